@@ -37,14 +37,17 @@ bool isProjectFile(const QFileInfo& Info)
     return ext.endsWith(QLatin1String("proj")) && ext != QLatin1String("groupproj");
 }
 
-bool isGroupFile(const QFileInfo& Info) { return Info.suffix().compare(QLatin1String("groupproj"), Qt::CaseInsensitive) == 0; }
+bool isGroupFile(const QFileInfo& Info)
+{
+    return Info.suffix().compare(QLatin1String("groupproj"), Qt::CaseInsensitive) == 0;
+}
 
 // Whether the personality's file associations take the file's extension.
 bool personalityTakes(const QString& Personality, const QFileInfo& Info)
 {
     const auto services = PersonalityServices();
-    const auto association =
-        Supports<IFileAssociationTrait>(services ? services->GetTrait(Personality, IFileAssociationTrait::IID) : IPtr<IInterface>());
+    const auto association = Supports<IFileAssociationTrait>(
+        services ? services->GetTrait(Personality, IFileAssociationTrait::IID) : IPtr<IInterface>());
     if (!association) return false;
     QStringList extensions;
     association->GetExtensions(extensions);
@@ -62,15 +65,18 @@ IPtr<IOTAProject> readProject(const QString& FileName)
     const TProjectDocument doc = MSBuildLoadProjectDocument(FileName);
     const auto services = PersonalityServices();
     QStringList personalities;
-    if (const QString named = doc.Root().GetProperty(QStringLiteral("Personality")); !named.isEmpty()) personalities << named;
+    if (const QString named = doc.Root().GetProperty(QStringLiteral("Personality")); !named.isEmpty())
+        personalities << named;
     if (services)
         for (const QString& p : services->Personalities())
-            if (!personalities.contains(p, Qt::CaseInsensitive) && personalityTakes(p, QFileInfo(FileName))) personalities << p;
+            if (!personalities.contains(p, Qt::CaseInsensitive) && personalityTakes(p, QFileInfo(FileName)))
+                personalities << p;
     for (const QString& personality : personalities) {
-        const auto trait =
-            Supports<IProjectCreationTrait>(services ? services->GetTrait(personality, IProjectCreationTrait::IID) : IPtr<IInterface>());
+        const auto trait = Supports<IProjectCreationTrait>(
+            services ? services->GetTrait(personality, IProjectCreationTrait::IID) : IPtr<IInterface>());
         if (!trait) continue;
-        if (const auto project = Supports<IOTAProject>(trait->OpenProject(FileName, doc, QString(), QString()))) return project;
+        if (const auto project = Supports<IOTAProject>(trait->OpenProject(FileName, doc, QString(), QString())))
+            return project;
     }
     return kx::loadProjectFile(FileName);
 }
@@ -92,8 +98,10 @@ void openProjectFile(const QString& FileName)
 void openGroupFile(const QString& FileName)
 {
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
-    for (const QString& project : kx::projectGroupMembers(f.readAll(), QFileInfo(FileName).absolutePath())) openProjectFile(project);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+    for (const QString& project : kx::projectGroupMembers(f.readAll(), QFileInfo(FileName).absolutePath()))
+        openProjectFile(project);
 }
 
 QString openFilter()
@@ -174,7 +182,8 @@ void closeRoots() { kx::closeDesignedForms(); }
 
 void onClick(const QString& Name, std::function<void()> Handler)
 {
-    if (TMenuItem* item = kx::HostMainMenu()->FindItem(Name)) item->OnClick = [Handler = std::move(Handler)](TComponent*) { Handler(); };
+    if (TMenuItem* item = kx::HostMainMenu()->FindItem(Name))
+        item->OnClick = [Handler = std::move(Handler)](TComponent*) { Handler(); };
 }
 
 } // namespace
@@ -186,14 +195,11 @@ void OpenFileAsPerson(const QString& FileName)
     const QFileInfo info(FileName);
     if (!info.exists()) throw EFOpenError(QStringLiteral("File \"%1\" not found.").arg(FileName));
     const QString file = info.absoluteFilePath();
-    if (isGroupFile(info))
-        openGroupFile(file);
-    else if (isProjectFile(info))
-        openProjectFile(file);
+    if (isGroupFile(info)) openGroupFile(file);
+    else if (isProjectFile(info)) openProjectFile(file);
     else if (const IPtr<IComponentDesigner> designer = Designers()->FindByExtension(info.suffix()))
         openFormInDesigner(designer, file);
-    else if (!openFileWithHandlers(file, true))
-        showModule(file);
+    else if (!openFileWithHandlers(file, true)) showModule(file);
     noteOpenedFile(file);
     if (reopenItem()) fillReopen(reopenItem());
 }
@@ -238,7 +244,8 @@ void InstallFileCommands()
         action->SetCaption(saveAll->Caption());
         action->OnUpdate = [action](TComponent*) { action->SetEnabled(anythingUnsaved()); };
         action->OnExecute = [](TComponent*) {
-            if (!kx::saveAll()) MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
+            if (!kx::saveAll())
+                MessageView().AddTitleMessage(QStringLiteral("Not every modified file could be saved."));
         };
         if (TActionList* list = HostActionList()) action->SetActionList(list);
         saveAll->SetAction(action);

@@ -3,13 +3,13 @@
 
 #include "FileCommands.h"
 
+#include "hostcomsupport/AxWizards.h"
 #include "hostcore/HostEvents.h"
-#include "hostdebugkernel/DebugMgr.h"
-#include "hostdebugkernel/RunMenu.h"
-#include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
 #include "hostcore/MessageView.h"
-#include "hostdesign/PaletteWindow.h"
+#include "hostcore/Registrations.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/DataModuleDesigner.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignerStructure.h"
@@ -22,6 +22,7 @@
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ObjectInspector.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
@@ -29,11 +30,10 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
-#include "hostcomsupport/AxWizards.h"
 #include "loom/Component.h"
-#include "rtl/Thread.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
+#include "rtl/Thread.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -46,18 +46,41 @@ namespace {
 // The trait interfaces the host declares, by id, for the report.
 QString traitName(const TGUID& id)
 {
-#define KX_TRAIT(I) {I::IID, QStringLiteral(#I)}
-    static const QList<QPair<TGUID, QString>> known{
-        KX_TRAIT(IFileAssociationTrait), KX_TRAIT(IProjectSupportsDeploymentTrait), KX_TRAIT(IDebugInfoTrait),
-        KX_TRAIT(IProjectOutputsTrait), KX_TRAIT(IProjectNamingTrait), KX_TRAIT(ICreatePackageTrait),
-        KX_TRAIT(ILegacyExtensionsTrait), KX_TRAIT(IInstallPackagesTrait), KX_TRAIT(IActivePersonalityIconTrait),
-        KX_TRAIT(ICompilerEnvOptionsTrait), KX_TRAIT(IViewMenuToggleFormUnitItemTrait), KX_TRAIT(IInheritedFormCreator),
-        KX_TRAIT(IDBKDebuggerTrait), KX_TRAIT(IDebuggerTrait), KX_TRAIT(IModuleCreatorTrait), KX_TRAIT(IExtensionsTrait),
-        KX_TRAIT(IModulesCreatorFunctionsTrait), KX_TRAIT(IOTARuntimePackagesTrait), KX_TRAIT(IOTADebugSymbolsTrait),
-        KX_TRAIT(IOTAPackageFoldersTrait), KX_TRAIT(IEditorHelpTrait), KX_TRAIT(IOTAHelpTrait),
-        KX_TRAIT(IOTAPersonalityHelpTrait), KX_TRAIT(ILoomHelpTrait), KX_TRAIT(IProjectCreationTrait),
-        KX_TRAIT(IMSBProjectCreationTrait), KX_TRAIT(IDefaultOptionsTrait), KX_TRAIT(ICompilerTrait),
-        KX_TRAIT(IImportComponentTrait), KX_TRAIT(IImportTypeLibrary), KX_TRAIT(ITypelibTrait)};
+#define KX_TRAIT(I)                                                                                                    \
+    {                                                                                                                  \
+        I::IID, QStringLiteral(#I)                                                                                     \
+    }
+    static const QList<QPair<TGUID, QString>> known{KX_TRAIT(IFileAssociationTrait),
+                                                    KX_TRAIT(IProjectSupportsDeploymentTrait),
+                                                    KX_TRAIT(IDebugInfoTrait),
+                                                    KX_TRAIT(IProjectOutputsTrait),
+                                                    KX_TRAIT(IProjectNamingTrait),
+                                                    KX_TRAIT(ICreatePackageTrait),
+                                                    KX_TRAIT(ILegacyExtensionsTrait),
+                                                    KX_TRAIT(IInstallPackagesTrait),
+                                                    KX_TRAIT(IActivePersonalityIconTrait),
+                                                    KX_TRAIT(ICompilerEnvOptionsTrait),
+                                                    KX_TRAIT(IViewMenuToggleFormUnitItemTrait),
+                                                    KX_TRAIT(IInheritedFormCreator),
+                                                    KX_TRAIT(IDBKDebuggerTrait),
+                                                    KX_TRAIT(IDebuggerTrait),
+                                                    KX_TRAIT(IModuleCreatorTrait),
+                                                    KX_TRAIT(IExtensionsTrait),
+                                                    KX_TRAIT(IModulesCreatorFunctionsTrait),
+                                                    KX_TRAIT(IOTARuntimePackagesTrait),
+                                                    KX_TRAIT(IOTADebugSymbolsTrait),
+                                                    KX_TRAIT(IOTAPackageFoldersTrait),
+                                                    KX_TRAIT(IEditorHelpTrait),
+                                                    KX_TRAIT(IOTAHelpTrait),
+                                                    KX_TRAIT(IOTAPersonalityHelpTrait),
+                                                    KX_TRAIT(ILoomHelpTrait),
+                                                    KX_TRAIT(IProjectCreationTrait),
+                                                    KX_TRAIT(IMSBProjectCreationTrait),
+                                                    KX_TRAIT(IDefaultOptionsTrait),
+                                                    KX_TRAIT(ICompilerTrait),
+                                                    KX_TRAIT(IImportComponentTrait),
+                                                    KX_TRAIT(IImportTypeLibrary),
+                                                    KX_TRAIT(ITypelibTrait)};
 #undef KX_TRAIT
     for (const auto& [iid, name] : known)
         if (iid == id) return name;
@@ -81,7 +104,8 @@ void reportHostObjects(QTextStream& s)
     s << "Platforms:\n";
     for (const QString& name : PlatformManager().AllPlatforms()) {
         const IPtr<IOTAPlatform> platform = PlatformManager().GetPlatform(name);
-        s << "  " << name << " \"" << platform->GetDisplayName() << "\" (" << registeredBy(QStringLiteral("platform"), name) << ")";
+        s << "  " << name << " \"" << platform->GetDisplayName() << "\" ("
+          << registeredBy(QStringLiteral("platform"), name) << ")";
         if (const auto provision = Supports<IPlatformProvisionInformation>(platform)) {
             QStringList types;
             for (const QString& key : provision->AllBuildTypes())
@@ -230,10 +254,13 @@ QString HostApp::report(bool timing) const
     for (const auto& p : pkgs) {
         s << p.info.name << ": " << packageStateName(p.state);
         if (timing && p.state != PackageState::Failed)
-            s << QStringLiteral(" (load %1 ms, register %2 ms)").arg(p.loadNs / 1e6, 0, 'f', 3).arg(p.registerNs / 1e6, 0, 'f', 3);
+            s << QStringLiteral(" (load %1 ms, register %2 ms)")
+                     .arg(p.loadNs / 1e6, 0, 'f', 3)
+                     .arg(p.registerNs / 1e6, 0, 'f', 3);
         s << '\n';
         if (!p.error.isEmpty()) s << "  error: " << p.error << '\n';
-        if (!p.info.requiredPackages.isEmpty()) s << "  requires: " << p.info.requiredPackages.join(QStringLiteral(", ")) << '\n';
+        if (!p.info.requiredPackages.isEmpty())
+            s << "  requires: " << p.info.requiredPackages.join(QStringLiteral(", ")) << '\n';
         for (const auto& r : registrationsOf(p.info.name)) s << "  " << r.kind << ": " << r.name << '\n';
     }
     const auto hostRegs = registrationsOf(QString());

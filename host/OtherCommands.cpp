@@ -3,10 +3,10 @@
 #include "HostCommands.h"
 
 #include "hostcore/PackageLoader.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
-#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
@@ -15,26 +15,26 @@
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -48,7 +48,8 @@ namespace {
 
 void bind(const char* Name, std::function<void()> Command)
 {
-    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && !item->OnClick && !item->Action())
+    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name));
+        item && !item->OnClick && !item->Action())
         item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
 }
 
@@ -124,7 +125,8 @@ public:
         layout->addRow(QStringLiteral("&Replace with:"), ReplaceEdit);
         layout->addRow(CaseSensitive);
         // Help is answered as every dialog's Help is (the help services).
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
         buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
         buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
         buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpButton"));
@@ -170,7 +172,9 @@ void replace()
     }
     if (result == mrAll) {
         QList<qsizetype> at;
-        for (qsizetype i = buffer->Text().indexOf(text, 0, cs); i >= 0; i = buffer->Text().indexOf(text, i + text.size(), cs)) at << i;
+        for (qsizetype i = buffer->Text().indexOf(text, 0, cs); i >= 0;
+             i = buffer->Text().indexOf(text, i + text.size(), cs))
+            at << i;
         if (at.isEmpty()) {
             MessageDlg(QStringLiteral("Search string '%1' not found").arg(text), mtInformation, mbOK);
             return;
@@ -276,7 +280,8 @@ private:
 
 void incrementalSearch()
 {
-    if (TViewFrame* frame = frontFrame(); frame && frame->OnSearchIncremental && (frame->SearchState() & ssCanIncremental)) {
+    if (TViewFrame* frame = frontFrame();
+        frame && frame->OnSearchIncremental && (frame->SearchState() & ssCanIncremental)) {
         frame->SearchIncremental();
         return;
     }
@@ -370,7 +375,8 @@ class TAboutDlg : public QDialog {
 public:
     explicit TAboutDlg(PackageLoader& Loader)
     {
-        const QString title = Application()->Title.isEmpty() ? QCoreApplication::applicationName() : Application()->Title;
+        const QString title =
+            Application()->Title.isEmpty() ? QCoreApplication::applicationName() : Application()->Title;
         setWindowTitle(QStringLiteral("About %1").arg(title));
         setObjectName(QStringLiteral("AboutBox"));
         auto* layout = new QVBoxLayout(this);
@@ -400,8 +406,9 @@ class TOptionsDlg : public QDialog {
 public:
     explicit TOptionsDlg(OptionsDialogState& State) : state_(State)
     {
-        setWindowTitle(State.dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) == 0 ? QStringLiteral("Project Options")
-                                                                                                : QStringLiteral("Options"));
+        setWindowTitle(State.dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("Project Options")
+                           : QStringLiteral("Options"));
         setObjectName(QStringLiteral("OptionsDialog"));
         auto* layout = new QVBoxLayout(this);
         auto* row = new QHBoxLayout;
@@ -486,7 +493,10 @@ private:
 // How many connections a signal of an object has (QObject's count is
 // protected; a member pointer formed through a subclass reaches it).
 struct SignalReceivers : QObject {
-    static int count(const QObject* Object, const char* Signal) { return (Object->*(&SignalReceivers::receivers))(Signal); }
+    static int count(const QObject* Object, const char* Signal)
+    {
+        return (Object->*(&SignalReceivers::receivers))(Signal);
+    }
 };
 
 // Whether a Help button already does something: a handler of its own, or
@@ -499,7 +509,8 @@ bool helpButtonAnswered(QAbstractButton* Button)
     // The box listens to its buttons itself; a help-role button asks
     // through the box's help request, another through the box's click.
     if (own > 1) return true;
-    if (box->buttonRole(Button) == QDialogButtonBox::HelpRole) return SignalReceivers::count(box, SIGNAL(helpRequested())) > 0;
+    if (box->buttonRole(Button) == QDialogButtonBox::HelpRole)
+        return SignalReceivers::count(box, SIGNAL(helpRequested())) > 0;
     return SignalReceivers::count(box, SIGNAL(clicked(QAbstractButton*))) > 0;
 }
 
@@ -534,7 +545,12 @@ protected:
         if (Event->type() != QEvent::Show) return false;
         auto* button = qobject_cast<QAbstractButton*>(Watched);
         if (!button || button->property("kxHelpAnswered").toBool()) return false;
-        if (QString(button->text()).remove(QLatin1Char('&')).trimmed().compare(QLatin1String("Help"), Qt::CaseInsensitive) != 0) return false;
+        if (QString(button->text())
+                .remove(QLatin1Char('&'))
+                .trimmed()
+                .compare(QLatin1String("Help"), Qt::CaseInsensitive)
+            != 0)
+            return false;
         button->setProperty("kxHelpAnswered", true);
         if (qobject_cast<QMessageBox*>(button->window()) || helpButtonAnswered(button)) return false;
         QObject::connect(button, &QAbstractButton::clicked, button, [button] { showHelpFor(button); });
@@ -549,10 +565,8 @@ void collectUnanswered(TMenuItem* Item, QStringList& Names)
     for (int i = 0; i < Item->Count(); ++i) {
         TMenuItem* sub = Item->Items(i);
         if (!sub->Visible() || sub->IsLine()) continue;
-        if (sub->Count() > 0)
-            collectUnanswered(sub, Names);
-        else if (sub->Enabled() && !hasHandler(sub))
-            Names << sub->Name();
+        if (sub->Count() > 0) collectUnanswered(sub, Names);
+        else if (sub->Enabled() && !hasHandler(sub)) Names << sub->Name();
     }
 }
 
@@ -565,10 +579,8 @@ bool hideUnanswered(TMenuItem* Item)
         TMenuItem* sub = Item->Items(i);
         if (!sub->Visible() || sub->IsLine()) continue;
         if (sub->Count() > 0) {
-            if (hideUnanswered(sub) || hasHandler(sub))
-                shown = true;
-            else
-                sub->SetVisible(false);
+            if (hideUnanswered(sub) || hasHandler(sub)) shown = true;
+            else sub->SetVisible(false);
         } else if (sub->Enabled() && !hasHandler(sub)) {
             sub->SetVisible(false);
         } else {
@@ -595,7 +607,10 @@ void installOtherCommands()
 {
     // The Edit menu acts on the focused window's edit handler, else on the
     // view in front (the main window binds them too; this holds without it).
-    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo}, {"EditRedoItem", eaRedo}, {"EditCutItem", eaCut}, {"EditCopyItem", eaCopy}, {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete}, {"EditSelectAllItem", eaSelectAll}};
+    const std::pair<const char*, int> editItems[] = {
+        {"EditUndoItem", eaUndo},          {"EditRedoItem", eaRedo},   {"EditCutItem", eaCut},
+        {"EditCopyItem", eaCopy},          {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete},
+        {"EditSelectAllItem", eaSelectAll}};
     for (const auto& [name, action] : editItems) bind(name, [a = action] { EditMenuAction(a); });
     bind("SearchFindItem", find);
     bind("SearchReplaceItem", replace);
@@ -607,7 +622,8 @@ void installOtherCommands()
         ShowModalForm(&dlg);
     });
     bind("HelpContentsItem", [] {
-        if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowKeywordHelp(QStringLiteral("Contents"));
+        if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices()))
+            help->ShowKeywordHelp(QStringLiteral("Contents"));
     });
     bind("HelpAboutItem", [] {
         if (!PackageLoader::host()) return;

@@ -42,7 +42,9 @@ bool haveProject(const IPtr<IOTAProject>& Project)
 class TProjectModuleList : public TInterfacedObject, public ICustomProjectGroupProject {
 public:
     KX_INTERFACES(ICustomProjectGroupProject)
-    explicit TProjectModuleList(TConfigurableProject* Project) : project_(Project), files_(Project->GetProjectFileList()) {}
+    explicit TProjectModuleList(TConfigurableProject* Project)
+        : project_(Project), files_(Project->GetProjectFileList())
+    {}
     QString GetProjectFileName() override { return project_->GetFileName(); }
     QString GetTargetName() override { return {}; }
     int GetModuleCount() override { return int(files_.size()); }
@@ -71,7 +73,8 @@ void saveProject(const IPtr<IOTAProject>& Project)
 // A Pascal program or library lists its units in its main source's uses
 // clause: an added unit goes in, a removed one comes out (into the open
 // editor of the main source when there is one).
-void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add, const QString& FormName = QString())
+void updateProjectSource(const IPtr<IOTAProject>& Project, const QStringList& Files, bool Add,
+                         const QString& FormName = QString())
 {
     auto* pascal = dynamic_cast<TBaseOrnithProject*>(Project.get());
     if (!pascal || pascal->IsPackage() || pascal->MainSource().isEmpty()) return;
@@ -102,7 +105,8 @@ void addToProject()
     // as plain project files.
     const QStringList placed = projectAddFiles(config, files);
     for (const QString& f : files)
-        if (!placed.contains(f, Qt::CaseInsensitive) && !config->GetProjectFileList().contains(f, Qt::CaseInsensitive)) config->AddFile(f);
+        if (!placed.contains(f, Qt::CaseInsensitive) && !config->GetProjectFileList().contains(f, Qt::CaseInsensitive))
+            config->AddFile(f);
     updateProjectSource(project, files, true);
     project->MarkModified();
     saveProject(project);
@@ -139,7 +143,8 @@ void projectOptions()
 
 void bind(const char* Name, std::function<void()> Command)
 {
-    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && !item->OnClick && !item->Action())
+    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name));
+        item && !item->OnClick && !item->Action())
         item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
 }
 
@@ -157,7 +162,8 @@ bool compileActiveProject(int Mode)
     if (!compiler) return false;
     const IPtr<IInterface> self(project.get());
     if (beforeCompile(self, false)) {
-        MessageView().AddTitleMessage(QStringLiteral("The compile of %1 was cancelled.").arg(QFileInfo(project->GetFileName()).fileName()));
+        MessageView().AddTitleMessage(
+            QStringLiteral("The compile of %1 was cancelled.").arg(QFileInfo(project->GetFileName()).fileName()));
         return false;
     }
     compiler->SetPlatformSettings(platform);
@@ -165,7 +171,8 @@ bool compileActiveProject(int Mode)
     try {
         ok = compiler->Compile(self, Mode);
     } catch (const std::exception& e) {
-        MessageView().AddToolMessage(project->GetFileName(), QString::fromUtf8(e.what()), QStringLiteral("Fatal"), 0, 0);
+        MessageView().AddToolMessage(project->GetFileName(), QString::fromUtf8(e.what()), QStringLiteral("Fatal"), 0,
+                                     0);
     }
     afterCompile(ok, false);
     return ok;

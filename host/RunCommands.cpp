@@ -48,7 +48,8 @@ void run()
         return;
     }
     if (!compileActiveProject(0)) {
-        MessageDlg(QStringLiteral("%1 did not compile; the Messages view names the errors.").arg(QFileInfo(project->GetFileName()).fileName()),
+        MessageDlg(QStringLiteral("%1 did not compile; the Messages view names the errors.")
+                       .arg(QFileInfo(project->GetFileName()).fileName()),
                    mtError, mbOK);
         return;
     }
@@ -74,12 +75,14 @@ void parameters()
         return;
     }
     QString value = params->GetRunParams();
-    if (InputQuery(QStringLiteral("Run Parameters"), QStringLiteral("&Parameters:"), value)) params->SetRunParams(value);
+    if (InputQuery(QStringLiteral("Run Parameters"), QStringLiteral("&Parameters:"), value))
+        params->SetRunParams(value);
 }
 
 void step(bool Over)
 {
-    if (!StepCurrentThread(Over)) MessageDlg(QStringLiteral("No program is stopped in the debugger."), mtInformation, mbOK);
+    if (!StepCurrentThread(Over))
+        MessageDlg(QStringLiteral("No program is stopped in the debugger."), mtInformation, mbOK);
 }
 
 // Run > Run to Cursor: the line of the caret in the edit view in front.
@@ -97,7 +100,8 @@ void runToCursor()
 
 void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 {
-    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && (Replace || (!item->OnClick && !item->Action())))
+    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name));
+        item && (Replace || (!item->OnClick && !item->Action())))
         item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
 }
 

@@ -2,12 +2,12 @@
 // (TDockableToolbarForm) over the host's stand-ins.
 #include "HostCommands.h"
 
-#include "hostcore/MessageView.h"
 #include "hostcore/Folders.h"
+#include "hostcore/MessageView.h"
 #include "hostdebugkernel/Dbk.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
@@ -101,7 +101,8 @@ private:
 // View > Projects: the project group's projects with their files.
 class TProjectsForm : public TTreeToolForm {
 public:
-    TProjectsForm() : TTreeToolForm(QStringLiteral("ProjectManager"), QStringLiteral("Projects"), {QStringLiteral("Project")})
+    TProjectsForm()
+        : TTreeToolForm(QStringLiteral("ProjectManager"), QStringLiteral("Projects"), {QStringLiteral("Project")})
     {
         added_ = ProjectModuleAdded().Add([this](const QString&, const QString&) { FillLater(); });
     }
@@ -199,7 +200,8 @@ class TCPUForm : public TDebugToolForm {
 public:
     static constexpr int kInstructions = 32;
     TCPUForm()
-        : TDebugToolForm(QStringLiteral("CPUWindow"), QStringLiteral("CPU"), {QString(), QStringLiteral("Address"), QStringLiteral("Instruction")})
+        : TDebugToolForm(QStringLiteral("CPUWindow"), QStringLiteral("CPU"),
+                         {QString(), QStringLiteral("Address"), QStringLiteral("Instruction")})
     {
         Follow();
     }
@@ -220,7 +222,8 @@ protected:
             char text[256] = {};
             std::int32_t size = 0, type = 0;
             if (proc->disasmAt(at, size, type, text, sizeof text, 1) != DBK_OK || size <= 0) break;
-            Row(nullptr, {flat == current ? QStringLiteral("=>") : QString(), AddrToString(at), QString::fromUtf8(text)});
+            Row(nullptr,
+                {flat == current ? QStringLiteral("=>") : QString(), AddrToString(at), QString::fromUtf8(text)});
             flat += std::uint64_t(size);
             at = MakeDbkAddr(flat, at.W[0]);
         }
@@ -230,7 +233,8 @@ protected:
 // View > Debug Windows > Call Stack: the frames of the stopped thread.
 class TCallStackForm : public TDebugToolForm {
 public:
-    TCallStackForm() : TDebugToolForm(QStringLiteral("CallStackWindow"), QStringLiteral("Call Stack"), {QStringLiteral("Frame")})
+    TCallStackForm()
+        : TDebugToolForm(QStringLiteral("CallStackWindow"), QStringLiteral("Call Stack"), {QStringLiteral("Frame")})
     {
         Follow();
     }
@@ -252,7 +256,8 @@ protected:
 class TWatchesForm : public TDebugToolForm {
 public:
     TWatchesForm()
-        : TDebugToolForm(QStringLiteral("WatchWindow"), QStringLiteral("Watch List"), {QStringLiteral("Name"), QStringLiteral("Value")})
+        : TDebugToolForm(QStringLiteral("WatchWindow"), QStringLiteral("Watch List"),
+                         {QStringLiteral("Name"), QStringLiteral("Value")})
     {
         auto* line = new QWidget(Widget());
         auto* layout = new QHBoxLayout(line);
@@ -288,8 +293,8 @@ protected:
                 DbkProcAddr_t address{};
                 std::int32_t size = 0, eval = 0;
                 const QByteArray e = expression.toUtf8();
-                if (t->DbkThread->evaluate(e.constData(), result, sizeof result, canModify, 0, DbkCodePos_t{}, 0, address, size, type,
-                                           sizeof type, eval)
+                if (t->DbkThread->evaluate(e.constData(), result, sizeof result, canModify, 0, DbkCodePos_t{}, 0,
+                                           address, size, type, sizeof type, eval)
                         == DBK_OK
                     || result[0])
                     value = QString::fromUtf8(result);
@@ -325,7 +330,9 @@ private:
 // active designer's, or the source's), filled each time it is shown.
 class TStructureForm : public TTreeToolForm {
 public:
-    TStructureForm() : TTreeToolForm(QStringLiteral("StructureView"), QStringLiteral("Structure"), {QStringLiteral("Node")}) {}
+    TStructureForm()
+        : TTreeToolForm(QStringLiteral("StructureView"), QStringLiteral("Structure"), {QStringLiteral("Node")})
+    {}
 
 protected:
     void Populate() override
@@ -409,7 +416,8 @@ QString desktopFolder() { return fnAppDataDir() + QStringLiteral("/Desktops"); }
 QStringList savedDesktops()
 {
     QStringList names;
-    for (const QFileInfo& f : QDir(desktopFolder()).entryInfoList({QStringLiteral("*.kxdesk")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+    for (const QFileInfo& f :
+         QDir(desktopFolder()).entryInfoList({QStringLiteral("*.kxdesk")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
         names << f.completeBaseName();
     return names;
 }
@@ -419,14 +427,18 @@ QStringList savedDesktops()
 bool desktopName(QString& Name)
 {
     Name = Name.trimmed();
-    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')) || Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+    if (Name.isEmpty() || Name.startsWith(QLatin1Char('.')) || Name.contains(QLatin1Char('/'))
+        || Name.contains(QLatin1Char('\\'))) {
         MessageDlg(QStringLiteral("'%1' is not a valid desktop name.").arg(Name), mtError, mbOK);
         return false;
     }
     return true;
 }
 
-QString desktopFile(const QString& Name) { return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".kxdesk"); }
+QString desktopFile(const QString& Name)
+{
+    return desktopFolder() + QLatin1Char('/') + Name + QStringLiteral(".kxdesk");
+}
 
 // The host's own tool windows by their desktop section, made when a
 // desktop shows one that was not made yet.
@@ -437,7 +449,8 @@ void fillDesktops();
 void saveDesktopAs()
 {
     QString name;
-    if (!InputQuery(QStringLiteral("Save Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    if (!InputQuery(QStringLiteral("Save Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name))
+        return;
     try {
         QDir().mkpath(desktopFolder());
         TMemIniFile desktop;
@@ -454,7 +467,8 @@ void saveDesktopAs()
 void deleteDesktop()
 {
     QString name;
-    if (!InputQuery(QStringLiteral("Delete Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name)) return;
+    if (!InputQuery(QStringLiteral("Delete Desktop"), QStringLiteral("&Desktop name:"), name) || !desktopName(name))
+        return;
     if (!QFile::remove(desktopFile(name))) {
         MessageDlg(QStringLiteral("There is no desktop named '%1'.").arg(name), mtError, mbOK);
         return;
@@ -488,15 +502,18 @@ void fillDesktops()
     };
     add(QStringLiteral("ViewDesktopSaveItem"), QStringLiteral("&Save Desktop..."), saveDesktopAs);
     const QStringList names = savedDesktops();
-    add(QStringLiteral("ViewDesktopDeleteItem"), QStringLiteral("&Delete Desktop..."), deleteDesktop)->SetEnabled(!names.isEmpty());
+    add(QStringLiteral("ViewDesktopDeleteItem"), QStringLiteral("&Delete Desktop..."), deleteDesktop)
+        ->SetEnabled(!names.isEmpty());
     if (!names.isEmpty()) add(QString(), QStringLiteral("-"), nullptr);
     int n = 0;
-    for (const QString& name : names) add(QStringLiteral("ViewDesktopItem%1").arg(++n), name, [name] { useDesktop(name); });
+    for (const QString& name : names)
+        add(QStringLiteral("ViewDesktopItem%1").arg(++n), name, [name] { useDesktop(name); });
 }
 
 void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 {
-    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name)); item && (Replace || (!item->OnClick && !item->Action())))
+    if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name));
+        item && (Replace || (!item->OnClick && !item->Action())))
         item->OnClick = [Command = std::move(Command)](TComponent*) { Command(); };
 }
 
@@ -507,7 +524,8 @@ void makeHostWindowsOf(const TMemIniFile& Desktop)
 {
     const QStringList sections = Desktop.ReadSections();
     auto shown = [&](const QString& Section) {
-        return sections.contains(Section, Qt::CaseInsensitive) && Desktop.ReadBool(Section, QStringLiteral("Visible"), false);
+        return sections.contains(Section, Qt::CaseInsensitive)
+               && Desktop.ReadBool(Section, QStringLiteral("Visible"), false);
     };
     if (shown(QStringLiteral("ProjectManager"))) formOf<TProjectsForm>()->Open();
     if (shown(QStringLiteral("PropertyInspector"))) formOf<TInspectorForm>()->Open();

@@ -46,7 +46,9 @@ void screenshotMenus(QMainWindow* Window, const QString& File, const QStringList
     if (Index == 0) QTimer::singleShot(300, Window, [Window] { prepareScreenshot(Window); });
     QTimer::singleShot(Index == 0 ? 900 : 300, Window, [=] {
         QString name = File;
-        if (Index > 0) name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QStringLiteral("-%1").arg(Index));
+        if (Index > 0)
+            name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(),
+                        QStringLiteral("-%1").arg(Index));
         if (!QGuiApplication::primaryScreen()->grabWindow(0).save(name))
             QTextStream(stderr) << "kpxhost: cannot save " << name << '\n';
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -94,15 +96,15 @@ QAction* menuPathAction(QMainWindow* Window, const QString& Path)
 // page in front, "^J" as Ctrl+J.
 void prepareScreenshot(QMainWindow* Window)
 {
-    for (const QString& path : qEnvironmentVariable("KPXHOST_SCREENSHOT_ACTIONS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (QAction* a = menuPathAction(Window, path); a && a->isEnabled())
-            a->trigger();
-        else
-            QTextStream(stderr) << "kpxhost: no enabled menu item " << path << '\n';
+    for (const QString& path :
+         qEnvironmentVariable("KPXHOST_SCREENSHOT_ACTIONS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (QAction* a = menuPathAction(Window, path); a && a->isEnabled()) a->trigger();
+        else QTextStream(stderr) << "kpxhost: no enabled menu item " << path << '\n';
     }
     const QString keys = qEnvironmentVariable("KPXHOST_SCREENSHOT_KEYS");
     QWidget* target = QApplication::focusWidget();
-    if (auto* tabs = qobject_cast<QTabWidget*>(Window->centralWidget()); tabs && tabs->currentWidget()) target = tabs->currentWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(Window->centralWidget()); tabs && tabs->currentWidget())
+        target = tabs->currentWidget();
     if (keys.isEmpty() || !target) return;
     target->setFocus();
     for (int i = 0; i < keys.size(); ++i) {
@@ -155,14 +157,18 @@ int main(int argc, char** argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("IDE host: loads the packages of a folder."));
     cli.addHelpOption();
-    QCommandLineOption packagesOpt(QStringLiteral("packages"), QStringLiteral("Folder of the packages to load."), QStringLiteral("dir"),
+    QCommandLineOption packagesOpt(QStringLiteral("packages"), QStringLiteral("Folder of the packages to load."),
+                                   QStringLiteral("dir"),
                                    QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("packages")));
-    QCommandLineOption reportOpt(QStringLiteral("report"), QStringLiteral("Print the report and exit (the default without a display)."));
+    QCommandLineOption reportOpt(QStringLiteral("report"),
+                                 QStringLiteral("Print the report and exit (the default without a display)."));
     QCommandLineOption timingOpt(QStringLiteral("timing"), QStringLiteral("With the report: times per package."));
-    QCommandLineOption repeatOpt(QStringLiteral("repeat"), QStringLiteral("Load and unload the packages n times (benchmarks)."), QStringLiteral("n"),
-                                 QStringLiteral("1"));
+    QCommandLineOption repeatOpt(QStringLiteral("repeat"),
+                                 QStringLiteral("Load and unload the packages n times (benchmarks)."),
+                                 QStringLiteral("n"), QStringLiteral("1"));
     cli.addOptions({packagesOpt, reportOpt, timingOpt, repeatOpt});
-    cli.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open in the editor."), QStringLiteral("[files...]"));
+    cli.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open in the editor."),
+                              QStringLiteral("[files...]"));
     cli.process(app);
 
     kx::HostApp host;
@@ -209,8 +215,9 @@ int main(int argc, char** argv)
     if (const QString shot = qEnvironmentVariable("KPXHOST_SCREENSHOT"); !shot.isEmpty())
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<QMainWindow*>(w))
-                screenshotMenus(window, shot,
-                                qEnvironmentVariable("KPXHOST_SCREENSHOT_MENUS").split(QLatin1Char(';'), Qt::SkipEmptyParts));
+                screenshotMenus(
+                    window, shot,
+                    qEnvironmentVariable("KPXHOST_SCREENSHOT_MENUS").split(QLatin1Char(';'), Qt::SkipEmptyParts));
     const int rc = app.exec();
     host.stop();
     return rc;

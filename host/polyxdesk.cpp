@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     QString error;
     const QString kernel = translationKernelFile();
     if (kernel.isEmpty() || !loader.loadPackage(kernel, &error)) {
-        err << "polyxdesk: cannot load the translation package: " << (kernel.isEmpty() ? QStringLiteral("not found") : error)
-            << '\n';
+        err << "polyxdesk: cannot load the translation package: "
+            << (kernel.isEmpty() ? QStringLiteral("not found") : error) << '\n';
         return 1;
     }
     // The modes the command line selects (translator mode, no-merge mode).

@@ -20,7 +20,8 @@ using kx::bench::time;
 
 int main(int argc, char** argv)
 {
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     const QByteArray page = kx::bench::joinedPage(folder, 5 * 1024 * 1024);
     if (page.isEmpty()) {
@@ -41,8 +42,9 @@ int main(int argc, char** argv)
     const Figure html5 = ours(hdHTML5);
     int xmlSize = 0;
     const Figure xml = time(rounds, [&] {
-        htmlDocPtr doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
-                                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+        htmlDocPtr doc =
+            htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
         xmlChar* out = nullptr;
         htmlDocDumpMemory(doc, &out, &xmlSize);
         xmlFree(out);

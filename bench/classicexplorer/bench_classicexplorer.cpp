@@ -44,7 +44,7 @@ QByteArray schema(int tables)
 
 double processCpuMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -60,8 +60,8 @@ double percentile(std::vector<double> v, double share)
 void printTimes(const char* what, const std::vector<double>& v)
 {
     const auto over = std::count_if(v.begin(), v.end(), [](double ms) { return ms >= 10; });
-    std::printf("%s: median %.3f ms, 99th %.3f ms, 99.9th %.3f ms, slowest %.3f ms, %ld of %zu at 10 ms or more\n", what,
-                median(v), percentile(v, 0.99), percentile(v, 0.999), percentile(v, 1), long(over), v.size());
+    std::printf("%s: median %.3f ms, 99th %.3f ms, 99.9th %.3f ms, slowest %.3f ms, %ld of %zu at 10 ms or more\n",
+                what, median(v), percentile(v, 0.99), percentile(v, 0.999), percentile(v, 1), long(over), v.size());
 }
 
 ExplDb::TDb* makeSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     ExplDb::RegisterDbExplorer(makeSqlRoot, QStringLiteral("SQLITE"));
     RudCtrl::MDManager()->Load();
     Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Bench"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + db });
+    Session().AddAlias(QStringLiteral("Bench"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + db});
     Session().SetConfigMode(cmAll);
 
     std::vector<double> expansions, selections, selectionCpu;
@@ -98,7 +98,8 @@ int main(int argc, char** argv)
         ExplDb::TDatabases* databases = nullptr;
         for (int i = 0; i < root->Children()->Count() && !databases; ++i)
             databases = dynamic_cast<ExplDb::TDatabases*>(root->Children()->Items(i));
-        DbExplIF::TExploreObject* alias = databases ? databases->Children()->FindByName(QStringLiteral("Bench")) : nullptr;
+        DbExplIF::TExploreObject* alias =
+            databases ? databases->Children()->FindByName(QStringLiteral("Bench")) : nullptr;
         if (!alias) {
             std::fprintf(stderr, "no alias\n");
             return 1;

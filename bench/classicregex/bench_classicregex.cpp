@@ -31,9 +31,9 @@ struct Pattern {
 };
 
 const Pattern patterns[] = {
-    { "CHECK\\_*\\((.*)\\)", "CHECK[ \\r\\n]*\\((.*)\\)" },
-    { "DEFAULT\\_*(.*)", "DEFAULT[ \\r\\n]*(.*)" },
-    { ".*NOT NULL.*", ".*NOT NULL.*" },
+    {"CHECK\\_*\\((.*)\\)", "CHECK[ \\r\\n]*\\((.*)\\)"},
+    {"DEFAULT\\_*(.*)", "DEFAULT[ \\r\\n]*(.*)"},
+    {".*NOT NULL.*", ".*NOT NULL.*"},
 };
 
 // A column list of about `size` bytes whose last column carries a default,
@@ -71,18 +71,20 @@ int runAll(int rounds)
         RegExp::TRegularExpression ours(p.ours, RegExp::reCaseInsensitive);
         int error = 0;
         PCRE2_SIZE offset = 0;
-        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.other), PCRE2_ZERO_TERMINATED,
-                                         PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &offset, nullptr);
+        pcre2_code* code =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.other), PCRE2_ZERO_TERMINATED,
+                          PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &offset, nullptr);
         pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
         const std::regex stdRe(p.other, std::regex::ECMAScript | std::regex::icase);
-        for (std::size_t kb : { 1, 10, 100 }) {
+        for (std::size_t kb : {1, 10, 100}) {
             const std::string text = definition(kb * 1024);
             const QByteArray bytes(text.data(), qsizetype(text.size()));
             bool a = false, b = false, c = false;
             const double tOurs = secondsPerRun([&] { a = ours.Match(bytes); }, rounds);
             const double tPcre = secondsPerRun(
                 [&] {
-                    b = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data, nullptr) > 0;
+                    b = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data, nullptr)
+                        > 0;
                 },
                 rounds);
             const double tStd = secondsPerRun(
@@ -110,7 +112,7 @@ int main(int argc, char** argv)
     struct Job {
         int rounds;
         int result;
-    } job { argc > 1 ? std::max(1, std::atoi(argv[1])) : 21, 1 };
+    } job{argc > 1 ? std::max(1, std::atoi(argv[1])) : 21, 1};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, std::size_t(1) << 30);

@@ -37,10 +37,8 @@ QByteArray schema(int tables)
     for (int t = 0; t < tables; ++t) {
         const QByteArray n = "t" + QByteArray::number(t);
         s += "CREATE TABLE " + n + " (id INTEGER PRIMARY KEY";
-        for (int c = 1; c < 10; ++c)
-            s += ", c" + QByteArray::number(c) + " VARCHAR(20)";
-        if (t > 0)
-            s += ", parent INTEGER REFERENCES t" + QByteArray::number(t - 1) + " (id)";
+        for (int c = 1; c < 10; ++c) s += ", c" + QByteArray::number(c) + " VARCHAR(20)";
+        if (t > 0) s += ", parent INTEGER REFERENCES t" + QByteArray::number(t - 1) + " (id)";
         s += ");\nCREATE INDEX " + n + "_a ON " + n + " (c1);\nCREATE INDEX " + n + "_b ON " + n + " (c2, c3 DESC);\n";
     }
     return s + "COMMIT;\n";
@@ -50,8 +48,9 @@ QByteArray schema(int tables)
 // per table its columns, its indexes and its foreign keys.
 QByteArray catalogScript(int tables)
 {
-    QByteArray s = "SELECT CAST(name AS VARCHAR(128)), CAST(sql AS VARCHAR(4000)) FROM sqlite_master WHERE type = 'table'"
-                   " AND name NOT LIKE 'sqlite!_%' ESCAPE '!';\n";
+    QByteArray s =
+        "SELECT CAST(name AS VARCHAR(128)), CAST(sql AS VARCHAR(4000)) FROM sqlite_master WHERE type = 'table'"
+        " AND name NOT LIKE 'sqlite!_%' ESCAPE '!';\n";
     for (int t = 0; t < tables; ++t) {
         const QByteArray n = "'t" + QByteArray::number(t) + "'";
         s += "SELECT cid, CAST(name AS VARCHAR(128)), CAST(type AS VARCHAR(64)), \"notnull\", CAST(dflt_value AS "
@@ -67,10 +66,7 @@ QByteArray catalogScript(int tables)
     return s;
 }
 
-ExplDb::TDb* MakeSqlRoot(DbExplIF::TExploreObject* parent)
-{
-    return new DbSql::TDbSQL(parent);
-}
+ExplDb::TDb* MakeSqlRoot(DbExplIF::TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
 
 } // namespace
 
@@ -112,8 +108,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i) {
             DbExplIF::TExploreObject* table = list->Children()->Items(i);
             const int sets = table->Children()->Count();
-            for (int s = 0; s < sets; ++s)
-                objects += table->Children()->Items(s)->Children()->Count();
+            for (int s = 0; s < sets; ++s) objects += table->Children()->Items(s)->Children()->Count();
         }
         databases->Release();
         ours.push_back(t.nsecsElapsed() / 1e6);

@@ -120,20 +120,27 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
     std::sort(ms.begin(), ms.end());
     std::printf("%s: %.1f KB, %d lines, %d nodes; first parse and tree %.1f ms; after a one-line edit on line %d: "
                 "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms)\n",
-                qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(), Edits);
+                qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(),
+                Edits);
     if (Phases) {
-        std::printf("  phases (median): the unit (scan, parse, symbols) %.2f ms, the tree %.2f ms; %d of %d refreshes moved the symbols\n",
-                    benchMedian(unitMs), benchMedian(refreshMs), model->RootNode()->MovedRefreshes() - movedBefore, Edits);
-        std::printf("  a full parse for comparison (median): parse %.2f ms, symbols %.2f ms, tree refresh from them %.2f ms\n",
-                    benchMedian(parseMs), benchMedian(symbolMs), benchMedian(treeMs));
+        std::printf("  phases (median): the unit (scan, parse, symbols) %.2f ms, the tree %.2f ms; %d of %d refreshes "
+                    "moved the symbols\n",
+                    benchMedian(unitMs), benchMedian(refreshMs), model->RootNode()->MovedRefreshes() - movedBefore,
+                    Edits);
+        std::printf(
+            "  a full parse for comparison (median): parse %.2f ms, symbols %.2f ms, tree refresh from them %.2f ms\n",
+            benchMedian(parseMs), benchMedian(symbolMs), benchMedian(treeMs));
     }
     // A declaration changed: a character typed into (and taken out of) the
     // name of a routine declared in the middle of the interface section,
     // so that the symbols and the tree change.
     const qsizetype mid = parsed.InterfaceStart.IsValid() && parsed.ImplementationStart.IsValid()
-        ? (parsed.InterfaceStart.Offset + parsed.ImplementationStart.Offset) / 2 : -1;
-    const qsizetype decl = mid < 0 ? -1 : text.indexOf(QRegularExpression(QStringLiteral(R"(\b(procedure|function)\s+\w)"),
-                                                                          QRegularExpression::CaseInsensitiveOption), mid);
+                              ? (parsed.InterfaceStart.Offset + parsed.ImplementationStart.Offset) / 2
+                              : -1;
+    const qsizetype decl = mid < 0 ? -1
+                                   : text.indexOf(QRegularExpression(QStringLiteral(R"(\b(procedure|function)\s+\w)"),
+                                                                     QRegularExpression::CaseInsensitiveOption),
+                                                  mid);
     if (decl >= 0 && decl < parsed.ImplementationStart.Offset) {
         const qsizetype name = text.indexOf(QRegularExpression(QStringLiteral(R"(\s\w)")), decl) + 1;
         std::vector<double> declMs, declUnitMs, declTreeMs;
@@ -146,10 +153,11 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
             declTreeMs.push_back(tree->Ms);
             declUnitMs.push_back(declMs.back() - tree->Ms);
         }
-        std::printf("  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
-                    "(the unit %.2f ms, the tree %.2f ms)\n",
-                    buffer->LineOf(name), benchMedian(declMs), *std::max_element(declMs.begin(), declMs.end()),
-                    benchMedian(declUnitMs), benchMedian(declTreeMs));
+        std::printf(
+            "  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
+            "(the unit %.2f ms, the tree %.2f ms)\n",
+            buffer->LineOf(name), benchMedian(declMs), *std::max_element(declMs.begin(), declMs.end()),
+            benchMedian(declUnitMs), benchMedian(declTreeMs));
     }
     model->RemoveModelListener(IPtr<IGraphModelListener>(tree.get()));
     model = nullptr;
@@ -189,7 +197,8 @@ int main(int argc, char** argv)
     }
     kx::createModExplorerOpts();
     const double all = benchUnit(units.first().filePath(), edits, phases);
-    const double classes = withClasses.isEmpty() || withClasses == units.first().filePath() ? all : benchUnit(withClasses, edits, phases);
+    const double classes =
+        withClasses.isEmpty() || withClasses == units.first().filePath() ? all : benchUnit(withClasses, edits, phases);
     Pasmgr::ParseThread().Shutdown();
     return all < 50.0 && classes < 50.0 ? 0 : 1;
 }

@@ -29,7 +29,9 @@ QString kpxFile(int n)
 {
     QString points;
     for (int p = 0; p < 3; ++p)
-        points += QStringLiteral("    <point name=\"p%1\" editable=\"true\"><hint>point %1</hint><text>value%1</text></point>\n").arg(p);
+        points += QStringLiteral(
+                      "    <point name=\"p%1\" editable=\"true\"><hint>point %1</hint><text>value%1</text></point>\n")
+                      .arg(p);
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codetemplate version=\"1.0.0\" xmlns=\"%1\">\n"
                           "  <template name=\"kpx%2\" invoke=\"manual\">\n    <description>template %2</description>\n"
                           "    <author>bench</author>\n%3    <script language=\"IDE\">Prepare</script>\n"
@@ -42,15 +44,17 @@ QString kpxFile(int n)
 
 QString vsFile(int n)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CodeTemplates xmlns=\"%1\">\n"
-                          "  <CodeTemplate Format=\"1.0.0\">\n    <Header>\n      <Title>Template %2</Title>\n"
-                          "      <Shortcut>vs%2</Shortcut>\n      <Keywords><Keyword>k</Keyword></Keywords>\n"
-                          "      <TemplateTypes><TemplateType>Expansion</TemplateType></TemplateTypes>\n    </Header>\n"
-                          "    <Template>\n      <Code Language=\"CSharp\" Kind=\"MethodBody\"><![CDATA[var $name$ = new $type$();]]></Code>\n"
-                          "      <Declarations>\n        <Literal><ID>name</ID><Default>x</Default></Literal>\n"
-                          "        <Object><ID>type</ID><Type>System.Object</Type><Default>object</Default></Object>\n"
-                          "      </Declarations>\n      <Imports><Import><Namespace>System</Namespace></Import></Imports>\n"
-                          "    </Template>\n  </CodeTemplate>\n</CodeTemplates>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CodeTemplates xmlns=\"%1\">\n"
+               "  <CodeTemplate Format=\"1.0.0\">\n    <Header>\n      <Title>Template %2</Title>\n"
+               "      <Shortcut>vs%2</Shortcut>\n      <Keywords><Keyword>k</Keyword></Keywords>\n"
+               "      <TemplateTypes><TemplateType>Expansion</TemplateType></TemplateTypes>\n    </Header>\n"
+               "    <Template>\n      <Code Language=\"CSharp\" Kind=\"MethodBody\"><![CDATA[var $name$ = new "
+               "$type$();]]></Code>\n"
+               "      <Declarations>\n        <Literal><ID>name</ID><Default>x</Default></Literal>\n"
+               "        <Object><ID>type</ID><Type>System.Object</Type><Default>object</Default></Object>\n"
+               "      </Declarations>\n      <Imports><Import><Namespace>System</Namespace></Import></Imports>\n"
+               "    </Template>\n  </CodeTemplate>\n</CodeTemplates>\n")
         .arg(MSTemplates::kNamespace)
         .arg(n);
 }

@@ -84,10 +84,13 @@ QByteArray generatedSheet(qsizetype Size)
     sheet += "@charset \"utf-8\";\n@import url(\"base.css\") screen;\n";
     for (int i = 0; sheet.size() < Size; ++i) {
         const QByteArray n = QByteArray::number(i);
-        sheet += "div.c" + n + " > p#i" + n + ":hover, ul li a[href=\"x" + n + "\"] {\n  color: #" +
-                 QByteArray::number(i % 4096, 16) + ";\n  margin: " + n + "px 2em 0 auto;\n  font: italic bold 12px/30px Georgia, serif;\n"
-                 "  background: url(i" + n + ".png) no-repeat right top;\n}\n";
-        if (i % 50 == 0) sheet += "@media print {\n  .p" + n + " { display: none !important }\n}\n/* a comment " + n + " */\n";
+        sheet += "div.c" + n + " > p#i" + n + ":hover, ul li a[href=\"x" + n + "\"] {\n  color: #"
+                 + QByteArray::number(i % 4096, 16) + ";\n  margin: " + n
+                 + "px 2em 0 auto;\n  font: italic bold 12px/30px Georgia, serif;\n"
+                   "  background: url(i"
+                 + n + ".png) no-repeat right top;\n}\n";
+        if (i % 50 == 0)
+            sheet += "@media print {\n  .p" + n + " { display: none !important }\n}\n/* a comment " + n + " */\n";
     }
     return sheet;
 }

@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     {
         QString sql = QStringLiteral("begin;\n");
-        for (int i = 0; i < tables; ++i) sql += QStringLiteral("create table T%1(ID integer, NAME text);\n").arg(i, 5, 10, QLatin1Char('0'));
+        for (int i = 0; i < tables; ++i)
+            sql += QStringLiteral("create table T%1(ID integer, NAME text);\n").arg(i, 5, 10, QLatin1Char('0'));
         sql += QStringLiteral("commit;\n");
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {db});
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
     auto extension = kx::addExtension(IPtr<IInterface>(static_cast<IOTADataExplorerService*>(service.get())));
     kx::PackageLoader loader;
     QString error;
-    if (!loader.loadPackage(QStringLiteral(KX_BENCH_PACKAGES "/dbviewservices.so"), &error) ||
-        !loader.loadPackage(QStringLiteral(KX_BENCH_FIXTURES "/dbviewfxsqlite.so"), &error)) {
+    if (!loader.loadPackage(QStringLiteral(KX_BENCH_PACKAGES "/dbviewservices.so"), &error)
+        || !loader.loadPackage(QStringLiteral(KX_BENCH_FIXTURES "/dbviewfxsqlite.so"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -114,21 +115,23 @@ int main(int argc, char** argv)
         IPtr<Frame> frame(new Frame);
         RegisterTreeFrame(frame.get());
         PVirtualNode root = frame->tree.GetFirst();
-        PVirtualNode tablesNode = TDataNodeHelper::FindChildNodeName(&frame->tree, root, QStringLiteral("Tables"), false);
+        PVirtualNode tablesNode =
+            TDataNodeHelper::FindChildNodeName(&frame->tree, root, QStringLiteral("Tables"), false);
         {
             // A fresh listing each round: the plug-in forgets its tables.
             TScopeList stack;
             stack.AddRange(TDataNodeHelper::GetNodeData(&frame->tree, tablesNode)->Scopes);
             TDataNodeHelper::RefreshChildNodes(&frame->tree, tablesNode, &stack,
-                                               TDataNodeHelper::GetNodeItem(&frame->tree, tablesNode)->GetItemsArray(), false);
+                                               TDataNodeHelper::GetNodeItem(&frame->tree, tablesNode)->GetItemsArray(),
+                                               false);
         }
         t.restart();
         frame->tree.SetExpanded(tablesNode, true);
         expand.push_back(msSince(t));
         shown = frame->tree.ChildCount(tablesNode);
 
-        PVirtualNode middle = TDataNodeHelper::FindChildNodeName(&frame->tree, tablesNode,
-                                                                 QStringLiteral("T%1").arg(tables / 2, 5, 10, QLatin1Char('0')), false);
+        PVirtualNode middle = TDataNodeHelper::FindChildNodeName(
+            &frame->tree, tablesNode, QStringLiteral("T%1").arg(tables / 2, 5, 10, QLatin1Char('0')), false);
         frame->tree.SetExpanded(middle, true);
         TDataNodeHelper::GotoNode(&frame->tree, middle, true);
         t.restart();

@@ -36,7 +36,8 @@ public:
     QStringList packages;
     QString folder;
     bool deploys = false;
-    bool GetRuntimePackages(const IPtr<IInterface>&, const QString&, const QString&, QStringList& p, bool, bool) override
+    bool GetRuntimePackages(const IPtr<IInterface>&, const QString&, const QString&, QStringList& p, bool,
+                            bool) override
     {
         p = packages;
         return true;
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     qputenv("KPX_SETTINGS_FILE", dir.filePath("settings.ini").toUtf8());
     // The build folder is the root: the program lies in its bin folder.
     qputenv("KPX_ROOT_DIR",
-            QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -3)));
+            QFile::encodeName(
+                QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -3)));
     QApplication app(argc, argv);
     const int files = argc > 1 ? atoi(argv[1]) : 2000;
     const int packageCount = argc > 2 ? atoi(argv[2]) : 20;
@@ -76,7 +78,8 @@ int main(int argc, char** argv)
         traits->packages << name;
         touch(dir.filePath("packages/" + name));
     }
-    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(traits.get())));
+    kx::setPersonalityTraits(sOrnithPersonality,
+                             IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(traits.get())));
 
     IPtr<TConfigurableProject> project(new TConfigurableProject("Big"));
     project->SetFileName(dir.filePath("proj/Big.oproj"));
@@ -84,7 +87,8 @@ int main(int argc, char** argv)
     project->SetPlatforms({"Android"});
     const IPtr<IOTAProject> asProject(project.get());
     const IPtr<TDeploymentModuleHandler> list = TDeploymentModuleHandler::AttachTo(asProject);
-    IPtr<TDeploymentStorageManager>(new TDeploymentStorageManager)->ReadDefaultDeployment(IPtr<IInterface>(asProject.get()));
+    IPtr<TDeploymentStorageManager>(new TDeploymentStorageManager)
+        ->ReadDefaultDeployment(IPtr<IInterface>(asProject.get()));
     for (int i = 0; i < files; ++i) project->AddFile(dir.filePath(QStringLiteral("proj/data/file%1.txt").arg(i)));
 
     QElapsedTimer first;
@@ -109,9 +113,12 @@ int main(int argc, char** argv)
 
     const int entries = int(list->GetFiles().size());
     std::printf("files %d, packages %d, list entries %d\n", files, packageCount, entries);
-    std::printf("first full reconcile (every entry made): %.1f ms (goal < 50 ms) %s\n", firstMs, firstMs < 50 ? "ok" : "OVER");
-    std::printf("full reconcile again (median of 5): %.1f ms (goal < 50 ms) %s\n", reconcileMs, reconcileMs < 50 ? "ok" : "OVER");
-    std::printf("%d additions: %.1f ms (goal < 2000 ms) %s\n", additions, additionsMs, additionsMs < 2000 ? "ok" : "OVER");
+    std::printf("first full reconcile (every entry made): %.1f ms (goal < 50 ms) %s\n", firstMs,
+                firstMs < 50 ? "ok" : "OVER");
+    std::printf("full reconcile again (median of 5): %.1f ms (goal < 50 ms) %s\n", reconcileMs,
+                reconcileMs < 50 ? "ok" : "OVER");
+    std::printf("%d additions: %.1f ms (goal < 2000 ms) %s\n", additions, additionsMs,
+                additionsMs < 2000 ? "ok" : "OVER");
     kx::clearPersonalityTraits();
     return firstMs < 50 && reconcileMs < 50 && additionsMs < 2000 ? 0 : 1;
 }

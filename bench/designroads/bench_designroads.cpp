@@ -122,8 +122,8 @@ public:
     {
         const char go = kGumbo;
         const qint64 head[2] = {Markup.size(), Rounds};
-        if (write(to_, &go, 1) != 1 || !writeAll(to_, head, sizeof head) ||
-            !writeAll(to_, Markup.constData(), std::size_t(Markup.size())))
+        if (write(to_, &go, 1) != 1 || !writeAll(to_, head, sizeof head)
+            || !writeAll(to_, Markup.constData(), std::size_t(Markup.size())))
             return false;
         double reply[2];
         if (!readAll(from_, reply, sizeof reply)) return false;
@@ -239,28 +239,28 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     // A round: the load road, the write-back of what the control then holds,
     // and libxml2's parse and serialization in its own process meanwhile
     // waited for.
-    const std::vector<Figure> figures = kx::bench::timeInTurn(
-        Rounds,
-        {[&] {
-             const long before = minorFaults();
-             frame.LoadHTMLIntoDesigner(context, 0);
-             waitLoaded(frame);
-             loadFaults.push_back(minorFaults() - before);
-         },
-         [&] {
-             const long before = minorFaults();
-             frame.LoadHTMLIntoCodeEditor(context, true, 0);
-             writeBackFaults.push_back(minorFaults() - before);
-         }},
-        // Each round loads the page as it was; libxml2 takes its turn.
-        [&] {
-            buffer->SetText(QString::fromUtf8(page));
-            double p = 0, z = 0;
-            if (yardstick.round(Index, p, z, dumped)) {
-                parseMs.push_back(p);
-                serializeMs.push_back(z);
-            }
-        });
+    const std::vector<Figure> figures =
+        kx::bench::timeInTurn(Rounds,
+                              {[&] {
+                                   const long before = minorFaults();
+                                   frame.LoadHTMLIntoDesigner(context, 0);
+                                   waitLoaded(frame);
+                                   loadFaults.push_back(minorFaults() - before);
+                               },
+                               [&] {
+                                   const long before = minorFaults();
+                                   frame.LoadHTMLIntoCodeEditor(context, true, 0);
+                                   writeBackFaults.push_back(minorFaults() - before);
+                               }},
+                              // Each round loads the page as it was; libxml2 takes its turn.
+                              [&] {
+                                  buffer->SetText(QString::fromUtf8(page));
+                                  double p = 0, z = 0;
+                                  if (yardstick.round(Index, p, z, dumped)) {
+                                      parseMs.push_back(p);
+                                      serializeMs.push_back(z);
+                                  }
+                              });
     if (parseMs.size() != std::size_t(Rounds)) return false;
     const Figure &load = figures[0], &writeBack = figures[1];
     const Figure parse = figureOf(parseMs), serialize = figureOf(serializeMs);
@@ -296,15 +296,18 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     std::printf("  load road         %8.1f / %8.1f  (minor faults: first round %ld, median %ld)\n", load.min,
                 load.median, loadFaults.front(), medianOf(loadFaults));
     std::printf("  write-back        %8.1f / %8.1f  (%lld bytes; minor faults: first round %ld, median %ld)\n",
-                writeBack.min, writeBack.median, qlonglong(written), writeBackFaults.front(), medianOf(writeBackFaults));
+                writeBack.min, writeBack.median, qlonglong(written), writeBackFaults.front(),
+                medianOf(writeBackFaults));
     std::printf("  libxml2 parse     %8.1f / %8.1f\n", parse.min, parse.median);
     std::printf("  libxml2 serialize %8.1f / %8.1f  (%d bytes)\n", serialize.min, serialize.median, dumped);
     if (haveGumbo)
-        std::printf("  control's parser  %8.1f / %8.1f  (gumbo alone on the %lld bytes the load road hands the control: "
-                    "%.2f x libxml2)\n",
-                    gumbo.min, gumbo.median, qlonglong(controlInput.size()), gumbo.median / peer);
+        std::printf(
+            "  control's parser  %8.1f / %8.1f  (gumbo alone on the %lld bytes the load road hands the control: "
+            "%.2f x libxml2)\n",
+            gumbo.min, gumbo.median, qlonglong(controlInput.size()), gumbo.median / peer);
     const bool met = l <= 3.0 && w <= 3.0;
-    std::printf("  load / libxml2 %.2f, write-back / libxml2 %.2f: goal (within 3 x) %s\n", l, w, met ? "met" : "not met");
+    std::printf("  load / libxml2 %.2f, write-back / libxml2 %.2f: goal (within 3 x) %s\n", l, w,
+                met ? "met" : "not met");
     return met;
 }
 
@@ -312,7 +315,8 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
 
 int main(int argc, char** argv)
 {
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const std::vector<QByteArray> pages{kx::bench::joinedPage(folder, 1024 * 1024),
                                         kx::bench::joinedPage(folder, 5 * 1024 * 1024)};

@@ -71,9 +71,7 @@ QByteArray makeFormStream(const std::vector<Node>& nodes)
         Zuv::TControl* c = n.kind == 0   ? static_cast<Zuv::TControl*>(new Zuv::TLayout(&form))
                            : n.kind == 1 ? static_cast<Zuv::TControl*>(new Zuv::TRectangle(&form))
                                          : static_cast<Zuv::TControl*>(new Zuv::TText(&form));
-        c->SetName(QStringLiteral("%1%2").arg(n.kind == 0 ? "Panel" : n.kind == 1 ? "Button"
-                                                                                  : "Label")
-                       .arg(i));
+        c->SetName(QStringLiteral("%1%2").arg(n.kind == 0 ? "Panel" : n.kind == 1 ? "Button" : "Label").arg(i));
         c->SetParent(n.parent < 0 ? static_cast<TZuvObject*>(&form) : made[size_t(n.parent)]);
         c->SetBounds(n.rect.x(), n.rect.y(), n.rect.width(), n.rect.height());
         made.push_back(c);

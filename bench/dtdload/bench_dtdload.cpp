@@ -28,12 +28,14 @@ QString gFolder;
 
 xmlParserInputPtr folderLoader(const char* url, const char*, xmlParserCtxtPtr ctxt)
 {
-    return xmlNewInputFromFile(ctxt, (gFolder + QString::fromUtf8(url).section(QLatin1Char('/'), -1)).toUtf8().constData());
+    return xmlNewInputFromFile(ctxt,
+                               (gFolder + QString::fromUtf8(url).section(QLatin1Char('/'), -1)).toUtf8().constData());
 }
 
 void linkAll(const QString& From, const QString& To)
 {
-    for (const QFileInfo& f : QDir(From).entryInfoList(QDir::Files)) QFile::link(f.absoluteFilePath(), To + f.fileName());
+    for (const QFileInfo& f : QDir(From).entryInfoList(QDir::Files))
+        QFile::link(f.absoluteFilePath(), To + f.fileName());
 }
 
 using kx::bench::median;

@@ -69,8 +69,8 @@ TUsage UsageNow()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     TUsage r;
-    r.CpuMs = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3
-              + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    r.CpuMs =
+        double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     r.Switches = u.ru_nvcsw;
     return r;
 }

@@ -54,10 +54,7 @@ struct Times {
     qint64 total() const { return load + sort + filter + scroll; }
 };
 
-void settle()
-{
-    QApplication::processEvents();
-}
+void settle() { QApplication::processEvents(); }
 
 Times runGrid(const std::vector<Item>& items)
 {
@@ -114,8 +111,8 @@ Times runLimit(const std::vector<Item>& items)
     QElapsedTimer clock;
     clock.start();
     QStandardItemModel source(0, 4);
-    source.setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Original"), QStringLiteral("Status"),
-                                      QStringLiteral("Translation")});
+    source.setHorizontalHeaderLabels(
+        {QStringLiteral("Id"), QStringLiteral("Original"), QStringLiteral("Status"), QStringLiteral("Translation")});
     for (const Item& it : items)
         source.appendRow({new QStandardItem(it.id), new QStandardItem(it.orig), new QStandardItem(it.status),
                           new QStandardItem(it.xlat)});
@@ -157,7 +154,8 @@ void print(const char* name, const Times& t)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (const char* error = Initialize()) {
         std::fprintf(stderr, "%s\n", error);

@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "memory") == 0)
         return memoryRow(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/doc/python3.11/html"),
                          argc > 3 ? std::max(1, atoi(argv[3])) : 50);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     // The schema folder: the build's, below a root folder of our own.
     QTemporaryDir root;
@@ -142,10 +143,12 @@ int main(int argc, char** argv)
 
     std::printf("page %.1f MB, %d rounds (min / median ms)\n", page.size() / 1048576.0, rounds);
     std::printf("  THTMLWriter      %8.1f / %8.1f  (%lld bytes)\n", writer.min, writer.median, qlonglong(written));
-    std::printf("  THTMLFormatter   %8.1f / %8.1f  (%lld bytes)\n", formatter.min, formatter.median, qlonglong(formatted));
+    std::printf("  THTMLFormatter   %8.1f / %8.1f  (%lld bytes)\n", formatter.min, formatter.median,
+                qlonglong(formatted));
     std::printf("  libxml2 format   %8.1f / %8.1f  (%d bytes)\n", peer.min, peer.median, dumped);
     const double w = writer.median / peer.median, f = formatter.median / peer.median;
     const bool met = w <= 2.0 && f <= 2.0;
-    std::printf("  writer / libxml2 %.2f, formatter / libxml2 %.2f: goal (within 2 x) %s\n", w, f, met ? "met" : "not met");
+    std::printf("  writer / libxml2 %.2f, formatter / libxml2 %.2f: goal (within 2 x) %s\n", w, f,
+                met ? "met" : "not met");
     return met ? 0 : 2;
 }

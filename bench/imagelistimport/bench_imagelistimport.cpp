@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         const QString size = f.dir().path().section(QLatin1Char('/'), -2, -2).section(QLatin1Char('x'), 0, 0);
         bool number = false;
         size.toInt(&number);
-        if (!number) continue;  // the cursors and scalable folders
+        if (!number) continue; // the cursors and scalable folders
         QString stem = f.completeBaseName();
         stem.replace(QLatin1Char('.'), QLatin1Char('-'));
         const QString to = dir.filePath(QStringLiteral("%1_%2.png").arg(stem, size));
@@ -76,8 +76,8 @@ int main(int argc, char** argv)
         p.waitForFinished(600000);
     });
     std::printf("%d files: %d sources added, %d updated, %d failed, %d skipped, %d unmatched, %d images\n",
-                int(files.size()), counters.Added, counters.Updated, counters.Failed, counters.Skipped, counters.Unmatched,
-                images);
+                int(files.size()), counters.Added, counters.Updated, counters.Failed, counters.Skipped,
+                counters.Unmatched, images);
     std::printf("import   min %.1f ms  median %.1f ms\n", ours.min, ours.median);
     std::printf("identify min %.1f ms  median %.1f ms\n", identify.min, identify.median);
     const double ratio = ours.median / identify.median;

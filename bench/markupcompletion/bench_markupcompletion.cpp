@@ -39,8 +39,9 @@ QByteArray generated(int Elements)
         page += "<div class=\"s\" id=\"s" + QByteArray::number(n) + "\"><table border=1>\n";
         made += 2;
         for (int r = 0; r < 4 && made < Elements; ++r) {
-            page += "<tr><td align=\"left\"><a href=\"p.html#" + QByteArray::number(r) + "\">cell &amp; more</a></td>"
-                    "<td><b>bold</b> <i>it</i></td></tr>\n";
+            page += "<tr><td align=\"left\"><a href=\"p.html#" + QByteArray::number(r)
+                    + "\">cell &amp; more</a></td>"
+                      "<td><b>bold</b> <i>it</i></td></tr>\n";
             made += 6;
         }
         page += "</table><ul><li>one</li><li>two</li></ul></div>\n";
@@ -52,8 +53,9 @@ QByteArray generated(int Elements)
 Figure libxmlRead(const QByteArray& Text, int Rounds)
 {
     return kx::bench::time(Rounds, [&] {
-        htmlDocPtr doc = htmlReadMemory(Text.constData(), int(Text.size()), "page.html", "UTF-8",
-                                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+        htmlDocPtr doc =
+            htmlReadMemory(Text.constData(), int(Text.size()), "page.html", "UTF-8",
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
         xmlFreeDoc(doc);
     });
 }
@@ -76,17 +78,15 @@ struct Session {
     }
 };
 
-QStringList firstScreen()
-{
-    return kx::hintwiseEntries().mid(0, 12);
-}
+QStringList firstScreen() { return kx::hintwiseEntries().mid(0, 12); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     QTemporaryDir root;
     kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));

@@ -35,21 +35,25 @@ public:
 
 QByteArray generatedPage(qsizetype Size)
 {
-    QByteArray page = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>generated</title>"
-                      "<style>td { color: red }</style></head>\n<body>\n";
+    QByteArray page =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>generated</title>"
+        "<style>td { color: red }</style></head>\n<body>\n";
     for (int n = 0; page.size() < Size; ++n) {
-        page += "<!-- section " + QByteArray::number(n) + " -->\n<div class=\"section\" id=\"s" + QByteArray::number(n) +
-                "\"><h2>Section " + QByteArray::number(n) + "</h2>\n<table border=1 cellpadding=\"2\" width='100%'>\n";
+        page += "<!-- section " + QByteArray::number(n) + " -->\n<div class=\"section\" id=\"s" + QByteArray::number(n)
+                + "\"><h2>Section " + QByteArray::number(n)
+                + "</h2>\n<table border=1 cellpadding=\"2\" width='100%'>\n";
         for (int r = 0; r < 8; ++r) {
             page += "<tr valign=top>";
             for (int c = 0; c < 4; ++c)
-                page += "<td align=\"left\"><a href=\"page" + QByteArray::number(c) + ".html#r" + QByteArray::number(r) +
-                        "\">Zelle \xc3\xa4\xc3\xb6\xc3\xbc " + QByteArray::number(r * 4 + c) + "</a>&nbsp;&amp;<br></td>";
+                page += "<td align=\"left\"><a href=\"page" + QByteArray::number(c) + ".html#r" + QByteArray::number(r)
+                        + "\">Zelle \xc3\xa4\xc3\xb6\xc3\xbc " + QByteArray::number(r * 4 + c)
+                        + "</a>&nbsp;&amp;<br></td>";
             page += "</tr>\n";
         }
-        page += "</table>\n<ul><li>one<li>two <b>bold <i>both</i></b><li><input type=checkbox checked name=c" +
-                QByteArray::number(n) + "></ul>\n<p>Text with a <span style=\"font-weight: bold\">span</span> and "
-                "<script type=\"text/javascript\">var x = \"</div>\" + 1 < 2;</script> script.\n</div>\n";
+        page += "</table>\n<ul><li>one<li>two <b>bold <i>both</i></b><li><input type=checkbox checked name=c"
+                + QByteArray::number(n)
+                + "></ul>\n<p>Text with a <span style=\"font-weight: bold\">span</span> and "
+                  "<script type=\"text/javascript\">var x = \"</div>\" + 1 < 2;</script> script.\n</div>\n";
     }
     return page + "</body></html>\n";
 }
@@ -94,8 +98,9 @@ Run ours(TMLSymbolManager& M, const QByteArray& Page, int Rounds)
 Figure libxmlTree(const QByteArray& Page, int Rounds)
 {
     return kx::bench::time(Rounds, [&] {
-        htmlDocPtr doc = htmlReadMemory(Page.constData(), int(Page.size()), "page.html", "UTF-8",
-                                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+        htmlDocPtr doc =
+            htmlReadMemory(Page.constData(), int(Page.size()), "page.html", "UTF-8",
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
         xmlFreeDoc(doc);
     });
 }
@@ -126,7 +131,8 @@ double mbPerSecond(const QByteArray& Page, double Ms) { return Page.size() / 104
 
 int main(int argc, char** argv)
 {
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     // The schema folder: the build's, below a root folder of our own.
     QTemporaryDir root;

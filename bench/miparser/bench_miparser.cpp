@@ -35,10 +35,13 @@ QString Frames()
     QString s = QStringLiteral("0320000000001^done,stack=[");
     for (int i = 0; i < 512; ++i) {
         if (i) s += QLatin1Char(',');
-        s += QStringLiteral("frame={level=\"%1\",addr=\"0x%2\",func=\"recurse_%1\",args=[{name=\"depth\",value=\"%1\"},"
-                            "{name=\"text\",value=\"0x5555 \\\"a, {b} [c]\\\"\"}],file=\"deep.c\",fullname=\"/src/deep.c\","
-                            "line=\"%3\",arch=\"i386:x86-64\"}")
-                 .arg(i).arg(0x555555555000ull + i * 16, 16, 16, QLatin1Char('0')).arg(10 + i);
+        s += QStringLiteral(
+                 "frame={level=\"%1\",addr=\"0x%2\",func=\"recurse_%1\",args=[{name=\"depth\",value=\"%1\"},"
+                 "{name=\"text\",value=\"0x5555 \\\"a, {b} [c]\\\"\"}],file=\"deep.c\",fullname=\"/src/deep.c\","
+                 "line=\"%3\",arch=\"i386:x86-64\"}")
+                 .arg(i)
+                 .arg(0x555555555000ull + i * 16, 16, 16, QLatin1Char('0'))
+                 .arg(10 + i);
     }
     return s + QStringLiteral("]\n");
 }
@@ -49,7 +52,8 @@ QString Arguments()
     for (int i = 0; i < 512; ++i) {
         if (i) s += QLatin1Char(',');
         s += QStringLiteral("frame={level=\"%1\",args=[{name=\"depth\",value=\"%1\"},{name=\"p\",value=\"0x7ffe%1\"},"
-                            "{name=\"s\",value=\"{x = 1, y = 2}\"}]}").arg(i);
+                            "{name=\"s\",value=\"{x = 1, y = 2}\"}]}")
+                 .arg(i);
     }
     return s + QStringLiteral("]\n");
 }
@@ -59,8 +63,10 @@ QString Children()
     QString s = QStringLiteral("0400000000001^done,numchild=\"5000\",children=[");
     for (int i = 0; i < 5000; ++i) {
         if (i) s += QLatin1Char(',');
-        s += QStringLiteral("child={name=\"var1.%1\",exp=\"%1\",numchild=\"0\",value=\"%2\",type=\"int\",thread-id=\"1\"}")
-                 .arg(i).arg(i * 7);
+        s += QStringLiteral(
+                 "child={name=\"var1.%1\",exp=\"%1\",numchild=\"0\",value=\"%2\",type=\"int\",thread-id=\"1\"}")
+                 .arg(i)
+                 .arg(i * 7);
     }
     return s + QStringLiteral("],has_more=\"0\"\n");
 }

@@ -36,7 +36,8 @@ void makeTree(const QString& root, int smallFiles, int largeFiles, int largeMiB)
     QByteArray block(4096, Qt::Uninitialized);
     for (int k = 0; k < block.size(); ++k) block[k] = char((k * 131 + 7) % 253);
     for (int i = 0; i < smallFiles; ++i) {
-        const QString dir = QStringLiteral("%1/d%2/e%3").arg(root).arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i / 100 % 10);
+        const QString dir =
+            QStringLiteral("%1/d%2/e%3").arg(root).arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i / 100 % 10);
         if (i % 100 == 0) QDir().mkpath(dir);
         QFile f(QStringLiteral("%1/f%2.h").arg(dir).arg(i, 5, 10, QLatin1Char('0')));
         f.open(QIODevice::WriteOnly);
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: bench_mirror WORK_DIR AGENT_PROGRAM RSYNC_PORT [SMALL_FILES] [LARGE_FILES] [LARGE_MIB]\n");
+        std::fprintf(stderr,
+                     "usage: bench_mirror WORK_DIR AGENT_PROGRAM RSYNC_PORT [SMALL_FILES] [LARGE_FILES] [LARGE_MIB]\n");
         return 2;
     }
     const QString work = QDir(args[1]).absolutePath();
@@ -149,9 +151,11 @@ int main(int argc, char** argv)
     std::printf("tree: %d small files, %d large files of %d MiB\n", smallFiles, largeFiles, largeMiB);
     std::printf("%-22s %12s %12s %8s  %s\n", "", "agent client", "rsync -a", "ratio", "goal");
     std::printf("%-22s %9lld ms %9lld ms %8.2f  %s\n", "first mirror", (long long)firstMs, (long long)rsyncFirstMs,
-                double(firstMs) / double(rsyncFirstMs), firstMs <= 1.5 * rsyncFirstMs ? "within 1.5x: met" : "within 1.5x: MISSED");
+                double(firstMs) / double(rsyncFirstMs),
+                firstMs <= 1.5 * rsyncFirstMs ? "within 1.5x: met" : "within 1.5x: MISSED");
     std::printf("%-22s %9lld ms %9lld ms %8.2f  %s\n", "nothing changed", (long long)againMs, (long long)rsyncAgainMs,
                 double(againMs) / double(rsyncAgainMs), againMs < rsyncAgainMs ? "faster: met" : "faster: MISSED");
-    std::printf("copies equal to the source: agent client %s, rsync %s\n", mirrorSame ? "yes" : "NO", rsyncSame ? "yes" : "NO");
+    std::printf("copies equal to the source: agent client %s, rsync %s\n", mirrorSame ? "yes" : "NO",
+                rsyncSame ? "yes" : "NO");
     return mirrorSame && rsyncSame ? 0 : 1;
 }

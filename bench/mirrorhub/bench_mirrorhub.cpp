@@ -53,11 +53,9 @@ private:
 long residentKiB()
 {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -72,8 +70,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
@@ -90,8 +87,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("KPX_SETTINGS_FILE", home.filePath(QStringLiteral("settings.json")).toUtf8());
     const int port = freeUdpPort();
-    kx::SettingsStore::instance().setValue(rkBaseRegKey + QStringLiteral("\\Tethering"), QStringLiteral("DiscoveryPort"),
-                                           kx::SettingsValue::integerValue(port));
+    kx::SettingsStore::instance().setValue(rkBaseRegKey + QStringLiteral("\\Tethering"),
+                                           QStringLiteral("DiscoveryPort"), kx::SettingsValue::integerValue(port));
     auto& opts = LivePreviewAddInOpts::LivePreviewOpts();
     opts.LivePreviewServicePassword.SetValue(Cryptutils::EncryptPassword(QStringLiteral("bench")));
     opts.Save();
@@ -153,8 +150,7 @@ int main(int argc, char** argv)
         change(i);
         hub->ItemsModified(asDesigner);
         QCoreApplication::processEvents();
-        if (i % 100 == 99)
-            rssPeak = std::max(rssPeak, residentKiB());
+        if (i % 100 == 99) rssPeak = std::max(rssPeak, residentKiB());
     }
     const double hubMs = t.nsecsElapsed() / 1e6;
     const long rssAfter = residentKiB();
@@ -162,7 +158,8 @@ int main(int argc, char** argv)
     std::printf("writer alone: %.1f ms (%.3f ms per write)\n", writerMs, writerMs / modifications);
     std::printf("through the hub: %.1f ms (%.3f ms per change)\n", hubMs, hubMs / modifications);
     std::printf("ratio %.2f (goal 1.5): %s\n", hubMs / writerMs, hubMs <= 1.5 * writerMs ? "met" : "NOT met");
-    std::printf("published %d, dropped unsent %d\n", server->Worker()->Published(), server->Worker()->Stack().Dropped());
+    std::printf("published %d, dropped unsent %d\n", server->Worker()->Published(),
+                server->Worker()->Stack().Dropped());
     std::printf("resident memory: %ld KiB before, %ld KiB peak, %ld KiB after\n", rssBefore, rssPeak, rssAfter);
     for (auto& p : peers) {
         p->terminate();

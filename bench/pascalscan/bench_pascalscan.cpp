@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     const int maxFiles = args.size() > 2 ? args[2].toInt() : 1000000;
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.pp"), QStringLiteral("*.pas"), QStringLiteral("*.inc")}, QDir::Files,
-        QDirIterator::Subdirectories);
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(it.next());
     files.sort();
     files = files.mid(0, maxFiles);

@@ -36,7 +36,8 @@ void makeTree(const QString& root, int files)
     QByteArray block(4096, Qt::Uninitialized);
     for (int k = 0; k < block.size(); ++k) block[k] = char((k * 131 + 7) % 253);
     for (int i = 0; i < files; ++i) {
-        const QString dir = QStringLiteral("%1/d%2/e%3").arg(root).arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i / 100 % 10);
+        const QString dir =
+            QStringLiteral("%1/d%2/e%3").arg(root).arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i / 100 % 10);
         if (i % 100 == 0) QDir().mkpath(dir);
         QFile f(QStringLiteral("%1/f%2.h").arg(dir).arg(i, 5, 10, QLatin1Char('0')));
         f.open(QIODevice::WriteOnly);
@@ -126,7 +127,10 @@ int main(int argc, char** argv)
             bool Overwrite(const QString&, TDateTime, std::int64_t, TDateTime, std::int64_t) override { return true; }
             void PreCopy(const QString&, const QString&, const QString&, std::int64_t) override {}
             std::uint8_t BytesCopied(const QString&, const QString&, const QString&, std::int64_t, std::int64_t,
-                                     QIODevice*) override { return 1; }
+                                     QIODevice*) override
+            {
+                return 1;
+            }
             bool ContinueOnError(const QString&, const QString&) override { return true; }
             void Deleted(const QString&, const QString&) override {}
             std::uint8_t Accept(const QString&, const QString&, bool, std::int32_t&) override { return 1; }
@@ -163,9 +167,10 @@ int main(int argc, char** argv)
         ::sync();
         QElapsedTimer t;
         t.start();
-        TOTAGetProfileFilesProgressCallback none = [](int, int, int, const QString&, const QString&,
-                                                      const QString&, int) { return true; };
-        pulled = mgr.GetProfileFiles(profile, focOverwriteAlways, nullptr, withWindow ? TOTAGetProfileFilesProgressCallback() : none);
+        TOTAGetProfileFilesProgressCallback none = [](int, int, int, const QString&, const QString&, const QString&,
+                                                      int) { return true; };
+        pulled = mgr.GetProfileFiles(profile, focOverwriteAlways, nullptr,
+                                     withWindow ? TOTAGetProfileFilesProgressCallback() : none);
         (withWindow ? serviceMs : callbackMs) = t.elapsed();
     }
     RemoteProfileManager::finalization();

@@ -32,15 +32,13 @@ QByteArray makeScript(int statements)
     QByteArray s;
     s.reserve(statements * 64);
     for (int i = 0; i < statements; ++i) {
-        if (i % 10 == 0)
-            s += "-- batch " + QByteArray::number(i / 10) + "\n";
-        if (i % 25 == 0)
-            s += "/* a block comment\n   over two lines */\n";
+        if (i % 10 == 0) s += "-- batch " + QByteArray::number(i / 10) + "\n";
+        if (i % 25 == 0) s += "/* a block comment\n   over two lines */\n";
         if (i % 4 == 3)
             s += "UPDATE item SET qty = qty + 1, note = 'up;dated' WHERE id = " + QByteArray::number(i / 2) + ";\n";
         else
-            s += "INSERT INTO item (id, name, qty, note) VALUES (" + QByteArray::number(i) + ", 'item " + QByteArray::number(i)
-                + "', " + QByteArray::number(i % 17) + ", 'a;b;''c''');\n";
+            s += "INSERT INTO item (id, name, qty, note) VALUES (" + QByteArray::number(i) + ", 'item "
+                 + QByteArray::number(i) + "', " + QByteArray::number(i % 17) + ", 'a;b;''c''');\n";
     }
     return s;
 }
@@ -55,7 +53,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     const QString empty = dir.filePath(QStringLiteral("empty.sqlite"));
-    kx::bench::sqliteShell(empty, "CREATE TABLE item (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(40));\n");
+    kx::bench::sqliteShell(
+        empty, "CREATE TABLE item (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, note VARCHAR(40));\n");
     const QByteArray script = makeScript(statements);
     const QByteArray wrapped = "BEGIN;\n" + script + "COMMIT;\n";
     const QString db = dir.filePath(QStringLiteral("run.sqlite"));

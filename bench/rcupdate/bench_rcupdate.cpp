@@ -72,8 +72,8 @@ void writeScript(const QString& name, int count, int changedEvery)
     for (int i = 0; i < count; ++i) {
         if (i % 500 == 0) rc += i ? "END\r\nSTRINGTABLE\r\nBEGIN\r\n" : "STRINGTABLE\r\nBEGIN\r\n";
         const bool changed = changedEvery > 0 && i % changedEvery == 0;
-        rc += "  " + QByteArray::number(i + 1) + ", \"String number " + QByteArray::number(i) +
-              (changed ? " changed" : "") + " with some words\\r\\nand a second line\"\r\n";
+        rc += "  " + QByteArray::number(i + 1) + ", \"String number " + QByteArray::number(i)
+              + (changed ? " changed" : "") + " with some words\\r\\nand a second line\"\r\n";
     }
     rc += "END\r\n";
     QFile f(name);
@@ -129,8 +129,8 @@ int run(int count, int rounds)
         for (std::uint32_t lcid : langs) {
             const QString out = dir->filePath(QString::number(lcid, 16));
             run += timeUpdate(u, rc, out, lcid);
-            limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")),
-                                  dir->filePath(QStringLiteral("copy.rcn")));
+            limit +=
+                timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")), dir->filePath(QStringLiteral("copy.rcn")));
         }
         runs.push_back(double(run)), limits.push_back(double(limit)), ratios.push_back(double(run) / double(limit));
     };

@@ -31,8 +31,8 @@ extern "C" void Finalize();
 
 namespace {
 
-const char* kWords[] = {"open", "file", "save", "window", "close", "print", "édition", "view", "Help", "about",
-                        "tools", "options", "Find", "replace", "next", "previous", "copy", "paste", "cut", "undo"};
+const char* kWords[] = {"open",  "file",    "save", "window",  "close", "print",    "édition", "view",  "Help", "about",
+                        "tools", "options", "Find", "replace", "next",  "previous", "copy",    "paste", "cut",  "undo"};
 
 QByteArray escaped(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
 
@@ -49,10 +49,10 @@ void generate(const QString& name, int units)
         QString en;
         for (int w = 0; w < 3; ++w) en += QString::fromUtf8(kWords[next() % 20]) + QLatin1Char(' ');
         en += QString::number(next());
-        const QByteArray u = "<tu><tuv xml:lang=\"en-US\"><seg>" + escaped(en) + "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" +
-                             escaped(QStringLiteral("Deutsch ") + en) + "</seg><note>n" + QByteArray::number(i) +
-                             "</note></tuv><tuv xml:lang=\"fr-FR\"><seg>" + escaped(QStringLiteral("Français ") + en) +
-                             "</seg></tuv></tu>\n";
+        const QByteArray u = "<tu><tuv xml:lang=\"en-US\"><seg>" + escaped(en)
+                             + "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" + escaped(QStringLiteral("Deutsch ") + en)
+                             + "</seg><note>n" + QByteArray::number(i) + "</note></tuv><tuv xml:lang=\"fr-FR\"><seg>"
+                             + escaped(QStringLiteral("Français ") + en) + "</seg></tuv></tu>\n";
         f.write(u);
     }
     f.write("</body>\n</tmx>\n");
@@ -91,7 +91,8 @@ int run(int argc, char** argv)
     auto ours = [&] {
         found = 0;
         t.restart();
-        for (const QString& q : queries) found += PolyxRepositoryGetString(q, 0x409, list, 0x407, QString()) ? list->GetCount() : 0;
+        for (const QString& q : queries)
+            found += PolyxRepositoryGetString(q, 0x409, list, 0x407, QString()) ? list->GetCount() : 0;
         return t.elapsed();
     };
 

@@ -74,7 +74,11 @@ int main(int argc, char** argv)
     {
         QByteArray script = "BEGIN;\n";
         for (int i = 0; i < tables; ++i)
-            script += QStringLiteral("CREATE TABLE T%1 (Id INTEGER PRIMARY KEY, Name TEXT, Amount NUMERIC, Created DATE, Note TEXT);\n").arg(i).toUtf8();
+            script +=
+                QStringLiteral(
+                    "CREATE TABLE T%1 (Id INTEGER PRIMARY KEY, Name TEXT, Amount NUMERIC, Created DATE, Note TEXT);\n")
+                    .arg(i)
+                    .toUtf8();
         script += "COMMIT;\n";
         shell(db, script);
     }
@@ -116,8 +120,8 @@ int main(int argc, char** argv)
     const double peer = median(dotTables) + median(columns);
     std::printf("tables %d, columns %d, rounds %d (median ms)\n", listed, fields, rounds);
     std::printf("  node objects (tables and every table's columns): %.1f\n", median(ours));
-    std::printf("  sqlite3 .tables: %.1f   sqlite3 column query per table: %.1f   together: %.1f\n",
-                median(dotTables), median(columns), peer);
+    std::printf("  sqlite3 .tables: %.1f   sqlite3 column query per table: %.1f   together: %.1f\n", median(dotTables),
+                median(columns), peer);
     std::printf("  ratio %.2f (goal: within 3) %s\n", median(ours) / peer, median(ours) <= 3 * peer ? "met" : "MISSED");
     VEVizerivServices::TVEVizerivServices::UnregisterDriver(QStringLiteral("Sqlite"));
     Finalize();

@@ -5,6 +5,10 @@
 // files, text and data, a service and an IDE notifier, an action with its
 // main-menu item, and a main-form-created handler, all taken away again in
 // finalization.
+//
+// Its namespaces are named by a macro, which the formatter misreads: the
+// file keeps the house style by hand.
+// clang-format off
 #include "hostcore/HostEvents.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"

@@ -47,8 +47,8 @@ void editNearTop(const QString& path, const QString& text, int edits)
     std::sort(ms.begin(), ms.end());
     std::printf("%s: %.1f KB, %d lines, %lld blocks; first parse %.2f ms; reparse after an edit on line %d: "
                 "median %.3f ms, worst %.3f ms (goal: under 5 ms); the edit itself: median %.3f ms\n",
-                qPrintable(path), text.size() / 1024.0, buffer->GetLinesInBuffer(), (long long)h.Blocks().size(), fullMs, line,
-                ms[ms.size() / 2], ms.back(), editMs[editMs.size() / 2]);
+                qPrintable(path), text.size() / 1024.0, buffer->GetLinesInBuffer(), (long long)h.Blocks().size(),
+                fullMs, line, ms[ms.size() / 2], ms.back(), editMs[editMs.size() / 2]);
 }
 
 } // namespace
@@ -75,7 +75,8 @@ int main(int argc, char** argv)
         texts.append(QString::fromUtf8(data));
         const int i = int(texts.size()) - 1;
         if (largest < 0 || texts[i].size() > texts[largest].size()) largest = i;
-        if (!f.endsWith(QLatin1String(".inc")) && (largestSource < 0 || texts[i].size() > texts[largestSource].size())) largestSource = i;
+        if (!f.endsWith(QLatin1String(".inc")) && (largestSource < 0 || texts[i].size() > texts[largestSource].size()))
+            largestSource = i;
     }
     if (texts.isEmpty()) {
         std::printf("no Pascal files under %s\n", qPrintable(root));
@@ -93,8 +94,8 @@ int main(int argc, char** argv)
         blocks += h.Blocks().size();
     }
     const double s = t.nsecsElapsed() / 1e9;
-    std::printf("%lld files, %.1f MB: full structural parse %.3f s, %.1f MB/s (%lld blocks)\n", (long long)texts.size(), mb, s,
-                mb / s, (long long)blocks);
+    std::printf("%lld files, %.1f MB: full structural parse %.3f s, %.1f MB/s (%lld blocks)\n", (long long)texts.size(),
+                mb, s, mb / s, (long long)blocks);
     editNearTop(files[largest], texts[largest], edits);
     if (largestSource >= 0 && largestSource != largest) editNearTop(files[largestSource], texts[largestSource], edits);
     return 0;

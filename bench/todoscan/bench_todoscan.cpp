@@ -61,9 +61,9 @@ double ripgrep(const QString& Rg, const QString& Root, int Threads, qint64* Matc
     QElapsedTimer t;
     t.start();
     p.start(Rg, {QStringLiteral("-uu"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("--threads"),
-                    QString::number(Threads), QStringLiteral("-g"), QStringLiteral("*.pp"), QStringLiteral("-g"),
-                    QStringLiteral("*.pas"), QStringLiteral("-g"), QStringLiteral("*.inc"), QStringLiteral("-e"),
-                    QStringLiteral(R"((\{|\(\*|//)\s*(todo|done))"), Root});
+                 QString::number(Threads), QStringLiteral("-g"), QStringLiteral("*.pp"), QStringLiteral("-g"),
+                 QStringLiteral("*.pas"), QStringLiteral("-g"), QStringLiteral("*.inc"), QStringLiteral("-e"),
+                 QStringLiteral(R"((\{|\(\*|//)\s*(todo|done))"), Root});
     p.waitForFinished(-1);
     const double s = t.nsecsElapsed() / 1e9;
     if (Matches) {
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.pp"), QStringLiteral("*.pas"), QStringLiteral("*.inc")}, QDir::Files,
-        QDirIterator::Subdirectories);
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(it.next());
     files.sort();
     const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
@@ -105,9 +105,9 @@ int main(int argc, char** argv)
         std::sort(ours.begin(), ours.end());
         std::sort(theirs.begin(), theirs.end());
         const double o = ours[ours.size() / 2];
-        std::printf("%d thread(s): %lld files, %.1f MB, %lld comments, %lld items; scan %.3f s (median of %d)",
-            threads, (long long)files.size(), count.Bytes / (1024.0 * 1024.0), (long long)count.Comments,
-            (long long)count.Items, o, rounds);
+        std::printf("%d thread(s): %lld files, %.1f MB, %lld comments, %lld items; scan %.3f s (median of %d)", threads,
+                    (long long)files.size(), count.Bytes / (1024.0 * 1024.0), (long long)count.Comments,
+                    (long long)count.Items, o, rounds);
         if (theirs.empty()) {
             std::printf("; ripgrep: not installed (Debian package ripgrep)\n");
             continue;

@@ -48,7 +48,8 @@ void makeFile(const QString& path, qint64 bytes)
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (int k = 0; k < block.size(); ++k) block[k] = char((k * 131 + 7) % 253);
-    for (qint64 done = 0; done < bytes; done += block.size()) f.write(block.constData(), std::min<qint64>(block.size(), bytes - done));
+    for (qint64 done = 0; done < bytes; done += block.size())
+        f.write(block.constData(), std::min<qint64>(block.size(), bytes - done));
 }
 
 double mibPerSec(qint64 bytes, qint64 ms) { return ms > 0 ? (double(bytes) / (1 << 20)) / (double(ms) / 1000.0) : 0; }

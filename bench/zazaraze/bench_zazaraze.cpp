@@ -21,8 +21,8 @@ QByteArray stringTable(int kb)
 {
     QByteArray t = "STRINGTABLE\r\nBEGIN\r\n";
     for (int i = 0; t.size() < kb * 1024; ++i)
-        t += "  " + QByteArray::number(1000 + i) + ",  \"Text number " + QByteArray::number(i) +
-             " with \\\"quotes\\\" and %d\"  // note\r\n";
+        t += "  " + QByteArray::number(1000 + i) + ",  \"Text number " + QByteArray::number(i)
+             + " with \\\"quotes\\\" and %d\"  // note\r\n";
     t += "END\r\n/* last */ LASTWORD\r\n";
     return t;
 }

@@ -57,41 +57,45 @@ QString sybaseFolder() { return ReadMachineValue(QStringLiteral("Software\\SYBAS
 QStringList sybase(const QStringList& programs)
 {
     return under(sybaseFolder(), QStringLiteral("\\bin\\"), programs)
-        + under(windowsDrive(), QStringLiteral("\\sql10\\bin\\"), programs);
+           + under(windowsDrive(), QStringLiteral("\\sql10\\bin\\"), programs);
 }
 
 QStringList informix(const QString& program)
 {
-    const QString connect = ReadMachineValue(QStringLiteral("Software\\Informix\\ESQL/C"), QStringLiteral("INFORMIX-Connect"));
-    const QString setup = ReadMachineValue(QStringLiteral("Software\\Informix\\Informix-Connect\\") + connect
-                                               + QStringLiteral("\\Setup"),
-                                           QStringLiteral("PathName"));
-    const QString home = ReadMachineValue(QStringLiteral("Software\\Informix\\ENVIRONMENT"), QStringLiteral("INFORMIXDIR"), true);
-    return under(setup, QStringLiteral("\\bin\\"), { program }) + under(home, QStringLiteral("\\bin\\"), { program })
-        + under(windowsDrive(), QStringLiteral("\\win32app\\informix\\bin\\"), { program });
+    const QString connect =
+        ReadMachineValue(QStringLiteral("Software\\Informix\\ESQL/C"), QStringLiteral("INFORMIX-Connect"));
+    const QString setup =
+        ReadMachineValue(QStringLiteral("Software\\Informix\\Informix-Connect\\") + connect + QStringLiteral("\\Setup"),
+                         QStringLiteral("PathName"));
+    const QString home =
+        ReadMachineValue(QStringLiteral("Software\\Informix\\ENVIRONMENT"), QStringLiteral("INFORMIXDIR"), true);
+    return under(setup, QStringLiteral("\\bin\\"), {program}) + under(home, QStringLiteral("\\bin\\"), {program})
+           + under(windowsDrive(), QStringLiteral("\\win32app\\informix\\bin\\"), {program});
 }
 
 QStringList quillite(const QString& program)
 {
     return under(ReadMachineValue(QStringLiteral("Software\\Quillite Corp\\Quillite\\CurrentVersion"),
                                   QStringLiteral("RootDirectory")),
-                 QStringLiteral("\\bin\\"), { program })
-        + under(ReadMachineValue(QStringLiteral("Software\\Kestrix\\Quillite\\CurrentVersion"), QStringLiteral("RootDirectory")),
-                QStringLiteral("\\bin\\"), { program });
+                 QStringLiteral("\\bin\\"), {program})
+           + under(ReadMachineValue(QStringLiteral("Software\\Kestrix\\Quillite\\CurrentVersion"),
+                                    QStringLiteral("RootDirectory")),
+                   QStringLiteral("\\bin\\"), {program});
 }
 
 QStringList oracle(const QStringList& programs)
 {
-    return under(ReadMachineValue(QStringLiteral("Software\\ORACLE"), QStringLiteral("ORACLE_HOME")), QStringLiteral("\\bin\\"),
-                 programs);
+    return under(ReadMachineValue(QStringLiteral("Software\\ORACLE"), QStringLiteral("ORACLE_HOME")),
+                 QStringLiteral("\\bin\\"), programs);
 }
 
 QStringList mssql(const QString& program)
 {
-    return under(ReadMachineValue(QStringLiteral("Software\\Microsoft\\MSSQLServer\\ClientSetup"), QStringLiteral("SQLPath")),
-                 QStringLiteral("\\binn\\"), { program })
-        + under(ReadMachineValue(QStringLiteral("Software\\Microsoft\\MSSQLServer"), QString()), QStringLiteral("\\bin\\"),
-                { program });
+    return under(ReadMachineValue(QStringLiteral("Software\\Microsoft\\MSSQLServer\\ClientSetup"),
+                                  QStringLiteral("SQLPath")),
+                 QStringLiteral("\\binn\\"), {program})
+           + under(ReadMachineValue(QStringLiteral("Software\\Microsoft\\MSSQLServer"), QString()),
+                   QStringLiteral("\\bin\\"), {program});
 }
 
 bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -115,8 +119,7 @@ class TRAVendorTool : public TERegisteredAction {
 public:
     TRAVendorTool(const QString& vendor, const QString& rememberedAs, const QString& text)
         : TERegisteredAction(nullptr, QString(), text, 4030), vendor_(vendor), rememberedAs_(rememberedAs)
-    {
-    }
+    {}
     TEnabledState EnabledState(TExploreObject* object) override
     {
         return IsVendorObject(object, vendor_) ? enEnabled : enNotPresent;
@@ -134,10 +137,10 @@ private:
 
 class TRAVQEAdmin : public TERegisteredAction {
 public:
-    TRAVQEAdmin() : TERegisteredAction(ExplDb::TDatabases::StaticClass(), QStringLiteral("Databases"),
-                                       QStringLiteral("&VQE Administrator..."), 4044)
-    {
-    }
+    TRAVQEAdmin()
+        : TERegisteredAction(ExplDb::TDatabases::StaticClass(), QStringLiteral("Databases"),
+                             QStringLiteral("&VQE Administrator..."), 4044)
+    {}
     TEnabledState EnabledState(TExploreObject* object) override
     {
         return object && object->ObjectClass() == QLatin1String("Databases") ? enEnabled : enNotPresent;
@@ -162,9 +165,9 @@ public:
     TRAODBCAdmin() : TERegisteredAction(nullptr, QString(), QStringLiteral("ODBC Adm&inistrator..."), 4027) {}
     TEnabledState EnabledState(TExploreObject* object) override
     {
-        return classNamed(object, { "TODBCDrivers", "TDatabases", "TODBCDriver", "TVirtualDriver", "TDbODBC" })
-            ? enEnabled
-            : enNotPresent;
+        return classNamed(object, {"TODBCDrivers", "TDatabases", "TODBCDriver", "TVirtualDriver", "TDbODBC"})
+                   ? enEnabled
+                   : enNotPresent;
     }
     void DoExecute(TExploreObject*) override
     {
@@ -185,11 +188,11 @@ public:
     TEnabledState EnabledState(TExploreObject* object) override
     {
         if (dynamic_cast<ExplDb::TDb*>(object)) return enEnabled;
-        return classNamed(object, { "TConfig", "TDrivers", "TNatDrivers", "TODBCDrivers", "TDriver", "TODBCDriver",
-                                    "TVirtualDriver", "TSys", "TFormats", "TSysInit", "TSysDate", "TSysTime",
-                                    "TSysNumber" })
-            ? enEnabled
-            : enNotPresent;
+        return classNamed(object,
+                          {"TConfig", "TDrivers", "TNatDrivers", "TODBCDrivers", "TDriver", "TODBCDriver",
+                           "TVirtualDriver", "TSys", "TFormats", "TSysInit", "TSysDate", "TSysTime", "TSysNumber"})
+                   ? enEnabled
+                   : enNotPresent;
     }
     void DoExecute(TExploreObject*) override
     {
@@ -210,7 +213,8 @@ QString ReadMachineValue(const QString& key, const QString& name, bool currentUs
 {
     try {
         TRegistry registry;
-        const QString path = QStringLiteral("\\") + (currentUser ? QString() : LocalMachineKey + QStringLiteral("\\")) + key;
+        const QString path =
+            QStringLiteral("\\") + (currentUser ? QString() : LocalMachineKey + QStringLiteral("\\")) + key;
         if (!registry.OpenKeyReadOnly(path) || !registry.ValueExists(name)) return QString();
         return registry.ReadString(name);
     } catch (...) {
@@ -228,38 +232,68 @@ QString LocalPath(const QString& path)
 
 QList<TVendorTool> VendorTools()
 {
-    const QStringList sqledit { QStringLiteral("sqledit.exe"), QStringLiteral("dsedit.exe") };
-    const QStringList ping { QStringLiteral("wsybping.exe"), QStringLiteral("sybping.exe") };
-    const QStringList plus { QStringLiteral("plus32.exe"), QStringLiteral("plus80w.exe") };
+    const QStringList sqledit{QStringLiteral("sqledit.exe"), QStringLiteral("dsedit.exe")};
+    const QStringList ping{QStringLiteral("wsybping.exe"), QStringLiteral("sybping.exe")};
+    const QStringList plus{QStringLiteral("plus32.exe"), QStringLiteral("plus80w.exe")};
     return {
-        { QStringLiteral("SQLEdit..."), sybase(sqledit), QStringLiteral("SybaseUtil1"), QStringLiteral("dsedit.exe"), {} },
-        { QStringLiteral("Ping..."), sybase(ping), QStringLiteral("SybaseUtil2"), QStringLiteral("wsybping.exe"), {} },
-        { QStringLiteral("SQL Advantage..."), sybase({ QStringLiteral("sqladv.exe") }), QStringLiteral("SybaseUtil3"),
-          QStringLiteral("sqladv.exe"), {} },
-        { QStringLiteral("SetNet32..."), informix(QStringLiteral("setnet32.exe")), QStringLiteral("InformixUtil1"),
-          QStringLiteral("setnet32.exe"), {} },
-        { QStringLiteral("Login..."), informix(QStringLiteral("ilogin.exe")), QStringLiteral("InformixUtil2"),
-          QStringLiteral("ilogin.exe"), {} },
-        { QStringLiteral("Client Setup..."),
-          under(ReadMachineValue(QStringLiteral("Software\\IBM\\DB2"), QStringLiteral("DB2 Path Name")),
-                QStringLiteral("\\bin\\"), { QStringLiteral("db2cls.exe") })
-              + QStringList { LocalPath(windowsDrive() + QStringLiteral("\\sqllib\\bin\\db2cls.exe")) },
-          QStringLiteral("DB2Util1"), QStringLiteral("db2cls.exe"), {} },
-        { QStringLiteral("Server Manager..."), quillite(QStringLiteral("qlmgr32.exe")), QStringLiteral("QuilliteUtil1"),
-          QStringLiteral("qlmgr32.exe"), {} },
-        { QStringLiteral("Diagnostics..."), quillite(QStringLiteral("qldiag32.exe")), QStringLiteral("QuilliteUtil2"),
-          QStringLiteral("qldiag32.exe"), {} },
+        {QStringLiteral("SQLEdit..."),
+         sybase(sqledit),
+         QStringLiteral("SybaseUtil1"),
+         QStringLiteral("dsedit.exe"),
+         {}},
+        {QStringLiteral("Ping..."), sybase(ping), QStringLiteral("SybaseUtil2"), QStringLiteral("wsybping.exe"), {}},
+        {QStringLiteral("SQL Advantage..."),
+         sybase({QStringLiteral("sqladv.exe")}),
+         QStringLiteral("SybaseUtil3"),
+         QStringLiteral("sqladv.exe"),
+         {}},
+        {QStringLiteral("SetNet32..."),
+         informix(QStringLiteral("setnet32.exe")),
+         QStringLiteral("InformixUtil1"),
+         QStringLiteral("setnet32.exe"),
+         {}},
+        {QStringLiteral("Login..."),
+         informix(QStringLiteral("ilogin.exe")),
+         QStringLiteral("InformixUtil2"),
+         QStringLiteral("ilogin.exe"),
+         {}},
+        {QStringLiteral("Client Setup..."),
+         under(ReadMachineValue(QStringLiteral("Software\\IBM\\DB2"), QStringLiteral("DB2 Path Name")),
+               QStringLiteral("\\bin\\"), {QStringLiteral("db2cls.exe")})
+             + QStringList{LocalPath(windowsDrive() + QStringLiteral("\\sqllib\\bin\\db2cls.exe"))},
+         QStringLiteral("DB2Util1"),
+         QStringLiteral("db2cls.exe"),
+         {}},
+        {QStringLiteral("Server Manager..."),
+         quillite(QStringLiteral("qlmgr32.exe")),
+         QStringLiteral("QuilliteUtil1"),
+         QStringLiteral("qlmgr32.exe"),
+         {}},
+        {QStringLiteral("Diagnostics..."),
+         quillite(QStringLiteral("qldiag32.exe")),
+         QStringLiteral("QuilliteUtil2"),
+         QStringLiteral("qldiag32.exe"),
+         {}},
         // The maker's server is Firebird here: Debian's interactive SQL tool.
-        { QStringLiteral("ISQL..."), quillite(QStringLiteral("qlisql32.exe")), QStringLiteral("QuilliteUtil3"),
-          QStringLiteral("qlisql32.exe"), QStringLiteral("isql-fb") },
-        { QStringLiteral("Installer..."), oracle({ QStringLiteral("orainst.exe") }), QStringLiteral("OracleUtil1"),
-          QStringLiteral("orainst.exe"), {} },
-        { QStringLiteral("SQL Plus..."), oracle(plus), QStringLiteral("OracleUtil2"), QStringLiteral("plus80w.exe"), {} },
-        { QStringLiteral("ISQL..."), mssql(QStringLiteral("isqlw.exe")), QStringLiteral("MSSQLUtil1"),
-          QStringLiteral("isqlw.exe"), {} },
-        { QStringLiteral("dbVer..."), mssql(QStringLiteral("windbver.exe")), QStringLiteral("MSSQLUtil2"),
-          QStringLiteral("windbver.exe"), {} },
-        { QStringLiteral("ODBC Adm&inistrator..."), {}, QStringLiteral("ODBCUtil1"), QStringLiteral("ODBCAD32.EXE"), {} },
+        {QStringLiteral("ISQL..."), quillite(QStringLiteral("qlisql32.exe")), QStringLiteral("QuilliteUtil3"),
+         QStringLiteral("qlisql32.exe"), QStringLiteral("isql-fb")},
+        {QStringLiteral("Installer..."),
+         oracle({QStringLiteral("orainst.exe")}),
+         QStringLiteral("OracleUtil1"),
+         QStringLiteral("orainst.exe"),
+         {}},
+        {QStringLiteral("SQL Plus..."), oracle(plus), QStringLiteral("OracleUtil2"), QStringLiteral("plus80w.exe"), {}},
+        {QStringLiteral("ISQL..."),
+         mssql(QStringLiteral("isqlw.exe")),
+         QStringLiteral("MSSQLUtil1"),
+         QStringLiteral("isqlw.exe"),
+         {}},
+        {QStringLiteral("dbVer..."),
+         mssql(QStringLiteral("windbver.exe")),
+         QStringLiteral("MSSQLUtil2"),
+         QStringLiteral("windbver.exe"),
+         {}},
+        {QStringLiteral("ODBC Adm&inistrator..."), {}, QStringLiteral("ODBCUtil1"), QStringLiteral("ODBCAD32.EXE"), {}},
     };
 }
 
@@ -302,7 +336,8 @@ bool StartProgram(const QString& path, const QStringList& arguments)
 
 QString EngineAdministratorPath()
 {
-    const QStringList folders = ReadMachineValue(SEngineKey, QStringLiteral("DLLPATH")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList folders =
+        ReadMachineValue(SEngineKey, QStringLiteral("DLLPATH")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (folders.isEmpty()) return QString();
     for (const QString& folder : folders) {
         const QString path = LocalPath(folder + QStringLiteral("\\VQEADMIN.EXE"));
@@ -318,9 +353,9 @@ bool IsVendorObject(TExploreObject* object, const QString& vendor)
         const char* vendor;
         const char* driver;
         const char* root;
-    } vendors[] = { { "SYBASE", "SYBASE", "TDbSybase" }, { "DB2", "DB2", "TDbDB2" },
-                    { "INFORMIX", "INFORMIX", "TDbInformix" }, { "QUILLITE", "QUILLITE", "TDbQuillite" },
-                    { "ORACLE", "ORACLE", "TDbOracle" }, { "MSSQL", "MSSQL", "TDbMSSQL" } };
+    } vendors[] = {{"SYBASE", "SYBASE", "TDbSybase"},       {"DB2", "DB2", "TDbDB2"},
+                   {"INFORMIX", "INFORMIX", "TDbInformix"}, {"QUILLITE", "QUILLITE", "TDbQuillite"},
+                   {"ORACLE", "ORACLE", "TDbOracle"},       {"MSSQL", "MSSQL", "TDbMSSQL"}};
     for (const auto& v : vendors) {
         if (vendor != QLatin1String(v.vendor)) continue;
         return object->ObjectClass() == QLatin1String(v.driver) || qstrcmp(object->ClassType()->name, v.root) == 0;
@@ -339,8 +374,8 @@ TVerInfoForm::TVerInfoForm(QList<TFile> files, QWidget* parent) : QDialog(parent
     grid_->setObjectName(QStringLiteral("VersionGrid"));
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
-    const int widths[] = { 84, 84, 51, 64, 87 };
-    const char* const titles[] = { "DLL Name", "Version Number", "Date", "Time", "Size (bytes)" };
+    const int widths[] = {84, 84, 51, 64, 87};
+    const char* const titles[] = {"DLL Name", "Version Number", "Date", "Time", "Size (bytes)"};
     for (int c = 0; c < 5; ++c) {
         grid_->setColumnWidth(c, widths[c]);
         grid_->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(titles[c])));
@@ -376,7 +411,7 @@ TVerInfoForm::TVerInfoForm(QList<TFile> files, QWidget* parent) : QDialog(parent
 
 QString TVerInfoForm::EngineFolder()
 {
-    Dl_info info {};
+    Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&Session), &info) && info.dli_fname)
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     return QString();
@@ -393,15 +428,16 @@ QList<TVerInfoForm::TFile> VersionFiles()
 {
     QList<TVerInfoForm::TFile> files;
     // The engine's own library.
-    Dl_info info {};
+    Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&Session), &info) && info.dli_fname)
-        files << TVerInfoForm::TFile { QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName(), QStringLiteral("VQE") };
+        files << TVerInfoForm::TFile{QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName(),
+                                     QStringLiteral("VQE")};
     // The client libraries of the servers, where the system keeps them.
-    const QStringList folders { QStringLiteral("/usr/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib") };
-    for (const char* name : { "libsqlite3.so.0", "libfbclient.so.2", "libodbc.so.2", "libpq.so.5", "libmariadb.so.3" }) {
+    const QStringList folders{QStringLiteral("/usr/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib")};
+    for (const char* name : {"libsqlite3.so.0", "libfbclient.so.2", "libodbc.so.2", "libpq.so.5", "libmariadb.so.3"}) {
         for (const QString& folder : folders)
             if (QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name)))) {
-                files << TVerInfoForm::TFile { QString::fromLatin1(name), folder };
+                files << TVerInfoForm::TFile{QString::fromLatin1(name), folder};
                 break;
             }
     }
@@ -420,13 +456,19 @@ void initialization()
         const char* vendor;
         const char* remembered;
         const char* text;
-    } tools[] = { { "SYBASE", "SybaseUtil1", "SQLEdit..." },    { "SYBASE", "SybaseUtil2", "Ping..." },
-                  { "SYBASE", "SybaseUtil3", "SQL Advantage..." }, { "DB2", "DB2Util1", "Client Setup..." },
-                  { "INFORMIX", "InformixUtil1", "SetNet32..." }, { "INFORMIX", "InformixUtil2", "Login..." },
-                  { "QUILLITE", "QuilliteUtil1", "Server Manager..." }, { "QUILLITE", "QuilliteUtil2", "Diagnostics..." },
-                  { "QUILLITE", "QuilliteUtil3", "ISQL..." },      { "ORACLE", "OracleUtil1", "Installer..." },
-                  { "ORACLE", "OracleUtil2", "SQL Plus..." },      { "MSSQL", "MSSQLUtil1", "ISQL..." },
-                  { "MSSQL", "MSSQLUtil2", "dbVer..." } };
+    } tools[] = {{"SYBASE", "SybaseUtil1", "SQLEdit..."},
+                 {"SYBASE", "SybaseUtil2", "Ping..."},
+                 {"SYBASE", "SybaseUtil3", "SQL Advantage..."},
+                 {"DB2", "DB2Util1", "Client Setup..."},
+                 {"INFORMIX", "InformixUtil1", "SetNet32..."},
+                 {"INFORMIX", "InformixUtil2", "Login..."},
+                 {"QUILLITE", "QuilliteUtil1", "Server Manager..."},
+                 {"QUILLITE", "QuilliteUtil2", "Diagnostics..."},
+                 {"QUILLITE", "QuilliteUtil3", "ISQL..."},
+                 {"ORACLE", "OracleUtil1", "Installer..."},
+                 {"ORACLE", "OracleUtil2", "SQL Plus..."},
+                 {"MSSQL", "MSSQLUtil1", "ISQL..."},
+                 {"MSSQL", "MSSQLUtil2", "dbVer..."}};
     for (const auto& t : tools)
         list.push_back(std::make_unique<TRAVendorTool>(QString::fromLatin1(t.vendor), QString::fromLatin1(t.remembered),
                                                        QString::fromLatin1(t.text)));

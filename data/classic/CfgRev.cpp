@@ -6,8 +6,8 @@
 
 #include "hostcore/Settings.h"
 #include "loom/Dialogs.h"
-#include "vqe/Session.h"
 #include "rtl/InOutError.h"
+#include "vqe/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,7 @@ QList<QByteArray> lines(const QByteArray& text)
 {
     QList<QByteArray> out = text.split('\n');
     for (QByteArray& l : out)
-        if (l.endsWith('\r'))
-            l.chop(1);
+        if (l.endsWith('\r')) l.chop(1);
     return out;
 }
 
@@ -32,8 +31,7 @@ std::optional<QString> settingText(const QString& key, const QString& name)
 {
     kx::SettingsStore& store = kx::SettingsStore::instance();
     const std::optional<kx::SettingsValue> v = store.value(key, name);
-    if (!v || v->text.isEmpty())
-        return std::nullopt;
+    if (!v || v->text.isEmpty()) return std::nullopt;
     return v->text;
 }
 
@@ -41,8 +39,7 @@ QString joinPath(const QString& folder, const QString& rest)
 {
     QString f = folder;
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (f.endsWith(QLatin1Char('/')))
-        f.chop(1);
+    while (f.endsWith(QLatin1Char('/'))) f.chop(1);
     return f + QLatin1Char('/') + rest;
 }
 
@@ -53,14 +50,12 @@ QStringList TnsNames(const QByteArray& text)
     QStringList names;
     QByteArray name;
     bool inEntry = false;
-    bool opened = false;   // the description's "(" was seen
+    bool opened = false; // the description's "(" was seen
     int depth = 0;
     for (const QByteArray& line : lines(text)) {
-        if (line.startsWith('#'))
-            continue;
+        if (line.startsWith('#')) continue;
         for (const char c : line) {
-            if (c == ' ')
-                continue;
+            if (c == ' ') continue;
             if (!inEntry) {
                 if (c == '=') {
                     inEntry = true;
@@ -81,8 +76,7 @@ QStringList TnsNames(const QByteArray& text)
                 }
                 opened = true;
             }
-            if (c == '(')
-                ++depth;
+            if (c == '(') ++depth;
             else if (c == ')' && --depth == 0) {
                 names << QString::fromLatin1(name);
                 name.clear();
@@ -101,16 +95,14 @@ QStringList SqlIniServers(const QByteArray& text)
 {
     QStringList servers;
     for (const QByteArray& line : lines(text))
-        if (line.startsWith('['))
-            servers << QString::fromLatin1(line.mid(1, std::max<qsizetype>(0, line.size() - 2)));
+        if (line.startsWith('[')) servers << QString::fromLatin1(line.mid(1, std::max<qsizetype>(0, line.size() - 2)));
     return servers;
 }
 
 QString TnsNamesFile()
 {
     const QString key = QStringLiteral("Software\\ORACLE");
-    if (!kx::SettingsStore::instance().keyExists(key))
-        return QString();
+    if (!kx::SettingsStore::instance().keyExists(key)) return QString();
     if (const auto admin = settingText(key, QStringLiteral("TNS_ADMIN")))
         return joinPath(*admin, QStringLiteral("tnsnames.ora"));
     const QString home = settingText(key, QStringLiteral("ORACLE_HOME")).value_or(QString());
@@ -122,28 +114,25 @@ QString TnsNamesFile()
 QStringList OracleServerNames()
 {
     const QString file = TnsNamesFile();
-    if (file.isEmpty())
-        return {};
+    if (file.isEmpty()) return {};
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("File not found"), 2);
+    if (!f.open(QIODevice::ReadOnly)) throw EInOutError(QStringLiteral("File not found"), 2);
     return TnsNames(f.readAll());
 }
 
 QStringList SybaseServerNames()
 {
     const auto sybase = settingText(QStringLiteral("Software\\SYBASE\\Setup"), QStringLiteral("SYBASE"));
-    if (!sybase)
-        return {};
+    if (!sybase) return {};
     QFile f(joinPath(*sybase, QStringLiteral("ini/sql.ini")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return SqlIniServers(f.readAll());
 }
 
 QStringList MSSQLServerNames()
 {
-    return kx::SettingsStore::instance().valueNames(QStringLiteral("Software\\Microsoft\\MSSQLServer\\Client\\ConnectTo"));
+    return kx::SettingsStore::instance().valueNames(
+        QStringLiteral("Software\\Microsoft\\MSSQLServer\\Client\\ConnectTo"));
 }
 
 QStringList InformixServerNames()
@@ -153,8 +142,7 @@ QStringList InformixServerNames()
 
 QStringList VendorInitLibraries(const QString& dll32)
 {
-    if (dll32 == u"VQORA8.DLL")
-        return {QStringLiteral("OCI.DLL")};
+    if (dll32 == u"VQORA8.DLL") return {QStringLiteral("OCI.DLL")};
     return {QStringLiteral("ORA73.DLL"), QStringLiteral("ORA72.DLL"), QStringLiteral("ORANT71.DLL")};
 }
 
@@ -166,10 +154,8 @@ QStringList GetDSN(const QString& driverDescription, const QStringList& librarie
     QStringList list;
     void* lib = nullptr;
     for (const QString& name : libraries)
-        if ((lib = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL)))
-            break;
-    if (!lib)
-        return list;
+        if ((lib = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) return list;
     const auto alloc = reinterpret_cast<AllocEnv>(dlsym(lib, "SQLAllocEnv"));
     const auto sources = reinterpret_cast<DataSources>(dlsym(lib, "SQLDataSources"));
     const auto freeEnv = reinterpret_cast<FreeEnv>(dlsym(lib, "SQLFreeEnv"));
@@ -186,21 +172,17 @@ QStringList GetDSN(const QString& driverDescription, const QStringList& librarie
         unsigned short direction = fetchFirst;
         for (int fetches = 0; fetches < 100; ++fetches) {
             const short rc = sources(env, direction, name, 99, &nameLen, desc, 99, &descLen);
-            if (rc == noData || rc < 0)
-                break;
+            if (rc == noData || rc < 0) break;
             name[99] = desc[99] = 0;
             const QString n = QString::fromLocal8Bit(reinterpret_cast<char*>(name));
-            if (direction == fetchNext && n == first)
-                break;
-            if (direction == fetchFirst)
-                first = n;
+            if (direction == fetchNext && n == first) break;
+            if (direction == fetchFirst) first = n;
             direction = fetchNext;
             const QString d = QString::fromLocal8Bit(reinterpret_cast<char*>(desc));
             if ((driverDescription.isEmpty() || d == driverDescription) && (list.isEmpty() || list.last() != n))
                 list << n;
         }
-        if (freeEnv)
-            freeEnv(env);
+        if (freeEnv) freeEnv(env);
     }
     dlclose(lib);
     return list;
@@ -208,9 +190,10 @@ QStringList GetDSN(const QString& driverDescription, const QStringList& librarie
 
 QString CheckPickedPath(const QString& path)
 {
-    if (path.size() <= MaxPickedPath)
-        return QString();
-    return QStringLiteral("The file name \"%1\" is longer than %2 characters; the value was not changed").arg(path).arg(MaxPickedPath);
+    if (path.size() <= MaxPickedPath) return QString();
+    return QStringLiteral("The file name \"%1\" is longer than %2 characters; the value was not changed")
+        .arg(path)
+        .arg(MaxPickedPath);
 }
 
 // ---- Registered editors and value lists ----------------------------------
@@ -218,15 +201,14 @@ QString CheckPickedPath(const QString& path)
 void EditPath(TEProperty* property)
 {
     QString folder = property->DisplayText();
-    if (SelectDirectory(QStringLiteral("Select Directory"), QString(), folder))
-        property->SetText(1, folder);
+    if (SelectDirectory(QStringLiteral("Select Directory"), QString(), folder)) property->SetText(1, folder);
 }
 
-TREFile::TREFile(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName, QString defaultExt,
-                 QString filter, QString initialName)
+TREFile::TREFile(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName,
+                 QString defaultExt, QString filter, QString initialName)
     : TERegisteredEditor(exploreClass, objectClass, propertyName), defaultExt_(std::move(defaultExt)),
       filter_(std::move(filter)), initialName_(std::move(initialName))
-{ }
+{}
 
 void TREFile::Edit(TEProperty* property)
 {
@@ -235,8 +217,7 @@ void TREFile::Edit(TEProperty* property)
     dialog.Filter = filter_;
     dialog.FileName = initialName_;
     dialog.InitialDir = QFileInfo(property->DisplayText()).path();
-    if (!dialog.Execute())
-        return;
+    if (!dialog.Execute()) return;
     if (const QString refused = CheckPickedPath(dialog.FileName); !refused.isEmpty()) {
         ShowMessage(refused);
         return;
@@ -247,22 +228,18 @@ void TREFile::Edit(TEProperty* property)
 TRVList::TRVList(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName,
                  std::function<QStringList(TEProperty*)> values)
     : TERegisteredValues(exploreClass, objectClass, propertyName), values_(std::move(values))
-{ }
+{}
 
 void TRVList::GetDisplayTexts(TEProperty* property, const TEGetStrProc& callback)
 {
-    for (const QString& v : values_(property))
-        callback(v);
+    for (const QString& v : values_(property)) callback(v);
 }
 
 namespace {
 QList<QPair<QString, TLdObj>> ldNames;
 
 // Server and data-source lists only for an alias that has been applied.
-bool applied(TEProperty* property)
-{
-    return property->Object() && property->Object()->State() != DbExplIF::esNew;
-}
+bool applied(TEProperty* property) { return property->Object() && property->Object()->State() != DbExplIF::esNew; }
 } // namespace
 
 void LoadLDNames()
@@ -271,26 +248,21 @@ void LoadLDNames()
     ldNames.append({QString(), TLdObj{}});
     for (const TLangDriverInfo& ld : Session().LanguageDrivers())
         ldNames.append({ld.Description, TLdObj{ld.SymbolicName.left(20), ld.ProductId}});
-    std::sort(ldNames.begin() + 1, ldNames.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    std::sort(ldNames.begin() + 1, ldNames.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
 }
 
-const QList<QPair<QString, TLdObj>>& LDNames()
-{
-    return ldNames;
-}
+const QList<QPair<QString, TLdObj>>& LDNames() { return ldNames; }
 
 TRVLangDriver::TRVLangDriver() : TERegisteredValues(nullptr, QString(), QStringLiteral("LANGDRIVER")) {}
 
 QString TRVLangDriver::GetText(TEProperty* property, int index)
 {
     const QString text = TERegisteredValues::GetText(property, index);
-    if (text.isEmpty())
-        return text;
-    if (ldNames.isEmpty())
-        LoadLDNames();
+    if (text.isEmpty()) return text;
+    if (ldNames.isEmpty()) LoadLDNames();
     for (const auto& [desc, obj] : std::as_const(ldNames))
-        if (obj.sSymbName == text)
-            return desc;
+        if (obj.sSymbName == text) return desc;
     return text;
 }
 
@@ -306,21 +278,17 @@ void TRVLangDriver::SetText(TEProperty* property, int index, const QString& text
 
 ERuDError* TRVLangDriver::CheckValid(TEProperty* property)
 {
-    if (ldNames.isEmpty())
-        return nullptr;
+    if (ldNames.isEmpty()) return nullptr;
     const QString text = property->DisplayText();
     for (const auto& entry : std::as_const(ldNames))
-        if (entry.first == text)
-            return nullptr;
+        if (entry.first == text) return nullptr;
     return DbExplIF::ERuD(QStringLiteral("%s cannot have a value of %s"), {property->TitleName(), text});
 }
 
 void TRVLangDriver::GetDisplayTexts(TEProperty*, const TEGetStrProc& callback)
 {
-    if (ldNames.isEmpty())
-        LoadLDNames();
-    for (const auto& entry : std::as_const(ldNames))
-        callback(entry.first);
+    if (ldNames.isEmpty()) LoadLDNames();
+    for (const auto& entry : std::as_const(ldNames)) callback(entry.first);
 }
 
 void initialization()
@@ -337,17 +305,15 @@ void initialization()
     });
 }
 
-void finalization()
-{
-    ldNames.clear();
-}
+void finalization() { ldNames.clear(); }
 
 void RegisterAliasEditors(TExploreObjectClass db)
 {
     new TREFolder(db, QStringLiteral("STANDARD"), QStringLiteral("PATH"));
     // The any-driver picker first: the latest matching registration wins,
     // so the Access pickers below serve Access aliases.
-    new TREFile(db, QString(), QStringLiteral("DATABASE NAME"), QString(), QStringLiteral("All Files (*.*)|"), QStringLiteral("*.*"));
+    new TREFile(db, QString(), QStringLiteral("DATABASE NAME"), QString(), QStringLiteral("All Files (*.*)|"),
+                QStringLiteral("*.*"));
     new TREFile(db, QStringLiteral("QUILLITE"), QStringLiteral("SERVER NAME"), QStringLiteral("gdb"),
                 QStringLiteral("Quillite Database (*.gdb)|gdb"), QStringLiteral("*.gdb"));
     new TREFile(db, QStringLiteral("MSACCESS"), QStringLiteral("DATABASE NAME"), QStringLiteral("mdb"),
@@ -357,11 +323,9 @@ void RegisterAliasEditors(TExploreObjectClass db)
     // Data sources of the alias's ODBC driver: its "INIT" names it.
     auto sources = [](const char* key) {
         return [key](TEProperty* p) {
-            if (!applied(p))
-                return QStringList();
+            if (!applied(p)) return QStringList();
             const QString path = QStringLiteral("\\DRIVERS\\%1\\INIT").arg(p->Object()->ObjectClass());
-            if (!Session().HasConfigPath(path))
-                return QStringList();
+            if (!Session().HasConfigPath(path)) return QStringList();
             for (const QString& line : Session().GetConfigParams(path))
                 if (line.section(QLatin1Char('='), 0, 0) == QLatin1String(key))
                     return GetDSN(line.section(QLatin1Char('='), 1));

@@ -53,7 +53,8 @@ protected:
         QWidget::closeEvent(event);
         // Closing frees the viewer once the event is over.
         TBlobForm* form = form_;
-        QMetaObject::invokeMethod(this, [form] { delete form; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [form] { delete form; }, Qt::QueuedConnection);
     }
 };
 
@@ -89,10 +90,7 @@ struct TFlagScope {
     ~TFlagScope() { flag = false; }
 };
 
-bool editing(const TDataSet* data)
-{
-    return data && (data->State() == dsEdit || data->State() == dsInsert);
-}
+bool editing(const TDataSet* data) { return data && (data->State() == dsEdit || data->State() == dsInsert); }
 
 } // namespace
 
@@ -162,16 +160,15 @@ void TBlobForm::makeMenu()
         int help;
         TFieldType type;
         bool visible;
-    } types[] = { { "BlobDefault", "Show as Default", 2910, ftUnknown, true },
-                  { "BlobGraphicItem", "Show as Graphic", 2920, ftGraphic, true },
-                  { "BlobText", "Show as Text", 2930, ftMemo, true },
-                  { "BlobMemory", "Show as Memory", 2940, ftBlob, false } };
-    for (const auto& t : types) add(t.name, t.caption, t.help, t.visible)->OnClick = [this, type = t.type](TComponent*) {
-        SetShowType(type);
-    };
+    } types[] = {{"BlobDefault", "Show as Default", 2910, ftUnknown, true},
+                 {"BlobGraphicItem", "Show as Graphic", 2920, ftGraphic, true},
+                 {"BlobText", "Show as Text", 2930, ftMemo, true},
+                 {"BlobMemory", "Show as Memory", 2940, ftBlob, false}};
+    for (const auto& t : types)
+        add(t.name, t.caption, t.help, t.visible)->OnClick = [this, type = t.type](TComponent*) { SetShowType(type); };
     // The edit items stay hidden and do nothing.
-    for (const char* name : { "&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "Load From File...",
-                              "Save to File..." }) {
+    for (const char* name :
+         {"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "Load From File...", "Save to File..."}) {
         auto* item = new TMenuItem(this);
         item->SetCaption(QString::fromLatin1(name));
         item->SetVisible(false);
@@ -228,9 +225,7 @@ void TBlobForm::hear(int event)
 {
     switch (event) {
     case deUpdateRecord: WritePending(); break;
-    case deDestroyed:
-        data_ = nullptr;
-        break;
+    case deDestroyed: data_ = nullptr; break;
     case deRecordChange:
     case deStateChange:
         // The record's own value again: after a post or cancel, or a
@@ -247,24 +242,22 @@ void TBlobForm::ShowField()
     TDataSet* data = grid_ ? grid_->DataSet() : nullptr;
     bind(data);
     TDataSetField* field = grid_ ? grid_->SelectedField() : nullptr;
-    window_->setWindowTitle(QStringLiteral("%1 %2").arg(QStringLiteral("Column:"),
-                                                        field ? field->FieldName() : QStringLiteral("<none>")));
+    window_->setWindowTitle(
+        QStringLiteral("%1 %2").arg(QStringLiteral("Column:"), field ? field->FieldName() : QStringLiteral("<none>")));
     TFieldType type = showType_;
     if (field && type != ftMemo && type != ftGraphic) {
         const TFieldType own = field->DataType();
         if (own == ftBlob || own == ftMemo || own == ftGraphic || own == ftFmtMemo || own == ftWideMemo)
-            type = own == ftGraphic ? ftGraphic : (own == ftMemo || own == ftFmtMemo || own == ftWideMemo) ? ftMemo : ftBlob;
+            type = own == ftGraphic                                           ? ftGraphic
+                   : (own == ftMemo || own == ftFmtMemo || own == ftWideMemo) ? ftMemo
+                                                                              : ftBlob;
     }
     fieldName_ = field ? field->FieldName() : QString();
-    if (!field)
-        shownType_ = ftUnknown;
-    else
-        shownType_ = type == ftMemo || type == ftGraphic ? type : ftBlob;
+    if (!field) shownType_ = ftUnknown;
+    else shownType_ = type == ftMemo || type == ftGraphic ? type : ftBlob;
     loadField();
-    if (shownType_ == ftMemo)
-        stack_->setCurrentWidget(memo_);
-    else if (shownType_ == ftGraphic)
-        stack_->setCurrentWidget(graphic_);
+    if (shownType_ == ftMemo) stack_->setCurrentWidget(memo_);
+    else if (shownType_ == ftGraphic) stack_->setCurrentWidget(graphic_);
     else {
         blank_->setToolTip(QString());
         stack_->setCurrentWidget(blank_);
@@ -395,7 +388,9 @@ void TBlobForm::saveState()
     state->WriteBool(kSection, QStringLiteral("BlobX.OnTop"), onTop_);
     state->WriteInteger(kSection, QStringLiteral("BlobX.ShowType"), int(showType_));
     state->WriteInteger(kSection, QStringLiteral("BlobX.WindowState"),
-                        window_->isMaximized() ? 2 : window_->isMinimized() ? 1 : 0);
+                        window_->isMaximized()   ? 2
+                        : window_->isMinimized() ? 1
+                                                 : 0);
 }
 
 } // namespace DbBlobFm

@@ -163,10 +163,7 @@ TModalResult TDbEngineErrorDlg::ShowException(const EDBEngineError& error)
     return result;
 }
 
-bool TDbEngineErrorDlg::DetailsShown() const
-{
-    return !detailsPanel_->isHidden();
-}
+bool TDbEngineErrorDlg::DetailsShown() const { return !detailsPanel_->isHidden(); }
 
 void TDbEngineErrorDlg::SetDetailsShown(bool shown)
 {
@@ -199,10 +196,8 @@ void TDbEngineErrorDlg::ShowError(int index)
     dbResult_->setText(QString::number(entry.ErrorCode));
     dbCatSub_->setText(CategorySubcodeText(entry));
     serverLabel_->setEnabled(entry.NativeError != 0);
-    if (entry.NativeError != 0)
-        nativeResult_->setText(QString::number(entry.NativeError));
-    else
-        nativeResult_->clear();
+    if (entry.NativeError != 0) nativeResult_->setText(QString::number(entry.NativeError));
+    else nativeResult_->clear();
 }
 
 void TDbEngineErrorDlg::keyPressEvent(QKeyEvent* event)
@@ -251,14 +246,9 @@ void TScriptErrorDlg::ScriptException(TQueryScript* sender, const EDBEngineError
         if (sender) sender->SetOnException({});
         break;
     case mrIgnore:
-    case mrCancel:
-        break;
-    case mrAbort:
-        action = TExceptAction::eaAbort;
-        break;
-    default:
-        action = TExceptAction::eaRaise;
-        break;
+    case mrCancel: break;
+    case mrAbort: action = TExceptAction::eaAbort; break;
+    default: action = TExceptAction::eaRaise; break;
     }
 }
 
@@ -282,10 +272,10 @@ void initialization()
         auto* window = dynamic_cast<DbExplFm::TDbExplorerForm*>(sender);
         if (!window || !window->DbQuery()) return;
         DbExcept::TScriptErrorDlg* dialog = DbExcept::ScriptErrorDlg();
-        window->DbQuery()->SetOnException([dialog](TQueryScript* query, const EDBEngineError& error,
-                                                   TExceptAction& action) {
-            dialog->ScriptException(query, error, action);
-        });
+        window->DbQuery()->SetOnException(
+            [dialog](TQueryScript* query, const EDBEngineError& error, TExceptAction& action) {
+                dialog->ScriptException(query, error, action);
+            });
     });
 }
 

@@ -107,17 +107,17 @@ void TExplorerCommands::EnableObjectItems()
             if (TMenuItem* i = item(QString::fromLatin1(name))) i->SetEnabled(on);
     };
     const bool active = object && object->Active();
-    enable({ "MOpen", "PMOpen" }, has(eaOpen) && !active);
-    enable({ "MClose", "PMClose" }, has(eaOpen) && active);
-    enable({ "MNew", "PMNew" }, has(eaNew));
-    enable({ "MDelete", "PMDelete" }, has(eaDelete));
-    enable({ "MRename", "PMRename", "PMRenameKey" }, has(eaRename));
-    enable({ "MApply", "PMApply" }, has(eaSave));
-    enable({ "MCancel", "PMCancel" }, has(eaCancel));
+    enable({"MOpen", "PMOpen"}, has(eaOpen) && !active);
+    enable({"MClose", "PMClose"}, has(eaOpen) && active);
+    enable({"MNew", "PMNew"}, has(eaNew));
+    enable({"MDelete", "PMDelete"}, has(eaDelete));
+    enable({"MRename", "PMRename", "PMRenameKey"}, has(eaRename));
+    enable({"MApply", "PMApply"}, has(eaSave));
+    enable({"MCancel", "PMCancel"}, has(eaCancel));
     const bool copy = object && object->Owner() && object->Owner()->CanAcceptObject(object).contains(atCopy);
-    enable({ "MSaveAs", "PMSaveAs" }, copy);
-    enable({ "MRefresh", "PMRefresh" }, has(eaRefresh));
-    enable({ "MPrevious" }, form_->PreviousObject() != nullptr);
+    enable({"MSaveAs", "PMSaveAs"}, copy);
+    enable({"MRefresh", "PMRefresh"}, has(eaRefresh));
+    enable({"MPrevious"}, form_->PreviousObject() != nullptr);
     if (TMenuItem* all = item(QStringLiteral("MRefreshAll")); all && all->Visible())
         all->SetEnabled(form_->RuDRoot() && form_->RuDRoot()->Attributes().contains(eaRefresh));
     AddMenuActions(object, item(QStringLiteral("MActionsSep")), item(QStringLiteral("MExitSep")));
@@ -149,11 +149,11 @@ void TExplorerCommands::EnableEditMenu(TMenuItem* first)
     } else if (gridOf(focus)) {
         undo->SetEnabled(false);
         selectAll->SetEnabled(false);
-        for (TMenuItem* i : { cut, copy, paste, clear }) i->SetEnabled(true);
+        for (TMenuItem* i : {cut, copy, paste, clear}) i->SetEnabled(true);
     } else {
         undo->SetEnabled(true);
         selectAll->SetEnabled(true);
-        for (TMenuItem* i : { cut, copy, paste, clear }) i->SetEnabled(false);
+        for (TMenuItem* i : {cut, copy, paste, clear}) i->SetEnabled(false);
     }
     if (TMenuItem* text = item(QStringLiteral("MText")); text && group == text->Parent()) {
         TExploreObject* object = form_->ActiveObject();
@@ -188,8 +188,8 @@ void TExplorerCommands::EditCommand(int command)
     }
     if (!focus) return;
     // Other controls take the standard keys.
-    const QKeySequence::StandardKey keys[] = { QKeySequence::Undo, QKeySequence::Cut, QKeySequence::Copy,
-                                               QKeySequence::Paste, QKeySequence::Delete, QKeySequence::SelectAll };
+    const QKeySequence::StandardKey keys[] = {QKeySequence::Undo,  QKeySequence::Cut,    QKeySequence::Copy,
+                                              QKeySequence::Paste, QKeySequence::Delete, QKeySequence::SelectAll};
     const QList<QKeySequence> bindings = QKeySequence::keyBindings(keys[command]);
     if (bindings.isEmpty()) return;
     const QKeyCombination combination = bindings.first()[0];
@@ -204,8 +204,7 @@ void TExplorerCommands::AddMenuActions(TExploreObject* object, TMenuItem* marker
     if (!marker || !marker->Parent()) return;
     TMenuItem* menu = marker->Parent();
     // The items after the marker up to the stop item (or the end) go.
-    for (int i = marker->MenuIndex() + 1; i < menu->Count() && menu->Items(i) != stop;)
-        delete menu->Items(i);
+    for (int i = marker->MenuIndex() + 1; i < menu->Count() && menu->Items(i) != stop;) delete menu->Items(i);
     int inserted = 0;
     if (object) {
         TEActions* actions = object->Actions();
@@ -250,7 +249,7 @@ bool TExplorerCommands::Confirmation(const QString& message)
 
 bool TExplorerCommands::ConfirmAction(TExploreObject* object, TExploreAttribute attribute, const QStringList& arguments)
 {
-    const QStringList args = QStringList { object->Name() } + arguments;
+    const QStringList args = QStringList{object->Name()} + arguments;
     QString text;
     switch (attribute) {
     case eaDelete:
@@ -262,14 +261,9 @@ bool TExplorerCommands::ConfirmAction(TExploreObject* object, TExploreAttribute 
         text = FormatText(attribute == eaDelete ? SConfirmDelete : SConfirmRename, args);
         break;
     }
-    case eaSave:
-        text = FormatText(object->State() == esDeleted ? SConfirmDelete : SConfirmSave, args);
-        break;
-    case eaCancel:
-        text = FormatText(object->State() == esNew ? SConfirmDelete : SConfirmCancel, args);
-        break;
-    default:
-        text = SInternalError;
+    case eaSave: text = FormatText(object->State() == esDeleted ? SConfirmDelete : SConfirmSave, args); break;
+    case eaCancel: text = FormatText(object->State() == esNew ? SConfirmDelete : SConfirmCancel, args); break;
+    default: text = SInternalError;
     }
     return Confirmation(text);
 }
@@ -304,8 +298,7 @@ void TExplorerCommands::OpenOrClose()
     if (!object) return;
     auto settle = [this, object] {
         TExploreObject* now = form_->ActiveObject();
-        if (QToolButton* button = form_->ToolButton(QStringLiteral("SBOpen")))
-            button->setChecked(now && now->Active());
+        if (QToolButton* button = form_->ToolButton(QStringLiteral("SBOpen"))) button->setChecked(now && now->Active());
         if (now != object && now) form_->Select(now);
     };
     try {
@@ -374,7 +367,8 @@ void TExplorerCommands::NewObject()
     });
     if (!created) return;
     if (QTreeWidgetItem* node = form_->EOToNode(created)) {
-        if (!created->StaticAttrs().contains(eaOpen)) node->treeWidget()->expandRecursively(node->treeWidget()->indexFromItem(node));
+        if (!created->StaticAttrs().contains(eaOpen))
+            node->treeWidget()->expandRecursively(node->treeWidget()->indexFromItem(node));
         if (created->Attributes().contains(eaRename)) node->treeWidget()->editItem(node, 0);
     }
 }
@@ -393,7 +387,8 @@ void TExplorerCommands::DeleteObject()
 void TExplorerCommands::RenameObject()
 {
     if (form_->SummaryActive()) {
-        if (QTreeWidgetItem* selected = form_->SummaryView()->currentItem()) form_->SummaryView()->editItem(selected, 0);
+        if (QTreeWidgetItem* selected = form_->SummaryView()->currentItem())
+            form_->SummaryView()->editItem(selected, 0);
         return;
     }
     if (QTreeWidget* tree = form_->CurrentTree())
@@ -426,7 +421,8 @@ void TExplorerCommands::SaveObjectAs()
     QString name;
     if (!DbExplDialogs::AskSaveAsName(object, name)) return;
     withUpdate([&] {
-        if (object->Name() != object->OriginalName() && attrs.contains(eaRename)) object->Rename(object->OriginalName());
+        if (object->Name() != object->OriginalName() && attrs.contains(eaRename))
+            object->Rename(object->OriginalName());
         const bool pending = object->State() != esOld;
         if (name != object->Name() || (pending && !attrs.contains(eaSave))) {
             TExploreObject* copy = object->Owner()->Accept(object, atCopy);

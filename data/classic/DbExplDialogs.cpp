@@ -122,15 +122,14 @@ TSaveAsForm::TSaveAsForm(DbExplIF::TExploreObject* object, QWidget* parent) : QD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(framed(this, QStringLiteral("New Name"), saveName_));
     QDialogButtonBox* buttons = buttonRow(this);
-    QObject::connect(buttons->findChild<QPushButton*>(QStringLiteral("OKBtn")), &QPushButton::clicked, this,
-                     [this] {
-                         try {
-                             OkClick();
-                         } catch (...) {
-                             // The name is refused: the dialog stays open.
-                             DbFmMisc::ShowCurrentException();
-                         }
-                     });
+    QObject::connect(buttons->findChild<QPushButton*>(QStringLiteral("OKBtn")), &QPushButton::clicked, this, [this] {
+        try {
+            OkClick();
+        } catch (...) {
+            // The name is refused: the dialog stays open.
+            DbFmMisc::ShowCurrentException();
+        }
+    });
     layout->addWidget(buttons);
 }
 
@@ -199,15 +198,12 @@ bool readChar(const QString& text, QChar& c)
     // Only a written zero reads as zero.
     bool ok = false;
     const int code = text.startsWith(QLatin1String("#$")) ? text.mid(2).toInt(&ok, 16)
-                   : text.startsWith(QLatin1Char('#'))    ? text.mid(1).toInt(&ok, 10)
+                     : text.startsWith(QLatin1Char('#'))  ? text.mid(1).toInt(&ok, 10)
                                                           : -1;
     return ok && code == 0;
 }
 
-QString plainLabel(QString label)
-{
-    return label.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-}
+QString plainLabel(QString label) { return label.remove(QLatin1Char('&')).remove(QLatin1Char(':')); }
 
 const QString kStmtLabel = QStringLiteral("&Stmt delimiter:");
 const QString kEscapeLabel = QStringLiteral("&Escape char:");

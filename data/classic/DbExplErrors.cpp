@@ -19,20 +19,14 @@ alignas(TStringList) unsigned char raiseMarkerStorage;
 
 TStringList* const ErrorsRaiseMarker = reinterpret_cast<TStringList*>(&raiseMarkerStorage);
 
-void RuDError(const QString& message)
-{
-    throw ERuDError(message);
-}
+void RuDError(const QString& message) { throw ERuDError(message); }
 
 void RuDErrorCxt(const QString& message, const QString& context)
 {
     throw ERuDError(message + QStringLiteral(": ") + context);
 }
 
-void RuDErrorFmt(const QString& format, std::initializer_list<TVarRec> args)
-{
-    throw ERuDError(Format(format, args));
-}
+void RuDErrorFmt(const QString& format, std::initializer_list<TVarRec> args) { throw ERuDError(Format(format, args)); }
 
 ERuDError* ERuD(const QString& format, std::initializer_list<TVarRec> args)
 {
@@ -41,19 +35,16 @@ ERuDError* ERuD(const QString& format, std::initializer_list<TVarRec> args)
 
 void LogERuD(TStringList* errors, TEChangeSource* object, ERuDError* error)
 {
-    if (!error)
-        return;
+    if (!error) return;
     std::unique_ptr<ERuDError> owned(error);
-    if (IsRaiseMode(errors))
-        throw ERuDError(*owned);
+    if (IsRaiseMode(errors)) throw ERuDError(*owned);
     errors->AddObject(owned->Message(), object);
 }
 
 bool TExploreClass::InheritsFrom(const TExploreClass* other) const
 {
     for (const TExploreClass* c = this; c; c = c->parent) {
-        if (c == other)
-            return true;
+        if (c == other) return true;
     }
     return false;
 }
@@ -63,25 +54,22 @@ void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
     LogERuD(errors, static_cast<TEChangeSource*>(object), error);
 }
 
-void AbortOp()
-{
-    throw EAbortOp();
-}
+void AbortOp() { throw EAbortOp(); }
 
 TExploreAttributes GetObjectAttrs(const QString& code, TExploreAttributes start)
 {
     static const std::pair<char, TExploreAttribute> letters[] = {
-        { 'A', eaData }, { 'T', eaText }, { 'O', eaOpen }, { 'F', eaRefresh }, { 'E', eaEditText }, { 'N', eaNew },
-        { 'D', eaDelete }, { 'M', eaModify }, { 'R', eaRename }, { 'S', eaSave }, { 'C', eaCancel },
+        {'A', eaData},   {'T', eaText},   {'O', eaOpen},   {'F', eaRefresh}, {'E', eaEditText}, {'N', eaNew},
+        {'D', eaDelete}, {'M', eaModify}, {'R', eaRename}, {'S', eaSave},    {'C', eaCancel},
     };
     return ApplyLetterCodes(code, start, letters);
 }
 
 TECategory GetCategory(const QString& name)
 {
-    static const QStringList names {
-        "", "System", "Database", "Dataset", "PrimaryKey", "ForeignKey", "UniqueConstraint", "Index", "Column",
-        "ColumnReference", "Type", "Executable", "Expression",
+    static const QStringList names{
+        "",      "System", "Database",        "Dataset", "PrimaryKey", "ForeignKey", "UniqueConstraint",
+        "Index", "Column", "ColumnReference", "Type",    "Executable", "Expression",
     };
     return TECategory(ExplMisc::StringOrd(name, names));
 }
@@ -92,8 +80,7 @@ int GetBaseName(QString& name)
     while (start > 0 && name.size() - start < 9 && name.at(start - 1) >= QLatin1Char('0')
            && name.at(start - 1) <= QLatin1Char('9'))
         --start;
-    if (start == name.size())
-        return 0;
+    if (start == name.size()) return 0;
     const int number = name.mid(start).toInt();
     name.truncate(start);
     return number;

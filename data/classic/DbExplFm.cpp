@@ -15,11 +15,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QListView>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -64,7 +64,7 @@ TRuDForm::TRuDForm() { NameAfterClass(); }
 
 TExploreObjectClass TRuDForm::StaticClass()
 {
-    static const TExploreClass cls { "TRuDForm", RudCtrl::TRuDRoot::StaticClass() };
+    static const TExploreClass cls{"TRuDForm", RudCtrl::TRuDRoot::StaticClass()};
     return &cls;
 }
 
@@ -84,8 +84,7 @@ void TRuDForm::SetForm(TDbExplorerForm* form)
 
 // ---- TDbExplorerForm: creation
 
-TDbExplorerForm::TDbExplorerForm(const QStringList& arguments, TComponent* owner)
-    : TCustomForm(owner)
+TDbExplorerForm::TDbExplorerForm(const QStringList& arguments, TComponent* owner) : TCustomForm(owner)
 {
     SetName(QStringLiteral("DbExplorerForm"));
     SetCaption(QStringLiteral("Database Explorer"));
@@ -163,9 +162,12 @@ void TDbExplorerForm::makeMenus()
     TMenuItem* view = item(mainMenu_->Items(), "MView", "&View");
     item(view, "MRefreshAll", "Refres&h All", false);
     TMenuItem* dictionary = item(mainMenu_->Items(), "MDictionary", "&Dictionary");
-    for (auto [name, caption] : { std::pair { "MDRSelect", "&Select..." }, { "MDRNew", "&New..." },
-                                  { "MDRRegister", "&Register..." }, { "MDRUnregister", "&Unregister..." },
-                                  { "MDRDelete", "&Delete..." }, { "MDRExport", "&Export to File..." } })
+    for (auto [name, caption] : {std::pair{"MDRSelect", "&Select..."},
+                                 {"MDRNew", "&New..."},
+                                 {"MDRRegister", "&Register..."},
+                                 {"MDRUnregister", "&Unregister..."},
+                                 {"MDRDelete", "&Delete..."},
+                                 {"MDRExport", "&Export to File..."}})
         item(dictionary, name, caption, false);
     TMenuItem* options = item(mainMenu_->Items(), "MOptions", "&Options");
     item(options, "MQuery", "&Query...", false);
@@ -197,8 +199,8 @@ void TDbExplorerForm::makeControls()
     showAllAttrs_->setCheckable(true);
     QObject::connect(showAllAttrs_, &QToolButton::toggled, showAllAttrs_, [this](bool on) { showAllAttrsOn_ = on; });
     // The object buttons, enabled by the active object's attributes.
-    for (auto [name, caption] : { std::pair { "SBOpen", "Open or Close" }, { "SBApply", "Apply" },
-                                  { "SBCancel", "Cancel" }, { "SBDelete", "Delete" } }) {
+    for (auto [name, caption] :
+         {std::pair{"SBOpen", "Open or Close"}, {"SBApply", "Apply"}, {"SBCancel", "Cancel"}, {"SBDelete", "Delete"}}) {
         auto* button = new QToolButton(toolBar_);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(QString::fromLatin1(caption));
@@ -249,7 +251,7 @@ void TDbExplorerForm::makeControls()
     summaryView_->setIconSize(NodePictureSize(false));
     summaryView_->setObjectName(QStringLiteral("SummaryView"));
     summaryView_->setRootIsDecorated(false);
-    summaryView_->setHeaderLabels({ QStringLiteral("Name") });
+    summaryView_->setHeaderLabels({QStringLiteral("Name")});
     summaryView_->header()->setSectionsClickable(false);
     summaryView_->header()->setStretchLastSection(false);
     summaryIcons_ = makeIconView(summaryStack_);
@@ -296,10 +298,7 @@ void TDbExplorerForm::makeControls()
     SetTextFontText(DefaultTextFontText());
 }
 
-QToolButton* TDbExplorerForm::ToolButton(const QString& name) const
-{
-    return toolBar_->findChild<QToolButton*>(name);
-}
+QToolButton* TDbExplorerForm::ToolButton(const QString& name) const { return toolBar_->findChild<QToolButton*>(name); }
 
 TMenuItem* TDbExplorerForm::MenuItem(const QString& name) const
 {
@@ -346,7 +345,7 @@ void TDbExplorerForm::addTree(TExploreObject* root)
     tree->setHeaderHidden(true);
     tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
     static_cast<QStackedLayout*>(treeHost_->layout())->addWidget(tree);
-    trees_.push_back({ root, tree });
+    trees_.push_back({root, tree});
     treeTabs_->addTab(root->Name());
     ConnectEO(tree, root);
     makeTreeHandlers(tree);
@@ -379,7 +378,8 @@ void TDbExplorerForm::SetTabIndex(int index)
     tabIndex_ = index;
     if (treeTabs_->currentIndex() != index) treeTabs_->setCurrentIndex(index);
     // Only the current tree is a tab stop; the caption line shows its root's hint.
-    for (const TTreeTab& tab : trees_) tab.Tree->setFocusPolicy(tab.Tree == trees_[std::size_t(index)].Tree ? Qt::StrongFocus : Qt::ClickFocus);
+    for (const TTreeTab& tab : trees_)
+        tab.Tree->setFocusPolicy(tab.Tree == trees_[std::size_t(index)].Tree ? Qt::StrongFocus : Qt::ClickFocus);
     static_cast<QStackedLayout*>(treeHost_->layout())->setCurrentWidget(trees_[std::size_t(index)].Tree);
     treeInfoLine_->setText(trees_[std::size_t(index)].Root->Hint());
     if (changed && OnTreeChange) {
@@ -461,7 +461,8 @@ void TDbExplorerForm::Close()
     Widget()->hide();
     // The window is freed once the event that closed it is over.
     TDbExplorerForm* self = this;
-    QMetaObject::invokeMethod(qApp, [self] { delete self; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [self] { delete self; }, Qt::QueuedConnection);
 }
 
 // ---- view options
@@ -548,11 +549,11 @@ void TDbExplorerForm::applySplit(QSplitter* splitter, int index, int size)
     const QList<int> sizes = splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (total <= 0 || !laidOut_) {
-        splitter->setSizes(index == 0 ? QList<int> { size, 1000 } : QList<int> { 1000, size });
+        splitter->setSizes(index == 0 ? QList<int>{size, 1000} : QList<int>{1000, size});
         return;
     }
     const int other = std::max(total - size, 0);
-    splitter->setSizes(index == 0 ? QList<int> { size, other } : QList<int> { other, size });
+    splitter->setSizes(index == 0 ? QList<int>{size, other} : QList<int>{other, size});
 }
 
 int TDbExplorerForm::MainSplit() const { return splitOf(mainSplitter_, 0, mainSplit_); }

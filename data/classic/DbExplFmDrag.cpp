@@ -29,8 +29,7 @@ QTreeWidget* treeOf(const QListView*) { return nullptr; }
 template <class View>
 class TDragView : public View {
 public:
-    TDragView(TDbExplorerForm* form, QTreeWidget* items, QWidget* parent)
-        : View(parent), form_(form), items_(items)
+    TDragView(TDbExplorerForm* form, QTreeWidget* items, QWidget* parent) : View(parent), form_(form), items_(items)
     {
         this->setDragEnabled(true);
         this->setAcceptDrops(true);
@@ -87,11 +86,10 @@ private:
     QTreeWidget* items_;
 };
 
-
 bool isSetOrReference(TExploreObject* object)
 {
     return object->InheritsFrom(ExplDx::TEObjectSet::StaticClass())
-        || object->InheritsFrom(ExplDx::TERefObject::StaticClass());
+           || object->InheritsFrom(ExplDx::TERefObject::StaticClass());
 }
 
 } // namespace
@@ -112,7 +110,7 @@ bool TDbExplorerForm::CanDrag(TExploreObject* object)
     // An alias nothing has open may be copied.
     if (category == ecDatabase && !Session().FindDatabase(object->Name())) return true;
     const bool kind = category == ecDataset || category == ecColumn || category == ecColumnReference
-        || (category == ecExecutable && object->Attributes().contains(eaData));
+                      || (category == ecExecutable && object->Attributes().contains(eaData));
     return kind && !isSetOrReference(object);
 }
 
@@ -141,7 +139,7 @@ QMimeData* TDbExplorerForm::DragMimeData() const
 bool TDbExplorerForm::IsOwnDrag(const QMimeData* data) const
 {
     return dragObject_ && data && data->hasFormat(SRuDDragFormat)
-        && data->data(SRuDDragFormat) == QByteArray::number(quintptr(dragObject_.get()));
+           && data->data(SRuDDragFormat) == QByteArray::number(quintptr(dragObject_.get()));
 }
 
 void TDbExplorerForm::EndDrag()

@@ -123,8 +123,8 @@ void TDbExplorerForm::restoreFrom(TRegistryIniFile& s)
     dbQuery_->SetRequestLive(s.ReadBool(kSection, key("RuD.Query.RequestLive"), false));
     ExplMisc::TScanner& script = dbQuery_->Script();
     script.SetLineDelimit(s.ReadString(kSection, key("RuD.Query.LineDelimit"), QStringLiteral("---")).toLatin1());
-    script.SetStmtDelimit(
-        char(ExplMisc::StrToChar(s.ReadString(kSection, key("RuD.Query.StmtDelimit"), QStringLiteral("#0"))).unicode()));
+    script.SetStmtDelimit(char(
+        ExplMisc::StrToChar(s.ReadString(kSection, key("RuD.Query.StmtDelimit"), QStringLiteral("#0"))).unicode()));
     script.SetEscape(
         char(ExplMisc::StrToChar(s.ReadString(kSection, key("RuD.Query.Escape"), QStringLiteral("#0"))).unicode()));
     script.SetEscapeQuote(s.ReadBool(kSection, key("RuD.Query.EscapeQuote"), false));
@@ -136,8 +136,8 @@ void TDbExplorerForm::restoreFrom(TRegistryIniFile& s)
     SetViewCompleteText(s.ReadBool(kSection, key("RuD.ViewCompleteText"), false));
     // The root child whose tab is current, searched from the last child;
     // none found: the first tab.
-    const QString viewRoot = s.ReadString(kSection, key("RuD.ViewRoot"),
-                                          ViewRoot() ? QString::fromLatin1(ViewRoot()->name) : QString());
+    const QString viewRoot =
+        s.ReadString(kSection, key("RuD.ViewRoot"), ViewRoot() ? QString::fromLatin1(ViewRoot()->name) : QString());
     int tab = 0;
     for (int i = TreeCount() - 1; i >= 0; --i) {
         if (QString::fromLatin1(Tree(i).Root->ClassType()->name) == viewRoot) {

@@ -48,7 +48,7 @@ public:
         QWidget* client = form_->ClientWidget();
         QWidget* at = client->childAt(client->mapFromGlobal(e->globalPos()));
         const bool onPages = at && client->findChild<QTabWidget*>(QStringLiteral("PageControl"))
-            && client->findChild<QTabWidget*>(QStringLiteral("PageControl"))->isAncestorOf(at);
+                             && client->findChild<QTabWidget*>(QStringLiteral("PageControl"))->isAncestorOf(at);
         QString name = QStringLiteral("BasePopupMenu");
         if (onPages && page == QLatin1String("Data")) name = QStringLiteral("DataPopupMenu");
         else if (onPages && page == QLatin1String("Enter SQL")) name = QStringLiteral("QueryPopupMenu");
@@ -156,10 +156,10 @@ struct TPlacer {
 // names prefix + "LargeIcons", ... (the main menu's "M", the popup's "PM").
 void TExplorerCommands::addViewStyleItems(TMenuItem* view, const char* prefix)
 {
-    const TPlacer add { form_, this };
+    const TPlacer add{form_, this};
     const QString p = QString::fromLatin1(prefix);
-    const char* const styles[][2] = { { "LargeIcons", "Lar&ge Icons" }, { "SmallIcons", "S&mall Icons" },
-                                      { "List", "&List" }, { "Detail", "&Detail" } };
+    const char* const styles[][2] = {
+        {"LargeIcons", "Lar&ge Icons"}, {"SmallIcons", "S&mall Icons"}, {"List", "&List"}, {"Detail", "&Detail"}};
     for (int s = 0; s < 4; ++s) {
         TMenuItem* i = add(view, (p + QLatin1String(styles[s][0])).toLatin1().constData(), styles[s][1]);
         i->Tag = s;
@@ -178,7 +178,7 @@ void TExplorerCommands::buildMainMenu()
 {
     auto* menu = dynamic_cast<TMainMenu*>(form_->FindComponent(QStringLiteral("MainMenu")));
     if (!menu) return;
-    TPlacer add { form_, this };
+    TPlacer add{form_, this};
     TMenuItem* top = menu->Items();
 
     TMenuItem* object = add(top, "MObject", "&Object");
@@ -237,10 +237,9 @@ void TExplorerCommands::buildMainMenu()
     add(edit, "MOldCopy", "OldCopy", ctrl(Qt::Key_Insert), false);
     add(edit, "MOldPaste", "OldPaste", ShortCut(Qt::Key_Insert, Qt::ShiftModifier), false);
     add(edit, "MOtherCut", "OtherCut", ctrl(Qt::Key_Delete), false);
-    const int editCommands[] = { ecUndo, -1, ecCut, ecCopy, ecPaste, ecClear, ecSelectAll };
+    const int editCommands[] = {ecUndo, -1, ecCut, ecCopy, ecPaste, ecClear, ecSelectAll};
     for (int i = 0; i < 7; ++i)
-        if (editCommands[i] >= 0)
-            edit->Items(i)->OnClick = guarded([this, c = editCommands[i]] { EditCommand(c); });
+        if (editCommands[i] >= 0) edit->Items(i)->OnClick = guarded([this, c = editCommands[i]] { EditCommand(c); });
     item(QStringLiteral("MOldCut"))->OnClick = guarded([this] { EditCommand(ecCut); });
     item(QStringLiteral("MOtherCut"))->OnClick = guarded([this] { EditCommand(ecCut); });
     item(QStringLiteral("MOldCopy"))->OnClick = guarded([this] { EditCommand(ecCopy); });
@@ -254,7 +253,8 @@ void TExplorerCommands::buildMainMenu()
     add(view, "MToolbar", "&Toolbar")->OnClick = guarded([this] { form_->SetShowToolBar(!form_->ShowToolBar()); });
     add(view, "MStatusBar", "Status &Bar")->OnClick =
         guarded([this] { form_->SetShowStatusBar(!form_->ShowStatusBar()); });
-    add(view, "MBlobExplorer", "Blob &Explorer")->OnClick = guarded([this] { SetViewingBlobs(!form_->ViewingBlobs()); });
+    add(view, "MBlobExplorer", "Blob &Explorer")->OnClick =
+        guarded([this] { SetViewingBlobs(!form_->ViewingBlobs()); });
     add(view, "MObjectView", "&Object View")->OnClick = guarded([this] { form_->SetObjectView(!form_->ObjectView()); });
     add(view, "MSystemData", "&System Data")->OnClick = guarded([this] {
         try {
@@ -294,23 +294,24 @@ void TExplorerCommands::buildMainMenu()
         guarded([this] { form_->SetKeepTreeSync(!form_->KeepTreeSync()); });
 
     TMenuItem* help = add(top, "MHelp", "&Help");
-    add(help, "MContents", "&Contents")->OnClick = guarded([] { DbExplDialogs::ShowHelp(DbExplDialogs::hcMainWindow); });
+    add(help, "MContents", "&Contents")->OnClick =
+        guarded([] { DbExplDialogs::ShowHelp(DbExplDialogs::hcMainWindow); });
     add(help, "MAbout", "&About...")->OnClick = guarded([this] { DbExplDialogs::ShowAbout(form_->Caption()); });
     checkViewItems();
 }
 
 void TExplorerCommands::buildPopups()
 {
-    TPlacer add { form_, this };
+    TPlacer add{form_, this};
     auto hotKey = [this](TMenuItem* i) {
         i->OnClick = guarded([this, i] { DbFmMisc::HotKeyPopup(form_->Widget(), i); });
     };
     // An edit group, as in the Edit menu but without shortcuts; answers its first item.
     auto editGroup = [this, &add](TMenuItem* top, const QString& prefix) {
-        const char* const names[][2] = { { "Undo", "&Undo" }, { "EditSep", "-" }, { "Cut", "Cu&t" },
-                                         { "Copy", "&Copy" }, { "Paste", "&Paste" }, { "EditDelete", "&Delete" },
-                                         { "SelectAll", "Se&lect All" } };
-        const int commands[] = { ecUndo, -1, ecCut, ecCopy, ecPaste, ecClear, ecSelectAll };
+        const char* const names[][2] = {{"Undo", "&Undo"},           {"EditSep", "-"},    {"Cut", "Cu&t"},
+                                        {"Copy", "&Copy"},           {"Paste", "&Paste"}, {"EditDelete", "&Delete"},
+                                        {"SelectAll", "Se&lect All"}};
+        const int commands[] = {ecUndo, -1, ecCut, ecCopy, ecPaste, ecClear, ecSelectAll};
         TMenuItem* first = nullptr;
         for (int i = 0; i < 7; ++i) {
             TMenuItem* it = add(top, (prefix + QLatin1String(names[i][0])).toLatin1().constData(), names[i][1]);
@@ -339,8 +340,7 @@ void TExplorerCommands::buildPopups()
     };
     auto gridEditor = [](TMenuItem* i) {
         i->OnClick = guarded([] {
-            if (auto* grid = dynamic_cast<TDBGrid*>(QApplication::focusWidget()))
-                grid->edit(grid->currentIndex());
+            if (auto* grid = dynamic_cast<TDBGrid*>(QApplication::focusWidget())) grid->edit(grid->currentIndex());
         });
     };
 
@@ -397,10 +397,12 @@ void TExplorerCommands::buildPopups()
         add(top, "PMQSep1", "-");
         add(top, "PMQLoad", "Load from File...", ctrl(Qt::Key_L))->OnClick =
             guarded([this] { form_->LoadQueryFromFile(); });
-        add(top, "PMQSave", "Save to File...", ctrl(Qt::Key_S))->OnClick = guarded([this] { form_->SaveQueryToFile(); });
+        add(top, "PMQSave", "Save to File...", ctrl(Qt::Key_S))->OnClick =
+            guarded([this] { form_->SaveQueryToFile(); });
         add(top, "PMQSep2", "-");
         add(top, "PMQExecute", "E&xecute", ctrl(Qt::Key_E))->OnClick = guarded([this] { form_->ExecuteQuery(); });
-        add(top, "PMQPrevious", "Previous Query", ctrl(Qt::Key_P))->OnClick = guarded([this] { form_->PreviousQuery(); });
+        add(top, "PMQPrevious", "Previous Query", ctrl(Qt::Key_P))->OnClick =
+            guarded([this] { form_->PreviousQuery(); });
         add(top, "PMQNext", "Next Query", ctrl(Qt::Key_N))->OnClick = guarded([this] { form_->NextQuery(); });
         add(top, "PMQSep3", "-");
         transactions(top, QStringLiteral("PMQ"));
@@ -429,12 +431,13 @@ void TExplorerCommands::buildToolBar()
     blobs->setObjectName(QStringLiteral("SBBlobs"));
     blobs->setText(QStringLiteral("Explore Blobs"));
     blobs->setCheckable(true);
-    QObject::connect(blobs, &QToolButton::clicked, blobs, guardedSlot([this, blobs] { SetViewingBlobs(blobs->isChecked()); }));
+    QObject::connect(blobs, &QToolButton::clicked, blobs,
+                     guardedSlot([this, blobs] { SetViewingBlobs(blobs->isChecked()); }));
     bar->setToolTip(QString());
     // The order: Open or Close, Delete, Cancel, Apply, Explore Blobs, Show Raw Attrs.
     if (auto* layout = qobject_cast<QBoxLayout*>(bar->layout())) {
         int at = 0;
-        for (const char* name : { "SBOpen", "SBDelete", "SBCancel", "SBApply" })
+        for (const char* name : {"SBOpen", "SBDelete", "SBCancel", "SBApply"})
             if (QToolButton* b = form_->ToolButton(QString::fromLatin1(name))) {
                 layout->removeWidget(b);
                 layout->insertWidget(at++, b);
@@ -466,8 +469,8 @@ void TExplorerCommands::checkViewItems()
     check("MSystemData", form_->ViewSystemData());
     check("MCompleteText", form_->ViewCompleteText());
     check("MChangeText", form_->ViewEditText());
-    const char* const styles[][2] = { { "MLargeIcons", "PMLargeIcons" }, { "MSmallIcons", "PMSmallIcons" },
-                                      { "MList", "PMList" }, { "MDetail", "PMDetail" } };
+    const char* const styles[][2] = {
+        {"MLargeIcons", "PMLargeIcons"}, {"MSmallIcons", "PMSmallIcons"}, {"MList", "PMList"}, {"MDetail", "PMDetail"}};
     for (int s = 0; s < 4; ++s) {
         check(styles[s][0], form_->ViewStyle() == s);
         check(styles[s][1], form_->ViewStyle() == s);

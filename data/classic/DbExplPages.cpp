@@ -14,13 +14,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -158,8 +158,9 @@ void TDbExplorerForm::makeTransactionControls(QWidget* panel)
     isolation->OnPopup = [this](TMenuItem*) { IsolationPopup(); };
     MenuItem(QStringLiteral("MOptions"))->Add(isolation);
     int level = 0;
-    for (auto [name, caption] : { std::pair { "MTIDirtyRead", "&Dirty Read" }, { "MTICommittedRead", "&Committed Read" },
-                                  { "MTIRepeatableRead", "&Repeatable Read" } }) {
+    for (auto [name, caption] : {std::pair{"MTIDirtyRead", "&Dirty Read"},
+                                 {"MTICommittedRead", "&Committed Read"},
+                                 {"MTIRepeatableRead", "&Repeatable Read"}}) {
         auto* item = new TMenuItem(this);
         item->SetName(QString::fromLatin1(name));
         item->SetCaption(QString::fromLatin1(caption));
@@ -171,7 +172,7 @@ void TDbExplorerForm::makeTransactionControls(QWidget* panel)
 }
 
 namespace {
-const char* const kIsolationItems[] = { "MTIDirtyRead", "MTICommittedRead", "MTIRepeatableRead" };
+const char* const kIsolationItems[] = {"MTIDirtyRead", "MTICommittedRead", "MTIRepeatableRead"};
 }
 
 int TDbExplorerForm::Isolation() const
@@ -255,8 +256,9 @@ void TDbExplorerForm::makeQueryPage()
     auto* layout = new QVBoxLayout(lower);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    for (auto [name, caption] : { std::pair { "ExecuteBtn", "Execute Query" }, { "PrevQueryBtn", "Previous Query" },
-                                  { "NextQueryBtn", "Next Query" } }) {
+    for (auto [name, caption] : {std::pair{"ExecuteBtn", "Execute Query"},
+                                 {"PrevQueryBtn", "Previous Query"},
+                                 {"NextQueryBtn", "Next Query"}}) {
         auto* button = new QPushButton(QString::fromLatin1(caption), lower);
         button->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(button);
@@ -339,8 +341,8 @@ void TDbExplorerForm::showDefinitionPage(TExploreObject* object)
         TEProperty* property = properties->Property(i);
         const int level = property->TitleLevel();
         const TFieldType type = property->DataType();
-        const bool taken = ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic
-                                          : level >= 1 && level <= 2;
+        const bool taken =
+            ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic : level >= 1 && level <= 2;
         if (taken) propertyBox_->AddProperty(property, ShowAllAttrs());
     }
     // Nothing to show but an editable text: the Text page instead.
@@ -350,7 +352,8 @@ void TDbExplorerForm::showDefinitionPage(TExploreObject* object)
 
 void TDbExplorerForm::showTextPage(TExploreObject* object)
 {
-    ShowTabInfo((viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1")).arg(object->Name()));
+    ShowTabInfo(
+        (viewCompleteText_ ? QStringLiteral("Complete text of %1") : QStringLiteral("Text of %1")).arg(object->Name()));
     const bool outside = IsEditingFn && IsEditingFn(object);
     if (viewEditText_) editsMemo_->setPlainText(object->EditText());
     loadingText_ = true;
@@ -428,9 +431,9 @@ void TDbExplorerForm::showSqlPage()
 void TDbExplorerForm::setDataView(TDBGrid* grid)
 {
     currentGrid_ = grid;
-    TDataSet* data = grid == queryGrid_ ? static_cast<TDataSet*>(dbQuery_.get())
-                   : grid == tableGrid_ ? static_cast<TDataSet*>(dbTable_.get())
-                                        : nullptr;
+    TDataSet* data = grid == queryGrid_   ? static_cast<TDataSet*>(dbQuery_.get())
+                     : grid == tableGrid_ ? static_cast<TDataSet*>(dbTable_.get())
+                                          : nullptr;
     if (grid) {
         grid->SetDataSet(data);
         grid->Refresh();
@@ -492,8 +495,8 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
             for (int i = 0; i < defs->Count(); ++i) {
                 TEPropertyDef* d = defs->Items(i);
                 const TFieldType type = d->DataType();
-                const bool taken = ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic
-                                                  : d->TitleLevel() == 1;
+                const bool taken =
+                    ShowAllAttrs() ? type != ftBlob && type != ftMemo && type != ftGraphic : d->TitleLevel() == 1;
                 if (taken) columns << d;
             }
         }
@@ -504,7 +507,7 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
     struct TRestore {
         QTreeWidget* view;
         ~TRestore() { view->setUpdatesEnabled(true); }
-    } restore { summaryView_ };
+    } restore{summaryView_};
     summaryView_->clear();
     // 3. One item per child.
     const QFontMetrics metrics(summaryView_->font());
@@ -520,7 +523,7 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
         if (QTreeWidgetItem* node = EOToNode(child)) {
-            for (int role : { ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole) })
+            for (int role : {ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole)})
                 item->setData(0, role, node->data(0, role));
         }
         for (int c = 0; c < columns.size(); ++c) {
@@ -532,7 +535,7 @@ void TDbExplorerForm::GetSummary(TExploreObject* object)
         items << item;
     }
     // 4. "Name", then a column per property as wide as its longest text.
-    QStringList labels { QStringLiteral("Name") };
+    QStringList labels{QStringLiteral("Name")};
     for (TEPropertyDef* d : columns) labels << d->TitleName();
     summaryView_->setColumnCount(int(labels.size()));
     summaryView_->setHeaderLabels(labels);
@@ -569,7 +572,7 @@ void TDbExplorerForm::makeSummaryHandlers()
 
 void TDbExplorerForm::releaseFocusWatches()
 {
-    for (QWidget* view : { static_cast<QWidget*>(summaryView_), static_cast<QWidget*>(summaryIcons_) })
+    for (QWidget* view : {static_cast<QWidget*>(summaryView_), static_cast<QWidget*>(summaryIcons_)})
         if (view) qDeleteAll(view->findChildren<QObject*>(TFocusWatch::kName, Qt::FindDirectChildrenOnly));
 }
 
@@ -595,7 +598,8 @@ void TDbExplorerForm::updateSummaryItem(TExploreObject* object, QTreeWidgetItem*
     QTreeWidgetItem* item = EOToItem(object);
     if (!item || !node) return;
     const QSignalBlocker blocker(summaryView_);
-    for (int role : { ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole) }) item->setData(0, role, node->data(0, role));
+    for (int role : {ImageRole, OverlayRole, StateRole, int(Qt::DecorationRole)})
+        item->setData(0, role, node->data(0, role));
 }
 
 // ---- the query and its history
@@ -625,13 +629,11 @@ void TDbExplorerForm::ExecuteQuery()
     }
     // 4. What the statements did.
     const qint64 rows = dbQuery_->RowsAffected();
-    statusBar_->showMessage(rows < 0 ? SExecutionComplete : QString(SRowsAffected).replace(QStringLiteral("%d"), QString::number(rows)));
+    statusBar_->showMessage(rows < 0 ? SExecutionComplete
+                                     : QString(SRowsAffected).replace(QStringLiteral("%d"), QString::number(rows)));
 }
 
-void TDbExplorerForm::enablePrevious()
-{
-    QueryButton(QStringLiteral("PrevQueryBtn"))->setEnabled(queryPosition_ > 0);
-}
+void TDbExplorerForm::enablePrevious() { QueryButton(QStringLiteral("PrevQueryBtn"))->setEnabled(queryPosition_ > 0); }
 
 void TDbExplorerForm::CacheQuery(bool inPlace)
 {
@@ -656,7 +658,8 @@ void TDbExplorerForm::CacheQuery(bool inPlace)
 void TDbExplorerForm::LoadCachedQuery(int position)
 {
     queryPosition_ = std::clamp(position, 0, int(queryHistory_.size()));
-    if (queryPosition_ < queryHistory_.size()) queryText_->setPlainText(queryHistory_[queryPosition_].join(QLatin1Char('\n')));
+    if (queryPosition_ < queryHistory_.size())
+        queryText_->setPlainText(queryHistory_[queryPosition_].join(QLatin1Char('\n')));
     else queryText_->clear();
     queryText_->document()->setModified(false);
     enablePrevious();

@@ -12,8 +12,8 @@
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -37,10 +37,10 @@ struct TClassPicture {
     bool Large;
 };
 const TClassPicture kPictures[] = {
-    { "RUD_DB", QColor(0x2e, 0x6d, 0xb4), true },       { "RUD_DBODBC", QColor(0x5a, 0x8f, 0x29), false },
-    { "RUD_DRIVER", QColor(0x8a, 0x5a, 0x2b), true },   { "RUD_EOBJECT", QColor(0x4c, 0x4c, 0x9a), true },
-    { "RUD_EOBJECTSET", QColor(0xc0, 0x8a, 0x1e), true }, { "RUD_EXPLOREOBJECT", QColor(0x70, 0x70, 0x70), true },
-    { "RUD_SYSTEM", QColor(0x9a, 0x2b, 0x2b), true },
+    {"RUD_DB", QColor(0x2e, 0x6d, 0xb4), true},         {"RUD_DBODBC", QColor(0x5a, 0x8f, 0x29), false},
+    {"RUD_DRIVER", QColor(0x8a, 0x5a, 0x2b), true},     {"RUD_EOBJECT", QColor(0x4c, 0x4c, 0x9a), true},
+    {"RUD_EOBJECTSET", QColor(0xc0, 0x8a, 0x1e), true}, {"RUD_EXPLOREOBJECT", QColor(0x70, 0x70, 0x70), true},
+    {"RUD_SYSTEM", QColor(0x9a, 0x2b, 0x2b), true},
 };
 
 // The state images: pending or invalid (1 to 3) and valid (4 to 6) for
@@ -48,8 +48,10 @@ const TClassPicture kPictures[] = {
 QColor stateColour(int index)
 {
     switch (index) {
-    case 1: case 4: return QColor(0xe0, 0xa0, 0x00);
-    case 2: case 5: return QColor(0x20, 0x90, 0x20);
+    case 1:
+    case 4: return QColor(0xe0, 0xa0, 0x00);
+    case 2:
+    case 5: return QColor(0x20, 0x90, 0x20);
     default: return QColor(0xc0, 0x20, 0x20);
     }
 }
@@ -178,18 +180,15 @@ QTreeWidgetItem* TDbExplorerForm::ConnectEO(QTreeWidget* tree, TExploreObject* o
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     node->setData(0, kObjectRole, QVariant::fromValue(quintptr(object)));
     object->SetData(node);
-    object->SetOnChange([this](TExploreObject* sender, TEChangeType change, TEInfo info) {
-        ObjectChanged(sender, change, info);
-    });
+    object->SetOnChange(
+        [this](TExploreObject* sender, TEChangeType change, TEInfo info) { ObjectChanged(sender, change, info); });
     SetHasChildren(node);
     updateImages(node);
     const QList<TExploreObject*> children = object->Children()->RawItems();
     for (TExploreObject* child : children)
         if (!EOToNode(child)) ConnectEO(tree, child);
-    if (parent)
-        parent->addChild(node);
-    else if (tree)
-        tree->addTopLevelItem(node);
+    if (parent) parent->addChild(node);
+    else if (tree) tree->addTopLevelItem(node);
     return node;
 }
 
@@ -377,8 +376,8 @@ void TDbExplorerForm::SystemFontChanged()
 {
     if (!ParentFont()) return;
     const QString family = QApplication::font().family();
-    for (QWidget* panel : { static_cast<QWidget*>(dataInfoLine_), static_cast<QWidget*>(treeInfoLine_),
-                            static_cast<QWidget*>(statusBar_) }) {
+    for (QWidget* panel : {static_cast<QWidget*>(dataInfoLine_), static_cast<QWidget*>(treeInfoLine_),
+                           static_cast<QWidget*>(statusBar_)}) {
         QFont font = panel->font();
         font.setFamily(family);
         panel->setFont(font);
@@ -465,7 +464,8 @@ void TDbExplorerForm::refresh(bool reset)
 {
     if (reset) propertyBox_->Reset();
     const QString page = CurrentPage();
-    if ((page == QLatin1String("Definition") || page == QLatin1String("Text")) && updateCount_ > 0) showingChanged_ = true;
+    if ((page == QLatin1String("Definition") || page == QLatin1String("Text")) && updateCount_ > 0)
+        showingChanged_ = true;
 }
 
 void TDbExplorerForm::refreshButtons(TExploreObject* object)
@@ -562,13 +562,12 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
     case exOrder:
         if (QTreeWidgetItem* moved = EOToNode(child)) SetNodeOrder(moved);
         break;
-    case exSelect:
-        Select(sender);
-        break;
+    case exSelect: Select(sender); break;
     case exWarning: {
         // Warnings off, or none to give: the edit goes on.
         if (info == ewNone || !showWarnings_) break;
-        QString text = QStringLiteral("%1 %2 must be re-created to save your edits.").arg(sender->ObjectClass(), sender->Name());
+        QString text =
+            QStringLiteral("%1 %2 must be re-created to save your edits.").arg(sender->ObjectClass(), sender->Name());
         if (info == ewDataLoss) text += QStringLiteral(" Data contained within it will be lost.");
         text += QStringLiteral(" Do you want to save?");
         const TModalResult answer = MessageDlg(text, mtWarning, mbYes | mbNo | mbCancel);
@@ -583,8 +582,7 @@ void TDbExplorerForm::ObjectChanged(TExploreObject* sender, TEChangeType change,
         previousObject_ = nullptr;
         settleSelection(sender, change);
         break;
-    default:
-        RuDErrorCxt(Res::SErrorInternal, QStringLiteral("Unknown event"));
+    default: RuDErrorCxt(Res::SErrorInternal, QStringLiteral("Unknown event"));
     }
 }
 
@@ -650,8 +648,9 @@ void TDbExplorerForm::ShowCurrent()
             QString hint = isRoot ? QString() : object->Hint();
             if (hint.isEmpty() && (object->Active() || !object->LoadOpens())) {
                 const int count = object->Children()->Count();
-                hint = isSet ? QStringLiteral("%1 %2 in %3.").arg(count).arg(object->Name(),
-                                                                          object->Owner() ? object->Owner()->Name() : QString())
+                hint = isSet ? QStringLiteral("%1 %2 in %3.")
+                                   .arg(count)
+                                   .arg(object->Name(), object->Owner() ? object->Owner()->Name() : QString())
                              : QStringLiteral("%1 items in %2.").arg(count).arg(object->Name());
             }
             statusBar_->showMessage(hint);

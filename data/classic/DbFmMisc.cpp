@@ -4,9 +4,9 @@
 
 #include "loom/Classes.h"
 #include "loom/ExceptionHandler.h"
-#include "rtl/Exceptions.h"
 #include "loom/Menus.h"
 #include "loom/QtMenus.h"
+#include "rtl/Exceptions.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -16,38 +16,26 @@ namespace DbSql {
 using namespace DbExplIF;
 using namespace ExplDx;
 
-QString SqlItem(TDbSQL* root, const QString& key)
-{
-    return RudCtrl::RequiresMDManager()->GetItem(root, key);
-}
+QString SqlItem(TDbSQL* root, const QString& key) { return RudCtrl::RequiresMDManager()->GetItem(root, key); }
 
-QStringList SqlItems(TDbSQL* root, const QString& key)
-{
-    return RudCtrl::RequiresMDManager()->GetItems(root, key);
-}
+QStringList SqlItems(TDbSQL* root, const QString& key) { return RudCtrl::RequiresMDManager()->GetItems(root, key); }
 
 // ---- The dictionary --------------------------------------------------------------------
 
-TDictionary::~TDictionary()
-{
-    Clear();
-}
+TDictionary::~TDictionary() { Clear(); }
 
 TDbSQLTableDef* TDictionary::Get(const QString& name)
 {
-    if (TDbSQLTableDef* found = Find(name))
-        return found;
+    if (TDbSQLTableDef* found = Find(name)) return found;
     auto table = std::make_unique<TDbSQLTableDef>(root_, name);
     return table.release();
 }
 
 void TDictionary::Clear()
 {
-    if (root_->ObjectDefs())
-        root_->ObjectDefs()->Clear();
+    if (root_->ObjectDefs()) root_->ObjectDefs()->Clear();
     const QList<TDbSQLTableDef*> tables = tables_.values();
-    for (TDbSQLTableDef* t : tables)
-        delete t;
+    for (TDbSQLTableDef* t : tables) delete t;
     tables_.clear();
 }
 
@@ -73,8 +61,7 @@ TDbSQLTableDef::TDbSQLTableDef(TDbSQL* root, const QString& table) : TEBaseObjec
 
 TDbSQLTableDef::~TDbSQLTableDef()
 {
-    if (dictionary_)
-        dictionary_->tables_.remove(ObjectClass());
+    if (dictionary_) dictionary_->tables_.remove(ObjectClass());
 }
 
 // ---- Property definitions ----------------------------------------------------------------
@@ -82,8 +69,7 @@ TDbSQLTableDef::~TDbSQLTableDef()
 void TEBasedPropDef::CreateBase(TEPropertyDefs* source, const QString& column)
 {
     auto* base = dynamic_cast<TESQLPropDef*>(source->FindByName(column));
-    if (!base)
-        RuDErrorFmt(Res::SPropNotExist, {column});
+    if (!base) RuDErrorFmt(Res::SPropNotExist, {column});
     Assign(base);
     SetName(base->Name());
     base_ = base;
@@ -103,25 +89,18 @@ TDbSQL::TDbSQL(TExploreObject* parent)
     OnGetIdentity = [](ExplDb::TDb* db) { static_cast<TDbSQL*>(db)->LoadServerIdentity(); };
 }
 
-TDbSQL::~TDbSQL()
-{
-    dictionary_->Clear();
-}
+TDbSQL::~TDbSQL() { dictionary_->Clear(); }
 
 TEObjectDef* TDbSQL::CreateDef(const QString& objectClass)
 {
     const QString item = SqlItem(this, RudCtrl::MDKey({objectClass, QStringLiteral("Definition")}));
-    if (item.isEmpty())
-        RuDErrorFmt(Res::SNoDefined, {QStringLiteral("definition"), objectClass});
+    if (item.isEmpty()) RuDErrorFmt(Res::SNoDefined, {QStringLiteral("definition"), objectClass});
     const QString kind = ExplMisc::NameOf(item);
     const QString text = ExplMisc::ValueOf(item);
     std::unique_ptr<TDbSQLObjectDef> def;
-    if (kind == QLatin1String("Root"))
-        def = std::make_unique<TDbSQLTableObjectDef>(this, objectClass, text);
-    else if (kind == QLatin1String("Dataset"))
-        def = std::make_unique<TDbSQLDatasetObjectDef>(this, objectClass, text);
-    else
-        RuDErrorFmt(Res::SNoDefined, {QStringLiteral("definition pointer"), objectClass});
+    if (kind == QLatin1String("Root")) def = std::make_unique<TDbSQLTableObjectDef>(this, objectClass, text);
+    else if (kind == QLatin1String("Dataset")) def = std::make_unique<TDbSQLDatasetObjectDef>(this, objectClass, text);
+    else RuDErrorFmt(Res::SNoDefined, {QStringLiteral("definition pointer"), objectClass});
     return def.release();
 }
 
@@ -142,8 +121,7 @@ TDataSet* TDbSQL::CreateDataset(TEObjectSet* set)
 void TDbSQL::GetTableQuery(const QString& table, TQuery* query)
 {
     QString columns = SqlItem(this, RudCtrl::MDKey({table, QStringLiteral("Dataset")}));
-    if (columns.isEmpty())
-        columns = QStringLiteral("*");
+    if (columns.isEmpty()) columns = QStringLiteral("*");
     query->SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE 0=1").arg(columns, table));
 }
 
@@ -161,8 +139,7 @@ QString TDbSQL::QueryForString(const QString& sql)
     ExecuteQuery(&query);
     if (!query.Active() || query.FieldCount() != 1)
         RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("Bad string query: ") + sql);
-    if (query.IsEmpty())
-        return QString();
+    if (query.IsEmpty()) return QString();
     query.First();
     return query.Fields(0)->AsString();
 }
@@ -171,8 +148,7 @@ QString TDbSQL::ConstraintText(TJunction junction, const QString& alias, const V
                                TEPropertyDef* property)
 {
     QString name = property->Name();
-    if (auto* sql = dynamic_cast<TESQLPropDef*>(property); sql && !sql->BaseName().isEmpty())
-        name = sql->BaseName();
+    if (auto* sql = dynamic_cast<TESQLPropDef*>(property); sql && !sql->BaseName().isEmpty()) name = sql->BaseName();
     return query::ConstraintText(junction, alias, value, op, name, property->DataType(),
                                  [this](TFieldType type, const Variant& v) { return ValueText(type, v); });
 }
@@ -186,8 +162,7 @@ void TDbSQL::CreateQueryFromObjectRef(TExploreObject* object, TEObjectRef* ref, 
     TEPropertyDefs* defs = def->PropDefs();
     for (int i = 0; i < defs->Count(); ++i) {
         auto* prop = dynamic_cast<TESQLPropDef*>(defs->Items(i));
-        if (!prop || prop->BaseName().isEmpty() || dynamic_cast<TDbSQLTemplatePropDef*>(prop))
-            continue;
+        if (!prop || prop->BaseName().isEmpty() || dynamic_cast<TDbSQLTemplatePropDef*>(prop)) continue;
         query::TListColumn column{prop->BaseName(), QString(), {}};
         if (auto* join = dynamic_cast<TDbJoinField*>(prop)) {
             column.joinTable = join->TargetTable()->ObjectClass();
@@ -196,15 +171,12 @@ void TDbSQL::CreateQueryFromObjectRef(TExploreObject* object, TEObjectRef* ref, 
         columns << column;
     }
     auto* context = dynamic_cast<TEObjects*>(object);
-    if (!context)
-        context = this;
+    if (!context) context = this;
     QStringList conditions;
     const auto add = [&](const QString& condition) {
-        if (!condition.trimmed().isEmpty())
-            conditions << context->ExpandTemplates(condition);
+        if (!condition.trimmed().isEmpty()) conditions << context->ExpandTemplates(condition);
     };
-    if (!SystemObjects())
-        add(def->FilterSystemObjects());
+    if (!SystemObjects()) add(def->FilterSystemObjects());
     add(def->Values());
     if (auto* constraint = dynamic_cast<TDbConstraintRef*>(ref); constraint && object)
         add(constraint->ConstraintText(object));
@@ -214,8 +186,7 @@ void TDbSQL::CreateQueryFromObjectRef(TExploreObject* object, TEObjectRef* ref, 
 TExploreObject* TDbSQL::GetType(TExploreObject* object)
 {
     if (auto* node = dynamic_cast<TEObject*>(object)) {
-        if (node->GetObjectCategory() == ecType)
-            return node;
+        if (node->GetObjectCategory() == ecType) return node;
         return node->GetPTarget(QStringLiteral("Type"));
     }
     return nullptr;
@@ -223,8 +194,7 @@ TExploreObject* TDbSQL::GetType(TExploreObject* object)
 
 QString TDbSQL::GetUserName()
 {
-    if (userNameRead_)
-        return userName_;
+    if (userNameRead_) return userName_;
     const QString sql = SqlItem(this, QStringLiteral("Root:UserName"));
     if (!sql.isEmpty()) {
         userName_ = QueryForString(sql);
@@ -247,8 +217,7 @@ void TDbSQL::GetDefaultServerInfo(QString& text, QString& value)
     RudCtrl::TMDManager* manager = RudCtrl::RequiresMDManager();
     try {
         const QString sql = manager->GetItem(nullptr, RudCtrl::MDKey({base, QStringLiteral("Identity")}));
-        if (sql.isEmpty())
-            return;
+        if (sql.isEmpty()) return;
         text = QueryForString(sql);
         const QString re = manager->GetItem(nullptr, RudCtrl::MDKey({base, QStringLiteral("IdentityRE")}));
         value = re.isEmpty() ? text : query::IdentityValue(text, re);
@@ -262,10 +231,9 @@ void TDbSQL::GetDefaultServerInfo(QString& text, QString& value)
 QString TDbSQL::IdentityMap(const QString& value)
 {
     const QString base = RootId(true);
-    QString mapped = RudCtrl::RequiresMDManager()->GetItem(
-        nullptr, RudCtrl::MDKey({base, QStringLiteral("IdentityMap"), value}));
-    if (mapped.isEmpty())
-        mapped = value;
+    QString mapped =
+        RudCtrl::RequiresMDManager()->GetItem(nullptr, RudCtrl::MDKey({base, QStringLiteral("IdentityMap"), value}));
+    if (mapped.isEmpty()) mapped = value;
     return mapped.isEmpty() ? mapped : base + QLatin1Char(' ') + mapped;
 }
 
@@ -274,18 +242,15 @@ void TDbSQL::LoadServerIdentity()
     QString text;
     QString value;
     GetDefaultServerInfo(text, value);
-    if (!text.isEmpty())
-        SetIdentity(text, value);
-    else
-        SetIdentity(GetDriverName(), QString());
+    if (!text.isEmpty()) SetIdentity(text, value);
+    else SetIdentity(GetDriverName(), QString());
 }
 
 void TDbSQL::GetServerComments()
 {
     const QString comments = SqlItem(this, RudCtrl::MDKey({RootId(true), QStringLiteral("Comments")}));
     QStringList markers;
-    for (const QString& marker : comments.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        markers << marker;
+    for (const QString& marker : comments.split(QLatin1Char(';'), Qt::SkipEmptyParts)) markers << marker;
     query_->Script().SetComments(markers);
 }
 
@@ -298,10 +263,8 @@ void TDbSQL::DoLoadProperties()
 QString TDbSQL::DelimitText(bool between, TExploreObject* object)
 {
     ExplMisc::TScanner& scanner = query_->Script();
-    if (between)
-        return QLatin1Char('\n') + QString::fromLatin1(scanner.LineDelimit()) + QLatin1Char('\n');
-    if (!object || scanner.Comments().isEmpty())
-        return QString();
+    if (between) return QLatin1Char('\n') + QString::fromLatin1(scanner.LineDelimit()) + QLatin1Char('\n');
+    if (!object || scanner.Comments().isEmpty()) return QString();
     const QString first = scanner.Comments().first();
     const int comma = first.indexOf(QLatin1Char(','));
     const QString open = comma < 0 ? first : first.left(comma);
@@ -312,26 +275,20 @@ QString TDbSQL::DelimitText(bool between, TExploreObject* object)
 bool TDbSQL::GetIsSystemObject(TExploreObject* object)
 {
     auto* node = dynamic_cast<TEObject*>(object);
-    if (!node || node->GetObjectCategory() != ecIndex)
-        return false;
+    if (!node || node->GetObjectCategory() != ecIndex) return false;
     TEObject* owning = node->OwningObject();
-    if (!owning)
-        return false;
+    if (!owning) return false;
     TEObjectRefs* refs = owning->ObjectDef()->ObjectRefs();
     for (int i = 0; i < refs->Count(); ++i) {
         TEObjectRef* ref = refs->Items(i);
-        if (ref->TargetClass().isEmpty())
-            continue;
+        if (ref->TargetClass().isEmpty()) continue;
         const TECategory category = ref->TargetDef()->Category();
-        if (category != ecPrimaryKey && category != ecForeignKey && category != ecUniqueConstraint)
-            continue;
+        if (category != ecPrimaryKey && category != ecForeignKey && category != ecUniqueConstraint) continue;
         TEObjectSet* keys = owning->GetOSet(ref->TargetClass());
-        if (!keys)
-            continue;
+        if (!keys) continue;
         for (TExploreObject* key : keys->Children()->RawItems()) {
             auto* keyObject = dynamic_cast<TEObject*>(key);
-            if (!keyObject)
-                continue;
+            if (!keyObject) continue;
             // The key's own reference to its index.
             TEObjectRefs* keyRefs = keyObject->ObjectDef()->ObjectRefs();
             for (int k = 0; k < keyRefs->Count(); ++k) {
@@ -349,28 +306,22 @@ void TDbSQL::SplitName(bool, TDbSQLObjectDef*, const QString&, QStringList&) {}
 
 void TDbSQL::QualifyName(bool, TDbSQLObjectDef* definition, QStringList& parts)
 {
-    if (definition->Names().size() > 1 && parts.size() <= 1)
-        parts.prepend(GetUserName());
+    if (definition->Names().size() > 1 && parts.size() <= 1) parts.prepend(GetUserName());
 }
 
-bool TDbSQL::IsFixedChar(TDataSetField*)
-{
-    return false;
-}
+bool TDbSQL::IsFixedChar(TDataSetField*) { return false; }
 
 void TDbSQL::DoBeforeSaveOp()
 {
     TDatabase* database = Database();
-    if (database && database->InTransaction())
-        RuDError(Res::STransactionActive);
+    if (database && database->InTransaction()) RuDError(Res::STransactionActive);
     startedTransaction_ = false;
 }
 
 void TDbSQL::StartSaveTransaction()
 {
     TDatabase* database = Database();
-    if (!database)
-        return;
+    if (!database) return;
     database->StartTransaction();
     startedTransaction_ = true;
 }
@@ -378,16 +329,14 @@ void TDbSQL::StartSaveTransaction()
 void TDbSQL::StartSaveTransactionIfNone()
 {
     TDatabase* database = Database();
-    if (database && !database->InTransaction())
-        StartSaveTransaction();
+    if (database && !database->InTransaction()) StartSaveTransaction();
 }
 
 void TDbSQL::DoAfterSaveOp(bool failed)
 {
     const bool started = std::exchange(startedTransaction_, false);
     TDatabase* database = Database();
-    if (!database || !database->InTransaction())
-        return;
+    if (!database || !database->InTransaction()) return;
     if (failed && started) {
         database->Rollback();
         return;
@@ -426,8 +375,7 @@ QStringList NameParts(TExploreObject* object, const QString& name)
 bool TDbSQL::CanRename(TExploreObject* object)
 {
     const QStringList now = NameParts(object, object->Name());
-    if (now.size() <= 1)
-        return true;
+    if (now.size() <= 1) return true;
     const QStringList before = NameParts(object, object->OriginalName());
     return now.size() == before.size() && now.first() == before.first();
 }
@@ -435,8 +383,7 @@ bool TDbSQL::CanRename(TExploreObject* object)
 bool TDbSQL::CanChangeOwner(TExploreObject* object)
 {
     const QStringList now = NameParts(object, object->Name());
-    if (now.size() <= 1)
-        return false;
+    if (now.size() <= 1) return false;
     const QStringList before = NameParts(object, object->OriginalName());
     return now.size() == before.size() && now.last() == before.last();
 }
@@ -459,8 +406,7 @@ void TDbSQL::GetPublishedMethods(TERootMethods& methods) const
     methods.insert(QStringLiteral("OPNEW"), [](TERoot&, TERootCall& call) {
         auto* object = dynamic_cast<TDbSQLObject*>(call.object);
         const TDbSQLOp* op = object ? object->CurrentOp() : nullptr;
-        if (!op)
-            return;
+        if (!op) return;
         try {
             op->definition->RunText(object, op->text);
         } catch (...) {
@@ -477,26 +423,22 @@ void TDbSQL::GetPublishedMethods(TERootMethods& methods) const
         }
         for (TExploreObject* child : object->Children()->RawItems()) {
             auto* set = dynamic_cast<TEObjectSet*>(child);
-            if (set && set->ObjectRef()->RefType() == rfOwns)
-                set->ForceState(esNew);
+            if (set && set->ObjectRef()->RefType() == rfOwns) set->ForceState(esNew);
         }
     });
     // The object's name follows its owning object's.
     methods.insert(QStringLiteral("ROONAME"), [](TERoot&, TERootCall& call) {
         auto* object = dynamic_cast<TEObject*>(call.object);
-        if (!object || !object->OwningObject() || object->OwningObject()->State() == esOld)
-            return;
+        if (!object || !object->OwningObject() || object->OwningObject()->State() == esOld) return;
         object->ResetCachedText(TRCacheS{reOwner}, true, QString());
     });
     methods.insert(QStringLiteral("PROONAME"), [](TERoot&, TERootCall& call) {
         auto* object = call.property ? dynamic_cast<TEObject*>(call.property->Object()) : nullptr;
-        if (!object || !object->OwningObject() || object->OwningObject()->State() == esOld)
-            return;
+        if (!object || !object->OwningObject() || object->OwningObject()->State() == esOld) return;
         object->ResetCachedText(TRCacheS{reOwner}, true, QString());
     });
     methods.insert(QStringLiteral("PSTRIPPARENS"), [](TERoot&, TERootCall& call) {
-        if (!call.property || call.property->Attributes().contains(paGetValue))
-            return;
+        if (!call.property || call.property->Attributes().contains(paGetValue)) return;
         call.property->ResetValue(Variant(query::StripParens(call.property->GetText(0))));
     });
     // Every name part in double quotes, inner ones doubled: names written
@@ -504,8 +446,7 @@ void TDbSQL::GetPublishedMethods(TERootMethods& methods) const
     // one before an unsaved rename.
     const auto quoted = [](TERootCall& call, bool old) {
         auto* object = dynamic_cast<TEObjects*>(call.object);
-        if (!object || !call.expander)
-            return;
+        if (!object || !call.expander) return;
         QStringList parts;
         for (const QString& part : NameParts(object, old ? object->OriginalName() : object->Name()))
             parts << rules::QuotePart(part);

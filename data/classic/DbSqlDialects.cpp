@@ -26,10 +26,7 @@ ExplDb::TDb* MakeDialect(TExploreObject* parent)
     return new T(parent);
 }
 
-TEObject* ObjectOf(TExploreObject* node)
-{
-    return dynamic_cast<TEObject*>(node);
-}
+TEObject* ObjectOf(TExploreObject* node) { return dynamic_cast<TEObject*>(node); }
 
 TEProperty* PropertyOf(TExploreObject* object, const QString& name)
 {
@@ -45,11 +42,9 @@ QString TextOf(TExploreObject* object, const QString& name)
 std::optional<int> IntOf(TExploreObject* object, const QString& name)
 {
     TEProperty* p = PropertyOf(object, name);
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     const Variant v = p->Value();
-    if (v.isNull())
-        return std::nullopt;
+    if (v.isNull()) return std::nullopt;
     bool ok = false;
     const int n = v.toString().toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
@@ -58,11 +53,9 @@ std::optional<int> IntOf(TExploreObject* object, const QString& name)
 // A property event's clause stripping: skipped for computed properties.
 void StripProperty(TEProperty* property, const char* pattern)
 {
-    if (!property || property->Attributes().contains(paGetValue))
-        return;
+    if (!property || property->Attributes().contains(paGetValue)) return;
     const Variant value = property->Value();
-    if (value.isNull())
-        return;
+    if (value.isNull()) return;
     property->ResetValue(Variant(rules::StripClause(value.toString(), pattern)));
 }
 
@@ -72,10 +65,7 @@ void StripNamed(TExploreObject* object, const QString& name, const char* pattern
 }
 
 // The split of the common name rules, unless the type is a system one.
-bool AppliesTo(TDbSQLObjectDef* definition)
-{
-    return !definition || definition->Category() != ecSystem;
-}
+bool AppliesTo(TDbSQLObjectDef* definition) { return !definition || definition->Category() != ecSystem; }
 
 // Column objects made for a set from rows of the fields given.
 void LoadRows(TEObjectSet* set, std::vector<TFieldDef> fields, std::vector<std::vector<Variant>> rows)
@@ -83,8 +73,7 @@ void LoadRows(TEObjectSet* set, std::vector<TFieldDef> fields, std::vector<std::
     TClientDataSet dataSet;
     dataSet.SetProvider(std::make_unique<TRowsProvider>(std::move(fields), std::move(rows)));
     dataSet.Open();
-    for (; !dataSet.Eof(); dataSet.Next())
-        set->ObjectRef()->CreateInstance(set)->LoadFromCursor(&dataSet);
+    for (; !dataSet.Eof(); dataSet.Next()) set->ObjectRef()->CreateInstance(set)->LoadFromCursor(&dataSet);
 }
 
 // The base template method of that name, then `change` on its output.
@@ -135,7 +124,8 @@ void TDbQuillite::GetDefaultServerInfo(QString& text, QString& value)
 {
     const QString base = RootId(true);
     try {
-        const QString version = QueryForString(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database"));
+        const QString version =
+            QueryForString(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database"));
         const int major = version.section(QLatin1Char('.'), 0, 0).toInt();
         text = value = QStringLiteral("%1 %2").arg(base).arg(major);
     } catch (const Exception& e) {
@@ -152,16 +142,14 @@ bool TDbQuillite::GetIsSystemObject(TExploreObject* object)
         return true;
     if (node && node->GetObjectCategory() == ecType) {
         const QString name = node->Name();
-        if (name.size() > 4 && name.startsWith(QLatin1String("RDB$")) && name.at(4).isDigit())
-            return true;
+        if (name.size() > 4 && name.startsWith(QLatin1String("RDB$")) && name.at(4).isDigit()) return true;
     }
     return TDbSQL::GetIsSystemObject(object);
 }
 
 void TDbQuillite::SplitName(bool, TDbSQLObjectDef* definition, const QString& text, QStringList& parts)
 {
-    if (AppliesTo(definition))
-        parts = rules::SplitQuillite(text);
+    if (AppliesTo(definition)) parts = rules::SplitQuillite(text);
 }
 
 void TDbQuillite::DoBeforeSaveOp()
@@ -188,22 +176,22 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
     });
     methods.insert(QStringLiteral("ADJUSTTYPEINFO"),
                    [adjustTypeInfo](TERoot&, TERootCall& call) { adjustTypeInfo(call.object); });
-    methods.insert(QStringLiteral("PSTRIPCHECK"), [](TERoot&, TERootCall& call) {
-        StripProperty(call.property, rules::StripCheckPattern);
-    });
+    methods.insert(QStringLiteral("PSTRIPCHECK"),
+                   [](TERoot&, TERootCall& call) { StripProperty(call.property, rules::StripCheckPattern); });
     const auto physical = [](TExploreObject* object) {
         const std::optional<int> code = IntOf(object, QStringLiteral("FieldType"));
         TEProperty* fieldType = PropertyOf(object, QStringLiteral("FieldType"));
         std::optional<QString> segment;
         if (TEProperty* s = PropertyOf(object, QStringLiteral("SegmentSize")); s && !s->Value().isNull())
             segment = s->GetText(1);
-        const rules::TQuillitePhysical type = rules::QuillitePhysicalType(
-            code.value_or(0), IntOf(object, QStringLiteral("Length")), IntOf(object, QStringLiteral("Scale")),
-            segment, [fieldType](int c) {
-                // The name the FieldType value list gives the code.
-                return fieldType && fieldType->Editor() ? fieldType->Editor()->ValueToText(0, Variant(c))
-                                                        : QString::number(c);
-            });
+        const rules::TQuillitePhysical type =
+            rules::QuillitePhysicalType(code.value_or(0), IntOf(object, QStringLiteral("Length")),
+                                        IntOf(object, QStringLiteral("Scale")), segment, [fieldType](int c) {
+                                            // The name the FieldType value list gives the code.
+                                            return fieldType && fieldType->Editor()
+                                                       ? fieldType->Editor()->ValueToText(0, Variant(c))
+                                                       : QString::number(c);
+                                        });
         QString text = type.text;
         // A type, or an object typed by its "Type" property, follows with its
         // array dimensions when its class refers to them.
@@ -221,34 +209,33 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
         QStringList texts;
         const auto take = [&](TExploreObject* node) {
             const std::optional<int> k = IntOf(node, QStringLiteral("Kind"));
-            if (k && *k == kind)
-                texts << QStringLiteral("  ") + node->GetObjectText(0);
+            if (k && *k == kind) texts << QStringLiteral("  ") + node->GetObjectText(0);
         };
         const int count = object->Children()->Count();
         for (int i = 0; i < count; ++i) {
             TExploreObject* child = object->Children()->Items(i);
             if (child->InheritsFrom(TEObjectSet::StaticClass())) {
                 const int inner = child->Children()->Count();
-                for (int j = 0; j < inner; ++j)
-                    take(child->Children()->Items(j));
+                for (int j = 0; j < inner; ++j) take(child->Children()->Items(j));
             } else {
                 take(child);
             }
         }
         return texts.join(QStringLiteral(",\n"));
     };
-    methods.insert(QStringLiteral("EPARAMETERSIN"),
-                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 0)); });
-    methods.insert(QStringLiteral("EPARAMETERSOUT"),
-                   [parameters](TERoot&, TERootCall& call) { call.expander->SetExpansion(parameters(call.object, 1)); });
+    methods.insert(QStringLiteral("EPARAMETERSIN"), [parameters](TERoot&, TERootCall& call) {
+        call.expander->SetExpansion(parameters(call.object, 0));
+    });
+    methods.insert(QStringLiteral("EPARAMETERSOUT"), [parameters](TERoot&, TERootCall& call) {
+        call.expander->SetExpansion(parameters(call.object, 1));
+    });
     // Copying into another database: every property but the reference
     // "Type"; the copy takes the target database's type of the same name
     // when the source's type is the user's.
     methods.insert(QStringLiteral("COPYWITHDOMAIN"), [](TERoot& root, TERootCall& call) {
         auto* copy = dynamic_cast<TEObjects*>(call.object);
         auto* source = dynamic_cast<TEObjects*>(call.sender);
-        if (!copy || !source)
-            return;
+        if (!copy || !source) return;
         const int count = source->Properties()->Count();
         for (int i = 0; i < count; ++i) {
             auto* property = static_cast<TEProperty*>(source->Properties()->Items(i));
@@ -257,8 +244,7 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
         }
         auto* sourceRoot = dynamic_cast<TDbSQL*>(source->Root());
         TExploreObject* type = sourceRoot ? sourceRoot->GetType(source) : nullptr;
-        if (!type || type == source || sourceRoot->GetIsSystemObject(type))
-            return;
+        if (!type || type == source || sourceRoot->GetIsSystemObject(type)) return;
         auto& target = static_cast<TDbSQL&>(root);
         TExploreObject* own = nullptr;
         const int sets = target.Children()->Count();
@@ -268,14 +254,14 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
                 own = set->Children()->FindByName(type->Name());
         }
         // Set as a copy's value is: the link follows, the property is changed.
-        if (auto* typeProperty = dynamic_cast<TERefProp*>(PropertyOf(copy, QStringLiteral("Type"))); own && typeProperty) {
+        if (auto* typeProperty = dynamic_cast<TERefProp*>(PropertyOf(copy, QStringLiteral("Type")));
+            own && typeProperty) {
             typeProperty->ResetValue(OToV(own));
             typeProperty->SetState(esModified);
         }
     });
     methods.insert(QStringLiteral("PRESETTYPE"), [](TERoot&, TERootCall& call) {
-        if (TEProperty* type = PropertyOf(call.object, QStringLiteral("Type")))
-            type->ResetValue(Variant::null());
+        if (TEProperty* type = PropertyOf(call.object, QStringLiteral("Type"))) type->ResetValue(Variant::null());
     });
     // The type's storage values, or none without a type; the database's
     // validity is pending until it is checked again.
@@ -288,8 +274,7 @@ void TDbQuillite::GetPublishedMethods(TERootMethods& methods) const
         }
         for (const char* name : {"FieldType", "SubType", "Length", "Scale"}) {
             TEProperty* own = PropertyOf(call.object, QString::fromLatin1(name));
-            if (!own)
-                continue;
+            if (!own) continue;
             TEProperty* from = type ? PropertyOf(type, QString::fromLatin1(name)) : nullptr;
             own->ResetValue(from ? from->Value() : Variant::null());
         }
@@ -325,29 +310,25 @@ bool TDbOracle::GetIsSystemObject(TExploreObject* object)
 
 bool TDbOracle::CanRename(TExploreObject* object)
 {
-    if (!TDbSQL::CanRename(object))
-        return false;
+    if (!TDbSQL::CanRename(object)) return false;
     TEObject* node = ObjectOf(object);
     QStringList parts;
     if (node) {
-        if (ERuDError* error = node->ObjectDef()->SplitName(false, node->Name(), parts))
-            delete error;
+        if (ERuDError* error = node->ObjectDef()->SplitName(false, node->Name(), parts)) delete error;
     }
     return parts.size() <= 1 || parts.first() == GetUserName();
 }
 
 void TDbOracle::SplitName(bool textFlag, TDbSQLObjectDef* definition, const QString& text, QStringList& parts)
 {
-    if (AppliesTo(definition))
-        parts = rules::SplitUpperTyped(text, textFlag);
+    if (AppliesTo(definition)) parts = rules::SplitUpperTyped(text, textFlag);
 }
 
 void TDbOracle::QualifyName(bool textFlag, TDbSQLObjectDef* definition, QStringList& parts)
 {
     TDbSQL::QualifyName(textFlag, definition, parts);
     if (textFlag && AppliesTo(definition)) {
-        for (QString& part : parts)
-            part = rules::QualifyPart(part, rules::TIdentCase::Upper);
+        for (QString& part : parts) part = rules::QualifyPart(part, rules::TIdentCase::Upper);
     }
 }
 
@@ -355,14 +336,14 @@ void TDbOracle::GetPublishedMethods(TERootMethods& methods) const
 {
     TDbSQL::GetPublishedMethods(methods);
     WrapTemplate(methods, QStringLiteral("ETYPE"), [](TERoot&, TERootCall& call, const QString& type) {
-        if (type.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) != 0)
-            return type;
+        if (type.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) != 0) return type;
         return rules::OracleTypeText(type, TextOf(call.object, QStringLiteral("Precision")),
                                      TextOf(call.object, QStringLiteral("Scale")));
     });
     // A package body is named after its package.
     WrapTemplate(methods, QStringLiteral("EDEFAULTNAME"), [](TERoot&, TERootCall& call, const QString& name) {
-        if (call.object->ObjectClass().compare(QLatin1String("PackageBody"), Qt::CaseInsensitive) == 0 && call.object->Name().isEmpty())
+        if (call.object->ObjectClass().compare(QLatin1String("PackageBody"), Qt::CaseInsensitive) == 0
+            && call.object->Name().isEmpty())
             return QStringLiteral("Package1");
         return name;
     });
@@ -374,21 +355,20 @@ void TDbOracle::GetPublishedMethods(TERootMethods& methods) const
             parts = rules::SplitParts(full);
         } catch (const Exception&) {
         }
-        const bool isPublic = parts.size() == 2 && parts.first().text.compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) == 0;
+        const bool isPublic =
+            parts.size() == 2 && parts.first().text.compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) == 0;
         call.expander->SetExpansion(isPublic ? QStringLiteral("PUBLIC SYNONYM %1").arg(parts.last().text)
                                              : QStringLiteral(" SYNONYM %1").arg(full));
     });
-    methods.insert(QStringLiteral("PSTRIPWHEN"), [](TERoot&, TERootCall& call) {
-        StripProperty(call.property, rules::StripWhenPattern);
-    });
+    methods.insert(QStringLiteral("PSTRIPWHEN"),
+                   [](TERoot&, TERootCall& call) { StripProperty(call.property, rules::StripWhenPattern); });
     methods.insert(QStringLiteral("SNAPSHOTLOADED"), [](TERoot&, TERootCall& call) {
         if (TEProperty* query = PropertyOf(call.object, QStringLiteral("QUERY")); query && !query->Value().isNull())
             query->ResetValue(Variant(query->Value().toString().trimmed()));
     });
     methods.insert(QStringLiteral("TRIGGERLOADED"), [](TERoot&, TERootCall& call) {
         TEProperty* type = PropertyOf(call.object, QStringLiteral("TRIGGER_TYPE"));
-        if (!type)
-            return;
+        if (!type) return;
         const QString text = type->GetText(1);
         if (TEProperty* when = PropertyOf(call.object, QStringLiteral("WhenEvent")))
             when->ResetValue(Variant(text.startsWith(QLatin1String("AFTER"), Qt::CaseInsensitive)));
@@ -423,11 +403,9 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
     TDbSQL::GetPublishedMethods(methods);
     WrapTemplate(methods, QStringLiteral("ETYPE"), [](TERoot& root, TERootCall& call, const QString& text) {
         TExploreObject* type = static_cast<TDbSQL&>(root).GetType(call.object);
-        if (!type)
-            return text;
+        if (!type) return text;
         const bool isType = type == call.object;
-        if (!isType && IntOf(type, QStringLiteral("usertype")).value_or(0) > 99)
-            return text;
+        if (!isType && IntOf(type, QStringLiteral("usertype")).value_or(0) > 99) return text;
         return rules::SqlServerTypeText(text, IntOf(type, QStringLiteral("type")).value_or(0),
                                         IntOf(type, QStringLiteral("Length")), IntOf(type, QStringLiteral("Precision")),
                                         IntOf(type, QStringLiteral("Scale")));
@@ -440,31 +418,33 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
             call.expander->SetExpansion(QString());
             return;
         }
-        call.expander->SetExpansion(owner.isEmpty() ? QStringLiteral("setuser ")
-                                                    : QStringLiteral("setuser '%1'").arg(QString(owner).replace(u'\'', QStringLiteral("''"))));
+        call.expander->SetExpansion(
+            owner.isEmpty() ? QStringLiteral("setuser ")
+                            : QStringLiteral("setuser '%1'").arg(QString(owner).replace(u'\'', QStringLiteral("''"))));
     });
     // The columns of a key, 1 to its column count, numbered by the key's
     // column-number properties.
     methods.insert(QStringLiteral("GETKEYCOLUMNS"), [](TERoot& root, TERootCall& call) {
         auto* set = dynamic_cast<TEObjectSet*>(call.object);
-        if (!set || set->State() == esNew)
-            return;
+        if (!set || set->State() == esNew) return;
         TExploreObject* key = set->Owner();
         const QString prefix = static_cast<TDbSQLServer&>(root).KeyColumnPrefix();
-        const QList<rules::TKeyColumn> columns = rules::SqlServerKeyColumns(IntOf(key, QStringLiteral("keycnt")).value_or(0), [&](int i) {
-            return IntOf(key, prefix + QString::number(i)).value_or(0);
-        });
+        const QList<rules::TKeyColumn> columns =
+            rules::SqlServerKeyColumns(IntOf(key, QStringLiteral("keycnt")).value_or(0),
+                                       [&](int i) { return IntOf(key, prefix + QString::number(i)).value_or(0); });
         std::vector<std::vector<Variant>> rows;
-        for (const rules::TKeyColumn& c : columns)
-            rows.push_back({Variant(c.itemNo), Variant(c.colNo)});
-        LoadRows(set, {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0), TFieldDef(QStringLiteral("ColNo"), ftInteger, 0)},
+        for (const rules::TKeyColumn& c : columns) rows.push_back({Variant(c.itemNo), Variant(c.colNo)});
+        LoadRows(set,
+                 {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0), TFieldDef(QStringLiteral("ColNo"), ftInteger, 0)},
                  std::move(rows));
     });
     // A default bound to the column alone (a system object) is written
     // with the column: " DEFAULT " and its text.
     methods.insert(QStringLiteral("EDEFAULT"), [](TERoot& root, TERootCall& call) {
         auto* object = ObjectOf(call.object);
-        TExploreObject* target = object && PropertyOf(object, QStringLiteral("Default")) ? object->GetPTarget(QStringLiteral("Default")) : nullptr;
+        TExploreObject* target = object && PropertyOf(object, QStringLiteral("Default"))
+                                     ? object->GetPTarget(QStringLiteral("Default"))
+                                     : nullptr;
         if (target && root.GetIsSystemObject(target)) {
             TEProperty* text = PropertyOf(target, QStringLiteral("Text"));
             call.expander->SetExpansion(QStringLiteral(" DEFAULT ") + (text ? text->GetText(0) : QString()));
@@ -475,8 +455,7 @@ void TDbSQLServer::GetPublishedMethods(TERootMethods& methods) const
     const auto defaultText = [](bool sybase) {
         return [sybase](TERoot&, TERootCall& call) {
             TEProperty* p = call.property;
-            if (!p || p->Attributes().contains(paGetValue) || p->Value().isNull())
-                return;
+            if (!p || p->Attributes().contains(paGetValue) || p->Value().isNull()) return;
             const QString text = p->Value().toString();
             if (sybase && text.startsWith(QLatin1String("DEFAULT "), Qt::CaseInsensitive)) {
                 p->ResetValue(Variant(text.mid(8).trimmed()));
@@ -516,9 +495,8 @@ bool TDbSybase::GetIsSystemObject(TExploreObject* object)
 void TDbSybase::GetPublishedMethods(TERootMethods& methods) const
 {
     TDbSQLServer::GetPublishedMethods(methods);
-    methods.insert(QStringLiteral("PSTRIPCHECK"), [](TERoot&, TERootCall& call) {
-        StripProperty(call.property, rules::StripCheckPattern);
-    });
+    methods.insert(QStringLiteral("PSTRIPCHECK"),
+                   [](TERoot&, TERootCall& call) { StripProperty(call.property, rules::StripCheckPattern); });
 }
 
 // ---- Informix ------------------------------------------------------------------------------
@@ -542,16 +520,13 @@ void TDbInformix::GetDefaultServerInfo(QString& text, QString& value)
     // The engine here reports none of the database's options: each read
     // fails, which the identity shows with the engine's code.
     SetFlags(false, false, false);
-    if (text.isEmpty())
-        return;
-    for (int i = 0; i < 3; ++i)
-        text = QStringLiteral("%1, %2?").arg(text).arg(0);
+    if (text.isEmpty()) return;
+    for (int i = 0; i < 3; ++i) text = QStringLiteral("%1, %2?").arg(text).arg(0);
 }
 
 void TDbInformix::SplitName(bool textFlag, TDbSQLObjectDef* definition, const QString& text, QStringList& parts)
 {
-    if (AppliesTo(definition))
-        parts = rules::SplitInformix(text, textFlag, ansi_);
+    if (AppliesTo(definition)) parts = rules::SplitInformix(text, textFlag, ansi_);
 }
 
 void TDbInformix::QualifyName(bool textFlag, TDbSQLObjectDef* definition, QStringList& parts)
@@ -572,16 +547,13 @@ void TDbInformix::GetPublishedMethods(TERootMethods& methods) const
     // Index and key columns from part1, part2, ... (a key's from its index).
     const auto columns = [](TERoot&, TERootCall& call, bool key) {
         auto* set = dynamic_cast<TEObjectSet*>(call.object);
-        if (!set || set->State() == esNew)
-            return;
+        if (!set || set->State() == esNew) return;
         TExploreObject* owner = set->Owner();
-        if (key)
-            owner = ObjectOf(owner) ? ObjectOf(owner)->GetPTarget(QStringLiteral("Index")) : nullptr;
+        if (key) owner = ObjectOf(owner) ? ObjectOf(owner)->GetPTarget(QStringLiteral("Index")) : nullptr;
         QList<int> parts;
         for (int k = 1;; ++k) {
             TEProperty* p = PropertyOf(owner, QStringLiteral("part") + QString::number(k));
-            if (!p || ExplDb::TDbObjectRef::IsNilReference(p))
-                break;
+            if (!p || ExplDb::TDbObjectRef::IsNilReference(p)) break;
             parts << p->Value().toString().toInt();
         }
         std::vector<std::vector<Variant>> rows;
@@ -608,16 +580,14 @@ TExploreObjectClass TDbDB2::StaticClass()
 
 void TDbDB2::SplitName(bool textFlag, TDbSQLObjectDef* definition, const QString& text, QStringList& parts)
 {
-    if (AppliesTo(definition))
-        parts = rules::SplitUpperTyped(text, textFlag);
+    if (AppliesTo(definition)) parts = rules::SplitUpperTyped(text, textFlag);
 }
 
 void TDbDB2::QualifyName(bool textFlag, TDbSQLObjectDef* definition, QStringList& parts)
 {
     TDbSQL::QualifyName(textFlag, definition, parts);
     if (textFlag && AppliesTo(definition)) {
-        for (QString& part : parts)
-            part = rules::QualifyPart(part, rules::TIdentCase::Upper);
+        for (QString& part : parts) part = rules::QualifyPart(part, rules::TIdentCase::Upper);
     }
 }
 
@@ -647,15 +617,15 @@ void TDbDB2::GetPublishedMethods(TERootMethods& methods) const
     });
     methods.insert(QStringLiteral("GETINDEXCOLUMNS"), [](TERoot&, TERootCall& call) {
         auto* set = dynamic_cast<TEObjectSet*>(call.object);
-        if (!set || set->State() == esNew)
-            return;
+        if (!set || set->State() == esNew) return;
         TExploreObject* index = set->Owner();
         std::vector<std::vector<Variant>> rows;
         for (const rules::TKeyColumn& c : rules::Db2IndexColumns(TextOf(index, QStringLiteral("COLNAMES")),
                                                                  IntOf(index, QStringLiteral("COLCOUNT")).value_or(0)))
             rows.push_back({Variant(c.itemNo), Variant(c.name), Variant(c.descending)});
         LoadRows(set,
-                 {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0), TFieldDef(QStringLiteral("ColName"), ftString, 128),
+                 {TFieldDef(QStringLiteral("ItemNo"), ftInteger, 0),
+                  TFieldDef(QStringLiteral("ColName"), ftString, 128),
                   TFieldDef(QStringLiteral("Descending"), ftString, 1)},
                  std::move(rows));
     });
@@ -664,8 +634,8 @@ void TDbDB2::GetPublishedMethods(TERootMethods& methods) const
 // ---- Registration --------------------------------------------------------------------------
 
 namespace {
-const QString kDriverNames[] = {QStringLiteral("QUILLITE"), QStringLiteral("ORACLE"), QStringLiteral("MSSQL"),
-                                QStringLiteral("SYBASE"), QStringLiteral("INFORMIX"), QStringLiteral("DB2")};
+const QString kDriverNames[] = {QStringLiteral("QUILLITE"), QStringLiteral("ORACLE"),   QStringLiteral("MSSQL"),
+                                QStringLiteral("SYBASE"),   QStringLiteral("INFORMIX"), QStringLiteral("DB2")};
 } // namespace
 
 void RegisterDialects()
@@ -680,8 +650,7 @@ void RegisterDialects()
 
 void UnregisterDialects()
 {
-    for (const QString& name : kDriverNames)
-        ExplDb::UnregisterDbExplorer(name);
+    for (const QString& name : kDriverNames) ExplDb::UnregisterDbExplorer(name);
 }
 
 } // namespace DbSql

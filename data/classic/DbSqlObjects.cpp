@@ -18,10 +18,7 @@ using namespace ExplDx;
 
 namespace {
 
-TEObject* SqlObjectClass(TEObjectSet* set)
-{
-    return new TDbSQLObject(set);
-}
+TEObject* SqlObjectClass(TEObjectSet* set) { return new TDbSQLObject(set); }
 
 // A property whose value its definition computes on reading.
 class TDbSQLComputedProp : public TEProp {
@@ -43,11 +40,10 @@ TEProp* ComputedPropClass(TEProperties* properties, TEPropDef* definition)
 // The attribute of a name (the empty text and unknown names: custom).
 TExploreAttribute AttributeNamed(const QString& name)
 {
-    static const char* const names[] = {"", "Data", "Text", "Open", "Refresh", "EditText",
-                                        "New", "Delete", "Modify", "Rename", "Save", "Cancel"};
+    static const char* const names[] = {"",    "Data",   "Text",   "Open",   "Refresh", "EditText",
+                                        "New", "Delete", "Modify", "Rename", "Save",    "Cancel"};
     for (int i = 0; i < int(std::size(names)); ++i) {
-        if (name == QLatin1String(names[i]))
-            return TExploreAttribute(i);
+        if (name == QLatin1String(names[i])) return TExploreAttribute(i);
     }
     return eaCustom;
 }
@@ -64,8 +60,7 @@ QChar DelimiterOf(const QString& arg)
 
 TDbSQLAction::TDbSQLAction(TEActions* actions, TDbSQLObjectDef* definition, const QString& text, QChar delimiter)
     : TEAction(actions, text), definition_(definition), delimit_(delimiter)
-{
-}
+{}
 
 void TDbSQLAction::RunText(TExploreObject*, const QString& text)
 {
@@ -87,8 +82,7 @@ void TDbSQLAction::DoExecute(TExploreObject* object)
 
 TDbSQLOpDef::TDbSQLOpDef(TEActions* actions, TDbSQLObjectDef* definition, const QString& text, QChar delimiter)
     : TDbSQLAction(actions, definition, text, delimiter)
-{
-}
+{}
 
 void TDbSQLOpDef::Describe(const QString& eventName)
 {
@@ -100,10 +94,8 @@ void TDbSQLOpDef::Describe(const QString& eventName)
         re_ = MakeDefinitionRE(re);
         set_ = SqlItems(root, RudCtrl::MDKey({key, QStringLiteral("Set")}));
     }
-    if (!eventName.isEmpty())
-        onExecute_ = root->GetEvent(eventName);
-    else
-        onExecute_ = root->FindEvent(QStringLiteral("Op") + Text());
+    if (!eventName.isEmpty()) onExecute_ = root->GetEvent(eventName);
+    else onExecute_ = root->FindEvent(QStringLiteral("Op") + Text());
 }
 
 bool TDbSQLOpDef::IsNewOrDelete() const
@@ -116,15 +108,12 @@ QString TDbSQLOpDef::GetOpText(TExploreObject* object)
     auto* node = dynamic_cast<TEObject*>(object);
     QString text = Template();
     if (text.isEmpty()) {
-        if (!IsNewOrDelete() && !re_)
-            RuDError(DbExplIF::Res::SErrorNotSupported);
+        if (!IsNewOrDelete() && !re_) RuDError(DbExplIF::Res::SErrorNotSupported);
         text = object->GetObjectText(0);
-        if (text.isEmpty() && object->State() == esDeleted)
-            text = node->CachedText();
+        if (text.isEmpty() && object->State() == esDeleted) text = node->CachedText();
     }
     if (re_ && node) {
-        if (!re_->Match(kx::toAnsi(text)))
-            RuDError(Res::SSyntaxError);
+        if (!re_->Match(kx::toAnsi(text))) RuDError(Res::SSyntaxError);
         node->ReplaceTemplates(re_.get(), set_);
         text = kx::fromAnsi(re_->Text());
     }
@@ -133,16 +122,14 @@ QString TDbSQLOpDef::GetOpText(TExploreObject* object)
 
 TEAction* TDbSQLOps::GetItem(int index)
 {
-    if (index < 0 || index >= OwnCount())
-        return TEActions::GetItem(index);
+    if (index < 0 || index >= OwnCount()) return TEActions::GetItem(index);
     return OwnItem(index);
 }
 
 TDbSQLOpDef* TDbSQLOps::FindOp(const QString& text)
 {
     for (int i = 0; i < OwnCount(); ++i) {
-        if (OwnItem(i)->Text() == text)
-            return static_cast<TDbSQLOpDef*>(OwnItem(i));
+        if (OwnItem(i)->Text() == text) return static_cast<TDbSQLOpDef*>(OwnItem(i));
     }
     return nullptr;
 }
@@ -151,16 +138,13 @@ TDbSQLOpDef* TDbSQLOps::GetStateAction(TEDirtyState state)
 {
     switch (state) {
     case esChildModified:
-    case esModified:
-        return FindOp(QStringLiteral("Modify"));
+    case esModified: return FindOp(QStringLiteral("Modify"));
     case esNew: {
         TDbSQLOpDef* op = FindOp(QStringLiteral("New"));
         return op ? op : FindOp(QStringLiteral("Text"));
     }
-    case esDeleted:
-        return FindOp(QStringLiteral("Delete"));
-    default:
-        return nullptr;
+    case esDeleted: return FindOp(QStringLiteral("Delete"));
+    default: return nullptr;
     }
 }
 
@@ -177,18 +161,15 @@ TDbSQLObjectDef::~TDbSQLObjectDef() = default;
 
 ERuDError* TDbSQLObjectDef::SplitName(bool textFlag, const QString& name, QStringList& parts)
 {
-    if (ERuDError* error = TEObjectDef::SplitName(textFlag, name, parts))
-        return error;
-    if (Category() != ecSystem)
-        sqlRoot_->SplitName(textFlag, this, name, parts);
+    if (ERuDError* error = TEObjectDef::SplitName(textFlag, name, parts)) return error;
+    if (Category() != ecSystem) sqlRoot_->SplitName(textFlag, this, name, parts);
     return nullptr;
 }
 
 QString TDbSQLObjectDef::QualifyName(bool textFlag, const QStringList& parts)
 {
     QStringList qualified = parts;
-    if (Category() != ecSystem)
-        sqlRoot_->QualifyName(textFlag, this, qualified);
+    if (Category() != ecSystem) sqlRoot_->QualifyName(textFlag, this, qualified);
     return TEObjectDef::QualifyName(textFlag, qualified);
 }
 
@@ -197,8 +178,8 @@ void TDbSQLObjectDef::DescribeSql()
     const QString cls = ObjectClass();
     const auto computed = [&](const QString& kind, int level, bool query) {
         for (QString item : SqlItems(sqlRoot_, RudCtrl::MDKey({cls, QStringLiteral("Attrs"), kind}))) {
-            TDbSQLTemplatePropDef* def = query ? new TDbSQLQueryPropDef(propDefs_.get())
-                                               : new TDbSQLTemplatePropDef(propDefs_.get());
+            TDbSQLTemplatePropDef* def =
+                query ? new TDbSQLQueryPropDef(propDefs_.get()) : new TDbSQLTemplatePropDef(propDefs_.get());
             def->SetProp(ComputedPropClass);
             def->SetTitleLevel(level);
             def->SetStaticAttrs(def->StaticAttrs() + TEPropertyAttributes{paGetValue});
@@ -212,8 +193,7 @@ void TDbSQLObjectDef::DescribeSql()
     for (QString item : SqlItems(sqlRoot_, RudCtrl::MDKey({cls, QStringLiteral("Attrs"), QStringLiteral("R")}))) {
         const QString title = ExplMisc::NextArgOf(item);
         auto* def = dynamic_cast<TEPropDef*>(propDefs_->ByTitleName(title));
-        if (def)
-            def->Describe(sqlRoot_, item);
+        if (def) def->Describe(sqlRoot_, item);
     }
 
     TExploreAttributes attrs = DefaultAttrs();
@@ -226,8 +206,7 @@ void TDbSQLObjectDef::DescribeSql()
         switch (attr) {
         case eaData:
         case eaOpen:
-        case eaRefresh:
-            break;
+        case eaRefresh: break;
         case eaText: {
             text = true;
             textInit_ = SqlItem(sqlRoot_, RudCtrl::MDKey({key, QStringLiteral("Init")}));
@@ -259,21 +238,17 @@ void TDbSQLObjectDef::DescribeSql()
         }
         }
     }
-    if (text && textTemplate_.isEmpty())
-        RuDErrorFmt(Res::SNoDefined, {QStringLiteral("defn text"), cls});
+    if (text && textTemplate_.isEmpty()) RuDErrorFmt(Res::SNoDefined, {QStringLiteral("defn text"), cls});
     attrs += {eaCancel};
     // Dropping and creating stands in for a missing modify or rename; any
     // edit is saved.
-    if (attrs.contains(eaNew) && attrs.contains(eaDelete))
-        attrs += {eaModify, eaRename};
-    if (!(attrs * TExploreAttributes{eaNew, eaDelete, eaModify, eaRename}).isEmpty())
-        attrs += {eaSave};
+    if (attrs.contains(eaNew) && attrs.contains(eaDelete)) attrs += {eaModify, eaRename};
+    if (!(attrs * TExploreAttributes{eaNew, eaDelete, eaModify, eaRename}).isEmpty()) attrs += {eaSave};
     for (QString item : SqlItems(sqlRoot_, RudCtrl::MDKey({cls, QStringLiteral("Actions")}))) {
         const QString actionText = ExplMisc::DeDQuote(ExplMisc::NextArgOf(item).trimmed());
         auto* action = new TDbSQLAction(actions_.get(), this, actionText, DelimiterOf(ExplMisc::NextArgOf(item)));
-        action->SetTemplate(
-            SqlItem(sqlRoot_, RudCtrl::MDKey({cls, QLatin1Char('"') + actionText + QLatin1Char('"'),
-                                              QStringLiteral("Text")})));
+        action->SetTemplate(SqlItem(
+            sqlRoot_, RudCtrl::MDKey({cls, QLatin1Char('"') + actionText + QLatin1Char('"'), QStringLiteral("Text")})));
         attrs += {eaCustom};
     }
     SetDefaultAttrs(attrs);
@@ -289,8 +264,8 @@ TDbSQLTableObjectDef::TDbSQLTableObjectDef(TDbSQL* root, const QString& objectCl
         auto* def = new TEBasedPropDef(propDefs_.get());
         def->CreateBase(columns, columns->Items(i)->Name());
     }
-    for (const QString& item : SqlItems(root, RudCtrl::MDKey({objectClass, QStringLiteral("Attrs"),
-                                                              QStringLiteral("T")}))) {
+    for (const QString& item :
+         SqlItems(root, RudCtrl::MDKey({objectClass, QStringLiteral("Attrs"), QStringLiteral("T")}))) {
         const QString target = ExplMisc::NameOf(item);
         QString description = ExplMisc::ValueOf(item);
         const int dot = target.lastIndexOf(QLatin1Char('.'));
@@ -309,13 +284,11 @@ TDbSQLTableObjectDef::TDbSQLTableObjectDef(TDbSQL* root, const QString& objectCl
         if (pairs.isEmpty())
             RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("Bad column join description ") + key);
         def->SetJoin(joined, pairs);
-        if (!description.isEmpty())
-            def->Describe(root, description);
+        if (!description.isEmpty()) def->Describe(root, description);
     }
     values_ = Item(QStringLiteral("Values"));
     filter_ = Item(QStringLiteral("FilterSystemObjects"));
-    if (filter_.isEmpty())
-        filter_ = rootDef_->FilterSystemObjects();
+    if (filter_.isEmpty()) filter_ = rootDef_->FilterSystemObjects();
     Describe();
     DescribeSql();
 }
@@ -350,31 +323,25 @@ Variant TDbSQLTemplatePropDef::Compute(TExploreObject* object, TEProperty*)
 
 Variant TDbSQLQueryPropDef::Compute(TExploreObject* object, TEProperty* property)
 {
-    if (Template().isEmpty())
-        RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No query for ") + Name());
-    if (property->State() == esNew || object->State() == esNew)
-        return property->TEProperty::GetValue();
+    if (Template().isEmpty()) RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No query for ") + Name());
+    if (property->State() == esNew || object->State() == esNew) return property->TEProperty::GetValue();
     auto* node = dynamic_cast<TEObjects*>(object);
     auto* root = dynamic_cast<TDbSQL*>(node ? node->Root() : nullptr);
-    if (!root)
-        return Variant::null();
+    if (!root) return Variant::null();
     TQuery query;
     query.SetSQL(Template());
     root->ExecuteInContext(object, &query);
-    if (!query.Active() || query.FieldCount() == 0)
-        return Variant::null();
+    if (!query.Active() || query.FieldCount() == 0) return Variant::null();
     TDataSetField* field = query.Fields(0);
     CheckField(*field);
     const bool fixed = root->IsFixedChar(field);
-    while (query.CanFetchMore())
-        query.FetchMore();
+    while (query.CanFetchMore()) query.FetchMore();
     QString text;
     const int rows = query.RecordCount();
     for (int row = 0; row < rows; ++row) {
         const Variant value = query.ValueAt(row, 0);
         QString piece = value.isNull() ? QString() : value.toString();
-        if (fixed && row + 1 < rows)
-            piece = piece.leftJustified(field->Size(), QLatin1Char(' '));
+        if (fixed && row + 1 < rows) piece = piece.leftJustified(field->Size(), QLatin1Char(' '));
         text += piece;
     }
     return Variant(text);

@@ -63,8 +63,7 @@ QString ListingQuery(const QString& rootTable, const QList<TListColumn>& columns
     }
     QStringList all = conditions;
     for (const TListColumn& column : columns) {
-        if (column.joinTable.isEmpty())
-            continue;
+        if (column.joinTable.isEmpty()) continue;
         QString join;
         for (int i = 0; i < column.joinPairs.size(); ++i)
             join += JoinText(i == 0 ? jopNone : jopAnd, QStringLiteral("A"), column.joinPairs[i].second,
@@ -82,16 +81,14 @@ QString IdentityValue(const QString& text, const QString& expression)
     if (!re.Match(kx::toAnsi(text)) || re.MatchCount() <= 1)
         DbExplIF::RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("Bad template: ") + expression);
     QString value;
-    for (int i = 1; i <= re.MatchCount() - 2; ++i)
-        value += kx::fromAnsi(re.GetMatch(i));
+    for (int i = 1; i <= re.MatchCount() - 2; ++i) value += kx::fromAnsi(re.GetMatch(i));
     return value;
 }
 
 QString StripParens(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('(')))
-        return text;
+    if (!trimmed.startsWith(QLatin1Char('('))) return text;
     return trimmed.mid(1, trimmed.size() - 2).trimmed();
 }
 

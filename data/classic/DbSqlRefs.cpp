@@ -19,10 +19,7 @@ using namespace ExplDx;
 
 namespace {
 
-TDbSQL* SqlRootOf(TEObjectRef* ref)
-{
-    return dynamic_cast<TDbSQL*>(ref->ObjectRefs()->Root());
-}
+TDbSQL* SqlRootOf(TEObjectRef* ref) { return dynamic_cast<TDbSQL*>(ref->ObjectRefs()->Root()); }
 
 QString SourceClass(TEObjectRef* ref)
 {
@@ -36,8 +33,7 @@ RegExp::TCharSet NameChars()
 {
     RegExp::TCharSet set;
     set.set();
-    for (char c : {'\n', '\r', ' ', '(', ')'})
-        set.reset(static_cast<unsigned char>(c));
+    for (char c : {'\n', '\r', ' ', '(', ')'}) set.reset(static_cast<unsigned char>(c));
     return set;
 }
 
@@ -58,11 +54,10 @@ TDbSQLObjectRef::TDbSQLObjectRef(TEObjectRefs* list, const QString& item) : TDbO
 void TDbSQLObjectRef::DescribeRef()
 {
     TDbObjectRef::DescribeRef();
-    const QString key = RudCtrl::MDKey(
-        {SourceClass(this), QStringLiteral("Reference"), QLatin1Char('"') + Title() + QLatin1Char('"')});
+    const QString key =
+        RudCtrl::MDKey({SourceClass(this), QStringLiteral("Reference"), QLatin1Char('"') + Title() + QLatin1Char('"')});
     TDbSQL* root = SqlRootOf(this);
-    if (!root)
-        return;
+    if (!root) return;
     textTemplate_ = SqlItem(root, RudCtrl::MDKey({key, QStringLiteral("Text")}));
     const QString re = SqlItem(root, RudCtrl::MDKey({key, QStringLiteral("RE")}));
     re_ = re.isEmpty() ? nullptr : MakeDefinitionRE(re);
@@ -71,10 +66,8 @@ void TDbSQLObjectRef::DescribeRef()
 QString TDbSQLObjectRef::GetText(int index, TEObjectSet* set)
 {
     Describe();
-    if (textTemplate_.isEmpty() || index != 0)
-        return TDbObjectRef::GetText(index, set);
-    if (!set->CachedText().isEmpty())
-        return set->CachedText();
+    if (textTemplate_.isEmpty() || index != 0) return TDbObjectRef::GetText(index, set);
+    if (!set->CachedText().isEmpty()) return set->CachedText();
     auto* owner = dynamic_cast<TEObjects*>(set->Owner());
     return owner ? owner->ExpandTemplates(textTemplate_) : QString();
 }
@@ -92,21 +85,18 @@ void TDbSQLObjectRef::SetText(TEObjectSet* set, const QString& text)
         // last group, the whole match consumed before the next.
         const QList<TExploreObject*> old = set->Children()->RawItems();
         for (TExploreObject* child : old) {
-            if (child->State() != esDeleted)
-                child->Delete();
+            if (child->State() != esDeleted) child->Delete();
         }
         QByteArray rest = kx::toAnsi(text);
         while (!rest.trimmed().isEmpty()) {
-            if (!re_->Match(rest))
-                RuDError(Res::SSyntaxError);
+            if (!re_->Match(rest)) RuDError(Res::SSyntaxError);
             const int last = re_->MatchCount() - 1;
             const QString childText = kx::fromAnsi(re_->GetMatch(last));
             TExploreObject* child = nullptr;
             set->DoNew(child, QString());
             child->SetText(childText);
             const int consumed = re_->GetMatchPos(1) + re_->GetMatchLen(1);
-            if (consumed <= 0)
-                break;
+            if (consumed <= 0) break;
             rest = rest.mid(consumed);
         }
         set->ResetCachedText({}, true, QString());
@@ -122,10 +112,7 @@ void TDbSQLObjectRef::SetText(TEObjectSet* set, const QString& text)
 
 // ---- Constraint and table references -------------------------------------------------------
 
-QString TDbConstraintRef::ConstraintText(TExploreObject*)
-{
-    return QString();
-}
+QString TDbConstraintRef::ConstraintText(TExploreObject*) { return QString(); }
 
 void TDbTableRef::DescribeRef()
 {
@@ -137,8 +124,7 @@ void TDbTableRef::DescribeRef()
     pairs_.clear();
     root->GetReferenceDesc(this, QStringLiteral("reference attrs"), pairs_);
     targetColumns_.clear();
-    for (const QString& pair : pairs_)
-        targetColumns_ << ExplMisc::ValueOf(pair);
+    for (const QString& pair : pairs_) targetColumns_ << ExplMisc::ValueOf(pair);
 }
 
 QString TDbTableRef::ConstraintText(TExploreObject* source)
@@ -151,8 +137,7 @@ QString TDbTableRef::ConstraintText(TExploreObject* source)
         const QString from = ExplMisc::NameOf(pair);
         const QString to = ExplMisc::ValueOf(pair);
         TEPropertyDef* target = TargetDef()->PropDefs()->FindByName(to);
-        if (!target)
-            RuDErrorFmt(Res::SPropNotExist, {to});
+        if (!target) RuDErrorFmt(Res::SPropNotExist, {to});
         const Variant value = source->Properties()->ByName(from)->Value();
         text += root->ConstraintText(junction, QStringLiteral("A"), value, QStringLiteral("="), target);
         junction = query::jopAnd;
@@ -173,16 +158,14 @@ TDbPathRef::TDbPathRef(TEObjectRefs* list, const QString& item) : TDbSQLObjectRe
     QString rest = Rest();
     setPath_ = ExplMisc::NextArgOf(rest);
     targetPath_ = ExplMisc::NextArgOf(rest);
-    if (setPath_.isEmpty())
-        setPath_ = QStringLiteral("^>") + TargetClass();
+    if (setPath_.isEmpty()) setPath_ = QStringLiteral("^>") + TargetClass();
 }
 
 void TDbPathRef::DescribeRef()
 {
     TDbSQLObjectRef::DescribeRef();
     pairs_.clear();
-    if (targetPath_.isEmpty())
-        SqlRootOf(this)->GetReferenceDesc(this, QStringLiteral("reference attrs"), pairs_);
+    if (targetPath_.isEmpty()) SqlRootOf(this)->GetReferenceDesc(this, QStringLiteral("reference attrs"), pairs_);
 }
 
 namespace {
@@ -211,8 +194,7 @@ TEObjectSet* TDbPathRef::GetTargets(TExploreObject* source)
 TExploreObject* TDbPathRef::GetTarget(TExploreObject* source)
 {
     Describe();
-    if (targetPath_.isEmpty())
-        return TDbSQLObjectRef::GetTarget(source);
+    if (targetPath_.isEmpty()) return TDbSQLObjectRef::GetTarget(source);
     TExploreObject* target = FindPath(source, targetPath_);
     if (!target)
         RuDErrorCxt(DbExplIF::Res::SErrorMapping,
@@ -223,16 +205,14 @@ TExploreObject* TDbPathRef::GetTarget(TExploreObject* source)
 bool TDbPathRef::IsNil(TExploreObject* source)
 {
     Describe();
-    if (!targetPath_.isEmpty())
-        return TDbSQLObjectRef::IsNil(source);
+    if (!targetPath_.isEmpty()) return TDbSQLObjectRef::IsNil(source);
     return ExplDb::TDbObjectRef::IsAnyKeyNil(pairs_, source);
 }
 
 bool TDbPathRef::IsTarget(TExploreObject* source, TExploreObject* target)
 {
     Describe();
-    if (!targetPath_.isEmpty())
-        return FindPath(source, targetPath_) == target;
+    if (!targetPath_.isEmpty()) return FindPath(source, targetPath_) == target;
     return ExplDb::TDbObjectRef::KeysEqual(pairs_, source, target);
 }
 
@@ -282,8 +262,7 @@ void finalization()
     gDialects.reset();
     // The SQL roots' connections (Firebird's through Qt's driver) close
     // while the drivers are loaded, not when the process ends.
-    if (TSession* session = CurrentSession())
-        session->DropConnections();
+    if (TSession* session = CurrentSession()) session->DropConnections();
     for (QChar code : {QLatin1Char('Q'), QLatin1Char('T'), QLatin1Char('P'), QLatin1Char('M')})
         ExplDb::RegisterObjectRef(nullptr, code);
 }

@@ -17,12 +17,9 @@ QList<TNamePart> SplitParts(const QString& name)
     for (int i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         if (inQuotes) {
-            if (c != QLatin1Char('"'))
-                part.text += c;
-            else if (i + 1 < name.size() && name.at(i + 1) == QLatin1Char('"'))
-                part.text += name.at(++i);
-            else
-                inQuotes = false;
+            if (c != QLatin1Char('"')) part.text += c;
+            else if (i + 1 < name.size() && name.at(i + 1) == QLatin1Char('"')) part.text += name.at(++i);
+            else inQuotes = false;
         } else if (c == QLatin1Char('"')) {
             inQuotes = true;
             part.quoted = true;
@@ -33,8 +30,7 @@ QList<TNamePart> SplitParts(const QString& name)
             part.text += c;
         }
     }
-    if (inQuotes)
-        throw Exception(QStringLiteral("Unterminated quoted name: %1").arg(name));
+    if (inQuotes) throw Exception(QStringLiteral("Unterminated quoted name: %1").arg(name));
     parts << part;
     return parts;
 }
@@ -43,21 +39,16 @@ bool IsPlainIdentifier(const QString& part, TIdentCase identCase)
 {
     const char first = identCase == TIdentCase::Upper ? 'A' : 'a';
     const char last = identCase == TIdentCase::Upper ? 'Z' : 'z';
-    if (part.isEmpty())
-        return false;
+    if (part.isEmpty()) return false;
     for (int i = 0; i < part.size(); ++i) {
         const char16_t c = part.at(i).unicode();
         const bool letter = c >= char16_t(first) && c <= char16_t(last);
-        if (!letter && (i == 0 || !((c >= u'0' && c <= u'9') || c == u'_')))
-            return false;
+        if (!letter && (i == 0 || !((c >= u'0' && c <= u'9') || c == u'_'))) return false;
     }
     return true;
 }
 
-QString QuotePart(const QString& part)
-{
-    return SqlQuotedName(part);
-}
+QString QuotePart(const QString& part) { return SqlQuotedName(part); }
 
 QString QualifyPart(const QString& part, TIdentCase identCase)
 {
@@ -67,8 +58,7 @@ QString QualifyPart(const QString& part, TIdentCase identCase)
 QString QualifyParts(const QStringList& parts, TIdentCase identCase)
 {
     QStringList written;
-    for (const QString& part : parts)
-        written << QualifyPart(part, identCase);
+    for (const QString& part : parts) written << QualifyPart(part, identCase);
     return written.join(QLatin1Char('.'));
 }
 
@@ -77,8 +67,7 @@ namespace {
 QStringList Texts(const QList<TNamePart>& parts, const std::function<QString(const TNamePart&, int)>& convert)
 {
     QStringList texts;
-    for (int i = 0; i < parts.size(); ++i)
-        texts << convert(parts[i], i);
+    for (int i = 0; i < parts.size(); ++i) texts << convert(parts[i], i);
     return texts;
 }
 
@@ -100,18 +89,15 @@ QStringList SplitInformix(const QString& name, bool typed, bool ansi)
     const QList<TNamePart> parts = SplitParts(name);
     const int lastIndex = int(parts.size()) - 1;
     return Texts(parts, [&](const TNamePart& p, int i) {
-        if (i == lastIndex)
-            return p.text.toLower();
-        if (typed && parts.size() == 2 && !p.quoted)
-            return ansi ? p.text.toUpper() : p.text.toLower();
+        if (i == lastIndex) return p.text.toLower();
+        if (typed && parts.size() == 2 && !p.quoted) return ansi ? p.text.toUpper() : p.text.toLower();
         return p.text;
     });
 }
 
 QString QualifyInformix(const QStringList& parts, bool ansi)
 {
-    if (parts.size() != 2)
-        return parts.join(QLatin1Char('.'));
+    if (parts.size() != 2) return parts.join(QLatin1Char('.'));
     return QualifyPart(parts[0], ansi ? TIdentCase::Upper : TIdentCase::Lower) + QLatin1Char('.') + parts[1];
 }
 
@@ -126,24 +112,19 @@ TQuillitePhysical QuillitePhysicalType(int code, std::optional<int> length, std:
         result.scale = scale.value_or(0);
         if (result.scale != 0) {
             result.code = 27;
-            if (len < result.scale)
-                result.precision = result.scale;
-            else if (len == 2)
-                result.precision = 4;
-            else if (len == 4)
-                result.precision = 9;
-            else if (len == 8)
-                result.precision = 15;
-            else
-                result.precision = len;
-            result.text = QStringLiteral("%1(%2, %3)").arg(typeName(result.code)).arg(result.precision).arg(result.scale);
+            if (len < result.scale) result.precision = result.scale;
+            else if (len == 2) result.precision = 4;
+            else if (len == 4) result.precision = 9;
+            else if (len == 8) result.precision = 15;
+            else result.precision = len;
+            result.text =
+                QStringLiteral("%1(%2, %3)").arg(typeName(result.code)).arg(result.precision).arg(result.scale);
             written = true;
         } else if (len == 8) {
             result.code = 11;
         }
     }
-    if (!written)
-        result.text = typeName(result.code);
+    if (!written) result.text = typeName(result.code);
     if (segmentSize && !segmentSize->isEmpty())
         result.text = QStringLiteral("%1 SEGMENT SIZE %2").arg(result.text, *segmentSize);
     return result;
@@ -151,11 +132,9 @@ TQuillitePhysical QuillitePhysicalType(int code, std::optional<int> length, std:
 
 QString OracleTypeText(const QString& type, const QString& precision, const QString& scale)
 {
-    if (type.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) != 0)
-        return type;
+    if (type.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) != 0) return type;
     const QString p = precision.isEmpty() ? QStringLiteral("*") : precision;
-    if (scale.isEmpty())
-        return QStringLiteral("%1(%2)").arg(type, p);
+    if (scale.isEmpty()) return QStringLiteral("%1(%2)").arg(type, p);
     return QStringLiteral("%1(%2, %3)").arg(type, p, scale);
 }
 
@@ -166,15 +145,12 @@ QString SqlServerTypeText(const QString& type, int code, std::optional<int> leng
     case 37:
     case 39:
     case 45:
-    case 47:
-        return QStringLiteral("%1(%2)").arg(type).arg(length.value_or(1));
+    case 47: return QStringLiteral("%1(%2)").arg(type).arg(length.value_or(1));
     case 55:
     case 63:
     case 106:
-    case 108:
-        return QStringLiteral("%1(%2, %3)").arg(type).arg(precision.value_or(18)).arg(scale.value_or(0));
-    default:
-        return type;
+    case 108: return QStringLiteral("%1(%2, %3)").arg(type).arg(precision.value_or(18)).arg(scale.value_or(0));
+    default: return type;
     }
 }
 
@@ -188,8 +164,7 @@ QString InformixQualifier(int code)
     case 8: return QStringLiteral("MINUTE");
     case 10: return QStringLiteral("SECOND");
     default:
-        if (code >= 11 && code <= 15)
-            return QStringLiteral("FRACTION(%1)").arg(code - 10);
+        if (code >= 11 && code <= 15) return QStringLiteral("FRACTION(%1)").arg(code - 10);
         return QStringLiteral("%1?").arg(code);
     }
 }
@@ -198,18 +173,15 @@ QString InformixTypeText(const QString& type, int code, int length, bool colminI
 {
     switch (code) {
     case 5:
-    case 8:
-        return QStringLiteral("%1(%2,%3)").arg(type).arg(length / 256).arg(length % 256);
+    case 8: return QStringLiteral("%1(%2,%3)").arg(type).arg(length / 256).arg(length % 256);
     case 10:
     case 14:
-        return QStringLiteral("%1  %2 TO %3").arg(type, InformixQualifier((length / 16) % 16), InformixQualifier(length % 16));
+        return QStringLiteral("%1  %2 TO %3")
+            .arg(type, InformixQualifier((length / 16) % 16), InformixQualifier(length % 16));
     case 11:
-    case 12:
-        return colminIsMinusOne ? type : type + QStringLiteral(" IN TABLE");
-    case 13:
-        return QStringLiteral("%1(%2,%3)").arg(type).arg(length % 256).arg(length / 256);
-    default:
-        return type;
+    case 12: return colminIsMinusOne ? type : type + QStringLiteral(" IN TABLE");
+    case 13: return QStringLiteral("%1(%2,%3)").arg(type).arg(length % 256).arg(length / 256);
+    default: return type;
     }
 }
 
@@ -224,16 +196,12 @@ QString Db2TypeText(const TDb2Type& type)
     case 44:
     case 56:
     case 60:
-    case 124:
-        text = QStringLiteral("%1(%2)").arg(type.qualifiedName, type.length);
-        break;
-    default:
-        text = type.qualifiedName;
+    case 124: text = QStringLiteral("%1(%2)").arg(type.qualifiedName, type.length); break;
+    default: text = type.qualifiedName;
     }
     if ((type.typeId == 52 || type.typeId == 56 || type.typeId == 60) && type.codePage == 0)
         text += QStringLiteral(" FOR BIT DATA");
-    if (type.isTypeObject && type.typeId != 44 && type.typeId != 124)
-        text += QStringLiteral(" WITH COMPARISONS");
+    if (type.isTypeObject && type.typeId != 44 && type.typeId != 124) text += QStringLiteral(" WITH COMPARISONS");
     const int dot = text.indexOf(QLatin1Char('.'));
     return dot < 0 ? text : text.mid(dot + 1);
 }
@@ -241,8 +209,7 @@ QString Db2TypeText(const TDb2Type& type)
 QList<TKeyColumn> SqlServerKeyColumns(int keyCount, const std::function<int(int)>& keyProperty)
 {
     QList<TKeyColumn> columns;
-    for (int i = 1; i <= keyCount; ++i)
-        columns << TKeyColumn{i, keyProperty(i), QString(), QString()};
+    for (int i = 1; i <= keyCount; ++i) columns << TKeyColumn{i, keyProperty(i), QString(), QString()};
     return columns;
 }
 
@@ -276,15 +243,12 @@ QString StripClause(const QString& text, const char* pattern)
 {
     RegExp::TRegularExpression expression(QByteArray(pattern), RegExp::reCaseInsensitive);
     const QByteArray bytes = kx::toAnsi(text);
-    if (!expression.Match(bytes))
-        return text;
+    if (!expression.Match(bytes)) return text;
     // The group is cut from the text itself where every character took
     // one byte, so that none outside the code page is lost.
     const int at = expression.GetMatchPos(1);
-    if (at < 0)
-        return QString();
-    if (bytes.size() == text.size())
-        return text.mid(at, expression.GetMatchLen(1));
+    if (at < 0) return QString();
+    if (bytes.size() == text.size()) return text.mid(at, expression.GetMatchLen(1));
     return kx::fromAnsi(expression.GetMatch(1));
 }
 

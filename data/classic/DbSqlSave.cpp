@@ -36,10 +36,7 @@ TExploreObjectClass TDbSQLObject::StaticClass()
 
 TDbSQLObject::TDbSQLObject(TEObjectSet* set) : TEObject(set) {}
 
-TDbSQLObjectDef* TDbSQLObject::SqlDef() const
-{
-    return static_cast<TDbSQLObjectDef*>(ObjectDef());
-}
+TDbSQLObjectDef* TDbSQLObject::SqlDef() const { return static_cast<TDbSQLObjectDef*>(ObjectDef()); }
 
 // ---- Texts ---------------------------------------------------------------------------------
 
@@ -48,8 +45,7 @@ QString TDbSQLObject::GetText(int index)
     TDbSQLObjectDef* def = SqlDef();
     switch (index) {
     case 0: {
-        if (!CachedText().isEmpty() || def->TextTemplate().isEmpty())
-            return CachedText();
+        if (!CachedText().isEmpty() || def->TextTemplate().isEmpty()) return CachedText();
         const QString text = ExpandTemplates(def->TextTemplate());
         ResetCachedText({}, false, text);
         return text;
@@ -58,34 +54,28 @@ QString TDbSQLObject::GetText(int index)
         QString text = SqlDef()->SqlRoot()->DelimitText(false, this) + GetText(0);
         for (TExploreObject* child : Children()->RawItems()) {
             auto* set = dynamic_cast<TEObjectSet*>(child);
-            if (!set || set->ObjectRef()->RefType() == rfContains || set->ObjectRef()->RefType() == rfHasPart)
-                continue;
+            if (!set || set->ObjectRef()->RefType() == rfContains || set->ObjectRef()->RefType() == rfHasPart) continue;
             const QString childText = set->GetObjectText(1);
-            if (!childText.isEmpty())
-                text += def->SqlRoot()->DelimitText(true, nullptr) + childText;
+            if (!childText.isEmpty()) text += def->SqlRoot()->DelimitText(true, nullptr) + childText;
         }
         return text;
     }
     case 2: {
         QStringList texts;
         TEWarning warning = ewNone;
-        for (const TDbSQLOp& op : BuildOps(warning))
-            texts << op.text;
+        for (const TDbSQLOp& op : BuildOps(warning)) texts << op.text;
         if (State() != esDeleted) {
             for (TExploreObject* child : Children()->RawItems()) {
                 for (TExploreObject* object : child->Children()->RawItems()) {
-                    if (object->State() == esOld)
-                        continue;
+                    if (object->State() == esOld) continue;
                     const QString childText = object->GetObjectText(2);
-                    if (!childText.isEmpty())
-                        texts << childText;
+                    if (!childText.isEmpty()) texts << childText;
                 }
             }
         }
         return texts.join(def->SqlRoot()->DelimitText(true, nullptr));
     }
-    default:
-        return TEObject::GetText(index);
+    default: return TEObject::GetText(index);
     }
 }
 
@@ -107,8 +97,7 @@ void TDbSQLObject::SetText(const QString& text)
 ERuDError* TDbSQLObject::CheckValidText(const QString& text)
 {
     RegExp::TRegularExpression* re = SqlDef()->TextRE();
-    if (re && !re->Match(kx::toAnsi(text)))
-        return ERuD(Res::SSyntaxError, {});
+    if (re && !re->Match(kx::toAnsi(text))) return ERuD(Res::SSyntaxError, {});
     return nullptr;
 }
 
@@ -116,8 +105,7 @@ void TDbSQLObject::DoAfterNew()
 {
     TEObject::DoAfterNew();
     const QString init = SqlDef()->TextInit();
-    if (!init.isEmpty())
-        ResetCachedText({}, true, ExpandTemplates(init));
+    if (!init.isEmpty()) ResetCachedText({}, true, ExpandTemplates(init));
 }
 
 void TDbSQLObject::DoRename(const QString& name)
@@ -129,25 +117,20 @@ void TDbSQLObject::DoRename(const QString& name)
     const QString init = SqlDef()->TextInit();
     const bool starting = State() == esNew && !init.isEmpty() && CachedText() == ExpandTemplates(init);
     TEObject::DoRename(name);
-    if (starting)
-        ResetCachedText({}, true, ExpandTemplates(init));
+    if (starting) ResetCachedText({}, true, ExpandTemplates(init));
     TDbSQLObjectDef* def = SqlDef();
     RegExp::TRegularExpression* re = def->NameREx();
-    if (!re || def->NameText().isEmpty())
-        return;
+    if (!re || def->NameText().isEmpty()) return;
     TEProperty* property = Properties()->FindByName(def->NameText())
                                ? static_cast<TEProperty*>(Properties()->FindByName(def->NameText()))
                                : nullptr;
-    if (!property)
-        return;
+    if (!property) return;
     // The definitions' expressions read 8-bit text: a definition the code
     // page cannot hold, or one whose name they cannot find, is not renamed
     // (the save refuses the rename instead of running it unchanged).
     const QString before = property->GetText(0);
-    if (kx::fromAnsi(kx::toAnsi(before)) != before || kx::fromAnsi(kx::toAnsi(name)) != name)
-        return;
-    if (!re->Match(kx::toAnsi(before)))
-        return;
+    if (kx::fromAnsi(kx::toAnsi(before)) != before || kx::fromAnsi(kx::toAnsi(name)) != name) return;
+    if (!re->Match(kx::toAnsi(before))) return;
     ReplaceTemplates(re, def->NameSet());
     // The definition follows the name whether or not a person may edit it.
     property->ResetText(false, kx::fromAnsi(re->Text()));
@@ -158,24 +141,19 @@ bool TDbSQLObject::PartSetChanged()
 {
     for (TExploreObject* child : Children()->RawItems()) {
         auto* set = dynamic_cast<TEObjectSet*>(child);
-        if (set && set->ObjectRef()->RefType() == rfHasPart && set->State() != esOld)
-            return true;
+        if (set && set->ObjectRef()->RefType() == rfHasPart && set->State() != esOld) return true;
     }
     return false;
 }
 
-bool TDbSQLObject::SaveRequired()
-{
-    return TEObject::SaveRequired() || (State() != esDeleted && PartSetChanged());
-}
+bool TDbSQLObject::SaveRequired() { return TEObject::SaveRequired() || (State() != esDeleted && PartSetChanged()); }
 
 bool TDbSQLObject::CanCopy()
 {
     TEPropertyDefs* defs = ObjectDef()->PropDefs();
     for (int i = 0; i < defs->Count(); ++i) {
         TEPropertyDef* def = defs->Items(i);
-        if (def->StoredTitleLevel() == 3 && def->StaticAttrs().contains(paEditable))
-            return false;
+        if (def->StoredTitleLevel() == 3 && def->StaticAttrs().contains(paEditable)) return false;
     }
     return TEObject::CanCopy();
 }
@@ -186,29 +164,24 @@ bool TDbSQLObject::PartSetNeedsOwner()
 {
     for (TExploreObject* child : Children()->RawItems()) {
         auto* set = dynamic_cast<TEObjectSet*>(child);
-        if (!set || set->ObjectRef()->RefType() != rfHasPart || set->State() == esOld)
-            continue;
+        if (!set || set->ObjectRef()->RefType() != rfHasPart || set->State() == esOld) continue;
         // A part set changed with nothing left in it to tell (its list
         // changed as a whole) is made by its owner.
         bool told = false;
         for (TExploreObject* item : set->Children()->RawItems()) {
             auto* part = dynamic_cast<TDbSQLObject*>(item);
-            if (!part || part->State() == esOld)
-                continue;
+            if (!part || part->State() == esOld) continue;
             told = true;
-            if (!part->CanSaveItselfAsPart())
-                return true;
+            if (!part->CanSaveItselfAsPart()) return true;
         }
-        if (!told)
-            return true;
+        if (!told) return true;
     }
     return false;
 }
 
 bool TDbSQLObject::SavesItselfAsPart()
 {
-    if (!CanSaveItselfAsPart())
-        return false;
+    if (!CanSaveItselfAsPart()) return false;
     // An owner made again for another part makes this one with it.
     auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
     return !owner || !owner->PartSetNeedsOwner();
@@ -217,46 +190,36 @@ bool TDbSQLObject::SavesItselfAsPart()
 bool TDbSQLObject::CanSaveItselfAsPart()
 {
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
-    if (!set || set->ObjectRef()->RefType() != rfHasPart)
-        return false;
+    if (!set || set->ObjectRef()->RefType() != rfHasPart) return false;
     TDbSQLOpDef* op = SqlDef()->Ops()->GetStateAction(State());
-    if (!op || !op->IsQuery())
-        return false;
+    if (!op || !op->IsQuery()) return false;
     auto* owner = dynamic_cast<TDbSQLObject*>(OwningObject());
-    if (!owner)
-        return true;
-    if (owner->State() == esNew || owner->State() == esDeleted)
-        return false;
+    if (!owner) return true;
+    if (owner->State() == esNew || owner->State() == esDeleted) return false;
     return !owner->OwnChangeNeedsOp();
 }
 
 bool TDbSQLObject::StateOpNeeded()
 {
-    if (State() == esNew || State() == esDeleted)
-        return true;
-    if (State() != esModified && State() != esChildModified)
-        return false;
+    if (State() == esNew || State() == esDeleted) return true;
+    if (State() != esModified && State() != esChildModified) return false;
     return OwnChangeNeedsOp() || PartSetNeedsOwner();
 }
 
 bool TDbSQLObject::OwnChangeNeedsOp()
 {
-    if (State() != esModified && State() != esChildModified)
-        return false;
+    if (State() != esModified && State() != esChildModified) return false;
     TDbSQLObjectDef* def = SqlDef();
     const QList<TEPropertyDef*> properties = Properties()->RawItems();
     for (TEPropertyDef* d : properties) {
         auto* property = static_cast<TEProperty*>(d);
-        if (property->State() == esOld)
-            continue;
-        if (def->Names().contains(property->Name()) || property->Name() == def->NameText())
-            continue;
+        if (property->State() == esOld) continue;
+        if (def->Names().contains(property->Name()) || property->Name() == def->NameText()) continue;
         return true;
     }
     if (def->NameREx() && !OldText().isEmpty()) {
         QString before = OldText();
-        if (!OldName().isEmpty())
-            before.replace(OldName(), Name());
+        if (!OldName().isEmpty()) before.replace(OldName(), Name());
         return before != GetText(0);
     }
     return false;
@@ -285,18 +248,15 @@ QList<TDbSQLOp> TDbSQLObject::BuildOps(TEWarning& warning)
     TDbSQLObjectDef* def = SqlDef();
     TDbSQLOpDef* stateOp = def->Ops()->GetStateAction(State());
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
-    if (set && set->ObjectRef()->RefType() == rfHasPart && !SavesItselfAsPart())
-        return ops;
+    if (set && set->ObjectRef()->RefType() == rfHasPart && !SavesItselfAsPart()) return ops;
     bool needed = StateOpNeeded();
-    const bool renamed = (State() == esModified || State() == esChildModified) && !OldName().isEmpty()
-                         && OldName() != Name();
+    const bool renamed =
+        (State() == esModified || State() == esChildModified) && !OldName().isEmpty() && OldName() != Name();
     if (renamed && ((stateOp && stateOp->IsQuery()) || !needed)) {
         TDbSQL* root = def->SqlRoot();
         TDbSQLOpDef* rename = nullptr;
-        if (root->CanRename(this))
-            rename = def->Ops()->FindOp(QStringLiteral("Rename"));
-        else if (root->CanChangeOwner(this))
-            rename = def->Ops()->FindOp(QStringLiteral("ChangeOwner"));
+        if (root->CanRename(this)) rename = def->Ops()->FindOp(QStringLiteral("Rename"));
+        else if (root->CanChangeOwner(this)) rename = def->Ops()->FindOp(QStringLiteral("ChangeOwner"));
         AddOp(ops, rename, true, warning);
         if (!rename || rename->IsDropCreate()) {
             needed = false;
@@ -313,8 +273,7 @@ QList<TDbSQLOp> TDbSQLObject::BuildOps(TEWarning& warning)
                                 .arg(OldName(), Name()));
         }
     }
-    if (needed)
-        AddOp(ops, stateOp, State() == esModified || State() == esChildModified, warning);
+    if (needed) AddOp(ops, stateOp, State() == esModified || State() == esChildModified, warning);
     return ops;
 }
 
@@ -325,13 +284,11 @@ void TDbSQLObject::DoBeforeSave()
     QList<TDbSQLOp> ops = BuildOps(warning);
     WarningEvent(warning);
     TEObject::DoBeforeSave();
-    if (ops.isEmpty())
-        return;
+    if (ops.isEmpty()) return;
     TDbSQL* root = SqlDef()->SqlRoot();
     root->DoBeforeSaveOp();
     try {
-        if (ops.size() > 1)
-            root->StartSaveTransactionIfNone();
+        if (ops.size() > 1) root->StartSaveTransactionIfNone();
         for (TDbSQLOp& op : ops) {
             currentOp_ = &op;
             op.Execute();

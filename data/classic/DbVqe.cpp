@@ -3,8 +3,8 @@
 
 #include "hostcore/Registrations.h"
 
-#include "classicdbbrowser/RudCtrl.h"
 #include "classicdbbrowser/DbVqeRecord.h"
+#include "classicdbbrowser/RudCtrl.h"
 #include "classicdbbrowser/VQETable.h"
 
 #include <memory>
@@ -30,41 +30,26 @@ struct TKnownType {
     TExploreAttributes edits;
 };
 const TKnownType knownTypes[] = {
-    { "Table", { eaRefresh, eaData }, { eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel } },
-    { "Procedure", { eaRefresh }, {} },
-    { "Column", { eaRefresh }, { eaNew, eaDelete, eaModify, eaRename } },
-    { "Index", { eaRefresh }, { eaNew, eaDelete, eaModify, eaRename } },
-    { "ValCheck", { eaRefresh }, { eaNew, eaDelete, eaModify } },
-    { "Reference", { eaRefresh }, { eaNew, eaDelete, eaModify } },
-    { "Security", { eaRefresh }, { eaNew, eaDelete, eaModify } },
-    { "Family", { eaRefresh }, {} },
-    { "FormalParameter", { eaRefresh }, {} },
+    {"Table", {eaRefresh, eaData}, {eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel}},
+    {"Procedure", {eaRefresh}, {}},
+    {"Column", {eaRefresh}, {eaNew, eaDelete, eaModify, eaRename}},
+    {"Index", {eaRefresh}, {eaNew, eaDelete, eaModify, eaRename}},
+    {"ValCheck", {eaRefresh}, {eaNew, eaDelete, eaModify}},
+    {"Reference", {eaRefresh}, {eaNew, eaDelete, eaModify}},
+    {"Security", {eaRefresh}, {eaNew, eaDelete, eaModify}},
+    {"Family", {eaRefresh}, {}},
+    {"FormalParameter", {eaRefresh}, {}},
 };
 
-TEObject* ColumnObjectClass(TEObjectSet* set)
-{
-    return new TDbVQEColumn(set);
-}
+TEObject* ColumnObjectClass(TEObjectSet* set) { return new TDbVQEColumn(set); }
 
-TEObject* TableObjectClass(TEObjectSet* set)
-{
-    return new TDbVQETable(set);
-}
+TEObject* TableObjectClass(TEObjectSet* set) { return new TDbVQETable(set); }
 
-TEObject* IndexObjectClass(TEObjectSet* set)
-{
-    return new TDbVQEIndex(set);
-}
+TEObject* IndexObjectClass(TEObjectSet* set) { return new TDbVQEIndex(set); }
 
-TEObject* ValCheckObjectClass(TEObjectSet* set)
-{
-    return new TDbVQEValCheck(set);
-}
+TEObject* ValCheckObjectClass(TEObjectSet* set) { return new TDbVQEValCheck(set); }
 
-TEObject* ReferenceObjectClass(TEObjectSet* set)
-{
-    return new TDbVQEReference(set);
-}
+TEObject* ReferenceObjectClass(TEObjectSet* set) { return new TDbVQEReference(set); }
 
 // A value list from an engine list (value field, display field), cached
 // under the key; none when there is no cache to own it.
@@ -73,14 +58,12 @@ TESimpleValues* CachedListValues(const QString& key, TDataSet* list, const QStri
 {
     std::unique_ptr<TDataSet> owned(list);
     RudCtrl::TCachedValues* cache = RudCtrl::CachedValues();
-    if (!cache)
-        return nullptr;
+    if (!cache) return nullptr;
     TEPropertyEditor* cached = nullptr;
-    if (cache->Find(key, &cached))
-        return static_cast<TESimpleValues*>(cached);
+    if (cache->Find(key, &cached)) return static_cast<TESimpleValues*>(cached);
     owned->Open();
-    std::unique_ptr<TESimpleValues> editor(GetDatasetValues(owned.get(), valueField, displayField, ccAsIs,
-                                                            ValuesClass<TEValueMap>));
+    std::unique_ptr<TESimpleValues> editor(
+        GetDatasetValues(owned.get(), valueField, displayField, ccAsIs, ValuesClass<TEValueMap>));
     TESimpleValues* result = editor.get();
     cache->Add(key, editor.release());
     return result;
@@ -90,7 +73,7 @@ TESimpleValues* CachedListValues(const QString& key, TDataSet* list, const QStri
 
 TExploreObjectClass TDbVQEColumn::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEColumn", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQEColumn", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -107,58 +90,49 @@ void TDbVQEColumn::GetPropertyEditor(TEPropertyDef* definition)
 
 TExploreObjectClass TDbVQE::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQE", ExplDb::TDb::StaticClass() };
+    static const TExploreClass cls{"TDbVQE", ExplDb::TDb::StaticClass()};
     return &cls;
 }
 
 TExploreObjectClass TDbStandard::StaticClass()
 {
-    static const TExploreClass cls { "TDbStandard", TDbVQE::StaticClass() };
+    static const TExploreClass cls{"TDbStandard", TDbVQE::StaticClass()};
     return &cls;
 }
 
 TExploreObjectClass TDbMSAccess::StaticClass()
 {
-    static const TExploreClass cls { "TDbMSAccess", TDbVQE::StaticClass() };
+    static const TExploreClass cls{"TDbMSAccess", TDbVQE::StaticClass()};
     return &cls;
 }
 
 TExploreObjectClass TDbODBC::StaticClass()
 {
-    static const TExploreClass cls { "TDbODBC", TDbVQE::StaticClass() };
+    static const TExploreClass cls{"TDbODBC", TDbVQE::StaticClass()};
     return &cls;
 }
 
 TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
 {
-    if (TDbVQEXColumnRef::IsXColumnClass(objectClass))
-        return TDbVQEXColumnRef::CreateDef(this, objectClass);
+    if (TDbVQEXColumnRef::IsXColumnClass(objectClass)) return TDbVQEXColumnRef::CreateDef(this, objectClass);
     const TKnownType* known = nullptr;
     for (const TKnownType& t : knownTypes) {
-        if (objectClass == QLatin1String(t.objectClass))
-            known = &t;
+        if (objectClass == QLatin1String(t.objectClass)) known = &t;
     }
-    if (!known)
-        RuDErrorFmt(SErrorNoExplorer, { objectClass });
+    if (!known) RuDErrorFmt(SErrorNoExplorer, {objectClass});
     auto def = std::make_unique<TDbVQEObjectDef>(this, objectClass);
     const bool column = objectClass == QLatin1String("Column");
-    if (column)
-        def->SetNewObject(ColumnObjectClass);
-    else if (objectClass == QLatin1String("Table"))
-        def->SetNewObject(TableObjectClass);
-    else if (objectClass == QLatin1String("Index"))
-        def->SetNewObject(IndexObjectClass);
-    else if (objectClass == QLatin1String("ValCheck"))
-        def->SetNewObject(ValCheckObjectClass);
-    else if (objectClass == QLatin1String("Reference"))
-        def->SetNewObject(ReferenceObjectClass);
-    else
-        def->SetNewObject(PlainObjectClass);
+    if (column) def->SetNewObject(ColumnObjectClass);
+    else if (objectClass == QLatin1String("Table")) def->SetNewObject(TableObjectClass);
+    else if (objectClass == QLatin1String("Index")) def->SetNewObject(IndexObjectClass);
+    else if (objectClass == QLatin1String("ValCheck")) def->SetNewObject(ValCheckObjectClass);
+    else if (objectClass == QLatin1String("Reference")) def->SetNewObject(ReferenceObjectClass);
+    else def->SetNewObject(PlainObjectClass);
     const bool edits = EnableAllEdits() && InheritsFrom(TDbStandard::StaticClass());
     def->SetDefaultAttrs(edits ? known->attrs + known->edits : known->attrs);
     def->DescribeDataset(PropDefClass);
     if (def->PropDefs()->RawItems().isEmpty())
-        RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
+        RuDErrorFmt(ExplDx::Res::SErrorNoDefine, {QStringLiteral("dataset"), objectClass});
     def->DescribeMode();
     def->Describe();
     if (objectClass == QLatin1String("Index")) {
@@ -171,11 +145,11 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     // holds is the user's to fill in before it is created.
     if (edits && !known->edits.isEmpty())
         for (TEPropertyDef* property : def->PropDefs()->RawItems())
-            property->SetStaticAttrs(property->StaticAttrs() + TEPropertyAttributes { paEditNew });
+            property->SetStaticAttrs(property->StaticAttrs() + TEPropertyAttributes{paEditNew});
     if (objectClass == QLatin1String("Table") && InheritsFrom(TDbStandard::StaticClass()))
         TDbVQETable::AddTableTypeProperty(def.get(), edits);
     if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
-        type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+        type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes{paGetEditor});
     return def.release();
 }
 
@@ -189,10 +163,10 @@ bool TDbVQEObjectDef::LoadRecordValues(TDataSet* dataSet, const QList<ExplDx::TE
 {
     if (!recordDefined_) return false;
     auto* list = dynamic_cast<TMetaDataList*>(dataSet);
-    if (!list) RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("record"), ObjectClass() });
+    if (!list) RuDErrorFmt(ExplDx::Res::SErrorNoDefine, {QStringLiteral("record"), ObjectClass()});
     const QByteArray record = list->RecordBuffer();
     QList<std::pair<TFieldType, int>> layout;
-    for (const ExplDx::TEFieldProp* property : properties) layout.append({ property->DataType(), property->DataSize() });
+    for (const ExplDx::TEFieldProp* property : properties) layout.append({property->DataType(), property->DataSize()});
     const QList<int> offsets = RecordOffsets(layout);
     const QString locale = list->Locale();
     for (int i = 0; i < properties.size(); ++i)
@@ -207,30 +181,24 @@ QString TDbVQE::TableFileName(TExploreObject* table)
 {
     const QString file = table->NameDefinitionText(QStringLiteral("FILENAME"));
     const QString extension = table->NameDefinitionText(QStringLiteral("EXTENSION"));
-    if (extension.isEmpty() || file.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
-        return file;
-    if (file.isEmpty())
-        return extension;
+    if (extension.isEmpty() || file.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive)) return file;
+    if (file.isEmpty()) return extension;
     return file + QLatin1Char('.') + extension;
 }
 
 QString TDbVQE::TableDriver(TExploreObject* table)
 {
-    if (InheritsFrom(TDbStandard::StaticClass()))
-        return table->NameDefinitionText(QStringLiteral("TYPE"));
+    if (InheritsFrom(TDbStandard::StaticClass())) return table->NameDefinitionText(QStringLiteral("TYPE"));
     return GetDriverName();
 }
 
-QString TDbVQE::TableType(TExploreObject* table)
-{
-    return TableDriver(table);
-}
+QString TDbVQE::TableType(TExploreObject* table) { return TableDriver(table); }
 
 TESimpleValues* TDbVQE::TableTypeValues(const QString& driver)
 {
     auto* list = new TTableTypesList;
     list->DriverName = driver;
-    return CachedListValues(RudCtrl::MDKey({ RootId(false), QStringLiteral("TABLETYPE"), driver }), list,
+    return CachedListValues(RudCtrl::MDKey({RootId(false), QStringLiteral("TABLETYPE"), driver}), list,
                             QStringLiteral("NAME"), QStringLiteral("DESCRIPTION"));
 }
 
@@ -239,7 +207,7 @@ TESimpleValues* TDbVQE::FieldTypeValues(const QString& tableType)
     auto* list = new TFieldTypesList;
     list->DriverName = tableType;
     list->ObjectName = tableType;
-    return CachedListValues(RudCtrl::MDKey({ RootId(false), QStringLiteral("TYPE"), tableType }), list,
+    return CachedListValues(RudCtrl::MDKey({RootId(false), QStringLiteral("TYPE"), tableType}), list,
                             QStringLiteral("PHYSICALTYPE"), QStringLiteral("NAME"));
 }
 
@@ -285,7 +253,7 @@ TDataSet* TDbVQE::CreateDataset(TEObjectSet* set)
         params->DriverName = GetDriverName();
         list.reset(params);
     } else {
-        RuDErrorFmt(SErrorNoExplorer, { cls });
+        RuDErrorFmt(SErrorNoExplorer, {cls});
     }
     list->SetDatabaseName(Name());
     return list.release();

@@ -25,21 +25,16 @@ const TXColumnKind xColumnKinds[] = {
 const TXColumnKind* XColumnKind(const QString& objectClass)
 {
     for (const TXColumnKind& kind : xColumnKinds)
-        if (objectClass == QLatin1String(kind.objectClass))
-            return &kind;
+        if (objectClass == QLatin1String(kind.objectClass)) return &kind;
     return nullptr;
 }
 
-TEObject* XColumnObjectClass(TEObjectSet* set)
-{
-    return new TDbVQEXColumn(set);
-}
+TEObject* XColumnObjectClass(TEObjectSet* set) { return new TDbVQEXColumn(set); }
 
 QStringList SplitList(const QString& text)
 {
     QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& part : parts)
-        part = part.trimmed();
+    for (QString& part : parts) part = part.trimmed();
     return parts;
 }
 
@@ -48,15 +43,12 @@ QMap<int, QString> ColumnsOf(TExploreObject* table)
 {
     QMap<int, QString> map;
     auto* objects = dynamic_cast<TEObjects*>(table);
-    if (!objects)
-        return map;
+    if (!objects) return map;
     objects->Children()->Load();
     TEObjectSet* columns = objects->GetOSet(QStringLiteral("Column"));
-    if (!columns)
-        return map;
+    if (!columns) return map;
     for (TExploreObject* column : columns->Children()->RawItems())
-        if (column->State() != esDeleted)
-            map.insert(PropInt(column, "FIELDNUM"), column->Name());
+        if (column->State() != esDeleted) map.insert(PropInt(column, "FIELDNUM"), column->Name());
     return map;
 }
 
@@ -66,17 +58,14 @@ QMap<int, QString> ColumnsOf(TExploreObject* table)
 TExploreObject* OtherTable(TExploreObject* table, QString file)
 {
     auto* root = dynamic_cast<TDbVQE*>(static_cast<TEObjects*>(table)->Root());
-    if (!root)
-        return nullptr;
+    if (!root) return nullptr;
     if (root->InheritsFrom(TDbStandard::StaticClass()) && !file.contains(QLatin1Char('.'))) {
         const QString extension = table->NameDefinitionText(QStringLiteral("EXTENSION"));
-        if (!extension.isEmpty())
-            file += QLatin1Char('.') + extension;
+        if (!extension.isEmpty()) file += QLatin1Char('.') + extension;
     }
     root->Children()->Load();
     TEObjectSet* tables = root->GetOSet(QStringLiteral("Table"));
-    if (!tables)
-        return nullptr;
+    if (!tables) return nullptr;
     tables->Children()->Load();
     for (TExploreObject* other : tables->Children()->RawItems())
         if (other->Name().compare(file, Qt::CaseInsensitive) == 0
@@ -93,10 +82,7 @@ TExploreObjectClass TDbVQEXColumn::StaticClass()
     return &cls;
 }
 
-QString TDbVQEXColumn::GetNameFromProperties()
-{
-    return PropText(this, "COLUMN");
-}
+QString TDbVQEXColumn::GetNameFromProperties() { return PropText(this, "COLUMN"); }
 
 TDbVQEXColumnRef::TDbVQEXColumnRef(TEObjectRefs* list, const QString& targetClass)
     : TEObjectRef(list, targetClass, QString::fromLatin1(XColumnKind(targetClass)->title))
@@ -104,10 +90,7 @@ TDbVQEXColumnRef::TDbVQEXColumnRef(TEObjectRefs* list, const QString& targetClas
     SetRefType(rfOwns);
 }
 
-bool TDbVQEXColumnRef::IsXColumnClass(const QString& objectClass)
-{
-    return XColumnKind(objectClass) != nullptr;
-}
+bool TDbVQEXColumnRef::IsXColumnClass(const QString& objectClass) { return XColumnKind(objectClass) != nullptr; }
 
 TEObjectDef* TDbVQEXColumnRef::CreateDef(TERoot* root, const QString& objectClass)
 {
@@ -124,8 +107,7 @@ TEObjectDef* TDbVQEXColumnRef::CreateDef(TERoot* root, const QString& objectClas
     };
     field("FIELDNUM=ftInteger", "Field Number");
     field("COLUMN=ftString:128", "Name");
-    if (kind->descending)
-        field("DESCENDING=ftBoolean", "Descending");
+    if (kind->descending) field("DESCENDING=ftBoolean", "Descending");
     def->Describe();
     return def.release();
 }
@@ -133,14 +115,12 @@ TEObjectDef* TDbVQEXColumnRef::CreateDef(TERoot* root, const QString& objectClas
 void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
 {
     TExploreObject* owner = set->Owner();
-    if (!owner || owner->State() == esNew)
-        return;
+    if (!owner || owner->State() == esNew) return;
     TExploreObject* table = TableOf(owner);
     const bool descending = XColumnKind(TargetClass())->descending;
     std::vector<TFieldDef> fields{TFieldDef(QStringLiteral("FIELDNUM"), ftInteger, 0),
                                   TFieldDef(QStringLiteral("COLUMN"), ftString, 128)};
-    if (descending)
-        fields.emplace_back(QStringLiteral("DESCENDING"), ftBoolean, 0);
+    if (descending) fields.emplace_back(QStringLiteral("DESCENDING"), ftBoolean, 0);
     std::vector<std::vector<Variant>> rows;
     if (TargetClass() == QLatin1String("ForeignColumn")) {
         // The other table's fields by name; a field it lacks has no number.
@@ -149,8 +129,7 @@ void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
         for (const QString& name : SplitList(PropText(owner, "OTHERFIELDS"))) {
             int number = 0;
             for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-                if (it.value().compare(name, Qt::CaseInsensitive) == 0)
-                    number = it.key();
+                if (it.value().compare(name, Qt::CaseInsensitive) == 0) number = it.key();
             rows.push_back({number ? Variant(number) : Variant::null(), Variant(name)});
         }
     } else {
@@ -173,8 +152,7 @@ void TDbVQEXColumnRef::DoLoadChildren(TEObjectSet* set)
     TClientDataSet dataSet;
     dataSet.SetProvider(std::make_unique<TRowsProvider>(std::move(fields), std::move(rows)));
     dataSet.Open();
-    for (; !dataSet.Eof(); dataSet.Next())
-        CreateInstance(set)->LoadFromCursor(&dataSet);
+    for (; !dataSet.Eof(); dataSet.Next()) CreateInstance(set)->LoadFromCursor(&dataSet);
 }
 
 } // namespace DbVqe

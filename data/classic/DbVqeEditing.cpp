@@ -56,8 +56,7 @@ private:
         auto* table = dynamic_cast<TEObjects*>(Properties()->Object());
         auto* root = table ? dynamic_cast<TDbVQE*>(table->Root()) : nullptr;
         // A deleted table has none to read.
-        if (!root || table->State() == esDeleted)
-            return Variant::null();
+        if (!root || table->State() == esDeleted) return Variant::null();
         if (table->State() == esNew) {
             TESimpleValues* values = root->TableTypeValues(root->TableDriver(table));
             const QStringList entries = values ? values->Strings() : QStringList();
@@ -72,8 +71,7 @@ private:
                 cursor.Open();
                 break;
             } catch (const EDBEngineError& e) {
-                if (e.ErrorCode() == VqeErr::PasswordRequired && Session().GetPassword())
-                    continue;
+                if (e.ErrorCode() == VqeErr::PasswordRequired && Session().GetPassword()) continue;
                 table->Children()->Clear();
                 throw;
             }
@@ -108,8 +106,7 @@ void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition, bool editable)
     tableType->SetDataSize(32);
     tableType->SetProp(TableTypePropClass);
     // With edits, a change is the table type's rules to refuse.
-    if (editable)
-        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paEditable, paEditNew });
+    if (editable) tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes{paEditable, paEditNew});
 }
 
 void TDbVQETable::GetPropertyEditor(TEPropertyDef* definition)
@@ -124,13 +121,13 @@ void TDbVQETable::GetPropertyEditor(TEPropertyDef* definition)
 
 TExploreObjectClass TDbVQETable::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQETable", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQETable", TEObject::StaticClass()};
     return &cls;
 }
 
 TExploreObjectClass TDbVQEReference::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEReference", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQEReference", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -149,16 +146,15 @@ TVqeRefDesc TDbVQEReference::RefDesc(const QList<int>& fieldNumbers)
 void TDbVQETable::AdjustAttrs()
 {
     TEObject::AdjustAttrs();
-    if (!Children()->Loaded() || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
-        return;
-    for (const char* cls : { "Column", "ValCheck", "Reference" })
+    if (!Children()->Loaded() || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass())) return;
+    for (const char* cls : {"Column", "ValCheck", "Reference"})
         if (TEObjectSet* set = GetOSet(QString::fromLatin1(cls)); set && State() != esNew && set->Enabled())
             set->SetEnabled(false);
 }
 
 TExploreObjectClass TDbVQEValCheck::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQEValCheck", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -172,37 +168,36 @@ void TDbVQETable::DoAfterNew()
 void TDbVQETable::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
-    if (!Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
-        return;
+    if (!Root() || !Root()->InheritsFrom(TDbStandard::StaticClass())) return;
     if (property->Name() == QLatin1String("TABLETYPE")) {
         ApplyTableType();
         return;
     }
-    if (property->Name() != QLatin1String("TYPE"))
-        return;
+    if (property->Name() != QLatin1String("TYPE")) return;
     const QString type = PropText(this, "TYPE");
     indexTypesRead_ = false;
     const TVqeResult types = DbiOpenTableTypesList(type);
     const std::vector<Variant>* row = ListRow(types, type);
     const Variant extension = row ? ListField(TVqeList::TableTypes, *row, "FILEEXT") : Variant::null();
-    ResetValue(QStringLiteral("EXTENSION"),
-               Variant(extension.isNull() ? QStringLiteral("DB") : extension.toString()), false);
+    ResetValue(QStringLiteral("EXTENSION"), Variant(extension.isNull() ? QStringLiteral("DB") : extension.toString()),
+               false);
     // The columns' types are those of the new table type: their lists are
     // looked up again.
     if (TEObjectSet* columns = GetOSet(QStringLiteral("Column")))
         for (TExploreObject* column : columns->Children()->RawItems())
             if (TEProperty* columnType = column->Properties()->FindProperty(QStringLiteral("TYPE")))
-                columnType->SetStaticAttrs(columnType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+                columnType->SetStaticAttrs(columnType->StaticAttrs() + TEPropertyAttributes{paGetEditor});
     // The table type is the new driver's last one, its list the driver's.
     if (TEProperty* tableType = Properties()->FindProperty(QStringLiteral("TABLETYPE"))) {
-        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes{paGetEditor});
         const Variant last = types.Rows.empty() ? Variant::null() : types.Rows.back()[0];
         ResetValue(QStringLiteral("TABLETYPE"), last, false);
     }
     ApplyTableType();
     // dBASE keeps a table's indexes as tags of one index named after the
     // table: each index is named so, its own name kept as its tag.
-    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")); indexes && type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
+    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index"));
+        indexes && type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
         for (TExploreObject* index : indexes->Children()->RawItems())
             if (index->State() != esDeleted && index->State() != esOld) {
                 if (PropText(index, "TAGNAME").isEmpty())
@@ -214,22 +209,20 @@ void TDbVQETable::SetPropertyValue(TEProperty* property)
 void TDbVQETable::ApplyTableType()
 {
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!root)
-        return;
+    if (!root) return;
     const QString tableType = PropText(this, "TABLETYPE");
     const TVqeResult types = DbiOpenTableTypesList(root->TableDriver(this));
     const std::vector<Variant>* row = ListRow(types, tableType);
     const auto can = [&](const char* field) { return row && ListField(TVqeList::TableTypes, *row, field).toBoolean(); };
     const auto refuse = [&](const QString& format, const QString& arg) {
-        if (!acceptedTableType_.isEmpty())
-            ResetValue(QStringLiteral("TABLETYPE"), Variant(acceptedTableType_), false);
-        else if (auto* property = dynamic_cast<TDbVQETableType*>(Properties()->FindProperty(QStringLiteral("TABLETYPE"))))
+        if (!acceptedTableType_.isEmpty()) ResetValue(QStringLiteral("TABLETYPE"), Variant(acceptedTableType_), false);
+        else if (auto* property =
+                     dynamic_cast<TDbVQETableType*>(Properties()->FindProperty(QStringLiteral("TABLETYPE"))))
             property->Forget();
-        RuDErrorFmt(format, { arg });
+        RuDErrorFmt(format, {arg});
     };
     if (State() == esNew) {
-        if (!can("CANCREATE"))
-            refuse(ExplDx::Res::SErrorCannotCreate, tableType);
+        if (!can("CANCREATE")) refuse(ExplDx::Res::SErrorCannotCreate, tableType);
     } else if (!can("CANRESTRUCTURE")) {
         refuse(DbExplIF::Res::SErrorCannotEdit, Name());
     }
@@ -238,14 +231,12 @@ void TDbVQETable::ApplyTableType()
     // take no new ones.
     const auto enable = [&](const char* set, bool enabled) {
         TEObjectSet* objects = GetOSet(QString::fromLatin1(set));
-        if (!objects)
-            return;
+        if (!objects) return;
         // A copy: deleting a new object takes it out of the list.
         const QList<TExploreObject*> children = objects->Children()->RawItems();
         if (!enabled)
             for (TExploreObject* child : children)
-                if (child->State() == esNew)
-                    child->Delete();
+                if (child->State() == esNew) child->Delete();
         objects->SetEnabled(enabled);
     };
     enable("ValCheck", can("VALCHECKS"));
@@ -255,19 +246,15 @@ void TDbVQETable::ApplyTableType()
     const bool indexing = can("INDEXING");
     enable("Index", primaryKeys || indexing);
     TEObjectSet* indexes = GetOSet(QStringLiteral("Index"));
-    if (!indexes || !(primaryKeys || indexing))
-        return;
+    if (!indexes || !(primaryKeys || indexing)) return;
     bool hasPrimary = false;
     const QList<TExploreObject*> all = indexes->Children()->RawItems();
     for (TExploreObject* index : all) {
-        if (index->State() == esDeleted)
-            continue;
+        if (index->State() == esDeleted) continue;
         const bool primary = PropBool(index, "PRIMARY");
         auto* i = dynamic_cast<TDbVQEIndex*>(index);
-        if (i && index->State() == esNew && (primary ? !primaryKeys : !indexing))
-            i->Discard();
-        else
-            hasPrimary = hasPrimary || primary;
+        if (i && index->State() == esNew && (primary ? !primaryKeys : !indexing)) i->Discard();
+        else hasPrimary = hasPrimary || primary;
     }
     // A table type with primary keys starts with its primary index.
     if (primaryKeys && !hasPrimary && State() == esNew) {
@@ -281,11 +268,9 @@ QMap<int, QString> TDbVQETable::ColumnMap()
 {
     QMap<int, QString> map;
     TEObjectSet* columns = GetOSet(QStringLiteral("Column"));
-    if (!columns)
-        return map;
+    if (!columns) return map;
     for (TExploreObject* column : columns->Children()->RawItems())
-        if (column->State() != esDeleted)
-            map.insert(PropInt(column, "FIELDNUM"), column->Name());
+        if (column->State() != esDeleted) map.insert(PropInt(column, "FIELDNUM"), column->Name());
     return map;
 }
 
@@ -294,13 +279,11 @@ TVqeTableDesc TDbVQETable::TableDesc()
     TVqeTableDesc desc;
     desc.Name = Name();
     desc.Type = PropText(this, "TYPE");
-    if (desc.Type.isEmpty())
-        desc.Type = QStringLiteral("PARADOX");
+    if (desc.Type.isEmpty()) desc.Type = QStringLiteral("PARADOX");
     if (TEObjectSet* columns = GetOSet(QStringLiteral("Column"))) {
         QList<TExploreObject*> ordered;
         for (TExploreObject* column : columns->Children()->RawItems())
-            if (column->State() != esDeleted)
-                ordered << column;
+            if (column->State() != esDeleted) ordered << column;
         std::stable_sort(ordered.begin(), ordered.end(), [](TExploreObject* a, TExploreObject* b) {
             return PropInt(a, "FIELDNUM") < PropInt(b, "FIELDNUM");
         });
@@ -314,8 +297,7 @@ TVqeTableDesc TDbVQETable::TableDesc()
             desc.Columns << c;
         }
         QList<int> fieldNumbers;
-        for (TExploreObject* column : ordered)
-            fieldNumbers << PropInt(column, "FIELDNUM");
+        for (TExploreObject* column : ordered) fieldNumbers << PropInt(column, "FIELDNUM");
         if (TEObjectSet* checks = GetOSet(QStringLiteral("ValCheck")))
             for (TExploreObject* check : checks->Children()->RawItems())
                 if (auto* v = dynamic_cast<TDbVQEValCheck*>(check); v && v->State() != esDeleted)
@@ -337,29 +319,25 @@ void TDbVQETable::DoValidate(TStringList* errors)
 {
     TEObject::DoValidate(errors);
     TEObjectSet* indexes = State() == esNew ? GetOSet(QStringLiteral("Index")) : nullptr;
-    if (!indexes || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
-        return;
+    if (!indexes || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass())) return;
     QList<TExploreObject*> live;
     for (TExploreObject* index : indexes->Children()->RawItems())
-        if (index->State() != esDeleted)
-            live << index;
+        if (index->State() != esDeleted) live << index;
     const bool primaryKeys = HasPrimaryKeys();
     bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
-    for (TExploreObject* index : live)
-        valid = valid && index->Valid() != vsInvalid;
+    for (TExploreObject* index : live) valid = valid && index->Valid() != vsInvalid;
     indexes->ForceValid(valid ? vsValid : vsInvalid);
     // While editing, the set's invalidity keeps Save off; an explicit check
     // names what is missing.
     if (!valid && !IsRaiseMode(errors))
-        LogERuD(errors, this, ERuD(ExplDx::Res::SErrorNoDefine, { QStringLiteral("primary index"), Name() }));
+        LogERuD(errors, this, ERuD(ExplDx::Res::SErrorNoDefine, {QStringLiteral("primary index"), Name()}));
 }
 
 void TDbVQETable::DoBeforeSave()
 {
     TEObject::DoBeforeSave();
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!root)
-        return;
+    if (!root) return;
     switch (State()) {
     case esNew: {
         const TVqeTableDesc desc = TableDesc();
@@ -390,20 +368,21 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
     TEObject::SetPropertyValue(property);
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
-    if (State() == esOld || !root || !table)
-        return;
-    if (const int unit = property->Name() == QLatin1String("UNITS1") ? 1 : property->Name() == QLatin1String("UNITS2") ? 2 : 0) {
+    if (State() == esOld || !root || !table) return;
+    if (const int unit = property->Name() == QLatin1String("UNITS1")   ? 1
+                         : property->Name() == QLatin1String("UNITS2") ? 2
+                                                                       : 0) {
         const Variant value = property->Value();
         int minimum = 0, maximum = 0;
-        if (!value.isNull() && UnitRange(unit, minimum, maximum) && (value.toInteger() < minimum || value.toInteger() > maximum)) {
+        if (!value.isNull() && UnitRange(unit, minimum, maximum)
+            && (value.toInteger() < minimum || value.toInteger() > maximum)) {
             ResetValue(property->Name(), acceptedUnits_[unit - 1], false);
-            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, { property->TitleName(), value.toString() });
+            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, {property->TitleName(), value.toString()});
         }
         acceptedUnits_[unit - 1] = value;
         return;
     }
-    if (property->Name() != QLatin1String("TYPE"))
-        return;
+    if (property->Name() != QLatin1String("TYPE")) return;
     const QString type = PropText(this, "TYPE");
     const QString tableType = root->TableType(table);
     const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
@@ -413,23 +392,23 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
         RuDErrorFmt(format, args);
     };
     if (!row || !ListField(TVqeList::FieldTypes, *row, "CANCREATE").toBoolean())
-        refuse(ExplDx::Res::SErrorCannotCreate, { type });
+        refuse(ExplDx::Res::SErrorCannotCreate, {type});
     if (ListField(TVqeList::FieldTypes, *row, "ONEPERTABLE").toBoolean())
         for (TExploreObject* other : Owner()->Children()->RawItems())
             if (other != this && other->State() != esDeleted
                 && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
-                refuse(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
+                refuse(ExplDx::Res::SErrorTooMany, {1, type, table->Name()});
     acceptedType_ = type;
     AdjustUnits();
     // The table's sub-objects follow: a field that cannot be indexed leaves
     // the indexes, and the field's validity check takes what the type allows.
     const int field = PropInt(this, "FIELDNUM");
-    if (!ListField(TVqeList::FieldTypes, *row, "CANINDEX").toBoolean())
-        LeaveIndexes(field);
+    if (!ListField(TVqeList::FieldTypes, *row, "CANINDEX").toBoolean()) LeaveIndexes(field);
     if (auto* objects = dynamic_cast<TEObjects*>(table))
         if (TEObjectSet* checks = objects->GetOSet(QStringLiteral("ValCheck")))
             for (TExploreObject* check : checks->Children()->RawItems())
-                if (auto* c = dynamic_cast<TDbVQEValCheck*>(check); c && c->State() != esDeleted && PropInt(c, "FIELDNUM") == field)
+                if (auto* c = dynamic_cast<TDbVQEValCheck*>(check);
+                    c && c->State() != esDeleted && PropInt(c, "FIELDNUM") == field)
                     c->AdjustToField();
 }
 
@@ -437,13 +416,11 @@ bool TDbVQEColumn::UnitRange(int unit, int& minimum, int& maximum)
 {
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
-    if (!root || !table)
-        return false;
+    if (!root || !table) return false;
     const QString tableType = root->TableType(table);
     const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
     const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
-    if (!row)
-        return false;
+    if (!row) return false;
     minimum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MINUNITS1" : "MINUNITS2").toInteger();
     maximum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MAXUNITS1" : "MAXUNITS2").toInteger();
     return true;
@@ -451,19 +428,15 @@ bool TDbVQEColumn::UnitRange(int unit, int& minimum, int& maximum)
 
 void TDbVQEColumn::AdjustUnits()
 {
-    if (State() == esOld || InExistingTable(this))
-        return;
-    for (const int unit : { 1, 2 }) {
+    if (State() == esOld || InExistingTable(this)) return;
+    for (const int unit : {1, 2}) {
         const QString name = unit == 1 ? QStringLiteral("UNITS1") : QStringLiteral("UNITS2");
         int minimum = 0, maximum = 0;
-        if (!UnitRange(unit, minimum, maximum))
-            continue;
+        if (!UnitRange(unit, minimum, maximum)) continue;
         const bool ranged = minimum != maximum;
-        if (!SetEditable(this, name, ranged))
-            continue;
+        if (!SetEditable(this, name, ranged)) continue;
         const Variant value = PropValue(this, unit == 1 ? "UNITS1" : "UNITS2");
-        if (!ranged)
-            ResetValue(name, minimum == (unit == 1 ? 1 : 0) ? Variant::null() : Variant(minimum), false);
+        if (!ranged) ResetValue(name, minimum == (unit == 1 ? 1 : 0) ? Variant::null() : Variant(minimum), false);
         else if (!value.isNull() && (value.toInteger() < minimum || value.toInteger() > maximum))
             ResetValue(name, Variant(std::clamp(int(value.toInteger()), minimum, maximum)), false);
     }
@@ -473,24 +446,19 @@ void TDbVQEColumn::LeaveIndexes(int fieldNumber)
 {
     auto* table = dynamic_cast<TEObjects*>(TableOf(this));
     TEObjectSet* indexes = table && table->State() == esNew ? table->GetOSet(QStringLiteral("Index")) : nullptr;
-    if (!indexes)
-        return;
+    if (!indexes) return;
     for (TExploreObject* index : indexes->Children()->RawItems()) {
-        if (index->State() != esNew)
-            continue;
+        if (index->State() != esNew) continue;
         QStringList keys = PropText(index, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QStringList descending = PropText(index, "FLDDESC").split(QLatin1Char(';'));
         qsizetype at = -1;
         for (qsizetype i = 0; i < keys.size() && at < 0; ++i)
-            if (keys[i].trimmed().toInt() == fieldNumber)
-                at = i;
-        if (at < 0)
-            continue;
+            if (keys[i].trimmed().toInt() == fieldNumber) at = i;
+        if (at < 0) continue;
         // A primary key is a leading run of the fields: what follows goes too.
         const qsizetype count = PropBool(index, "PRIMARY") ? keys.size() - at : 1;
         keys.remove(at, count);
-        if (at < descending.size())
-            descending.remove(at, std::min(count, descending.size() - at));
+        if (at < descending.size()) descending.remove(at, std::min(count, descending.size() - at));
         index->ResetValue(QStringLiteral("FIELDS"), Variant(keys.join(QLatin1Char(';'))), false);
         if (!PropText(index, "FLDDESC").isEmpty())
             index->ResetValue(QStringLiteral("FLDDESC"), Variant(descending.join(QLatin1Char(';'))), false);
@@ -506,8 +474,7 @@ void TDbVQEColumn::DoDelete()
         if (TEObjectSet* checks = static_cast<TEObjects*>(table)->GetOSet(QStringLiteral("ValCheck"))) {
             const QList<TExploreObject*> all = checks->Children()->RawItems();
             for (TExploreObject* check : all)
-                if (check->State() == esNew && PropInt(check, "FIELDNUM") == field)
-                    check->Delete();
+                if (check->State() == esNew && PropInt(check, "FIELDNUM") == field) check->Delete();
         }
     }
     TEObject::DoDelete();
@@ -518,12 +485,10 @@ void TDbVQEColumn::DoAfterNew()
     TEObject::DoAfterNew();
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
-    if (!root || !table || !PropText(this, "TYPE").isEmpty())
-        return;
+    if (!root || !table || !PropText(this, "TYPE").isEmpty()) return;
     TESimpleValues* values = root->FieldTypeValues(root->TableType(table));
     const QStringList entries = values ? values->Strings() : QStringList();
-    if (entries.isEmpty())
-        return;
+    if (entries.isEmpty()) return;
     acceptedType_ = entries.first().section(QLatin1Char('='), 0, 0);
     ResetValue(QStringLiteral("TYPE"), Variant(acceptedType_), false);
     AdjustUnits();
@@ -538,8 +503,7 @@ void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
 void TDbVQEColumn::AdjustAttrs()
 {
     TEObject::AdjustAttrs();
-    if (InExistingTable(this))
-        ChangeStaticAttrs({}, { eaNew, eaDelete, eaModify, eaRename });
+    if (InExistingTable(this)) ChangeStaticAttrs({}, {eaNew, eaDelete, eaModify, eaRename});
 }
 
 namespace {
@@ -552,8 +516,7 @@ QMap<int, TExploreObject*> ColumnsOf(TExploreObject* check)
     auto* objects = dynamic_cast<TEObjects*>(table);
     if (TEObjectSet* set = objects ? objects->GetOSet(QStringLiteral("Column")) : nullptr)
         for (TExploreObject* column : set->Children()->RawItems())
-            if (column->State() != esDeleted)
-                columns.insert(PropInt(column, "FIELDNUM"), column);
+            if (column->State() != esDeleted) columns.insert(PropInt(column, "FIELDNUM"), column);
     return columns;
 }
 
@@ -564,8 +527,7 @@ void TDbVQEValCheck::DoAfterNew()
     TEObject::DoAfterNew();
     QList<int> taken;
     for (TExploreObject* other : Owner()->Children()->RawItems())
-        if (other != this && other->State() != esDeleted)
-            taken << PropInt(other, "FIELDNUM");
+        if (other != this && other->State() != esDeleted) taken << PropInt(other, "FIELDNUM");
     const QMap<int, TExploreObject*> columns = ColumnsOf(this);
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         if (!taken.contains(it.key())) {
@@ -582,8 +544,7 @@ void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
     TExploreObject* table = TableOf(this);
-    if (property->Name() != QLatin1String("FIELDNUM") || State() == esOld || !table)
-        return;
+    if (property->Name() != QLatin1String("FIELDNUM") || State() == esOld || !table) return;
     const int field = PropInt(this, "FIELDNUM");
     for (TExploreObject* other : Owner()->Children()->RawItems())
         if (other != this && other->State() != esDeleted && PropInt(other, "FIELDNUM") == field) {
@@ -591,7 +552,7 @@ void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
             ResetValue(QStringLiteral("FIELDNUM"), acceptedField_ ? Variant(acceptedField_) : Variant::null(), false);
             SetName(acceptedField_ ? QString::number(acceptedField_) : QString());
             RuDErrorFmt(ExplDx::Res::SErrorTooMany,
-                        { 1, column ? column->Name() : QString::number(field), table->Name() });
+                        {1, column ? column->Name() : QString::number(field), table->Name()});
         }
     acceptedField_ = field;
     // Named by its field, as the engine's list names it.
@@ -604,15 +565,16 @@ void TDbVQEValCheck::AdjustToField()
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
     TExploreObject* column = ColumnsOf(this).value(PropInt(this, "FIELDNUM"));
-    if (!root || !table || !column || State() == esOld)
-        return;
+    if (!root || !table || !column || State() == esOld) return;
     const QString tableType = root->TableType(table);
     const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
     const std::vector<Variant>* row = ListRow(types, PropText(column, "TYPE"));
-    if (!row)
-        return;
+    if (!row) return;
     const std::pair<const char*, const char*> rules[] = {
-        { "REQUIRED", "REQUIRED" }, { "MINVALUE", "MINMAX" }, { "MAXVALUE", "MINMAX" }, { "DEFAULT", "DEFAULT" },
+        {"REQUIRED", "REQUIRED"},
+        {"MINVALUE", "MINMAX"},
+        {"MAXVALUE", "MINMAX"},
+        {"DEFAULT", "DEFAULT"},
     };
     for (const auto& [name, rule] : rules) {
         const bool allowed = ListField(TVqeList::FieldTypes, *row, rule).toBoolean();

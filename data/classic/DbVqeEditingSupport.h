@@ -40,10 +40,7 @@ inline bool PropBool(TExploreObject* object, const char* name)
 }
 
 // The table an object of a table's set belongs to.
-inline TExploreObject* TableOf(TExploreObject* object)
-{
-    return object->Owner() ? object->Owner()->Owner() : nullptr;
-}
+inline TExploreObject* TableOf(TExploreObject* object) { return object->Owner() ? object->Owner()->Owner() : nullptr; }
 
 // The database of the node's root while an engine call runs: the bound one,
 // else opened through the session for the call.
@@ -52,18 +49,15 @@ public:
     explicit TEngineDatabase(TExploreObject* node)
     {
         database_ = ExplDb::DbOf(node);
-        if (database_)
-            return;
+        if (database_) return;
         auto* root = dynamic_cast<ExplDb::TDb*>(static_cast<TEObjects*>(node)->Root());
-        if (!root)
-            RuDError(DbExplIF::Res::SErrorNotSupported);
+        if (!root) RuDError(DbExplIF::Res::SErrorNotSupported);
         database_ = Session().OpenDatabase(root->Name());
         opened_ = true;
     }
     ~TEngineDatabase()
     {
-        if (opened_)
-            Session().CloseDatabase(database_);
+        if (opened_) Session().CloseDatabase(database_);
     }
     TEngineDatabase(const TEngineDatabase&) = delete;
     TEngineDatabase& operator=(const TEngineDatabase&) = delete;
@@ -85,8 +79,7 @@ inline bool InExistingTable(TExploreObject* object)
 inline const std::vector<Variant>* ListRow(const TVqeResult& list, const QString& name)
 {
     for (const auto& row : list.Rows)
-        if (!row.empty() && row[0].toString().compare(name, Qt::CaseInsensitive) == 0)
-            return &row;
+        if (!row.empty() && row[0].toString().compare(name, Qt::CaseInsensitive) == 0) return &row;
     return nullptr;
 }
 
@@ -95,8 +88,7 @@ inline Variant ListField(TVqeList list, const std::vector<Variant>& row, const c
 {
     const QList<TVqeListField>& layout = VqeListLayout(list);
     for (int i = 0; i < layout.size(); ++i)
-        if (layout[i].Name == QLatin1String(field))
-            return i < int(row.size()) ? row[size_t(i)] : Variant::null();
+        if (layout[i].Name == QLatin1String(field)) return i < int(row.size()) ? row[size_t(i)] : Variant::null();
     return Variant::null();
 }
 
@@ -106,13 +98,11 @@ inline Variant ListField(TVqeList list, const std::vector<Variant>& row, const c
 inline bool SetEditable(TExploreObject* object, const QString& name, bool allowed)
 {
     auto* property = dynamic_cast<TEProp*>(object->Properties()->FindProperty(name));
-    if (!property)
-        return false;
-    const TEPropertyAttributes edit { paEditable, paEditNew };
+    if (!property) return false;
+    const TEPropertyAttributes edit{paEditable, paEditNew};
     const TEPropertyAttributes wanted = allowed ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
                                                 : property->StaticAttrs() - edit;
-    if (!(wanted == property->StaticAttrs()))
-        property->SetStaticAttrs(wanted);
+    if (!(wanted == property->StaticAttrs())) property->SetStaticAttrs(wanted);
     return true;
 }
 

@@ -13,10 +13,7 @@ using namespace editing;
 
 namespace {
 
-bool IsDbase(const QString& driver)
-{
-    return driver.compare(u"DBASE", Qt::CaseInsensitive) == 0;
-}
+bool IsDbase(const QString& driver) { return driver.compare(u"DBASE", Qt::CaseInsensitive) == 0; }
 
 // The live indexes of the index's set other than itself.
 QList<TExploreObject*> OtherIndexes(TExploreObject* index)
@@ -24,8 +21,7 @@ QList<TExploreObject*> OtherIndexes(TExploreObject* index)
     QList<TExploreObject*> others;
     if (index->Owner())
         for (TExploreObject* other : index->Owner()->Children()->RawItems())
-            if (other != index && other->State() != esDeleted)
-                others << other;
+            if (other != index && other->State() != esDeleted) others << other;
     return others;
 }
 
@@ -38,10 +34,8 @@ QString UniqueIndexName(TExploreObject* index, const QMap<int, QString>& columns
         bool taken = false;
         for (TExploreObject* other : OtherIndexes(index))
             taken = taken || other->Name().compare(name, Qt::CaseInsensitive) == 0;
-        for (const QString& column : columns)
-            taken = taken || column.compare(name, Qt::CaseInsensitive) == 0;
-        if (!taken)
-            return name;
+        for (const QString& column : columns) taken = taken || column.compare(name, Qt::CaseInsensitive) == 0;
+        if (!taken) return name;
     }
 }
 
@@ -49,23 +43,26 @@ QString UniqueIndexName(TExploreObject* index, const QMap<int, QString>& columns
 
 const QList<TVQEIndexAttrs>& TDbVQETable::IndexTypes()
 {
-    if (indexTypesRead_)
-        return indexTypes_;
+    if (indexTypesRead_) return indexTypes_;
     indexTypes_.clear();
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!root)
-        return indexTypes_;
+    if (!root) return indexTypes_;
     const TVqeResult types = DbiOpenIndexTypesList(root->TableDriver(this));
     static const std::pair<const char*, TVQEIndexAttr> fields[] = {
-        { "PRIMARY", iaPrimary }, { "UNIQUE", iaUnique }, { "DESCENDING", iaKeyDesc }, { "FLDDESCENDING", iaFldDesc },
-        { "CASEINSENSITIVE", iaCaseInsensitive }, { "MAINTAINED", iaMaintained }, { "SUBSET", iaSubset },
-        { "EXPRESSION", iaKeyExpr }, { "COMPOSITE", iaComposite },
+        {"PRIMARY", iaPrimary},
+        {"UNIQUE", iaUnique},
+        {"DESCENDING", iaKeyDesc},
+        {"FLDDESCENDING", iaFldDesc},
+        {"CASEINSENSITIVE", iaCaseInsensitive},
+        {"MAINTAINED", iaMaintained},
+        {"SUBSET", iaSubset},
+        {"EXPRESSION", iaKeyExpr},
+        {"COMPOSITE", iaComposite},
     };
     for (const auto& row : types.Rows) {
         TVQEIndexAttrs attrs;
         for (const auto& [field, attr] : fields)
-            if (ListField(TVqeList::IndexTypes, row, field).toBoolean())
-                attrs += { attr };
+            if (ListField(TVqeList::IndexTypes, row, field).toBoolean()) attrs += {attr};
         indexTypes_ << attrs;
     }
     indexTypesRead_ = true;
@@ -75,8 +72,7 @@ const QList<TVQEIndexAttrs>& TDbVQETable::IndexTypes()
 bool TDbVQETable::HasPrimaryKeys()
 {
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!root)
-        return false;
+    if (!root) return false;
     const TVqeResult types = DbiOpenTableTypesList(root->TableDriver(this));
     const std::vector<Variant>* row = ListRow(types, TableTypeName());
     return row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
@@ -86,13 +82,11 @@ TVQEIndexType TDbVQEIndex::IndexType()
 {
     TExploreObject* table = TableOf(this);
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!table || !root || !root->InheritsFrom(TDbStandard::StaticClass()))
-        return itUnknown;
-    if (IsDbase(root->TableDriver(table)))
-        return itDBase;
-    if (PropBool(this, "PRIMARY"))
-        return itPDoxPrimary;
-    if (PropBool(this, "CASEINSENSITIVE") || PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts).size() > 1)
+    if (!table || !root || !root->InheritsFrom(TDbStandard::StaticClass())) return itUnknown;
+    if (IsDbase(root->TableDriver(table))) return itDBase;
+    if (PropBool(this, "PRIMARY")) return itPDoxPrimary;
+    if (PropBool(this, "CASEINSENSITIVE")
+        || PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts).size() > 1)
         return itPDoxNColSec;
     return itPDox1ColCaseSense;
 }
@@ -101,53 +95,44 @@ TVQEIndexAttrs TDbVQEIndex::IndexAttrs()
 {
     auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
     const TVQEIndexType type = IndexType();
-    if (!table || type == itUnknown)
-        return {};
-    const TVQEIndexAttrs required = type == itPDoxPrimary ? TVQEIndexAttrs { iaPrimary } : TVQEIndexAttrs {};
+    if (!table || type == itUnknown) return {};
+    const TVQEIndexAttrs required = type == itPDoxPrimary ? TVQEIndexAttrs{iaPrimary} : TVQEIndexAttrs{};
     TVQEIndexAttrs offered;
     for (const TVQEIndexAttrs& attrs : table->IndexTypes())
-        if ((attrs * required) == required)
-            offered += attrs;
+        if ((attrs * required) == required) offered += attrs;
     return offered - required;
 }
 
 void TDbVQEIndex::AdjustAttrs()
 {
     TEObject::AdjustAttrs();
-    if (InExistingTable(this))
-        ChangeStaticAttrs({}, { eaRename });
+    if (InExistingTable(this)) ChangeStaticAttrs({}, {eaRename});
     // The kind needs the properties (they are not read for it), and a new
     // index has one once it is made.
-    if (!Properties()->Loaded() || (State() == esNew && appliedType_ == itUnknown))
-        return;
+    if (!Properties()->Loaded() || (State() == esNew && appliedType_ == itUnknown)) return;
     const TVQEIndexType type = IndexType();
-    if (type == itUnknown)
-        return;
-    if (type == itPDoxPrimary)
-        ChangeStaticAttrs({}, { eaDelete, eaRename });
-    else if (type == itPDox1ColCaseSense || type == itDBase)
-        ChangeStaticAttrs({}, { eaRename });
+    if (type == itUnknown) return;
+    if (type == itPDoxPrimary) ChangeStaticAttrs({}, {eaDelete, eaRename});
+    else if (type == itPDox1ColCaseSense || type == itDBase) ChangeStaticAttrs({}, {eaRename});
     const TVQEIndexAttrs attrs = IndexAttrs();
     const bool primary = type == itPDoxPrimary;
     const std::pair<const char*, bool> editable[] = {
-        { "TAGNAME", type == itDBase },
-        { "PRIMARY", !primary && attrs.contains(iaPrimary) },
-        { "UNIQUE", !primary && attrs.contains(iaUnique) },
-        { "DESCENDING", attrs.contains(iaKeyDesc) },
-        { "CASEINSENSITIVE", attrs.contains(iaCaseInsensitive) },
-        { "EXPRESSION", attrs.contains(iaKeyExpr) },
-        { "CONDITION", attrs.contains(iaSubset) },
-        { "FLDDESC", attrs.contains(iaFldDesc) },
+        {"TAGNAME", type == itDBase},
+        {"PRIMARY", !primary && attrs.contains(iaPrimary)},
+        {"UNIQUE", !primary && attrs.contains(iaUnique)},
+        {"DESCENDING", attrs.contains(iaKeyDesc)},
+        {"CASEINSENSITIVE", attrs.contains(iaCaseInsensitive)},
+        {"EXPRESSION", attrs.contains(iaKeyExpr)},
+        {"CONDITION", attrs.contains(iaSubset)},
+        {"FLDDESC", attrs.contains(iaFldDesc)},
     };
-    for (const auto& [name, allowed] : editable)
-        SetEditable(this, QString::fromLatin1(name), allowed);
+    for (const auto& [name, allowed] : editable) SetEditable(this, QString::fromLatin1(name), allowed);
 }
 
 QString TDbVQEIndex::GetNameFromProperties()
 {
     if (IndexType() == itDBase)
-        if (const QString tag = PropText(this, "TAGNAME"); !tag.isEmpty())
-            return tag;
+        if (const QString tag = PropText(this, "TAGNAME"); !tag.isEmpty()) return tag;
     const QString name = TEObject::GetNameFromProperties();
     return name.isEmpty() ? SPrimaryIndexName : name;
 }
@@ -156,14 +141,11 @@ void TDbVQEIndex::DoAfterNew()
 {
     TEObject::DoAfterNew();
     auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
-    if (!table || IndexType() == itUnknown)
-        return;
+    if (!table || IndexType() == itUnknown) return;
     if (IndexType() != itDBase && table->HasPrimaryKeys()) {
         bool hasPrimary = false;
-        for (TExploreObject* other : OtherIndexes(this))
-            hasPrimary = hasPrimary || PropBool(other, "PRIMARY");
-        if (!hasPrimary)
-            ResetValue(QStringLiteral("PRIMARY"), Variant(true), false);
+        for (TExploreObject* other : OtherIndexes(this)) hasPrimary = hasPrimary || PropBool(other, "PRIMARY");
+        if (!hasPrimary) ResetValue(QStringLiteral("PRIMARY"), Variant(true), false);
     }
     ApplyIndexType();
     AdjustAttrs();
@@ -172,8 +154,7 @@ void TDbVQEIndex::DoAfterNew()
 void TDbVQEIndex::ApplyIndexType()
 {
     TExploreObject* table = TableOf(this);
-    if (State() != esNew || !table)
-        return;
+    if (State() != esNew || !table) return;
     const TVQEIndexType was = appliedType_;
     const TVQEIndexType type = IndexType();
     appliedType_ = type;
@@ -192,8 +173,7 @@ void TDbVQEIndex::ApplyIndexType()
         const QStringList keys = PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
         auto* t = dynamic_cast<TDbVQETable*>(table);
         const QString column = keys.isEmpty() || !t ? QString() : t->ColumnMap().value(keys.first().trimmed().toInt());
-        if (!column.isEmpty())
-            name(column);
+        if (!column.isEmpty()) name(column);
         else if (was == itPDoxPrimary || Name().isEmpty() || Name() == SPrimaryIndexName)
             name(UniqueIndexName(this, t ? t->ColumnMap() : QMap<int, QString>()));
         break;
@@ -212,15 +192,13 @@ void TDbVQEIndex::ApplyIndexType()
     }
     case itDBase: {
         QString tag = PropText(this, "TAGNAME");
-        if (tag.isEmpty())
-            tag = Name().isEmpty() || Name() == SPrimaryIndexName ? UniqueIndexName(this, {}) : Name();
+        if (tag.isEmpty()) tag = Name().isEmpty() || Name() == SPrimaryIndexName ? UniqueIndexName(this, {}) : Name();
         ResetValue(QStringLiteral("TAGNAME"), Variant(tag), false);
         ResetValue(QStringLiteral("NAME"), Variant(table->Name()), false);
         SetName(tag);
         break;
     }
-    case itUnknown:
-        break;
+    case itUnknown: break;
     }
 }
 
@@ -228,14 +206,12 @@ void TDbVQEIndex::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
     TExploreObject* table = TableOf(this);
-    if (State() != esNew || !table)
-        return;
+    if (State() != esNew || !table) return;
     const QString name = property->Name();
     if (IndexType() == itDBase && (name == QLatin1String("NAME") || name == QLatin1String("TAGNAME"))) {
         // What names a dBASE index is its tag; NAME is its table's.
         const QString tag = PropText(this, name == QLatin1String("NAME") ? "NAME" : "TAGNAME");
-        if (tag.isEmpty() || tag == table->Name())
-            return;
+        if (tag.isEmpty() || tag == table->Name()) return;
         ResetValue(QStringLiteral("TAGNAME"), Variant(tag), false);
         ResetValue(QStringLiteral("NAME"), Variant(table->Name()), false);
         SetName(tag);
@@ -249,18 +225,17 @@ void TDbVQEIndex::SetPropertyValue(TEProperty* property)
         const QList<int> numbers = t->ColumnMap().keys();
         const QStringList keys = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         bool leading = keys.size() <= numbers.size();
-        for (qsizetype i = 0; leading && i < keys.size(); ++i)
-            leading = keys[i].trimmed().toInt() == numbers[i];
+        for (qsizetype i = 0; leading && i < keys.size(); ++i) leading = keys[i].trimmed().toInt() == numbers[i];
         if (!leading) {
             ResetValue(QStringLiteral("FIELDS"), Variant(acceptedFields_), false);
-            if (name == QLatin1String("PRIMARY"))
-                ResetValue(QStringLiteral("PRIMARY"), Variant(false), false);
-            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, { Properties()->ByName(QStringLiteral("FIELDS"))->TitleName(), fields });
+            if (name == QLatin1String("PRIMARY")) ResetValue(QStringLiteral("PRIMARY"), Variant(false), false);
+            RuDErrorFmt(DbExplIF::Res::SErrorBadValue,
+                        {Properties()->ByName(QStringLiteral("FIELDS"))->TitleName(), fields});
         }
     }
-    if (name == QLatin1String("FIELDS"))
-        acceptedFields_ = PropText(this, "FIELDS");
-    if (name == QLatin1String("PRIMARY") || name == QLatin1String("CASEINSENSITIVE") || name == QLatin1String("FIELDS")) {
+    if (name == QLatin1String("FIELDS")) acceptedFields_ = PropText(this, "FIELDS");
+    if (name == QLatin1String("PRIMARY") || name == QLatin1String("CASEINSENSITIVE")
+        || name == QLatin1String("FIELDS")) {
         ApplyIndexType();
         AdjustAttrs();
     }
@@ -268,13 +243,12 @@ void TDbVQEIndex::SetPropertyValue(TEProperty* property)
 
 ERuDError* TDbVQEIndex::CheckValidName(const QString& name)
 {
-    if (ERuDError* error = TEObject::CheckValidName(name))
-        return error;
+    if (ERuDError* error = TEObject::CheckValidName(name)) return error;
     if (State() == esNew && IndexType() == itPDoxNColSec)
         if (auto* table = dynamic_cast<TDbVQETable*>(TableOf(this)))
             for (const QString& column : table->ColumnMap())
                 if (column.compare(name, Qt::CaseInsensitive) == 0)
-                    return ERuD(DbExplIF::Res::SErrorInvalidName, { name });
+                    return ERuD(DbExplIF::Res::SErrorInvalidName, {name});
     return nullptr;
 }
 
@@ -285,7 +259,7 @@ void TDbVQEIndex::Discard()
 
 TExploreObjectClass TDbVQEIndex::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEIndex", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDbVQEIndex", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -296,8 +270,7 @@ TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
     desc.Primary = PropBool(this, "PRIMARY");
     desc.Name = PropText(this, "TAGNAME");
     // Otherwise its name, as the user renamed it; the primary index has none.
-    if (desc.Name.isEmpty())
-        desc.Name = desc.Primary ? PropText(this, "NAME") : Name();
+    if (desc.Name.isEmpty()) desc.Name = desc.Primary ? PropText(this, "NAME") : Name();
     desc.Unique = desc.Primary || PropBool(this, "UNIQUE");
     const QStringList numbers = PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QStringList descending = PropText(this, "FLDDESC").split(QLatin1Char(';'));
@@ -306,7 +279,7 @@ TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
         bool ok = false;
         const int number = numbers[i].trimmed().toInt(&ok);
         if (!ok || !columns.contains(number))
-            RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("field %1").arg(numbers[i].trimmed()), Name() });
+            RuDErrorFmt(ExplDx::Res::SErrorNoDefine, {QStringLiteral("field %1").arg(numbers[i].trimmed()), Name()});
         desc.Columns << columns.value(number);
         desc.Descending << (allDescending || descending.value(i).trimmed() == QLatin1String("1"));
     }
@@ -318,8 +291,7 @@ void TDbVQEIndex::DoBeforeSave()
     TEObject::DoBeforeSave();
     auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
     auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!table || !root || table->State() == esNew || table->State() == esDeleted)
-        return;
+    if (!table || !root || table->State() == esNew || table->State() == esDeleted) return;
     if (State() == esNew) {
         const TVqeIndexDesc desc = IndexDesc(table->ColumnMap());
         const TEngineDatabase db(this);

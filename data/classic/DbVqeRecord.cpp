@@ -17,13 +17,10 @@ namespace {
 
 // Days from 1 January of year 1 (day 1) to the date-time origin.
 constexpr int kDateDelta = 693594;
-constexpr int kLastDay = 3652059;  // 31 December 9999
+constexpr int kLastDay = 3652059; // 31 December 9999
 constexpr qint64 kMsPerDay = 86400000;
 
-[[noreturn]] void UnknownType()
-{
-    DbExplIF::RuDErrorCxt(DbExplIF::Res::SErrorInternal, SContextUnknownFieldType);
-}
+[[noreturn]] void UnknownType() { DbExplIF::RuDErrorCxt(DbExplIF::Res::SErrorInternal, SContextUnknownFieldType); }
 
 template <typename T>
 T Get(const QByteArray& record, int offset)
@@ -46,8 +43,7 @@ int DayOf(TDateTime value)
     Word year = 0, month = 0, day = 0;
     DecodeDate(value, year, month, day);
     TDateTime date = 0;
-    if (!TryEncodeDate(year, month, day, date))
-        return 0;
+    if (!TryEncodeDate(year, month, day, date)) return 0;
     return int(date) + kDateDelta;
 }
 
@@ -60,8 +56,7 @@ qint64 MsOf(TDateTime value)
 
 Variant DateOf(qint64 day, qint64 ms)
 {
-    if (day < 1 || day > kLastDay || ms < 0 || ms >= kMsPerDay)
-        return Variant::null();
+    if (day < 1 || day > kLastDay || ms < 0 || ms >= kMsPerDay) return Variant::null();
     TDateTime time = 0;
     TryEncodeTime(Word(ms / 3600000), Word(ms / 60000 % 60), Word(ms / 1000 % 60), Word(ms % 1000), time);
     return Variant::fromDate(ComposeDateTime(TDateTime(day - kDateDelta), time));
@@ -74,22 +69,17 @@ int RecordFieldSize(TFieldType type, int dataSize)
     switch (type) {
     case ftSmallint:
     case ftWord:
-    case ftBoolean:
-        return 2;
+    case ftBoolean: return 2;
     case ftInteger:
     case ftAutoInc:
     case ftDate:
-    case ftTime:
-        return 4;
+    case ftTime: return 4;
     case ftFloat:
     case ftCurrency:
-    case ftDateTime:
-        return 8;
+    case ftDateTime: return 8;
     case ftBytes:
-    case ftVarBytes:
-        return 0;
-    default:
-        return qMax(0, dataSize);
+    case ftVarBytes: return 0;
+    default: return qMax(0, dataSize);
     }
 }
 
@@ -115,8 +105,7 @@ Variant ReadRecordField(const QByteArray& record, int offset, TFieldType type, i
     case ftString: {
         QByteArray text = record.mid(offset, size);
         const qsizetype end = text.indexOf('\0');
-        if (end >= 0)
-            text.truncate(end);
+        if (end >= 0) text.truncate(end);
         return Variant(ExplDx::ToAnsi(locale, text));
     }
     case ftSmallint: return Variant(int(Get<qint16>(record, offset)));
@@ -140,8 +129,7 @@ Variant ReadRecordField(const QByteArray& record, int offset, TFieldType type, i
         const quint64 bits = Get<quint64>(record, offset);
         double ms = 0;
         std::memcpy(&ms, &bits, sizeof ms);
-        if (!std::isfinite(ms) || ms < 0 || ms >= double(kLastDay + 1) * kMsPerDay)
-            return Variant::null();
+        if (!std::isfinite(ms) || ms < 0 || ms >= double(kLastDay + 1) * kMsPerDay) return Variant::null();
         const qint64 whole = qint64(ms);
         return DateOf(whole / kMsPerDay, whole % kMsPerDay);
     }
@@ -155,19 +143,27 @@ void WriteRecordField(QByteArray& record, int offset, TFieldType type, int dataS
                       const QString& locale)
 {
     switch (type) {
-    case ftString: case ftSmallint: case ftInteger: case ftAutoInc: case ftWord: case ftBoolean:
-    case ftFloat: case ftCurrency: case ftDate: case ftTime: case ftDateTime: case ftBytes: case ftVarBytes:
-        break;
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBytes:
+    case ftVarBytes: break;
     default: UnknownType();
     }
     const int size = RecordFieldSize(type, dataSize);
     if (offset < 0)
         DbExplIF::RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("DbVQE: Field beyond the record"));
-    if (record.size() < offset + size)
-        record.resize(offset + size, '\0');
+    if (record.size() < offset + size) record.resize(offset + size, '\0');
     std::memset(record.data() + offset, 0, size_t(size));
-    if (value.isNull() || value.isEmpty() || size == 0)
-        return;
+    if (value.isNull() || value.isEmpty() || size == 0) return;
     switch (type) {
     case ftString: {
         const QByteArray text = ExplDx::ToNative(locale, value.toString()).left(size - 1);

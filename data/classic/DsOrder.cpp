@@ -14,16 +14,16 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace DsOrder {
@@ -63,8 +63,11 @@ bool standardDatabase(TDBDataSet* dataset)
 {
     if (!dataset) return false;
     try {
-        return Session().GetAliasDriverName(dataset->DatabaseName()).compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) == 0
-            || QFileInfo(dataset->DatabaseName()).isDir();
+        return Session()
+                       .GetAliasDriverName(dataset->DatabaseName())
+                       .compare(QLatin1String("STANDARD"), Qt::CaseInsensitive)
+                   == 0
+               || QFileInfo(dataset->DatabaseName()).isDir();
     } catch (...) {
         return QFileInfo(dataset->DatabaseName()).isDir();
     }
@@ -74,7 +77,7 @@ bool tableOfType(TTable* table, TDBDataSet* dataset, const char* type, const cha
 {
     if (!table || !standardDatabase(dataset)) return false;
     return table->TableType().compare(QLatin1String(type), Qt::CaseInsensitive) == 0
-        || QFileInfo(table->TableName()).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+           || QFileInfo(table->TableName()).suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
 }
 
 DbExplFm::TDbExplorerForm* windowOf(TComponent* sender)
@@ -129,13 +132,17 @@ TDatasetOrderForm::TDatasetOrderForm(QWidget* parent) : TDatasetForm(parent)
     layout->addWidget(indices_);
     okCancel(this, layout, [this] { Apply(); });
     QObject::connect(fields_, &QLineEdit::textEdited, this, [this](const QString& text) { FieldsTyped(text); });
-    QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { EntryClicked(list_->row(item)); });
+    QObject::connect(list_, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem* item) { EntryClicked(list_->row(item)); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
         if (auto* ok = findChild<QPushButton*>(QStringLiteral("OKBtn"))) ok->click();
     });
     QObject::connect(indices_, &QPushButton::clicked, this, [this] {
         try {
-            if (ShowDatasetForm(Dataset(), [] { return new TDatasetIndicesForm; }, 2060) == mrOk) ReadIndexes();
+            if (ShowDatasetForm(
+                    Dataset(), [] { return new TDatasetIndicesForm; }, 2060)
+                == mrOk)
+                ReadIndexes();
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }
@@ -158,8 +165,7 @@ void TDatasetOrderForm::ReadIndexes()
     if (!table) return;
     table->UpdateIndexDefs();
     const bool paradox = IsParadoxTable();
-    for (const TIndexDef& def : table->IndexDefs())
-        list_->addItem(def.Name.isEmpty() && paradox ? kPrimary : def.Name);
+    for (const TIndexDef& def : table->IndexDefs()) list_->addItem(def.Name.isEmpty() && paradox ? kPrimary : def.Name);
 }
 
 void TDatasetOrderForm::FieldsTyped(const QString& text)
@@ -215,7 +221,7 @@ TDatasetIndicesForm::TDatasetIndicesForm(QWidget* parent) : TDatasetForm(parent)
     clear_ = new QPushButton(QStringLiteral("&Clear"), this);
     clear_->setObjectName(QStringLiteral("ClearBtn"));
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : { add_, delete_, clear_ }) buttons->addWidget(b);
+    for (QPushButton* b : {add_, delete_, clear_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
@@ -420,13 +426,13 @@ void TDatasetRangeForm::readRange()
     reading_ = true;
     grid_->clear();
     grid_->setColumnCount(int(fields_.size()) + 1);
-    const char* const titles[] = { "Range", "From", "To" };
+    const char* const titles[] = {"Range", "From", "To"};
     for (int r = 0; r < 3; ++r) {
         auto* title = new QTableWidgetItem(QString::fromLatin1(titles[r]));
         title->setFlags(Qt::ItemIsEnabled);
         grid_->setItem(r, 0, title);
     }
-    const TKeyRange range = Table() ? Table()->Range() : TKeyRange {};
+    const TKeyRange range = Table() ? Table()->Range() : TKeyRange{};
     for (int c = 0; c < fields_.size(); ++c) {
         auto* title = new QTableWidgetItem(fields_[c]);
         title->setFlags(Qt::ItemIsEnabled);
@@ -454,15 +460,21 @@ void TDatasetRangeForm::CellEdited(int row, int column)
     bool ok = true;
     if (!text.isEmpty()) {
         switch (type) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftShortint: case ftByte:
-        case ftLongWord:
-            text.trimmed().toLongLong(&ok);
-            break;
-        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
-            text.trimmed().toDouble(&ok);
-            break;
-        default:
-            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftShortint:
+        case ftByte:
+        case ftLongWord: text.trimmed().toLongLong(&ok); break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftExtended:
+        case ftSingle: text.trimmed().toDouble(&ok); break;
+        default: break;
         }
     }
     if (!ok) {
@@ -495,10 +507,12 @@ void TDatasetRangeForm::Apply()
     // Texts compare with the field values as the variants convert them.
     if (table->Active()) {
         for (int i = 0; i < range.Start.size(); ++i)
-            if (TDataSetField* f = table->FindField(fields_[i]); f && f->DataType() != ftString && f->DataType() != ftMemo)
+            if (TDataSetField* f = table->FindField(fields_[i]);
+                f && f->DataType() != ftString && f->DataType() != ftMemo)
                 range.Start[i] = Variant(range.Start[i].toString().trimmed().toDouble());
         for (int i = 0; i < range.End.size(); ++i)
-            if (TDataSetField* f = table->FindField(fields_[i]); f && f->DataType() != ftString && f->DataType() != ftMemo)
+            if (TDataSetField* f = table->FindField(fields_[i]);
+                f && f->DataType() != ftString && f->DataType() != ftMemo)
                 range.End[i] = Variant(range.End[i].toString().trimmed().toDouble());
     }
     const TKeyRange before = table->Range();
@@ -531,7 +545,8 @@ void RegisterAddOns()
     DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMTOrder"), [](TComponent* sender) {
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
-                ShowDatasetForm(form->DbTable(), [] { return new TDatasetOrderForm; }, 2070);
+                ShowDatasetForm(
+                    form->DbTable(), [] { return new TDatasetOrderForm; }, 2070);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }
@@ -539,7 +554,8 @@ void RegisterAddOns()
     DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMTRange"), [](TComponent* sender) {
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
-                ShowDatasetForm(form->DbTable(), [] { return new TDatasetRangeForm; }, 2080);
+                ShowDatasetForm(
+                    form->DbTable(), [] { return new TDatasetRangeForm; }, 2080);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }
@@ -547,7 +563,8 @@ void RegisterAddOns()
     DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMQFilter"), [](TComponent* sender) {
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
-                ShowDatasetForm(form->DbQuery(), [] { return new TDatasetFilterForm; }, 2090);
+                ShowDatasetForm(
+                    form->DbQuery(), [] { return new TDatasetFilterForm; }, 2090);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }
@@ -555,12 +572,12 @@ void RegisterAddOns()
     DbFmMisc::RegisterRuDAddOn(QStringLiteral("PMTFilter"), [](TComponent* sender) {
         try {
             if (DbExplFm::TDbExplorerForm* form = windowOf(sender))
-                ShowDatasetForm(form->DbTable(), [] { return new TDatasetFilterForm; }, 2090);
+                ShowDatasetForm(
+                    form->DbTable(), [] { return new TDatasetFilterForm; }, 2090);
         } catch (...) {
             DbFmMisc::ShowCurrentException();
         }
     });
 }
-
 
 } // namespace DsOrder

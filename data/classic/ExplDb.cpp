@@ -5,10 +5,7 @@
 
 namespace {
 
-void* stmtObject(int n)
-{
-    return reinterpret_cast<void*>(quintptr(n));
-}
+void* stmtObject(int n) { return reinterpret_cast<void*>(quintptr(n)); }
 
 } // namespace
 
@@ -25,8 +22,7 @@ TQueryScript::~TQueryScript() = default;
 void TQueryScript::scriptChanged()
 {
     script_.SetText(QByteArray());
-    if (previousChange_)
-        previousChange_();
+    if (previousChange_) previousChange_();
 }
 
 QString TQueryScript::ScriptText() const
@@ -38,11 +34,9 @@ QString TQueryScript::ScriptText() const
 
 std::unique_ptr<TVqeResult> TQueryScript::CreateHandle()
 {
-    if (Active())
-        DbExplIF::RuDError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (Active()) DbExplIF::RuDError(QStringLiteral("Cannot perform this operation on an open dataset"));
     const bool setExec = !ExecMode();
-    if (setExec)
-        SetExecMode(true);
+    if (setExec) SetExecMode(true);
     if (script_.Text().isEmpty()) {
         QString text = SQLText();
         text.remove(QLatin1Char('\r'));
@@ -52,8 +46,7 @@ std::unique_ptr<TVqeResult> TQueryScript::CreateHandle()
     }
     currentStmt_ = 0;
     SetOnSQLChange(previousChange_);
-    if (errors_)
-        errors_->Clear();
+    if (errors_) errors_->Clear();
 
     std::unique_ptr<TVqeResult> cursor;
     auto finish = [&] {
@@ -64,18 +57,15 @@ std::unique_ptr<TVqeResult> TQueryScript::CreateHandle()
             script_.SetText(whole);
         }
         SetOnSQLChange([this] { scriptChanged(); });
-        if (setExec)
-            SetExecMode(false);
+        if (setExec) SetExecMode(false);
     };
     try {
         while (script_.Location() != -1) {
             const QByteArray stmt = script_.GetStmt();
             ++currentStmt_;
-            if (stmt.isEmpty())
-                continue;
+            if (stmt.isEmpty()) continue;
             if (cursor) {
-                if (!errors_)
-                    DbExplIF::RuDError(SErrorMoreStatements);
+                if (!errors_) DbExplIF::RuDError(SErrorMoreStatements);
                 errors_->AddObject(SErrorMoreStatements, stmtObject(currentStmt_));
                 cursor.reset();
             }
@@ -92,8 +82,7 @@ std::unique_ptr<TVqeResult> TQueryScript::CreateHandle()
                         script_.SetLocation(-1);
                         break;
                     }
-                    if (action == TExceptAction::eaRaise)
-                        throw;
+                    if (action == TExceptAction::eaRaise) throw;
                 } else if (errors_) {
                     errors_->AddObject(e.Message(), stmtObject(currentStmt_));
                 } else {

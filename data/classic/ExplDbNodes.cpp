@@ -33,20 +33,13 @@ kx::RegistrationHandle gDatabases;
 
 Registries& registry()
 {
-    if (!registries)
-        registries = std::make_unique<Registries>();
+    if (!registries) registries = std::make_unique<Registries>();
     return *registries;
 }
 
-TDb* PlainDbClass(TExploreObject* parent)
-{
-    return new TDb(parent);
-}
+TDb* PlainDbClass(TExploreObject* parent) { return new TDb(parent); }
 
-TEObjectRef* DbObjectRefClass(TEObjectRefs* list, const QString& item)
-{
-    return new TDbObjectRef(list, item);
-}
+TEObjectRef* DbObjectRefClass(TEObjectRefs* list, const QString& item) { return new TDbObjectRef(list, item); }
 
 // The locale's case-insensitive comparison of alias names.
 int CompareAliasNames(const QString& a, const QString& b)
@@ -71,13 +64,11 @@ class TEventsSuspended {
 public:
     explicit TEventsSuspended(TDatabases* databases) : databases_(databases)
     {
-        if (databases_)
-            databases_->SuspendEvents(true);
+        if (databases_) databases_->SuspendEvents(true);
     }
     ~TEventsSuspended()
     {
-        if (databases_)
-            databases_->SuspendEvents(false);
+        if (databases_) databases_->SuspendEvents(false);
     }
     TEventsSuspended(const TEventsSuspended&) = delete;
     TEventsSuspended& operator=(const TEventsSuspended&) = delete;
@@ -97,30 +88,21 @@ void RegisterDbExplorer(TDbClass cls, const QString& driverName)
 
 void UnregisterDbExplorer(const QString& driverName)
 {
-    if (registries)
-        registries->databases.remove(driverName.toUpper());
+    if (registries) registries->databases.remove(driverName.toUpper());
 }
 
-void SetDefaultDbExplorer(TDbClass cls)
-{
-    registry().defaultDatabase = cls;
-}
+void SetDefaultDbExplorer(TDbClass cls) { registry().defaultDatabase = cls; }
 
 TDbClass DbExplorerClass(const QString& driverName)
 {
     if (registries) {
-        if (TDbClass cls = registries->databases.value(driverName.toUpper()))
-            return cls;
-        if (registries->defaultDatabase)
-            return registries->defaultDatabase;
+        if (TDbClass cls = registries->databases.value(driverName.toUpper())) return cls;
+        if (registries->defaultDatabase) return registries->defaultDatabase;
     }
     return PlainDbClass;
 }
 
-void RegisterObjectRef(TDbObjectRefClass cls, QChar code)
-{
-    registry().references.insert(code.toUpper(), cls);
-}
+void RegisterObjectRef(TDbObjectRefClass cls, QChar code) { registry().references.insert(code.toUpper(), cls); }
 
 TDbObjectRefClass ObjectRefClass(QChar code)
 {
@@ -138,8 +120,7 @@ TDatabase* DbOf(TExploreObject* object)
 int VQESetIntProp(TSession& session, unsigned property, int value)
 {
     const int old = session.GetIntProp(property);
-    if (old != value)
-        session.SetIntProp(property, value);
+    if (old != value) session.SetIntProp(property, value);
     return old;
 }
 
@@ -147,33 +128,31 @@ int VQESetIntProp(TSession& session, unsigned property, int value)
 
 TExploreObjectClass TDatabases::StaticClass()
 {
-    static const TExploreClass cls { "TDatabases", TExploreObject::StaticClass() };
+    static const TExploreClass cls{"TDatabases", TExploreObject::StaticClass()};
     return &cls;
 }
 
 TDatabases::TDatabases(TExploreObject* parent) : TExploreObject(parent)
 {
     SetName(Res::SDatabases);
-    SetStaticAttrs({ eaRefresh, eaNew, eaSave, eaCancel });
+    SetStaticAttrs({eaRefresh, eaNew, eaSave, eaCancel});
     Children()->SetCompareName(CompareAliasNames);
-    Children()->SetOnCompare([](TExploreObject* a, TExploreObject* b) { return CompareAliasNames(a->Name(), b->Name()); });
+    Children()->SetOnCompare(
+        [](TExploreObject* a, TExploreObject* b) { return CompareAliasNames(a->Name(), b->Name()); });
     previous_ = Session().OnDBNotify();
     Session().SetOnDBNotify([this](TDBEvent event, void* param) { DbEvent(event, param); });
 }
 
 TDatabases::~TDatabases()
 {
-    if (TSession* session = CurrentSession())
-        session->SetOnDBNotify(previous_);
+    if (TSession* session = CurrentSession()) session->SetOnDBNotify(previous_);
 }
 
 TDb* TDatabases::ChildNamed(const QString& name) const
 {
-    if (!Children()->Loaded())
-        return nullptr;
+    if (!Children()->Loaded()) return nullptr;
     for (TExploreObject* child : Children()->RawItems()) {
-        if (CompareAliasNames(child->Name(), name) == 0)
-            return dynamic_cast<TDb*>(child);
+        if (CompareAliasNames(child->Name(), name) == 0) return dynamic_cast<TDb*>(child);
     }
     return nullptr;
 }
@@ -184,8 +163,7 @@ TDb* TDatabases::LoadDb(const QString& name, const QString& driver, TConfigModes
     db->SetDriverName(driver);
     db->SetMode(mode);
     db->SetName(name);
-    if (TDatabase* open = Session().FindDatabase(name); open && open->Connected())
-        db->SetDatabase(open);
+    if (TDatabase* open = Session().FindDatabase(name); open && open->Connected()) db->SetDatabase(open);
     return db;
 }
 
@@ -196,9 +174,8 @@ QList<TDb*> TDatabases::ListAliases()
     VQESetIntProp(session, sesCfgRefresh, VQESetIntProp(session, sesCfgRefresh, 1));
     {
         const TModeKeeper keeper(session.ConfigMode());
-        for (TConfigModes mode : { TConfigModes(cfmSession), TConfigModes(cfmPersistent), TConfigModes(cfmVirtual) }) {
-            if (!(modes_ & mode))
-                continue;
+        for (TConfigModes mode : {TConfigModes(cfmSession), TConfigModes(cfmPersistent), TConfigModes(cfmVirtual)}) {
+            if (!(modes_ & mode)) continue;
             session.SetConfigMode(mode);
             for (const QString& name : session.GetAliasNames()) {
                 const QList<TExploreObject*>& children = Children()->RawItems();
@@ -227,7 +204,8 @@ void TDatabases::DoLoadChildren()
 void TDatabases::DoRefresh()
 {
     const QList<TExploreObject*>& children = Children()->RawItems();
-    if (!Children()->Loaded() || std::none_of(children.begin(), children.end(), [](TExploreObject* c) { return c->Active(); })) {
+    if (!Children()->Loaded()
+        || std::none_of(children.begin(), children.end(), [](TExploreObject* c) { return c->Active(); })) {
         Children()->Clear();
     } else {
         // Open databases stay: only the aliases not listed yet are added.
@@ -248,8 +226,7 @@ void TDatabases::DoNew(TExploreObject*& result, const QString& parameter)
 
 TEAcceptTypes TDatabases::CanAccept(TExploreObject* object)
 {
-    if (dynamic_cast<TDb*>(object) && object->State() != esDeleted && Attributes().contains(eaNew))
-        return { atCopy };
+    if (dynamic_cast<TDb*>(object) && object->State() != esDeleted && Attributes().contains(eaNew)) return {atCopy};
     return {};
 }
 
@@ -263,10 +240,8 @@ void TDatabases::DoAccept(TExploreObject*& result, TEAcceptType)
 
 void TDatabases::DbEvent(TDBEvent event, void* param)
 {
-    if (previous_)
-        previous_(event, param);
-    if (suspended_ > 0 || !Children()->Loaded())
-        return;
+    if (previous_) previous_(event, param);
+    if (suspended_ > 0 || !Children()->Loaded()) return;
     switch (event) {
     case TDBEvent::dbOpen:
     case TDBEvent::dbClose: {
@@ -282,7 +257,8 @@ void TDatabases::DbEvent(TDBEvent event, void* param)
         QString driver;
         {
             const TModeKeeper keeper(session.ConfigMode());
-            for (TConfigModes mode : { TConfigModes(cfmSession), TConfigModes(cfmPersistent), TConfigModes(cfmVirtual) }) {
+            for (TConfigModes mode :
+                 {TConfigModes(cfmSession), TConfigModes(cfmPersistent), TConfigModes(cfmVirtual)}) {
                 session.SetConfigMode(mode);
                 if (session.IsAlias(name)) {
                     found = mode;
@@ -291,8 +267,7 @@ void TDatabases::DbEvent(TDBEvent event, void* param)
                 }
             }
         }
-        if (!found)
-            break;
+        if (!found) break;
         TDb* db = ChildNamed(name);
         if (db && db->GetDriverName().compare(driver, Qt::CaseInsensitive) != 0) {
             db->Release();
@@ -310,16 +285,14 @@ void TDatabases::DbEvent(TDBEvent event, void* param)
     case TDBEvent::dbDeleteAlias: {
         const QString name = *static_cast<QString*>(param);
         TDb* db = ChildNamed(name);
-        if (!db)
-            break;
+        if (!db) break;
         TSession& session = Session();
         TConfigModes found = 0;
         QString driver;
         {
             const TModeKeeper keeper(session.ConfigMode());
-            for (TConfigModes mode : { TConfigModes(cfmPersistent), TConfigModes(cfmVirtual) }) {
-                if (mode >= db->Mode())
-                    continue;
+            for (TConfigModes mode : {TConfigModes(cfmPersistent), TConfigModes(cfmVirtual)}) {
+                if (mode >= db->Mode()) continue;
                 session.SetConfigMode(mode);
                 if (session.IsAlias(name)) {
                     found = mode;
@@ -328,14 +301,11 @@ void TDatabases::DbEvent(TDBEvent event, void* param)
                 }
             }
         }
-        if (found && db->GetDriverName().compare(driver, Qt::CaseInsensitive) == 0)
-            db->SetMode(found);
-        else
-            db->Release();
+        if (found && db->GetDriverName().compare(driver, Qt::CaseInsensitive) == 0) db->SetMode(found);
+        else db->Release();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -343,28 +313,23 @@ void TDatabases::DbEvent(TDBEvent event, void* param)
 
 TExploreObjectClass TDb::StaticClass()
 {
-    static const TExploreClass cls { "TDb", TERoot::StaticClass() };
+    static const TExploreClass cls{"TDb", TERoot::StaticClass()};
     return &cls;
 }
 
 TDb::TDb(TExploreObject* parent) : TERoot(parent)
 {
-    TExploreAttributes attrs { eaOpen, eaModify, eaSave, eaCancel, eaDelete, eaRename };
-    if (parent && parent->Attributes().contains(eaNew))
-        attrs += { eaNew };
+    TExploreAttributes attrs{eaOpen, eaModify, eaSave, eaCancel, eaDelete, eaRename};
+    if (parent && parent->Attributes().contains(eaNew)) attrs += {eaNew};
     SetStaticAttrs(attrs);
 }
 
 TDb::~TDb()
 {
-    if (database_ && CurrentSession())
-        CurrentSession()->CloseDatabase(std::exchange(database_, nullptr));
+    if (database_ && CurrentSession()) CurrentSession()->CloseDatabase(std::exchange(database_, nullptr));
 }
 
-TDatabases* TDb::Databases() const
-{
-    return dynamic_cast<TDatabases*>(Owner());
-}
+TDatabases* TDb::Databases() const { return dynamic_cast<TDatabases*>(Owner()); }
 
 QString TDb::GetDriverName()
 {
@@ -378,23 +343,16 @@ QString TDb::GetDriverName()
     return driverName_;
 }
 
-QString TDb::GetObjectClass() const
-{
-    return driverName_;
-}
+QString TDb::GetObjectClass() const { return driverName_; }
 
 void TDb::SetMode(TConfigModes mode)
 {
-    if (mode == mode_)
-        return;
-    if (GetActive())
-        SetActive(false);
+    if (mode == mode_) return;
+    if (GetActive()) SetActive(false);
     mode_ = mode;
     Properties()->Clear();
-    if (mode == cfmVirtual)
-        ChangeStaticAttrs({}, { eaDelete, eaRename });
-    else
-        ChangeStaticAttrs({ eaDelete, eaRename }, {});
+    if (mode == cfmVirtual) ChangeStaticAttrs({}, {eaDelete, eaRename});
+    else ChangeStaticAttrs({eaDelete, eaRename}, {});
 }
 
 void TDb::ConfigOp(const std::function<void()>& operation)
@@ -408,11 +366,9 @@ void TDb::PropertiesToStrings(QStringList& lines, bool keepEmpty)
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* property = dynamic_cast<TDbAliasProperty*>(Properties()->Items(i));
-        if (!property)
-            continue;
+        if (!property) continue;
         const QString value = property->GetText(1);
-        if (!value.isEmpty() || keepEmpty)
-            lines << property->Name() + QLatin1Char('=') + value;
+        if (!value.isEmpty() || keepEmpty) lines << property->Name() + QLatin1Char('=') + value;
     }
 }
 
@@ -430,8 +386,7 @@ void TDb::LoadAlias()
             lines = session.GetAliasParams(Name());
         }
         lines.sort(Qt::CaseInsensitive);
-        for (const QString& line : std::as_const(lines))
-            new TDbAliasProperty(Properties(), line);
+        for (const QString& line : std::as_const(lines)) new TDbAliasProperty(Properties(), line);
     });
 }
 
@@ -487,8 +442,7 @@ void TDb::RenameAlias(const QString& oldName, const QString& newName)
 
 void TDb::SaveState()
 {
-    if (mode_ != cfmSession)
-        Session().SaveConfigFile();
+    if (mode_ != cfmSession) Session().SaveConfigFile();
 }
 
 void TDb::ExecuteQuery(TQuery* query)
@@ -516,8 +470,7 @@ void TDb::LoadIdentity()
 
 QString TDb::GetIdentityValue()
 {
-    if (database_ && !Properties()->Loaded())
-        LoadIdentity();
+    if (database_ && !Properties()->Loaded()) LoadIdentity();
     return identityValue_;
 }
 
@@ -529,8 +482,7 @@ void TDb::SetIdentity(const QString& displayText, const QString& value)
 
 QString TDb::RootId(bool base) const
 {
-    if (!base && !identityValue_.isEmpty())
-        return identityValue_;
+    if (!base && !identityValue_.isEmpty()) return identityValue_;
     return GetObjectClass();
 }
 
@@ -541,8 +493,7 @@ void TDb::DoLoadProperties()
     LoadIdentity();
     RudCtrl::TMDManager* manager = RudCtrl::RequiresMDManager();
     QString help = manager->GetItem(this, GetDriverName() + QStringLiteral(":HelpContext"));
-    if (help.isEmpty())
-        help = manager->GetItem(this, QStringLiteral("HelpContext"));
+    if (help.isEmpty()) help = manager->GetItem(this, QStringLiteral("HelpContext"));
     SetHelpContext(help.toInt());
 }
 
@@ -552,17 +503,15 @@ ERuDError* TDb::CheckValidName(const QString& name)
 {
     if (name.isEmpty() || name.size() > kMaxAliasName || name.contains(QLatin1Char(':'))
         || name.contains(QLatin1Char('\\')))
-        return ERuD(DbExplIF::Res::SErrorInvalidName, { name });
+        return ERuD(DbExplIF::Res::SErrorInvalidName, {name});
     return Owner() ? CheckUniqueName(Owner(), this, name) : nullptr;
 }
 
 void TDb::SetName(const QString& name)
 {
-    if (name == Name())
-        return;
+    if (name == Name()) return;
     TExploreObject::SetName(name);
-    if (Attributes().contains(eaRefresh) && LockState() != lsCreating)
-        Refresh();
+    if (Attributes().contains(eaRefresh) && LockState() != lsCreating) Refresh();
 }
 
 void TDb::SetActive(bool value)
@@ -581,32 +530,27 @@ void TDb::SetActive(bool value)
         database->SetKeepConnection(true);
         // Bound, the node holds a reference of its own (under the branch
         // the notification bound it): the open's goes.
-        if (!Databases())
-            SetDatabase(database);
+        if (!Databases()) SetDatabase(database);
         session.CloseDatabase(database);
     } else if (database_) {
         TDatabase* database = database_;
         // Held through the close, whose notification unbinds it under the
         // branch; a temporary component then goes, another stays closed.
         database->AddRef();
-        if (!Databases())
-            SetDatabase(nullptr);
-        if (database->Temporary())
-            database->SetKeepConnection(false);
+        if (!Databases()) SetDatabase(nullptr);
+        if (database->Temporary()) database->SetKeepConnection(false);
         database->Close();
         session.CloseDatabase(database);
     }
     if (TDatabases* databases = Databases()) {
         // The binding came from the notification.
-        if (databases->Children()->FindByName(Name()) != this || GetActive() != value)
-            Abort();
+        if (databases->Children()->FindByName(Name()) != this || GetActive() != value) Abort();
     }
 }
 
 void TDb::SetDatabase(TDatabase* database)
 {
-    if (database == database_)
-        return;
+    if (database == database_) return;
     if (database && !database->Temporary()) {
         TDatabase* again = Session().OpenDatabase(Name());
         if (again != database) {
@@ -616,12 +560,9 @@ void TDb::SetDatabase(TDatabase* database)
     } else if (database) {
         database->AddRef();
     }
-    if (TDatabase* old = std::exchange(database_, database))
-        Session().CloseDatabase(old);
-    if (LockState() == lsLoading || !Attributes().contains(eaRefresh))
-        Properties()->Clear();
-    else
-        Refresh();
+    if (TDatabase* old = std::exchange(database_, database)) Session().CloseDatabase(old);
+    if (LockState() == lsLoading || !Attributes().contains(eaRefresh)) Properties()->Clear();
+    else Refresh();
     TExploreObject::SetActive(database_ != nullptr);
 }
 
@@ -629,8 +570,7 @@ void TDb::SetDatabase(TDatabase* database)
 
 void TDb::DoNew(TExploreObject*& result, const QString&)
 {
-    if (Owner())
-        result = Owner()->New(GetDriverName());
+    if (Owner()) result = Owner()->New(GetDriverName());
 }
 
 void TDb::DoRename(const QString& name)
@@ -657,19 +597,13 @@ void TDb::DoSave()
 {
     const TEventsSuspended suspended(Databases());
     switch (State()) {
-    case esNew:
-        CreateAlias();
-        break;
-    case esDeleted:
-        break; // deleted at once; the save releases the node
+    case esNew: CreateAlias(); break;
+    case esDeleted: break; // deleted at once; the save releases the node
     case esModified:
-        if (!OldName().isEmpty() && OldName() != Name())
-            RenameAlias(OldName(), Name());
-        else if (Properties()->Modified() > 0)
-            ModifyAlias();
+        if (!OldName().isEmpty() && OldName() != Name()) RenameAlias(OldName(), Name());
+        else if (Properties()->Modified() > 0) ModifyAlias();
         break;
-    default:
-        break;
+    default: break;
     }
     TERoot::DoSave();
 }
@@ -689,10 +623,7 @@ QString TDb::HelpDriverName()
 // ---- Unit ----------------------------------------------------------------------------
 
 namespace {
-TExploreObject* MakeDatabases(TExploreObject* parent)
-{
-    return new TDatabases(parent);
-}
+TExploreObject* MakeDatabases(TExploreObject* parent) { return new TDatabases(parent); }
 } // namespace
 
 void initialization()

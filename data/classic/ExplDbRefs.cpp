@@ -26,8 +26,7 @@ void TDb::CreateRefs(TEObjectRefs* refs)
         QString rest = item;
         const QString code = ExplMisc::NextArgOf(rest);
         TDbObjectRefClass cls = code.size() == 1 ? ObjectRefClass(code.at(0)) : nullptr;
-        if (!cls)
-            RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("Unknown reference code ") + code);
+        if (!cls) RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("Unknown reference code ") + code);
         cls(refs, rest);
     }
 }
@@ -38,27 +37,24 @@ namespace {
 // between blanks or commas.
 TExploreAttributes AttributesNamed(const QString& list)
 {
-    static const char* const names[] = { "Custom", "Data",   "Text",   "Open", "Refresh", "EditText",
-                                         "New",    "Delete", "Modify", "Rename", "Save",  "Cancel" };
+    static const char* const names[] = {"Custom", "Data",   "Text",   "Open",   "Refresh", "EditText",
+                                        "New",    "Delete", "Modify", "Rename", "Save",    "Cancel"};
     TExploreAttributes attrs;
     QString text = list;
     text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     for (QString name : text.split(separators, Qt::SkipEmptyParts)) {
         name = name.trimmed();
-        if (name.startsWith(QLatin1String("ea"), Qt::CaseInsensitive) && name.size() > 2)
-            name = name.mid(2);
-        if (name.isEmpty())
-            continue;
+        if (name.startsWith(QLatin1String("ea"), Qt::CaseInsensitive) && name.size() > 2) name = name.mid(2);
+        if (name.isEmpty()) continue;
         bool found = false;
         for (int i = 0; i < int(std::size(names)); ++i) {
             if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) {
-                attrs += { TExploreAttribute(i) };
+                attrs += {TExploreAttribute(i)};
                 found = true;
             }
         }
-        if (!found)
-            RuDErrorCxt(DbExplIF::Res::SErrorMapping, name + QStringLiteral(" not found in AnsiString list"));
+        if (!found) RuDErrorCxt(DbExplIF::Res::SErrorMapping, name + QStringLiteral(" not found in AnsiString list"));
     }
     return attrs;
 }
@@ -70,12 +66,10 @@ void TDb::GetReferenceDesc(TEObjectRef* ref, const QString& what, QStringList& p
     TEObjectDef* sourceDef = ref->ObjectRefs()->SourceDef();
     const QString sourceClass = sourceDef ? sourceDef->ObjectClass() : GetObjectClass();
     try {
-        pairs = RudCtrl::RequiresMDManager()->GetItems(
-            this, sourceClass + QStringLiteral(":Reference:\"") + ref->Title() + QLatin1Char('"'));
-        if (sourceDef)
-            NormalizeReferences(sourceDef, ref->TargetDef(), pairs);
-        if (pairs.isEmpty())
-            RuDError(QStringLiteral("No column pairs"));
+        pairs = RudCtrl::RequiresMDManager()->GetItems(this, sourceClass + QStringLiteral(":Reference:\"")
+                                                                 + ref->Title() + QLatin1Char('"'));
+        if (sourceDef) NormalizeReferences(sourceDef, ref->TargetDef(), pairs);
+        if (pairs.isEmpty()) RuDError(QStringLiteral("No column pairs"));
     } catch (const Exception& e) {
         RuDErrorCxt(DbExplIF::Res::SErrorMapping,
                     QStringLiteral("%1 %2 (%3): %4").arg(ref->Title(), what, sourceClass, e.Message()));
@@ -86,7 +80,8 @@ FLDDesc TDb::GetPhysicalFLDDesc(TDataSetField* field)
 {
     auto* dataSet = dynamic_cast<TDBDataSet*>(field->DataSet());
     if (!dataSet)
-        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field of an engine data set").arg(field->FieldName()));
+        throw EDBEngineError(VqeErr::InvalidParam,
+                             QStringLiteral("%1 is not a field of an engine data set").arg(field->FieldName()));
     const int oldMode = dataSet->GetIntProp(curXltMode);
     dataSet->SetIntProp(curXltMode, 0);
     QList<FLDDesc> descs;
@@ -123,19 +118,13 @@ TDbObjectRef::TDbObjectRef(TEObjectRefs* list, const TItem& item)
 
 TRefType TDbObjectRef::RefOf(const QString& code)
 {
-    if (code.isEmpty())
-        return rfUnknown;
+    if (code.isEmpty()) return rfUnknown;
     switch (code.at(0).toUpper().unicode()) {
-    case 'O':
-        return rfOwns;
-    case 'P':
-        return rfHasPart;
-    case 'R':
-        return rfRefers;
-    case 'I':
-        return rfIsA;
-    default:
-        return rfContains;
+    case 'O': return rfOwns;
+    case 'P': return rfHasPart;
+    case 'R': return rfRefers;
+    case 'I': return rfIsA;
+    default: return rfContains;
     }
 }
 
@@ -143,29 +132,21 @@ TCardinality TDbObjectRef::GetCar(const QString& code, TRefType type, bool& inve
 {
     const QString c = code.toUpper();
     inverse = false;
-    if (c.isEmpty())
-        return cyUnknown;
-    if (c == QLatin1String("0M"))
-        return cy0M;
-    if (c == QLatin1String("1M"))
-        return cy1M;
-    if (c == QLatin1String("01"))
-        return cy01;
-    if (c == QLatin1String("11"))
-        return cy11;
+    if (c.isEmpty()) return cyUnknown;
+    if (c == QLatin1String("0M")) return cy0M;
+    if (c == QLatin1String("1M")) return cy1M;
+    if (c == QLatin1String("01")) return cy01;
+    if (c == QLatin1String("11")) return cy11;
     if (c == QLatin1String("M0") || c == QLatin1String("M1")) {
         inverse = true;
         return c == QLatin1String("M0") ? cy0M : cy1M;
     }
     inverse = type == rfRefers || type == rfIsA;
     switch (type) {
-    case rfUnknown:
-        return cyUnknown;
+    case rfUnknown: return cyUnknown;
     case rfContains:
-    case rfOwns:
-        return cy0M;
-    default:
-        return cy1M;
+    case rfOwns: return cy0M;
+    default: return cy1M;
     }
 }
 
@@ -181,8 +162,7 @@ bool TDbObjectRef::KeysEqual(const QStringList& pairs, TExploreObject* source, T
 bool TDbObjectRef::IsAnyKeyNil(const QStringList& pairs, TExploreObject* object)
 {
     for (const QString& pair : pairs) {
-        if (IsNilReference(object->Properties()->ByName(ExplMisc::NameOf(pair))))
-            return true;
+        if (IsNilReference(object->Properties()->ByName(ExplMisc::NameOf(pair)))) return true;
     }
     return false;
 }
@@ -190,8 +170,7 @@ bool TDbObjectRef::IsAnyKeyNil(const QStringList& pairs, TExploreObject* object)
 bool TDbObjectRef::IsNilReference(TEProperty* property)
 {
     const Variant value = property->Value();
-    if (value.isNull() || value.isEmpty())
-        return true;
+    if (value.isNull() || value.isEmpty()) return true;
     return VarClass(value) == vcNumber && value.toDouble() == 0;
 }
 
@@ -205,8 +184,7 @@ void NormalizeReferences(TEObjectDef* sourceDef, TEObjectDef* targetDef, QString
         return;
     }
     for (int i = 0; i < pairs.size(); ++i) {
-        if (!pairs.at(i).contains(QLatin1Char('=')))
-            pairs[i] += QLatin1Char('=') + targetKeys.value(i);
+        if (!pairs.at(i).contains(QLatin1Char('='))) pairs[i] += QLatin1Char('=') + targetKeys.value(i);
     }
 }
 
@@ -229,8 +207,7 @@ Variant TDbAliasIdentity::GetValue()
 QString TDbAliasIdentity::GetText(int)
 {
     auto* db = dynamic_cast<TDb*>(Object());
-    if (!db)
-        return QString();
+    if (!db) return QString();
     db->GetIdentityValue();
     return db->IdentityText();
 }
@@ -243,15 +220,14 @@ TDbAliasProperty::TDbAliasProperty(TEProperties* properties, const QString& line
     SetDataType(ftString);
     SetTitleLevel(2);
     // The editor registered for the parameter's name, looked up on first use.
-    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes { paEditable, paGetEditor });
+    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes{paEditable, paGetEditor});
     ResetValue(Variant(eq < 0 ? QString() : line.mid(eq + 1)));
 }
 
 QString TDbAliasProperty::GetHint()
 {
     auto* db = dynamic_cast<TDb*>(Object());
-    if (!db)
-        return QString();
+    if (!db) return QString();
     try {
         return Session().CfgGetHelp(QStringLiteral("\\DRIVERS\\") + db->HelpDriverName() + QStringLiteral("\\DB OPEN"),
                                     Name());

@@ -19,15 +19,13 @@ using namespace ExplDx;
 
 namespace {
 
-
 // The objects of one type as a data set: OBJID, VERSION and one field per
 // attribute.  A dictionary BLOB holds text, so it is read as a string.
 class TDrObjectList : public TDataSet {
 public:
     TDrObjectList(TDrStore* store, TDrTypeDesc type, TDRObjectRef* ref, TDrObjId source)
         : store_(store), type_(std::move(type)), ref_(ref), source_(source)
-    {
-    }
+    {}
 
 protected:
     void InternalOpen() override
@@ -42,8 +40,7 @@ protected:
         const QList<TDrObjId> ids = ref_ ? ref_->RelatedIds(source_) : store_->Objects(type_.Name);
         QList<QPair<QString, std::vector<Variant>>> rows;
         for (const TDrObjId& id : ids) {
-            if (store_->TypeOf(id) != type_.Name)
-                continue;
+            if (store_->TypeOf(id) != type_.Name) continue;
             const QMap<QString, QString> values = store_->Values(id);
             std::vector<Variant> row{Variant(static_cast<long long>(id.ObjId)), Variant(id.Version)};
             for (const TDrAttrDesc& a : std::as_const(type_.Attrs))
@@ -51,19 +48,16 @@ protected:
             rows.append(qMakePair(values.value(QStringLiteral("NAME")), std::move(row)));
         }
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& r : rows)
-            AppendRow(std::move(r.second));
+        for (auto& r : rows) AppendRow(std::move(r.second));
     }
 
 private:
     static Variant TextToValue(TFieldType type, const QString& text, bool present)
     {
-        if (!present)
-            return Variant::null();
+        if (!present) return Variant::null();
         if (type == ftBoolean)
             return Variant(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"));
-        if (type == ftMemo)
-            return Variant(text);
+        if (type == ftMemo) return Variant(text);
         try {
             return VarAsFieldType(Variant(text), type);
         } catch (const Exception&) {
@@ -85,12 +79,11 @@ private:
 TFieldType DrFieldType(int fldType)
 {
     static const TFieldType map[] = {
-        ftUnknown, ftString, ftDate, ftMemo, ftBoolean, ftSmallint, ftInteger, ftFloat, ftBCD, ftBytes,
-        ftTime, ftDateTime, ftWord, ftInteger, ftUnknown, ftVarBytes, ftUnknown, ftCursor, ftLargeint, ftLargeint,
-        ftADT, ftArray, ftReference, ftDataSet, ftTimeStamp,
+        ftUnknown,  ftString,   ftDate,     ftMemo,  ftBoolean,   ftSmallint, ftInteger,   ftFloat,   ftBCD,
+        ftBytes,    ftTime,     ftDateTime, ftWord,  ftInteger,   ftUnknown,  ftVarBytes,  ftUnknown, ftCursor,
+        ftLargeint, ftLargeint, ftADT,      ftArray, ftReference, ftDataSet,  ftTimeStamp,
     };
-    if (fldType < 0 || fldType >= int(std::size(map)))
-        return ftUnknown;
+    if (fldType < 0 || fldType >= int(std::size(map))) return ftUnknown;
     return map[fldType];
 }
 
@@ -101,25 +94,18 @@ int DrFieldSize(int fldType, int units)
     case DrFld::Blob:
     case DrFld::BCD:
     case DrFld::Bytes:
-    case DrFld::VarBytes:
-        return units;
-    case DrFld::Int16:
-        return 2;
-    case DrFld::Int32:
-        return 4;
-    case DrFld::Float:
-        return 8;
-    default:
-        return 0;
+    case DrFld::VarBytes: return units;
+    case DrFld::Int16: return 2;
+    case DrFld::Int32: return 4;
+    case DrFld::Float: return 8;
+    default: return 0;
     }
 }
 
 TDrObjId DrObjectId(TExploreObject* node)
 {
-    if (auto* repository = dynamic_cast<TRepository*>(node))
-        return repository->ObjectId();
-    if (auto* object = dynamic_cast<TDRObject*>(node))
-        return object->ObjectId();
+    if (auto* repository = dynamic_cast<TRepository*>(node)) return repository->ObjectId();
+    if (auto* object = dynamic_cast<TDRObject*>(node)) return object->ObjectId();
     return {};
 }
 
@@ -127,7 +113,7 @@ TDrObjId DrObjectId(TExploreObject* node)
 
 TExploreObjectClass TRepository::StaticClass()
 {
-    static const TExploreClass cls { "TRepository", TERoot::StaticClass() };
+    static const TExploreClass cls{"TRepository", TERoot::StaticClass()};
     return &cls;
 }
 
@@ -152,18 +138,16 @@ TRepository::~TRepository()
 
 void TRepository::ApplyStaticAttrs()
 {
-    const TExploreAttributes selected { eaDelete, eaSave, eaCancel };
-    if (drName_.isEmpty())
-        ChangeStaticAttrs({ eaOpen, eaNew, eaRefresh }, selected);
-    else
-        ChangeStaticAttrs(TExploreAttributes { eaOpen, eaNew, eaRefresh } + selected, {});
+    const TExploreAttributes selected{eaDelete, eaSave, eaCancel};
+    if (drName_.isEmpty()) ChangeStaticAttrs({eaOpen, eaNew, eaRefresh}, selected);
+    else ChangeStaticAttrs(TExploreAttributes{eaOpen, eaNew, eaRefresh} + selected, {});
 }
 
-template <typename F> auto TRepository::WithDbLogin(F&& call)
+template <typename F>
+auto TRepository::WithDbLogin(F&& call)
 {
     TSession& session = Session();
-    if (!ownDRDb_)
-        session.SetIntProp(sesDRDbLogin, 1);
+    if (!ownDRDb_) session.SetIntProp(sesDRDbLogin, 1);
     try {
         if constexpr (std::is_void_v<decltype(call())>) {
             call();
@@ -181,14 +165,12 @@ template <typename F> auto TRepository::WithDbLogin(F&& call)
 
 void TRepository::SetDRName(const QString& name)
 {
-    if (name == drName_)
-        return;
+    if (name == drName_) return;
     TSession& session = Session();
     TDrInfo info;
     if (!name.isEmpty() && !session.FindDictionary(name, &info))
         throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
-    if (GetActive())
-        Close();
+    if (GetActive()) Close();
     drName_ = name.isEmpty() ? QString() : info.Name;
     session.SetStringProp(sesDRName, QString());
     session.SetStringProp(sesDRName, drName_);
@@ -197,26 +179,16 @@ void TRepository::SetDRName(const QString& name)
     Refresh();
 }
 
-QString TRepository::DefaultDRName() const
-{
-    return DbiDRGetDefault(Session()).left(31);
-}
+QString TRepository::DefaultDRName() const { return DbiDRGetDefault(Session()).left(31); }
 
-TDrObjId TRepository::ObjectId() const
-{
-    return handle_ ? handle_->RootId() : TDrObjId{};
-}
+TDrObjId TRepository::ObjectId() const { return handle_ ? handle_->RootId() : TDrObjId{}; }
 
-void TRepository::MakeDefault()
-{
-    DbiDRMakeDefault(Session(), drName_);
-}
+void TRepository::MakeDefault() { DbiDRMakeDefault(Session(), drName_); }
 
 void TRepository::SetActive(bool value)
 {
     if (value) {
-        if (drName_.isEmpty())
-            RuDError(Res::SNoDictionary);
+        if (drName_.isEmpty()) RuDError(Res::SNoDictionary);
         handle_ = WithDbLogin([this] { return DbiDROpen(Session(), drName_); });
         Properties()->Clear();
         ChangeEvent(exActiveChanged, 1);
@@ -232,25 +204,24 @@ void TRepository::SetActive(bool value)
 
 QString TRepository::GetHint()
 {
-    return Format(Res::SDictionaryHint, { drName_.isEmpty() ? ExplDx::Res::SNone : drName_ });
+    return Format(Res::SDictionaryHint, {drName_.isEmpty() ? ExplDx::Res::SNone : drName_});
 }
 
 QString TRepository::RootId(bool base) const
 {
     const QString cls = GetObjectClass();
-    if (base || !handle_)
-        return cls;
+    if (base || !handle_) return cls;
     return cls + QLatin1Char(' ') + handle_->Values(handle_->RootId()).value(QStringLiteral("VERSIONNUM"));
 }
 
 void TRepository::DoLoadProperties()
 {
-    if (drName_.isEmpty())
-        return;
+    if (drName_.isEmpty()) return;
     const TDrInfo info = DbiDRGetDesc(Session(), drName_);
-    const QList<QPair<QString, QString>> desc = {
-        {Res::SDatabase, info.Database}, {Res::STable, info.Table}, {Res::SDescription, info.Description},
-        {Res::SLanguage, info.Language}};
+    const QList<QPair<QString, QString>> desc = {{Res::SDatabase, info.Database},
+                                                 {Res::STable, info.Table},
+                                                 {Res::SDescription, info.Description},
+                                                 {Res::SLanguage, info.Language}};
     for (const auto& [title, value] : desc) {
         auto* p = new TEProperty(Properties());
         p->SetName(title);
@@ -259,8 +230,7 @@ void TRepository::DoLoadProperties()
         p->SetDataType(ftString);
         p->ResetValue(Variant(value));
     }
-    if (!handle_)
-        return;
+    if (!handle_) return;
     const TDrTypeDesc type = handle_->Type(GetObjectClass());
     const QMap<QString, QString> values = handle_->Values(handle_->RootId());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -280,20 +250,15 @@ void TRepository::DoLoadProperties()
 
 void TRepository::DoLoadChildren()
 {
-    if (drName_.isEmpty())
-        RuDError(Res::SNoDictionary);
+    if (drName_.isEmpty()) RuDError(Res::SNoDictionary);
     TERoot::DoLoadChildren();
 }
 
-void TRepository::DoRefresh()
-{
-    TERoot::DoRefresh();
-}
+void TRepository::DoRefresh() { TERoot::DoRefresh(); }
 
 void TRepository::Deselect()
 {
-    if (GetActive())
-        Close();
+    if (GetActive()) Close();
     drName_.clear();
     Session().SetStringProp(sesDRName, QString());
     ApplyStaticAttrs();
@@ -315,8 +280,7 @@ TDrInfo drDescription(const DRInfo& info)
 
 void TRepository::NewDictionary(const DRInfo& info)
 {
-    if (GetActive())
-        Close();
+    if (GetActive()) Close();
     TDrInfo desc = drDescription(info);
     desc.Language = QStringLiteral("ANSIINTL");
     WithDbLogin([&] { DbiDRCreate(Session(), desc); });
@@ -325,8 +289,7 @@ void TRepository::NewDictionary(const DRInfo& info)
 
 void TRepository::DRRegister(const DRInfo& info)
 {
-    if (GetActive())
-        Close();
+    if (GetActive()) Close();
     const TDrInfo desc = drDescription(info);
     WithDbLogin([&] { DbiDRAdd(Session(), desc); });
     SetDRName(desc.Name);
@@ -335,8 +298,7 @@ void TRepository::DRRegister(const DRInfo& info)
 void TRepository::DRUnregister()
 {
     const QString name = drName_;
-    if (name.isEmpty())
-        RuDError(Res::SNoDictionary);
+    if (name.isEmpty()) RuDError(Res::SNoDictionary);
     Deselect();
     DbiDRDrop(Session(), name);
 }
@@ -353,8 +315,7 @@ void TRepository::DoNew(TExploreObject*& result, const QString& parameter)
 void TRepository::DoDelete()
 {
     const QString name = drName_;
-    if (name.isEmpty())
-        RuDError(Res::SNoDictionary);
+    if (name.isEmpty()) RuDError(Res::SNoDictionary);
     Deselect();
     DbiDRDelete(Session(), name);
 }
@@ -385,8 +346,7 @@ void TRepository::ExportFile(const QString& fileName, const QList<TExploreObject
 
 TEObjectDef* TRepository::CreateDef(const QString& objectClass)
 {
-    if (!handle_)
-        RuDError(Res::SNoDictionary);
+    if (!handle_) RuDError(Res::SNoDictionary);
     auto def = std::make_unique<TDRObjectDef>(this, handle_->Type(objectClass));
     def->Describe();
     return def.release();
@@ -394,44 +354,36 @@ TEObjectDef* TRepository::CreateDef(const QString& objectClass)
 
 void TRepository::CreateRefs(TEObjectRefs* refs)
 {
-    if (!handle_)
-        RuDError(Res::SNoDictionary);
+    if (!handle_) RuDError(Res::SNoDictionary);
     const QString source = refs->SourceDef() ? refs->SourceDef()->ObjectClass() : GetObjectClass();
     const auto make = [this, refs](const TDrRelDesc& rel, bool fromDestination) {
         const QString name = fromDestination ? rel.BackName : rel.Name;
-        const QString title = RudCtrl::RequiresMDManager()->GetItem(this, RudCtrl::MDKey({name, QStringLiteral("Reference")}));
+        const QString title =
+            RudCtrl::RequiresMDManager()->GetItem(this, RudCtrl::MDKey({name, QStringLiteral("Reference")}));
         new TDRObjectRef(refs, rel, fromDestination, title.isEmpty() ? name : title);
     };
     for (const TDrRelDesc& rel : handle_->Relationships(source)) {
-        if (handle_->Type(rel.DstType).Flags & drTypeHidden)
-            continue;
+        if (handle_->Type(rel.DstType).Flags & drTypeHidden) continue;
         // A relationship between two objects of this type is seen from
         // both sides.
-        if (rel.SrcType == source)
-            make(rel, false);
-        if (rel.DstType == source)
-            make(rel, true);
+        if (rel.SrcType == source) make(rel, false);
+        if (rel.DstType == source) make(rel, true);
     }
 }
 
 TDataSet* TRepository::CreateDataset(TEObjectSet* set)
 {
-    if (!handle_)
-        RuDError(Res::SNoDictionary);
+    if (!handle_) RuDError(Res::SNoDictionary);
     auto* ref = dynamic_cast<TDRObjectRef*>(set->ObjectRef());
     TDrObjId source = DrObjectId(set->Owner());
-    if (source.IsNull() && set->Owner() == this)
-        source = ObjectId();
+    if (source.IsNull() && set->Owner() == this) source = ObjectId();
     return new TDrObjectList(handle_.get(), handle_->Type(set->ObjectRef()->TargetClass()), ref, source);
 }
 
 // ---- Unit --------------------------------------------------------------------------
 
 namespace {
-TExploreObject* MakeRepository(TExploreObject* parent)
-{
-    return new TRepository(parent);
-}
+TExploreObject* MakeRepository(TExploreObject* parent) { return new TRepository(parent); }
 kx::RegistrationHandle gRepository;
 } // namespace
 
@@ -444,9 +396,6 @@ void initialization()
     }
 }
 
-void finalization()
-{
-    gRepository.reset();
-}
+void finalization() { gRepository.reset(); }
 
 } // namespace ExplDr

@@ -19,26 +19,20 @@ const QString kName = QStringLiteral("NAME");
 const QString kObjId = QStringLiteral("OBJID");
 const QString kVersion = QStringLiteral("VERSION");
 
-TEObject* DrObjectClass(TEObjectSet* set)
-{
-    return new TDRObject(set);
-}
+TEObject* DrObjectClass(TEObjectSet* set) { return new TDRObject(set); }
 
 TRepository* RepositoryOf(TERoot* root)
 {
     auto* repository = dynamic_cast<TRepository*>(root);
-    if (!repository || !repository->DRHandle())
-        RuDError(Res::SNoDictionary);
+    if (!repository || !repository->DRHandle()) RuDError(Res::SNoDictionary);
     return repository;
 }
 
 QString ValueToText(TEProperty* property)
 {
     const Variant value = property->Value();
-    if (value.isNull() || value.isEmpty())
-        return QString();
-    if (property->DataType() == ftBoolean)
-        return value.toBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.isNull() || value.isEmpty()) return QString();
+    if (property->DataType() == ftBoolean) return value.toBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     return VToS(value);
 }
 
@@ -52,10 +46,8 @@ TDRPropDef::TDRPropDef(TEPropertyDefs* definitions, const TDrAttrDesc& attr) : T
     SetDataType(DrFieldType(attr.FldType));
     SetDataSize(DrFieldSize(attr.FldType, attr.Units));
     TEPropertyAttributes attrs = StaticAttrs();
-    if (attr.Required)
-        attrs += { paRequired };
-    if (!attr.ReadOnly)
-        attrs += { paEditable };
+    if (attr.Required) attrs += {paRequired};
+    if (!attr.ReadOnly) attrs += {paEditable};
     SetStaticAttrs(attrs);
     SetTitle(attr.DisplayName);
     SetTitleLevel(attr.DisplayProp);
@@ -74,12 +66,10 @@ TDRObjectDef::TDRObjectDef(TRepository* root, const TDrTypeDesc& type) : TEObjec
         def->SetDataType(dataType);
         def->SetProp(FieldPropClass);
     }
-    for (const TDrAttrDesc& a : type.Attrs)
-        new TDRPropDef(propDefs_.get(), a);
+    for (const TDrAttrDesc& a : type.Attrs) new TDRPropDef(propDefs_.get(), a);
     if ((type.Flags & drTypeReadOnly) && !root->EnableAllEdits())
-        SetDefaultAttrs({ eaRefresh, eaDelete, eaModify, eaSave, eaCancel });
-    else
-        SetDefaultAttrs({ eaRefresh, eaEditText, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel });
+        SetDefaultAttrs({eaRefresh, eaDelete, eaModify, eaSave, eaCancel});
+    else SetDefaultAttrs({eaRefresh, eaEditText, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel});
     SetNewObject(DrObjectClass);
 }
 
@@ -88,7 +78,7 @@ void TDRObjectDef::Describe()
     TEObjectDef::Describe();
     for (TEPropertyDef* def : propDefs_->RawItems()) {
         if (dynamic_cast<TERefPropDef*>(def))
-            def->SetStaticAttrs(def->StaticAttrs() + TEPropertyAttributes { paEditable });
+            def->SetStaticAttrs(def->StaticAttrs() + TEPropertyAttributes{paEditable});
     }
 }
 
@@ -107,8 +97,8 @@ QString TDRObjectDef::GetPathNameFromCursor(TEObjectSet*, TDataSet* dataSet)
             if (rel.DstType == type && rel.SrcType != type && rel.Category == 1 && contains.Name.isEmpty())
                 contains = rel;
         }
-        const QList<TDrObjId> containers = contains.Name.isEmpty() ? QList<TDrObjId>()
-                                                                   : store->Related(current, contains.Name, true);
+        const QList<TDrObjId> containers =
+            contains.Name.isEmpty() ? QList<TDrObjId>() : store->Related(current, contains.Name, true);
         if (containers.isEmpty() || seen.contains(type))
             RuDErrorCxt(DbExplIF::Res::SErrorInternal, Res::SNoContainer + type);
         seen << type;
@@ -133,22 +123,17 @@ TDRObjectRef::TDRObjectRef(TEObjectRefs* list, const TDrRelDesc& rel, bool fromD
     SetInverse(fromDestination != (rel.Cardinality == 1));
 }
 
-TRepository* TDRObjectRef::Repository() const
-{
-    return RepositoryOf(ObjectRefs()->Root());
-}
+TRepository* TDRObjectRef::Repository() const { return RepositoryOf(ObjectRefs()->Root()); }
 
 QList<TDrObjId> TDRObjectRef::RelatedIds(TDrObjId source) const
 {
-    if (source.IsNull())
-        return {};
+    if (source.IsNull()) return {};
     return Repository()->DRHandle()->Related(source, refName_, fromDestination_);
 }
 
 bool TDRObjectRef::IsNil(TExploreObject* source)
 {
-    if (!IsInverseReferral())
-        return TEObjectRef::IsNil(source);
+    if (!IsInverseReferral()) return TEObjectRef::IsNil(source);
     lastSource_ = source;
     relatedId_ = RelatedIds(DrObjectId(source)).value(0);
     return relatedId_.IsNull();
@@ -156,8 +141,7 @@ bool TDRObjectRef::IsNil(TExploreObject* source)
 
 bool TDRObjectRef::IsTarget(TExploreObject* source, TExploreObject* target)
 {
-    if (!IsInverseReferral())
-        return TEObjectRef::IsTarget(source, target);
+    if (!IsInverseReferral()) return TEObjectRef::IsTarget(source, target);
     if (source != lastSource_) {
         lastSource_ = source;
         relatedId_ = RelatedIds(DrObjectId(source)).value(0);
@@ -167,27 +151,24 @@ bool TDRObjectRef::IsTarget(TExploreObject* source, TExploreObject* target)
 
 TEObjectSet* TDRObjectRef::GetTargets(TExploreObject* source)
 {
-    if (!IsInverseReferral())
-        return TEObjectRef::GetTargets(source);
+    if (!IsInverseReferral()) return TEObjectRef::GetTargets(source);
     auto* set = dynamic_cast<TEObjectSet*>(source->Find(QStringLiteral("^>") + TargetClass()));
-    if (!set)
-        RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No set for ") + source->Name());
+    if (!set) RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No set for ") + source->Name());
     return set;
 }
 
 void TDRObjectRef::CheckReference(TERefProp* property)
 {
-    if (RefType() != rfIsA)
-        return;
+    if (RefType() != rfIsA) return;
     TExploreObject* source = property->Source();
     TExploreObject* target = property->Target();
     QSet<TExploreObject*> seen;
     for (TExploreObject* t = target; t && !seen.contains(t);) {
-        if (t == source)
-            RuDErrorFmt(Res::SCycles, { source->Name(), target->Name() });
+        if (t == source) RuDErrorFmt(Res::SCycles, {source->Name(), target->Name()});
         seen << t;
         auto* object = dynamic_cast<TEObject*>(t);
-        t = object && object->Properties()->FindProperty(property->Name()) ? object->GetPTarget(property->Name()) : nullptr;
+        t = object && object->Properties()->FindProperty(property->Name()) ? object->GetPTarget(property->Name())
+                                                                           : nullptr;
     }
 }
 
@@ -196,21 +177,16 @@ void TDRObjectRef::NewReference(TERefProp* property)
     TDrStore* store = Repository()->DRHandle();
     TExploreObject* source = property->Source();
     const TDrObjId sourceId = DrObjectId(source);
-    if (sourceId.IsNull())
-        return;
+    if (sourceId.IsNull()) return;
     for (const TDrObjId& old : RelatedIds(sourceId)) {
-        if (fromDestination_)
-            store->Unrelate(refName_, old, sourceId);
-        else
-            store->Unrelate(refName_, sourceId, old);
+        if (fromDestination_) store->Unrelate(refName_, old, sourceId);
+        else store->Unrelate(refName_, sourceId, old);
     }
     TExploreObject* target = source->State() == esDeleted ? nullptr : property->Target();
     const TDrObjId targetId = DrObjectId(target);
     if (target && !targetId.IsNull()) {
-        if (fromDestination_)
-            store->Relate(refName_, targetId, sourceId);
-        else
-            store->Relate(refName_, sourceId, targetId);
+        if (fromDestination_) store->Relate(refName_, targetId, sourceId);
+        else store->Relate(refName_, sourceId, targetId);
     }
     lastSource_ = nullptr;
 }
@@ -219,7 +195,7 @@ void TDRObjectRef::NewReference(TERefProp* property)
 
 TExploreObjectClass TDRObject::StaticClass()
 {
-    static const TExploreClass cls { "TDRObject", TEObject::StaticClass() };
+    static const TExploreClass cls{"TDRObject", TEObject::StaticClass()};
     return &cls;
 }
 
@@ -229,8 +205,7 @@ TDrObjId TDRObject::ObjectId()
 {
     TEProperty* id = Properties()->FindProperty(kObjId);
     TEProperty* version = Properties()->FindProperty(kVersion);
-    if (!id || !version || id->Value().isNull() || version->Value().isNull())
-        return {};
+    if (!id || !version || id->Value().isNull() || version->Value().isNull()) return {};
     return TDrObjId{id->Value().toInt64(), int(version->Value().toInt64())};
 }
 
@@ -249,10 +224,8 @@ QMap<QString, QString> TDRObject::ChangedValues(bool all)
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         TEProperty* prop = Properties()->Property(i);
-        if (!dynamic_cast<TEFieldProp*>(prop) || prop->Name() == kObjId || prop->Name() == kVersion)
-            continue;
-        if (all || prop->State() >= esModified)
-            values.insert(prop->Name(), ValueToText(prop));
+        if (!dynamic_cast<TEFieldProp*>(prop) || prop->Name() == kObjId || prop->Name() == kVersion) continue;
+        if (all || prop->State() >= esModified) values.insert(prop->Name(), ValueToText(prop));
     }
     return values;
 }
@@ -264,8 +237,7 @@ void TDRObject::DoBeforeSave()
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
     if (State() == esDeleted) {
         const TDrObjId id = ObjectId();
-        if (!id.IsNull())
-            store->DeleteObject(id);
+        if (!id.IsNull()) store->DeleteObject(id);
         TEObject::DoBeforeSave();
         return;
     }
@@ -279,10 +251,8 @@ void TDRObject::DoBeforeSave()
             auto* ref = set ? dynamic_cast<TDRObjectRef*>(set->ObjectRef()) : nullptr;
             const TDrObjId owner = set ? DrObjectId(set->Owner()) : TDrObjId{};
             if (ref && !owner.IsNull()) {
-                if (ref->FromDestination())
-                    store->Relate(ref->RefName(), id, owner);
-                else
-                    store->Relate(ref->RefName(), owner, id);
+                if (ref->FromDestination()) store->Relate(ref->RefName(), id, owner);
+                else store->Relate(ref->RefName(), owner, id);
             }
         } catch (...) {
             store->DeleteObject(id);
@@ -292,8 +262,7 @@ void TDRObject::DoBeforeSave()
         Properties()->FindProperty(kVersion)->ResetValue(Variant(id.Version));
     } else {
         const TDrObjId id = ObjectId();
-        if (id.IsNull())
-            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No identity for ") + Name());
+        if (id.IsNull()) RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No identity for ") + Name());
         store->SetValues(id, ChangedValues(false));
     }
     TEObject::DoBeforeSave();

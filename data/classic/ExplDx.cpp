@@ -25,7 +25,7 @@ constexpr int kMaxUniqueNumber = 4095;
 
 TEObjects::TEObjects(TExploreObject* parent) : TExploreObject(parent)
 {
-    ChangeStaticAttrs({ eaRefresh }, {});
+    ChangeStaticAttrs({eaRefresh}, {});
     for (TExploreObject* p = parent; p; p = p->Owner()) {
         if (p->InheritsFrom(TEObjects::StaticClass())) {
             root_ = static_cast<TEObjects*>(p)->root_;
@@ -36,7 +36,7 @@ TEObjects::TEObjects(TExploreObject* parent) : TExploreObject(parent)
 
 TExploreObjectClass TEObjects::StaticClass()
 {
-    static const TExploreClass cls { "TEObjects", TExploreObject::StaticClass() };
+    static const TExploreClass cls{"TEObjects", TExploreObject::StaticClass()};
     return &cls;
 }
 
@@ -44,7 +44,7 @@ TExploreObjectClass TEObjects::StaticClass()
 
 TExploreObjectClass TERoot::StaticClass()
 {
-    static const TExploreClass cls { "TERoot", TEObjects::StaticClass() };
+    static const TExploreClass cls{"TERoot", TEObjects::StaticClass()};
     return &cls;
 }
 
@@ -76,8 +76,7 @@ void TERoot::CopyRootFlags()
 void TERoot::GetPublishedMethods(TERootMethods& methods) const
 {
     methods.insert(QStringLiteral("PTRIM"), [](TERoot&, TERootCall& call) {
-        if (call.property)
-            PTrim(call.property);
+        if (call.property) PTrim(call.property);
     });
     AddTemplateMethods(methods);
 }
@@ -89,8 +88,7 @@ TEBoundEvent TERoot::FindEvent(const QString& name)
         GetPublishedMethods(*methods_);
     }
     const auto it = methods_->constFind(name.toUpper());
-    if (name.isEmpty() || it == methods_->constEnd())
-        return {};
+    if (name.isEmpty() || it == methods_->constEnd()) return {};
     TERootMethod method = it.value();
     return [this, method](TERootCall& call) { method(*this, call); };
 }
@@ -109,20 +107,11 @@ TESimpleValues* TERoot::GetEditor(const QString& listName, TEValuesClass editorC
     return ExplDx::GetEditor(this, ObjectClass(), listName, editorClass);
 }
 
-TEObjectDef* TERoot::CreateDef(const QString&)
-{
-    RuDError(DbExplIF::Res::SErrorNotSupported);
-}
+TEObjectDef* TERoot::CreateDef(const QString&) { RuDError(DbExplIF::Res::SErrorNotSupported); }
 
-void TERoot::CreateRefs(TEObjectRefs*)
-{
-    RuDError(DbExplIF::Res::SErrorNotSupported);
-}
+void TERoot::CreateRefs(TEObjectRefs*) { RuDError(DbExplIF::Res::SErrorNotSupported); }
 
-TDataSet* TERoot::CreateDataset(TEObjectSet*)
-{
-    RuDError(DbExplIF::Res::SErrorNotSupported);
-}
+TDataSet* TERoot::CreateDataset(TEObjectSet*) { RuDError(DbExplIF::Res::SErrorNotSupported); }
 
 QString TERoot::ValueText(TFieldType type, const Variant& value)
 {
@@ -132,15 +121,9 @@ QString TERoot::ValueText(TFieldType type, const Variant& value)
     return text;
 }
 
-QString TERoot::DelimitText(bool before, TExploreObject*)
-{
-    return before ? QString() : QStringLiteral("\n\n");
-}
+QString TERoot::DelimitText(bool before, TExploreObject*) { return before ? QString() : QStringLiteral("\n\n"); }
 
-bool TERoot::GetIsSystemObject(TExploreObject*)
-{
-    return false;
-}
+bool TERoot::GetIsSystemObject(TExploreObject*) { return false; }
 
 namespace {
 
@@ -148,12 +131,9 @@ namespace {
 // object.
 TEObjectSet* ReorderSet(TExploreObject* objects)
 {
-    if (!objects)
-        return nullptr;
-    if (objects->InheritsFrom(TEObjectSet::StaticClass()))
-        return static_cast<TEObjectSet*>(objects);
-    if (objects->InheritsFrom(TEObject::StaticClass()))
-        return dynamic_cast<TEObjectSet*>(objects->Owner());
+    if (!objects) return nullptr;
+    if (objects->InheritsFrom(TEObjectSet::StaticClass())) return static_cast<TEObjectSet*>(objects);
+    if (objects->InheritsFrom(TEObject::StaticClass())) return dynamic_cast<TEObjectSet*>(objects->Owner());
     return nullptr;
 }
 
@@ -162,15 +142,11 @@ TEObjectSet* ReorderSet(TExploreObject* objects)
 bool TERoot::CanReorder(TExploreObject* objects, TExploreObject* object)
 {
     TEObjectSet* set = ReorderSet(objects);
-    if (!set)
-        return false;
+    if (!set) return false;
     TEObjectDef* def = set->ObjectRef()->TargetDef();
-    if (def->Category() != ecColumn && def->Category() != ecColumnReference)
-        return false;
-    if (object && (object == objects || object->Owner() != set))
-        return false;
-    if (def->Orders().size() != 1)
-        return false;
+    if (def->Category() != ecColumn && def->Category() != ecColumnReference) return false;
+    if (object && (object == objects || object->Owner() != set)) return false;
+    if (def->Orders().size() != 1) return false;
     TEPropertyDef* order = def->PropDefs()->FindByName(def->Orders().first());
     return order && order->DataClass() == vcNumber;
 }
@@ -178,8 +154,7 @@ bool TERoot::CanReorder(TExploreObject* objects, TExploreObject* object)
 void TERoot::Reorder(TExploreObject* objects, TExploreObject* object)
 {
     TEObjectSet* set = ReorderSet(objects);
-    if (!set)
-        return;
+    if (!set) return;
     const QString order = set->ObjectRef()->TargetDef()->Orders().value(0);
     if (object) {
         const int position = set->Children()->IndexOf(objects) + 1;
@@ -187,15 +162,11 @@ void TERoot::Reorder(TExploreObject* objects, TExploreObject* object)
         return;
     }
     const int count = set->Children()->Count();
-    for (int i = 0; i < count; ++i)
-        set->Children()->Items(i)->ResetValue(order, Variant(i + 1), false);
+    for (int i = 0; i < count; ++i) set->Children()->Items(i)->ResetValue(order, Variant(i + 1), false);
     set->Sort();
 }
 
-QString TERoot::RootId(bool) const
-{
-    return ObjectClass();
-}
+QString TERoot::RootId(bool) const { return ObjectClass(); }
 
 void TERoot::DoLoadChildren()
 {
@@ -214,24 +185,19 @@ void TERoot::DoRefresh()
 
 // ---- Object types ----------------------------------------------------------------
 
-TEObjectDefs::~TEObjectDefs()
-{
-    Clear();
-}
+TEObjectDefs::~TEObjectDefs() { Clear(); }
 
 TEObjectDef* TEObjectDefs::Find(const QString& objectClass) const
 {
     for (TEObjectDef* def : items_) {
-        if (def->ObjectClass() == objectClass)
-            return def;
+        if (def->ObjectClass() == objectClass) return def;
     }
     return nullptr;
 }
 
 TEObjectDef* TEObjectDefs::GetObjectDef(const QString& objectClass)
 {
-    if (TEObjectDef* def = Find(objectClass))
-        return def;
+    if (TEObjectDef* def = Find(objectClass)) return def;
     return root_->CreateDef(objectClass);
 }
 
@@ -239,36 +205,32 @@ void TEObjectDefs::Clear()
 {
     // Taken out before it goes: a type leaves the list itself only while
     // its root still has the list.
-    while (!items_.isEmpty())
-        delete items_.takeLast();
+    while (!items_.isEmpty()) delete items_.takeLast();
 }
 
 TEBaseObjectDef::TEBaseObjectDef(TERoot* root, const QString& objectClass)
     : root_(root), propDefs_(std::make_unique<TEPropDefs>()), objectClass_(objectClass)
-{
-}
+{}
 
 TEBaseObjectDef::~TEBaseObjectDef() = default;
 
 QString TEBaseObjectDef::Item(const QString& facet) const
 {
-    return RudCtrl::RequiresMDManager()->GetItem(root_, RudCtrl::MDKey({ objectClass_, facet }));
+    return RudCtrl::RequiresMDManager()->GetItem(root_, RudCtrl::MDKey({objectClass_, facet}));
 }
 
 QStringList TEBaseObjectDef::Items(const QString& facet) const
 {
-    return RudCtrl::RequiresMDManager()->GetItems(root_, RudCtrl::MDKey({ objectClass_, facet }));
+    return RudCtrl::RequiresMDManager()->GetItems(root_, RudCtrl::MDKey({objectClass_, facet}));
 }
 
 void TEBaseObjectDef::Describe()
 {
     const QString category = Item(QStringLiteral("Category"));
-    if (!category.isEmpty())
-        category_ = GetCategory(category);
+    if (!category.isEmpty()) category_ = GetCategory(category);
     const auto replace = [this](QStringList& list, const QString& facet) {
         const QStringList items = Items(facet);
-        if (!items.isEmpty())
-            list = items;
+        if (!items.isEmpty()) list = items;
     };
     replace(keys_, QStringLiteral("Key"));
     replace(names_, QStringLiteral("Name"));
@@ -288,8 +250,7 @@ void TEBaseObjectDef::Describe()
         re->Compile();
         nameRE_ = std::move(re);
     }
-    if (propDefs_->Count() > 0)
-        DescribeProps(Items(QStringLiteral("Attrs")), true);
+    if (propDefs_->Count() > 0) DescribeProps(Items(QStringLiteral("Attrs")), true);
 }
 
 void TEBaseObjectDef::Assign(const TEBaseObjectDef& source)
@@ -317,27 +278,22 @@ TEObjectDef::TEObjectDef(TERoot* root, const QString& objectClass)
 TEObjectDef::~TEObjectDef()
 {
     objectRefs_.reset();
-    if (root_ && root_->ObjectDefs())
-        root_->ObjectDefs()->items_.removeOne(this);
+    if (root_ && root_->ObjectDefs()) root_->ObjectDefs()->items_.removeOne(this);
 }
 
 void TEObjectDef::Describe()
 {
     TEBaseObjectDef::Describe();
     const QString warning = Item(QStringLiteral("Warning"));
-    if (warning.isEmpty())
-        warning_ = ewNone;
-    else if (warning.compare(QLatin1String("Loss"), Qt::CaseInsensitive) == 0)
-        warning_ = ewMetadataLoss;
-    else if (warning.compare(QLatin1String("DataLoss"), Qt::CaseInsensitive) == 0)
-        warning_ = ewDataLoss;
-    else
-        RuDErrorCxt(DbExplIF::Res::SErrorMapping, warning + QStringLiteral(" not found in AnsiString list"));
+    if (warning.isEmpty()) warning_ = ewNone;
+    else if (warning.compare(QLatin1String("Loss"), Qt::CaseInsensitive) == 0) warning_ = ewMetadataLoss;
+    else if (warning.compare(QLatin1String("DataLoss"), Qt::CaseInsensitive) == 0) warning_ = ewDataLoss;
+    else RuDErrorCxt(DbExplIF::Res::SErrorMapping, warning + QStringLiteral(" not found in AnsiString list"));
     // Objects whose name the definitions cannot rebuild cannot be found
     // again by a refresh.
     for (const QString& name : std::as_const(names_)) {
         if (!propDefs_->FindByName(name)) {
-            defaultAttrs_ -= { eaRefresh };
+            defaultAttrs_ -= {eaRefresh};
             break;
         }
     }
@@ -357,22 +313,17 @@ ERuDError* TEObjectDef::SplitName(bool, const QString& name, QStringList& parts)
         parts = name.split(QLatin1Char('.'));
         return nullptr;
     }
-    if (!nameRE_->Match(kx::toAnsi(name)))
-        return ERuD(DbExplIF::Res::SErrorInvalidName, { name });
+    if (!nameRE_->Match(kx::toAnsi(name))) return ERuD(DbExplIF::Res::SErrorInvalidName, {name});
     const int count = nameRE_->MatchCount();
     if (count <= 1) {
         parts << kx::fromAnsi(nameRE_->GetMatch(0));
         return nullptr;
     }
-    for (int i = 1; i < count; ++i)
-        parts << kx::fromAnsi(nameRE_->GetMatch(i));
+    for (int i = 1; i < count; ++i) parts << kx::fromAnsi(nameRE_->GetMatch(i));
     return nullptr;
 }
 
-QString TEObjectDef::QualifyName(bool, const QStringList& parts)
-{
-    return parts.join(QLatin1Char('.'));
-}
+QString TEObjectDef::QualifyName(bool, const QStringList& parts) { return parts.join(QLatin1Char('.')); }
 
 QString TEObjectDef::GetQualifiedName(bool textIn, bool textOut, const QString& name)
 {
@@ -384,30 +335,26 @@ QString TEObjectDef::GetQualifiedName(bool textIn, bool textOut, const QString& 
     return QualifyName(textOut, parts);
 }
 
-QString TEObjectDef::GetValidName(TExploreObject* set, TExploreObject* object, const QString& name,
-                                  bool renameAllowed, bool lastPartIsText, const QString& ownerBaseName)
+QString TEObjectDef::GetValidName(TExploreObject* set, TExploreObject* object, const QString& name, bool renameAllowed,
+                                  bool lastPartIsText, const QString& ownerBaseName)
 {
     QString valid = name;
-    if (valid.isEmpty())
-        valid = lastPartIsText ? objectClass_ + QLatin1Char('1') : QStringLiteral("1");
+    if (valid.isEmpty()) valid = lastPartIsText ? objectClass_ + QLatin1Char('1') : QStringLiteral("1");
     QStringList parts;
     if (ERuDError* error = SplitName(false, valid, parts)) {
         const std::unique_ptr<ERuDError> raised(error);
         RuDError(raised->Message());
     }
-    if (renameAllowed)
-        MakeUniqueName(set, object, parts, ownerBaseName);
+    if (renameAllowed) MakeUniqueName(set, object, parts, ownerBaseName);
     return QualifyName(false, parts);
 }
 
 void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
                                  const QString& ownerBaseName)
 {
-    if (parts.isEmpty() || !set)
-        return;
+    if (parts.isEmpty() || !set) return;
     QString last = parts.last();
-    if (!ownerBaseName.isEmpty() && !last.startsWith(ownerBaseName, Qt::CaseInsensitive))
-        last = ownerBaseName + last;
+    if (!ownerBaseName.isEmpty() && !last.startsWith(ownerBaseName, Qt::CaseInsensitive)) last = ownerBaseName + last;
     QString base = last;
     int i = GetBaseName(base);
     for (;;) {
@@ -416,11 +363,10 @@ void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QS
         parts.last() = i == 0 && !base.isEmpty() ? base : base + QString::number(i);
         ++i;
         TExploreObject* found = set->Children()->FindByName(QualifyName(false, parts));
-        if (!found || found == object)
-            return;
+        if (!found || found == object) return;
         if (i > kMaxUniqueNumber)
             // Every number is taken: the name cannot be made unique.
-            RuDErrorFmt(DbExplIF::Res::SErrorNameNotUnique, { QualifyName(false, parts) });
+            RuDErrorFmt(DbExplIF::Res::SErrorNameNotUnique, {QualifyName(false, parts)});
     }
 }
 
@@ -430,17 +376,15 @@ namespace {
 // and the object (none for a set).
 std::pair<TExploreObject*, TExploreObject*> NamingSet(TEObjects* objectOrSet)
 {
-    if (objectOrSet->InheritsFrom(TEObjectSet::StaticClass()))
-        return { objectOrSet, nullptr };
-    return { objectOrSet->Owner(), objectOrSet };
+    if (objectOrSet->InheritsFrom(TEObjectSet::StaticClass())) return {objectOrSet, nullptr};
+    return {objectOrSet->Owner(), objectOrSet};
 }
 
 } // namespace
 
 bool TEObjectDef::LastNameIsText() const
 {
-    if (names_.isEmpty())
-        return false;
+    if (names_.isEmpty()) return false;
     const TEPropertyDef* last = propDefs_->FindByName(names_.last());
     return last && last->DataClass() == vcString;
 }
@@ -453,8 +397,7 @@ QString TEObjectDef::GetValidName(TEObjects* objectOrSet, const QString& name, b
         const std::unique_ptr<ERuDError> raised(error);
         RuDError(raised->Message());
     }
-    if (renameAllowed)
-        MakeUniqueName(objectOrSet, parts);
+    if (renameAllowed) MakeUniqueName(objectOrSet, parts);
     return QualifyName(false, parts);
 }
 
@@ -484,8 +427,7 @@ QString TEObjectDef::GetBaseObjectName(TExploreObject* object)
         qsizetype start = 0;
         for (int i = 1; i < names_.size(); ++i) {
             const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
-            if (dot < 0)
-                break;
+            if (dot < 0) break;
             start = dot + 1;
         }
         const qsizetype end = name.indexOf(QLatin1Char('.'), start);
@@ -506,10 +448,8 @@ int TEObjectDef::OrderObject(TExploreObject* a, TExploreObject* b)
 {
     for (const QString& name : orders_.isEmpty() ? names_ : orders_) {
         const TVariantRelationship r = VarCompareValue(a->NameValue(name), b->NameValue(name));
-        if (r == TVariantRelationship::vrLessThan)
-            return -1;
-        if (r == TVariantRelationship::vrGreaterThan)
-            return 1;
+        if (r == TVariantRelationship::vrLessThan) return -1;
+        if (r == TVariantRelationship::vrGreaterThan) return 1;
     }
     return 0;
 }
@@ -519,8 +459,7 @@ QString TEObjectDef::GetNameFromCursor(TDataSet* dataSet)
     QString name;
     for (int i = 0; i < names_.size(); ++i) {
         const QString part = VToS(GetDSetPropValue(dataSet, names_.at(i)));
-        if (i > 0 && (i < names_.size() - 1 || !part.isEmpty()))
-            name += QLatin1Char('.');
+        if (i > 0 && (i < names_.size() - 1 || !part.isEmpty())) name += QLatin1Char('.');
         name += part;
     }
     return name;
@@ -532,7 +471,7 @@ Variant TEObjectDef::GetDSetPropValue(TDataSet* dataSet, const QString& property
     if (byId_) {
         const int position = int(fieldProperties.indexOf(propertyName));
         if (position < 0 || position >= dataSet->FieldCount())
-            RuDErrorFmt(DbExplIF::Res::SErrorNoProperty, { propertyName });
+            RuDErrorFmt(DbExplIF::Res::SErrorNoProperty, {propertyName});
         return dataSet->Fields(position)->Value();
     }
     return dataSet->FieldByName(propertyName)->Value();

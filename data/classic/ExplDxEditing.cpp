@@ -9,17 +9,13 @@ namespace ExplDx {
 
 using namespace DbExplIF;
 
-TEObject* TEObjects::AsObject()
-{
-    return IsTEObject(this) ? static_cast<TEObject*>(this) : nullptr;
-}
+TEObject* TEObjects::AsObject() { return IsTEObject(this) ? static_cast<TEObject*>(this) : nullptr; }
 
 TEObjectRef* TEObjectRefs::FindByCategory(TECategory category)
 {
     Describe();
     for (TEObjectRef* ref : std::as_const(items_)) {
-        if (ref->TargetDef()->Category() == category)
-            return ref;
+        if (ref->TargetDef()->Category() == category) return ref;
     }
     return nullptr;
 }
@@ -30,28 +26,23 @@ TEAcceptTypes TEObjects::CanAccept(TExploreObject* object)
 {
     if (IsTEObject(object) && object->State() != esDeleted && object->Attributes().contains(eaModify)
         && root_->CanReorder(this, object))
-        return { atMove };
+        return {atMove};
     return {};
 }
 
-void TEObjects::DoAccept(TExploreObject*& result, TEAcceptType)
-{
-    root_->Reorder(this, result);
-}
+void TEObjects::DoAccept(TExploreObject*& result, TEAcceptType) { root_->Reorder(this, result); }
 
 TEAcceptTypes TEObjectSet::CanAccept(TExploreObject* object)
 {
     TEAcceptTypes types = TEObjects::CanAccept(object);
-    if (!IsTEObject(object) || object->State() == esDeleted)
-        return types;
+    if (!IsTEObject(object) || object->State() == esDeleted) return types;
     auto* source = static_cast<TEObject*>(object);
     if (source->ObjectClass() != ObjectClass() || !source->Root()
         || source->Root()->ObjectClass() != root_->ObjectClass() || !Attributes().contains(eaNew))
         return types;
     if (source->Attributes().contains(eaEditText) || source->CanCopy()) {
-        types += { atCopy };
-        if (source->Attributes().contains(eaDelete))
-            types += { atMove };
+        types += {atCopy};
+        if (source->Attributes().contains(eaDelete)) types += {atMove};
     }
     return types;
 }
@@ -64,12 +55,10 @@ void TEObjectSet::DoAccept(TExploreObject*& result, TEAcceptType type)
     }
     TExploreObject* source = result;
     DuplicateObjectTree(result);
-    if (type != atMove)
-        return;
+    if (type != atMove) return;
     source->Delete();
     // A source that saves itself goes now (its save removes it).
-    if (source->StaticAttrs().contains(eaSave))
-        source->Save();
+    if (source->StaticAttrs().contains(eaSave)) source->Save();
 }
 
 void TEObjectSet::DuplicateObjectTree(TExploreObject*& object)
@@ -91,10 +80,8 @@ void TEObjectSet::CopyObjectTree(TEObjects* source, TExploreObject* made)
 {
     auto* copy = static_cast<TEObjects*>(made);
     const bool canCopy = copy->CanCopy();
-    if (canCopy)
-        copy->CopyFrom(source);
-    else
-        copy->SetObjectText(0, source->GetObjectText(0));
+    if (canCopy) copy->CopyFrom(source);
+    else copy->SetObjectText(0, source->GetObjectText(0));
     TEObject* sourceObject = source->AsObject();
     const QString base = sourceObject ? sourceObject->ObjectDef()->GetBaseObjectName(sourceObject) : source->Name();
     copy->Rename(copy->GetValidName(base, true));
@@ -102,19 +89,15 @@ void TEObjectSet::CopyObjectTree(TEObjects* source, TExploreObject* made)
     const int count = copy->Children()->Count();
     for (int i = 0; i < count; ++i) {
         auto* set = dynamic_cast<TEObjectSet*>(copy->Children()->Items(i));
-        if (!set)
-            continue;
+        if (!set) continue;
         const TRefType refType = set->ObjectRef()->RefType();
-        if (refType != rfOwns && !(refType == rfHasPart && canCopy))
-            continue;
+        if (refType != rfOwns && !(refType == rfHasPart && canCopy)) continue;
         TExploreObject* from = source->Children()->FindByName(set->Name());
-        if (!from)
-            continue;
+        if (!from) continue;
         from->Children()->Load();
         const QList<TExploreObject*> items = from->Children()->RawItems();
         for (TExploreObject* item : items) {
-            if (IsTEObject(item) && static_cast<TEObject*>(item)->IsSystemObject())
-                continue;
+            if (IsTEObject(item) && static_cast<TEObject*>(item)->IsSystemObject()) continue;
             TExploreObject* child = item;
             set->DuplicateObjectTree(child);
             child->EndModifying();
@@ -127,13 +110,11 @@ void TEObjectSet::CopyObjectTree(TEObjects* source, TExploreObject* made)
 bool TEObjects::CanCopy()
 {
     const int count = Properties()->Count();
-    if (count == 0)
-        return true;
+    if (count == 0) return true;
     for (int i = 0; i < count; ++i) {
         auto* property = static_cast<TEProperty*>(Properties()->Items(i));
         const int level = property->GetTitleLevel();
-        if ((level == 1 || level == 2) && property->Attributes().contains(paEditable))
-            return true;
+        if ((level == 1 || level == 2) && property->Attributes().contains(paEditable)) return true;
     }
     return false;
 }
@@ -141,21 +122,16 @@ bool TEObjects::CanCopy()
 void TEObjects::CopyFrom(TExploreObject* source)
 {
     const int count = source->Properties()->Count();
-    for (int i = 0; i < count; ++i)
-        CopyPropertyByName(static_cast<TEProperty*>(source->Properties()->Items(i)));
+    for (int i = 0; i < count; ++i) CopyPropertyByName(static_cast<TEProperty*>(source->Properties()->Items(i)));
 }
 
 void TEObjects::CopyPropertyByName(TEProperty* property)
 {
     auto* own = static_cast<TEProperty*>(Properties()->FindByName(property->Name()));
-    if (own && own->Attributes().contains(paEditable))
-        own->SetText(1, property->GetText(1));
+    if (own && own->Attributes().contains(paEditable)) own->SetText(1, property->GetText(1));
 }
 
-bool TEObject::CanCopy()
-{
-    return def_->OnCopyFrom() ? true : TEObjects::CanCopy();
-}
+bool TEObject::CanCopy() { return def_->OnCopyFrom() ? true : TEObjects::CanCopy(); }
 
 void TEObject::CopyFrom(TExploreObject* source)
 {
@@ -174,18 +150,15 @@ void TEObject::CopyFrom(TExploreObject* source)
 void TEObjectSet::DoCancel()
 {
     EndChildEdits();
-    if (Owner() && Owner()->State() == esNew)
-        return;
-    if (Children()->StateCount({ esChildModified, esModified, esNew, esDeleted }) == 0)
-        SetState(esOld);
+    if (Owner() && Owner()->State() == esNew) return;
+    if (Children()->StateCount({esChildModified, esModified, esNew, esDeleted}) == 0) SetState(esOld);
 }
 
 void TEObjectSet::Saved()
 {
     if (Children()->Loaded()) {
         const QList<TExploreObject*> children = Children()->RawItems();
-        for (TExploreObject* child : children)
-            child->Saved();
+        for (TExploreObject* child : children) child->Saved();
     }
     TEObjects::Saved();
 }
@@ -197,8 +170,7 @@ void TEObject::DoCancel()
     const TELockState previous = Lock(LockState());
     try {
         TEObjects::DoCancel();
-        if (Owner() && State() != esNew)
-            RefreshIfNeeded();
+        if (Owner() && State() != esNew) RefreshIfNeeded();
     } catch (...) {
         Unlock(previous);
         throw;
@@ -220,20 +192,16 @@ QString TEObject::GetValidName(const QString& name, bool renameAllowed)
 
 ERuDError* TEObject::CheckValidName(const QString& name)
 {
-    if (name.isEmpty())
-        return ERuD(DbExplIF::Res::SErrorInvalidName, { name });
+    if (name.isEmpty()) return ERuD(DbExplIF::Res::SErrorInvalidName, {name});
     QStringList parts;
-    if (ERuDError* error = def_->SplitName(false, name, parts))
-        return error;
-    if (parts.size() != def_->Names().size())
-        return ERuD(DbExplIF::Res::SErrorInvalidName, { name });
+    if (ERuDError* error = def_->SplitName(false, name, parts)) return error;
+    if (parts.size() != def_->Names().size()) return ERuD(DbExplIF::Res::SErrorInvalidName, {name});
     if (def_->Category() == ecColumnReference) {
         TEObjectRef* ref = def_->ObjectRefs()->FindByCategory(ecColumn);
-        if (!ref)
-            return nullptr;
+        if (!ref) return nullptr;
         TEObjectSet* columns = ref->GetTargets(this);
         if (!columns || !columns->Children()->FindByName(name))
-            return ERuD(ExplDx::Res::SErrorNoDefine, { ref->TargetClass(), name });
+            return ERuD(ExplDx::Res::SErrorNoDefine, {ref->TargetClass(), name});
         return nullptr;
     }
     return Owner() ? CheckUniqueName(Owner(), this, name) : nullptr;
@@ -241,8 +209,7 @@ ERuDError* TEObject::CheckValidName(const QString& name)
 
 void TEObject::DoReferenceSetName(TExploreObject* object)
 {
-    if (!Properties()->Loaded())
-        return;
+    if (!Properties()->Loaded()) return;
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* prop = dynamic_cast<TERefProp*>(Properties()->Items(i));
@@ -275,15 +242,13 @@ TERefProp* CategoryRefProp(TEObject* object, TECategory category)
 
 void TEObject::SetRef(TECategory category, const QString& text)
 {
-    if (TERefProp* prop = CategoryRefProp(this, category))
-        prop->SetText(1, text);
+    if (TERefProp* prop = CategoryRefProp(this, category)) prop->SetText(1, text);
 }
 
 void TEObject::SetInitialRef(TECategory category)
 {
     TERefProp* prop = CategoryRefProp(this, category);
-    if (!prop)
-        return;
+    if (!prop) return;
     TEObjectSet* targets = prop->Targets();
     if (targets) {
         const int count = targets->Children()->Count();
@@ -296,19 +261,17 @@ void TEObject::SetInitialRef(TECategory category)
             }
         }
     }
-    RuDErrorFmt(ExplDx::Res::SErrorCannotCreate, { ObjectClass() });
+    RuDErrorFmt(ExplDx::Res::SErrorCannotCreate, {ObjectClass()});
 }
 
 void TEObject::SetInitialOrder()
 {
     TExploreObject* set = Owner();
-    if (!set || !root_->CanReorder(set, nullptr))
-        return;
+    if (!set || !root_->CanReorder(set, nullptr)) return;
     // After the last other child, or first when it is the only one.
     TExploreObject* last = nullptr;
     for (TExploreObject* child : set->Children()->RawItems()) {
-        if (child != this)
-            last = child;
+        if (child != this) last = child;
     }
     root_->Reorder(last ? last : set, this);
 }
@@ -317,14 +280,11 @@ void TEObject::SetInitialOrder()
 
 TExploreObjectClass TERefObject::StaticClass()
 {
-    static const TExploreClass cls { "TERefObject", TEObject::StaticClass() };
+    static const TExploreClass cls{"TERefObject", TEObject::StaticClass()};
     return &cls;
 }
 
-TERefObject::TERefObject(TEObjectSet* set) : TEObject(set)
-{
-    Children()->Load();
-}
+TERefObject::TERefObject(TEObjectSet* set) : TEObject(set) { Children()->Load(); }
 
 void TERefObject::LoadFromCursor(TDataSet* dataSet)
 {
@@ -336,18 +296,15 @@ void TERefObject::LoadFromCursor(TDataSet* dataSet)
 QString TERefObject::NameFromPath(const QString& path)
 {
     int pos = 0;
-    while (pos < path.size() && (path.at(pos) == QLatin1Char('/') || path.at(pos) == QLatin1Char(':')))
-        ++pos;
+    while (pos < path.size() && (path.at(pos) == QLatin1Char('/') || path.at(pos) == QLatin1Char(':'))) ++pos;
     QString name = ReadPathName(path, pos);
     while (pos < path.size()) {
         const QChar c = path.at(pos++);
         if (c == QLatin1Char('/')) {
-            if (!name.isEmpty())
-                name += QLatin1Char('.');
+            if (!name.isEmpty()) name += QLatin1Char('.');
             name += ReadPathName(path, pos);
         } else if (c == QLatin1Char(':')) {
-            while (pos < path.size() && !IsPathDelimiter(path.at(pos)))
-                ++pos;
+            while (pos < path.size() && !IsPathDelimiter(path.at(pos))) ++pos;
         } else {
             RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("Cannot find name in path ") + path);
         }
@@ -355,19 +312,10 @@ QString TERefObject::NameFromPath(const QString& path)
     return name;
 }
 
-void TERefObject::DoSave()
-{
-    TExploreObject::DoSave();
-}
+void TERefObject::DoSave() { TExploreObject::DoSave(); }
 
-void TERefObject::DoCancel()
-{
-    TExploreObject::DoCancel();
-}
+void TERefObject::DoCancel() { TExploreObject::DoCancel(); }
 
-TEObject* RefObjectClass(TEObjectSet* set)
-{
-    return new TERefObject(set);
-}
+TEObject* RefObjectClass(TEObjectSet* set) { return new TERefObject(set); }
 
 } // namespace ExplDx

@@ -22,30 +22,24 @@ TExploreAttributes TEObjectDef::AttrsInCxt(TEObjects* objectOrSet)
     TExploreAttributes attrs;
     if (type != rfRefers && type != rfIsA)
         attrs = defaultAttrs_ - (ref ? ref->DisallowedAttrs() : TExploreAttributes());
-    if (!isSet && objectOrSet->State() == esNew)
-        attrs += { eaDelete, eaModify, eaRename };
-    if (TExploreObject* owner = objectOrSet->Owner(); owner && owner->State() >= esModified)
-        attrs -= { eaSave };
+    if (!isSet && objectOrSet->State() == esNew) attrs += {eaDelete, eaModify, eaRename};
+    if (TExploreObject* owner = objectOrSet->Owner(); owner && owner->State() >= esModified) attrs -= {eaSave};
     if (!isSet && (objectOrSet->State() == esOld || objectOrSet->State() == esChildModified)
         && root_->GetIsSystemObject(objectOrSet))
-        attrs -= { eaDelete, eaModify, eaRename, eaSave };
+        attrs -= {eaDelete, eaModify, eaRename, eaSave};
     if (ref && (ref->Cardinality() == cy01 || ref->Cardinality() == cy11) && set->Children()->Loaded()
         && !set->Children()->RawItems().isEmpty())
-        attrs -= { eaNew };
+        attrs -= {eaNew};
     if (type == rfHasPart) {
         TExploreObject* setOwner = set ? set->Owner() : nullptr;
-        if (setOwner && !setOwner->Attributes().contains(eaModify))
-            attrs -= { eaNew, eaDelete, eaModify, eaRename };
+        if (setOwner && !setOwner->Attributes().contains(eaModify)) attrs -= {eaNew, eaDelete, eaModify, eaRename};
     } else if (attrs.contains(eaText)) {
-        attrs += { eaEditText };
+        attrs += {eaEditText};
     }
     return attrs;
 }
 
-TEObject* PlainObjectClass(TEObjectSet* set)
-{
-    return new TEObject(set);
-}
+TEObject* PlainObjectClass(TEObjectSet* set) { return new TEObject(set); }
 
 // ---- Nodes ---------------------------------------------------------------------------
 
@@ -97,16 +91,13 @@ void TEObjects::LoadChildSets(TEObjectRefs* refs)
     const int count = refs->Count();
     for (int i = 0; i < count; ++i) {
         TEObjectRef* ref = refs->Items(i);
-        if (ref->Title().isEmpty() || ref->IsInverseReferral() || (isObject && !ref->IsValid(this)))
-            continue;
+        if (ref->Title().isEmpty() || ref->IsInverseReferral() || (isObject && !ref->IsValid(this))) continue;
         sets << new TEObjectSet(this, ref);
     }
-    if (!isObject)
-        return;
+    if (!isObject) return;
     try {
         for (TEObjectSet* set : std::as_const(sets)) {
-            if (root_->ObjectDefs()->Find(set->ObjectRef()->TargetClass()))
-                set->Children()->Load();
+            if (root_->ObjectDefs()->Find(set->ObjectRef()->TargetClass())) set->Children()->Load();
         }
     } catch (...) {
         // The sets made here go again (they still hold the lock of their
@@ -129,8 +120,7 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
     if (c == QLatin1Char('<')) {
         ++pos;
         TExploreObject* owner = Owner();
-        if (owner && owner->InheritsFrom(TEObjectSet::StaticClass()))
-            owner = owner->Owner();
+        if (owner && owner->InheritsFrom(TEObjectSet::StaticClass())) owner = owner->Owner();
         return owner;
     }
     if (c == QLatin1Char('^')) {
@@ -140,21 +130,18 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
     if (c == QLatin1Char('>')) {
         ++pos;
         TEObjectRefs* refs = IsTEObject(this) ? static_cast<TEObject*>(this)->ObjectDef()->ObjectRefs()
-                             : this == root_   ? root_->ObjectRefs()
-                                               : nullptr;
-        if (!refs)
-            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("Bad find path: ") + path);
+                             : this == root_  ? root_->ObjectRefs()
+                                              : nullptr;
+        if (!refs) RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("Bad find path: ") + path);
         TEObjectRef* ref = nullptr;
         if (pos < path.size() && path.at(pos) == QLatin1Char('"')) {
             ref = refs->ByTitle(ReadPathName(path, pos));
         } else {
             const int start = pos;
-            while (pos < path.size() && IsPathNameChar(path.at(pos)))
-                ++pos;
+            while (pos < path.size() && IsPathNameChar(path.at(pos))) ++pos;
             const QString targetClass = path.mid(start, pos - start);
             ref = refs->FindByClass(targetClass);
-            if (!ref)
-                RuDErrorFmt(DbExplIF::Res::SErrorNoObject, { targetClass });
+            if (!ref) RuDErrorFmt(DbExplIF::Res::SErrorNoObject, {targetClass});
         }
         return ref->GetTarget(this);
     }
@@ -163,10 +150,8 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
 
 TEObjectRef* TEObjects::NodeObjectRef() const
 {
-    if (auto* set = dynamic_cast<const TEObjectSet*>(this))
-        return set->ObjectRef();
-    if (auto* set = dynamic_cast<const TEObjectSet*>(Owner()))
-        return set->ObjectRef();
+    if (auto* set = dynamic_cast<const TEObjectSet*>(this)) return set->ObjectRef();
+    if (auto* set = dynamic_cast<const TEObjectSet*>(Owner())) return set->ObjectRef();
     return nullptr;
 }
 
@@ -177,13 +162,13 @@ void TEObjects::ResetCachedText(TRCacheS directions, bool force, const QString& 
         try {
             if (directions.contains(reOwner)) {
                 if (auto* owner = dynamic_cast<TEObjects*>(Owner()); owner && !owner->textLocked_)
-                    owner->ResetCachedText({ reOwner }, false, QString());
+                    owner->ResetCachedText({reOwner}, false, QString());
             }
             if (directions.contains(reReferencedBy)) {
                 const QList<TExploreObject*> referrers = ReferencedBy()->RawItems();
                 for (TExploreObject* r : referrers) {
                     if (auto* node = dynamic_cast<TEObjects*>(r))
-                        node->ResetCachedText({ reReferencedBy }, false, QString());
+                        node->ResetCachedText({reReferencedBy}, false, QString());
                 }
             }
             if (directions.contains(reChildren) && Children()->Loaded()) {
@@ -191,8 +176,9 @@ void TEObjects::ResetCachedText(TRCacheS directions, bool force, const QString& 
                 for (TExploreObject* c : children) {
                     auto* child = dynamic_cast<TEObjects*>(c);
                     TEObjectRef* ref = child ? child->NodeObjectRef() : nullptr;
-                    if (ref && (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart))
-                        child->ResetCachedText({ reChildren }, false, QString());
+                    if (ref
+                        && (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart))
+                        child->ResetCachedText({reChildren}, false, QString());
                 }
             }
         } catch (...) {
@@ -216,15 +202,11 @@ void TEObjects::DoRefresh()
 
 // ---- References ----------------------------------------------------------------------
 
-TEObjectRefs::~TEObjectRefs()
-{
-    Clear();
-}
+TEObjectRefs::~TEObjectRefs() { Clear(); }
 
 void TEObjectRefs::Describe()
 {
-    if (described_)
-        return;
+    if (described_) return;
     described_ = true;
     try {
         root_->CreateRefs(this);
@@ -250,18 +232,16 @@ TEObjectRef* TEObjectRefs::ByTitle(const QString& title)
 {
     Describe();
     for (TEObjectRef* ref : std::as_const(items_)) {
-        if (ref->Title() == title)
-            return ref;
+        if (ref->Title() == title) return ref;
     }
-    RuDErrorFmt(DbExplIF::Res::SErrorNoObject, { title });
+    RuDErrorFmt(DbExplIF::Res::SErrorNoObject, {title});
 }
 
 TEObjectRef* TEObjectRefs::FindByClass(const QString& targetClass)
 {
     Describe();
     for (TEObjectRef* ref : std::as_const(items_)) {
-        if (ref->TargetClass() == targetClass)
-            return ref;
+        if (ref->TargetClass() == targetClass) return ref;
     }
     return nullptr;
 }
@@ -270,8 +250,7 @@ void TEObjectRefs::Clear()
 {
     while (!items_.isEmpty()) {
         TEObjectRef* ref = items_.takeLast();
-        if (ref->ObjectRefs() == this)
-            delete ref;
+        if (ref->ObjectRefs() == this) delete ref;
     }
     described_ = false;
 }
@@ -282,26 +261,18 @@ TEObjectRef::TEObjectRef(TEObjectRefs* list, const QString& targetClass, const Q
     list->items_.append(this);
 }
 
-TEObjectRef::~TEObjectRef()
-{
-    list_->items_.removeOne(this);
-}
+TEObjectRef::~TEObjectRef() { list_->items_.removeOne(this); }
 
 bool TEObjectRef::IsOneTarget() const
 {
-    return cardinality_ == cy01 || cardinality_ == cy11
-           || (inverse_ && (cardinality_ == cy0M || cardinality_ == cy1M));
+    return cardinality_ == cy01 || cardinality_ == cy11 || (inverse_ && (cardinality_ == cy0M || cardinality_ == cy1M));
 }
 
-bool TEObjectRef::IsInverseReferral() const
-{
-    return inverse_ && (refType_ == rfRefers || refType_ == rfIsA);
-}
+bool TEObjectRef::IsInverseReferral() const { return inverse_ && (refType_ == rfRefers || refType_ == rfIsA); }
 
 TEObjectDef* TEObjectRef::TargetDef()
 {
-    if (!targetDef_)
-        targetDef_ = list_->Root()->ObjectDefs()->GetObjectDef(targetClass_);
+    if (!targetDef_) targetDef_ = list_->Root()->ObjectDefs()->GetObjectDef(targetClass_);
     return targetDef_;
 }
 
@@ -314,28 +285,24 @@ TEObject* TEObjectRef::CreateInstance(TEObjectSet* set)
 {
     // The entries of a referring set stand for objects elsewhere.
     const TEObjectClass cls = refType_ == rfRefers || refType_ == rfIsA ? RefObjectClass : TargetDef()->NewObject();
-    if (!cls)
-        RuDError(DbExplIF::Res::SErrorNotSupported);
+    if (!cls) RuDError(DbExplIF::Res::SErrorNotSupported);
     return cls(set);
 }
 
 void TEObjectRef::DoLoadChildren(TEObjectSet* set)
 {
     TExploreObject* owner = set->Owner();
-    if (owner && owner->State() == esNew)
-        return;
+    if (owner && owner->State() == esNew) return;
     std::unique_ptr<TDataSet> dataSet(list_->Root()->CreateDataset(set));
     try {
         dataSet->Open();
-        for (; !dataSet->Eof(); dataSet->Next())
-            CreateInstance(set)->LoadFromCursor(dataSet.get());
+        for (; !dataSet->Eof(); dataSet->Next()) CreateInstance(set)->LoadFromCursor(dataSet.get());
     } catch (...) {
         // Nothing half-loaded stays in the set: the objects made so far
         // still hold the lock of their making, which goes first.
         const QList<TExploreObject*> made = set->Children()->RawItems();
         for (TExploreObject* child : made) {
-            if (child->LockCount() > 0)
-                child->Unlock(lsNone);
+            if (child->LockCount() > 0) child->Unlock(lsNone);
         }
         set->Children()->Clear();
         throw;
@@ -346,7 +313,7 @@ void TEObjectRef::DoLoadChildren(TEObjectSet* set)
 
 TExploreObjectClass TEObjectSet::StaticClass()
 {
-    static const TExploreClass cls { "TEObjectSet", TEObjects::StaticClass() };
+    static const TExploreClass cls{"TEObjectSet", TEObjects::StaticClass()};
     return &cls;
 }
 
@@ -356,8 +323,7 @@ TEObjectSet::TEObjectSet(TEObjects* owner, TEObjectRef* ref) : TEObjects(owner),
         SetName(ref->Title());
         if (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart)
             ForceState(owner->State() == esNew ? esNew : esOld);
-        if (root_ && root_->OnSetCreate())
-            root_->OnSetCreate()(this);
+        if (root_ && root_->OnSetCreate()) root_->OnSetCreate()(this);
     } catch (...) {
         // The target type could not be described: the set never was, so
         // its owner must not keep it.
@@ -366,24 +332,18 @@ TEObjectSet::TEObjectSet(TEObjects* owner, TEObjectRef* ref) : TEObjects(owner),
     }
 }
 
-TECategory TEObjectSet::GetObjectCategory() const
-{
-    return ref_->TargetDef()->Category();
-}
+TECategory TEObjectSet::GetObjectCategory() const { return ref_->TargetDef()->Category(); }
 
-QString TEObjectSet::GetObjectClass() const
-{
-    return ref_->TargetClass();
-}
+QString TEObjectSet::GetObjectClass() const { return ref_->TargetClass(); }
 
 void TEObjectSet::AdjustAttrs()
 {
     if (TEObjectDef* def = ref_->TargetDef()) {
-        const TExploreAttributes inContext = def->AttrsInCxt(this) * TExploreAttributes { eaText, eaNew, eaSave, eaCancel };
+        const TExploreAttributes inContext =
+            def->AttrsInCxt(this) * TExploreAttributes{eaText, eaNew, eaSave, eaCancel};
         ChangeStaticAttrs(inContext, {});
     }
-    if (!enabled_)
-        ChangeStaticAttrs({}, { eaNew });
+    if (!enabled_) ChangeStaticAttrs({}, {eaNew});
     TEObjects::AdjustAttrs();
 }
 
@@ -400,8 +360,7 @@ void TEObjectSet::DoLoadChildren()
     if (ref_->RefType() != rfRefers && ref_->RefType() != rfIsA && !def->Orders().isEmpty())
         Children()->SetOnCompare([def](TExploreObject* a, TExploreObject* b) { return def->OrderObject(a, b); });
     Sort();
-    if (root_->CanReorder(this, nullptr))
-        root_->Reorder(this, nullptr);
+    if (root_->CanReorder(this, nullptr)) root_->Reorder(this, nullptr);
     loadTime_ = TickCount();
 }
 
@@ -411,8 +370,7 @@ void TEObjectSet::DoNew(TExploreObject*& result, const QString& parameter)
     result = object;
     object->Properties()->Load();
     object->SetState(esNew);
-    if (!parameter.isEmpty())
-        object->Rename(parameter);
+    if (!parameter.isEmpty()) object->Rename(parameter);
     object->DoBeforeNew();
     TEObjects::DoNew(result, parameter);
     object->DoAfterNew();
@@ -424,35 +382,23 @@ void TEObjectSet::DoValidate(TStringList* errors)
     TEObjects::DoValidate(errors);
 }
 
-QString TEObjectSet::GetText(int index)
-{
-    return ref_->GetText(index, this);
-}
+QString TEObjectSet::GetText(int index) { return ref_->GetText(index, this); }
 
-void TEObjectSet::SetText(const QString& text)
-{
-    ref_->SetText(this, text);
-}
+void TEObjectSet::SetText(const QString& text) { ref_->SetText(this, text); }
 
 // ---- Objects -------------------------------------------------------------------------
 
 TExploreObjectClass TEObject::StaticClass()
 {
-    static const TExploreClass cls { "TEObject", TEObjects::StaticClass() };
+    static const TExploreClass cls{"TEObject", TEObjects::StaticClass()};
     return &cls;
 }
 
 TEObject::TEObject(TEObjectSet* set) : TEObjects(set), def_(set->ObjectRef()->TargetDef()) {}
 
-TECategory TEObject::GetObjectCategory() const
-{
-    return def_->Category();
-}
+TECategory TEObject::GetObjectCategory() const { return def_->Category(); }
 
-QString TEObject::GetObjectClass() const
-{
-    return def_->ObjectClass();
-}
+QString TEObject::GetObjectClass() const { return def_->ObjectClass(); }
 
 void TEObject::AdjustAttrs()
 {
@@ -464,8 +410,7 @@ void TEObject::DoLoadProperties()
 {
     for (TEPropertyDef* d : def_->PropDefs()->RawItems()) {
         auto* def = static_cast<TEPropDef*>(d);
-        if (!def->Prop())
-            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No prop class: ") + def->Name());
+        if (!def->Prop()) RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No prop class: ") + def->Name());
         def->Prop()(Properties(), def);
     }
 }
@@ -476,8 +421,7 @@ QString TEObject::GetNameFromProperties()
     QString name;
     for (int i = 0; i < names.size(); ++i) {
         const QString part = NameDisplayText(names.at(i));
-        if (i > 0 && (i < names.size() - 1 || !part.isEmpty()))
-            name += QLatin1Char('.');
+        if (i > 0 && (i < names.size() - 1 || !part.isEmpty())) name += QLatin1Char('.');
         name += part;
     }
     return name;
@@ -489,8 +433,7 @@ void TEObject::LoadFromCursor(TDataSet* dataSet)
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* prop = dynamic_cast<TEFieldProp*>(Properties()->Items(i));
-        if (prop && !prop->Attributes().contains(paGetValue))
-            fieldProps.append(prop);
+        if (prop && !prop->Attributes().contains(paGetValue)) fieldProps.append(prop);
     }
     if (!def_->LoadRecordValues(dataSet, fieldProps)) {
         int position = 0;
@@ -514,43 +457,39 @@ void TEObject::LoadFromCursor(TDataSet* dataSet)
 
 void TEObject::TextChanging()
 {
-    if (State() != esNew && oldText_.isEmpty())
-        oldText_ = GetObjectText(0);
+    if (State() != esNew && oldText_.isEmpty()) oldText_ = GetObjectText(0);
 }
 
 void TEObject::SetText(const QString& text)
 {
     TextChanging();
-    ResetCachedText({ reOwner }, false, text);
+    ResetCachedText({reOwner}, false, text);
 }
 
 void TEObject::DoRename(const QString& name)
 {
     TextChanging();
     TEObjects::DoRename(name);
-    if (def_->Category() == ecColumnReference)
-        SetRef(ecColumn, name);
-    ResetCachedText({ reOwner, reChildren }, false, QString());
+    if (def_->Category() == ecColumnReference) SetRef(ecColumn, name);
+    ResetCachedText({reOwner, reChildren}, false, QString());
 }
 
 void TEObject::DoDelete()
 {
-    ResetCachedText({ reOwner }, true, QString());
+    ResetCachedText({reOwner}, true, QString());
     TEObjects::DoDelete();
 }
 
 void TEObject::SetPropertyValue(TEProperty* property)
 {
     TextChanging();
-    ResetCachedText({ reOwner }, false, QString());
-    if (def_->Names().contains(property->Name()))
-        ForceRename(GetNameFromProperties());
+    ResetCachedText({reOwner}, false, QString());
+    if (def_->Names().contains(property->Name())) ForceRename(GetNameFromProperties());
     if (def_->Orders().contains(property->Name())) {
         if (TExploreObject* set = Owner()) {
             set->Children()->SortObject(this, true);
             // Only a set numbered by one number property is renumbered.
-            if (root_->CanReorder(set, nullptr))
-                root_->Reorder(set, nullptr);
+            if (root_->CanReorder(set, nullptr)) root_->Reorder(set, nullptr);
         }
     }
 }
@@ -568,19 +507,15 @@ void TEObject::DoReference(TExploreObject* object, bool asChild, bool connect, b
     TEObjects::DoReference(object, asChild, connect, isTarget);
 }
 
-void TEObject::DoLoadChildren()
-{
-    LoadChildSets(def_->ObjectRefs());
-}
+void TEObject::DoLoadChildren() { LoadChildSets(def_->ObjectRefs()); }
 
 void TEObject::DoRefresh()
 {
     oldText_.clear();
-    ResetCachedText({ reOwner }, true, QString());
+    ResetCachedText({reOwner}, true, QString());
     TEObjects::DoRefresh();
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
-    if (!set)
-        return;
+    if (!set) return;
     std::unique_ptr<TDataSet> dataSet(root_->CreateDataset(set));
     dataSet->Open();
     for (; !dataSet->Eof(); dataSet->Next()) {
@@ -598,8 +533,7 @@ TEObject* TEObject::OwningObject() const
 {
     for (const TExploreObject* node = this; node && node->Owner(); node = node->Owner()->Owner()) {
         auto* set = dynamic_cast<const TEObjectSet*>(node->Owner());
-        if (!set)
-            return nullptr;
+        if (!set) return nullptr;
         const TRefType type = set->ObjectRef()->RefType();
         if ((type == rfOwns || type == rfHasPart) && IsTEObject(set->Owner()))
             return static_cast<TEObject*>(set->Owner());
@@ -612,8 +546,7 @@ QString TEObject::GetNameQualifier(int index, const QString& name)
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
         const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
-        if (dot < 0)
-            return QString();
+        if (dot < 0) return QString();
         start = dot + 1;
     }
     const qsizetype end = name.indexOf(QLatin1Char('.'), start);
@@ -630,8 +563,7 @@ bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass)
 
 void TEObject::DoNew(TExploreObject*& result, const QString& parameter)
 {
-    if (TExploreObject* set = Owner())
-        result = set->New(parameter);
+    if (TExploreObject* set = Owner()) result = set->New(parameter);
 }
 
 namespace {
@@ -639,8 +571,7 @@ namespace {
 // A type's event for one object (with the error list of a validation).
 void RunObjectEvent(const TEBoundEvent& event, TEObject* object, TStringList* errors = nullptr)
 {
-    if (!event)
-        return;
+    if (!event) return;
     TERootCall call;
     call.sender = object;
     call.object = object;
@@ -653,15 +584,13 @@ void RunObjectEvent(const TEBoundEvent& event, TEObject* object, TStringList* er
 void TEObject::DoBeforeNew()
 {
     RunObjectEvent(def_->OnBeforeNew(), this);
-    if (def_->Category() == ecColumnReference && Name().isEmpty())
-        SetInitialRef(ecColumn);
+    if (def_->Category() == ecColumnReference && Name().isEmpty()) SetInitialRef(ecColumn);
 }
 
 void TEObject::DoAfterNew()
 {
     RunObjectEvent(def_->OnAfterNew(), this);
-    if (def_->Category() == ecColumn || def_->Category() == ecColumnReference)
-        SetInitialOrder();
+    if (def_->Category() == ecColumn || def_->Category() == ecColumnReference) SetInitialOrder();
 }
 
 // ---- Validating and saving ------------------------------------------------------------
@@ -679,10 +608,7 @@ void TEObject::DoValidate(TStringList* errors)
     TEObjects::DoValidate(errors);
 }
 
-bool TEObject::SaveRequired()
-{
-    return State() >= esModified && !(Owner() && Owner()->State() == esDeleted);
-}
+bool TEObject::SaveRequired() { return State() >= esModified && !(Owner() && Owner()->State() == esDeleted); }
 
 void TEObject::DoSave()
 {
@@ -694,51 +620,39 @@ void TEObject::DoSave()
         }
         const bool deleting = State() == esDeleted;
         TEObjects::DoSave();
-        if (before && !deleting)
-            DoAfterSave();
+        if (before && !deleting) DoAfterSave();
     } catch (const EAbortOp&) {
         // The database kind gave up this save: the object stays as it is.
     }
 }
 
-void TEObject::DoBeforeSave()
-{
-    SaveReferences();
-}
+void TEObject::DoBeforeSave() { SaveReferences(); }
 
-void TEObject::DoAfterSave()
-{
-    RefreshIfNeeded();
-}
+void TEObject::DoAfterSave() { RefreshIfNeeded(); }
 
 void TEObject::SaveReferences()
 {
     const int count = Properties()->Count();
     for (int i = 0; i < count; ++i) {
         auto* prop = static_cast<TEProperty*>(Properties()->Items(i));
-        if (prop->StaticAttrs().contains(paGetValue))
-            prop->Value();
+        if (prop->StaticAttrs().contains(paGetValue)) prop->Value();
     }
-    if (State() == esDeleted)
-        return;
+    if (State() == esDeleted) return;
     const QList<TExploreObject*> referred = References()->RawItems();
     for (TExploreObject* object : referred) {
         // The owner is read first: a saved deletion releases the object.
         auto* set = dynamic_cast<TEObjectSet*>(object->Owner());
         if (object->LockState() != lsSaving && object->Attributes().contains(eaSave) && !object->IsOwnerOf(this))
             object->Save();
-        if (set)
-            set->SetLoadTime(0);
+        if (set) set->SetLoadTime(0);
     }
 }
 
 void TEObject::RefreshIfNeeded()
 {
-    if (!Attributes().contains(eaRefresh))
-        return;
+    if (!Attributes().contains(eaRefresh)) return;
     TExploreObject* owning = Owner() ? Owner()->Owner() : nullptr;
-    if (IsTEObject(owning) && owning->LockState() != lsNone)
-        return;
+    if (IsTEObject(owning) && owning->LockState() != lsNone) return;
     Refresh();
 }
 

@@ -17,8 +17,7 @@ TExploreObject* FindTarget(TEObjectRef* ref, TExploreObject* source, TEObjectSet
     const int count = set->Children()->Count();
     for (int i = 0; i < count; ++i) {
         TExploreObject* child = set->Children()->Items(i);
-        if (ref->IsTarget(source, child))
-            return child;
+        if (ref->IsTarget(source, child)) return child;
     }
     return nullptr;
 }
@@ -36,15 +35,13 @@ qint64 TickCount()
 
 Variant OToV(TExploreObject* object)
 {
-    if (!object)
-        return Variant::null();
+    if (!object) return Variant::null();
     return Variant(static_cast<long long>(reinterpret_cast<quintptr>(object)));
 }
 
 TExploreObject* VToO(const Variant& value)
 {
-    if (value.isNull() || value.isEmpty())
-        return nullptr;
+    if (value.isNull() || value.isEmpty()) return nullptr;
     return reinterpret_cast<TExploreObject*>(static_cast<quintptr>(value.toInt64()));
 }
 
@@ -52,8 +49,7 @@ TExploreObject* VToO(const Variant& value)
 
 void TEObjectRef::Describe()
 {
-    if (described_)
-        return;
+    if (described_) return;
     described_ = true;
     try {
         DescribeRef();
@@ -72,64 +68,51 @@ bool TEObjectRef::IsNil(TExploreObject* source)
     return source->State() == esNew && (refType_ == rfUnknown || refType_ == rfRefers || refType_ == rfIsA);
 }
 
-bool TEObjectRef::IsTarget(TExploreObject*, TExploreObject*)
-{
-    return true;
-}
+bool TEObjectRef::IsTarget(TExploreObject*, TExploreObject*) { return true; }
 
 TEObjectSet* TEObjectRef::GetTargets(TExploreObject* source)
 {
     if (auto* node = dynamic_cast<TEObjects*>(source)) {
-        if (TEObjectSet* set = node->GetOSet(targetClass_))
-            return set;
+        if (TEObjectSet* set = node->GetOSet(targetClass_)) return set;
     }
     RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No set for ") + source->Name());
 }
 
 TExploreObject* TEObjectRef::GetTarget(TExploreObject* source)
 {
-    if (IsNil(source))
-        return nullptr;
+    if (IsNil(source)) return nullptr;
     TEObjectSet* set = GetTargets(source);
-    if (!IsOneTarget())
-        return set;
+    if (!IsOneTarget()) return set;
     TExploreObject* target = FindTarget(this, source, set);
     if (!target && !set->IsOwnerOf(source) && set->Attributes().contains(eaRefresh)
         && TickCount() - set->LoadTime() > 1000) {
         set->Refresh();
         target = FindTarget(this, source, set);
     }
-    if (target)
-        return target;
-    if (cardinality_ == cy0M || cardinality_ == cy01)
-        return nullptr;
-    if (set->State() == esOld)
-        RuDErrorFmt(Res::SErrorNoObjectInSet, { set->Name() });
-    RuDErrorFmt(Res::SErrorNoDefine, { set->Name(), set->Owner() ? set->Owner()->Name() : QString() });
+    if (target) return target;
+    if (cardinality_ == cy0M || cardinality_ == cy01) return nullptr;
+    if (set->State() == esOld) RuDErrorFmt(Res::SErrorNoObjectInSet, {set->Name()});
+    RuDErrorFmt(Res::SErrorNoDefine, {set->Name(), set->Owner() ? set->Owner()->Name() : QString()});
 }
 
 void TEObjectRef::DoValidate(TStringList* errors, TEObjectSet* set)
 {
-    if (inverse_ || (cardinality_ != cy1M && cardinality_ != cy11))
-        return;
+    if (inverse_ || (cardinality_ != cy1M && cardinality_ != cy11)) return;
     int count = 0;
     const int children = set->Children()->Count();
     for (int i = 0; i < children; ++i) {
-        if (set->Children()->Items(i)->State() != esDeleted)
-            ++count;
+        if (set->Children()->Items(i)->State() != esDeleted) ++count;
     }
     if (count == 0)
-        LogERuD(errors, set, ERuD(Res::SErrorNoDefine, { title_, set->Owner() ? set->Owner()->Name() : QString() }));
+        LogERuD(errors, set, ERuD(Res::SErrorNoDefine, {title_, set->Owner() ? set->Owner()->Name() : QString()}));
     else if (count > 1 && cardinality_ == cy11)
-        LogERuD(errors, set, ERuD(Res::SErrorTooMany, { 1, title_, Res::SItems }));
+        LogERuD(errors, set, ERuD(Res::SErrorTooMany, {1, title_, Res::SItems}));
 }
 
 QString TEObjectRef::GetText(int index, TEObjectSet* set)
 {
-    if (index == 2 && (refType_ == rfHasPart || set->State() == esOld))
-        return QString();
-    if (index == 1 && refType_ == rfHasPart)
-        index = 0;
+    if (index == 2 && (refType_ == rfHasPart || set->State() == esOld)) return QString();
+    if (index == 1 && refType_ == rfHasPart) index = 0;
     TERoot* root = list_->Root();
     QString result;
     TExploreObject* previous = nullptr;
@@ -137,16 +120,13 @@ QString TEObjectRef::GetText(int index, TEObjectSet* set)
     for (int i = 0; i < count; ++i) {
         TExploreObject* object = set->Children()->Items(i);
         QString text;
-        if (!((index == 1 || index == 2) && root->GetIsSystemObject(object)))
-            text = object->GetObjectText(index);
+        if (!((index == 1 || index == 2) && root->GetIsSystemObject(object))) text = object->GetObjectText(index);
         if (!text.isEmpty()) {
             if (refType_ == rfHasPart) {
                 text += QLatin1Char('\n');
             } else {
-                if (previous && !result.isEmpty())
-                    result += root->DelimitText(true, previous);
-                if (index == 0)
-                    text = root->DelimitText(false, object) + text;
+                if (previous && !result.isEmpty()) result += root->DelimitText(true, previous);
+                if (index == 0) text = root->DelimitText(false, object) + text;
             }
         }
         result += text;
@@ -155,10 +135,7 @@ QString TEObjectRef::GetText(int index, TEObjectSet* set)
     return result;
 }
 
-void TEObjectRef::SetText(TEObjectSet*, const QString&)
-{
-    RuDError(DbExplIF::Res::SErrorNotSupported);
-}
+void TEObjectRef::SetText(TEObjectSet*, const QString&) { RuDError(DbExplIF::Res::SErrorNotSupported); }
 
 // ---- Reference properties -------------------------------------------------------------
 
@@ -173,15 +150,14 @@ TERefPropDef::TERefPropDef(TEPropertyDefs* definitions, TEObjectRef* ref) : TEPr
     SetName(ref->TargetClass());
     // A 64-bit integer: an object's address does not fit in 32 bits.
     SetDataType(ftLargeint);
-    SetStaticAttrs((StaticAttrs() + TEPropertyAttributes { paValues, paGetValue }) - TEPropertyAttributes { paGetEditor });
+    SetStaticAttrs((StaticAttrs() + TEPropertyAttributes{paValues, paGetValue}) - TEPropertyAttributes{paGetEditor});
     SetTitle(ref->Title());
     SetTitleLevel(2);
 }
 
 TERefProp::TERefProp(TEProperties* properties, TERefPropDef* definition)
     : TEProp(properties, definition), ref_(definition->Ref())
-{
-}
+{}
 
 TExploreObject* TERefProp::Target()
 {
@@ -195,31 +171,22 @@ TExploreObject* TERefProp::Target()
     return target;
 }
 
-void TERefProp::SetTarget(TExploreObject* target)
-{
-    SetPropertyValue(OToV(target));
-}
+void TERefProp::SetTarget(TExploreObject* target) { SetPropertyValue(OToV(target)); }
 
-TEObjectSet* TERefProp::Targets()
-{
-    return ref_->GetTargets(Source());
-}
+TEObjectSet* TERefProp::Targets() { return ref_->GetTargets(Source()); }
 
 void TERefProp::Reset()
 {
     ResetValue(Variant::null());
-    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes { paGetValue });
+    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes{paGetValue});
 }
 
-int TERefProp::GetTitleLevel()
-{
-    return ref_->IsValid(Source()) ? TEProp::GetTitleLevel() : 0;
-}
+int TERefProp::GetTitleLevel() { return ref_->IsValid(Source()) ? TEProp::GetTitleLevel() : 0; }
 
 Variant TERefProp::GetValue()
 {
     if (StaticAttrs().contains(paGetValue)) {
-        SetStaticAttrs(StaticAttrs() - TEPropertyAttributes { paGetValue });
+        SetStaticAttrs(StaticAttrs() - TEPropertyAttributes{paGetValue});
         if (State() != esNew) {
             try {
                 ResetValue(OToV(ref_->GetTarget(Source())));
@@ -241,17 +208,14 @@ void TERefProp::SetValue(const Variant& value)
     TExploreObject* before = VToO(old);
     TExploreObject* after = VToO(value);
     const bool relink = before != after;
-    if (relink && after)
-        Source()->Reference(after);
+    if (relink && after) Source()->Reference(after);
     try {
         TEProp::SetValue(value);
     } catch (...) {
-        if (relink && after)
-            Source()->Dereference(after);
+        if (relink && after) Source()->Dereference(after);
         throw;
     }
-    if (relink && before)
-        Source()->Dereference(before);
+    if (relink && before) Source()->Dereference(before);
     try {
         ref_->CheckReference(this);
     } catch (...) {
@@ -263,11 +227,9 @@ void TERefProp::SetValue(const Variant& value)
 void TERefProp::ResetValue(const Variant& value)
 {
     // Dereference only touches an object the source still links to.
-    if (TExploreObject* old = VToO(TEProperty::GetValue()))
-        Source()->Dereference(old);
+    if (TExploreObject* old = VToO(TEProperty::GetValue())) Source()->Dereference(old);
     TEProp::ResetValue(value);
-    if (TExploreObject* target = VToO(value))
-        Source()->Reference(target);
+    if (TExploreObject* target = VToO(value)) Source()->Reference(target);
 }
 
 QString TERefProp::GetText(int index)
@@ -276,13 +238,10 @@ QString TERefProp::GetText(int index)
     try {
         target = Target();
     } catch (ERuDError&) {
-        if (index != 0)
-            throw;
+        if (index != 0) throw;
     }
-    if (!target)
-        return index == 1 ? Res::SNone : QString();
-    if (index == 1)
-        return target->Name();
+    if (!target) return index == 1 ? Res::SNone : QString();
+    if (index == 1) return target->Name();
     if (target->InheritsFrom(TEObject::StaticClass()))
         return static_cast<TEObject*>(target)->ObjectDef()->GetQualifiedName(true, true, target->Name());
     return target->Name();
@@ -290,21 +249,14 @@ QString TERefProp::GetText(int index)
 
 Variant TERefProp::TextToValue(bool display, const QString& name)
 {
-    if (name.isEmpty() || (display && name.compare(Res::SNone, Qt::CaseInsensitive) == 0))
-        return Variant::null();
+    if (name.isEmpty() || (display && name.compare(Res::SNone, Qt::CaseInsensitive) == 0)) return Variant::null();
     const QString qualified = ref_->TargetDef()->GetQualifiedName(true, true, name);
     return OToV(Targets()->Children()->ByName(qualified));
 }
 
-void TERefProp::SetText(int index, const QString& text)
-{
-    SetPropertyValue(TextToValue(index == 1, text));
-}
+void TERefProp::SetText(int index, const QString& text) { SetPropertyValue(TextToValue(index == 1, text)); }
 
-void TERefProp::ResetText(bool display, const QString& text)
-{
-    ResetValue(TextToValue(display, text));
-}
+void TERefProp::ResetText(bool display, const QString& text) { ResetValue(TextToValue(display, text)); }
 
 void TERefProp::DoEdit()
 {
@@ -319,19 +271,14 @@ void TERefProp::DoEdit()
     TEProp::DoEdit();
 }
 
-void TERefProp::DoSave()
-{
-    ref_->NewReference(this);
-}
+void TERefProp::DoSave() { ref_->NewReference(this); }
 
 void TERefProp::GetDisplayTexts(const TEGetStrProc& callback)
 {
-    if (!Attributes().contains(paRequired))
-        callback(Res::SNone);
+    if (!Attributes().contains(paRequired)) callback(Res::SNone);
     TEObjectSet* set = Targets();
     const int count = set->Children()->Count();
-    for (int i = 0; i < count; ++i)
-        callback(set->Children()->Items(i)->Name());
+    for (int i = 0; i < count; ++i) callback(set->Children()->Items(i)->Name());
 }
 
 } // namespace ExplDx

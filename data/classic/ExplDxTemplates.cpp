@@ -42,8 +42,7 @@ TEProperty* ReadProperty(TExpander& e, TEObjects* current)
 int ReadNumber(TExpander& e, int fallback)
 {
     QString digits;
-    while (e.Peek().isDigit())
-        digits += e.GetChar();
+    while (e.Peek().isDigit()) digits += e.GetChar();
     return digits.isEmpty() ? fallback : digits.left(6).toInt();
 }
 
@@ -52,8 +51,7 @@ int ReadNumber(TExpander& e, int fallback)
 QString ExpandName(TExpander& e, TEObjects* current, const QString& name)
 {
     const bool quote = e.Peek() == QLatin1Char('Q');
-    if (quote)
-        e.GetChar();
+    if (quote) e.GetChar();
     auto* object = dynamic_cast<TEObject*>(current);
     TEObjectDef* def = object ? object->ObjectDef() : nullptr;
     QString result;
@@ -74,8 +72,7 @@ QString ExpandName(TExpander& e, TEObjects* current, const QString& name)
             parts = name.split(QLatin1Char('.'));
         }
         QStringList chosen;
-        for (int i = std::max(first, 0); i <= last && i < parts.size(); ++i)
-            chosen << parts.at(i);
+        for (int i = std::max(first, 0); i <= last && i < parts.size(); ++i) chosen << parts.at(i);
         result = chosen.join(QLatin1Char('.'));
     } else {
         result = def ? def->GetQualifiedName(false, true, name) : name;
@@ -94,30 +91,25 @@ QString ExpandIteration(TExpander& e, TEObjects*& current)
     e.SkipBlanks();
     const QString inner = e.GetUntil(QLatin1Char(']'));
     TEObjectSet* set = current->GetOSet(cls);
-    if (!set)
-        RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No link object found: ") + e.Text());
-    if (format.isEmpty())
-        format = QStringLiteral("%s\n%s");
+    if (!set) RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No link object found: ") + e.Text());
+    if (format.isEmpty()) format = QStringLiteral("%s\n%s");
     QString output;
     bool produced = false;
     const int count = set->Children()->Count();
     for (int i = 0; i < count; ++i) {
         auto* child = dynamic_cast<TEObjects*>(set->Children()->Items(i));
-        if (!child || child->State() == esDeleted)
-            continue;
+        if (!child || child->State() == esDeleted) continue;
         const QString result = child->ExpandTemplate(inner);
         if (!produced) {
-            if (result.isEmpty())
-                continue;
+            if (result.isEmpty()) continue;
             output = result;
             produced = true;
         } else {
-            output = Format(format, { output, result });
+            output = Format(format, {output, result});
         }
     }
     current = set;
-    if (!produced)
-        e.StopExpanding();
+    if (!produced) e.StopExpanding();
     return output;
 }
 
@@ -128,35 +120,31 @@ QString ExpandIteration(TExpander& e, TEObjects*& current)
 QString TExpander::GetToken()
 {
     const int start = location_;
-    while (!AtEnd() && IsTokenChar(text_.at(location_)))
-        ++location_;
+    while (!AtEnd() && IsTokenChar(text_.at(location_))) ++location_;
     return text_.mid(start, location_ - start);
 }
 
 QString TExpander::GetUntil(QChar end)
 {
     const int start = location_;
-    while (!AtEnd() && text_.at(location_) != end)
-        ++location_;
+    while (!AtEnd() && text_.at(location_) != end) ++location_;
     const QString piece = text_.mid(start, location_ - start);
-    if (!AtEnd())
-        ++location_;
+    if (!AtEnd()) ++location_;
     return piece;
 }
 
 void TExpander::SkipBlanks()
 {
-    while (!AtEnd() && (text_.at(location_) == QLatin1Char(' ') || text_.at(location_) == QLatin1Char('\n')
-                        || text_.at(location_) == QLatin1Char('\r') || text_.at(location_) == QLatin1Char('\t')))
+    while (!AtEnd()
+           && (text_.at(location_) == QLatin1Char(' ') || text_.at(location_) == QLatin1Char('\n')
+               || text_.at(location_) == QLatin1Char('\r') || text_.at(location_) == QLatin1Char('\t')))
         ++location_;
 }
 
 void TExpander::SetExpansion(const QString& text)
 {
-    if (text.isEmpty() && blankNil_)
-        expanding_ = false;
-    else
-        expansion_ = text;
+    if (text.isEmpty() && blankNil_) expanding_ = false;
+    else expansion_ = text;
 }
 
 QString TExpander::NextExpansion()
@@ -174,11 +162,9 @@ QString TEObjects::ExpandTemplates(const QString& text)
     qsizetype at = 0;
     for (;;) {
         const qsizetype open = result.indexOf(kTemplateGrave, at);
-        if (open < 0)
-            return result;
+        if (open < 0) return result;
         const qsizetype close = result.indexOf(kTemplateGrave, open + 1);
-        if (close < 0)
-            BadTemplate(text);
+        if (close < 0) BadTemplate(text);
         const QString expanded = ExpandTemplate(result.mid(open + 1, close - open - 1));
         result.replace(open, close - open + 1, expanded);
         at = open + expanded.size();
@@ -187,8 +173,7 @@ QString TEObjects::ExpandTemplates(const QString& text)
 
 QString TEObjects::ExpandTemplate(const QString& text)
 {
-    if (templateDepth >= kMaxTemplateDepth)
-        BadTemplate(text);
+    if (templateDepth >= kMaxTemplateDepth) BadTemplate(text);
     ++templateDepth;
     struct Leave {
         ~Leave() { --templateDepth; }
@@ -200,69 +185,44 @@ QString TEObjects::ExpandTemplate(const QString& text)
     while (e.Expanding() && !e.AtEnd()) {
         const QChar c = e.GetChar();
         switch (c.unicode()) {
-        case ' ':
-            break;
-        case '!':
-            e.ToggleBlankNil();
-            break;
-        case '"':
-            e.SetExpansion(current->Properties()->ByTitle(e.GetUntil(QLatin1Char('"')))->GetText(1));
-            break;
+        case ' ': break;
+        case '!': e.ToggleBlankNil(); break;
+        case '"': e.SetExpansion(current->Properties()->ByTitle(e.GetUntil(QLatin1Char('"')))->GetText(1)); break;
         case ':': {
             TEProperty* p = ReadProperty(e, current);
             const Variant value = p->Value();
             e.SetExpansion(value.isNull() ? QString() : root_->ValueText(p->DataType(), value));
             break;
         }
-        case '=':
-            e.SetExpansion(ReadProperty(e, current)->GetText(0));
-            break;
-        case '@':
-            e.SetExpansion(ReadProperty(e, current)->GetText(1));
-            break;
+        case '=': e.SetExpansion(ReadProperty(e, current)->GetText(0)); break;
+        case '@': e.SetExpansion(ReadProperty(e, current)->GetText(1)); break;
         case '#': {
             TExploreObject* owner = current->Owner();
             e.SetExpansion(owner ? QString::number(owner->Children()->IndexOf(current)) : QStringLiteral("0"));
             break;
         }
-        case '\'':
-            e.SetExpansion(e.GetUntil(QLatin1Char('\'')));
-            break;
-        case '*':
-            e.SetExpansion(current->GetObjectText(0));
-            break;
-        case 'N':
-            e.SetExpansion(ExpandName(e, current, current->Name()));
-            break;
-        case 'O':
-            e.SetExpansion(ExpandName(e, current, current->OriginalName()));
-            break;
-        case '[':
-            e.SetExpansion(ExpandIteration(e, current));
-            break;
+        case '\'': e.SetExpansion(e.GetUntil(QLatin1Char('\''))); break;
+        case '*': e.SetExpansion(current->GetObjectText(0)); break;
+        case 'N': e.SetExpansion(ExpandName(e, current, current->Name())); break;
+        case 'O': e.SetExpansion(ExpandName(e, current, current->OriginalName())); break;
+        case '[': e.SetExpansion(ExpandIteration(e, current)); break;
         case '\\': {
             const QChar next = e.GetChar();
-            if (next == QLatin1Char('N'))
-                e.SetExpansion(QStringLiteral("\n"));
-            else if (next == QLatin1Char('Q'))
-                e.SetExpansion(QStringLiteral("'"));
-            else
-                BadTemplate(text);
+            if (next == QLatin1Char('N')) e.SetExpansion(QStringLiteral("\n"));
+            else if (next == QLatin1Char('Q')) e.SetExpansion(QStringLiteral("'"));
+            else BadTemplate(text);
             break;
         }
         case '{': {
             TExploreObject* found = current->Find(e.GetUntil(QLatin1Char('}')));
             auto* node = dynamic_cast<TEObjects*>(found);
-            if (node)
-                current = node;
-            else
-                e.StopExpanding();
+            if (node) current = node;
+            else e.StopExpanding();
             break;
         }
         default: {
             QString name(c);
-            if (!IsTokenChar(c))
-                BadTemplate(text);
+            if (!IsTokenChar(c)) BadTemplate(text);
             name += e.GetToken();
             TEBoundEvent method = root_->GetEvent(name);
             TERootCall call;
@@ -282,8 +242,7 @@ QString TEObjects::ExpandTemplate(const QString& text)
 
 void TEObject::ReplaceTemplates(RegExp::TRegularExpression* re, const QStringList& lines)
 {
-    if (!re->IsMatch())
-        RuDError(QStringLiteral("Syntax error"));
+    if (!re->IsMatch()) RuDError(QStringLiteral("Syntax error"));
     for (const QString& line : lines) {
         try {
             if (!line.isEmpty() && line.front().isDigit()) {

@@ -49,10 +49,10 @@ MapLine SplitMapLine(const QString& line)
 // for a name the engine does not list.
 int LangDriverCodePage(const QString& locale)
 {
-    static const QMap<QString, int> pages {
-        { QStringLiteral("VQ_ASCII"), kx::CP_ASCII },   { QStringLiteral("VQ_WIN1252"), kx::CP_WINDOWS_1252 },
-        { QStringLiteral("VQ_LATIN1"), kx::CP_LATIN1 }, { QStringLiteral("VQ_WIN1250"), 1250 },
-        { QStringLiteral("VQ_WIN1251"), 1251 },         { QStringLiteral("VQ_UTF8"), kx::CP_UTF8 },
+    static const QMap<QString, int> pages{
+        {QStringLiteral("VQ_ASCII"), kx::CP_ASCII},   {QStringLiteral("VQ_WIN1252"), kx::CP_WINDOWS_1252},
+        {QStringLiteral("VQ_LATIN1"), kx::CP_LATIN1}, {QStringLiteral("VQ_WIN1250"), 1250},
+        {QStringLiteral("VQ_WIN1251"), 1251},         {QStringLiteral("VQ_UTF8"), kx::CP_UTF8},
     };
     const int page = pages.value(locale.toUpper(), 0);
     return page != 0 && kx::isCodePageSupported(page) ? page : kx::ansiCodePage();
@@ -64,18 +64,14 @@ int LangDriverCodePage(const QString& locale)
 
 ERuDError* TESimpleValues::CheckValid(TEProperty* property)
 {
-    if (open_)
-        return nullptr;
+    if (open_) return nullptr;
     const QString text = VToS(property->Value());
     if (!text.isEmpty() && ValueIndex(text) < 0)
-        return ERuD(DbExplIF::Res::SErrorBadValue, { property->TitleName(), text });
+        return ERuD(DbExplIF::Res::SErrorBadValue, {property->TitleName(), text});
     return nullptr;
 }
 
-int TESimpleValues::ValueIndex(const QString& text)
-{
-    return ExplMisc::FindString(text, Strings());
-}
+int TESimpleValues::ValueIndex(const QString& text) { return ExplMisc::FindString(text, Strings()); }
 
 // ---- Value maps ---------------------------------------------------------------
 
@@ -90,21 +86,14 @@ int TEValueMap::ValueIndex(const QString& text)
 {
     const QStringList& lines = Strings();
     for (int i = 0; i < lines.size(); ++i) {
-        if (::SameText(SplitMapLine(lines.at(i)).value, text))
-            return i;
+        if (::SameText(SplitMapLine(lines.at(i)).value, text)) return i;
     }
     return -1;
 }
 
-QString TEValueMap::GetDisplayText(int index) const
-{
-    return SplitMapLine(Strings().at(index)).display;
-}
+QString TEValueMap::GetDisplayText(int index) const { return SplitMapLine(Strings().at(index)).display; }
 
-QString TEValueMap::GetDefinitionText(int index) const
-{
-    return SplitMapLine(Strings().at(index)).definition;
-}
+QString TEValueMap::GetDefinitionText(int index) const { return SplitMapLine(Strings().at(index)).definition; }
 
 QString TEValueMap::ValueToText(int index, const Variant& value)
 {
@@ -113,13 +102,11 @@ QString TEValueMap::ValueToText(int index, const Variant& value)
     const QStringList& lines = Strings();
     for (const QString& line : lines) {
         const MapLine m = SplitMapLine(line);
-        if (::SameText(m.value, text))
-            return display ? m.display : m.definition;
+        if (::SameText(m.value, text)) return display ? m.display : m.definition;
     }
     if (!lines.isEmpty()) {
         const MapLine first = SplitMapLine(lines.first());
-        if (first.value.isEmpty())
-            return display ? first.display : first.definition;
+        if (first.value.isEmpty()) return display ? first.display : first.definition;
     }
     return text;
 }
@@ -128,16 +115,12 @@ Variant TEValueMap::TextToValue(bool display, const QString& text)
 {
     for (const QString& line : Strings()) {
         const MapLine m = SplitMapLine(line);
-        if (::SameText(display ? m.display : m.definition, text))
-            return SToV(m.value);
+        if (::SameText(display ? m.display : m.definition, text)) return SToV(m.value);
     }
     return SToV(text);
 }
 
-QString TEValueMap::GetText(TEProperty* property, int index)
-{
-    return ValueToText(index, property->Value());
-}
+QString TEValueMap::GetText(TEProperty* property, int index) { return ValueToText(index, property->Value()); }
 
 void TEValueMap::SetText(TEProperty* property, int index, const QString& text)
 {
@@ -149,13 +132,11 @@ void TEValueMap::GetDisplayTexts(TEProperty*, const TEGetStrProc& callback)
     QStringList texts;
     for (const QString& line : Strings()) {
         const QString display = SplitMapLine(line).display;
-        if (!display.isEmpty() && !display.startsWith(kGrave))
-            texts << display;
+        if (!display.isEmpty() && !display.startsWith(kGrave)) texts << display;
     }
     texts.sort();
     texts.removeDuplicates();
-    for (const QString& t : std::as_const(texts))
-        callback(t);
+    for (const QString& t : std::as_const(texts)) callback(t);
 }
 
 // ---- Value sets ---------------------------------------------------------------
@@ -166,37 +147,29 @@ QString TEValueSet::ValueToText(int index, const Variant& value)
     const QString valueText = VToS(value);
     bool ok = false;
     qint64 bits = valueText.isEmpty() ? 0 : valueText.toLongLong(&ok);
-    if (!valueText.isEmpty() && !ok)
-        bits = 0;
+    if (!valueText.isEmpty() && !ok) bits = 0;
     bits &= qint64(unsigned(mask_));
     QStringList texts;
     for (const QString& line : Strings()) {
         const MapLine m = SplitMapLine(line);
         const qint64 lineBits = m.value.toLongLong(&ok);
-        if (!ok || lineBits == 0 || (bits & lineBits) != lineBits)
-            continue;
+        if (!ok || lineBits == 0 || (bits & lineBits) != lineBits) continue;
         texts << TEValueMap::ValueToText(index, SToV(m.value));
         bits &= ~lineBits;
     }
-    if (bits != 0)
-        texts << QStringLiteral("(%1)").arg(bits);
-    if (!display)
-        return texts.join(QLatin1Char(' '));
+    if (bits != 0) texts << QStringLiteral("(%1)").arg(bits);
+    if (!display) return texts.join(QLatin1Char(' '));
     return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 Variant TEValueSet::TextToValue(bool display, const QString& text)
 {
-    if (!display)
-        return Variant::null();
+    if (!display) return Variant::null();
     QString inner = text.trimmed();
-    if (inner.startsWith(QLatin1Char('[')))
-        inner.remove(0, 1);
-    if (inner.endsWith(QLatin1Char(']')))
-        inner.chop(1);
+    if (inner.startsWith(QLatin1Char('['))) inner.remove(0, 1);
+    if (inner.endsWith(QLatin1Char(']'))) inner.chop(1);
     const QStringList pieces = ExplMisc::DelimList(inner.trimmed(), QStringLiteral(","));
-    if (pieces.isEmpty())
-        return Variant::null();
+    if (pieces.isEmpty()) return Variant::null();
     qint64 bits = 0;
     for (const QString& raw : pieces) {
         const QString piece = raw.trimmed();
@@ -209,8 +182,7 @@ Variant TEValueSet::TextToValue(bool display, const QString& text)
                 break;
             }
         }
-        if (!found)
-            RuDErrorFmt(Res::SErrorCannotContain, { text, piece });
+        if (!found) RuDErrorFmt(Res::SErrorCannotContain, {text, piece});
     }
     return Variant(int(bits));
 }
@@ -218,19 +190,20 @@ Variant TEValueSet::TextToValue(bool display, const QString& text)
 // ---- Lists from the definitions and from data sets -------------------------------
 
 TESimpleValues* GetStaticValues(const RudCtrl::TMDRootIds* root, const QString& rootClass, const QString& listName,
-                               TEValuesClass editorClass)
+                                TEValuesClass editorClass)
 {
-    const QString key = RudCtrl::MDKey({ rootClass, listName, QStringLiteral("Values") });
+    const QString key = RudCtrl::MDKey({rootClass, listName, QStringLiteral("Values")});
     RudCtrl::TCachedValues* cache = RudCtrl::CachedValues();
     if (cache) {
         TEPropertyEditor* cached = nullptr;
-        if (cache->Find(key, &cached))
-            return static_cast<TESimpleValues*>(cached);
+        if (cache->Find(key, &cached)) return static_cast<TESimpleValues*>(cached);
     }
-    QStringList items = RudCtrl::RequiresMDManager()->GetItems(root, RudCtrl::MDKey({ listName, QStringLiteral("Values") }));
+    QStringList items =
+        RudCtrl::RequiresMDManager()->GetItems(root, RudCtrl::MDKey({listName, QStringLiteral("Values")}));
     std::unique_ptr<TESimpleValues> editor;
     if (!items.isEmpty()) {
-        const int head = ExplMisc::StringOrd(items.first(), { QString(), QStringLiteral("Closed"), QStringLiteral("Open") });
+        const int head =
+            ExplMisc::StringOrd(items.first(), {QString(), QStringLiteral("Closed"), QStringLiteral("Open")});
         items.removeFirst();
         for (QString& item : items) {
             const qsizetype eq = item.indexOf(QLatin1Char('='));
@@ -241,8 +214,7 @@ TESimpleValues* GetStaticValues(const RudCtrl::TMDRootIds* root, const QString& 
         editor->SetOpenDomain(head == 2);
     }
     TESimpleValues* result = editor.get();
-    if (cache)
-        cache->Add(key, editor.release());
+    if (cache) cache->Add(key, editor.release());
     else
         // Without the unit's cache nothing would own it: none is made.
         result = nullptr;
@@ -253,13 +225,12 @@ TESimpleValues* GetEditor(const RudCtrl::TMDRootIds* root, const QString& rootCl
                           TEValuesClass editorClass)
 {
     TESimpleValues* editor = GetStaticValues(root, rootClass, listName, editorClass);
-    if (!editor)
-        RuDErrorFmt(Res::SErrorNoDefine, { Res::SEditor, listName });
+    if (!editor) RuDErrorFmt(Res::SErrorNoDefine, {Res::SEditor, listName});
     return editor;
 }
 
 TESimpleValues* GetDatasetValues(TDataSet* dataSet, const QString& valueField, const QString& nameField,
-                                TCharCase charCase, TEValuesClass editorClass)
+                                 TCharCase charCase, TEValuesClass editorClass)
 {
     std::unique_ptr<TESimpleValues> editor(editorClass());
     QStringList strings;
@@ -267,12 +238,9 @@ TESimpleValues* GetDatasetValues(TDataSet* dataSet, const QString& valueField, c
     TDataSetField* name = nameField.isEmpty() ? nullptr : dataSet->FieldByName(nameField);
     while (!dataSet->Eof()) {
         QString s = value->AsString();
-        if (name)
-            s += QLatin1Char('=') + name->AsString();
-        if (charCase == ccUpperCase)
-            s = s.toUpper();
-        else if (charCase == ccLowerCase)
-            s = s.toLower();
+        if (name) s += QLatin1Char('=') + name->AsString();
+        if (charCase == ccUpperCase) s = s.toUpper();
+        else if (charCase == ccLowerCase) s = s.toLower();
         strings << s;
         dataSet->Next();
     }
@@ -282,8 +250,7 @@ TESimpleValues* GetDatasetValues(TDataSet* dataSet, const QString& valueField, c
 
 void PTrim(TEProperty* property)
 {
-    if (property->Attributes().contains(paGetValue))
-        return;
+    if (property->Attributes().contains(paGetValue)) return;
     property->ResetText(false, property->GetText(0).trimmed());
 }
 

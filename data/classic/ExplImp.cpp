@@ -22,24 +22,19 @@ struct Patterns {
 Patterns PatternsOf(const QString& driver)
 {
     const QString d = driver.toUpper();
-    if (d == QLatin1String("QUILLITE"))
-        return {"CHECK\\_*\\((.*)\\)", "default\\_*(.*)"};
+    if (d == QLatin1String("QUILLITE")) return {"CHECK\\_*\\((.*)\\)", "default\\_*(.*)"};
     if (d == QLatin1String("MSSQL") || d == QLatin1String("SYBASE"))
         return {"create\\_*rule.*as(.*)", "create\\_*default.*as(.*)"};
-    if (d == QLatin1String("ORACLE"))
-        return {nullptr, "default\\_*(.*)"};
-    if (d == QLatin1String("DB2"))
-        return {"CHECK\\_*\\((.*)\\)", nullptr};
-    if (d == QLatin1String("INFORMIX"))
-        return {"CHECK\\_*\\((.*)\\)", "with\\_*.default\\_*(.*)"};
+    if (d == QLatin1String("ORACLE")) return {nullptr, "default\\_*(.*)"};
+    if (d == QLatin1String("DB2")) return {"CHECK\\_*\\((.*)\\)", nullptr};
+    if (d == QLatin1String("INFORMIX")) return {"CHECK\\_*\\((.*)\\)", "with\\_*.default\\_*(.*)"};
     return {nullptr, "with\\_*.default\\_*(.*)"};
 }
 
 QString Blanked(QString text, bool atSigns)
 {
     for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || (atSigns && c == u'@'))
-            c = u' ';
+        if (c.category() == QChar::Other_Control || (atSigns && c == u'@')) c = u' ';
     return text;
 }
 
@@ -47,22 +42,19 @@ QString Blanked(QString text, bool atSigns)
 
 QString Group1(const char* pattern, const QString& text, bool* matched)
 {
-    if (matched)
-        *matched = false;
-    if (!pattern)
-        return {};
+    if (matched) *matched = false;
+    if (!pattern) return {};
     RegExp::TRegularExpression expression(QByteArray(pattern), RegExp::reCaseInsensitive);
-    if (!expression.Match(kx::toAnsi(text)))
-        return {};
-    if (matched)
-        *matched = true;
+    if (!expression.Match(kx::toAnsi(text))) return {};
+    if (matched) *matched = true;
     return expression.GetMatchPos(1) < 0 ? QString() : kx::fromAnsi(expression.GetMatch(1));
 }
 
 QString DomainText(const QString& driver, const QString& text)
 {
     const QString d = driver.toUpper();
-    return Blanked(Group1(PatternsOf(driver).domain, text), d == QLatin1String("MSSQL") || d == QLatin1String("SYBASE"));
+    return Blanked(Group1(PatternsOf(driver).domain, text),
+                   d == QLatin1String("MSSQL") || d == QLatin1String("SYBASE"));
 }
 
 TDefaultText DefaultText(const QString& driver, const QString& text)
@@ -91,13 +83,13 @@ TDefaultText DefaultText(const QString& driver, const QString& text)
 
 QString CommentOut(const QString& text)
 {
-    return QStringLiteral("/*") + QString(text).replace(QLatin1String("*/"), QLatin1String("* /")) + QStringLiteral("*/");
+    return QStringLiteral("/*") + QString(text).replace(QLatin1String("*/"), QLatin1String("* /"))
+           + QStringLiteral("*/");
 }
 
 QString CheckSQL(const QList<TDrFieldDesc>& fields, int kind, const QString& fieldName, const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return text;
+    if (text.trimmed().isEmpty()) return text;
     try {
         DrCheckExpression(fields, kind, fieldName, text);
         return text;
@@ -112,11 +104,14 @@ void UpgradeDictionary(const QString& file, const QString& table)
     QTemporaryFile exported(QDir::temp().filePath(QStringLiteral("kdxupgrade-XXXXXX.kdx")));
     exported.setAutoRemove(false);
     if (!exported.open())
-        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot create a file for the dictionary's export: %1").arg(exported.errorString()));
+        throw EDBEngineError(
+            VqeErr::CannotOpen,
+            QStringLiteral("Cannot create a file for the dictionary's export: %1").arg(exported.errorString()));
     const QString path = exported.fileName();
     auto failed = [&](const QString& why) {
-        throw EDBEngineError(VqeErr::Dictionary,
-                             QStringLiteral("The dictionary was not upgraded; its export is kept in \"%1\": %2").arg(path, why));
+        throw EDBEngineError(
+            VqeErr::Dictionary,
+            QStringLiteral("The dictionary was not upgraded; its export is kept in \"%1\": %2").arg(path, why));
     };
     QByteArray bytes;
     try {
@@ -128,8 +123,7 @@ void UpgradeDictionary(const QString& file, const QString& table)
         throw;
     }
     try {
-        if (exported.write(bytes) != bytes.size() || !exported.flush())
-            failed(exported.errorString());
+        if (exported.write(bytes) != bytes.size() || !exported.flush()) failed(exported.errorString());
         exported.close();
         // Read back and imported into a scratch dictionary before anything goes.
         {
@@ -143,7 +137,8 @@ void UpgradeDictionary(const QString& file, const QString& table)
         auto fresh = TDrStore::Create(file, table);
         fresh->ImportFromFile(path);
     } catch (const EDBEngineError& e) {
-        if (e.ErrorCode() == VqeErr::Dictionary && e.Message().startsWith(QLatin1String("The dictionary was not upgraded")))
+        if (e.ErrorCode() == VqeErr::Dictionary
+            && e.Message().startsWith(QLatin1String("The dictionary was not upgraded")))
             throw;
         failed(e.Message());
     }

@@ -21,13 +21,11 @@ namespace {
 // The first child set of the node whose objects are of the category.
 TExploreObject* ChildSet(TExploreObject* node, TECategory category)
 {
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     const int count = node->Children()->Count();
     for (int i = 0; i < count; ++i) {
         TExploreObject* child = node->Children()->Items(i);
-        if (child->InheritsFrom(TEObjectSet::StaticClass()) && child->Category() == category)
-            return child;
+        if (child->InheritsFrom(TEObjectSet::StaticClass()) && child->Category() == category) return child;
     }
     return nullptr;
 }
@@ -35,8 +33,7 @@ TExploreObject* ChildSet(TExploreObject* node, TECategory category)
 // The definition text of a node, empty when it has none.
 QString TextOf(TExploreObject* node)
 {
-    if (!node)
-        return QString();
+    if (!node) return QString();
     try {
         return node->GetObjectText(0);
     } catch (const Exception&) {
@@ -55,8 +52,7 @@ QString PropertyText(TExploreObject* node, const QString& name)
 TExploreObject* Target(TExploreObject* node, const QString& name)
 {
     auto* object = dynamic_cast<TEObject*>(node);
-    if (!object || !object->Properties()->FindProperty(name))
-        return nullptr;
+    if (!object || !object->Properties()->FindProperty(name)) return nullptr;
     try {
         return object->GetPTarget(name);
     } catch (const Exception&) {
@@ -67,8 +63,7 @@ TExploreObject* Target(TExploreObject* node, const QString& name)
 TDrObjId Named(const TDrStore& store, const QList<TDrObjId>& ids, const QString& name)
 {
     for (const TDrObjId& id : ids) {
-        if (store.Values(id).value(QStringLiteral("NAME")) == name)
-            return id;
+        if (store.Values(id).value(QStringLiteral("NAME")) == name) return id;
     }
     return {};
 }
@@ -91,7 +86,8 @@ QString DriverOf(TExploreObject* database)
 QString ServerTypeText(TExploreObject* type)
 {
     if (type && type->Properties()->FindProperty(QStringLiteral("DEFINITION")))
-        return QStringLiteral("CREATE DOMAIN ") + type->Name() + QLatin1Char(' ') + PropertyText(type, QStringLiteral("DEFINITION"));
+        return QStringLiteral("CREATE DOMAIN ") + type->Name() + QLatin1Char(' ')
+               + PropertyText(type, QStringLiteral("DEFINITION"));
     return TextOf(type);
 }
 
@@ -139,8 +135,7 @@ TServerColumn ServerColumn(const QString& driver, TExploreObject* database, TExp
 
 TDRImport::TDRImport(ExplDr::TRepository* repository) : repository_(repository)
 {
-    if (!repository_ || repository_->DRName().isEmpty())
-        RuDError(ExplDr::Res::SNoDictionary);
+    if (!repository_ || repository_->DRName().isEmpty()) RuDError(ExplDr::Res::SNoDictionary);
 }
 
 bool TDRImport::CheckForUpgrade()
@@ -151,14 +146,13 @@ bool TDRImport::CheckForUpgrade()
     if (store->Values(store->RootId()).value(QStringLiteral("VERSIONNUM")) == QString::number(drCurrentVersion))
         return true;
     if (!upgradeAnswer_)
-        upgradeAnswer_ = DbExplDialogs::MessageDlgHelp(QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"), mtConfirmation,
-                                        mbYesNoCancel | mbHelp, 4051);
+        upgradeAnswer_ = DbExplDialogs::MessageDlgHelp(QStringLiteral("Upgrade VQE Dictionary to version 2.0 ?"),
+                                                       mtConfirmation, mbYesNoCancel | mbHelp, 4051);
     if (upgradeAnswer_ == mrNo) {
         impConstr_ = false;
         return true;
     }
-    if (upgradeAnswer_ != mrYes)
-        return false;
+    if (upgradeAnswer_ != mrYes) return false;
     const TDrInfo info = DbiDRGetDesc(Session(), repository_->DRName());
     repository_->Close();
     UpgradeDictionary(DrDatabaseFile(Session(), info.Database), info.Table);
@@ -175,8 +169,7 @@ void TDRImport::LoadDbObjects(const QString& database, bool systemObjects, const
             DbiDRLoadDBObject(*repository_->DRHandle(), Session(), database, systemObjects, table);
             return;
         } catch (const EDBEngineError& e) {
-            if (e.ErrorCode() != VqeErr::PasswordRequired || attempt >= 2 || !Session().GetPassword())
-                throw;
+            if (e.ErrorCode() != VqeErr::PasswordRequired || attempt >= 2 || !Session().GetPassword()) throw;
         }
     }
 }
@@ -186,8 +179,7 @@ void TDRImport::RefreshPath(const QStringList& steps)
     TExploreObject* nearest = repository_;
     QString path;
     for (const QString& step : steps) {
-        if (step.isEmpty())
-            break;
+        if (step.isEmpty()) break;
         path += (path.isEmpty() ? QString() : QStringLiteral("/")) + PathStep(step);
         TExploreObject* node = nullptr;
         try {
@@ -195,10 +187,8 @@ void TDRImport::RefreshPath(const QStringList& steps)
         } catch (const Exception&) {
             node = nullptr;
         }
-        if (!node)
-            break;
-        if (node->Attributes().contains(eaRefresh))
-            nearest = node;
+        if (!node) break;
+        if (node->Attributes().contains(eaRefresh)) nearest = node;
     }
     nearest->Refresh();
 }
@@ -210,13 +200,11 @@ void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool cons
     // the dictionary releases its nodes.
     if (expression && !table) {
         for (TExploreObject* o = expression->Owner(); o && !table; o = o->Owner()) {
-            if (o->Category() == ecDataset && !o->InheritsFrom(TEObjectSet::StaticClass()))
-                table = o;
+            if (o->Category() == ecDataset && !o->InheritsFrom(TEObjectSet::StaticClass())) table = o;
         }
     }
     auto* db = dynamic_cast<ExplDb::TDb*>(database);
-    if (!db)
-        RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No database to import"));
+    if (!db) RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No database to import"));
     const bool oneTable = table != nullptr;
     const QString tableName = table ? table->Name() : QString();
     // A table of the dictionary stands for the server's table of its name.
@@ -226,12 +214,10 @@ void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool cons
         serverTable = tables ? tables->Children()->FindByName(tableName) : nullptr;
     }
     table = nullptr;
-    if (!CheckForUpgrade())
-        return;
+    if (!CheckForUpgrade()) return;
     TDrStore* store = repository_->DRHandle();
     const bool known = !oneTable || !DictionaryTable(*store, db->Name(), tableName).IsNull();
-    if (!(expression && known))
-        LoadDbObjects(db->Name(), systemObjects, tableName);
+    if (!(expression && known)) LoadDbObjects(db->Name(), systemObjects, tableName);
     repository_->Refresh();
     if (constraints && impConstr_) {
         if (serverTable) {
@@ -239,8 +225,7 @@ void TDRImport::ImportDb(TExploreObject* database, bool systemObjects, bool cons
         } else if (!oneTable) {
             if (TExploreObject* tables = ChildSet(db, ecDataset)) {
                 const int count = tables->Children()->Count();
-                for (int i = 0; i < count; ++i)
-                    ImportTableRules(db, tables->Children()->Items(i), nullptr);
+                for (int i = 0; i < count; ++i) ImportTableRules(db, tables->Children()->Items(i), nullptr);
             }
         }
     }
@@ -251,8 +236,7 @@ void TDRImport::ImportTableRules(TExploreObject* database, TExploreObject* table
 {
     TDrStore* store = repository_->DRHandle();
     const TDrObjId dictTable = DictionaryTable(*store, database->Name(), table->Name());
-    if (dictTable.IsNull())
-        return;
+    if (dictTable.IsNull()) return;
     const QString driver = DriverOf(database);
     auto* root = dynamic_cast<TERoot*>(database);
     const auto isSystem = [root](TExploreObject* object) { return root && root->GetIsSystemObject(object); };
@@ -263,37 +247,31 @@ void TDRImport::ImportTableRules(TExploreObject* database, TExploreObject* table
     } else if (TExploreObject* checks = ChildSet(table, ecExpression)) {
         QStringList names;
         const int count = checks->Children()->Count();
-        for (int i = 0; i < count; ++i)
-            names << checks->Children()->Items(i)->Name();
+        for (int i = 0; i < count; ++i) names << checks->Children()->Items(i)->Name();
         DropGoneConstraints(*store, dictTable, names);
         for (int i = 0; i < count; ++i) {
             TExploreObject* check = checks->Children()->Items(i);
             ImportCheckConstraint(*store, dictTable, driver, check->Name(), TextOf(check), isSystem(check));
         }
     }
-    if (expression)
-        return;
+    if (expression) return;
     // Column rules, for the columns the dictionary has fields of.
     TExploreObject* columns = ChildSet(table, ecColumn);
-    if (!columns)
-        return;
+    if (!columns) return;
     const QList<TDrObjId> fields = store->Related(dictTable, QStringLiteral("FIELD"));
     const int count = columns->Children()->Count();
     for (int i = 0; i < count; ++i) {
         TExploreObject* column = columns->Children()->Items(i);
         const TDrObjId field = Named(*store, fields, column->Name());
-        if (field.IsNull())
-            continue;
+        if (field.IsNull()) continue;
         const TColumnRules rules = ColumnRules(driver, ServerColumn(driver, database, column));
-        if (!rules.Empty())
-            ApplyColumnRules(*store, dictTable, field, rules);
+        if (!rules.Empty()) ApplyColumnRules(*store, dictTable, field, rules);
     }
 }
 
 void TDRImport::ImportDomain(TExploreObject* database, TExploreObject* type)
 {
-    if (!CheckForUpgrade() || !impConstr_)
-        return;
+    if (!CheckForUpgrade() || !impConstr_) return;
     ImportDomainRules(*repository_->DRHandle(), DriverOf(database), type->Name(), ServerTypeText(type));
     RefreshPath({QStringLiteral("EXTFIELDS")});
 }

@@ -16,17 +16,13 @@ const QString kDefault = QStringLiteral("DEFAULT");
 const QString kRequired = QStringLiteral("REQUIRED");
 const QString kDomainName = QStringLiteral("SRVDOMAINNAME");
 
-QString NameOf(const TDrStore& store, TDrObjId id)
-{
-    return store.Values(id).value(kName);
-}
+QString NameOf(const TDrStore& store, TDrObjId id) { return store.Values(id).value(kName); }
 
 // The attribute set that stands for the domain, else the one named so.
 TDrObjId FindDomainSet(const TDrStore& store, const QString& domain)
 {
     for (const TDrObjId& id : store.Objects(kExtField)) {
-        if (store.Values(id).value(kDomainName) == domain)
-            return id;
+        if (store.Values(id).value(kDomainName) == domain) return id;
     }
     return store.FindObject(kExtField, domain);
 }
@@ -92,18 +88,15 @@ TColumnRules ColumnRules(const QString& driver, const TServerColumn& column)
         own();
     }
     // A check of blanks alone (an at-sign blanked away) is no check.
-    if (r.ColumnCheck.trimmed().isEmpty())
-        r.ColumnCheck.clear();
-    if (r.DomainCheck.trimmed().isEmpty())
-        r.DomainCheck.clear();
+    if (r.ColumnCheck.trimmed().isEmpty()) r.ColumnCheck.clear();
+    if (r.DomainCheck.trimmed().isEmpty()) r.DomainCheck.clear();
     return r;
 }
 
 QList<TDrFieldDesc> MakeVQEFldDescs(const TDrStore& store, TDrObjId table)
 {
     QList<TDrFieldDesc> fields;
-    if (table.IsNull())
-        return fields;
+    if (table.IsNull()) return fields;
     for (const TDrObjId& id : store.Related(table, QStringLiteral("FIELD"))) {
         const QMap<QString, QString> values = store.Values(id);
         fields << TDrFieldDesc{values.value(kName).left(31), values.value(QStringLiteral("LOGTYPE")).toInt()};
@@ -114,20 +107,17 @@ QList<TDrFieldDesc> MakeVQEFldDescs(const TDrStore& store, TDrObjId table)
 QString UniqueObjectName(const TDrStore& store, const QString& type, const QString& name)
 {
     const QString base = name.left(31);
-    if (store.FindObject(type, base).IsNull())
-        return base;
+    if (store.FindObject(type, base).IsNull()) return base;
     for (int i = 1;; ++i) {
         const QString number = QString::number(i);
         const QString candidate = base.left(31 - number.size()) + number;
-        if (store.FindObject(type, candidate).IsNull())
-            return candidate;
+        if (store.FindObject(type, candidate).IsNull()) return candidate;
     }
 }
 
 void ApplyColumnRules(TDrStore& store, TDrObjId table, TDrObjId field, const TColumnRules& rules)
 {
-    if (rules.Empty())
-        return;
+    if (rules.Empty()) return;
     const QList<TDrFieldDesc> fields = MakeVQEFldDescs(store, table);
     const QString fieldName = NameOf(store, field);
     const QString tableName = NameOf(store, table);
@@ -146,53 +136,51 @@ void ApplyColumnRules(TDrStore& store, TDrObjId table, TDrObjId field, const TCo
             const QMap<QString, QString> currentValues = store.Values(current);
             if (!currentValues.value(kDomainName).isEmpty()) {
                 // The field used its domain's set: its own values go before it.
-                if (!rules.ColumnEmpty())
-                    columnSet = NewSet(store, fieldName);
+                if (!rules.ColumnEmpty()) columnSet = NewSet(store, fieldName);
                 existingDomain = current;
             } else {
                 const QMap<QString, QString> wanted =
                     SetValues(fields, fieldName, rules.ColumnCheck, rules.ColumnDefault, rules.ColumnRequired);
                 const bool shared = store.Related(current, kExtField, true).size() > 1;
-                if (shared && (currentValues.value(kSrvCheck) != wanted.value(kSrvCheck)
-                               || currentValues.value(kDefault) != wanted.value(kDefault)))
+                if (shared
+                    && (currentValues.value(kSrvCheck) != wanted.value(kSrvCheck)
+                        || currentValues.value(kDefault) != wanted.value(kDefault)))
                     columnSet = clone(current, fieldName);
-                else
-                    columnSet = current;
+                else columnSet = current;
                 existingDomain = store.Related(current, QStringLiteral("INHERITS")).value(0);
             }
             if (withDomain) {
                 if (!existingDomain.IsNull() && store.Values(existingDomain).value(kDomainName) == rules.Domain)
                     domainSet = existingDomain;
-                else if (!existingDomain.IsNull())
-                    domainSet = clone(existingDomain, rules.Domain);
-                else
-                    domainSet = NewSet(store, rules.Domain);
+                else if (!existingDomain.IsNull()) domainSet = clone(existingDomain, rules.Domain);
+                else domainSet = NewSet(store, rules.Domain);
             }
         } else {
             if (!rules.ColumnEmpty()) {
                 const QString name = tableName + fieldName;
                 const TDrObjId named = store.FindObject(kExtField, name);
-                const QList<TDrObjId> users = named.IsNull() ? QList<TDrObjId>() : store.Related(named, kExtField, true);
+                const QList<TDrObjId> users =
+                    named.IsNull() ? QList<TDrObjId>() : store.Related(named, kExtField, true);
                 columnSet = !named.IsNull() && users.isEmpty() ? named : NewSet(store, name);
             }
             if (withDomain) {
                 domainSet = FindDomainSet(store, rules.Domain);
-                if (domainSet.IsNull())
-                    domainSet = NewSet(store, rules.Domain);
+                if (domainSet.IsNull()) domainSet = NewSet(store, rules.Domain);
             }
         }
         if (!columnSet.IsNull())
-            store.SetValues(columnSet, SetValues(fields, fieldName, rules.ColumnCheck, rules.ColumnDefault, rules.ColumnRequired));
+            store.SetValues(columnSet,
+                            SetValues(fields, fieldName, rules.ColumnCheck, rules.ColumnDefault, rules.ColumnRequired));
         if (!domainSet.IsNull()) {
-            QMap<QString, QString> values = SetValues(fields, fieldName, rules.DomainCheck, rules.DomainDefault, rules.DomainRequired);
+            QMap<QString, QString> values =
+                SetValues(fields, fieldName, rules.DomainCheck, rules.DomainDefault, rules.DomainRequired);
             values.insert(kDomainName, rules.Domain);
             store.SetValues(domainSet, values);
         }
         // The chain: field, column set, domain set.
         const TDrObjId first = columnSet.IsNull() ? domainSet : columnSet;
         if (!first.IsNull()) {
-            for (const TDrObjId& old : store.Related(field, kExtField))
-                store.Unrelate(kExtField, field, old);
+            for (const TDrObjId& old : store.Related(field, kExtField)) store.Unrelate(kExtField, field, old);
             store.Relate(kExtField, field, first);
         }
         if (!columnSet.IsNull() && !domainSet.IsNull() && columnSet != domainSet) {
@@ -203,21 +191,18 @@ void ApplyColumnRules(TDrStore& store, TDrObjId table, TDrObjId field, const TCo
     });
 }
 
-bool ImportCheckConstraint(TDrStore& store, TDrObjId table, const QString& driver, const QString& name, const QString& text,
-                           bool systemConstraint)
+bool ImportCheckConstraint(TDrStore& store, TDrObjId table, const QString& driver, const QString& name,
+                           const QString& text, bool systemConstraint)
 {
-    if (systemConstraint && driver.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (systemConstraint && driver.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0) return false;
     bool matched = false;
     const QString condition = Group1("CHECK\\_*\\((.*)\\)", text, &matched);
-    if (!matched)
-        return false;
+    if (!matched) return false;
     const QString checked = CheckSQL(MakeVQEFldDescs(store, table), drExprRecord, QString(), condition);
     store.Atomically([&] {
         TDrObjId constraint;
         for (const TDrObjId& id : store.Related(table, QStringLiteral("CONSTRAINT"))) {
-            if (NameOf(store, id) == name)
-                constraint = id;
+            if (NameOf(store, id) == name) constraint = id;
         }
         if (constraint.IsNull()) {
             constraint = store.AddObject(QStringLiteral("CONSTRAINT"), {{kName, name.left(31)}});
@@ -248,7 +233,8 @@ TDrObjId ImportDomainRules(TDrStore& store, const QString& driver, const QString
         if (!set.IsNull()) {
             // Checked against a field that uses the set.
             const TDrObjId field = store.Related(set, kExtField, true).value(0);
-            const QList<TDrFieldDesc> fields = field.IsNull() ? QList<TDrFieldDesc>() : MakeVQEFldDescs(store, TableOf(store, field));
+            const QList<TDrFieldDesc> fields =
+                field.IsNull() ? QList<TDrFieldDesc>() : MakeVQEFldDescs(store, TableOf(store, field));
             const QString fieldName = field.IsNull() ? QStringLiteral("x") : NameOf(store, field);
             store.SetValues(set, SetValues(fields, fieldName, check, deflt.Default, deflt.Required));
         } else {

@@ -45,10 +45,8 @@ TExploreObject* DatabasesNode()
 TExploreObject* DatabaseOf(TExploreObject* source)
 {
     for (TExploreObject* o = source; o; o = o->Owner()) {
-        if (o->Category() != ecDatabase || o->InheritsFrom(ExplDx::TEObjectSet::StaticClass()))
-            continue;
-        if (dynamic_cast<ExplDb::TDb*>(o))
-            return o;
+        if (o->Category() != ecDatabase || o->InheritsFrom(ExplDx::TEObjectSet::StaticClass())) continue;
+        if (dynamic_cast<ExplDb::TDb*>(o)) return o;
         TExploreObject* databases = DatabasesNode();
         return databases ? databases->Children()->FindByName(o->Name()) : nullptr;
     }
@@ -59,8 +57,7 @@ TExploreObject* DatabaseOf(TExploreObject* source)
 struct TImportScope {
     explicit TImportScope(RudCtrl::TRuDRoot* root) : root_(root), edits_(root && root->EnableAllEdits())
     {
-        if (root_)
-            root_->SetEnableAllEdits(true);
+        if (root_) root_->SetEnableAllEdits(true);
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             cursor_ = true;
@@ -68,10 +65,8 @@ struct TImportScope {
     }
     ~TImportScope()
     {
-        if (cursor_)
-            QGuiApplication::restoreOverrideCursor();
-        if (root_)
-            root_->SetEnableAllEdits(edits_);
+        if (cursor_) QGuiApplication::restoreOverrideCursor();
+        if (root_) root_->SetEnableAllEdits(edits_);
     }
     TImportScope(const TImportScope&) = delete;
     TImportScope& operator=(const TImportScope&) = delete;
@@ -86,8 +81,7 @@ ExplDr::TRepository* RepositoryOf(TExploreObject* object)
 {
     auto* node = dynamic_cast<ExplDx::TEObjects*>(object);
     auto* repository = node ? dynamic_cast<ExplDr::TRepository*>(node->Root()) : nullptr;
-    if (!repository || !repository->DRHandle())
-        RuDError(ExplDr::Res::SNoDictionary);
+    if (!repository || !repository->DRHandle()) RuDError(ExplDr::Res::SNoDictionary);
     return repository;
 }
 
@@ -96,8 +90,7 @@ ExplDr::TRepository* RepositoryOf(TExploreObject* object)
 ExplDr::TRepository* SelectedRepository()
 {
     TExploreObject* top = RudCtrl::RuDRoot();
-    if (!top)
-        return nullptr;
+    if (!top) return nullptr;
     auto* repository = dynamic_cast<ExplDr::TRepository*>(top->Find(QStringLiteral(":DATAREP")));
     return repository && !repository->DRName().isEmpty() ? repository : nullptr;
 }
@@ -108,31 +101,25 @@ TRADRImport::TRADRImport() : TERegisteredAction(nullptr, QString(), SImportActio
 
 TEnabledState TRADRImport::EnabledState(TExploreObject* target)
 {
-    if (!SelectedRepository())
-        return enNotPresent;
-    if (!target)
-        return enEnabled;
-    if (target->InheritsFrom(ExplDx::TEObjectSet::StaticClass()))
-        return enDisabled;
+    if (!SelectedRepository()) return enNotPresent;
+    if (!target) return enEnabled;
+    if (target->InheritsFrom(ExplDx::TEObjectSet::StaticClass())) return enDisabled;
     switch (target->Category()) {
     case ecDatabase:
     case ecDataset:
-    case ecType:
-        return TERegisteredAction::EnabledState(target);
+    case ecType: return TERegisteredAction::EnabledState(target);
     case ecExpression:
         if (target->Owner() && target->Owner()->Name() == SCheckConstraints)
             return TERegisteredAction::EnabledState(target);
         return enDisabled;
-    default:
-        return enDisabled;
+    default: return enDisabled;
     }
 }
 
 void TRADRImport::DoExecute(TExploreObject* target)
 {
     ExplDr::TRepository* repository = SelectedRepository();
-    if (!repository)
-        RuDError(ExplDr::Res::SNoDictionary);
+    if (!repository) RuDError(ExplDr::Res::SNoDictionary);
     // A target of the dictionary goes with the refresh: it is found again.
     const bool inDictionary = target && repository->IsOwnerOf(target);
     const QString targetPath = inDictionary ? target->PathName() : QString();
@@ -141,33 +128,29 @@ void TRADRImport::DoExecute(TExploreObject* target)
     TImportScope scope(RudCtrl::RuDRoot());
     if (inDictionary) {
         target = repository->Find(targetPath.mid(repository->PathName().size() + 1));
-        if (!target)
-            RuDErrorFmt(Res::SErrorNoObject, { targetPath });
+        if (!target) RuDErrorFmt(Res::SErrorNoObject, {targetPath});
     }
     TExploreObject* source = target;
     if (!source) {
         TImportDbForm form;
         form.SystemObjects()->setChecked(SysObjects);
-        if (DbExplDialogs::ShowDialog(&form, 2010) != mrOk)
-            return;
+        if (DbExplDialogs::ShowDialog(&form, 2010) != mrOk) return;
         SysObjects = form.SystemObjects()->isChecked();
         TExploreObject* databases = DatabasesNode();
         source = databases ? databases->Children()->FindByName(form.DbList()->currentText()) : nullptr;
-        if (!source)
-            RuDErrorFmt(Res::SErrorNoObject, { form.DbList()->currentText() });
+        if (!source) RuDErrorFmt(Res::SErrorNoObject, {form.DbList()->currentText()});
     }
     const TECategory category = source->Category();
     TExploreObject* database = DatabaseOf(source);
-    if (!database)
-        RuDErrorFmt(Res::SErrorNoObject, { source->Name() });
+    if (!database) RuDErrorFmt(Res::SErrorNoObject, {source->Name()});
     // Asked only when the explorer runs with its main window.
     const auto* withWindow = dynamic_cast<DbExplFm::TRuDForm*>(RudCtrl::RuDRoot());
     if (target && withWindow && withWindow->Form()
-        && MessageDlg(Format(SImportConfirm, { source->Name(), repository->DRName() }), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        && MessageDlg(Format(SImportConfirm, {source->Name(), repository->DRName()}), mtConfirmation, mbYes | mbNo, 0)
+               != mrYes)
         return;
     ExplImp::TDRImport import(repository);
-    if (category == ecType)
-        import.ImportDomain(database, source);
+    if (category == ecType) import.ImportDomain(database, source);
     else
         import.ImportDb(database, SysObjects, true, category == ecDataset ? source : nullptr,
                         category == ecExpression ? source : nullptr);
@@ -195,8 +178,7 @@ TImportDbForm::TImportDbForm(QWidget* parent) : QDialog(parent)
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
     box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
     ok_->setEnabled(dbList_->count() > 0);
-    if (dbList_->count() > 0)
-        dbList_->setCurrentIndex(0);
+    if (dbList_->count() > 0) dbList_->setCurrentIndex(0);
     connect(box, &QDialogButtonBox::accepted, this, [this] { done(mrOk); });
     connect(box, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     layout->addWidget(label);
@@ -273,8 +255,7 @@ TSQLValidateDlg::TSQLValidateDlg(TEProperty* property, QWidget* parent) : QDialo
 void TSQLValidateDlg::Validate()
 {
     const QString refused = ValidateExpression(property_, text_->toPlainText());
-    if (!refused.isEmpty())
-        MessageDlg(refused, mtError, mbOK);
+    if (!refused.isEmpty()) MessageDlg(refused, mtError, mbOK);
 }
 
 void TExprPropEditor::Edit(TEProperty* property)
@@ -286,10 +267,7 @@ void TExprPropEditor::Edit(TEProperty* property)
 
 // ---- Unit ----------------------------------------------------------------------------
 
-TRADRImport* ImportAction()
-{
-    return gAction;
-}
+TRADRImport* ImportAction() { return gAction; }
 
 void initialization()
 {
@@ -301,9 +279,6 @@ void initialization()
     new TExprPropEditor(objects, QStringLiteral("CONSTRAINT"), QStringLiteral("LOCCHECK"));
 }
 
-void finalization()
-{
-    gAction = nullptr;
-}
+void finalization() { gAction = nullptr; }
 
 } // namespace ExplImpV

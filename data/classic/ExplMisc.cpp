@@ -14,10 +14,8 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 QByteArray trimmed(const QByteArray& s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s.at(b)) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s.at(e - 1)) <= ' ')
-        --e;
+    while (b < e && static_cast<unsigned char>(s.at(b)) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s.at(e - 1)) <= ' ') --e;
     return s.mid(b, e - b);
 }
 
@@ -26,8 +24,7 @@ QByteArray trimmed(const QByteArray& s)
 TCharSet CharSet(const QByteArray& chars)
 {
     TCharSet set;
-    for (char c : chars)
-        set.set(static_cast<unsigned char>(c));
+    for (char c : chars) set.set(static_cast<unsigned char>(c));
     return set;
 }
 
@@ -39,8 +36,7 @@ void TScanner::SetText(const QByteArray& text)
 
 void TScanner::SetComments(const QStringList& comments)
 {
-    if (comments == comments_)
-        return;
+    if (comments == comments_) return;
     comments_ = comments;
     commentStarts_.clear();
     commentEnds_.clear();
@@ -62,52 +58,35 @@ bool TScanner::IsChars(int offset, const TCharSet& set) const
     return Within(offset) && set.test(static_cast<unsigned char>(at(offset)));
 }
 
-bool TScanner::IsChar(int offset, char c) const
-{
-    return Within(offset) && at(offset) == c;
-}
+bool TScanner::IsChar(int offset, char c) const { return Within(offset) && at(offset) == c; }
 
 bool TScanner::MatchChars(const TCharSet& set)
 {
-    if (!IsChars(0, set))
-        return false;
+    if (!IsChars(0, set)) return false;
     Next();
     return true;
 }
 
-bool TScanner::IsEscaped() const
-{
-    return escape_ != 0 && IsChar(-1, escape_);
-}
+bool TScanner::IsEscaped() const { return escape_ != 0 && IsChar(-1, escape_); }
 
-bool TScanner::IsQuoted() const
-{
-    return IsChar(0, '"') || IsChar(0, '\'');
-}
+bool TScanner::IsQuoted() const { return IsChar(0, '"') || IsChar(0, '\''); }
 
-bool TScanner::IsLineEnd(int offset) const
-{
-    return IsChar(offset, '\r') || IsChar(offset, '\n');
-}
+bool TScanner::IsLineEnd(int offset) const { return IsChar(offset, '\r') || IsChar(offset, '\n'); }
 
 char TScanner::GetChar(bool advance)
 {
-    if (!Within(0))
-        return 0;
+    if (!Within(0)) return 0;
     const char c = at(0);
-    if (advance)
-        Next();
+    if (advance) Next();
     return c;
 }
 
 int TScanner::CommentType() const
 {
-    if (!Within(0))
-        return -1;
+    if (!Within(0)) return -1;
     for (int i = 0; i < commentStarts_.size(); ++i) {
         const QByteArray& s = commentStarts_.at(i);
-        if (!s.isEmpty() && QByteArrayView(text_).sliced(location_ - 1).startsWith(s))
-            return i;
+        if (!s.isEmpty() && QByteArrayView(text_).sliced(location_ - 1).startsWith(s)) return i;
     }
     return -1;
 }
@@ -136,16 +115,13 @@ void TScanner::ScanComment(int index)
     const int start = location_;
     const QByteArray& end = commentEnds_.at(index);
     if (end.isEmpty()) {
-        while (Within(0) && !isLineBreak(at(0)))
-            Next();
-        while (Within(0) && isLineBreak(at(0)))
-            Next();
+        while (Within(0) && !isLineBreak(at(0))) Next();
+        while (Within(0) && isLineBreak(at(0))) Next();
         return;
     }
     // The end is sought from the character after the start's first one.
     const qsizetype found = text_.indexOf(end, location_);
-    if (found < 0)
-        DbExplIF::RuDError(SErrorMissingStringAt.arg(QString::fromLatin1(end)).arg(start));
+    if (found < 0) DbExplIF::RuDError(SErrorMissingStringAt.arg(QString::fromLatin1(end)).arg(start));
     location_ = int(found) + 1 + int(end.size());
 }
 
@@ -159,8 +135,7 @@ void TScanner::ScanUntil(const TCharSet& set)
             Next();
             continue;
         }
-        if (IsChars(0, set))
-            return;
+        if (IsChars(0, set)) return;
         Next();
     }
 }
@@ -182,8 +157,7 @@ QByteArray TScanner::GetText(const TCharSet& endSet)
 
 QByteArray TScanner::GetToken(const TCharSet& endSet)
 {
-    while (IsChar(0, ' ') || IsLineEnd(0))
-        Next();
+    while (IsChar(0, ' ') || IsLineEnd(0)) Next();
     return GetText(endSet);
 }
 
@@ -208,8 +182,8 @@ QByteArray TScanner::GetStmt()
             Next();
             return stmt;
         }
-        if (!lineDelimit_.isEmpty() && (location_ == 1 || IsLineEnd(-1))
-            && Match(lineDelimit_, text_, location_, true) && IsLineEnd(int(lineDelimit_.size()))) {
+        if (!lineDelimit_.isEmpty() && (location_ == 1 || IsLineEnd(-1)) && Match(lineDelimit_, text_, location_, true)
+            && IsLineEnd(int(lineDelimit_.size()))) {
             const QByteArray stmt = trimmed(text_.mid(start - 1, location_ - start));
             location_ += int(lineDelimit_.size()) + 1;
             return stmt;
@@ -235,8 +209,7 @@ QByteArray TScanner::GetStmt()
 QStringList DelimList(const QString& text, const QString& delimiters)
 {
     QStringList list;
-    if (text.isEmpty())
-        return list;
+    if (text.isEmpty()) return list;
     QString piece;
     for (QChar c : text) {
         if (delimiters.contains(c)) {
@@ -246,21 +219,16 @@ QStringList DelimList(const QString& text, const QString& delimiters)
             piece += c;
         }
     }
-    if (!delimiters.contains(text.back()))
-        list << piece;
+    if (!delimiters.contains(text.back())) list << piece;
     return list;
 }
 
-QString UnDelimList(const QStringList& list, QChar delimiter)
-{
-    return list.join(delimiter);
-}
+QString UnDelimList(const QStringList& list, QChar delimiter) { return list.join(delimiter); }
 
 int FindString(const QString& text, const QStringList& entries)
 {
     for (int i = 0; i < entries.size(); ++i) {
-        if (text.compare(entries.at(i), Qt::CaseInsensitive) == 0)
-            return i;
+        if (text.compare(entries.at(i), Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -275,24 +243,20 @@ int StringOrd(const QString& text, const QStringList& entries)
 
 QChar StrToChar(const QString& text)
 {
-    if (text.isEmpty())
-        return QChar(0);
-    if (text.size() == 1)
-        return text.at(0);
+    if (text.isEmpty()) return QChar(0);
+    if (text.size() == 1) return text.at(0);
     if (text.startsWith(QLatin1Char('#'))) {
         bool ok = false;
         const int code = text.at(1) == QLatin1Char('$') ? text.mid(2).toInt(&ok, 16) : text.mid(1).toInt(&ok, 10);
         return ok && code >= 0 && code <= 0xFFFF ? QChar(char16_t(code)) : QChar(0);
     }
-    if (text.startsWith(QLatin1Char('\'')) && text.size() >= 3)
-        return text.at(1);
+    if (text.startsWith(QLatin1Char('\'')) && text.size() >= 3) return text.at(1);
     return QChar(0);
 }
 
 QString CharToStr(QChar c)
 {
-    if (c.unicode() <= 32)
-        return QStringLiteral("#%1").arg(c.unicode());
+    if (c.unicode() <= 32) return QStringLiteral("#%1").arg(c.unicode());
     return QString(c);
 }
 
@@ -303,11 +267,9 @@ QString DQuote(const QString& text)
 
 QString DeDQuote(const QString& text)
 {
-    if (!text.startsWith(QLatin1Char('"')))
-        return text;
+    if (!text.startsWith(QLatin1Char('"'))) return text;
     QString inner = text.mid(1);
-    if (inner.endsWith(QLatin1Char('"')))
-        inner.chop(1);
+    if (inner.endsWith(QLatin1Char('"'))) inner.chop(1);
     return inner.replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
@@ -344,16 +306,14 @@ QString NextArgOf(QString& text)
 
 bool Match(const QByteArray& pattern, const QByteArray& text, int position, bool ignoreCase)
 {
-    if (position < 1 || position - 1 + pattern.size() > text.size())
-        return false;
+    if (position < 1 || position - 1 + pattern.size() > text.size()) return false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         char a = pattern.at(i), b = text.at(position - 1 + i);
         if (ignoreCase) {
             a = upperAscii(a);
             b = upperAscii(b);
         }
-        if (a != b)
-            return false;
+        if (a != b) return false;
     }
     return true;
 }

@@ -23,7 +23,7 @@ bool IsPathNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '$' || u == '_'
-        || u >= 128;
+           || u >= 128;
 }
 
 QString ReadPathName(const QString& path, int& pos)
@@ -45,8 +45,7 @@ QString ReadPathName(const QString& path, int& pos)
         }
         return name;
     }
-    while (pos < path.size() && !IsPathDelimiter(path.at(pos)))
-        name += path.at(pos++);
+    while (pos < path.size() && !IsPathDelimiter(path.at(pos))) name += path.at(pos++);
     return name;
 }
 
@@ -72,17 +71,14 @@ void TExploreObject::BeginModifying()
 
 void TExploreObject::EndModifying()
 {
-    if (lockState_ != lsModifying)
-        RuDError(Res::SErrorNotSupported);
+    if (lockState_ != lsModifying) RuDError(Res::SErrorNotSupported);
     const int count = Unlock(lockCount_ > 1 ? lsModifying : lsNone);
-    if (count == 0)
-        Validate(nullptr);
+    if (count == 0) Validate(nullptr);
 }
 
 void ReleaseMade(TExploreObject* object)
 {
-    if (object->LockCount() <= 0)
-        return;
+    if (object->LockCount() <= 0) return;
     object->ForceValid(vsInvalid);
     object->SetOwner(nullptr);
     object->Unlock(lsNone);
@@ -97,19 +93,16 @@ TExploreObject* TExploreObject::New(const QString& parameter)
     try {
         DoNew(result, parameter);
     } catch (...) {
-        if (result)
-            ReleaseMade(result);
+        if (result) ReleaseMade(result);
         throw;
     }
-    if (result && result->lockCount_ > 0)
-        result->lockState_ = lsModifying;
+    if (result && result->lockCount_ > 0) result->lockState_ = lsModifying;
     return result;
 }
 
 void TExploreObject::DoNew(TExploreObject*& result, const QString&)
 {
-    if (result)
-        result->SetState(esNew);
+    if (result) result->SetState(esNew);
 }
 
 void TExploreObject::Rename(const QString& newName)
@@ -125,8 +118,7 @@ void TExploreObject::Rename(const QString& newName)
     }
     const int count = CheckUnlock(previous);
     if (count == 0 && valid_ != vsValid) {
-        if (ERuDError* error = CheckValidName(newName))
-            raiseOwned(error);
+        if (ERuDError* error = CheckValidName(newName)) raiseOwned(error);
     }
 }
 
@@ -135,8 +127,7 @@ void TExploreObject::ForceRename(const QString& newName)
     SetState(esModified);
     SetValid(vsPending);
     const QString valid = GetValidName(newName, false);
-    if (valid != name_)
-        DoRename(valid);
+    if (valid != name_) DoRename(valid);
 }
 
 void TExploreObject::DoRename(const QString& name)
@@ -166,20 +157,16 @@ void TExploreObject::DoDelete()
 void TExploreObject::Save()
 {
     LoadUnlessOpens();
-    if (lockCount_ != 0 || !(state_ == esOld || currentAttrs_.contains(eaSave)))
-        RuDError(Res::SErrorNotSupported);
-    if (state_ == esOld)
-        return;
+    if (lockCount_ != 0 || !(state_ == esOld || currentAttrs_.contains(eaSave))) RuDError(Res::SErrorNotSupported);
+    if (state_ == esOld) return;
     Locked(lsSaving, [this] { DoSave(); });
 }
 
 void TExploreObject::Cancel()
 {
     LoadUnlessOpens();
-    if (lockCount_ != 0 || !(state_ == esOld || currentAttrs_.contains(eaCancel)))
-        RuDError(Res::SErrorNotSupported);
-    if (state_ == esOld)
-        return;
+    if (lockCount_ != 0 || !(state_ == esOld || currentAttrs_.contains(eaCancel))) RuDError(Res::SErrorNotSupported);
+    if (state_ == esOld) return;
     Locked(lsCanceling, [this] { DoCancel(); });
 }
 
@@ -197,10 +184,8 @@ void TExploreObject::DoCancel()
 
 void TExploreObject::EndChildEdits()
 {
-    if (lockState_ != lsSaving && lockState_ != lsCanceling)
-        RuDError(Res::SErrorNotSupported);
-    if (!children_->loaded_ || children_->modified_ == 0)
-        return;
+    if (lockState_ != lsSaving && lockState_ != lsCanceling) RuDError(Res::SErrorNotSupported);
+    if (!children_->loaded_ || children_->modified_ == 0) return;
     const bool saving = lockState_ == lsSaving;
     int i = 0;
     while (i < children_->items_.size()) {
@@ -214,22 +199,18 @@ void TExploreObject::EndChildEdits()
         bool released = false;
         const TELockState previous = child->Lock(lockState_);
         try {
-            if (saving)
-                child->DoSave();
-            else
-                child->DoCancel();
+            if (saving) child->DoSave();
+            else child->DoCancel();
         } catch (const EAbortOp&) {
             released = child->CheckUnlock(previous, true) < 0;
-            if (!released)
-                ++i;
+            if (!released) ++i;
             continue;
         } catch (...) {
             child->CheckUnlock(previous, true);
             throw;
         }
         released = child->CheckUnlock(previous) < 0;
-        if (!released)
-            ++i;
+        if (!released) ++i;
     }
 }
 
@@ -240,8 +221,7 @@ void TExploreObject::EndEdits()
         const QList<TEPropertyDef*> definitions = properties_->RawItems();
         for (TEPropertyDef* d : definitions) {
             auto* property = static_cast<TEProperty*>(d);
-            if (property->State() != esOld)
-                property->DoSave();
+            if (property->State() != esOld) property->DoSave();
         }
     }
     if ((saving && state_ == esDeleted) || (!saving && state_ == esNew)) {
@@ -249,10 +229,8 @@ void TExploreObject::EndEdits()
         Unlock(lsDestroying);
         return;
     }
-    if (children_->modified_ > 0)
-        return;
-    if (!saving && !oldName_.isEmpty())
-        SetName(oldName_);
+    if (children_->modified_ > 0) return;
+    if (!saving && !oldName_.isEmpty()) SetName(oldName_);
     oldName_.clear();
     SetState(esOld);
 }
@@ -260,21 +238,17 @@ void TExploreObject::EndEdits()
 void TExploreObject::Saved()
 {
     oldName_.clear();
-    if (state_ == esDeleted)
-        return;
-    if (children_->modified_ == 0)
-        SetState(esOld);
+    if (state_ == esDeleted) return;
+    if (children_->modified_ == 0) SetState(esOld);
     else {
         ForceState(esChildModified);
-        if (properties_->Modified() > 0)
-            properties_->SetStates(esOld);
+        if (properties_->Modified() > 0) properties_->SetStates(esOld);
     }
 }
 
 QString TExploreObject::GetObjectText(int index)
 {
-    if (index <= 1 && state_ == esDeleted)
-        return QString();
+    if (index <= 1 && state_ == esDeleted) return QString();
     return GetText(index);
 }
 
@@ -293,27 +267,21 @@ void TExploreObject::SetObjectText(int, const QString& text)
     }
     const int count = CheckUnlock(previous);
     if (count == 0 && valid_ != vsValid) {
-        if (ERuDError* error = CheckValidText(text))
-            raiseOwned(error);
+        if (ERuDError* error = CheckValidText(text)) raiseOwned(error);
     }
 }
 
-void TExploreObject::SetText(const QString&)
-{
-    RuDError(Res::SErrorNotSupported);
-}
+void TExploreObject::SetText(const QString&) { RuDError(Res::SErrorNotSupported); }
 
 TExploreObject* TExploreObject::Accept(TExploreObject* object, TEAcceptType type)
 {
     LoadUnlessOpens();
-    if (!CanAccept(object).contains(type))
-        RuDError(Res::SErrorNotSupported);
+    if (!CanAccept(object).contains(type)) RuDError(Res::SErrorNotSupported);
     TExploreObject* result = object;
     try {
         DoAccept(result, type);
     } catch (...) {
-        if (result && result != object)
-            ReleaseMade(result);
+        if (result && result != object) ReleaseMade(result);
         throw;
     }
     return result;
@@ -321,19 +289,16 @@ TExploreObject* TExploreObject::Accept(TExploreObject* object, TEAcceptType type
 
 void TExploreObject::Sort()
 {
-    if (owner_ && owner_->children_->onCompare_)
-        owner_->children_->SortObject(this, true);
+    if (owner_ && owner_->children_->onCompare_) owner_->children_->SortObject(this, true);
 }
 
 // ---- Names -------------------------------------------------------------
 
 void TExploreObject::SetName(const QString& name)
 {
-    if (name == name_)
-        return;
+    if (name == name_) return;
     name_ = name;
-    if (lockState_ != lsCreating)
-        PropagateEvent(exName, reinterpret_cast<TEInfo>(&name_));
+    if (lockState_ != lsCreating) PropagateEvent(exName, reinterpret_cast<TEInfo>(&name_));
     ChangeEvent(exName, reinterpret_cast<TEInfo>(&name_));
 }
 
@@ -341,7 +306,8 @@ QString PathStep(const QString& name)
 {
     for (QChar c : name) {
         if (IsPathDelimiter(c))
-            return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+            return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\""))
+                   + QLatin1Char('"');
     }
     return name;
 }
@@ -349,8 +315,7 @@ QString PathStep(const QString& name)
 QString TExploreObject::GetPathName() const
 {
     const QString step = PathStep(name_);
-    if (owner_)
-        return owner_->GetPathName() + QLatin1Char('/') + step;
+    if (owner_) return owner_->GetPathName() + QLatin1Char('/') + step;
     return step;
 }
 
@@ -362,8 +327,7 @@ TExploreObject* TExploreObject::Find(const QString& path)
         pos = 1;
         current = exploreRoot;
     }
-    while (pos < path.size() && current)
-        current = current->DoFind(path, pos);
+    while (pos < path.size() && current) current = current->DoFind(path, pos);
     return current;
 }
 
@@ -386,8 +350,7 @@ TExploreObject* TExploreObject::DoFind(const QString& path, int& pos)
     if (c == QLatin1Char(':')) {
         ++pos;
         QString cls;
-        while (pos < path.size() && !IsPathDelimiter(path.at(pos)))
-            cls += path.at(pos++);
+        while (pos < path.size() && !IsPathDelimiter(path.at(pos))) cls += path.at(pos++);
         return children_->FindByClass({}, cls);
     }
     if (c == QLatin1Char('"') || IsPathNameChar(c)) {
@@ -399,15 +362,13 @@ TExploreObject* TExploreObject::DoFind(const QString& path, int& pos)
 
 void TExploreObject::ValidateName(QString& name)
 {
-    if (ERuDError* error = CheckValidName(name))
-        raiseOwned(error);
+    if (ERuDError* error = CheckValidName(name)) raiseOwned(error);
     name = GetValidName(name, false);
 }
 
 ERuDError* TExploreObject::CheckValidName(const QString& name)
 {
-    if (name.isEmpty())
-        return ERuD(Res::SErrorInvalidName, { name });
+    if (name.isEmpty()) return ERuD(Res::SErrorInvalidName, {name});
     return owner_ ? CheckUniqueName(owner_, this, name) : nullptr;
 }
 
@@ -422,7 +383,7 @@ ERuDError* CheckUniqueName(TExploreObject* parent, TExploreObject* object, const
     for (int i = 0; i < list->Count(); ++i) {
         TExploreObject* item = list->Items(i);
         if (item != object && list->CompareName()(item->Name(), name) == 0)
-            return ERuD(Res::SErrorNameNotUnique, { name });
+            return ERuD(Res::SErrorNameNotUnique, {name});
     }
     return nullptr;
 }
@@ -434,10 +395,8 @@ QString MakeUniqueName(TExploreObject* object, const QString& name)
     for (int i = 0;; ++i) {
         const QString candidate = i + n == 0 ? base : base + QString::number(i + n);
         ERuDError* error = object->CheckValidName(candidate);
-        if (!error)
-            return candidate;
-        if (i > 4096)
-            raiseOwned(error);
+        if (!error) return candidate;
+        if (i > 4096) raiseOwned(error);
         delete error;
     }
 }
@@ -453,24 +412,19 @@ TExploreObject* walk(TExploreObject* object, const Match& matches, bool inReferr
 TExploreObject* searchList(TExploreList* list, const Match& matches, bool inReferrers, bool upward)
 {
     for (int i = 0; i < list->Count(); ++i) {
-        if (matches(list->Items(i)))
-            return list->Items(i);
+        if (matches(list->Items(i))) return list->Items(i);
     }
     for (int i = 0; i < list->Count(); ++i) {
-        if (TExploreObject* hit = walk(list->Items(i), matches, inReferrers, upward))
-            return hit;
+        if (TExploreObject* hit = walk(list->Items(i), matches, inReferrers, upward)) return hit;
     }
     return nullptr;
 }
 
 TExploreObject* walk(TExploreObject* object, const Match& matches, bool inReferrers, bool upward)
 {
-    if (!object || matches(object))
-        return object;
-    if (inReferrers)
-        return searchList(object->ReferencedBy(), matches, inReferrers, upward);
-    if (upward)
-        return walk(object->Owner(), matches, inReferrers, upward);
+    if (!object || matches(object)) return object;
+    if (inReferrers) return searchList(object->ReferencedBy(), matches, inReferrers, upward);
+    if (upward) return walk(object->Owner(), matches, inReferrers, upward);
     return searchList(object->Children(), matches, inReferrers, upward);
 }
 
@@ -478,8 +432,8 @@ TExploreObject* walk(TExploreObject* object, const Match& matches, bool inReferr
 
 TExploreObject* FindByCategory(TECategory category, bool inReferrers, bool upward, TExploreObject* start)
 {
-    return walk(start, [category](TExploreObject* o) { return o->GetObjectCategory() == category; }, inReferrers,
-                upward);
+    return walk(
+        start, [category](TExploreObject* o) { return o->GetObjectCategory() == category; }, inReferrers, upward);
 }
 
 TExploreObject* FindByClassName(const std::function<bool(TExploreObject*)>& isClass, const QString& objectClass,
@@ -489,7 +443,7 @@ TExploreObject* FindByClassName(const std::function<bool(TExploreObject*)>& isCl
         start,
         [&](TExploreObject* o) {
             return (!isClass || isClass(o)) && (objectClass.isEmpty() || o->ObjectClass() == objectClass)
-                && (name.isEmpty() || o->Name() == name);
+                   && (name.isEmpty() || o->Name() == name);
         },
         inReferrers, upward);
 }

@@ -9,14 +9,9 @@
 
 namespace DbExplIF {
 
-int CompareNamesOrdinal(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseSensitive);
-}
+int CompareNamesOrdinal(const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive); }
 
-TExploreList::TExploreList(TExploreObject* parent)
-    : parent_(parent)
-    , compareName_(CompareNamesOrdinal)
+TExploreList::TExploreList(TExploreObject* parent) : parent_(parent), compareName_(CompareNamesOrdinal)
 {
     onCompare_ = [this](TExploreObject* a, TExploreObject* b) { return compareName_(a->Name(), b->Name()); };
 }
@@ -31,19 +26,12 @@ QList<QList<TExploreObject*>>& retiredItemStores()
 
 TExploreList::~TExploreList()
 {
-    if (items_.capacity() > 0)
-        retiredItemStores().append(std::move(items_));
+    if (items_.capacity() > 0) retiredItemStores().append(std::move(items_));
 }
 
-int RetiredItemStoreCount()
-{
-    return int(retiredItemStores().size());
-}
+int RetiredItemStoreCount() { return int(retiredItemStores().size()); }
 
-void ReleaseRetiredItemStores()
-{
-    retiredItemStores().clear();
-}
+void ReleaseRetiredItemStores() { retiredItemStores().clear(); }
 
 int TExploreList::Count()
 {
@@ -61,8 +49,7 @@ TExploreObject* TExploreList::Items(int index)
 
 void TExploreList::Load()
 {
-    if (loaded_ || !parent_)
-        return;
+    if (loaded_ || !parent_) return;
     const TELockState previous = parent_->Lock(lsLoading);
     try {
         parent_->Changed(this, exConnect, 0);
@@ -75,8 +62,7 @@ void TExploreList::Load()
 
 void TExploreList::Clear()
 {
-    if (!loaded_ || !parent_)
-        return;
+    if (!loaded_ || !parent_) return;
     const TELockState previous = parent_->Lock(lsLoading);
     try {
         parent_->Changed(this, exDisconnect, 0);
@@ -90,18 +76,15 @@ void TExploreList::Clear()
 TEValidState TExploreList::Valid()
 {
     Load();
-    if (modified_ == 0)
-        return vsValid;
+    if (modified_ == 0) return vsValid;
     TEValidState worst = vsValid;
-    for (TExploreObject* item : items_)
-        worst = std::max(worst, item->Valid());
+    for (TExploreObject* item : items_) worst = std::max(worst, item->Valid());
     return worst;
 }
 
 void TExploreList::Validate(TStringList* errors)
 {
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->Validate(errors);
+    for (int i = 0; i < Count(); ++i) Items(i)->Validate(errors);
 }
 
 int TExploreList::IndexOf(const TExploreObject* object) const
@@ -112,35 +95,32 @@ int TExploreList::IndexOf(const TExploreObject* object) const
 TExploreObject* TExploreList::FindByName(const QString& name)
 {
     for (int i = 0; i < Count(); ++i) {
-        if (compareName_(items_.at(i)->Name(), name) == 0)
-            return items_.at(i);
+        if (compareName_(items_.at(i)->Name(), name) == 0) return items_.at(i);
     }
     return nullptr;
 }
 
 TExploreObject* TExploreList::ByName(const QString& name)
 {
-    if (TExploreObject* o = FindByName(name))
-        return o;
-    RuDErrorFmt(Res::SErrorNoObject, { name });
+    if (TExploreObject* o = FindByName(name)) return o;
+    RuDErrorFmt(Res::SErrorNoObject, {name});
 }
 
 TExploreObject* TExploreList::FindByCategory(const std::function<bool(TExploreObject*)>& isClass, TECategory category)
 {
     for (int i = 0; i < Count(); ++i) {
         TExploreObject* o = items_.at(i);
-        if (o->GetObjectCategory() == category && (!isClass || isClass(o)))
-            return o;
+        if (o->GetObjectCategory() == category && (!isClass || isClass(o))) return o;
     }
     return nullptr;
 }
 
-TExploreObject* TExploreList::FindByClass(const std::function<bool(TExploreObject*)>& isClass, const QString& objectClass)
+TExploreObject* TExploreList::FindByClass(const std::function<bool(TExploreObject*)>& isClass,
+                                          const QString& objectClass)
 {
     for (int i = 0; i < Count(); ++i) {
         TExploreObject* o = items_.at(i);
-        if ((!isClass || isClass(o)) && (objectClass.isEmpty() || o->ObjectClass() == objectClass))
-            return o;
+        if ((!isClass || isClass(o)) && (objectClass.isEmpty() || o->ObjectClass() == objectClass)) return o;
     }
     return nullptr;
 }
@@ -148,8 +128,7 @@ TExploreObject* TExploreList::FindByClass(const std::function<bool(TExploreObjec
 void TExploreList::Sort()
 {
     Load();
-    if (!onCompare_)
-        return;
+    if (!onCompare_) return;
     // A comparison that raises leaves the order as it was.
     QList<TExploreObject*> sorted = items_;
     try {
@@ -166,8 +145,7 @@ int TExploreList::PropertiesEqual(const QString& name, const Variant& value)
     int n = 0;
     for (int i = 0; i < Count(); ++i) {
         TEProperty* p = items_.at(i)->Properties()->FindProperty(name);
-        if (VarEqual(p ? p->Value() : Variant::null(), value))
-            ++n;
+        if (VarEqual(p ? p->Value() : Variant::null(), value)) ++n;
     }
     return n;
 }
@@ -175,24 +153,21 @@ int TExploreList::PropertiesEqual(const QString& name, const Variant& value)
 int TExploreList::StateCount(TEDirtyStates states)
 {
     int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        n += states.contains(items_.at(i)->State()) ? 1 : 0;
+    for (int i = 0; i < Count(); ++i) n += states.contains(items_.at(i)->State()) ? 1 : 0;
     return n;
 }
 
 void TExploreList::SetStates(TEDirtyState state)
 {
     const QList<TExploreObject*> items = items_;
-    for (TExploreObject* item : items)
-        item->SetState(state);
+    for (TExploreObject* item : items) item->SetState(state);
 }
 
 void TExploreList::SortObject(TExploreObject* object, bool notify)
 {
     // A loading list adds at its end: found there without a search.
     const qsizetype at = !items_.isEmpty() && items_.last() == object ? items_.size() - 1 : items_.indexOf(object);
-    if (at < 0)
-        return;
+    if (at < 0) return;
     items_.removeAt(at);
     // The others are in order: after the last one that does not sort after
     // it, found by halving, so that a set of thousands loads in n log n.
@@ -200,14 +175,11 @@ void TExploreList::SortObject(TExploreObject* object, bool notify)
     try {
         qsizetype low = 0;
         qsizetype high = items_.size();
-        if (high > 0 && onCompare_(object, items_.at(high - 1)) >= 0)
-            low = high;
+        if (high > 0 && onCompare_(object, items_.at(high - 1)) >= 0) low = high;
         while (low < high) {
             const qsizetype middle = low + (high - low) / 2;
-            if (onCompare_(object, items_.at(middle)) >= 0)
-                low = middle + 1;
-            else
-                high = middle;
+            if (onCompare_(object, items_.at(middle)) >= 0) low = middle + 1;
+            else high = middle;
         }
         insertAt = low;
     } catch (const Exception&) {
@@ -220,38 +192,27 @@ void TExploreList::SortObject(TExploreObject* object, bool notify)
 
 void TExploreList::countChange(TEDirtyState oldState, TEDirtyState newState)
 {
-    if ((oldState == esOld) == (newState == esOld))
-        return;
+    if ((oldState == esOld) == (newState == esOld)) return;
     modified_ += newState != esOld ? 1 : -1;
 }
 
 void TExploreList::Changed(TExploreObject* object, TEChangeType change, TEInfo info)
 {
     switch (change) {
-    case exDirtyState:
-        countChange(object->State(), TEDirtyState(info));
-        break;
+    case exDirtyState: countChange(object->State(), TEDirtyState(info)); break;
     case exConnect:
-        if (onCompare_ && object->LockState() != lsCreating)
-            SortObject(object, false);
-        if (object->State() != esOld)
-            ++modified_;
+        if (onCompare_ && object->LockState() != lsCreating) SortObject(object, false);
+        if (object->State() != esOld) ++modified_;
         break;
     case exDisconnect:
-        if (object->State() != esOld)
-            --modified_;
+        if (object->State() != esOld) --modified_;
         break;
-    case exName:
-        SortObject(object, true);
-        break;
-    default:
-        break;
+    case exName: SortObject(object, true); break;
+    default: break;
     }
-    if (!parent_)
-        return;
+    if (!parent_) return;
     const TELockState ls = parent_->LockState();
-    if (ls != lsLoading && ls != lsCreating && ls != lsDestroying)
-        parent_->Changed(object, change, info);
+    if (ls != lsLoading && ls != lsCreating && ls != lsDestroying) parent_->Changed(object, change, info);
 }
 
 } // namespace DbExplIF

@@ -18,7 +18,7 @@ constexpr std::int16_t DestroyingCount = -16383;
 
 TExploreObjectClass TExploreObject::StaticClass()
 {
-    static const TExploreClass cls { "TExploreObject", nullptr };
+    static const TExploreClass cls{"TExploreObject", nullptr};
     return &cls;
 }
 
@@ -28,10 +28,7 @@ QString TExploreObject::GetObjectClass() const
     return name.startsWith(QLatin1Char('T')) ? name.mid(1) : name;
 }
 
-TEActions* TExploreObject::GetActions()
-{
-    return RegisteredActions();
-}
+TEActions* TExploreObject::GetActions() { return RegisteredActions(); }
 
 void TExploreObject::GetPropertyEditor(TEPropertyDef* definition)
 {
@@ -41,30 +38,21 @@ void TExploreObject::GetPropertyEditor(TEPropertyDef* definition)
 
 // ---- Properties by name ----------------------------------------------------
 
-Variant TExploreObject::NameValue(const QString& name)
-{
-    return properties_->ByName(name)->Value();
-}
+Variant TExploreObject::NameValue(const QString& name) { return properties_->ByName(name)->Value(); }
 
 void TExploreObject::SetNameValue(const QString& name, const Variant& value)
 {
     properties_->ByName(name)->SetPropertyValue(value);
 }
 
-QString TExploreObject::NameDisplayText(const QString& name)
-{
-    return properties_->ByName(name)->GetText(1);
-}
+QString TExploreObject::NameDisplayText(const QString& name) { return properties_->ByName(name)->GetText(1); }
 
 void TExploreObject::SetNameDisplayText(const QString& name, const QString& text)
 {
     properties_->ByName(name)->SetText(1, text);
 }
 
-QString TExploreObject::NameDefinitionText(const QString& name)
-{
-    return properties_->ByName(name)->GetText(0);
-}
+QString TExploreObject::NameDefinitionText(const QString& name) { return properties_->ByName(name)->GetText(0); }
 
 void TExploreObject::SetNameDefinitionText(const QString& name, const QString& text)
 {
@@ -75,8 +63,7 @@ void TExploreObject::ResetValue(const QString& name, const Variant& value, bool 
 {
     TEProperty* property = properties_->ByName(name);
     property->ResetValue(value);
-    if (event)
-        SetPropertyValue(property);
+    if (event) SetPropertyValue(property);
 }
 
 void TExploreObject::SetPropertyState(const QString& name, TEDirtyState state)
@@ -104,20 +91,17 @@ TExploreObject::~TExploreObject()
 
 void TExploreObject::Destroy()
 {
-    if (lockCount_ < -1)
-        return;
+    if (lockCount_ < -1) return;
     BeforeDestroy();
     ChangeEvent(exDestroy, 0);
     lockState_ = lsDestroying;
     lockCount_ = DestroyingCount;
     valid_ = vsValid;
     if (TExploreList* by = referenceList_[erReferenceBy]) {
-        while (!by->items_.isEmpty())
-            by->items_.last()->Dereference(this);
+        while (!by->items_.isEmpty()) by->items_.last()->Dereference(this);
     }
     if (TExploreList* refs = referenceList_[erReference]) {
-        while (!refs->items_.isEmpty())
-            Dereference(refs->items_.last());
+        while (!refs->items_.isEmpty()) Dereference(refs->items_.last());
     }
     while (!children_->items_.isEmpty()) {
         TExploreObject* child = children_->items_.last();
@@ -178,8 +162,7 @@ int TExploreObject::Unlock(TELockState state)
 int TExploreObject::CheckUnlock(TELockState state, bool failing)
 {
     const int count = Unlock(state);
-    if (count == 0)
-        SetValid(failing ? vsInvalid : vsValid);
+    if (count == 0) SetValid(failing ? vsInvalid : vsValid);
     return count;
 }
 
@@ -202,8 +185,7 @@ void TExploreObject::SetAttrMask(TExploreAttributes allowed, TExploreAttributes 
     disallowedAttrs_ = disallowed + (disallowedAttrs_ - allowed);
     TExploreAttributes previous = currentAttrs_;
     currentAttrs_ = staticAttrs_ - disallowedAttrs_;
-    if (!(currentAttrs_ == previous))
-        ChangeEvent(exAttributes, reinterpret_cast<TEInfo>(&previous));
+    if (!(currentAttrs_ == previous)) ChangeEvent(exAttributes, reinterpret_cast<TEInfo>(&previous));
 }
 
 void TExploreObject::SetStaticAttrs(TExploreAttributes attrs)
@@ -221,109 +203,84 @@ void TExploreObject::AdjustStaticAttrs()
 {
     TExploreAttributes allowed, disallowed;
     if (state_ == esOld) {
-        allowed = { eaNew, eaDelete, eaModify, eaRename };
-        if (children_->loaded_)
-            allowed -= { eaNew };
-        if (GetActive())
-            allowed -= { eaNew, eaDelete, eaModify, eaRename };
-        allowed += { eaData, eaOpen, eaRefresh };
-        disallowed = { eaSave, eaCancel };
+        allowed = {eaNew, eaDelete, eaModify, eaRename};
+        if (children_->loaded_) allowed -= {eaNew};
+        if (GetActive()) allowed -= {eaNew, eaDelete, eaModify, eaRename};
+        allowed += {eaData, eaOpen, eaRefresh};
+        disallowed = {eaSave, eaCancel};
     } else {
         const bool ok = valid_ == vsValid || state_ == esDeleted;
-        allowed = { eaCancel };
-        if (ok)
-            allowed += { eaSave };
-        disallowed = { eaData, eaOpen, eaRefresh };
-        if (!ok)
-            disallowed += { eaSave };
-        if (state_ == esDeleted)
-            disallowed += { eaDelete, eaModify, eaRename };
+        allowed = {eaCancel};
+        if (ok) allowed += {eaSave};
+        disallowed = {eaData, eaOpen, eaRefresh};
+        if (!ok) disallowed += {eaSave};
+        if (state_ == esDeleted) disallowed += {eaDelete, eaModify, eaRename};
     }
     const TExploreAttributes produced = staticAttrs_ - (disallowed + (disallowedAttrs_ - allowed));
-    if (produced.contains(eaModify))
-        allowed += { eaEditText };
-    else
-        disallowed += { eaEditText };
+    if (produced.contains(eaModify)) allowed += {eaEditText};
+    else disallowed += {eaEditText};
     SetAttrMask(allowed, disallowed);
 }
 
 void TExploreObject::SetActive(bool value)
 {
-    const TExploreAttributes four { eaNew, eaDelete, eaModify, eaRename };
-    if (value)
-        SetAttrMask({}, four);
-    else
-        SetAttrMask(four, {});
+    const TExploreAttributes four{eaNew, eaDelete, eaModify, eaRename};
+    if (value) SetAttrMask({}, four);
+    else SetAttrMask(four, {});
     ChangeEvent(exActiveChanged, value ? 1 : 0);
 }
 
 void TExploreObject::CheckSetActive(bool value)
 {
-    if (GetActive() == value)
-        return;
+    if (GetActive() == value) return;
     RequireCurrent(eaOpen);
     ChangeEvent(exActiveChanging, value ? 1 : 0);
     SetActive(value);
 }
 
-bool TExploreObject::LoadOpens() const
-{
-    return GetActive() != staticAttrs_.contains(eaOpen);
-}
+bool TExploreObject::LoadOpens() const { return GetActive() != staticAttrs_.contains(eaOpen); }
 
 void TExploreObject::RequireCurrent(TExploreAttribute attr) const
 {
-    if (!currentAttrs_.contains(attr))
-        RuDError(Res::SErrorNotSupported);
+    if (!currentAttrs_.contains(attr)) RuDError(Res::SErrorNotSupported);
 }
 
 void TExploreObject::LoadUnlessOpens()
 {
-    if (!LoadOpens())
-        Load();
+    if (!LoadOpens()) Load();
 }
 
 // ---- Dirty state and validity -------------------------------------------
 
 void TExploreObject::SetState(TEDirtyState state)
 {
-    if (state == state_)
-        return;
-    if (state > state_ || state == esOld)
-        ForceState(state);
+    if (state == state_) return;
+    if (state > state_ || state == esOld) ForceState(state);
 }
 
 void TExploreObject::ForceState(TEDirtyState state)
 {
     PropagateEvent(exDirtyState, state);
-    if (state != state_)
-        ChangeEvent(exDirtyState, state);
+    if (state != state_) ChangeEvent(exDirtyState, state);
     state_ = state;
     switch (state) {
     case esOld:
         oldName_.clear();
-        if (properties_->Modified() > 0)
-            properties_->SetStates(esOld);
-        if (children_->modified_ > 0)
-            children_->SetStates(esOld);
+        if (properties_->Modified() > 0) properties_->SetStates(esOld);
+        if (children_->modified_ > 0) children_->SetStates(esOld);
         ForceValid(vsValid);
         break;
     case esNew:
     case esDeleted:
-        if (!oldName_.isEmpty())
-            SetName(oldName_);
+        if (!oldName_.isEmpty()) SetName(oldName_);
         oldName_.clear();
         properties_->SetStates(state);
         children_->SetStates(state);
-        if (state == esDeleted)
-            ForceValid(vsValid);
-        else
-            SetValid(vsPending);
+        if (state == esDeleted) ForceValid(vsValid);
+        else SetValid(vsPending);
         break;
     case esChildModified:
-    case esModified:
-        SetValid(vsPending);
-        break;
+    case esModified: SetValid(vsPending); break;
     }
     AdjustAttrs();
 }
@@ -331,22 +288,15 @@ void TExploreObject::ForceState(TEDirtyState state)
 void TExploreObject::SetValid(TEValidState valid)
 {
     const bool acts = valid > valid_ || (valid == vsValid && valid_ != vsValid);
-    if (!acts || !(state_ == esChildModified || state_ == esModified || state_ == esNew))
-        return;
+    if (!acts || !(state_ == esChildModified || state_ == esModified || state_ == esNew)) return;
     try {
-        if (lockCount_ < 0)
-            ForceValid(vsValid);
-        else if (lockState_ == lsValidating)
-            ForceValid(valid);
-        else if (valid == vsValid)
-            AttemptValidation(ErrorsRaiseMarker);
+        if (lockCount_ < 0) ForceValid(vsValid);
+        else if (lockState_ == lsValidating) ForceValid(valid);
+        else if (valid == vsValid) AttemptValidation(ErrorsRaiseMarker);
         else if (valid == vsPending) {
-            if (lockCount_ > 0)
-                ForceValid(vsPending);
-            else
-                AttemptValidation(ErrorsRaiseMarker);
-        } else
-            ForceValid(vsInvalid);
+            if (lockCount_ > 0) ForceValid(vsPending);
+            else AttemptValidation(ErrorsRaiseMarker);
+        } else ForceValid(vsInvalid);
     } catch (const ERuDError&) {
     }
 }
@@ -356,8 +306,7 @@ void TExploreObject::ForceValid(TEValidState valid)
     ChangeEvent(exValid, valid);
     valid_ = valid;
     PropagateEvent(exValid, valid);
-    if (lockCount_ >= 0)
-        AdjustAttrs();
+    if (lockCount_ >= 0) AdjustAttrs();
 }
 
 void TExploreObject::AttemptValidation(TStringList* errors)
@@ -369,22 +318,18 @@ void TExploreObject::AttemptValidation(TStringList* errors)
             const int before = errors && errors != ErrorsRaiseMarker ? errors->Count() : 0;
             DoValidate(errors);
             TEValidState result;
-            if (errors == ErrorsRaiseMarker)
-                result = LoadOpens() ? vsValid : children_->Valid();
-            else
-                result = (!errors || errors->Count() == before) ? vsValid : vsInvalid;
+            if (errors == ErrorsRaiseMarker) result = LoadOpens() ? vsValid : children_->Valid();
+            else result = (!errors || errors->Count() == before) ? vsValid : vsInvalid;
             ForceValid(result);
         } else {
             TEValidState result = properties_->Valid();
-            if (result == vsValid && !LoadOpens())
-                result = children_->Valid();
+            if (result == vsValid && !LoadOpens()) result = children_->Valid();
             ForceValid(result == vsInvalid ? vsInvalid : vsPending);
         }
     } catch (const ERuDError&) {
         ForceValid(vsInvalid);
         Unlock(previous);
-        if (raise)
-            throw;
+        if (raise) throw;
         return;
     } catch (...) {
         Unlock(previous);
@@ -396,20 +341,16 @@ void TExploreObject::AttemptValidation(TStringList* errors)
 void TExploreObject::DoValidate(TStringList* errors)
 {
     LogERuD(errors, this, CheckValidName(name_));
-    if (currentAttrs_.contains(eaEditText))
-        LogERuD(errors, this, CheckValidText(GetObjectText(0)));
-    if (state_ >= esModified)
-        properties_->Validate(errors);
+    if (currentAttrs_.contains(eaEditText)) LogERuD(errors, this, CheckValidText(GetObjectText(0)));
+    if (state_ >= esModified) properties_->Validate(errors);
     if (!LoadOpens()) {
-        for (int i = 0; i < children_->Count(); ++i)
-            children_->Items(i)->Validate(errors);
+        for (int i = 0; i < children_->Count(); ++i) children_->Items(i)->Validate(errors);
     }
 }
 
 void TExploreObject::Validate(TStringList* errors)
 {
-    if (valid_ != vsValid)
-        AttemptValidation(errors);
+    if (valid_ != vsValid) AttemptValidation(errors);
 }
 
 QString TExploreObject::GetHint()
@@ -426,27 +367,23 @@ QString TExploreObject::GetHint()
 
 void TExploreObject::ChangeEvent(TEChangeType change, TEInfo info)
 {
-    if (onChange_)
-        onChange_(this, change, info);
+    if (onChange_) onChange_(this, change, info);
 }
 
 void TExploreObject::WarningEvent(TEWarning warning)
 {
-    if (warning != ewNone)
-        ChangeEvent(exWarning, warning);
+    if (warning != ewNone) ChangeEvent(exWarning, warning);
 }
 
 void TExploreObject::PropagateEvent(TEChangeType change, TEInfo info)
 {
     const TELockState previous = Lock(lsPropagating);
     try {
-        if (owner_ && owner_->lockState_ != lsPropagating)
-            owner_->children_->Changed(this, change, info);
+        if (owner_ && owner_->lockState_ != lsPropagating) owner_->children_->Changed(this, change, info);
         if (TExploreList* by = referenceList_[erReferenceBy]) {
             const QList<TExploreObject*> referrers = by->items_;
             for (TExploreObject* r : referrers) {
-                if (r->lockState_ != lsPropagating && !IsOwnerOf(r))
-                    r->Changed(this, change, info);
+                if (r->lockState_ != lsPropagating && !IsOwnerOf(r)) r->Changed(this, change, info);
             }
         }
     } catch (...) {
@@ -472,19 +409,14 @@ void TExploreObject::Changed(TEChangeSource* sender, TEChangeType change, TEInfo
         }
     };
     auto childState = [&](bool flag) {
-        if (flag)
-            hold();
-        if (flag || state_ > esChildModified || children_->modified_ > 0)
-            SetState(esChildModified);
-        else
-            SetState(esOld);
+        if (flag) hold();
+        if (flag || state_ > esChildModified || children_->modified_ > 0) SetState(esChildModified);
+        else SetState(esOld);
     };
     auto markPending = [&] {
-        if (state_ != esOld && valid_ != vsPending)
-            ForceValid(vsPending);
+        if (state_ != esOld && valid_ != vsPending) ForceValid(vsPending);
     };
-    if (change != exValid && lockCount_ == 0 && state_ != esOld)
-        hold();
+    if (change != exValid && lockCount_ == 0 && state_ != esOld) hold();
     try {
         switch (change) {
         case exProperties:
@@ -493,33 +425,25 @@ void TExploreObject::Changed(TEChangeSource* sender, TEChangeType change, TEInfo
                 const auto* property = dynamic_cast<TEProperty*>(sender);
                 markModified(sender == properties_ ? properties_->Modified() > 0
                                                    : property && property->State() != esOld);
-            }
-            else if (info == 2)
-                markPending();
+            } else if (info == 2) markPending();
             break;
         case exDirtyState: {
             const bool flag = TEDirtyState(info) != esOld;
             if (sender != this) {
-                if (dynamic_cast<TExploreObject*>(sender))
-                    childState(flag);
-                else
-                    markModified(flag);
+                if (dynamic_cast<TExploreObject*>(sender)) childState(flag);
+                else markModified(flag);
             }
             markPending();
             break;
         }
-        case exValid:
-            SetValid(TEValidState(info));
-            break;
+        case exValid: SetValid(TEValidState(info)); break;
         case exConnect:
         case exDisconnect: {
             bool flag = false;
             if (sender == children_ && info == 0) {
-                if (change == exDisconnect)
-                    ChangeEvent(change, 0);
+                if (change == exDisconnect) ChangeEvent(change, 0);
                 SetChildrenLoaded(change == exConnect);
-                if (change == exConnect)
-                    ChangeEvent(change, 0);
+                if (change == exConnect) ChangeEvent(change, 0);
             } else if (sender == referenceList_[erReferenceBy]) {
                 break;
             }
@@ -527,38 +451,30 @@ void TExploreObject::Changed(TEChangeSource* sender, TEChangeType change, TEInfo
                 ChangeEvent(change, info);
                 flag = reinterpret_cast<TExploreObject*>(info)->state_ != esOld;
             }
-            if (change == exDisconnect)
-                markPending();
+            if (change == exDisconnect) markPending();
             childState((sender == children_ && children_->modified_ > 0) || (change == exConnect && flag));
-            if (change == exConnect)
-                markPending();
+            if (change == exConnect) markPending();
             break;
         }
-        case exName:
-            DoReferenceSetName(dynamic_cast<TExploreObject*>(sender));
-            break;
+        case exName: DoReferenceSetName(dynamic_cast<TExploreObject*>(sender)); break;
         case exOrder:
             ChangeEvent(change, info);
             markPending();
             break;
-        default:
-            break;
+        default: break;
         }
     } catch (...) {
-        if (held)
-            Unlock(lockState_);
+        if (held) Unlock(lockState_);
         throw;
     }
-    if (held)
-        Unlock(lockState_);
+    if (held) Unlock(lockState_);
 }
 
 // ---- Owner and references ------------------------------------------------
 
 void TExploreObject::SetOwner(TExploreObject* owner)
 {
-    if (owner == owner_)
-        return;
+    if (owner == owner_) return;
     if (TExploreObject* old = owner_) {
         old->children_->items_.removeOne(this);
         owner_ = nullptr;
@@ -589,8 +505,7 @@ void TExploreObject::Reference(TExploreObject* target)
 
 void TExploreObject::Dereference(TExploreObject* target)
 {
-    if (!References()->items_.removeOne(target))
-        return;
+    if (!References()->items_.removeOne(target)) return;
     target->ReferencedBy()->items_.removeOne(this);
     DoReference(target, false, false, false);
     target->DoReference(this, false, false, true);
@@ -599,8 +514,7 @@ void TExploreObject::Dereference(TExploreObject* target)
 bool TExploreObject::IsOwnerOf(const TExploreObject* object) const
 {
     for (const TExploreObject* o = object ? object->owner_ : nullptr; o; o = o->owner_) {
-        if (o == this)
-            return true;
+        if (o == this) return true;
     }
     return false;
 }
@@ -623,8 +537,7 @@ void TExploreObject::SetChildrenLoaded(bool loaded)
             const QList<TExploreObject*> items = children_->items_;
             for (TExploreObject* child : items) {
                 child->AdjustAttrs();
-                if (child->lockCount_ > 0)
-                    child->Unlock(lsNone);
+                if (child->lockCount_ > 0) child->Unlock(lsNone);
             }
         } else {
             while (!children_->items_.isEmpty()) {
@@ -640,8 +553,7 @@ void TExploreObject::SetChildrenLoaded(bool loaded)
         if (loaded) {
             const QList<TExploreObject*> items = children_->items_;
             for (TExploreObject* child : items)
-                if (child->lockCount_ > 0)
-                    child->Unlock(lsNone);
+                if (child->lockCount_ > 0) child->Unlock(lsNone);
         }
         throw;
     }
@@ -652,8 +564,7 @@ void TExploreObject::Refresh()
 {
     RequireCurrent(eaRefresh);
     const int count = Locked(lsUsing, [this] { DoRefresh(); });
-    if (count >= 0)
-        AdjustAttrs();
+    if (count >= 0) AdjustAttrs();
 }
 
 } // namespace DbExplIF

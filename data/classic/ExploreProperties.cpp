@@ -17,48 +17,43 @@ namespace DbExplIF {
 TEPropertyAttributes GetPropertyAttrs(const QString& code, TEPropertyAttributes start)
 {
     static const std::pair<char, TEPropertyAttribute> letters[] = {
-        { 'E', paEditable }, { 'N', paEditNew }, { 'R', paRequired }, { 'P', paSubProperties },
-        { 'A', paAutoUpdate }, { 'S', paSortList }, { 'D', paEditor }, { 'V', paValues }, { 'C', paCompare },
-        { 'd', paGetEditor }, { 'v', paGetValue },
+        {'E', paEditable},   {'N', paEditNew},   {'R', paRequired}, {'P', paSubProperties},
+        {'A', paAutoUpdate}, {'S', paSortList},  {'D', paEditor},   {'V', paValues},
+        {'C', paCompare},    {'d', paGetEditor}, {'v', paGetValue},
     };
     return ApplyLetterCodes(code, start, letters);
 }
 
 // ---- Definitions ---------------------------------------------------------
 
-TEPropertyDef::TEPropertyDef(TEPropertyDefs* collection)
-    : collection_(collection)
+TEPropertyDef::TEPropertyDef(TEPropertyDefs* collection) : collection_(collection)
 {
-    if (collection_)
-        collection_->items_.append(this);
+    if (collection_) collection_->items_.append(this);
 }
 
 TEPropertyDef::~TEPropertyDef()
 {
-    if (collection_)
-        collection_->items_.removeOne(this);
+    if (collection_) collection_->items_.removeOne(this);
 }
 
-TValueClass TEPropertyDef::DataClass() const
-{
-    return FieldClass(dataType_);
-}
+TValueClass TEPropertyDef::DataClass() const { return FieldClass(dataType_); }
 
 int TEPropertyDef::Size() const
 {
-    if (dataSize_ != 0)
-        return dataSize_;
+    if (dataSize_ != 0) return dataSize_;
     switch (dataType_) {
-    case ftSmallint: case ftWord: case ftBoolean:
-        return 2;
-    case ftInteger: case ftDate: case ftTime: case ftAutoInc:
-        return 4;
-    case ftFloat: case ftCurrency: case ftDateTime:
-        return 8;
-    case ftBCD:
-        return 18;
-    default:
-        return 0;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc: return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime: return 8;
+    case ftBCD: return 18;
+    default: return 0;
     }
 }
 
@@ -70,28 +65,22 @@ int TEPropertyDef::Index() const
 TEPropertyEditor* TEPropertyDef::Editor()
 {
     if (attributes_.contains(paGetEditor)) {
-        attributes_ -= { paGetEditor };
-        if (collection_)
-            collection_->GetPropertyEditor(this);
+        attributes_ -= {paGetEditor};
+        if (collection_) collection_->GetPropertyEditor(this);
     }
     return editor_;
 }
 
 void TEPropertyDef::SetEditor(TEPropertyEditor* editor)
 {
-    TEPropertyAttributes attrs = attributes_ - TEPropertyAttributes { paGetEditor };
-    if (editor_)
-        attrs -= editor_->Attributes();
+    TEPropertyAttributes attrs = attributes_ - TEPropertyAttributes{paGetEditor};
+    if (editor_) attrs -= editor_->Attributes();
     editor_ = editor;
-    if (editor_)
-        attrs += editor_->Attributes();
+    if (editor_) attrs += editor_->Attributes();
     SetStaticAttrs(attrs);
 }
 
-void TEPropertyDef::SetStaticAttrs(TEPropertyAttributes attrs)
-{
-    attributes_ = attrs;
-}
+void TEPropertyDef::SetStaticAttrs(TEPropertyAttributes attrs) { attributes_ = attrs; }
 
 void TEPropertyDef::Assign(TEPropertyDef* source)
 {
@@ -102,8 +91,7 @@ void TEPropertyDef::Assign(TEPropertyDef* source)
     dataSize_ = source->dataSize_;
     const TEPropertyAttributes attrs = source->attributes_;
     SetStaticAttrs(attrs);
-    if (!attrs.contains(paGetEditor))
-        SetEditor(source->Editor());
+    if (!attrs.contains(paGetEditor)) SetEditor(source->Editor());
 }
 
 void TEPropertyDef::GetFieldInfoText(QString& text)
@@ -133,32 +121,22 @@ bool TEPropertyDef::IsFieldCompatible(const TField& field) const
 void TEPropertyDef::CheckField(const TField& field) const
 {
     if (!IsFieldCompatible(field))
-        RuDErrorFmt(Res::SErrorFieldMismatch, { TitleName(), FieldTypeStrOf(dataType_), int(dataSize_),
-                                                field.FieldName(), FieldTypeStrOf(field.DataType()), field.Size() });
+        RuDErrorFmt(Res::SErrorFieldMismatch, {TitleName(), FieldTypeStrOf(dataType_), int(dataSize_),
+                                               field.FieldName(), FieldTypeStrOf(field.DataType()), field.Size()});
 }
 
 // ---- Collections -----------------------------------------------------------
 
-TEPropertyDefs::TEPropertyDefs()
-    : compareName_(CompareNamesOrdinal)
-{
-}
+TEPropertyDefs::TEPropertyDefs() : compareName_(CompareNamesOrdinal) {}
 
-TEPropertyDefs::~TEPropertyDefs()
-{
-    ReleaseAll();
-}
+TEPropertyDefs::~TEPropertyDefs() { ReleaseAll(); }
 
 void TEPropertyDefs::ReleaseAll()
 {
-    while (!items_.isEmpty())
-        delete items_.last();
+    while (!items_.isEmpty()) delete items_.last();
 }
 
-void TEPropertyDefs::Clear()
-{
-    ReleaseAll();
-}
+void TEPropertyDefs::Clear() { ReleaseAll(); }
 
 TEPropertyDef* TEPropertyDefs::Items(int index)
 {
@@ -172,40 +150,35 @@ TEPropertyDef* TEPropertyDefs::FindByName(const QString& name)
 {
     BeforeAccess();
     for (TEPropertyDef* d : std::as_const(items_)) {
-        if (compareName_(d->Name(), name) == 0)
-            return d;
+        if (compareName_(d->Name(), name) == 0) return d;
     }
     return nullptr;
 }
 
 TEPropertyDef* TEPropertyDefs::ByName(const QString& name)
 {
-    if (TEPropertyDef* d = FindByName(name))
-        return d;
-    RuDErrorFmt(Res::SErrorNoProperty, { name });
+    if (TEPropertyDef* d = FindByName(name)) return d;
+    RuDErrorFmt(Res::SErrorNoProperty, {name});
 }
 
 TEPropertyDef* TEPropertyDefs::FindByTitle(const QString& title)
 {
     BeforeAccess();
     for (TEPropertyDef* d : std::as_const(items_)) {
-        if (AnsiCompareText(d->TitleName(), title) == 0)
-            return d;
+        if (AnsiCompareText(d->TitleName(), title) == 0) return d;
     }
     return nullptr;
 }
 
 TEPropertyDef* TEPropertyDefs::ByTitle(const QString& title)
 {
-    if (TEPropertyDef* d = FindByTitle(title))
-        return d;
-    RuDErrorFmt(Res::SErrorNoProperty, { title });
+    if (TEPropertyDef* d = FindByTitle(title)) return d;
+    RuDErrorFmt(Res::SErrorNoProperty, {title});
 }
 
 TEPropertyDef* TEPropertyDefs::ByTitleName(const QString& text)
 {
-    if (text.startsWith(QLatin1Char('"')))
-        return ByTitle(ExplMisc::DeDQuote(text));
+    if (text.startsWith(QLatin1Char('"'))) return ByTitle(ExplMisc::DeDQuote(text));
     return ByName(text);
 }
 
@@ -220,10 +193,7 @@ void TEPropertyDefs::MoveTo(TEPropertyDef* definition, int position)
 
 // ---- The properties of an object --------------------------------------------
 
-TEProperties::TEProperties(TExploreObject* object)
-    : object_(object)
-{
-}
+TEProperties::TEProperties(TExploreObject* object) : object_(object) {}
 
 TEProperties::~TEProperties()
 {
@@ -232,10 +202,7 @@ TEProperties::~TEProperties()
     ReleaseAll();
 }
 
-TEProperty* TEProperties::Property(int index)
-{
-    return static_cast<TEProperty*>(Items(index));
-}
+TEProperty* TEProperties::Property(int index) { return static_cast<TEProperty*>(Items(index)); }
 
 int TEProperties::GetCount()
 {
@@ -245,18 +212,14 @@ int TEProperties::GetCount()
 
 void TEProperties::SetLoaded(bool loaded)
 {
-    if (loaded_ == loaded)
-        return;
+    if (loaded_ == loaded) return;
     const TELockState previous = object_->Lock(lsLoading);
     try {
         loaded_ = loaded;
-        if (loaded)
-            object_->DoLoadProperties();
-        else
-            ReleaseAll();
+        if (loaded) object_->DoLoadProperties();
+        else ReleaseAll();
         // An object being destroyed tells nobody any more.
-        if (object_->LockCount() >= 0)
-            object_->Changed(this, exProperties, loaded ? 1 : 0);
+        if (object_->LockCount() >= 0) object_->Changed(this, exProperties, loaded ? 1 : 0);
     } catch (...) {
         loaded_ = !loaded;
         object_->CheckUnlock(previous, true);
@@ -265,28 +228,20 @@ void TEProperties::SetLoaded(bool loaded)
     object_->CheckUnlock(previous);
 }
 
-TEProperty* TEProperties::ByName(const QString& name)
-{
-    return static_cast<TEProperty*>(TEPropertyDefs::ByName(name));
-}
+TEProperty* TEProperties::ByName(const QString& name) { return static_cast<TEProperty*>(TEPropertyDefs::ByName(name)); }
 
 TEProperty* TEProperties::ByTitle(const QString& title)
 {
     return static_cast<TEProperty*>(TEPropertyDefs::ByTitle(title));
 }
 
-TEProperty* TEProperties::FindProperty(const QString& name)
-{
-    return static_cast<TEProperty*>(FindByName(name));
-}
+TEProperty* TEProperties::FindProperty(const QString& name) { return static_cast<TEProperty*>(FindByName(name)); }
 
 TEValidState TEProperties::Valid()
 {
-    if (modified_ == 0)
-        return vsValid;
+    if (modified_ == 0) return vsValid;
     TEValidState worst = vsValid;
-    for (int i = 0; i < Count() && worst != vsInvalid; ++i)
-        worst = std::max(worst, Property(i)->Valid());
+    for (int i = 0; i < Count() && worst != vsInvalid; ++i) worst = std::max(worst, Property(i)->Valid());
     return worst;
 }
 
@@ -304,11 +259,9 @@ int TEProperties::HasAttributes(int low, int high, TEPropertyAttributes attrs, b
     for (int i = 0; i < Count(); ++i) {
         TEProperty* p = Property(i);
         const int level = p->StoredTitleLevel();
-        if (level < 0 || level < low || level > high)
-            continue;
+        if (level < 0 || level < low || level > high) continue;
         const TEPropertyAttributes have = p->Attributes() * attrs;
-        if (all ? have == attrs : !have.isEmpty())
-            ++n;
+        if (all ? have == attrs : !have.isEmpty()) ++n;
     }
     return n;
 }
@@ -316,8 +269,7 @@ int TEProperties::HasAttributes(int low, int high, TEPropertyAttributes attrs, b
 void TEProperties::SetStates(TEDirtyState state)
 {
     const QList<TEPropertyDef*> items = RawItems();
-    for (TEPropertyDef* d : items)
-        static_cast<TEProperty*>(d)->SetState(state);
+    for (TEPropertyDef* d : items) static_cast<TEProperty*>(d)->SetState(state);
 }
 
 void TEProperties::Changed(TEProperty* property, TEChangeType change, TEInfo info)
@@ -328,26 +280,19 @@ void TEProperties::Changed(TEProperty* property, TEChangeType change, TEInfo inf
              && property->State() != TEDirtyState(info))
         modified_ += TEDirtyState(info) != esOld ? 1 : -1;
     const TELockState ls = object_->LockState();
-    if (ls != lsLoading && ls != lsCreating && ls != lsDestroying)
-        object_->Changed(property, change, info);
+    if (ls != lsLoading && ls != lsCreating && ls != lsDestroying) object_->Changed(property, change, info);
 }
 
-void TEProperties::GetPropertyEditor(TEPropertyDef* definition)
-{
-    object_->GetPropertyEditor(definition);
-}
+void TEProperties::GetPropertyEditor(TEPropertyDef* definition) { object_->GetPropertyEditor(definition); }
 
 // ---- Properties ------------------------------------------------------------
 
-TEProperty::TEProperty(TEProperties* properties)
-    : TEPropertyDef(properties)
+TEProperty::TEProperty(TEProperties* properties) : TEPropertyDef(properties)
 {
     if (TExploreObject* o = Object()) {
-        if (o->State() == esNew || o->State() == esDeleted)
-            state_ = o->State();
+        if (o->State() == esNew || o->State() == esDeleted) state_ = o->State();
     }
-    if (properties)
-        properties->Changed(this, exProperties, 1);
+    if (properties) properties->Changed(this, exProperties, 1);
 }
 
 TEProperty::~TEProperty()
@@ -361,26 +306,17 @@ TEProperty::~TEProperty()
     }
 }
 
-TEProperties* TEProperty::Properties() const
-{
-    return static_cast<TEProperties*>(Collection());
-}
+TEProperties* TEProperty::Properties() const { return static_cast<TEProperties*>(Collection()); }
 
-TExploreObject* TEProperty::Object() const
-{
-    return Properties() ? Properties()->Object() : nullptr;
-}
+TExploreObject* TEProperty::Object() const { return Properties() ? Properties()->Object() : nullptr; }
 
 TEPropertyAttributes TEProperty::Attributes() const
 {
     TEPropertyAttributes attrs = StaticAttrs();
     const TExploreObject* o = Object();
-    if (!o)
-        return attrs;
-    if (!o->Attributes().contains(eaModify))
-        attrs -= { paEditable };
-    else if (attrs.contains(paEditNew) && o->State() == esNew)
-        attrs += { paEditable };
+    if (!o) return attrs;
+    if (!o->Attributes().contains(eaModify)) attrs -= {paEditable};
+    else if (attrs.contains(paEditNew) && o->State() == esNew) attrs += {paEditable};
     return attrs;
 }
 
@@ -392,10 +328,8 @@ TEValidState TEProperty::Valid()
 
 void TEProperty::SetState(TEDirtyState state)
 {
-    if (state == state_ || !(state > state_ || state == esOld))
-        return;
-    if (TEProperties* p = Properties())
-        p->Changed(this, exDirtyState, state);
+    if (state == state_ || !(state > state_ || state == esOld)) return;
+    if (TEProperties* p = Properties()) p->Changed(this, exDirtyState, state);
     state_ = state;
 }
 
@@ -423,89 +357,72 @@ void TEProperty::SetPropertyValue(const Variant& value)
 
 void TEProperty::SetValue(const Variant& value)
 {
-    if (VarEqual(value, GetValue()))
-        return;
-    if (!Attributes().contains(paEditable))
-        RuDErrorFmt(Res::SErrorCannotEdit, { TitleName() });
+    if (VarEqual(value, GetValue())) return;
+    if (!Attributes().contains(paEditable)) RuDErrorFmt(Res::SErrorCannotEdit, {TitleName()});
     // The value converts before anything changes: a value that does not
     // convert leaves both the value and the state as they were.
     Variant converted;
     try {
         converted = VarAsFieldType(value, DataType());
     } catch (const Exception&) {
-        RuDErrorFmt(Res::SErrorBadValue, { TitleName(), VToS(value) });
+        RuDErrorFmt(Res::SErrorBadValue, {TitleName(), VToS(value)});
     }
     SetState(esModified);
     value_ = converted;
-    if (TExploreObject* o = Object())
-        o->SetPropertyValue(this);
+    if (TExploreObject* o = Object()) o->SetPropertyValue(this);
 }
 
 QString TEProperty::GetText(int index)
 {
-    if (TEPropertyEditor* e = Editor())
-        return e->GetText(this, index);
+    if (TEPropertyEditor* e = Editor()) return e->GetText(this, index);
     return VToS(GetValue());
 }
 
 void TEProperty::SetText(int index, const QString& text)
 {
-    if (TEPropertyEditor* e = Editor())
-        e->SetText(this, index, text);
-    else
-        SetPropertyValue(SToV(text));
+    if (TEPropertyEditor* e = Editor()) e->SetText(this, index, text);
+    else SetPropertyValue(SToV(text));
 }
 
 ERuDError* TEProperty::CheckValid()
 {
-    if (state_ == esOld)
-        return nullptr;
-    if (Attributes().contains(paRequired) && VToS(GetValue()).isEmpty())
-        return ERuD(Res::SErrorNoValue, { TitleName() });
-    if (TEPropertyEditor* e = Editor())
-        return e->CheckValid(this);
+    if (state_ == esOld) return nullptr;
+    if (Attributes().contains(paRequired) && VToS(GetValue()).isEmpty()) return ERuD(Res::SErrorNoValue, {TitleName()});
+    if (TEPropertyEditor* e = Editor()) return e->CheckValid(this);
     return nullptr;
 }
 
 void TEProperty::ResetValue(const Variant& value)
 {
     value_ = value;
-    StoreAttrs(StaticAttrs() - TEPropertyAttributes { paGetValue });
-    if (TEProperties* p = Properties())
-        p->Changed(this, exProperties, 2);
+    StoreAttrs(StaticAttrs() - TEPropertyAttributes{paGetValue});
+    if (TEProperties* p = Properties()) p->Changed(this, exProperties, 2);
 }
 
-void TEProperty::ResetText(bool, const QString& text)
-{
-    ResetValue(Variant(text));
-}
+void TEProperty::ResetText(bool, const QString& text) { ResetValue(Variant(text)); }
 
 int TEProperty::GetTitleLevel()
 {
     const int level = StoredTitleLevel();
-    const TEPropertyAttributes shown { paEditable, paRequired, paSubProperties, paGetValue };
-    if (level > 0 && (Attributes() * shown).isEmpty() && GetValue().isNull() && !Editor())
-        return 0;
+    const TEPropertyAttributes shown{paEditable, paRequired, paSubProperties, paGetValue};
+    if (level > 0 && (Attributes() * shown).isEmpty() && GetValue().isNull() && !Editor()) return 0;
     return level;
 }
 
 void TEProperty::SetStaticAttrs(TEPropertyAttributes attrs)
 {
     StoreAttrs(attrs);
-    if (TEProperties* p = Properties())
-        p->Changed(this, exProperties, 3);
+    if (TEProperties* p = Properties()) p->Changed(this, exProperties, 3);
 }
 
 void TEProperty::DoEdit()
 {
-    if (TEPropertyEditor* e = Editor())
-        e->Edit(this);
+    if (TEPropertyEditor* e = Editor()) e->Edit(this);
 }
 
 void TEProperty::GetDisplayTexts(const TEGetStrProc& callback)
 {
-    if (TEPropertyEditor* e = Editor())
-        e->GetDisplayTexts(this, callback);
+    if (TEPropertyEditor* e = Editor()) e->GetDisplayTexts(this, callback);
 }
 
 // ---- Range checks ------------------------------------------------------------
@@ -524,15 +441,14 @@ bool above(const Variant& value, const Variant& limit)
 ERuDError* CheckValidRange(TEProperty* property, const Variant& minimum, const Variant& maximum)
 {
     const Variant value = property->Value();
-    if (value.isNull())
-        return ERuD(Res::SErrorNoValue, { property->TitleName() });
+    if (value.isNull()) return ERuD(Res::SErrorNoValue, {property->TitleName()});
     try {
         if (!minimum.isNull() && below(value, minimum))
-            return ERuD(Res::SErrorValueBelowMin, { property->TitleName(), VToS(minimum) });
+            return ERuD(Res::SErrorValueBelowMin, {property->TitleName(), VToS(minimum)});
         if (!maximum.isNull() && above(value, maximum))
-            return ERuD(Res::SErrorValueAboveMax, { property->TitleName(), VToS(maximum) });
+            return ERuD(Res::SErrorValueAboveMax, {property->TitleName(), VToS(maximum)});
     } catch (const Exception&) {
-        return ERuD(Res::SErrorBadValue, { property->TitleName(), VToS(value) });
+        return ERuD(Res::SErrorBadValue, {property->TitleName(), VToS(value)});
     }
     return nullptr;
 }
@@ -554,8 +470,7 @@ void SetValidRange(TEProperty* property, const Variant& minimum, const Variant& 
         chosen = minimum.isNull() ? maximum : minimum;
         choose = true;
     }
-    if (choose)
-        property->ResetValue(chosen);
+    if (choose) property->ResetValue(chosen);
 }
 
 } // namespace DbExplIF

@@ -8,33 +8,29 @@ namespace DbExplIF {
 TValueClass VarTypeClass(TVarType type)
 {
     switch (type & varTypeMask) {
-    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varByte:
-        return vcNumber;
-    case varDate:
-        return vcDate;
-    case varOleStr: case varString:
-        return vcString;
-    case varError: case varBoolean: case varVariant:
-        return vcOther;
-    default:
-        return vcUnknown;
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varByte: return vcNumber;
+    case varDate: return vcDate;
+    case varOleStr:
+    case varString: return vcString;
+    case varError:
+    case varBoolean:
+    case varVariant: return vcOther;
+    default: return vcUnknown;
     }
 }
 
-TValueClass VarClass(const Variant& value)
-{
-    return VarTypeClass(value.varType());
-}
+TValueClass VarClass(const Variant& value) { return VarTypeClass(value.varType()); }
 
-TValueClass FieldClass(TFieldType type)
-{
-    return VarTypeClass(FieldTypeToVarType(type));
-}
+TValueClass FieldClass(TFieldType type) { return VarTypeClass(FieldTypeToVarType(type)); }
 
 QString VToS(const Variant& value)
 {
-    if (value.isNull())
-        return QString();
+    if (value.isNull()) return QString();
     try {
         return value.toString();
     } catch (const Exception&) {
@@ -42,22 +38,15 @@ QString VToS(const Variant& value)
     }
 }
 
-Variant SToV(const QString& text)
-{
-    return text.isEmpty() ? Variant::null() : Variant(text);
-}
+Variant SToV(const QString& text) { return text.isEmpty() ? Variant::null() : Variant(text); }
 
 namespace {
-bool nullOrEmptyString(const Variant& v)
-{
-    return v.isNull() || (v.varType() == varString && v.toString().isEmpty());
-}
+bool nullOrEmptyString(const Variant& v) { return v.isNull() || (v.varType() == varString && v.toString().isEmpty()); }
 } // namespace
 
 bool VarEqual(const Variant& a, const Variant& b)
 {
-    if (nullOrEmptyString(a) && nullOrEmptyString(b))
-        return true;
+    if (nullOrEmptyString(a) && nullOrEmptyString(b)) return true;
     try {
         return a == b;
     } catch (const Exception&) {
@@ -65,10 +54,7 @@ bool VarEqual(const Variant& a, const Variant& b)
     }
 }
 
-Variant VarDefault(const Variant& value, const Variant& defaultValue)
-{
-    return value.isNull() ? defaultValue : value;
-}
+Variant VarDefault(const Variant& value, const Variant& defaultValue) { return value.isNull() ? defaultValue : value; }
 
 void VarArrayAppend(Variant& array, const Variant& value)
 {
@@ -82,15 +68,9 @@ void VarArrayAppend(Variant& array, const Variant& value)
     array.put(high, value);
 }
 
-void VarSetField(Variant& value, const TField& field)
-{
-    value = field.Value();
-}
+void VarSetField(Variant& value, const TField& field) { value = field.Value(); }
 
-void FSetValue(TField& field, const Variant& value)
-{
-    field.SetValue(value);
-}
+void FSetValue(TField& field, const Variant& value) { field.SetValue(value); }
 
 TFieldType FieldTypeOf(const QString& name)
 {
@@ -98,35 +78,28 @@ TFieldType FieldTypeOf(const QString& name)
     return FieldTypeFromName(name, type) ? type : ftUnknown;
 }
 
-QString FieldTypeStrOf(TFieldType type)
-{
-    return FieldTypeName(type);
-}
+QString FieldTypeStrOf(TFieldType type) { return FieldTypeName(type); }
 
 bool FieldTypeFits(TFieldType definitionType, int definitionSize, TFieldType fieldType, int fieldSize)
 {
-    if (int(definitionType) >= 56 || int(fieldType) >= 56)
-        return false;
-    if (definitionSize != 0 && fieldSize != 0 && definitionSize != fieldSize)
-        return false;
-    if (definitionType == fieldType)
-        return true;
+    if (int(definitionType) >= 56 || int(fieldType) >= 56) return false;
+    if (definitionSize != 0 && fieldSize != 0 && definitionSize != fieldSize) return false;
+    if (definitionType == fieldType) return true;
     auto in = [](TFieldType t, std::initializer_list<TFieldType> set) {
         return std::find(set.begin(), set.end(), t) != set.end();
     };
     switch (definitionType) {
-    case ftSmallint: case ftWord:
-        return in(fieldType, { ftSmallint, ftWord });
-    case ftFloat: case ftCurrency: case ftBCD:
-        return in(fieldType, { ftFloat, ftCurrency, ftBCD });
-    case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
-        return fieldType == ftDateTime;
-    case ftFixedWideChar:
-        return fieldType == ftWideString;
-    case ftOraInterval:
-        return fieldType == ftString;
-    default:
-        return false;
+    case ftSmallint:
+    case ftWord: return in(fieldType, {ftSmallint, ftWord});
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: return in(fieldType, {ftFloat, ftCurrency, ftBCD});
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftTimeStampOffset: return fieldType == ftDateTime;
+    case ftFixedWideChar: return fieldType == ftWideString;
+    case ftOraInterval: return fieldType == ftString;
+    default: return false;
     }
 }
 

@@ -50,7 +50,7 @@ TExportFileForm::TExportFileForm(ExplDr::TRepository* repository, QWidget* paren
     auto* typeLayout = new QVBoxLayout(typeBox);
     types_ = new QButtonGroup(this);
     int id = 0;
-    for (const char* caption : { "&All Dictionary Contents", "Selected &Databases", "Selected Attribute &Sets" }) {
+    for (const char* caption : {"&All Dictionary Contents", "Selected &Databases", "Selected Attribute &Sets"}) {
         auto* radio = new QRadioButton(QString::fromLatin1(caption), typeBox);
         radio->setObjectName(QStringLiteral("ExportType%1").arg(id));
         types_->addButton(radio, id++);
@@ -78,7 +78,7 @@ TExportFileForm::TExportFileForm(ExplDr::TRepository* repository, QWidget* paren
     help->setObjectName(QStringLiteral("HelpBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : { ok_, cancel, help }) buttons->addWidget(b);
+    for (QPushButton* b : {ok_, cancel, help}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(typeBox);
     layout->addWidget(list_);
@@ -123,7 +123,8 @@ void TExportFileForm::SetExportType(TExportType type)
         selectAll_->setEnabled(false);
     } else {
         TExportBusy busy;
-        TExploreObject* set = setOf(repository_, type == etDatabases ? QStringLiteral("DATABASE") : QStringLiteral("EXTFIELD"));
+        TExploreObject* set =
+            setOf(repository_, type == etDatabases ? QStringLiteral("DATABASE") : QStringLiteral("EXTFIELD"));
         for (int i = 0; set && i < set->Children()->Count(); ++i) {
             TExploreObject* member = set->Children()->Items(i);
             auto* entry = new QListWidgetItem(member->Name(), list_);
@@ -136,10 +137,7 @@ void TExportFileForm::SetExportType(TExportType type)
     enableOk();
 }
 
-void TExportFileForm::enableOk()
-{
-    ok_->setEnabled(!fileName_->text().isEmpty() && !list_->selectedItems().isEmpty());
-}
+void TExportFileForm::enableOk() { ok_->setEnabled(!fileName_->text().isEmpty() && !list_->selectedItems().isEmpty()); }
 
 void TExportFileForm::Browse()
 {

@@ -21,10 +21,8 @@ Set ApplyLetterCodes(const QString& code, Set start, const std::pair<char, E> (&
         }
         for (const auto& [letter, value] : letters) {
             if (c == QLatin1Char(letter)) {
-                if (adding)
-                    result += Set { value };
-                else
-                    result -= Set { value };
+                if (adding) result += Set{value};
+                else result -= Set{value};
                 break;
             }
         }

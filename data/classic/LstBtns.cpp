@@ -13,8 +13,7 @@
 
 namespace LstBtns {
 
-TPopupListBox::TPopupListBox(TListButton* owner)
-    : QListWidget(nullptr), owner_(owner)
+TPopupListBox::TPopupListBox(TListButton* owner) : QListWidget(nullptr), owner_(owner)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -31,8 +30,7 @@ void TPopupListBox::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-TListButton::TListButton(QWidget* parent)
-    : QWidget(parent), list_(new TPopupListBox(this))
+TListButton::TListButton(QWidget* parent) : QWidget(parent), list_(new TPopupListBox(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A click does not focus the button (the edit beside it keeps its text);
@@ -42,10 +40,7 @@ TListButton::TListButton(QWidget* parent)
     glyph_ = ComboArrow(palette(), 7);
 }
 
-TListButton::~TListButton()
-{
-    delete list_;
-}
+TListButton::~TListButton() { delete list_; }
 
 QStringList TListButton::Items() const
 {
@@ -181,14 +176,9 @@ void TListButton::keyPressEvent(QKeyEvent* event)
     }
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        CloseUp(true);
-        break;
-    case Qt::Key_Escape:
-        CloseUp(false);
-        break;
-    default:
-        QApplication::sendEvent(list_, event);
+    case Qt::Key_Enter: CloseUp(true); break;
+    case Qt::Key_Escape: CloseUp(false); break;
+    default: QApplication::sendEvent(list_, event);
     }
 }
 

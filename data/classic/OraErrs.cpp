@@ -79,14 +79,14 @@ void TOracleErrorsForm::load()
 {
     auto* object = dynamic_cast<ExplDx::TEObject*>(object_);
     DbSql::TDbSQL* root = sqlRootOf(object_);
-    if (!object || !root) RuDError(QStringLiteral("Object %1 is not a stored object of a SQL database")
-                                       .arg(object_ ? object_->Name() : QString()));
+    if (!object || !root)
+        RuDError(QStringLiteral("Object %1 is not a stored object of a SQL database")
+                     .arg(object_ ? object_->Name() : QString()));
     TQuery query;
     query.SetSQL(ErrorsQueryText(object));
     root->ExecuteQuery(&query);
     QString text;
-    for (const QString& line : ErrorLines(query))
-        text += line + QLatin1Char('\n');
+    for (const QString& line : ErrorLines(query)) text += line + QLatin1Char('\n');
     query.Close();
     memo_->setPlainText(text);
 }
@@ -98,9 +98,7 @@ void TOracleErrorsForm::ShowErrors(TExploreObject* object)
     ShowModalForm(&form);
 }
 
-TOracleErrorsAction::TOracleErrorsAction() : TERegisteredAction(nullptr, QString(), QStringLiteral("Show Errors..."))
-{
-}
+TOracleErrorsAction::TOracleErrorsAction() : TERegisteredAction(nullptr, QString(), QStringLiteral("Show Errors...")) {}
 
 TEnabledState TOracleErrorsAction::EnabledState(TExploreObject* object)
 {
@@ -118,10 +116,7 @@ TEnabledState TOracleErrorsAction::EnabledState(TExploreObject* object)
     return state;
 }
 
-void TOracleErrorsAction::DoExecute(TExploreObject* object)
-{
-    TOracleErrorsForm::ShowErrors(object);
-}
+void TOracleErrorsAction::DoExecute(TExploreObject* object) { TOracleErrorsForm::ShowErrors(object); }
 
 void initialization()
 {

@@ -76,8 +76,7 @@ void TPropItem::Edit() { Prop->Edit(); }
 
 // ---- TPropEdit
 
-TPropEdit::TPropEdit(TPropExplBox* box, QWidget* parent)
-    : QLineEdit(parent), box_(box)
+TPropEdit::TPropEdit(TPropExplBox* box, QWidget* parent) : QLineEdit(parent), box_(box)
 {
     setFrame(false);
     connect(this, &QLineEdit::textEdited, this, [this] {
@@ -128,8 +127,7 @@ void TPropEdit::focusOutEvent(QFocusEvent* event)
 
 // ---- TPropSelection
 
-TPropSelection::TPropSelection(TPropExplBox* box, QWidget* parent)
-    : QWidget(parent), box_(box)
+TPropSelection::TPropSelection(TPropExplBox* box, QWidget* parent) : QWidget(parent), box_(box)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,8 +173,7 @@ void TPropSelection::focusOutEvent(QFocusEvent* event)
 
 // ---- TPropExplBox
 
-TPropExplBox::TPropExplBox(QWidget* parent)
-    : QAbstractScrollArea(parent)
+TPropExplBox::TPropExplBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

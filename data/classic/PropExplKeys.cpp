@@ -72,8 +72,7 @@ void TPropExplBox::editKey(QKeyEvent* event, bool& handled)
         SetPropValue(false, true);
         loadValue();
         return;
-    default:
-        break;
+    default: break;
     }
     handled = false;
 }
@@ -86,8 +85,8 @@ void TPropExplBox::nameKey(QKeyEvent* event)
         focusNextOutside();
         return;
     }
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp ||
-        event->key() == Qt::Key_PageDown) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+        || event->key() == Qt::Key_PageDown) {
         selectString_.clear();
         navigationKey(event);
         selection_->update();
@@ -121,8 +120,7 @@ void TPropExplBox::nameKey(QKeyEvent* event)
             if (Item(at + 1) && Item(at + 1)->ItemLevel > item->ItemLevel) SelectItem(at + 1);
         }
         return;
-    default:
-        break;
+    default: break;
     }
     const QString text = event->text();
     if (text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u'_')) {

@@ -11,10 +11,7 @@
 
 namespace RegExp {
 
-void REError(const QString& message)
-{
-    throw EREError(message);
-}
+void REError(const QString& message) { throw EREError(message); }
 
 namespace program {
 
@@ -22,18 +19,16 @@ std::array<unsigned char, 256> upperTable()
 {
     static QMutex mutex;
     static int tablePage = -1;
-    static std::array<unsigned char, 256> table {};
+    static std::array<unsigned char, 256> table{};
     QMutexLocker lock(&mutex);
     if (tablePage != kx::ansiCodePage()) {
         tablePage = kx::ansiCodePage();
         for (int c = 0; c < 256; ++c) {
             table[std::size_t(c)] = static_cast<unsigned char>(c);
             const QString s = kx::fromAnsi(QByteArray(1, char(c)));
-            if (s.size() != 1 || c == 0)
-                continue;
+            if (s.size() != 1 || c == 0) continue;
             const QString up = s.toUpper();
-            if (up == s || up.size() != 1)
-                continue;
+            if (up == s || up.size() != 1) continue;
             const QByteArray back = kx::toAnsi(up);
             if (back.size() == 1 && kx::fromAnsi(back) == up)
                 table[std::size_t(c)] = static_cast<unsigned char>(back.at(0));
@@ -51,10 +46,18 @@ using namespace program;
 bool isMeta(char c)
 {
     switch (c) {
-    case '$': case '(': case ')': case '*': case '+': case '.': case '?': case '[': case '\\': case '^': case '|':
-        return true;
-    default:
-        return false;
+    case '$':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '.':
+    case '?':
+    case '[':
+    case '\\':
+    case '^':
+    case '|': return true;
+    default: return false;
     }
 }
 
@@ -69,12 +72,10 @@ TCompiledRE::TCompiledRE(TRegularExpression* re) : re_(re)
     if (re->options_ & reCaseInsensitive) {
         fold_ = upperTable();
     } else {
-        for (std::size_t c = 0; c < fold_.size(); ++c)
-            fold_[c] = static_cast<unsigned char>(c);
+        for (std::size_t c = 0; c < fold_.size(); ++c) fold_[c] = static_cast<unsigned char>(c);
     }
     pattern_ = untilZero(re->pattern_);
-    for (char& c : pattern_)
-        c = char(fold_[static_cast<unsigned char>(c)]);
+    for (char& c : pattern_) c = char(fold_[static_cast<unsigned char>(c)]);
     int flags = 0;
     reg(false, flags);
     re->matchCount_ = groups_;
@@ -85,16 +86,14 @@ void TCompiledRE::tail(int p, int target)
 {
     // The last node of p's chain gets the target as its next.
     int last = p;
-    while (nodes_[std::size_t(last)].next >= 0)
-        last = nodes_[std::size_t(last)].next;
+    while (nodes_[std::size_t(last)].next >= 0) last = nodes_[std::size_t(last)].next;
     nodes_[std::size_t(last)].next = target;
 }
 
 void TCompiledRE::opTail(int p, int target)
 {
     const Node& n = nodes_[std::size_t(p)];
-    if (n.kind == tnBRANCH && n.operand >= 0)
-        tail(n.operand, target);
+    if (n.kind == tnBRANCH && n.operand >= 0) tail(n.operand, target);
 }
 
 int TCompiledRE::reg(bool paren, int& flags)
@@ -103,37 +102,30 @@ int TCompiledRE::reg(bool paren, int& flags)
     int ret = -1;
     int parno = 0;
     if (paren) {
-        if (groups_ > 9)
-            REError(ReConst::SErrorTooManySubExps);
+        if (groups_ > 9) REError(ReConst::SErrorTooManySubExps);
         parno = groups_++;
         ret = node(TNodeKind(tnOPEN + parno));
     }
     int branchFlags = 0;
     const int first = branch(branchFlags);
-    if (ret >= 0)
-        tail(ret, first);
-    else
-        ret = first;
-    if (!(branchFlags & nfHasWidth))
-        flags &= ~nfHasWidth;
+    if (ret >= 0) tail(ret, first);
+    else ret = first;
+    if (!(branchFlags & nfHasWidth)) flags &= ~nfHasWidth;
     flags |= branchFlags & nfSPStart;
-    QList<int> branches { first };
+    QList<int> branches{first};
     while (peek() == '|') {
         ++scan_;
         const int br = branch(branchFlags);
         tail(ret, br);
         branches << br;
-        if (!(branchFlags & nfHasWidth))
-            flags &= ~nfHasWidth;
+        if (!(branchFlags & nfHasWidth)) flags &= ~nfHasWidth;
         flags |= branchFlags & nfSPStart;
     }
     const int ender = node(paren ? TNodeKind(tnCLOSE + parno) : tnEND);
     tail(ret, ender);
-    for (int br : branches)
-        opTail(br, ender);
+    for (int br : branches) opTail(br, ender);
     if (paren) {
-        if (peek() != ')')
-            REError(ReConst::SErrorUnmatchedParens);
+        if (peek() != ')') REError(ReConst::SErrorUnmatchedParens);
         ++scan_;
         flags |= nfSPStart;
     } else if (!atEnd()) {
@@ -159,8 +151,7 @@ int TCompiledRE::branch(int& flags)
         }
         chain = latest;
     }
-    if (chain < 0)
-        nodes_[std::size_t(ret)].operand = node(tnNOTHING);
+    if (chain < 0) nodes_[std::size_t(ret)].operand = node(tnNOTHING);
     return ret;
 }
 
@@ -173,8 +164,7 @@ int TCompiledRE::piece(int& flags)
         flags = atomFlags;
         return ret;
     }
-    if (!(atomFlags & nfHasWidth) && op != '?')
-        REError(ReConst::SErrorInvalidRepeat);
+    if (!(atomFlags & nfHasWidth) && op != '?') REError(ReConst::SErrorInvalidRepeat);
     flags = op != '+' ? nfSPStart : nfHasWidth;
     if (op == '*' && (atomFlags & nfSimple)) {
         const int star = node(tnSTAR);
@@ -222,8 +212,7 @@ int TCompiledRE::piece(int& flags)
         ret = b1;
     }
     ++scan_;
-    if (isRepeat(peek()))
-        REError(ReConst::SErrorNestedRepeat);
+    if (isRepeat(peek())) REError(ReConst::SErrorNestedRepeat);
     return ret;
 }
 
@@ -255,13 +244,9 @@ int TCompiledRE::atom(int& flags)
     const char c = peek();
     ++scan_;
     switch (c) {
-    case '^':
-        return node(tnBOL);
-    case '$':
-        return node(tnEOL);
-    case '.':
-        flags = nfHasWidth | nfSimple;
-        return node(tnANY);
+    case '^': return node(tnBOL);
+    case '$': return node(tnEOL);
+    case '.': flags = nfHasWidth | nfSimple; return node(tnANY);
     case '[': {
         TNodeKind kind = tnANYOF;
         if (peek() == '^') {
@@ -283,18 +268,15 @@ int TCompiledRE::atom(int& flags)
                 }
                 const int from = static_cast<unsigned char>(pattern_.at(scan_ - 2));
                 const int to = static_cast<unsigned char>(peek());
-                if (to < from)
-                    REError(ReConst::SErrorInvalidRange);
-                for (int x = from; x <= to; ++x)
-                    members.set(std::size_t(x));
+                if (to < from) REError(ReConst::SErrorInvalidRange);
+                for (int x = from; x <= to; ++x) members.set(std::size_t(x));
                 ++scan_;
             } else {
                 members.set(ch);
                 ++scan_;
             }
         }
-        if (atEnd())
-            REError(ReConst::SErrorUnmatchedBracket);
+        if (atEnd()) REError(ReConst::SErrorUnmatchedBracket);
         ++scan_;
         members.reset(0);
         const int n = node(kind);
@@ -309,22 +291,17 @@ int TCompiledRE::atom(int& flags)
         return n;
     }
     case '|':
-    case ')':
-        REError(ReConst::SErrorInternal);
+    case ')': REError(ReConst::SErrorInternal);
     case '?':
     case '+':
-    case '*':
-        REError(ReConst::SErrorInvalidRepeat);
+    case '*': REError(ReConst::SErrorInvalidRepeat);
     case '\\': {
-        if (atEnd())
-            REError(ReConst::SErrorTrailingBackslash);
+        if (atEnd()) REError(ReConst::SErrorTrailingBackslash);
         const char e = peek();
         ++scan_;
         flags = nfHasWidth | nfSimple;
-        if (e == 'w' || e == 'W')
-            return classNode(1);
-        if (e == '_')
-            return classNode(0);
+        if (e == 'w' || e == 'W') return classNode(1);
+        if (e == '_') return classNode(0);
         const int n = node(tnEXACTLY);
         nodes_[std::size_t(n)].run = QByteArray(1, e);
         return n;
@@ -332,11 +309,9 @@ int TCompiledRE::atom(int& flags)
     default: {
         --scan_;
         int len = 0;
-        while (scan_ + len < pattern_.size() && !isMeta(pattern_.at(scan_ + len)))
-            ++len;
+        while (scan_ + len < pattern_.size() && !isMeta(pattern_.at(scan_ + len))) ++len;
         const char ender = scan_ + len < pattern_.size() ? pattern_.at(scan_ + len) : '\0';
-        if (len > 1 && isRepeat(ender))
-            --len;
+        if (len > 1 && isRepeat(ender)) --len;
         flags = nfHasWidth | (len == 1 ? nfSimple : 0);
         const int n = node(tnEXACTLY);
         nodes_[std::size_t(n)].run = pattern_.mid(scan_, len);
@@ -349,22 +324,16 @@ int TCompiledRE::atom(int& flags)
 void TCompiledRE::analyse(bool spStart)
 {
     const Node& first = nodes_[0];
-    if (first.next < 0 || nodes_[std::size_t(first.next)].kind != tnEND)
-        return;
+    if (first.next < 0 || nodes_[std::size_t(first.next)].kind != tnEND) return;
     const Node& start = nodes_[std::size_t(first.operand)];
-    if (start.kind == tnEXACTLY)
-        begin_ = static_cast<unsigned char>(start.run.at(0));
-    else if (start.kind == tnBOL)
-        anchor_ = true;
-    if (!spStart)
-        return;
+    if (start.kind == tnEXACTLY) begin_ = static_cast<unsigned char>(start.run.at(0));
+    else if (start.kind == tnBOL) anchor_ = true;
+    if (!spStart) return;
     for (int n = first.operand; n >= 0 && nodes_[std::size_t(n)].kind != tnEND;) {
         const Node& nd = nodes_[std::size_t(n)];
-        if (nd.kind == tnEXACTLY && nd.run.size() >= optMatch_.size())
-            optMatch_ = nd.run;
+        if (nd.kind == tnEXACTLY && nd.run.size() >= optMatch_.size()) optMatch_ = nd.run;
         // Follow the alternative's own chain; a loop-back link leaves it.
-        if (nd.next >= 0 && nd.next <= n)
-            break;
+        if (nd.next >= 0 && nd.next <= n) break;
         n = nd.next;
     }
 }
@@ -391,8 +360,7 @@ void TRegularExpression::SetPattern(const QByteArray& pattern)
 {
     UnCompile();
     pattern_ = pattern;
-    if (options_ & reAutoMatch)
-        Match(text_);
+    if (options_ & reAutoMatch) Match(text_);
 }
 
 void TRegularExpression::SetText(const QByteArray& text)
@@ -407,33 +375,27 @@ void TRegularExpression::SetText(const QByteArray& text)
 
 void TRegularExpression::SetREOptions(TREOptions options)
 {
-    if (options == options_)
-        return;
+    if (options == options_) return;
     UnCompile();
     options_ = options;
-    if (options_ & reAutoMatch)
-        Match(text_);
+    if (options_ & reAutoMatch) Match(text_);
 }
 
 void TRegularExpression::SetCharSet(int index, const TCharSet& set)
 {
-    if (index < 0 || index > 1)
-        REError(ReConst::SErrorInvalidParameter);
-    if (charSets_[std::size_t(index)] == set)
-        return;
+    if (index < 0 || index > 1) REError(ReConst::SErrorInvalidParameter);
+    if (charSets_[std::size_t(index)] == set) return;
     UnCompile();
     charSets_[std::size_t(index)] = set;
     TCharSet counted = set;
     counted.reset(0);
     charCounts_[std::size_t(index)] = int(counted.count());
-    if (options_ & reAutoMatch)
-        Match(text_);
+    if (options_ & reAutoMatch) Match(text_);
 }
 
 void TRegularExpression::Compile()
 {
-    if (compiled_)
-        return;
+    if (compiled_) return;
     matchCount_ = 10;
     clearMatches();
     compiled_ = std::make_unique<TCompiledRE>(this);
@@ -463,8 +425,7 @@ bool TRegularExpression::Match(const QByteArray& text)
 bool TRegularExpression::IsMatch()
 {
     Compile();
-    if (isMatch_ == imUnknown)
-        Match(text_);
+    if (isMatch_ == imUnknown) Match(text_);
     return isMatch_ == imYes;
 }
 
@@ -476,15 +437,13 @@ int TRegularExpression::MatchCount()
 
 void TRegularExpression::checkMatch(int n)
 {
-    if (!IsMatch() || n < 0 || n >= matchCount_)
-        REError(ReConst::SErrorNotFound);
+    if (!IsMatch() || n < 0 || n >= matchCount_) REError(ReConst::SErrorNotFound);
 }
 
 QByteArray TRegularExpression::GetMatch(int n)
 {
     checkMatch(n);
-    if (starts_[std::size_t(n)] < 0 || ends_[std::size_t(n)] < 0)
-        return QByteArray();
+    if (starts_[std::size_t(n)] < 0 || ends_[std::size_t(n)] < 0) return QByteArray();
     return text_.mid(starts_[std::size_t(n)], ends_[std::size_t(n)] - starts_[std::size_t(n)]);
 }
 
@@ -497,8 +456,7 @@ int TRegularExpression::GetMatchPos(int n)
 int TRegularExpression::GetMatchLen(int n)
 {
     checkMatch(n);
-    if (starts_[std::size_t(n)] < 0 || ends_[std::size_t(n)] < 0)
-        return 0;
+    if (starts_[std::size_t(n)] < 0 || ends_[std::size_t(n)] < 0) return 0;
     return ends_[std::size_t(n)] - starts_[std::size_t(n)];
 }
 
@@ -507,8 +465,7 @@ void TRegularExpression::SetMatch(int n, const QByteArray& text)
     checkMatch(n);
     const int start = starts_[std::size_t(n)];
     const int end = ends_[std::size_t(n)];
-    if (start < 0 || end < 0)
-        REError(ReConst::SErrorNotFound);
+    if (start < 0 || end < 0) REError(ReConst::SErrorNotFound);
     const QByteArray newText = text_.left(start) + text + text_.mid(end);
     if (options_ & reAutoMatch) {
         Match(newText);
@@ -517,10 +474,8 @@ void TRegularExpression::SetMatch(int n, const QByteArray& text)
     text_ = newText;
     const int diff = int(text.size()) - (end - start);
     for (std::size_t i = 0; i < starts_.size(); ++i) {
-        if (starts_[i] >= 0 && starts_[i] > start)
-            starts_[i] += diff;
-        if (ends_[i] >= 0 && ends_[i] > start)
-            ends_[i] += diff;
+        if (starts_[i] >= 0 && starts_[i] > start) starts_[i] += diff;
+        if (ends_[i] >= 0 && ends_[i] > start) ends_[i] += diff;
     }
 }
 

@@ -16,8 +16,23 @@ namespace RegExp {
 namespace program {
 
 enum TNodeKind : std::uint8_t {
-    tnEND, tnBOL, tnEOL, tnANY, tnANYOF, tnANYBUT, tnBRANCH, tnEXACTLY, tnNOTHING, tnSTAR, tnPLUS,
-    tnOPEN, tnOPEN1 = tnOPEN + 1, tnOPEN9 = tnOPEN + 9, tnCLOSE, tnCLOSE1 = tnCLOSE + 1, tnCLOSE9 = tnCLOSE + 9
+    tnEND,
+    tnBOL,
+    tnEOL,
+    tnANY,
+    tnANYOF,
+    tnANYBUT,
+    tnBRANCH,
+    tnEXACTLY,
+    tnNOTHING,
+    tnSTAR,
+    tnPLUS,
+    tnOPEN,
+    tnOPEN1 = tnOPEN + 1,
+    tnOPEN9 = tnOPEN + 9,
+    tnCLOSE,
+    tnCLOSE1 = tnCLOSE + 1,
+    tnCLOSE9 = tnCLOSE + 9
 };
 
 enum : int { nfHasWidth = 1, nfSimple = 2, nfSPStart = 4 };
@@ -95,15 +110,15 @@ private:
     int begin_ = -1;
     bool anchor_ = false;
     QByteArray optMatch_;
-    std::array<unsigned char, 256> fold_ {};
+    std::array<unsigned char, 256> fold_{};
     // findFolded's cache: the next place of each byte searched for.
-    std::array<int, 256> nextPlace_ {};
+    std::array<int, 256> nextPlace_{};
     std::vector<unsigned char> variants_;
     unsigned char variantsOf_ = 0;
     bool variantsValid_ = false;
     int place_ = 0;
-    std::array<int, 10> starts_ {};
-    std::array<int, 10> ends_ {};
+    std::array<int, 10> starts_{};
+    std::array<int, 10> ends_{};
 };
 
 } // namespace RegExp

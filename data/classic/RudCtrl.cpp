@@ -35,9 +35,8 @@ QList<RudExplorer>* gRudExplorers = nullptr;
 // The folder of this package's own module file.
 QString RudModuleFolder()
 {
-    Dl_info info {};
-    if (dladdr(reinterpret_cast<void*>(&CheckMDVersion), &info) == 0 || !info.dli_fname)
-        return QString();
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&CheckMDVersion), &info) == 0 || !info.dli_fname) return QString();
     // A package loaded through a link to its file reads the definitions
     // beside the file itself.
     const QFileInfo module(QFile::decodeName(info.dli_fname));
@@ -53,15 +52,12 @@ QStringList RudSplitLines(const QString& text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
         lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
         start = i + 1;
     }
-    if (start < n)
-        lines << text.mid(start);
+    if (start < n) lines << text.mid(start);
     return lines;
 }
 
@@ -76,24 +72,15 @@ QString RudLineName(const QString& line)
 
 TMDRootIds::~TMDRootIds() = default;
 
-QString MDKey(const QStringList& parts)
-{
-    return parts.join(QLatin1Char(':'));
-}
+QString MDKey(const QStringList& parts) { return parts.join(QLatin1Char(':')); }
 
 // ---- The definition manager ------------------------------------------------
 
-TMDManager::TMDManager()
-{
-    Load();
-}
+TMDManager::TMDManager() { Load(); }
 
 TMDManager::~TMDManager() = default;
 
-void TMDManager::Clear()
-{
-    sections_.clear();
-}
+void TMDManager::Clear() { sections_.clear(); }
 
 void TMDManager::Load()
 {
@@ -105,32 +92,25 @@ void TMDManager::Load()
         found = true;
     } else {
         const QString folder = RudModuleFolder();
-        if (!folder.isEmpty())
-            found = kx::readFileBytes(folder + QLatin1Char('/') + SRuDFileName, &bytes, nullptr);
+        if (!folder.isEmpty()) found = kx::readFileBytes(folder + QLatin1Char('/') + SRuDFileName, &bytes, nullptr);
     }
-    if (found)
-        LoadFromBytes(bytes);
+    if (found) LoadFromBytes(bytes);
 }
 
-void TMDManager::LoadFromBytes(const QByteArray& bytes)
-{
-    LoadFromText(kx::decodeTextFile(bytes));
-}
+void TMDManager::LoadFromBytes(const QByteArray& bytes) { LoadFromText(kx::decodeTextFile(bytes)); }
 
 void TMDManager::LoadFromText(const QString& text)
 {
     QList<Section> sections;
     Section* current = nullptr;
     for (const QString& line : RudSplitLines(text)) {
-        if (line.isEmpty() || line.front() == QLatin1Char(';'))
-            continue;
+        if (line.isEmpty() || line.front() == QLatin1Char(';')) continue;
         if (line.size() >= 2 && line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
-            sections.append(Section { line.mid(1, line.size() - 2), {} });
+            sections.append(Section{line.mid(1, line.size() - 2), {}});
             current = &sections.last();
             continue;
         }
-        if (current)
-            current->lines << line;
+        if (current) current->lines << line;
     }
     sections_ = std::move(sections);
 }
@@ -138,8 +118,7 @@ void TMDManager::LoadFromText(const QString& text)
 const TMDManager::Section* TMDManager::FindSection(const QString& name) const
 {
     for (const Section& section : sections_) {
-        if (::SameText(section.name, name))
-            return &section;
+        if (::SameText(section.name, name)) return &section;
     }
     return nullptr;
 }
@@ -160,8 +139,7 @@ QString TMDManager::ReadString(const QString& section, const QString& name, cons
 {
     QString value;
     const Section* s = FindSection(section);
-    if (s && FindValue(*s, name, &value))
-        return value;
+    if (s && FindValue(*s, name, &value)) return value;
     return defaultValue;
 }
 
@@ -190,8 +168,7 @@ QStringList TMDManager::ReadSection(const QString& section) const
 {
     QStringList names;
     if (const Section* s = FindSection(section)) {
-        for (const QString& line : s->lines)
-            names << RudLineName(line);
+        for (const QString& line : s->lines) names << RudLineName(line);
     }
     return names;
 }
@@ -199,8 +176,7 @@ QStringList TMDManager::ReadSection(const QString& section) const
 QStringList TMDManager::ReadSections() const
 {
     QStringList names;
-    for (const Section& section : sections_)
-        names << section.name;
+    for (const Section& section : sections_) names << section.name;
     return names;
 }
 
@@ -214,12 +190,10 @@ QStringList TMDManager::ReadStringList(const QString& section, const QString& na
 {
     QStringList list;
     const Section* s = FindSection(section);
-    if (!s)
-        return list;
+    if (!s) return list;
     for (int i = 1; i <= MaxNumberedKeys; ++i) {
         QString value;
-        if (!FindValue(*s, name + QString::number(i), &value) || value.isEmpty())
-            break;
+        if (!FindValue(*s, name + QString::number(i), &value) || value.isEmpty()) break;
         list << value;
     }
     return list;
@@ -233,16 +207,14 @@ QString TMDManager::SectionName(const TMDRootIds* root, bool base, const QString
 QStringList TMDManager::GetSection(const TMDRootIds* root, const QString& kind) const
 {
     QStringList lines = ReadSectionValues(SectionName(root, false, kind));
-    if (lines.isEmpty())
-        lines = ReadSectionValues(SectionName(root, true, kind));
+    if (lines.isEmpty()) lines = ReadSectionValues(SectionName(root, true, kind));
     return lines;
 }
 
 QString TMDManager::ItemIn(const QString& section, const QString& kind) const
 {
     const QString value = ReadString(section, kind, QString());
-    if (!value.isEmpty())
-        return value;
+    if (!value.isEmpty()) return value;
     return ReadStringList(section, kind).join(QLatin1Char(' '));
 }
 
@@ -250,8 +222,7 @@ QString TMDManager::GetItem(const TMDRootIds* root, const QString& kind) const
 {
     const QString properties = QStringLiteral("Properties");
     QString value = ItemIn(SectionName(root, false, properties), kind);
-    if (value.isEmpty())
-        value = ItemIn(SectionName(root, true, properties), kind);
+    if (value.isEmpty()) value = ItemIn(SectionName(root, true, properties), kind);
     return value;
 }
 
@@ -259,11 +230,9 @@ QStringList TMDManager::ItemsIn(const QString& section, const QString& name) con
 {
     const QString comma = QStringLiteral(",");
     const QString value = ReadString(section, name, QString());
-    if (!value.isEmpty())
-        return ExplMisc::DelimList(value, comma);
+    if (!value.isEmpty()) return ExplMisc::DelimList(value, comma);
     QStringList list;
-    for (const QString& part : ReadStringList(section, name))
-        list << ExplMisc::DelimList(part, comma);
+    for (const QString& part : ReadStringList(section, name)) list << ExplMisc::DelimList(part, comma);
     return list;
 }
 
@@ -271,20 +240,15 @@ QStringList TMDManager::GetItems(const TMDRootIds* root, const QString& name) co
 {
     const QString properties = QStringLiteral("Properties");
     QStringList list = ItemsIn(SectionName(root, false, properties), name);
-    if (list.isEmpty())
-        list = ItemsIn(SectionName(root, true, properties), name);
+    if (list.isEmpty()) list = ItemsIn(SectionName(root, true, properties), name);
     return list;
 }
 
-TMDManager* MDManager()
-{
-    return gRudManager;
-}
+TMDManager* MDManager() { return gRudManager; }
 
 TMDManager* RequiresMDManager()
 {
-    if (!gRudManager)
-        gRudManager = new TMDManager;
+    if (!gRudManager) gRudManager = new TMDManager;
     return gRudManager;
 }
 
@@ -298,15 +262,13 @@ void ReleaseMDManager()
 
 void CheckMDVersion()
 {
-    const QString version = RequiresMDManager()->ReadString(QStringLiteral("Version"), QStringLiteral("RuDVersion"),
-                                                            QString());
+    const QString version =
+        RequiresMDManager()->ReadString(QStringLiteral("Version"), QStringLiteral("RuDVersion"), QString());
     QString message;
-    if (version.isEmpty())
-        message = Format(Res::SErrorNoDbDict, { SRuDFileName });
+    if (version.isEmpty()) message = Format(Res::SErrorNoDbDict, {SRuDFileName});
     else if (version != SRuDVersion)
-        message = Format(Res::SErrorBadDbDictVersion, { SRuDFileName, SRuDVersion, version });
-    else
-        return;
+        message = Format(Res::SErrorBadDbDictVersion, {SRuDFileName, SRuDVersion, version});
+    else return;
     TaskMessageDlg(QString(), message, mtError, mbOK);
     Abort();
 }
@@ -329,32 +291,24 @@ bool TCachedValues::Find(const QString& key, TEPropertyEditor** editor) const
 
 void TCachedValues::Add(const QString& key, TEPropertyEditor* editor)
 {
-    entries_.push_back(Entry { key, std::unique_ptr<TEPropertyEditor>(editor) });
+    entries_.push_back(Entry{key, std::unique_ptr<TEPropertyEditor>(editor)});
 }
 
-void TCachedValues::Clear()
-{
-    entries_.clear();
-}
+void TCachedValues::Clear() { entries_.clear(); }
 
-TCachedValues* CachedValues()
-{
-    return gRudCachedValues;
-}
+TCachedValues* CachedValues() { return gRudCachedValues; }
 
 // ---- The explorer registry -------------------------------------------------------
 
 void RegisterExplorer(TExploreObjectClass cls, TExplorerConstructor create)
 {
-    if (!gRudExplorers)
-        gRudExplorers = new QList<RudExplorer>;
-    gRudExplorers->append(RudExplorer { cls, std::move(create) });
+    if (!gRudExplorers) gRudExplorers = new QList<RudExplorer>;
+    gRudExplorers->append(RudExplorer{cls, std::move(create)});
 }
 
 void UnregisterExplorer(TExploreObjectClass cls)
 {
-    if (!gRudExplorers)
-        return;
+    if (!gRudExplorers) return;
     for (qsizetype i = 0; i < gRudExplorers->size(); ++i) {
         if (gRudExplorers->at(i).cls == cls) {
             gRudExplorers->removeAt(i);
@@ -367,8 +321,7 @@ QList<TExploreObjectClass> RegisteredExplorers()
 {
     QList<TExploreObjectClass> classes;
     if (gRudExplorers) {
-        for (const RudExplorer& e : *gRudExplorers)
-            classes << e.cls;
+        for (const RudExplorer& e : *gRudExplorers) classes << e.cls;
     }
     return classes;
 }
@@ -377,52 +330,41 @@ QList<TExploreObjectClass> RegisteredExplorers()
 
 TExploreObjectClass TRuDRoot::StaticClass()
 {
-    static const TExploreClass cls { "TRuDRoot", TExploreObject::StaticClass() };
+    static const TExploreClass cls{"TRuDRoot", TExploreObject::StaticClass()};
     return &cls;
 }
 
 TRuDRoot::TRuDRoot(TExploreObject* parent) : TExploreObject(parent)
 {
     if (!parent) {
-        if (gRudRoot)
-            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("RuDRoot already exists"));
+        if (gRudRoot) RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("RuDRoot already exists"));
         gRudRoot = this;
     }
-    ChangeStaticAttrs({ eaRefresh, eaSave, eaCancel }, {});
+    ChangeStaticAttrs({eaRefresh, eaSave, eaCancel}, {});
     NameAfterClass();
 }
 
 TRuDRoot::~TRuDRoot()
 {
-    if (gRudRoot == this)
-        gRudRoot = nullptr;
+    if (gRudRoot == this) gRudRoot = nullptr;
 }
 
-void TRuDRoot::NameAfterClass()
-{
-    SetName(QString::fromLatin1(ClassType()->name));
-}
+void TRuDRoot::NameAfterClass() { SetName(QString::fromLatin1(ClassType()->name)); }
 
-TRuDRoot* RuDRoot()
-{
-    return gRudRoot;
-}
+TRuDRoot* RuDRoot() { return gRudRoot; }
 
 QString TRuDRoot::GetPathName() const
 {
-    if (!Owner() && gRudRoot == this)
-        return QStringLiteral("/");
+    if (!Owner() && gRudRoot == this) return QStringLiteral("/");
     return TExploreObject::GetPathName();
 }
 
 void TRuDRoot::DoLoadChildren()
 {
     Properties()->Load();
-    if (!gRudExplorers)
-        return;
+    if (!gRudExplorers) return;
     const QList<RudExplorer> explorers = *gRudExplorers;
-    for (const RudExplorer& e : explorers)
-        e.create(this);
+    for (const RudExplorer& e : explorers) e.create(this);
 }
 
 void TRuDRoot::DoRefresh()
@@ -430,15 +372,13 @@ void TRuDRoot::DoRefresh()
     TMDManager* manager = RequiresMDManager();
     manager->Clear();
     manager->Load();
-    if (gRudCachedValues)
-        gRudCachedValues->Clear();
+    if (gRudCachedValues) gRudCachedValues->Clear();
     Properties()->Clear();
     if (Children()->Loaded()) {
         const int count = Children()->Count();
         for (int i = 0; i < count; ++i) {
             TExploreObject* child = Children()->Items(i);
-            if (child->Attributes().contains(eaRefresh))
-                child->Refresh();
+            if (child->Attributes().contains(eaRefresh)) child->Refresh();
         }
     }
     Properties()->Load();
@@ -447,16 +387,13 @@ void TRuDRoot::DoRefresh()
 
 void TRuDRoot::SetSystemObjects(bool value)
 {
-    if (value == systemObjects_)
-        return;
+    if (value == systemObjects_) return;
     systemObjects_ = value;
-    if (!Children()->Loaded())
-        return;
+    if (!Children()->Loaded()) return;
     const int count = Children()->Count();
     for (int i = 0; i < count; ++i) {
         TExploreObject* child = Children()->Items(i);
-        if (child->Children()->Loaded() && child->Attributes().contains(eaRefresh))
-            child->Refresh();
+        if (child->Children()->Loaded() && child->Attributes().contains(eaRefresh)) child->Refresh();
     }
 }
 
@@ -471,8 +408,7 @@ void initialization()
         ReleaseMDManager();
         throw;
     }
-    if (!gRudCachedValues)
-        gRudCachedValues = new TCachedValues;
+    if (!gRudCachedValues) gRudCachedValues = new TCachedValues;
 }
 
 void finalization()

@@ -163,8 +163,8 @@ QString TSelectRepositoryForm::Chosen() const
 TNewRepositoryForm::TNewRepositoryForm(bool create, QWidget* parent) : QDialog(parent), create_(create)
 {
     setObjectName(QStringLiteral("NewRepositoryForm"));
-    setWindowTitle(QStringLiteral("%1 Dictionary").arg(create ? QStringLiteral("Create a new")
-                                                              : QStringLiteral("Register an existing")));
+    setWindowTitle(QStringLiteral("%1 Dictionary")
+                       .arg(create ? QStringLiteral("Create a new") : QStringLiteral("Register an existing")));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("DRName"));
     databases_ = new QComboBox(this);
@@ -197,7 +197,7 @@ TNewRepositoryForm::TNewRepositoryForm(bool create, QWidget* parent) : QDialog(p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    for (QLineEdit* edit : { name_, tableEdit_, description_ })
+    for (QLineEdit* edit : {name_, tableEdit_, description_})
         QObject::connect(edit, &QLineEdit::textChanged, this, [this] { enableOk(); });
     QObject::connect(databases_, &QComboBox::currentIndexChanged, this, [this] {
         tableBox_->clear();
@@ -222,8 +222,8 @@ void TNewRepositoryForm::DropDownTables()
         // suffixes: the list names the dictionary's table once, as it is
         // registered.
         const QStringList names = database.GetTableNames(false);
-        const QStringList suffixes { QStringLiteral("_TYPES"), QStringLiteral("_ATTRS"), QStringLiteral("_RELS"),
-                                     QStringLiteral("_OBJECTS"), QStringLiteral("_VALUES"), QStringLiteral("_LINKS") };
+        const QStringList suffixes{QStringLiteral("_TYPES"),   QStringLiteral("_ATTRS"),  QStringLiteral("_RELS"),
+                                   QStringLiteral("_OBJECTS"), QStringLiteral("_VALUES"), QStringLiteral("_LINKS")};
         QStringList tables;
         for (const QString& name : names) {
             QString shown = name;
@@ -252,8 +252,8 @@ void TNewRepositoryForm::enableOk()
 
 ExplDr::DRInfo TNewRepositoryForm::Info() const
 {
-    return { name_->text(), databases_->currentText(), create_ ? tableEdit_->text() : tableBox_->currentText(),
-             description_->text() };
+    return {name_->text(), databases_->currentText(), create_ ? tableEdit_->text() : tableBox_->currentText(),
+            description_->text()};
 }
 
 // ---- the add-on
@@ -294,9 +294,9 @@ void DictionaryMenuPopup(TDbExplorerForm* form)
     TRepository* repository = Repository(form);
     const bool old = repository && repository->State() == esOld;
     const bool selected = old && !repository->DRName().isEmpty();
-    for (const char* name : { "MDRSelect", "MDRRegister", "MDRUnregister", "MDRNew", "MDRDelete" })
+    for (const char* name : {"MDRSelect", "MDRRegister", "MDRUnregister", "MDRNew", "MDRDelete"})
         form->MenuItem(QString::fromLatin1(name))->SetEnabled(old);
-    for (const char* name : { "MDRImportDb", "MDRImportFile", "MDRExport" })
+    for (const char* name : {"MDRImportDb", "MDRImportFile", "MDRExport"})
         form->MenuItem(QString::fromLatin1(name))->SetEnabled(selected);
 }
 
@@ -305,8 +305,7 @@ TExploreObject* FindBestDb(TExploreObject* object, const QString& name)
     TExploreObject* set = nullptr;
     if (auto* repository = dynamic_cast<TRepository*>(object))
         set = repository->Children()->FindByClass(nullptr, QStringLiteral("DATABASE"));
-    else if (dynamic_cast<ExplDb::TDatabases*>(object))
-        set = object;
+    else if (dynamic_cast<ExplDb::TDatabases*>(object)) set = object;
     if (!set) return nullptr;
     if (TExploreObject* found = set->Children()->FindByName(name)) return found;
     return set;
@@ -356,16 +355,16 @@ void TreeChange(TDbExplorerForm* form, TExploreObject* left)
     // 2. The database on the other side.
     TExploreObject* target = nullptr;
     if (fromAliases) {
-        auto* alias = dynamic_cast<ExplDb::TDb*>(around(object, [](TExploreObject* o) {
-            return dynamic_cast<ExplDb::TDb*>(o) != nullptr;
-        }));
+        auto* alias = dynamic_cast<ExplDb::TDb*>(
+            around(object, [](TExploreObject* o) { return dynamic_cast<ExplDb::TDb*>(o) != nullptr; }));
         if (!alias) return;
         if (!repository->DRName().isEmpty()) repository->Open();
         target = FindBestDb(repository, alias->Name());
     } else {
-        TExploreObject* database = object->Category() == ecDatabase
-            ? object
-            : around(object->Owner(), [](TExploreObject* o) { return o->ObjectClass() == QLatin1String("DATABASE"); });
+        TExploreObject* database =
+            object->Category() == ecDatabase ? object : around(object->Owner(), [](TExploreObject* o) {
+                return o->ObjectClass() == QLatin1String("DATABASE");
+            });
         if (!database) return;
         target = FindBestDb(databases, database->Name());
     }
@@ -373,15 +372,16 @@ void TreeChange(TDbExplorerForm* form, TExploreObject* left)
     // 3. The dataset of the same name.
     if (target->Category() == ecDatabase && (target->Active() || !target->LoadOpens())) {
         if (TExploreObject* dataset = around(object, [](TExploreObject* o) { return o->Category() == ecDataset; })) {
-            target = fromAliases ? FindBestClassEO(target, { QStringLiteral("TABLE") }, dataset->Name())
-                                 : FindBestClassEO(target, { QStringLiteral("Table"), QStringLiteral("View"),
-                                                             QStringLiteral("Synonym") },
-                                                   dataset->Name());
+            target = fromAliases
+                         ? FindBestClassEO(target, {QStringLiteral("TABLE")}, dataset->Name())
+                         : FindBestClassEO(target,
+                                           {QStringLiteral("Table"), QStringLiteral("View"), QStringLiteral("Synonym")},
+                                           dataset->Name());
         }
     }
     // 4. Within the dataset, the object of the same category and name.
     if (target->Category() == ecDataset && object->Category() != ecDataset)
-        target = FindBestCategoryEO(target, { object->Category() }, object->Name());
+        target = FindBestCategoryEO(target, {object->Category()}, object->Name());
     // 5.
     target->Select();
 }
@@ -436,9 +436,8 @@ void initialization()
     });
     registerGuarded(QStringLiteral("MDRRegister"), [](TComponent* sender) { newOrRegister(sender, false); });
     registerGuarded(QStringLiteral("MDRNew"), [](TComponent* sender) { newOrRegister(sender, true); });
-    registerGuarded(QStringLiteral("MDRExport"), [](TComponent* sender) {
-        ExptFile::ExportDictionary(Repository(formOf(sender)));
-    });
+    registerGuarded(QStringLiteral("MDRExport"),
+                    [](TComponent* sender) { ExptFile::ExportDictionary(Repository(formOf(sender))); });
     registerGuarded(QStringLiteral("MQuery"), [](TComponent* sender) {
         if (TDbExplorerForm* form = formOf(sender)) DbExplDialogs::EditQueryOptions(form->DbQuery());
     });

@@ -9,29 +9,26 @@
 
 QString TMetaDataList::Locale() const
 {
-    if (localeSet_)
-        return locale_;
-    if (!Database())
-        return QString();
+    if (localeSet_) return locale_;
+    if (!Database()) return QString();
     QStringList params = Database()->Params();
     for (const QString& p : std::as_const(params))
-        if (p.startsWith(u"LANGDRIVER="))
-            return p.mid(11);
+        if (p.startsWith(u"LANGDRIVER=")) return p.mid(11);
     return QString();
 }
 
 namespace {
 
 const QString SErrorNotFit = QStringLiteral("\"%s\" does not fit the engine's descriptor field %s");
-const QString SErrorNotHeld = QStringLiteral("\"%s\" cannot be written in the character set of the engine's descriptor field %s");
+const QString SErrorNotHeld =
+    QStringLiteral("\"%s\" cannot be written in the character set of the engine's descriptor field %s");
 
 } // namespace
 
 QByteArray TMetaDataList::RecordBuffer() const
 {
     QList<std::pair<TFieldType, int>> layout;
-    for (int i = 0; i < FieldCount(); ++i)
-        layout.append({ Fields(i)->DataType(), Fields(i)->Size() });
+    for (int i = 0; i < FieldCount(); ++i) layout.append({Fields(i)->DataType(), Fields(i)->Size()});
     const QList<int> offsets = DbVqe::RecordOffsets(layout);
     const QString locale = Locale();
     QByteArray record;
@@ -41,9 +38,9 @@ QByteArray TMetaDataList::RecordBuffer() const
             const QString text = value.toString();
             const QByteArray native = ExplDx::ToNative(locale, text);
             if (ExplDx::ToAnsi(locale, native) != text)
-                DbExplIF::RuDErrorFmt(SErrorNotHeld, { text, Fields(i)->FieldName() });
+                DbExplIF::RuDErrorFmt(SErrorNotHeld, {text, Fields(i)->FieldName()});
             if (native.size() >= DbVqe::RecordFieldSize(ftString, layout[i].second))
-                DbExplIF::RuDErrorFmt(SErrorNotFit, { text, Fields(i)->FieldName() });
+                DbExplIF::RuDErrorFmt(SErrorNotFit, {text, Fields(i)->FieldName()});
         }
         DbVqe::WriteRecordField(record, offsets[i], layout[i].first, layout[i].second, value, locale);
     }
@@ -61,65 +58,29 @@ void TMetaDataList::InternalOpen()
     }
 }
 
-TVqeResult TDatabaseList::OpenList(TDatabase*)
-{
-    return DbiOpenDatabaseList(::Session());
-}
+TVqeResult TDatabaseList::OpenList(TDatabase*) { return DbiOpenDatabaseList(::Session()); }
 
-TVqeResult TTableList::OpenList(TDatabase* db)
-{
-    return DbiOpenTableList(db, ExtendedInfo, SystemTables, Wildcard);
-}
+TVqeResult TTableList::OpenList(TDatabase* db) { return DbiOpenTableList(db, ExtendedInfo, SystemTables, Wildcard); }
 
-TVqeResult TStoredProcList::OpenList(TDatabase* db)
-{
-    return DbiOpenSPList(db, ExtendedInfo, SystemTables, Wildcard);
-}
+TVqeResult TStoredProcList::OpenList(TDatabase* db) { return DbiOpenSPList(db, ExtendedInfo, SystemTables, Wildcard); }
 
-TVqeResult TTableTypesList::OpenList(TDatabase*)
-{
-    return DbiOpenTableTypesList(DriverName);
-}
+TVqeResult TTableTypesList::OpenList(TDatabase*) { return DbiOpenTableTypesList(DriverName); }
 
-TVqeResult TIndexTypesList::OpenList(TDatabase*)
-{
-    return DbiOpenIndexTypesList(DriverName);
-}
+TVqeResult TIndexTypesList::OpenList(TDatabase*) { return DbiOpenIndexTypesList(DriverName); }
 
-TVqeResult TFieldTypesList::OpenList(TDatabase*)
-{
-    return DbiOpenFieldTypesList(DriverName, ObjectName);
-}
+TVqeResult TFieldTypesList::OpenList(TDatabase*) { return DbiOpenFieldTypesList(DriverName, ObjectName); }
 
-TVqeResult TFieldList::OpenList(TDatabase* db)
-{
-    return DbiOpenFieldList(db, ObjectName, DriverName, PhysicalTypes);
-}
+TVqeResult TFieldList::OpenList(TDatabase* db) { return DbiOpenFieldList(db, ObjectName, DriverName, PhysicalTypes); }
 
-TVqeResult TIndexList::OpenList(TDatabase* db)
-{
-    return DbiOpenIndexList(db, ObjectName, DriverName);
-}
+TVqeResult TIndexList::OpenList(TDatabase* db) { return DbiOpenIndexList(db, ObjectName, DriverName); }
 
-TVqeResult TValCheckList::OpenList(TDatabase* db)
-{
-    return DbiOpenVchkList(db, ObjectName, DriverName);
-}
+TVqeResult TValCheckList::OpenList(TDatabase* db) { return DbiOpenVchkList(db, ObjectName, DriverName); }
 
-TVqeResult TRIList::OpenList(TDatabase* db)
-{
-    return DbiOpenRintList(db, ObjectName, DriverName);
-}
+TVqeResult TRIList::OpenList(TDatabase* db) { return DbiOpenRintList(db, ObjectName, DriverName); }
 
-TVqeResult TSecurityList::OpenList(TDatabase* db)
-{
-    return DbiOpenSecurityList(db, ObjectName, DriverName);
-}
+TVqeResult TSecurityList::OpenList(TDatabase* db) { return DbiOpenSecurityList(db, ObjectName, DriverName); }
 
-TVqeResult TFamilyList::OpenList(TDatabase* db)
-{
-    return DbiOpenFamilyList(db, ObjectName, DriverName);
-}
+TVqeResult TFamilyList::OpenList(TDatabase* db) { return DbiOpenFamilyList(db, ObjectName, DriverName); }
 
 TVqeResult TStoredProcParamsList::OpenList(TDatabase* db)
 {

@@ -67,7 +67,8 @@ TInputReqDialog::TInputReqDialog(const TVQEInputReq& request, QWidget* parent) :
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
     if (!buttons_.isEmpty()) {
-        const int selected = request.SelectedEntry >= 1 && request.SelectedEntry <= buttons_.size() ? request.SelectedEntry : 1;
+        const int selected =
+            request.SelectedEntry >= 1 && request.SelectedEntry <= buttons_.size() ? request.SelectedEntry : 1;
         QRadioButton* b = buttons_[selected - 1];
         b->setChecked(true);
         b->setFocus();
@@ -78,22 +79,17 @@ TInputReqDialog::TInputReqDialog(const TVQEInputReq& request, QWidget* parent) :
 int TInputReqDialog::Chosen() const
 {
     for (int i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i]->isChecked())
-            return i;
+        if (buttons_[i]->isChecked()) return i;
     return -1;
 }
 
-bool TInputReqDialog::DontPrompt() const
-{
-    return save_->isChecked();
-}
+bool TInputReqDialog::DontPrompt() const { return save_->isChecked(); }
 
 TInputReqClass::TInputReqClass() = default;
 
 TInputReqClass::~TInputReqClass()
 {
-    if (session_ && CurrentSession() == session_)
-        session_->UnregisterCallback(cbInputReq);
+    if (session_ && CurrentSession() == session_) session_->UnregisterCallback(cbInputReq);
 }
 
 void TInputReqClass::Register(TSession& session)
@@ -101,11 +97,9 @@ void TInputReqClass::Register(TSession& session)
     session_ = &session;
     session.RegisterCallback(cbInputReq, [this](void* buffer) {
         // The engine fills the singleton's buffer; another buffer is copied in.
-        if (buffer != &buffer_)
-            std::memcpy(&buffer_, buffer, sizeof buffer_);
+        if (buffer != &buffer_) std::memcpy(&buffer_, buffer, sizeof buffer_);
         const TCBRType answer = Callback(&buffer_);
-        if (buffer != &buffer_)
-            std::memcpy(buffer, &buffer_, sizeof buffer_);
+        if (buffer != &buffer_) std::memcpy(buffer, &buffer_, sizeof buffer_);
         return answer;
     });
 }
@@ -115,8 +109,7 @@ TCBRType TInputReqClass::Callback(void* buffer)
     try {
         auto* request = static_cast<TVQEInputReq*>(buffer);
         TInputReqDialog dialog(*request);
-        if (ShowModalForm(&dialog) != mrOk)
-            return cbrUSEDEF;
+        if (ShowModalForm(&dialog) != mrOk) return cbrUSEDEF;
         request->SelectedEntry = quint16(dialog.Chosen() + 1);
         request->Save = dialog.DontPrompt() ? 1 : 0;
         return cbrCHKINPUT;
@@ -127,17 +120,13 @@ TCBRType TInputReqClass::Callback(void* buffer)
 
 namespace dbinpreq {
 
-TInputReqClass* InputReq()
-{
-    return singleton;
-}
+TInputReqClass* InputReq() { return singleton; }
 
 void initialization()
 {
     singleton = new TInputReqClass();
     const auto initProc = RegisterVQEInitProc([] {
-        if (singleton)
-            singleton->Register(Session());
+        if (singleton) singleton->Register(Session());
     });
     gInitProc = kx::RegistrationHandle([initProc] { UnregisterVQEInitProc(initProc); });
 }

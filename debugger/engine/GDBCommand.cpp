@@ -27,10 +27,7 @@ QString JoinArgs(const TStringArray& args)
     return out;
 }
 
-QString LineLocation(const QString& FileName, std::int32_t Line)
-{
-    return FileName + QLatin1Char(':') + Num(Line);
-}
+QString LineLocation(const QString& FileName, std::int32_t Line) { return FileName + QLatin1Char(':') + Num(Line); }
 
 // The XMM value as 32 hex digits: upper 8 bytes, then lower 8 bytes.
 QString Hex32(const TXMMRegValue& v)
@@ -186,8 +183,8 @@ QString ConsoleWord(const QString& Text)
 
 QString TGDBCommand::CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile)
 {
-    const QString console = QStringLiteral("maint print msymbols -objfile ") + ConsoleWord(Objfile)
-                            + QLatin1Char(' ') + ConsoleWord(OutputFile);
+    const QString console = QStringLiteral("maint print msymbols -objfile ") + ConsoleWord(Objfile) + QLatin1Char(' ')
+                            + ConsoleWord(OutputFile);
     return Line(ctInterpreterExec, Token, QStringLiteral(" console ") + MiQuoted(console));
 }
 
@@ -215,8 +212,8 @@ QString TGDBCommand::CreateBreakWatchCommand(QString& Token, const QString& Expr
 QString TGDBCommand::CreateBreakWatchCommand(QString& Token, std::uint64_t Address, bool AtReadAccess,
                                              bool AtWriteAccess, bool Pascal)
 {
-    const QString expr = Pascal ? QStringLiteral("0x") + Hex(Address) + QLatin1Char('^')
-                                : QStringLiteral("*0x") + Hex(Address);
+    const QString expr =
+        Pascal ? QStringLiteral("0x") + Hex(Address) + QLatin1Char('^') : QStringLiteral("*0x") + Hex(Address);
     return BreakWatch(Token, expr, AtReadAccess, AtWriteAccess);
 }
 
@@ -312,7 +309,8 @@ QString TGDBCommand::CreateVarCreateCommand(QString& Token, const QString& Name,
 {
     const QString frame = FrameAddress == 0 ? QStringLiteral("*") : QStringLiteral("0x") + Hex(FrameAddress);
     return Line(ctVarCreate, Token,
-                QLatin1Char(' ') + MiArgument(Name) + QLatin1Char(' ') + frame + QLatin1Char(' ') + FixupExpression(Expr));
+                QLatin1Char(' ') + MiArgument(Name) + QLatin1Char(' ') + frame + QLatin1Char(' ')
+                    + FixupExpression(Expr));
 }
 QString TGDBCommand::CreateVarCreateCommand(QString& Token, const QString& Name, std::uint64_t Address,
                                             std::uint64_t FrameAddress)
@@ -321,7 +319,8 @@ QString TGDBCommand::CreateVarCreateCommand(QString& Token, const QString& Name,
 }
 QString TGDBCommand::CreateVarDeleteCommand(QString& Token, const QString& Name, bool ChildrenOnly)
 {
-    return Line(ctVarDelete, Token, (ChildrenOnly ? QStringLiteral(" -c") : QString()) + QLatin1Char(' ') + MiArgument(Name));
+    return Line(ctVarDelete, Token,
+                (ChildrenOnly ? QStringLiteral(" -c") : QString()) + QLatin1Char(' ') + MiArgument(Name));
 }
 QString TGDBCommand::CreateVarSetFormatCommand(QString& Token, const QString& Name, TDataValueFormat Format)
 {
@@ -417,7 +416,8 @@ QString TGDBCommand::CreateDataListRegisterNames(QString& Token, const TIntegerA
 QString TGDBCommand::CreateDataListRegisterValues(QString& Token, const TIntegerArray& Registers,
                                                   TDataValueFormat Format)
 {
-    return Line(ctDataListRegisterValues, Token, QLatin1Char(' ') + DataValueFormatLetter(Format) + JoinNumbers(Registers));
+    return Line(ctDataListRegisterValues, Token,
+                QLatin1Char(' ') + DataValueFormatLetter(Format) + JoinNumbers(Registers));
 }
 QString TGDBCommand::CreateDataListRegisterValues(QString& Token, std::int32_t Register, TDataValueFormat Format)
 {
@@ -449,14 +449,16 @@ QString TGDBCommand::CreateDataWriteRegisterValues(QString& Token, std::int32_t 
     if (IsLLDB) {
         const TStringArray& names = GeneralRegisters(FCPUType);
         const QString name = Register >= 0 && Register < names.size() ? names[Register] : Num(Register);
-        return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + name + QStringLiteral(" 0x") + Hex(Value));
+        return Console(Token,
+                       MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + name + QStringLiteral(" 0x") + Hex(Value));
     }
     return Line(ctDataWriteRegisterValues, Token,
                 QStringLiteral(" x ") + Num(Register) + QStringLiteral(" 0x") + Hex(Value));
 }
 QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, std::uint64_t Value)
 {
-    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QStringLiteral(" 0x") + Hex(Value));
+    return Console(Token,
+                   MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QStringLiteral(" 0x") + Hex(Value));
 }
 QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TXMMRegValue& Value)
 {
@@ -516,8 +518,8 @@ QString TGDBCommand::CreateDataWriteXMMRegisterValues(QString& Token, std::int32
                                                       bool IsLLDB)
 {
     if (IsLLDB) {
-        const QString name = Register >= 0 && Register < AMD64XMMRegisters.size() ? AMD64XMMRegisters[Register]
-                                                                                   : Num(Register);
+        const QString name =
+            Register >= 0 && Register < AMD64XMMRegisters.size() ? AMD64XMMRegisters[Register] : Num(Register);
         return CreateCLRegisterWriteCommand(Token, name, Value);
     }
     return Line(ctDataWriteRegisterValues, Token,
@@ -562,7 +564,10 @@ QString TGDBCommand::CreateFileExecAndSymbolsCommand(QString& Token, const QStri
 {
     return Line(ctFileExecAndSymbols, Token, QLatin1Char(' ') + MiQuoted(FileName));
 }
-QString TGDBCommand::CreateFileListExecSourceFileCommand(QString& Token) { return Line(ctFileListExecSourceFile, Token, {}); }
+QString TGDBCommand::CreateFileListExecSourceFileCommand(QString& Token)
+{
+    return Line(ctFileListExecSourceFile, Token, {});
+}
 QString TGDBCommand::CreateTargetAttachCommand(QString& Token, std::int32_t Pid)
 {
     return Line(ctTargetAttach, Token, QLatin1Char(' ') + Num(Pid));
@@ -624,13 +629,15 @@ QString TGDBCommand::CreateCLSetVariableCommand(QString& Token, const QString& N
 }
 QString TGDBCommand::CreateCLSetVariableCommand(QString& Token, const QString& Name, std::uint64_t Address)
 {
-    return Console(Token, MiCommandText(ctCLSetVariable) + QLatin1Char(' ') + Name + QStringLiteral(" = 0x") + Hex(Address));
+    return Console(Token,
+                   MiCommandText(ctCLSetVariable) + QLatin1Char(' ') + Name + QStringLiteral(" = 0x") + Hex(Address));
 }
 QString TGDBCommand::CreateCLSetEnvironmentCommand(QString& Token, const QString& Name, const QString& Value,
                                                    bool IsLLDB)
 {
     if (IsLLDB)
-        return Console(Token, MiCommandText(ctCLSetTargetEnvironment) + QLatin1Char(' ') + Name + QLatin1Char('=') + Value);
+        return Console(Token,
+                       MiCommandText(ctCLSetTargetEnvironment) + QLatin1Char(' ') + Name + QLatin1Char('=') + Value);
     return Console(Token, MiCommandText(ctCLSetEnvironment) + QLatin1Char(' ') + Name + QStringLiteral(" = ") + Value);
 }
 QString TGDBCommand::CreateCLKillCommand(QString& Token) { return Console(Token, MiCommandText(ctCLKill)); }
@@ -638,7 +645,8 @@ QString TGDBCommand::CreateCLHandleCommand(QString& Token, const QString& Signal
                                            bool PassToProgram, bool IsLLDB)
 {
     if (IsLLDB)
-        return Console(Token, MiCommandText(ctCLProcessHandle) + (StopInDebugger ? QStringLiteral(" -s true") : QStringLiteral(" -s false"))
+        return Console(Token, MiCommandText(ctCLProcessHandle)
+                                  + (StopInDebugger ? QStringLiteral(" -s true") : QStringLiteral(" -s false"))
                                   + (PassToProgram ? QStringLiteral(" -p true") : QStringLiteral(" -p false"))
                                   + QLatin1Char(' ') + Signal);
     return Console(Token, MiCommandText(ctCLHandle) + QLatin1Char(' ') + Signal

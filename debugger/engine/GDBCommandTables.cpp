@@ -13,7 +13,10 @@ constexpr const char* kNames[] = {NDE_MI_COMMANDS(NDE_MI_NAME)};
 #undef NDE_MI_NAME
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == MiCommandCount);
 
-struct Exception { TMiCommand Command; const char* Text; };
+struct Exception {
+    TMiCommand Command;
+    const char* Text;
+};
 constexpr Exception kExceptions[] = {
     {ctUnknown, ""},
     {ctDataListXMMRegisterValues, "-data-list-register-values"},
@@ -79,10 +82,16 @@ bool IsPlainChar(QChar c)
     const char16_t u = c.unicode();
     if (u <= 0x20 || u == 0x7F) return false;
     switch (u) {
-    case '"': case '\\': case '\'': case '{': case '}': case '[': case ']': case ',': case '=':
-        return false;
-    default:
-        return true;
+    case '"':
+    case '\\':
+    case '\'':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case ',':
+    case '=': return false;
+    default: return true;
     }
 }
 
@@ -100,10 +109,7 @@ QString MiCommandName(TMiCommand Command)
     return QString::fromLatin1(kNames[Command]);
 }
 
-bool IsConsoleCommand(TMiCommand Command)
-{
-    return Command >= ctCLInfoLineAddress && int(Command) < MiCommandCount;
-}
+bool IsConsoleCommand(TMiCommand Command) { return Command >= ctCLInfoLineAddress && int(Command) < MiCommandCount; }
 
 QString DataValueFormatLetter(TDataValueFormat Format)
 {
@@ -123,14 +129,15 @@ QString PrintValuesText(TPrintValuesFormat Format)
     return int(Format) < 3 ? QString::fromLatin1(texts[Format]) : QString();
 }
 
-const TStringArray IA32Registers = {"eax", "ebx", "ecx", "edx", "esi", "edi", "ebp", "esp",
-                                    "eip", "eflags", "cs", "ss", "ds", "es", "gs", "fs"};
+const TStringArray IA32Registers = {"eax", "ebx",    "ecx", "edx", "esi", "edi", "ebp", "esp",
+                                    "eip", "eflags", "cs",  "ss",  "ds",  "es",  "gs",  "fs"};
 const TStringArray ARM32Registers = Join({Numbered("r", 0, 12), {"sp", "lr", "pc", "cpsr"}});
 const TStringArray ARM64Registers = Join({Numbered("x", 0, 28), {"fp", "lr", "sp", "pc", "cpsr"}});
-const TStringArray AMD64Registers = Join({{"rax", "rbx", "rcx", "rdx", "rsi", "rdi"}, Numbered("r", 8, 15),
+const TStringArray AMD64Registers = Join({{"rax", "rbx", "rcx", "rdx", "rsi", "rdi"},
+                                          Numbered("r", 8, 15),
                                           {"rbp", "rsp", "rip", "eflags", "cs", "ss", "ds", "es", "gs", "fs"}});
-const TStringArray AMD64FPURegisters = Join({Numbered("st", 0, 7),
-                                             {"fctrl", "fstat", "ftag", "fiseg", "fioff", "foseg", "fooff", "fop"}});
+const TStringArray AMD64FPURegisters =
+    Join({Numbered("st", 0, 7), {"fctrl", "fstat", "ftag", "fiseg", "fioff", "foseg", "fooff", "fop"}});
 const TStringArray AMD64XMMRegisters = Join({Numbered("xmm", 0, 15), {"mxcsr"}});
 
 const TStringArray& GeneralRegisters(TGDBCPU CPU)
@@ -139,7 +146,8 @@ const TStringArray& GeneralRegisters(TGDBCPU CPU)
     case gcIA32: return IA32Registers;
     case gcARM32: return ARM32Registers;
     case gcARM64: return ARM64Registers;
-    case gcAMD64: default: return AMD64Registers;
+    case gcAMD64:
+    default: return AMD64Registers;
     }
 }
 

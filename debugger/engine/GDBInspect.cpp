@@ -14,8 +14,7 @@ const QString kInvalidInspector = QStringLiteral("Invalid inspector");
 
 TGDBInspect::TGDBInspect(TGDBProcess* Process, const IPtr<IGDBThread>& Thread)
     : FProcess(Process), FThread(Thread), FAutoDelete(true)
-{
-}
+{}
 
 TGDBInspect::TGDBInspect(TGDBProcess* Process, const IPtr<IGDBThread>& Thread, const QString& Expr)
     : FProcess(Process), FThread(Thread), FExpr(Expr), FAutoDelete(false)
@@ -132,10 +131,8 @@ IPtr<IGDBInspect> TGDBInspect::ChildAt(std::int32_t Index)
                 child->FType = FProcess->TypeFixup(c.VarType, c.NumChild);
                 child->FNumChildren = std::max(c.NumChild, 0);
                 FChildren[i] = IPtr<IGDBInspect>(child);
-                if (Thread() && Thread()->RegisterInspector(c.Name, child))
-                    child->FRegistered = true;
-                else
-                    registered = false;
+                if (Thread() && Thread()->RegisterInspector(c.Name, child)) child->FRegistered = true;
+                else registered = false;
             }
             if (!registered) MakePlaceholders(kInvalidInspector);
         }
@@ -152,8 +149,8 @@ IPtr<IGDBInspect> TGDBInspect::CreateSubInspector(TInspectItem Item, std::int32_
     return ChildAt(Index);
 }
 
-bool TGDBInspect::GetMember(std::int32_t Index, QString& Name, QString& VarType, QString& Value,
-                            std::uint64_t& Address, TInspectFlags& Flags)
+bool TGDBInspect::GetMember(std::int32_t Index, QString& Name, QString& VarType, QString& Value, std::uint64_t& Address,
+                            TInspectFlags& Flags)
 {
     Name.clear();
     VarType.clear();

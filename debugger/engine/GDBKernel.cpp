@@ -105,7 +105,7 @@ TGDBKernel::TGDBKernel(const QString& LauncherPath, const QString& CommandFile)
     : FLauncherPath(LauncherPath.isEmpty() ? QStringLiteral("gdb.exe") : LauncherPath), FCommandFile(CommandFile),
       FLauncherParams(QStringLiteral("--nw --nx  --interpreter=mi2")), FCapabilities(kLocalCapabilities),
       FByteMarker(QByteArrayLiteral("(gdb) \r\n"))
-{ }
+{}
 
 TGDBKernel::~TGDBKernel()
 {
@@ -134,7 +134,7 @@ TGDBKernel::~TGDBKernel()
     if (!FCommandFile.isEmpty()) QFile::remove(FCommandFile);
     if (!FInterruptPipeName.isEmpty()) {
         // The killed front end could not remove its FIFO.
-        struct stat st { };
+        struct stat st {};
         const QByteArray name = QFile::encodeName(FInterruptPipeName);
         if (::lstat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) ::unlink(name.constData());
     }
@@ -290,7 +290,7 @@ bool TGDBKernel::OpenInterruptPipe()
         // has made the FIFO and opened it for reading.
         const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
-            struct stat st { };
+            struct stat st {};
             if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
                 FInterruptPipe = fd;
                 return true;
@@ -417,17 +417,13 @@ void TGDBKernel::Interrupt(std::int32_t Pid)
     if (FInterruptPipe >= 0) {
         const char b = 3;
         const ssize_t w = ::write(FInterruptPipe, &b, 1);
-        if (w == 1)
-            Log(QStringLiteral("Ctrl^C sent"), true);
-        else
-            Log(QStringLiteral("Ctrl^C sent error: ") + QString::number(errno), true);
+        if (w == 1) Log(QStringLiteral("Ctrl^C sent"), true);
+        else Log(QStringLiteral("Ctrl^C sent error: ") + QString::number(errno), true);
         return;
     }
     if (IsOwnDebuggee(Pid)) {
-        if (::kill(pid_t(Pid), SIGINT) == 0)
-            Log(QStringLiteral("Ctrl^C sent"), true);
-        else
-            Log(QStringLiteral("Ctrl^C sent error: ") + QString::number(errno), true);
+        if (::kill(pid_t(Pid), SIGINT) == 0) Log(QStringLiteral("Ctrl^C sent"), true);
+        else Log(QStringLiteral("Ctrl^C sent error: ") + QString::number(errno), true);
     }
 }
 

@@ -37,7 +37,11 @@ public:
             switch (S.Current().unicode()) {
             case '&': LogStream(); break;
             case '*': ExecRecord(); break;
-            case '+': S.Next(); Log(QStringLiteral("+") + S.RestOfLine(Marker)); LineDone = true; break;
+            case '+':
+                S.Next();
+                Log(QStringLiteral("+") + S.RestOfLine(Marker));
+                LineDone = true;
+                break;
             case '=': Notification(); break;
             case '@': TargetStream(); break;
             case '^': ResultRecord(token); break;
@@ -120,12 +124,14 @@ private:
         if (Reason == QLatin1String("breakpoint-hit")) {
             ReadFrameAndThread(loc, thread);
             const std::int32_t bkpt = S.IntField(u"bkptno");
-            if (!P->NotifyBreakpointOccurred(bkpt, loc, thread)) P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
+            if (!P->NotifyBreakpointOccurred(bkpt, loc, thread))
+                P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
         } else if (Reason == QLatin1String("solib-event") && S.HasField(u"bkptno")) {
             // A module-load catchpoint: its owner decides like a breakpoint's.
             ReadFrameAndThread(loc, thread);
             const std::int32_t bkpt = S.IntField(u"bkptno");
-            if (!P->NotifyBreakpointOccurred(bkpt, loc, thread)) P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
+            if (!P->NotifyBreakpointOccurred(bkpt, loc, thread))
+                P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
         } else if (Reason == QLatin1String("watchpoint-trigger") || Reason == QLatin1String("read-watchpoint-trigger")
                    || Reason == QLatin1String("access-watchpoint-trigger")) {
             ReadFrameAndThread(loc, thread);
@@ -351,7 +357,8 @@ private:
         LineDone = true;
         if (line.isEmpty()) return;
         if (P->IsLLDB()) {
-            if (line == QLatin1String("Process ready to launch\n") || line == QLatin1String("Process ready to launch\r\n"))
+            if (line == QLatin1String("Process ready to launch\n")
+                || line == QLatin1String("Process ready to launch\r\n"))
                 P->NotifyProcessStarted();
             return;
         }
@@ -368,21 +375,21 @@ private:
 
 const QStringList& AppleSignalNames()
 {
-    static const QStringList names = {
-        "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGEMT", "SIGFPE",
-        "SIGKILL", "SIGBUS", "SIGSEGV", "SIGSYS", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGURG",
-        "SIGSTOP", "SIGTSTP", "SIGCONT", "SIGCHLD", "SIGTTIN", "SIGTTOU", "SIGIO", "SIGXCPU",
-        "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGWINCH", "SIGINFO", "SIGUSR1", "SIGUSR2"};
+    static const QStringList names = {"SIGHUP",  "SIGINT",  "SIGQUIT", "SIGILL",  "SIGTRAP",   "SIGABRT", "SIGEMT",
+                                      "SIGFPE",  "SIGKILL", "SIGBUS",  "SIGSEGV", "SIGSYS",    "SIGPIPE", "SIGALRM",
+                                      "SIGTERM", "SIGURG",  "SIGSTOP", "SIGTSTP", "SIGCONT",   "SIGCHLD", "SIGTTIN",
+                                      "SIGTTOU", "SIGIO",   "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGWINCH",
+                                      "SIGINFO", "SIGUSR1", "SIGUSR2"};
     return names;
 }
 
 const QStringList& LinuxSignalNames()
 {
-    static const QStringList names = {
-        "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE",
-        "SIGKILL", "SIGUSR1", "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
-        "SIGCHLD", "SIGCONT", "SIGSTOP", "SIGTSTP", "SIGTTIN", "SIGTTOU", "SIGURG", "SIGXCPU",
-        "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGWINCH", "SIGIO", "SIGPWR", "SIGSYS"};
+    static const QStringList names = {"SIGHUP",  "SIGINT",    "SIGQUIT", "SIGILL",  "SIGTRAP",   "SIGABRT", "SIGBUS",
+                                      "SIGFPE",  "SIGKILL",   "SIGUSR1", "SIGSEGV", "SIGUSR2",   "SIGPIPE", "SIGALRM",
+                                      "SIGTERM", "SIGSTKFLT", "SIGCHLD", "SIGCONT", "SIGSTOP",   "SIGTSTP", "SIGTTIN",
+                                      "SIGTTOU", "SIGURG",    "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGWINCH",
+                                      "SIGIO",   "SIGPWR",    "SIGSYS"};
     return names;
 }
 

@@ -97,10 +97,8 @@ TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStrin
     if (!RemoteProfile.isEmpty()) {
         FKernel = std::make_unique<TGDBRemoteKernel>(RemoteProfile, LauncherPath, PrepCommandId);
     } else {
-        if (gLocalLLDBKernel.load())
-            FKernel = std::make_unique<TLLDBKernel>(LauncherPath, CommandFile);
-        else
-            FKernel = std::make_unique<TGDBKernel>(LauncherPath, CommandFile);
+        if (gLocalLLDBKernel.load()) FKernel = std::make_unique<TLLDBKernel>(LauncherPath, CommandFile);
+        else FKernel = std::make_unique<TGDBKernel>(LauncherPath, CommandFile);
         FPid = PrepCommandId;
     }
     std::lock_guard l(registryLock());
@@ -198,17 +196,14 @@ void TGDBProcess::Start()
     if (FKernel->SupportDisableTimings()) {
         if (FKernel->SupportTimingsEnableCommand())
             SendAsync(c.CreateEnableTimingsCommand(token, QStringLiteral("no")));
-        else
-            set("mi-timings-enabled", QStringLiteral("off"));
+        else set("mi-timings-enabled", QStringLiteral("off"));
     }
     if (!IsLLDB()) SendAsync(c.CreateEnableDebugHookCommand(token, QStringLiteral("yes")));
-    if (FCPUType == gcARM32 || FCPUType == gcARM64)
-        set("arm disassembler", QStringLiteral("std"));
+    if (FCPUType == gcARM32 || FCPUType == gcARM64) set("arm disassembler", QStringLiteral("std"));
     else if (IsLLDB())
         SendAsync(c.CreateCLSettingsSetCommand(token, QStringLiteral("target.x86-disassembly-flavor"),
                                                QStringLiteral("intel")));
-    else
-        set("disassembly-flavor", QStringLiteral("intel"));
+    else set("disassembly-flavor", QStringLiteral("intel"));
     if (FKernel->SupportNewConsoleOption()) set("new-console", QStringLiteral("on"));
 
     DecideAsyncTarget();
@@ -266,7 +261,8 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     // (and sets breakpoints in) the originals.
     for (const auto& [copy, original] : kx::sourceCopies(Path)) {
         TGDBResult set(ctGdbSet);
-        const QString setLine = FCommand->CreateGDBSetCommand(token, QStringLiteral("substitute-path"), MiQuoted(copy) + QLatin1Char(' ') + MiQuoted(original));
+        const QString setLine = FCommand->CreateGDBSetCommand(token, QStringLiteral("substitute-path"),
+                                                              MiQuoted(copy) + QLatin1Char(' ') + MiQuoted(original));
         ProcessSyncRequest(token, setLine, set);
         if (set.Error) qCWarning(lcEngine).noquote() << "substitute-path" << copy << original << set.ErrorMessage;
     }
@@ -396,7 +392,8 @@ void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Re
             gaveUp = true;
             break;
         }
-        while (!Result.WaitAvailable(kWaitSliceMs)) { }
+        while (!Result.WaitAvailable(kWaitSliceMs)) {
+        }
     }
     if (!gaveUp) return;
     Result.Error = true;
@@ -440,10 +437,7 @@ bool TGDBProcess::SupportOutriderConsole() { return FKernel && FKernel->SupportO
 
 // ---- the output thread ------------------------------------------------------------------
 
-bool TGDBProcess::OnOutputThread() const
-{
-    return FOutputThread && QThread::currentThread() == FOutputThread.get();
-}
+bool TGDBProcess::OnOutputThread() const { return FOutputThread && QThread::currentThread() == FOutputThread.get(); }
 
 void TGDBProcess::OutputLoop()
 {

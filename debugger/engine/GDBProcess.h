@@ -78,13 +78,12 @@ public:
     IPtr<IGDBProcess> CreateProcess(const QString& Path, const QString& Args, const QString& Cwd);
     IPtr<IGDBProcess> AttachProcess(std::int32_t Pid);
 
-    virtual void WaitUntilProcessStarted() { }
+    virtual void WaitUntilProcessStarted() {}
 
     // Requests.  The result object stays the caller's.
     bool ProcessAsyncRequest(const QString& Request);
     // WaitMs: how long the reply is waited for; 0 is the request time-out.
-    bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
-                            std::int32_t WaitMs = 0);
+    bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, std::int32_t WaitMs = 0);
     // The two halves of ProcessSyncRequest, for requests sent together and
     // answered in turn: Begin sends (Ticket set: the reply is still to come,
     // and End must be called with it before Result goes), End waits for the
@@ -226,7 +225,7 @@ public:
 
     // IGDBInternalProcess
     void NotifyLogEvent(const TGDBLogEvent& Event) override;
-    void NotifyProcessStarted() override { }
+    void NotifyProcessStarted() override {}
     void NotifyProcessExited(std::int32_t Code, const QString& Signal) override;
     void NotifyProcessResumed() override;
     void NotifyProcessFaulted(const QString& Message) override;
@@ -454,7 +453,7 @@ protected:
 
     std::atomic<std::int32_t> FMaxChildrenCount{-1};
     // The file table, on the strand.
-    QStringList FFileNameArray;     // slot i holds index i + 1
+    QStringList FFileNameArray; // slot i holds index i + 1
     QHash<QString, std::int32_t> FFileNameIndex;
 };
 

@@ -37,8 +37,7 @@ public:
     KX_INTERFACES(IGDBBreakpointListener)
     TExceptionBreakpoint(TGDBProcess* Process, std::unique_ptr<TBreakInsertResult> Result, TGDBLanguage Language)
         : FProcess(Process), FResult(std::move(Result)), FLanguage(Language)
-    {
-    }
+    {}
 
     void BreakpointHits(bool& ShouldStop, std::int32_t ThreadId, TGDBLocation& Location) override
     {
@@ -57,8 +56,8 @@ public:
     virtual bool GetExceptionInfo(TGDBException& Exception)
     {
         TIntegerArray ids{5, 4, 3, 2, 8};
-        if (FProcess->IsLLDB()) ids = FProcess->CPUType() == gcARM64 ? TIntegerArray{0, 1, 2, 3, 4}
-                                                                    : TIntegerArray{4, 5, 3, 2, 8};
+        if (FProcess->IsLLDB())
+            ids = FProcess->CPUType() == gcARM64 ? TIntegerArray{0, 1, 2, 3, 4} : TIntegerArray{4, 5, 3, 2, 8};
         TUInt64Array v;
         if (!ReadRegisters(ids, v)) {
             Exception = DummyException;
@@ -190,11 +189,11 @@ bool TGDBProcess::IsExceptionOwner(const IGDBBreakpointListener* Owner) const
 
 // ---- run control ----------------------------------------------------------------------------------
 
-#define NDE_PROCESS_STEP(name, builder)            \
-    void TGDBProcess::name()                       \
-    {                                              \
-        QString token;                             \
-        SendAsync(FCommand->builder(token));       \
+#define NDE_PROCESS_STEP(name, builder)                                                                                \
+    void TGDBProcess::name()                                                                                           \
+    {                                                                                                                  \
+        QString token;                                                                                                 \
+        SendAsync(FCommand->builder(token));                                                                           \
     }
 NDE_PROCESS_STEP(StepInto, CreateExecStepCommand)
 NDE_PROCESS_STEP(StepOver, CreateExecNextCommand)
@@ -410,8 +409,8 @@ void TGDBProcess::SetOsException(const QString& Signal, bool StopInDebugger, boo
 {
     if (IsLLDB() || IsLinux()) CreateExceptionOwners();
     const bool bySignal = !FState.Is(sfAsyncTarget) || !FKernel->SupportExecInterruptCommand();
-    if (bySignal && ((Signal == QLatin1String("SIGINT") && !IsLinux())
-                     || (Signal == QLatin1String("SIGSTOP") && IsLinux()))) {
+    if (bySignal
+        && ((Signal == QLatin1String("SIGINT") && !IsLinux()) || (Signal == QLatin1String("SIGSTOP") && IsLinux()))) {
         StopInDebugger = true;
         PassToApplication = false;
     }
@@ -459,8 +458,7 @@ QString TGDBProcess::ReadTargetString(std::uint64_t Address, bool LengthPrefixed
     std::uint64_t at = Address;
     while (text.size() < MaxTargetStringBytes) {
         const std::int32_t inPage = std::int32_t(kPage - (at % kPage));
-        const std::int32_t want =
-            std::min({kBlock, inPage, std::int32_t(MaxTargetStringBytes - text.size())});
+        const std::int32_t want = std::min({kBlock, inPage, std::int32_t(MaxTargetStringBytes - text.size())});
         const QByteArray block = ReadTargetMemory(at, want, ok);
         if (!ok || block.isEmpty()) break;
         const qsizetype zero = block.indexOf('\0');

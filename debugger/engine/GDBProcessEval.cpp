@@ -148,8 +148,8 @@ TGDBRetCode TGDBProcess::EvaluateError(QString& ResultStr, bool& CanModify, QStr
     return ercError;
 }
 
-TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddress, QString& ResultStr,
-                                  bool& CanModify, QString& TypeName)
+TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddress, QString& ResultStr, bool& CanModify,
+                                  QString& TypeName)
 {
     if (FState.Exchange(sfEvaluating)) return ercBusy;
     struct Done {
@@ -172,8 +172,8 @@ TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddres
         ~Restore()
         {
             QString t;
-            P->SendAsync(P->FCommand->CreateGDBSetCommand(t, QStringLiteral("print expand-aggregates"),
-                                                          QStringLiteral("0")));
+            P->SendAsync(
+                P->FCommand->CreateGDBSetCommand(t, QStringLiteral("print expand-aggregates"), QStringLiteral("0")));
             const std::int32_t limit = P->FMaxChildrenCount.load();
             if (limit != -1)
                 P->SendAsync(P->FCommand->CreateCLSettingsSetCommand(t, QStringLiteral("target.max-children-count"),
@@ -245,8 +245,8 @@ std::int32_t TGDBProcess::GetLocalVarsCount(bool& Ok)
 }
 
 IPtr<IGDBInspect> TGDBProcess::CreateLocalVarsInspector(TGDBThread* Thread, std::int32_t FrameIndex,
-                                                         std::int32_t CallCount, const TStringArray& CallParams,
-                                                         TGDBLocalInspect* Existing)
+                                                        std::int32_t CallCount, const TStringArray& CallParams,
+                                                        TGDBLocalInspect* Existing)
 {
     TStackListLocalsResult r;
     QString token;

@@ -29,7 +29,8 @@ IPtr<TGDBProcess> Build(const IPtr<IGDBProcessListener>& Listener, const TSessio
 
 // Runs Step on the new session; on failure the session is released here
 // (the only reference) and the exception goes on to the caller.
-template<class F> IPtr<IGDBProcess> Run(IPtr<TGDBProcess> Session, F Step)
+template <class F>
+IPtr<IGDBProcess> Run(IPtr<TGDBProcess> Session, F Step)
 {
     try {
         return Step(*Session);

@@ -191,10 +191,8 @@ void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, T
     }
     TDataDisassembleResult r;
     // Debian's gdb refuses "-s ADDR -n LINES": on Linux the byte range too.
-    if (IsMinGW() || IsLLDB() || IsLinux())
-        DataDisassemble(Address, Address + kDisassembleBytes, r);
-    else
-        DataDisassemble(Address, kDisassembleLines, r);
+    if (IsMinGW() || IsLLDB() || IsLinux()) DataDisassemble(Address, Address + kDisassembleBytes, r);
+    else DataDisassemble(Address, kDisassembleLines, r);
     if (r.Error || r.Instructions.isEmpty()) return;
     SetDisassembleData(r.Instructions);
     const bool any = Owned([&] {
@@ -334,8 +332,8 @@ std::int32_t TGDBProcess::AddFileName(const QString& FileName)
     if (name.isEmpty()) return 0;
     // The full path as this system writes it; a relative name is taken
     // from the current folder, as the front end reported it.
-    const QString full = QFileInfo(FileName).isAbsolute() ? QDir::cleanPath(FileName)
-                                                           : QFileInfo(FileName).absoluteFilePath();
+    const QString full =
+        QFileInfo(FileName).isAbsolute() ? QDir::cleanPath(FileName) : QFileInfo(FileName).absoluteFilePath();
     return Owned([&] {
         auto it = FFileNameIndex.find(name);
         if (it != FFileNameIndex.end()) return it.value();

@@ -27,8 +27,7 @@ void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F, bool Quietly)
     };
     if (Quietly && FKernel && FKernel->WakesQuietCalls() && OnOutputThread())
         TThread::QueueQuietly(nullptr, std::move(call));
-    else
-        TThread::ForceQueue(nullptr, std::move(call));
+    else TThread::ForceQueue(nullptr, std::move(call));
 }
 
 TGDBLocation TGDBProcess::GetSuspendedLocation()
@@ -147,10 +146,8 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
             p->SetCurrentSuspendedThread(ThreadId, SignalException.Location);
             bool stop = false;
             if (p->FProcessListener) p->FProcessListener->SignalReceived(stop, ThreadId, SignalException);
-            if (stop)
-                p->NotifyProcessSuspended(SignalException.Location, ThreadId, tsrSignal);
-            else
-                p->Resume();
+            if (stop) p->NotifyProcessSuspended(SignalException.Location, ThreadId, tsrSignal);
+            else p->Resume();
         });
         return;
     }
@@ -169,10 +166,8 @@ void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, 
         p->SetCurrentSuspendedThread(ThreadId, LanguageException.Location);
         bool stop = false;
         if (p->FProcessListener) p->FProcessListener->ExceptionRaised(stop, ThreadId, LanguageException);
-        if (stop)
-            p->NotifyProcessSuspended(LanguageException.Location, ThreadId, tsrExceptRaised);
-        else
-            p->Resume();
+        if (stop) p->NotifyProcessSuspended(LanguageException.Location, ThreadId, tsrExceptRaised);
+        else p->Resume();
     });
 }
 
@@ -291,8 +286,8 @@ void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
     const TSessionFlags now = FState.Snapshot();
     if (!now.Has(sfAlive) || now.Any(sfExiting)) return;
     if (!FKernel->SupportLanguageChangedNotification()) {
-        Asked.LanguageKnown = !Asked.LanguageSource.isEmpty()
-                              && Owned([&] { return Asked.LanguageSource == FLanguageSource; });
+        Asked.LanguageKnown =
+            !Asked.LanguageSource.isEmpty() && Owned([&] { return Asked.LanguageSource == FLanguageSource; });
         if (!Asked.LanguageKnown) {
             const QString line = FCommand->CreateGDBShowCommand(Asked.LanguageToken, QStringLiteral("language"));
             Asked.LanguageSent = true;
@@ -366,6 +361,7 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
         // Known as specified: a debuggee that ends before any pid is known
         // yields no exit notification; a start the front end refused ends
         // with one all the same, so that the end is heard.
-        if ((p->FPid != -1 || p->FState.Is(sfStartFailed)) && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
+        if ((p->FPid != -1 || p->FState.Is(sfStartFailed)) && p->FProcessListener)
+            p->FProcessListener->ProcessExited(Code, Signal);
     });
 }

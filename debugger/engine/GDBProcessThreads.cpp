@@ -110,10 +110,8 @@ void TGDBProcess::RefreshThreadList()
         });
         for (const auto& [created, id] : heard) {
             if (!FProcessListener) break;
-            if (created)
-                FProcessListener->ThreadCreated(id);
-            else
-                FProcessListener->ThreadExited(id);
+            if (created) FProcessListener->ThreadCreated(id);
+            else FProcessListener->ThreadExited(id);
         }
     }
     FState.Set(sfUpdateThreadState, false);
@@ -261,7 +259,8 @@ TStackFrameArray TGDBProcess::GetCallHeaders()
             if (hasLine || !func.isEmpty()) {
                 QStringList pairs;
                 for (const TNameValue& a : nv) pairs << a.Name + QLatin1Char('=') + a.Value;
-                header += QLatin1Char(' ') + func + QLatin1Char('(') + pairs.join(QStringLiteral(", ")) + QLatin1Char(')');
+                header +=
+                    QLatin1Char(' ') + func + QLatin1Char('(') + pairs.join(QStringLiteral(", ")) + QLatin1Char(')');
             } else {
                 header += QStringLiteral(" ;");
             }
@@ -358,8 +357,7 @@ bool TGDBProcess::ReadValueList(const TIntegerArray& Ids, Array& Values)
     auto request = [&](const TIntegerArray& ids) {
         if constexpr (std::is_same_v<Result, TDataListXMMRegisterValuesResult>)
             return FCommand->CreateDataListXMMRegisterValues(token, ids, dvfHex);
-        else
-            return FCommand->CreateDataListRegisterValues(token, ids, dvfHex);
+        else return FCommand->CreateDataListRegisterValues(token, ids, dvfHex);
     };
     if (!Ids.contains(-1)) {
         Result r(Ids);
@@ -414,7 +412,7 @@ namespace {
 // The changed registers as (front-end number, new value).
 template <class V, class Eq>
 QList<std::pair<std::int32_t, V>> ChangedRegisters(const TIntegerArray& Ids, const QList<V>& Old, const QList<V>& New,
-                                                  Eq Equal)
+                                                   Eq Equal)
 {
     QList<std::pair<std::int32_t, V>> out;
     for (qsizetype i = 0; i < Ids.size() && i < New.size(); ++i) {
@@ -455,11 +453,10 @@ bool TGDBProcess::SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const A
 
 bool TGDBProcess::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
 {
-    return SetChangedRegisters(
-        &TGDBProcess::FRegisterIds, OldRegisters, NewRegisters, std::equal_to<std::uint64_t>(),
-        [this](QString& token, const TIntegerArray& n, const TUInt64Array& v) {
-            return FCommand->CreateDataWriteRegisterValues(token, n, {}, v);
-        });
+    return SetChangedRegisters(&TGDBProcess::FRegisterIds, OldRegisters, NewRegisters, std::equal_to<std::uint64_t>(),
+                               [this](QString& token, const TIntegerArray& n, const TUInt64Array& v) {
+                                   return FCommand->CreateDataWriteRegisterValues(token, n, {}, v);
+                               });
 }
 
 // The FPU and XMM lists: gdb reads the value of "-data-write-register-values"

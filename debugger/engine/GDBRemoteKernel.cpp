@@ -18,7 +18,7 @@ TGDBRemoteKernel::TGDBRemoteKernel(const QString& RemoteProfile, const QString& 
                                    std::int32_t PrepCommandId)
     : TGDBKernel(LauncherPath, QString()), FRemoteProfile(RemoteProfile), FRemoteLauncher(LauncherPath),
       FPrepCommandId(PrepCommandId)
-{ }
+{}
 
 TGDBRemoteKernel::~TGDBRemoteKernel()
 {
@@ -60,8 +60,7 @@ bool TGDBRemoteKernel::Start()
     }
     QMutexLocker l(&FWriteLock);
     if (!FReadChannel || !FWriteChannel || !FReadChannel->IsConnected() || !FWriteChannel->IsConnected()) {
-        if (FReadChannel && !FReadChannel->GetLastError().isEmpty())
-            FLastError = FReadChannel->GetLastError();
+        if (FReadChannel && !FReadChannel->GetLastError().isEmpty()) FLastError = FReadChannel->GetLastError();
         else if (FWriteChannel && FWriteChannel->GetLastError().isEmpty())
             FLastError = QStringLiteral("Connection to '%1' on port %2 failed")
                              .arg(FWriteChannel->HostName())

@@ -53,7 +53,7 @@ private:
 // ends as an error instead of waiting for ever.
 class NATIVEDEBUGENGINE_EXPORT TClaimedResult {
 public:
-    explicit TClaimedResult(TGDBResult* Result) : FResult(Result) { }
+    explicit TClaimedResult(TGDBResult* Result) : FResult(Result) {}
     ~TClaimedResult();
     TClaimedResult(const TClaimedResult&) = delete;
     TClaimedResult& operator=(const TClaimedResult&) = delete;

@@ -351,8 +351,8 @@ QString MIFileName(const QString& Quoted)
         const QChar e = Quoted[i + 1];
         if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
             int value = 0, digits = 0;
-            while (digits < 3 && i + 1 < Quoted.size() && Quoted[i + 1] >= QLatin1Char('0') &&
-                   Quoted[i + 1] <= QLatin1Char('7')) {
+            while (digits < 3 && i + 1 < Quoted.size() && Quoted[i + 1] >= QLatin1Char('0')
+                   && Quoted[i + 1] <= QLatin1Char('7')) {
                 value = value * 8 + (Quoted[i + 1].unicode() - '0');
                 ++i;
                 ++digits;
@@ -383,7 +383,10 @@ std::uint64_t LowestRangeStart(TGDBScanner& S)
         QString entry;
         while (s.NextValue(entry)) {
             const std::uint64_t from = s.Nested(entry, [](TGDBScanner& r) { return r.AddressField(u"from"); });
-            if (from != 0 && (!any || from < low)) { low = from; any = true; }
+            if (from != 0 && (!any || from < low)) {
+                low = from;
+                any = true;
+            }
         }
     });
     return low;

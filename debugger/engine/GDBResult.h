@@ -136,7 +136,8 @@ public:
 class NATIVEDEBUGENGINE_EXPORT TSymbolListLinesResult : public TGDBResult {
 public:
     explicit TSymbolListLinesResult(bool IncludeAddress = false)
-        : TGDBResult(ctSymbolListLines), IncludeAddress(IncludeAddress) {}
+        : TGDBResult(ctSymbolListLines), IncludeAddress(IncludeAddress)
+    {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     bool IncludeAddress;
     TIntegerArray Lines;
@@ -309,7 +310,8 @@ public:
 class NATIVEDEBUGENGINE_EXPORT TDataReadMemoryResult : public TGDBResult {
 public:
     explicit TDataReadMemoryResult(bool IsLLDB = false)
-        : TGDBResult(IsLLDB ? ctDataReadMemoryBytes : ctDataReadMemory), IsLLDB(IsLLDB) {}
+        : TGDBResult(IsLLDB ? ctDataReadMemoryBytes : ctDataReadMemory), IsLLDB(IsLLDB)
+    {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     bool IsLLDB;
     TDataByteArray Data;
@@ -318,7 +320,8 @@ public:
 class NATIVEDEBUGENGINE_EXPORT TDataDisassembleResult : public TGDBResult {
 public:
     explicit TDataDisassembleResult(bool IncludeSource = false)
-        : TGDBResult(ctDataDisassemble), IncludeSource(IncludeSource) {}
+        : TGDBResult(ctDataDisassemble), IncludeSource(IncludeSource)
+    {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     bool IncludeSource;
     TGDBDisassembleDataArray Instructions;

@@ -278,9 +278,8 @@ bool TDataDisassembleResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
     for (qsizetype i = 0; i < Instructions.size(); ++i) {
         if (Instructions[i].Size >= 0) continue;
         const bool next = i + 1 < Instructions.size() && Instructions[i + 1].Address > Instructions[i].Address;
-        Instructions[i].Size = next ? std::int32_t(std::min<std::uint64_t>(
-                                          Instructions[i + 1].Address - Instructions[i].Address, 64))
-                                    : 0;
+        Instructions[i].Size =
+            next ? std::int32_t(std::min<std::uint64_t>(Instructions[i + 1].Address - Instructions[i].Address, 64)) : 0;
     }
     return true;
 }
@@ -289,13 +288,11 @@ bool TDataDisassembleResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 
 TDataListRegisterValuesResult::TDataListRegisterValuesResult(const TIntegerArray& Ids)
     : TGDBResult(ctDataListRegisterValues), Ids(Ids), Single(false), CpsrIndex(std::int32_t(Ids.size()) - 1)
-{
-}
+{}
 
 TDataListRegisterValuesResult::TDataListRegisterValuesResult(std::int32_t Id, bool CpsrRegister)
     : TGDBResult(ctDataListRegisterValues), Ids{Id}, Single(true), CpsrIndex(CpsrRegister ? 0 : -1)
-{
-}
+{}
 
 bool TDataListRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
@@ -316,13 +313,11 @@ bool TDataListRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProce
 
 TDataListXMMRegisterValuesResult::TDataListXMMRegisterValuesResult(const TIntegerArray& Ids)
     : TGDBResult(ctDataListXMMRegisterValues), Ids(Ids), Single(false)
-{
-}
+{}
 
 TDataListXMMRegisterValuesResult::TDataListXMMRegisterValuesResult(std::int32_t Id)
     : TGDBResult(ctDataListXMMRegisterValues), Ids{Id}, Single(true)
-{
-}
+{}
 
 TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const QString& Text)
 {
@@ -352,13 +347,11 @@ bool TDataListXMMRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalPr
 
 TDataListFPURegisterValuesResult::TDataListFPURegisterValuesResult(const TIntegerArray& Ids)
     : TGDBResult(ctDataListRegisterValues), Ids(Ids), Single(false)
-{
-}
+{}
 
 TDataListFPURegisterValuesResult::TDataListFPURegisterValuesResult(std::int32_t Id)
     : TGDBResult(ctDataListRegisterValues), Ids{Id}, Single(true)
-{
-}
+{}
 
 bool TDataListFPURegisterValuesResult::ParseValue(const QString& Text, TFPURegValue& Value)
 {

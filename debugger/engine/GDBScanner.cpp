@@ -15,10 +15,15 @@ bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 bool EndsName(QChar c)
 {
     switch (c.unicode()) {
-    case 0: case '\n': case ',': case '{': case '}': case '[': case ']': case '"':
-        return true;
-    default:
-        return false;
+    case 0:
+    case '\n':
+    case ',':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '"': return true;
+    default: return false;
     }
 }
 
@@ -41,10 +46,7 @@ void TGDBScanner::Next()
     if (FPos < FText.size()) SetPos(FPos + 1);
 }
 
-QChar TGDBScanner::Peek() const
-{
-    return FPos + 1 < FText.size() ? FText.at(FPos + 1) : QChar();
-}
+QChar TGDBScanner::Peek() const { return FPos + 1 < FText.size() ? FText.at(FPos + 1) : QChar(); }
 
 void TGDBScanner::SkipLine()
 {
@@ -67,9 +69,8 @@ QString TGDBScanner::RestOfLineStoppingAtNotifications(const QString& Marker)
     static const QLatin1String kStop("stopped,reason=");
     static const QLatin1String kStopAt("stopped,bkptno="); // a load catchpoint's stop
     static const QLatin1String kNotes[] = {
-        QLatin1String("library-loaded,id="), QLatin1String("library-unloaded,id="),
-        QLatin1String("thread-created,id="), QLatin1String("thread-exited,id="),
-        QLatin1String("thread-selected,id="),
+        QLatin1String("library-loaded,id="), QLatin1String("library-unloaded,id="), QLatin1String("thread-created,id="),
+        QLatin1String("thread-exited,id="),  QLatin1String("thread-selected,id="),
     };
     const qsizetype lf = FText.indexOf(QLatin1Char('\n'), FPos);
     const qsizetype lineEnd = lf < 0 ? FText.size() : lf + 1;
@@ -84,7 +85,10 @@ QString TGDBScanner::RestOfLineStoppingAtNotifications(const QString& Marker)
         if (c == QLatin1Char('=')) {
             bool hit = false;
             for (const auto& n : kNotes) hit = hit || text.mid(p + 1).startsWith(n);
-            if (hit) { end = p; break; }
+            if (hit) {
+                end = p;
+                break;
+            }
         }
     }
     QString line = FText.mid(FPos, end - FPos);
@@ -141,10 +145,16 @@ bool TGDBScanner::SkipCString()
     const QChar* d = FText.constData();
     while (p < n) {
         const char16_t u = d[p].unicode();
-        if (u == '"') { SetPos(p + 1); return true; }
+        if (u == '"') {
+            SetPos(p + 1);
+            return true;
+        }
         if (u == '\n') break;
         if (u == '\\') {
-            if (p + 1 >= n || d[p + 1].unicode() == '\n') { ++p; break; }
+            if (p + 1 >= n || d[p + 1].unicode() == '\n') {
+                ++p;
+                break;
+            }
             if (d[p + 1].unicode() == '"') FEscapedQuote = true;
             p += 2;
             continue;
@@ -188,7 +198,10 @@ bool TGDBScanner::SkipGroup(char16_t Open, char16_t Close)
     if (!guard.ok || FCur.unicode() != Open) return false;
     Next();
     for (;;) {
-        if (FCur.unicode() == Close) { Next(); return true; }
+        if (FCur.unicode() == Close) {
+            Next();
+            return true;
+        }
         const bool isList = Open == '[';
         const char16_t c = FCur.unicode();
         if (isList && (c == '"' || c == '{' || c == '[')) {
@@ -216,7 +229,10 @@ bool TGDBScanner::SkipValue()
             Next();
             qsizetype p = FPos + 1;
             while (p < FText.size() && FText.at(p) != QLatin1Char('}') && FText.at(p) != QLatin1Char('\n')) ++p;
-            if (p >= FText.size() || FText.at(p) != QLatin1Char('}')) { SetPos(p); return false; }
+            if (p >= FText.size() || FText.at(p) != QLatin1Char('}')) {
+                SetPos(p);
+                return false;
+            }
             SetPos(p + 1);
             return true;
         }
@@ -306,7 +322,10 @@ bool TGDBScanner::HasField(QStringView Name)
     bool found = false;
     qsizetype eq = NameEnd();
     while (eq >= 0) {
-        if (QStringView(FText).mid(FPos, eq - FPos) == Name) { found = true; break; }
+        if (QStringView(FText).mid(FPos, eq - FPos) == Name) {
+            found = true;
+            break;
+        }
         SetPos(eq + 1);
         if (!SkipValue() || FCur != QLatin1Char(',')) break;
         Next();
@@ -316,10 +335,7 @@ bool TGDBScanner::HasField(QStringView Name)
     return found;
 }
 
-std::int32_t TGDBScanner::IntField(QStringView Name, std::int32_t Default)
-{
-    return ToInt(Field(Name), Default);
-}
+std::int32_t TGDBScanner::IntField(QStringView Name, std::int32_t Default) { return ToInt(Field(Name), Default); }
 
 std::uint64_t TGDBScanner::AddressField(QStringView Name, std::uint64_t Default)
 {

@@ -73,8 +73,14 @@ public:
         const qsizetype savedPos = FPos;
         Reset(Text);
         struct Restore {
-            TGDBScanner* s; QString t; qsizetype p;
-            ~Restore() { s->FText = t; s->SetPos(p); }
+            TGDBScanner* s;
+            QString t;
+            qsizetype p;
+            ~Restore()
+            {
+                s->FText = t;
+                s->SetPos(p);
+            }
         } restore{this, savedText, savedPos};
         return fn(*this);
     }

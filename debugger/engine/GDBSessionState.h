@@ -43,7 +43,8 @@ public:
     TSessionFlags Change(std::uint32_t Set, std::uint32_t Clear = 0)
     {
         std::uint32_t old = FBits.load(std::memory_order_relaxed);
-        while (!FBits.compare_exchange_weak(old, (old & ~Clear) | Set, std::memory_order_acq_rel)) { }
+        while (!FBits.compare_exchange_weak(old, (old & ~Clear) | Set, std::memory_order_acq_rel)) {
+        }
         return {old};
     }
     void Set(std::uint32_t Flag, bool Value) { Value ? Change(Flag) : Change(0, Flag); }

@@ -101,8 +101,7 @@ void TSessionStrand::Post(std::function<void()> Work)
         try {
             Work();
         } catch (...) {
-            qCWarning(lcEngine, "Work on a debug session's strand failed: %s",
-                      qUtf8Printable(currentExceptionText()));
+            qCWarning(lcEngine, "Work on a debug session's strand failed: %s", qUtf8Printable(currentExceptionText()));
         }
     };
     std::unique_lock l(FLock);

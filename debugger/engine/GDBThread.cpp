@@ -177,10 +177,7 @@ TStringArray TGDBThread::FrameParams(std::int32_t FrameIndex)
     return f ? f->Params : TStringArray();
 }
 
-std::int32_t TGDBThread::GetFileIndex(const QString& Source)
-{
-    return Live() ? FProcess->AddFileName(Source) : 0;
-}
+std::int32_t TGDBThread::GetFileIndex(const QString& Source) { return Live() ? FProcess->AddFileName(Source) : 0; }
 
 bool TGDBThread::GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress)
 {
@@ -236,12 +233,12 @@ bool TGDBThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
     return FProcess->CanSetRunToMainBreakpoint();
 }
 
-#define NDE_THREAD_STEP(name)            \
-    void TGDBThread::name()              \
-    {                                    \
-        if (!Live()) return;             \
-        SetAsSuspendedThread();          \
-        FProcess->name();                \
+#define NDE_THREAD_STEP(name)                                                                                          \
+    void TGDBThread::name()                                                                                            \
+    {                                                                                                                  \
+        if (!Live()) return;                                                                                           \
+        SetAsSuspendedThread();                                                                                        \
+        FProcess->name();                                                                                              \
     }
 NDE_THREAD_STEP(StepInto)
 NDE_THREAD_STEP(StepOver)

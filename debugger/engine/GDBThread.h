@@ -82,8 +82,8 @@ public:
     void StepOut() override;
     void InstStepInto() override;
     void InstStepOver() override;
-    void Stop() override { }
-    void Run() override { }
+    void Stop() override {}
+    void Run() override {}
     TGDBRetCode Evaluate(const QString& Expr, std::int32_t FrameIndex, QString& ResultStr, bool& CanModify,
                          QString& TypeName) override;
     TGDBRetCode Modify(const QString& NewValue, QString& ResultStr) override;

@@ -202,9 +202,15 @@ void TControlSizer::ResizeDeviceStatusBar()
     int left = l.Left, top = l.Top, width = l.Width, height = l.Height;
     if (DeviceSettings && DeviceSettings->Statusbar) {
         switch (l.StatusBarPosition) {
-        case 0: top += l.StatusBarSize; height -= l.StatusBarSize; break;
+        case 0:
+            top += l.StatusBarSize;
+            height -= l.StatusBarSize;
+            break;
         case 1: height -= l.StatusBarSize; break;
-        case 2: left += l.StatusBarSize; width -= l.StatusBarSize; break;
+        case 2:
+            left += l.StatusBarSize;
+            width -= l.StatusBarSize;
+            break;
         default: width -= l.StatusBarSize; break;
         }
     }
@@ -278,8 +284,7 @@ void TControlSizer::ControlResized(int Width, int Height)
     resizeDisabled_ = true;
     const QPointF p = Position.Point;
     if (withBackground() && !desktop()) SetBounds(p.x(), p.y(), background_.Width(), background_.Height());
-    else
-        SetBounds(p.x(), p.y(), Width + 2 * Sizer.x(), Height + 2 * Sizer.y() + captionHeight_ + bottomHeight_);
+    else SetBounds(p.x(), p.y(), Width + 2 * Sizer.x(), Height + 2 * Sizer.y() + captionHeight_ + bottomHeight_);
     resizeDisabled_ = false;
 }
 
@@ -431,8 +436,8 @@ void solid(Zuv::TCanvas& Canvas, Zuv::TAlphaColor FillColor, Zuv::TAlphaColor St
 
 bool toolWindow(const Zuv::TCustomForm& Form)
 {
-    return Form.BorderStyle == Zuv::TFormBorderStyle::ToolWindow ||
-           Form.BorderStyle == Zuv::TFormBorderStyle::SizeToolWin;
+    return Form.BorderStyle == Zuv::TFormBorderStyle::ToolWindow
+           || Form.BorderStyle == Zuv::TFormBorderStyle::SizeToolWin;
 }
 
 } // namespace
@@ -556,8 +561,9 @@ void TControlSizer::Paint(Zuv::TCanvas& Canvas)
         const QRectF outer = LocalRect().adjusted(-1, -1, 1, 1);
         Canvas.FillRect(outer, 0, 0, 1.0);
         Canvas.DrawRect(outer, 0, 0, 1.0);
-        Canvas.DrawRect(LocalRect().adjusted(-0.5, -0.5, 0.5, 0.5).adjusted(Sizer.x(), Sizer.y(), -Sizer.x(), -Sizer.y()),
-                        0, 0, 1.0);
+        Canvas.DrawRect(
+            LocalRect().adjusted(-0.5, -0.5, 0.5, 0.5).adjusted(Sizer.x(), Sizer.y(), -Sizer.x(), -Sizer.y()), 0, 0,
+            1.0);
         paintGrips(Canvas, true);
         break;
     }

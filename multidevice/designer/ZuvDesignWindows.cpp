@@ -2,9 +2,9 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
+#include "loom/ExceptionHandler.h"
 #include "mdformdesigner/ZuvEditors.h"
 #include "rtl/MemoryStream.h"
-#include "loom/ExceptionHandler.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -39,8 +39,9 @@ TZuvDesignWindow::TZuvDesignWindow(TComponent* owner) : Zuv::TForm(owner)
 {
     FComponentDesigner = ActiveComponentDesigner();
     // A selection change the window made itself is not news to it.
-    notifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TZuvDesignWindow>(
-        this, [this] { return kx::selectionChangeSource() == static_cast<IDesignWindow*>(this); })));
+    notifications_ =
+        kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TZuvDesignWindow>(
+            this, [this] { return kx::selectionChangeSource() == static_cast<IDesignWindow*>(this); })));
     place();
     windows().append(this);
     if (!watcher()) watcher() = std::make_unique<TExceptionWatcher>();
@@ -158,7 +159,8 @@ void TZuvDesignWindow::CopyComponents(TComponent* root, const IPtr<IDesignerSele
     ZuvEditors::CopyStreamToClipboard(stream);
 }
 
-void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent, const IPtr<IDesignerSelections>& components)
+void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent,
+                                       const IPtr<IDesignerSelections>& components)
 {
     if (!owner) return;
     std::vector<std::unique_ptr<TComponent>> read;
@@ -172,8 +174,7 @@ void TZuvDesignWindow::PasteComponents(TComponent* owner, TComponent* parent, co
         // ...) as the stream's root did; the owner takes them all, each
         // under a name of its own in the owner.
         QList<TComponent*> brought;
-        for (qsizetype i = -1; i < brought.size(); ++i)
-            brought << (i < 0 ? c.get() : brought[i])->ComponentList();
+        for (qsizetype i = -1; i < brought.size(); ++i) brought << (i < 0 ? c.get() : brought[i])->ComponentList();
         if (!c->Name().isEmpty() && owner->FindComponent(c->Name())) c->SetName(UniqueName(c.get()));
         for (TComponent* b : brought) {
             if (!b->Name().isEmpty() && owner->FindComponent(b->Name())) b->SetName(UniqueName(b));

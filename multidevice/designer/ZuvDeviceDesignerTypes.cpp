@@ -32,14 +32,15 @@ QStringList sDeviceFormFactors;
 
 void initialization()
 {
-    sDeviceFormFactors = {sDesktopFormFactor,    sFullScreenFormFactor, sPhoneFormFactor,    sTabletFormFactor,
+    sDeviceFormFactors = {sDesktopFormFactor,     sFullScreenFormFactor, sPhoneFormFactor,      sTabletFormFactor,
                           sMediaPlayerFormFactor, sAutomotiveFormFactor, sIndustrialFormFactor, sEmbeddedFormFactor,
                           sWatchFormFactor,       sGlassesFormFactor};
 }
 
 void finalization() { sDeviceFormFactors.clear(); }
 
-TDeviceFeatures::TDeviceFeatures(const QString& internalName) : DisplayName(internalName), internalName_(internalName) {}
+TDeviceFeatures::TDeviceFeatures(const QString& internalName) : DisplayName(internalName), internalName_(internalName)
+{}
 
 TOTADeviceLayout TDeviceFeatures::GetDeviceLayout(TOTADeviceOrientation orientation) const
 {

@@ -47,7 +47,8 @@ QString paletteEntryName(const QByteArray& Data)
 
 HResult TZuvDragAcceptor::QueryInterface(const TGUID& iid, void** obj)
 {
-    if (kx::detail::queryChains<TZuvDragAcceptor, IOTAPaletteDragAcceptor, IOTADesignerDragAcceptor>(this, iid, obj) == S_OK)
+    if (kx::detail::queryChains<TZuvDragAcceptor, IOTAPaletteDragAcceptor, IOTADesignerDragAcceptor>(this, iid, obj)
+        == S_OK)
         return S_OK;
     // Then the surface's interfaces, then its root's.
     if (surface_) {
@@ -71,7 +72,10 @@ TZuvDesignerDropTarget::TZuvDesignerDropTarget(TZuvDesignSurface* Surface)
     Attach();
 }
 
-IPtr<IOTAPaletteDragAcceptor> TZuvDesignerDropTarget::Acceptor() const { return IPtr<IOTAPaletteDragAcceptor>(acceptor_.get()); }
+IPtr<IOTAPaletteDragAcceptor> TZuvDesignerDropTarget::Acceptor() const
+{
+    return IPtr<IOTAPaletteDragAcceptor>(acceptor_.get());
+}
 
 IPtr<IOTAPaletteDragDropOp> TZuvDesignerDropTarget::paletteOp(const QMimeData* Data)
 {
@@ -254,9 +258,9 @@ TComponent* TZuvRootDesigner::CreateComponentPos(TPersistentClass ComponentClass
     if (!component || IsVisual(component)) return component;
     // A non-visual component's icon sits at the point.
     if (IPtr<ZuvSurface::IComponentIcon> icon = surface->IconOf(component))
-        icon->SetBoundsRect(QRect(QPoint(X, Y), QSize(ZuvSurface::TContainer::IconSize, ZuvSurface::TContainer::IconSize)));
-    else
-        ZuvSurface::SetComponentDesignInfo(component, ZuvSurface::PackDesignInfo(QPoint(X, Y)));
+        icon->SetBoundsRect(
+            QRect(QPoint(X, Y), QSize(ZuvSurface::TContainer::IconSize, ZuvSurface::TContainer::IconSize)));
+    else ZuvSurface::SetComponentDesignInfo(component, ZuvSurface::PackDesignInfo(QPoint(X, Y)));
     return component;
 }
 

@@ -111,8 +111,9 @@ std::unique_ptr<TMemoryStream> GetClipboardStream()
     const QMimeData* data = cb ? cb->mimeData() : nullptr;
     if (data && data->hasFormat(CF_COMPONENTS)) return streamOf(data->data(CF_COMPONENTS));
     QByteArray text;
-    if (data) text = data->hasFormat(QStringLiteral("text/plain")) ? data->data(QStringLiteral("text/plain"))
-                                                                    : data->text().toUtf8();
+    if (data)
+        text = data->hasFormat(QStringLiteral("text/plain")) ? data->data(QStringLiteral("text/plain"))
+                                                             : data->text().toUtf8();
     return ClipboardTextToStream(text);
 }
 

@@ -54,8 +54,7 @@ int ZombieCommand(TComponent* Root, int Command, int Index, int BufferSize, QStr
 
 TMasterStyle::TMasterStyle(TCommonCustomForm* Form, const IPtr<IDesigner>& Designer, bool IsView)
     : form_(Form), designer_(Designer.get()), isView_(IsView)
-{
-}
+{}
 
 IPtr<Zuv::IDesignerStorage> TMasterStyle::storage() { return Supports<Zuv::IDesignerStorage>(form_.data()); }
 
@@ -315,9 +314,15 @@ void TFormContainerForm::ApplyDeviceFeatures()
         if (settings_->Statusbar) {
             // Positions: 0 top, 1 bottom, 2 left, 3 right.
             switch (l.StatusBarPosition) {
-            case 0: top += l.StatusBarSize; height -= l.StatusBarSize; break;
+            case 0:
+                top += l.StatusBarSize;
+                height -= l.StatusBarSize;
+                break;
             case 1: height -= l.StatusBarSize; break;
-            case 2: left += l.StatusBarSize; width -= l.StatusBarSize; break;
+            case 2:
+                left += l.StatusBarSize;
+                width -= l.StatusBarSize;
+                break;
             default: width -= l.StatusBarSize; break;
             }
         }

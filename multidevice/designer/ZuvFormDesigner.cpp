@@ -49,10 +49,14 @@ const char kNoCaption[] = "<%s without caption>";
 const TDesignRecordClassInfo kZuvIDEActions{QStringLiteral("TZuvIDEActions"), {}};
 
 // The structure-view node classes the designer registers.
-const TDesignRecordClassInfo* const kSprigClasses[] = {
-    &TControlSprig::Class,        &TControl3DSprig::Class,      &TZuvObjectSprig::Class,
-    &TCustomLayer3DSprig::Class,  &TFrameSprig::Class,          &TZuvControlRootSprig::Class,
-    &TCommonCustomFormRootSprig::Class, &TDataModuleRootSprig::Class};
+const TDesignRecordClassInfo* const kSprigClasses[] = {&TControlSprig::Class,
+                                                       &TControl3DSprig::Class,
+                                                       &TZuvObjectSprig::Class,
+                                                       &TCustomLayer3DSprig::Class,
+                                                       &TFrameSprig::Class,
+                                                       &TZuvControlRootSprig::Class,
+                                                       &TCommonCustomFormRootSprig::Class,
+                                                       &TDataModuleRootSprig::Class};
 
 bool ownsInstanceOf(TComponent* component, TPersistentClass cls, int depth = 0)
 {
@@ -98,8 +102,7 @@ void appendUtf8String(QByteArray& out, const QString& s)
 
 TZuvFormDesigner::TZuvFormDesigner(const IPtr<IDesignEnvironment>& Environment)
     : TComponentDesigner(QStringLiteral("TZuvFormDesigner"), Environment)
-{
-}
+{}
 
 TZuvFormDesigner::~TZuvFormDesigner() = default;
 
@@ -108,13 +111,17 @@ TPersistentClass TZuvFormDesigner::GetActiveClassGroup(const IPtr<IInterface>&) 
 void TZuvFormDesigner::GetUnitNames(const QString& ClassName, const std::function<void(const QString& Unit)>& AddUnit)
 {
     // The unit that declares each class of the library a descendant builds on.
-    static const QList<QPair<QByteArray, QString>> units{
-        {"TZuvObject", QStringLiteral("ZUV.Types")},        {"TControl", QStringLiteral("ZUV.Controls")},
-        {"TShape", QStringLiteral("ZUV.Objects")},          {"TText", QStringLiteral("ZUV.Objects")},
-        {"TImage", QStringLiteral("ZUV.Objects")},          {"TLayout", QStringLiteral("ZUV.Layouts")},
-        {"TCommonCustomForm", QStringLiteral("ZUV.Forms")}, {"TFrame", QStringLiteral("ZUV.Forms")},
-        {"TAnimation", QStringLiteral("ZUV.Ani")},          {"TStyleBook", QStringLiteral("ZUV.Controls")},
-        {"TTimer", QStringLiteral("ZUV.Types")}};
+    static const QList<QPair<QByteArray, QString>> units{{"TZuvObject", QStringLiteral("ZUV.Types")},
+                                                         {"TControl", QStringLiteral("ZUV.Controls")},
+                                                         {"TShape", QStringLiteral("ZUV.Objects")},
+                                                         {"TText", QStringLiteral("ZUV.Objects")},
+                                                         {"TImage", QStringLiteral("ZUV.Objects")},
+                                                         {"TLayout", QStringLiteral("ZUV.Layouts")},
+                                                         {"TCommonCustomForm", QStringLiteral("ZUV.Forms")},
+                                                         {"TFrame", QStringLiteral("ZUV.Forms")},
+                                                         {"TAnimation", QStringLiteral("ZUV.Ani")},
+                                                         {"TStyleBook", QStringLiteral("ZUV.Controls")},
+                                                         {"TTimer", QStringLiteral("ZUV.Types")}};
     QStringList added;
     for (TPersistentClass c = Zuv::FindZuvClass(ClassName); c; c = c->Parent)
         for (const auto& [cls, unit] : units)
@@ -124,7 +131,10 @@ void TZuvFormDesigner::GetUnitNames(const QString& ClassName, const std::functio
             }
 }
 
-TPersistentClass TZuvFormDesigner::GetFirstInvalidDataModuleClass() { return Zuv::FindZuvClass(QStringLiteral("TControl")); }
+TPersistentClass TZuvFormDesigner::GetFirstInvalidDataModuleClass()
+{
+    return Zuv::FindZuvClass(QStringLiteral("TControl"));
+}
 
 bool TZuvFormDesigner::ValidBaseClass(TPersistentClass ComponentClass)
 {
@@ -201,8 +211,7 @@ namespace {
 struct RootClassGroup {
     RootClassGroup(TZuvFormDesigner& designer, const IPtr<IInterface>& module)
         : previous(ActivateClassGroup(designer.GetActiveClassGroup(module)))
-    {
-    }
+    {}
     ~RootClassGroup() { ActivateClassGroup(previous); }
     TPersistentClass previous;
 };
@@ -218,9 +227,8 @@ QString zuvFormFileOf(const QString& FileName, const QString& Extension)
 } // namespace
 
 IPtr<IRoot> TZuvFormDesigner::CreateRoot(const IPtr<IInterface>& AModule, const QString& AFileName, bool Existing,
-                                         const QString& ARootName, const QString& AAncestor,
-                                         const QString& AFileSystem, const IPtr<IRoot>& ARoot,
-                                         const QString& AViewName)
+                                         const QString& ARootName, const QString& AAncestor, const QString& AFileSystem,
+                                         const IPtr<IRoot>& ARoot, const QString& AViewName)
 {
     RootClassGroup group(*this, AModule);
     // An existing form opens with what its file holds, read now: an
@@ -237,8 +245,8 @@ IPtr<IRoot> TZuvFormDesigner::CreateRoot(const IPtr<IInterface>& AModule, const 
         }
     }
     return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName,
-                                                             Existing, stream, std::nullopt, ARootName,
-                                                             AAncestor, AFileSystem, ARoot, AViewName));
+                                                             Existing, stream, std::nullopt, ARootName, AAncestor,
+                                                             AFileSystem, ARoot, AViewName));
 }
 
 IPtr<IRoot> TZuvFormDesigner::CreateFromStream(const IPtr<IInterface>& AModule, const QString& AFileName,
@@ -246,9 +254,9 @@ IPtr<IRoot> TZuvFormDesigner::CreateFromStream(const IPtr<IInterface>& AModule, 
                                                const IPtr<IRoot>& ARoot, const QString& AViewName)
 {
     RootClassGroup group(*this, AModule);
-    return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName,
-                                                             false, Stream, std::nullopt, QString(), QString(),
-                                                             AFileSystem, ARoot, AViewName));
+    return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName, false,
+                                                             Stream, std::nullopt, QString(), QString(), AFileSystem,
+                                                             ARoot, AViewName));
 }
 
 IPtr<IRoot> TZuvFormDesigner::CreateNewRoot(const IPtr<IInterface>& AModule, const QString& AFileName,
@@ -368,9 +376,10 @@ QByteArray FrameTemplateStream(const QString& ClassName)
 
 TCustomModuleClass FrameModuleClass()
 {
-    static const TDesignRecordClassInfo record{
-        QStringLiteral("TFrameModule"),
-        [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* { return new TFrameModule(root, designer); }};
+    static const TDesignRecordClassInfo record{QStringLiteral("TFrameModule"),
+                                               [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
+                                                   return new TFrameModule(root, designer);
+                                               }};
     return &record;
 }
 
@@ -458,7 +467,8 @@ void InitializeDesigner(const IPtr<IDesignEnvironment>& Environment)
                                                          {"TCommonCustomForm", "TCommonCustomFormRootSprig"},
                                                          {"TDataModule", "TDataModuleRootSprig"}};
     for (const auto& [cls, sprig] : roots)
-        if (TPersistentClass c = zuvClass(cls)) gStart << kx::addRootSprigType(c, SprigRecord(QString::fromLatin1(sprig)));
+        if (TPersistentClass c = zuvClass(cls))
+            gStart << kx::addRootSprigType(c, SprigRecord(QString::fromLatin1(sprig)));
     // 8: the library's action hooks go to the host's action editor.
     Zuv::RegisterActionsProc() = [](const QString& category, const QList<TPersistentClass>& classes, TPersistentClass) {
         RegActions(category, classes);

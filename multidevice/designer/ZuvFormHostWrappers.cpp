@@ -328,11 +328,10 @@ void TZuvCustomFormCustomModule::CreateDesignerForm(const IPtr<IDesigner>& Desig
 
 TCustomModuleClass ZuvCustomFormCustomModuleClass()
 {
-    static const TDesignRecordClassInfo record{
-        QStringLiteral("TZuvCustomFormCustomModule"),
-        [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
-            return new TZuvCustomFormCustomModule(root, designer);
-        }};
+    static const TDesignRecordClassInfo record{QStringLiteral("TZuvCustomFormCustomModule"),
+                                               [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
+                                                   return new TZuvCustomFormCustomModule(root, designer);
+                                               }};
     return &record;
 }
 

@@ -8,11 +8,11 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +33,8 @@ QElapsedTimer gZoomElapsed;
 
 QSize primaryMonitor()
 {
-    QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                                      : nullptr;
+    QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     return screen ? screen->geometry().size() : QSize(1920, 1080);
 }
 
@@ -57,7 +57,8 @@ QString wallpaperFile()
 bool virtualScreenOption()
 {
     IPtr<IOTAServices> services = Supports<IOTAServices>(KestrixIDEServices());
-    IPtr<IOTAEnvironmentOptions> options = services ? services->GetEnvironmentOptions() : IPtr<IOTAEnvironmentOptions>();
+    IPtr<IOTAEnvironmentOptions> options =
+        services ? services->GetEnvironmentOptions() : IPtr<IOTAEnvironmentOptions>();
     return options && options->GetOptionValue(QStringLiteral("VirtualScreenPosition")).toBool();
 }
 

@@ -23,8 +23,8 @@ bool finite(const QVector3D& v) { return std::isfinite(v.x()) && std::isfinite(v
 bool hitsOnPlane(const Zuv::TControl3D& object, const Zuv::TRay3D& oldRay, const Zuv::TRay3D& newRay,
                  const QVector3D& planePos, const QVector3D& normal, QVector3D& oldHit, QVector3D& newHit)
 {
-    if (!Zuv::RayCastPlaneIntersect(oldRay, planePos, normal, oldHit) ||
-        !Zuv::RayCastPlaneIntersect(newRay, planePos, normal, newHit))
+    if (!Zuv::RayCastPlaneIntersect(oldRay, planePos, normal, oldHit)
+        || !Zuv::RayCastPlaneIntersect(newRay, planePos, normal, newHit))
         return false;
     if (auto* parent = dynamic_cast<Zuv::TControl3D*>(object.Parent())) {
         oldHit = parent->AbsoluteToLocal3D(oldHit);
@@ -39,8 +39,7 @@ bool hitsOnPlane(const Zuv::TControl3D& object, const Zuv::TRay3D& oldRay, const
 
 TSelectionPoint3D::TSelectionPoint3D(TComponent* AOwner) : Zuv::TControl3D(AOwner) { AutoCapture = true; }
 
-void TSelectionPoint3D::MouseDown3D(Zuv::TMouseButton Button, Zuv::TShiftState, double, double,
-                                    const Zuv::TRay3D& Ray)
+void TSelectionPoint3D::MouseDown3D(Zuv::TMouseButton Button, Zuv::TShiftState, double, double, const Zuv::TRay3D& Ray)
 {
     if (Button != Zuv::TMouseButton::Left) return;
     pressed_ = true;
@@ -250,8 +249,9 @@ TGizmo3D::TGizmo3D(QObject* Tag)
     rotateParent_ = toolObject(new Zuv::TDummy, Tag);
     // It only carries the rotation points.
     rotateParent_->HitTest = false;
-    const QVector3D rotateSize[RotateCount] = {
-        {float(r / 3), float(r), float(r / 3)}, {float(r / 3), float(r / 3), float(r)}, {float(r), float(r / 3), float(r / 3)}};
+    const QVector3D rotateSize[RotateCount] = {{float(r / 3), float(r), float(r / 3)},
+                                               {float(r / 3), float(r / 3), float(r)},
+                                               {float(r), float(r / 3), float(r / 3)}};
     for (int i = 0; i < RotateCount; ++i) {
         auto* point = toolObject(new TSelectionPoint3D, Tag);
         point->SetParent(rotateParent_);
@@ -317,7 +317,8 @@ void TGizmo3D::Show(Zuv::TControl3D* Control)
 
 void TGizmo3D::Hide()
 {
-    for (Zuv::TControl3D* object : {static_cast<Zuv::TControl3D*>(box_.data()), static_cast<Zuv::TControl3D*>(rotateParent_.data())}) {
+    for (Zuv::TControl3D* object :
+         {static_cast<Zuv::TControl3D*>(box_.data()), static_cast<Zuv::TControl3D*>(rotateParent_.data())}) {
         if (!object) continue;
         object->Locked = true;
         object->Opacity = 0;
@@ -382,8 +383,8 @@ void TGizmo3D::Layout()
             resize_[ResizeRB]->Visible = false;
             // The face points on the corner nearer the last drag's ray.
             const QVector3D ray = box->AbsoluteToLocal3D(oldRay_.Pos);
-            const bool back = (ray - QVector3D(-W / 2, H / 2, -D / 2)).length() <
-                              (ray - QVector3D(W / 2, -H / 2, D / 2)).length();
+            const bool back =
+                (ray - QVector3D(-W / 2, H / 2, -D / 2)).length() < (ray - QVector3D(W / 2, -H / 2, D / 2)).length();
             for (auto [front, inverse] : {std::pair{ResizeXY, ResizeXYInv}, std::pair{ResizeXZ, ResizeXZInv},
                                           std::pair{ResizeYZ, ResizeYZInv}}) {
                 resize_[front]->Visible = !back;

@@ -13,15 +13,11 @@ namespace {
 
 QString captionOf(TComponent* action)
 {
-    if (auto* loom = dynamic_cast<TAction*>(action))
-        return loom->Caption();
+    if (auto* loom = dynamic_cast<TAction*>(action)) return loom->Caption();
     return static_cast<Zuv::TCustomAction*>(action)->Text;
 }
 
-bool isAction(TComponent* c)
-{
-    return dynamic_cast<TAction*>(c) || dynamic_cast<Zuv::TCustomAction*>(c);
-}
+bool isAction(TComponent* c) { return dynamic_cast<TAction*>(c) || dynamic_cast<Zuv::TCustomAction*>(c); }
 
 // What both kinds of action hold.
 struct Fields {
@@ -42,8 +38,7 @@ Fields fieldsOf(TComponent* action)
 
 bool AssignAction(TComponent* Source, TComponent* Destination)
 {
-    if (!Source || !Destination || !isAction(Source) || !isAction(Destination))
-        return false;
+    if (!Source || !Destination || !isAction(Source) || !isAction(Destination)) return false;
     const QString sourceCaption = captionOf(Source);
     const QString caption = sourceCaption != Source->Name() ? sourceCaption : Destination->Name();
     const Fields f = fieldsOf(Source);

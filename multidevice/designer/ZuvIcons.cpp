@@ -122,15 +122,15 @@ IPtr<IContainerIcon> TContainerIconMgr::GetClassIcon(TPersistentClass Class)
 
 TComponentToolWindow::TComponentToolWindow(TZuvDesignSurface* Surface, TZuvObject* Parent, TComponent* Component)
     : TDesignerToolWindow(Surface, Parent), component_(Component)
-{
-}
+{}
 
 IPtr<IItem> TComponentToolWindow::GetItem()
 {
     TZuvDesignSurface* surface = Surface();
     if (!surface) return {};
     TZuvObject* parent = TDesignerToolWindow::Parent();
-    const IPtr<IItem> parentItem = !parent || parent == surface->Container() ? surface->GetRootItem() : surface->GetItem(parent);
+    const IPtr<IItem> parentItem =
+        !parent || parent == surface->Container() ? surface->GetRootItem() : surface->GetItem(parent);
     return IPtr<IItem>(new TContainedComponentItem(Component(), surface->Designer(), parentItem,
                                                    IPtr<IComponentIcon>(static_cast<IComponentIcon*>(Icon()))));
 }
@@ -340,7 +340,9 @@ IPtr<IComponentIcon> TContainerIconMaker::MakeIcon(TZuvDesignSurface* Surface, T
 {
     if (!Surface || !Component) return {};
     auto* object = dynamic_cast<TZuvObject*>(Component);
-    if (object && (Supports<Zuv::IControl>(object) || dynamic_cast<Zuv::TEffect*>(object) || dynamic_cast<Zuv::TAnimation*>(object)))
+    if (object
+        && (Supports<Zuv::IControl>(object) || dynamic_cast<Zuv::TEffect*>(object)
+            || dynamic_cast<Zuv::TAnimation*>(object)))
         return {};
     if (IsNoIconComponent(Component) || Surface->IconOf(Component)) return {};
     TZuvObject* parent = Surface->Container();
@@ -391,7 +393,8 @@ void initialization()
         TStyleManager::RegisterPlatformStyleResource(s.platform, name);
         gPlatformStyles << kx::RegistrationHandle([name] { TStyleManager::UnregisterPlatformStyleResource(name); });
     }
-    gPrevious = ZuvSurface::SetComponentIconMaker(IPtr<ZuvSurface::IComponentIconMaker>(new ZuvSurface::TContainerIconMaker));
+    gPrevious =
+        ZuvSurface::SetComponentIconMaker(IPtr<ZuvSurface::IComponentIconMaker>(new ZuvSurface::TContainerIconMaker));
 }
 
 void finalization()

@@ -137,26 +137,27 @@ void TZuvDesignSurface::addDesignerItems(TPopupMenu* menu)
     QPointer<TMenuItem> textForm = plainItem(menu, kx::sMenuTextZUV, 30014, [designer](TComponent*) {
         RunDesignerCommand(TDesignerCommand::TextOFM, designer);
     });
-    TMenuItem* alignToGrid = command("EditAlignGridCommand", kx::sMenuAlignToGrid, 30000, TDesignerCommand::AlignToGrid);
+    TMenuItem* alignToGrid =
+        command("EditAlignGridCommand", kx::sMenuAlignToGrid, 30000, TDesignerCommand::AlignToGrid);
     TMenuItem* align = command("EditAlignCommand", kx::sMenuAlign, 30003, TDesignerCommand::AlignDialog);
     TMenuItem* creationOrder =
         command("EditCreationOrderCommand", kx::sMenuCreatOrder, 30008, TDesignerCommand::CreationOrderDialog);
     if (dynamic_cast<TZuvObject*>(RootComponent())) {
         TMenuItem* size = command("EditSizeCommand", kx::sMenuSize, 30004, TDesignerCommand::SizeDialog);
         top->Add(subMenu(menu, kx::sPositionItems, 0, {alignToGrid, align, size}));
-        top->Add(subMenu(
-            menu, kx::sMenuFlipChildren, 30011,
-            {command("EditFlipChildrenAllCommand", kx::sSubMenuFlipChildrenAll, 30012, TDesignerCommand::FlipChildrenAll),
-             command("EditFlipChildrenSelectedCommand", kx::sSubMenuFlipChidrenSelected, 30013,
-                     TDesignerCommand::FlipChildrenSelected)}));
+        top->Add(subMenu(menu, kx::sMenuFlipChildren, 30011,
+                         {command("EditFlipChildrenAllCommand", kx::sSubMenuFlipChildrenAll, 30012,
+                                  TDesignerCommand::FlipChildrenAll),
+                          command("EditFlipChildrenSelectedCommand", kx::sSubMenuFlipChidrenSelected, 30013,
+                                  TDesignerCommand::FlipChildrenSelected)}));
         top->Add(command("EditTabOrderCommand", kx::sMenuTabOrder, 30006, TDesignerCommand::TabOrderDialog));
         top->Add(creationOrder);
         top->Add(command("ToggleNonVisualComponentVisibilityCommand", kx::sShowNonVisualComponents, 30016,
                          TDesignerCommand::ShowNonVisualComponents));
         for (TMenuItem* i : {revert.data(), repository.data(), viewAsText.data(), textForm.data()}) top->Add(i);
     } else {
-        for (TMenuItem* i : {alignToGrid, revert.data(), align, creationOrder, repository.data(), viewAsText.data(),
-                             textForm.data()})
+        for (TMenuItem* i :
+             {alignToGrid, revert.data(), align, creationOrder, repository.data(), viewAsText.data(), textForm.data()})
             top->Add(i);
     }
     // Their state follows the surface host on every opening.
@@ -247,16 +248,16 @@ TPopupMenu* TZuvDesignSurface::MakeLocalMenu(const QList<TPersistent*>& selectio
         int at = 0;
         for (const IPtr<ISelectionEditor>& editor : GetSelectionEditors(list, designer))
             for (int i = 0; i < editor->GetVerbCount(); ++i) {
-                TMenuItem* item = insertVerb(menu.get(), at++, editor->GetVerb(i), [editor, i, list](TComponent*) {
-                    editor->ExecuteVerb(i, list);
-                });
+                TMenuItem* item = insertVerb(menu.get(), at++, editor->GetVerb(i),
+                                             [editor, i, list](TComponent*) { editor->ExecuteVerb(i, list); });
                 editor->PrepareItem(i, ZuvMenus::IMenuItemFor(item));
             }
         if (at > 0) insertLine(menu.get(), at);
     }
     if (Filter & 2) {
         IPtr<TCustomModule> module;
-        if (ISurfaceHost* host = Host()) module = IPtr<TCustomModule>(dynamic_cast<TCustomModule*>(host->GetCustomModule().get()));
+        if (ISurfaceHost* host = Host())
+            module = IPtr<TCustomModule>(dynamic_cast<TCustomModule*>(host->GetCustomModule().get()));
         int at = 0;
         if (module)
             for (int i = 0; i < module->GetVerbCount(); ++i)
@@ -267,7 +268,8 @@ TPopupMenu* TZuvDesignSurface::MakeLocalMenu(const QList<TPersistent*>& selectio
         auto* component = selection.size() == 1 ? dynamic_cast<TComponent*>(selection.first()) : nullptr;
         if (!component) component = RootComponent();
         int at = 0;
-        if (IPtr<IComponentEditor> editor = component ? GetComponentEditor(component, designer) : IPtr<IComponentEditor>())
+        if (IPtr<IComponentEditor> editor =
+                component ? GetComponentEditor(component, designer) : IPtr<IComponentEditor>())
             for (int i = 0; i < editor->GetVerbCount(); ++i) {
                 TMenuItem* item = insertVerb(menu.get(), at++, editor->GetVerb(i),
                                              [editor, i](TComponent*) { editor->ExecuteVerb(i); });
@@ -284,7 +286,8 @@ TPopupMenu* TZuvDesignSurface::MakeLocalMenu(const QList<TPersistent*>& selectio
         QPointer<Zuv::TStyledControl> control = selectedItem_.data();
         for (const bool custom : {true, false}) {
             auto* entry = new TMenuItem(menu.get());
-            entry->SetCaption(custom ? QStringLiteral("Edit Custom Style...") : QStringLiteral("Edit Default Style..."));
+            entry->SetCaption(custom ? QStringLiteral("Edit Custom Style...")
+                                     : QStringLiteral("Edit Default Style..."));
             entry->OnClick = [this, control, custom](TComponent*) { EditStyle(control.data(), custom); };
             menu->Items()->Add(entry);
         }

@@ -24,7 +24,8 @@ QRgb loomPixel(QRgb argb) { return qRgb(qRed(argb), qGreen(argb), qBlue(argb)); 
 Zuv::TAlphaColor GetZUVColor(qint64 Color)
 {
     const QColor c = ColorToScreen(Color);
-    return 0xFF000000u | (Zuv::TAlphaColor(c.red()) << 16) | (Zuv::TAlphaColor(c.green()) << 8) | Zuv::TAlphaColor(c.blue());
+    return 0xFF000000u | (Zuv::TAlphaColor(c.red()) << 16) | (Zuv::TAlphaColor(c.green()) << 8)
+           | Zuv::TAlphaColor(c.blue());
 }
 
 void CreatePreview(const Zuv::TBitmap* Bitmap, QImage& Preview, const QRect& Rect, qint64 Color1, qint64 Color2,
@@ -44,8 +45,8 @@ void CreatePreview(const Zuv::TBitmap* Bitmap, QImage& Preview, const QRect& Rec
                 canvas.FillRect(Zuv::TRectF(column * cell, row * cell, cell, cell), 0, 0, 1);
             }
         if (Bitmap && !Bitmap->IsEmpty())
-            canvas.DrawBitmap(*Bitmap, Zuv::TRectF(0, 0, Bitmap->Width(), Bitmap->Height()), Zuv::TRectF(0, 0, w, h),
-                              1, HighSpeed);
+            canvas.DrawBitmap(*Bitmap, Zuv::TRectF(0, 0, Bitmap->Width(), Bitmap->Height()), Zuv::TRectF(0, 0, w, h), 1,
+                              HighSpeed);
         canvas.EndScene();
     }
     Preview = QImage(w, h, QImage::Format_RGB32);
@@ -149,8 +150,8 @@ void ZUVImageListToLoomImageList(Zuv::TCustomImageList* Source, TImageList* Dest
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRect(corner, QSize(S - 1, S - 1)));
         } else {
-            square.Clear(GetZUVColor(qint64(qRed(background)) | (qint64(qGreen(background)) << 8) |
-                                     (qint64(qBlue(background)) << 16)));
+            square.Clear(GetZUVColor(qint64(qRed(background)) | (qint64(qGreen(background)) << 8)
+                                     | (qint64(qBlue(background)) << 16)));
             Zuv::TCanvas& canvas = square.Canvas();
             if (canvas.BeginScene()) {
                 canvas.DrawBitmap(*picture, Zuv::TRectF(0, 0, picture->Width(), picture->Height()), target, 1);

@@ -50,8 +50,8 @@ IPtr<IMenuItem> TMenuItemWrapper::InsertActionItem(int Index, TAction* Action, c
     return IMenuItemFor(sub);
 }
 
-IPtr<IMenuItem> TMenuItemWrapper::AddItem(const QString& caption, int tag, bool checked, bool radioItem,
-                                          int groupIndex, TClickEvent onClick)
+IPtr<IMenuItem> TMenuItemWrapper::AddItem(const QString& caption, int tag, bool checked, bool radioItem, int groupIndex,
+                                          TClickEvent onClick)
 {
     (void)radioItem;
     (void)groupIndex;

@@ -82,8 +82,7 @@ QString TZuvRootDesigner::ClassNameOf(const TComponent* Component)
 
 TZuvHostFormWrapper::TZuvHostFormWrapper(TCommonCustomForm* Form, const IPtr<IDesignEnvironment>& Environment)
     : form_(Form), environment_(Environment)
-{
-}
+{}
 
 TZuvHostFormWrapper::~TZuvHostFormWrapper() = default;
 
@@ -258,8 +257,8 @@ void TZuvRootDesigner::CreateSurface()
     if (surface_ || !form_ || !dynamic_cast<TCommonCustomForm*>(form_->GetForm())) return;
     // The surface knows the root designer weakly; the designer closes it
     // before it lets go of the form.
-    surface_ = ZuvSurface::GetZuvDesignSurface(form_, container_, GetRootComponent(),
-                                               static_cast<ISurfaceHost*>(this), {}, static_cast<IDesigner*>(this));
+    surface_ = ZuvSurface::GetZuvDesignSurface(form_, container_, GetRootComponent(), static_cast<ISurfaceHost*>(this),
+                                               {}, static_cast<IDesigner*>(this));
 }
 
 void TZuvRootDesigner::CloseDesignerForm()

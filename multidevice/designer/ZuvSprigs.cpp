@@ -38,9 +38,12 @@ void moveNode(TSprig* target, TSprig* dragged)
 
 } // namespace
 
-const TDesignRecordClassInfo TZuvObjectSprig::Class = sprigRecord<TZuvObjectSprig>("TZuvObjectSprig", &TComponentSprig::Class);
-const TDesignRecordClassInfo TControlSprig::Class = sprigRecord<TControlSprig>("TControlSprig", &TZuvObjectSprig::Class);
-const TDesignRecordClassInfo TControl3DSprig::Class = sprigRecord<TControl3DSprig>("TControl3DSprig", &TZuvObjectSprig::Class);
+const TDesignRecordClassInfo TZuvObjectSprig::Class =
+    sprigRecord<TZuvObjectSprig>("TZuvObjectSprig", &TComponentSprig::Class);
+const TDesignRecordClassInfo TControlSprig::Class =
+    sprigRecord<TControlSprig>("TControlSprig", &TZuvObjectSprig::Class);
+const TDesignRecordClassInfo TControl3DSprig::Class =
+    sprigRecord<TControl3DSprig>("TControl3DSprig", &TZuvObjectSprig::Class);
 const TDesignRecordClassInfo TCustomLayer3DSprig::Class =
     sprigRecord<TCustomLayer3DSprig>("TCustomLayer3DSprig", &TControl3DSprig::Class);
 const TDesignRecordClassInfo TZuvControlRootSprig::Class =
@@ -89,12 +92,16 @@ bool TZuvObjectSprig::DragDrop(TSprig* item)
 
 // ---- controls ---------------------------------------------------------------------------------------------
 
-TControlSprig::TControlSprig(TPersistent* item) : TZuvObjectSprig(item) { ImageIndex = CUIControlImageIndex[FIsContainer]; }
+TControlSprig::TControlSprig(TPersistent* item) : TZuvObjectSprig(item)
+{
+    ImageIndex = CUIControlImageIndex[FIsContainer];
+}
 
 bool TControlSprig::DragDrop(TSprig* item)
 {
     IPtr<Zuv::IAlignableObject> control;
-    if (auto* dragged = dynamic_cast<TControlSprig*>(item)) control = Supports<Zuv::IAlignableObject>(dragged->Object());
+    if (auto* dragged = dynamic_cast<TControlSprig*>(item))
+        control = Supports<Zuv::IAlignableObject>(dragged->Object());
     if (!control) return TZuvObjectSprig::DragDrop(item);
     const double w = control->GetWidth(), h = control->GetHeight();
     double l = control->GetLeft(), t = control->GetTop();
@@ -108,7 +115,10 @@ bool TControlSprig::DragDrop(TSprig* item)
     return true;
 }
 
-TControl3DSprig::TControl3DSprig(TPersistent* item) : TZuvObjectSprig(item) { ImageIndex = CUIControlImageIndex[FIsContainer]; }
+TControl3DSprig::TControl3DSprig(TPersistent* item) : TZuvObjectSprig(item)
+{
+    ImageIndex = CUIControlImageIndex[FIsContainer];
+}
 
 bool TCustomLayer3DSprig::DragDrop(TSprig* item)
 {
@@ -153,7 +163,10 @@ bool TZuvControlRootSprig::DragDrop(TSprig* item)
     return TSprig::DragDrop(item);
 }
 
-TCommonCustomFormRootSprig::TCommonCustomFormRootSprig(TPersistent* item) : TZuvControlRootSprig(item) { ImageIndex = 9; }
+TCommonCustomFormRootSprig::TCommonCustomFormRootSprig(TPersistent* item) : TZuvControlRootSprig(item)
+{
+    ImageIndex = 9;
+}
 
 TDataModuleRootSprig::TDataModuleRootSprig(TPersistent* item) : TRootSprig(item) { ImageIndex = 5; }
 
@@ -171,7 +184,8 @@ bool TDataModuleRootSprig::DragOver(TSprig* item)
 
 bool TDataModuleRootSprig::PaletteOver(TSprigClass sprigClass, TPersistentClass)
 {
-    return sprigClass && !sprigClass->InheritsFrom(&TControlSprig::Class) && sprigClass->InheritsFrom(&TComponentSprig::Class);
+    return sprigClass && !sprigClass->InheritsFrom(&TControlSprig::Class)
+           && sprigClass->InheritsFrom(&TComponentSprig::Class);
 }
 
 // ---- frames -------------------------------------------------------------------------------------------------

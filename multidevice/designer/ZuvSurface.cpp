@@ -39,7 +39,8 @@ TZuvObject* hitChildren(TZuvObject* object, const Zuv::TPointF& screenPoint, con
         IPtr<Zuv::IAlignableObject> aligned = Supports<Zuv::IAlignableObject>(child);
         if (!aligned || !roundedRect(*aligned).contains(p)) continue;
         if (child->ChildrenCount() > 0)
-            if (TZuvObject* deeper = hitChildren(child, screenPoint, control->ScreenToLocal(screenPoint))) return deeper;
+            if (TZuvObject* deeper = hitChildren(child, screenPoint, control->ScreenToLocal(screenPoint)))
+                return deeper;
         return child;
     }
     return nullptr;
@@ -302,7 +303,8 @@ IPtr<IItem> TZuvDesignSurface::CreateComponentOf(TPersistentClass cls, const IPt
         object->SetDesign(true, true);
     }
     if (auto* control = dynamic_cast<Zuv::TControl*>(made)) {
-        if (Rect.size() == QSize(0, 0)) control->SetBounds(rect.left(), rect.top(), control->Width(), control->Height());
+        if (Rect.size() == QSize(0, 0))
+            control->SetBounds(rect.left(), rect.top(), control->Width(), control->Height());
         else control->SetBounds(rect.left(), rect.top(), rect.width(), rect.height());
     }
     designer->SelectComponent(made);
@@ -416,8 +418,7 @@ void TZuvDesignSurface::InstanceRemoved(TPersistent* Object)
         if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data())) custom->Invalidate();
     if (handles_ && handles_->GetSelection()) {
         IPtr<IInternalItem> internal = Supports<IInternalItem>(handles_->GetSelection());
-        if (!internal || !internal->GetPersistent() || internal->GetPersistent() == Object)
-            handles_->SetSelection({});
+        if (!internal || !internal->GetPersistent() || internal->GetPersistent() == Object) handles_->SetSelection({});
     }
 }
 
@@ -508,9 +509,9 @@ void TZuvDesignSurface::SelectComponent(TPersistent* instance)
     if (IDesigner* designer = Designer()) designer->SelectComponent(instance);
 }
 
-IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container,
-                                                  TComponent* root, ISurfaceHost* host,
-                                                  const IPtr<IEditHandler>& editHandler, IDesigner* designer)
+IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,
+                                                  ISurfaceHost* host, const IPtr<IEditHandler>& editHandler,
+                                                  IDesigner* designer)
 {
     return IPtr<IComponentDesignSurface>(new TZuvDesignSurface(form, container, root, host, editHandler, designer));
 }

@@ -70,8 +70,7 @@ TZuvObject* ZuvObjectOf(const IPtr<IItem>& Item)
 
 TMarkedItem::TMarkedItem(TComponent* Component, IDesigner* Designer, TZuvDesignSurface* Surface)
     : TComponentItem(Component, Designer), surface_(Surface)
-{
-}
+{}
 
 void TMarkedItem::SetMarked(bool Value)
 {
@@ -89,8 +88,7 @@ void TMarkedItem::Invalidate()
 
 TRootItem::TRootItem(TComponent* Control, IDesigner* Designer, TZuvDesignSurface* ASurface)
     : TMarkedItem(Control, Designer, ASurface)
-{
-}
+{}
 
 bool TRootItem::Contains(const IPtr<IItem>& Item) { return ItemContains(Component(), persistentOf(Item)); }
 
@@ -107,7 +105,8 @@ QPoint TRootItem::ScreenToItem(const QPoint& Point)
 QRect TRootItem::GetBoundsRect()
 {
     TComponent* root = Component();
-    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(root)) return QRect(0, 0, form->ClientWidth(), form->ClientHeight());
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(root))
+        return QRect(0, 0, form->ClientWidth(), form->ClientHeight());
     if (auto* control = dynamic_cast<Zuv::TControl*>(root))
         return QRect(0, 0, int(std::trunc(control->Width())), int(std::trunc(control->Height())));
     return {};
@@ -132,8 +131,7 @@ int TRootItem::GetChildCount()
 
 TControlItem::TControlItem(Zuv::TControl* Control, IDesigner* Designer, TZuvDesignSurface* ASurface)
     : TMarkedItem(Control, Designer, ASurface), control_(Control)
-{
-}
+{}
 
 bool TControlItem::Contains(const IPtr<IItem>& Item) { return ItemContains(Component(), persistentOf(Item)); }
 
@@ -304,8 +302,7 @@ void TControl3DItem::ZOrder(bool Front) { zorder(Control(), Front); }
 
 TNonVisualParentedItem::TNonVisualParentedItem(TZuvObject* Control, IDesigner* Designer, TZuvDesignSurface* ASurface)
     : TMarkedItem(Control, Designer, ASurface)
-{
-}
+{}
 
 QRect TNonVisualParentedItem::GetBoundsRect() { return QRect(QPoint(-5000, -5000), QPoint(-5000 - 1, -5000 - 1)); }
 
@@ -323,8 +320,7 @@ void TNonVisualParentedItem::ZOrder(bool Front) { zorder(GetZuvObject(), Front);
 
 TComponentRootItem::TComponentRootItem(TComponent* Root, IDesigner* Designer, TZuvObject* Container)
     : TMarkedItem(Root, Designer, nullptr), container_(Container)
-{
-}
+{}
 
 bool TComponentRootItem::IsContainer() { return ZUVIsContainer(Component()); }
 
@@ -333,8 +329,7 @@ bool TComponentRootItem::IsContainer() { return ZUVIsContainer(Component()); }
 TDelegatedPersistentItem::TDelegatedPersistentItem(TPersistent* Persistent, IDesigner* Designer,
                                                    TZuvDesignSurface* ASurface)
     : TInternalItem(Persistent, Designer), surface_(ASurface)
-{
-}
+{}
 
 QRect TDelegatedPersistentItem::GetBoundsRect()
 {
@@ -375,8 +370,7 @@ IPtr<IComponentIconMaker> ComponentIconMaker() { return iconMaker(); }
 TContainedComponentItem::TContainedComponentItem(TComponent* Component, IDesigner* Designer,
                                                  const IPtr<IItem>& ARootItem, const IPtr<IComponentIcon>& AContainer)
     : TMarkedItem(Component, Designer, nullptr), rootItem_(ARootItem), container_(AContainer)
-{
-}
+{}
 
 QRect TContainedComponentItem::GetBoundsRect()
 {

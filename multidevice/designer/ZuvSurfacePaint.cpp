@@ -80,7 +80,8 @@ void TZuvDesignSurface::DrawSelectionMarks(TZuvObject* object)
     if (auto* control = dynamic_cast<Zuv::TControl*>(object)) {
         // Neither the root nor the surface's own design tools.
         if (control == RootComponent() || control->TagObject == static_cast<QObject*>(&toolTag_)) return;
-        if (IPtr<Zuv::IDesignerControl> tool = Supports<Zuv::IDesignerControl>(control); tool && tool->IsDesignerControl())
+        if (IPtr<Zuv::IDesignerControl> tool = Supports<Zuv::IDesignerControl>(control);
+            tool && tool->IsDesignerControl())
             return;
         auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
         Zuv::TCanvas* canvas = form ? form->Canvas() : nullptr;
@@ -145,7 +146,8 @@ void TZuvDesignSurface::Decorate(QObject* context)
 
     // A 3D form: the frame as a texture on a quad over the whole view.
     if (auto* context3D = dynamic_cast<Zuv::TContext3D*>(context)) {
-        const Zuv::TRectF target(0, 0, container ? container->ClientWidth() : w, container ? container->ClientHeight() : h);
+        const Zuv::TRectF target(0, 0, container ? container->ClientWidth() : w,
+                                 container ? container->ClientHeight() : h);
         Zuv::TBitmap texture(w + 1, h + 1);
         Zuv::TCanvas& canvas = texture.Canvas();
         if (!canvas.BeginScene()) return;
@@ -160,7 +162,9 @@ void TZuvDesignSurface::Decorate(QObject* context)
         const QPointF offset = context3D->PixelOffset();
         const float px = float(offset.x()), py = float(offset.y());
         Zuv::TMeshData3D quad;
-        quad.Vertices = {{px, py, 0}, {float(w + 1) + px, py, 0}, {float(w + 1) + px, float(h + 1) + py, 0},
+        quad.Vertices = {{px, py, 0},
+                         {float(w + 1) + px, py, 0},
+                         {float(w + 1) + px, float(h + 1) + py, 0},
                          {px, float(h + 1) + py, 0}};
         quad.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         quad.Indices = {0, 1, 3, 3, 1, 2};

@@ -35,11 +35,7 @@ int keyAction(int key)
     }
 }
 
-enum : int { vkF2 = 113,
-             vkF10 = 121,
-             vkLShift = 160,
-             vkRShift = 161,
-             vkProcessKey = 229 };
+enum : int { vkF2 = 113, vkF10 = 121, vkLShift = 160, vkRShift = 161, vkProcessKey = 229 };
 
 // The ZUV button of a button message.
 Zuv::TMouseButton buttonOf(unsigned msg)
@@ -68,10 +64,7 @@ IPtr<IComponentIcon> TZuvDesignSurface::IconOfShape(TZuvObject* Object) const
     return {};
 }
 
-bool TZuvDesignSurface::Drag3DObject() const
-{
-    return handles_ && handles_->Gizmo() && handles_->Gizmo()->Dragging();
-}
+bool TZuvDesignSurface::Drag3DObject() const { return handles_ && handles_->Gizmo() && handles_->Gizmo()->Dragging(); }
 
 TZuvObject* TZuvDesignSurface::ControlUnder(const QPoint& ClientPoint)
 {
@@ -83,13 +76,15 @@ TZuvObject* TZuvDesignSurface::ControlUnder(const QPoint& ClientPoint)
     if (auto* viewport = dynamic_cast<Zuv::TViewport3D*>(hit))
         if (Zuv::TControl3D* object = viewport->ObjectAtPixel(viewport->AbsoluteToLocal(QPointF(ClientPoint))))
             return object;
-    if (auto* scene = dynamic_cast<Zuv::TForm3D*>(form); scene && !hit) return scene->ObjectAtPixel(QPointF(ClientPoint));
+    if (auto* scene = dynamic_cast<Zuv::TForm3D*>(form); scene && !hit)
+        return scene->ObjectAtPixel(QPointF(ClientPoint));
     return hit;
 }
 
 void TZuvDesignSurface::formMouseUp(unsigned Msg, Zuv::TShiftState Shift, const QPoint& P)
 {
-    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data())) form->MouseUp(buttonOf(Msg), Shift, P.x(), P.y(), true);
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data()))
+        form->MouseUp(buttonOf(Msg), Shift, P.x(), P.y(), true);
 }
 
 bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
@@ -194,7 +189,8 @@ bool TZuvDesignSurface::mouseMessage(Zuv::TMessage& message)
         frame->HitTest = frameHit;
         if (selected) selected->HitTest = selectedHit;
         // Another of the gizmo's points counts as the gizmo.
-        if (!behind || behind == selected || dynamic_cast<Zuv::TViewport3D*>(behind) || behind->TagObject == static_cast<QObject*>(&toolTag_)) {
+        if (!behind || behind == selected || dynamic_cast<Zuv::TViewport3D*>(behind)
+            || behind->TagObject == static_cast<QObject*>(&toolTag_)) {
             mouseObj_ = frame;
             return false;
         }
@@ -211,7 +207,9 @@ bool TZuvDesignSurface::mouseMessage(Zuv::TMessage& message)
     if (hitControl && !dragging_ && hitControl->GetDesignInteractive()) {
         const QPointF local = hitControl->AbsoluteToLocal(QPointF(p));
         switch (msg) {
-        case Zuv::WM_LBUTTONDOWN: hitControl->MouseDown(Zuv::TMouseButton::Left, shift, local.x(), local.y()); return false;
+        case Zuv::WM_LBUTTONDOWN:
+            hitControl->MouseDown(Zuv::TMouseButton::Left, shift, local.x(), local.y());
+            return false;
         case Zuv::WM_LBUTTONUP: hitControl->MouseUp(Zuv::TMouseButton::Left, shift, local.x(), local.y()); return false;
         case Zuv::WM_LBUTTONDBLCLK: hitControl->DblClick(); return false;
         case Zuv::WM_MOUSEMOVE:

@@ -133,11 +133,10 @@ void TControlCustomModule::CreateDesignerForm(const IPtr<IDesigner>& Designer, T
 
 TCustomModuleClass ControlCustomModuleClass()
 {
-    static const TDesignRecordClassInfo record{
-        QStringLiteral("TControlCustomModule"),
-        [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
-            return new TControlCustomModule(root, designer);
-        }};
+    static const TDesignRecordClassInfo record{QStringLiteral("TControlCustomModule"),
+                                               [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
+                                                   return new TControlCustomModule(root, designer);
+                                               }};
     return &record;
 }
 

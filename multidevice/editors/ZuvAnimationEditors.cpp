@@ -14,9 +14,9 @@
 
 #include <QLocale>
 
-#include <cmath>
 #include <QPainter>
 #include <QPalette>
+#include <cmath>
 
 TPropertyAttributes TAnimationPropertyName::GetAttributes()
 {
@@ -90,10 +90,10 @@ TZuvObject* OwningZuvObject(const IPtr<IDesigner>& designer)
 QString AnimatedPropertyName(const Zuv::TAnimation& a)
 {
     using namespace Zuv;
-    const bool binds = dynamic_cast<const TFloatAnimation*>(&a) || dynamic_cast<const TFloatKeyAnimation*>(&a) ||
-                       dynamic_cast<const TGradientAnimation*>(&a) || dynamic_cast<const TColorAnimation*>(&a) ||
-                       dynamic_cast<const TColorKeyAnimation*>(&a) || dynamic_cast<const TRectAnimation*>(&a) ||
-                       dynamic_cast<const TBitmapAnimation*>(&a) || dynamic_cast<const TBitmapListAnimation*>(&a);
+    const bool binds = dynamic_cast<const TFloatAnimation*>(&a) || dynamic_cast<const TFloatKeyAnimation*>(&a)
+                       || dynamic_cast<const TGradientAnimation*>(&a) || dynamic_cast<const TColorAnimation*>(&a)
+                       || dynamic_cast<const TColorKeyAnimation*>(&a) || dynamic_cast<const TRectAnimation*>(&a)
+                       || dynamic_cast<const TBitmapAnimation*>(&a) || dynamic_cast<const TBitmapListAnimation*>(&a);
     return binds ? a.PropertyName : QString();
 }
 
@@ -115,7 +115,8 @@ void GetAnimationRows(const IPtr<IDesigner>& designer, const QString& path, cons
         TZuvAnimationVisualizationProperty* row;
         if (dynamic_cast<Zuv::TColorAnimation*>(a)) row = new TColorAnimationVisualizationProperty(designer, 0);
         else if (dynamic_cast<Zuv::TFloatAnimation*>(a)) row = new TFloatAnimationVisualizationProperty(designer, 0);
-        else if (dynamic_cast<Zuv::TFloatKeyAnimation*>(a)) row = new TFloatKeyAnimationVisuaLizationProperty(designer, 0);
+        else if (dynamic_cast<Zuv::TFloatKeyAnimation*>(a))
+            row = new TFloatKeyAnimationVisuaLizationProperty(designer, 0);
         else row = new TZuvAnimationVisualizationProperty(designer, 0);
         row->SetAnimation(a);
         proc(IPtr<IProperty>(row));
@@ -234,7 +235,10 @@ void TAlphaColorProperty::SetValue(const QString& value)
     }
 }
 
-void TAlphaColorProperty::GetProperties(const TGetPropProc& proc) { GetAnimationRows(Designer(), PropertyPath(), proc); }
+void TAlphaColorProperty::GetProperties(const TGetPropProc& proc)
+{
+    GetAnimationRows(Designer(), PropertyPath(), proc);
+}
 
 bool TAlphaColorProperty::IsAnimated() { return !AnimationsDriving(Designer(), PropertyPath()).isEmpty(); }
 
@@ -279,8 +283,7 @@ void TAlphaColorProperty::ListDrawValue(const QString& value, QPainter& canvas, 
     Zuv::TAlphaColor color = 0;
     if (value == SCreateNewColorAnimation || value == SCreateNewColorKeyAnimation)
         DrawAnimationMarker(canvas, rect, true);
-    else if (Zuv::StringToAlphaColor(value, color))
-        DrawColorSwatch(canvas, rect, color, selected);
+    else if (Zuv::StringToAlphaColor(value, color)) DrawColorSwatch(canvas, rect, color, selected);
     canvas.save();
     canvas.setPen(selected ? QPalette().color(QPalette::HighlightedText) : QPalette().color(QPalette::Text));
     canvas.drawText(rect.adjusted(rect.height(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
@@ -372,8 +375,9 @@ void TColorAnimationVisualizationProperty::PropDrawValue(QPainter& canvas, const
     Zuv::StringToAlphaColor(Zuv::AlphaColorToString(a->StartValue), start);
     Zuv::StringToAlphaColor(Zuv::AlphaColorToString(a->StopValue), stop);
     DrawColorSwatch(canvas, QRect(rect.left(), rect.top(), rect.height(), rect.height()), start, selected);
-    const int next = DrawPlayModeGlyph(canvas, QRect(rect.left() + rect.height(), rect.top(), kPlayModeWidth + 2, rect.height()),
-                                       a->Loop, a->AutoReverse);
+    const int next =
+        DrawPlayModeGlyph(canvas, QRect(rect.left() + rect.height(), rect.top(), kPlayModeWidth + 2, rect.height()),
+                          a->Loop, a->AutoReverse);
     DrawColorSwatch(canvas, QRect(next, rect.top(), rect.height(), rect.height()), stop, selected);
 }
 
@@ -494,7 +498,8 @@ TAnimationListView* DropDownAnimationList(const IPtr<IPropertyHost>& host, const
     list->OnConfigureAnimation = std::move(configure);
     list->OnAddItems = std::move(addItems);
     // As wide as the host's drop-downs, when it says (the list widens for its captions).
-    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host)) list->resize(sized->GetDropDownWidth(), list->height());
+    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host))
+        list->resize(sized->GetDropDownWidth(), list->height());
     list->SetDesigner(designer);
     if (host) host->DropDownControl(list);
     return list;
@@ -544,7 +549,8 @@ void TZuvFloatProperty::Edit(const IPtr<IPropertyHost>& host, bool)
     host_ = host;
     delete list_.data();
     list_ = DropDownAnimationList(
-        host, Designer(), PropertyPath(), [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
+        host, Designer(), PropertyPath(),
+        [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
         [this](TAnimationListView& list) { AddItems(list); });
 }
 
@@ -590,7 +596,8 @@ void TAnimatableObjectProperty::Edit(const IPtr<IPropertyHost>& host, bool dblCl
     host_ = host;
     delete list_.data();
     list_ = DropDownAnimationList(
-        host, Designer(), PropertyPath(), [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
+        host, Designer(), PropertyPath(),
+        [this](Zuv::TAnimation* a, const QString& path) { ConfigureAnimation(a, path); },
         [this](TAnimationListView& list) {
             AddItems(list);
             list.AddExecutable(SEditItemCaption, [this] { ShowEditDialog(); });
@@ -717,7 +724,8 @@ void TBitmapOfItemProperty::PropDrawValue(QPainter& canvas, const QRect& rect, b
     } else if (bitmap->IsEmpty()) {
         ZuvLoomUtils::DrawEmptyImage(canvas, bounds, grey);
     } else {
-        const QSizeF fitted = QSizeF(bitmap->Width(), bitmap->Height()).scaled(QSizeF(bounds.size()), Qt::KeepAspectRatio);
+        const QSizeF fitted =
+            QSizeF(bitmap->Width(), bitmap->Height()).scaled(QSizeF(bounds.size()), Qt::KeepAspectRatio);
         const QRectF place(bounds.left() + (bounds.width() - fitted.width()) / 2,
                            bounds.top() + (bounds.height() - fitted.height()) / 2, fitted.width(), fitted.height());
         const QRect target = place.toRect();

@@ -137,8 +137,8 @@ TBitmapItemFrame::TBitmapItemFrame(QWidget* parent) : QFrame(parent)
         const QString t = e->text();
         if (t.size() == 1 && t[0].isPrint()) {
             const QChar c = t[0];
-            if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') &&
-                c != QLocale().decimalPoint().front()) {
+            if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',')
+                && c != QLocale().decimalPoint().front()) {
                 kx::MessageBeep();
                 return true;
             }
@@ -148,7 +148,8 @@ TBitmapItemFrame::TBitmapItemFrame(QWidget* parent) : QFrame(parent)
     meScale->OnExit = [this] {
         if (!meScale->isReadOnly() && FItem && ScaleStep(meScale->text())) Apply();
     };
-    QObject::connect(edFileName, &QLineEdit::textChanged, this, [this](const QString& t) { edFileName->setToolTip(t); });
+    QObject::connect(edFileName, &QLineEdit::textChanged, this,
+                     [this](const QString& t) { edFileName->setToolTip(t); });
     edFileName->OnKeyPress = [this](QKeyEvent* e) {
         if (edFileName->isReadOnly()) return false;
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -277,10 +278,8 @@ void TBitmapItemFrame::Apply()
 {
     ScaleStep(meScale->text());
     FileNameStep(edFileName->text());
-    if (!edFileName->text().trimmed().isEmpty())
-        LoadBitmap();
-    else if (FItem)
-        FItem->FileName.clear();
+    if (!edFileName->text().trimmed().isEmpty()) LoadBitmap();
+    else if (FItem) FItem->FileName.clear();
 }
 
 void TBitmapItemFrame::LoadBitmap()
@@ -300,10 +299,8 @@ void TBitmapItemFrame::LoadBitmap()
         } catch (const Exception&) {
             bitmap.reset();
         }
-        if (!bitmap || bitmap->IsEmpty())
-            FItem->SetBitmap(Zuv::TBitmap(0, 0));
-        else
-            FItem->SetBitmap(*bitmap);
+        if (!bitmap || bitmap->IsEmpty()) FItem->SetBitmap(Zuv::TBitmap(0, 0));
+        else FItem->SetBitmap(*bitmap);
         edFileName->setVisible(true);
         edFileName->SetReadOnlyLook(false);
         Zuv::TCustomMultiResBitmap* owner = FItem->MultiResBitmap();
@@ -328,7 +325,8 @@ void TBitmapItemFrame::FileOpen1Execute()
     const QFileInfo current(edFileName->text().trimmed());
     TOpenDialog dialog;
     dialog.InitialDir = edFileName->text().trimmed().isEmpty() ? QString() : current.absolutePath();
-    if (dialog.InitialDir.trimmed().isEmpty() && OnGetInitialDir) OnGetInitialDir(this, FItem->Scale(), dialog.InitialDir);
+    if (dialog.InitialDir.trimmed().isEmpty() && OnGetInitialDir)
+        OnGetInitialDir(this, FItem->Scale(), dialog.InitialDir);
     dialog.Filter = Zuv::TBitmapCodecManager::GetFilterString();
     dialog.FileName = current.fileName();
     if (dialog.Execute()) FileOpen1Accept(dialog.FileName);
@@ -363,8 +361,7 @@ void TBitmapItemFrame::SetSelected(bool value)
         }
     FSelected = value;
     if (value && window()->isVisible() && window()->isEnabled()) {
-        if (meScale->isVisible() && meScale->isEnabled() && !meScale->isReadOnly())
-            meScale->setFocus();
+        if (meScale->isVisible() && meScale->isEnabled() && !meScale->isReadOnly()) meScale->setFocus();
         else if (edFileName->isVisible() && edFileName->isEnabled() && !edFileName->isReadOnly())
             edFileName->setFocus();
     }
@@ -429,8 +426,7 @@ void TBitmapItemFrame::renderThumbnail()
     if (!FEmpty && FBitmapRect.width() > 1 && FBitmapRect.height() > 1 && FItem)
         ZuvLoomUtils::CreatePreview(FItem, FLoomBitmap, QRect(QPoint(0, 0), FBitmapRect.size()), sysColor("clBtnFace"),
                                     0x808080, FSquareSize, false);
-    else
-        FLoomBitmap = QImage();
+    else FLoomBitmap = QImage();
 }
 
 const QImage& TBitmapItemFrame::Thumbnail()

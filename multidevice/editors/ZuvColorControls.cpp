@@ -275,8 +275,9 @@ TAlphaColor TGradientEditWidget::ColorAt(double offset) const
     for (int i = 1; i < pts.size(); ++i)
         if (offset <= pts[i].Offset) {
             const double span = pts[i].Offset - pts[i - 1].Offset;
-            return span <= 0 ? pts[i].Color
-                             : Zuv::InterpolateColor(pts[i - 1].Color, pts[i].Color, (offset - pts[i - 1].Offset) / span);
+            return span <= 0
+                       ? pts[i].Color
+                       : Zuv::InterpolateColor(pts[i - 1].Color, pts[i].Color, (offset - pts[i - 1].Offset) / span);
         }
     return pts[pts.size() - 1].Color;
 }
@@ -298,7 +299,8 @@ int TGradientEditWidget::StopAt(QPoint pos) const
     if (pos.y() < kBarHeight || pos.y() > kBarHeight + kMarkerHeight) return -1;
     const int half = kMarkerHeight / 2;
     // The current stop's marker is drawn on top, so it is found first.
-    if (!gradient_.Points.isEmpty() && std::abs(pos.x() - XOf(gradient_.Points[current_].Offset)) <= half) return current_;
+    if (!gradient_.Points.isEmpty() && std::abs(pos.x() - XOf(gradient_.Points[current_].Offset)) <= half)
+        return current_;
     for (int i = int(gradient_.Points.size()) - 1; i >= 0; --i)
         if (std::abs(pos.x() - XOf(gradient_.Points[i].Offset)) <= half) return i;
     return -1;

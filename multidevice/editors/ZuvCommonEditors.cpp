@@ -147,7 +147,8 @@ void TMeshCollectionProperty::Edit()
     dialog->CloneMeshCollection(first);
     dialog->SetScale(first->Scale.x());
     const bool any = dialog->Model3D1->ChildrenCount() > 0;
-    for (Zuv::TButton* b : {dialog->btnClear, dialog->btnUp, dialog->btnDown, dialog->btnLeft, dialog->btnRight}) b->Enabled = any;
+    for (Zuv::TButton* b : {dialog->btnClear, dialog->btnUp, dialog->btnDown, dialog->btnLeft, dialog->btnRight})
+        b->Enabled = any;
     if (dialog->ShowModal() != mrOk) return;
     for (int i = 0; i < PropCount(); ++i)
         if (auto* model = dynamic_cast<Zuv::TModel3D*>(GetComponent(i))) {
@@ -162,7 +163,8 @@ void TTabCustomIconProperty::Edit()
 {
     TMultiResBitmapProperty::Edit();
     for (int i = 0; i < PropCount(); ++i)
-        if (auto* tab = dynamic_cast<Zuv::TTabItem*>(GetComponent(i))) tab->StyleLookup = QStringLiteral("tabitemcustom");
+        if (auto* tab = dynamic_cast<Zuv::TTabItem*>(GetComponent(i)))
+            tab->StyleLookup = QStringLiteral("tabitemcustom");
 }
 
 // ---- texts --------------------------------------------------------------------------------------------------
@@ -182,8 +184,8 @@ QString TTriggerProperty::GetValue()
 void TTriggerProperty::GetValues(const TGetStrProc& proc)
 {
     try {
-        for (const char* t : {"IsChecked", "IsDragOver", "IsFocused", "IsMouseOver", "IsOpen", "IsPressed", "IsSelected",
-                              "IsVisible"}) {
+        for (const char* t : {"IsChecked", "IsDragOver", "IsFocused", "IsMouseOver", "IsOpen", "IsPressed",
+                              "IsSelected", "IsVisible"}) {
             proc(QString::fromLatin1(t) + QStringLiteral("=true"));
             proc(QString::fromLatin1(t) + QStringLiteral("=false"));
         }
@@ -201,16 +203,25 @@ void TTriggerProperty::SetValue(const QString& value)
     }
 }
 
-TPropertyAttributes TFontNameProperty::GetAttributes() { return {paValueList, paMultiSelect, paSortList, paRevertable}; }
+TPropertyAttributes TFontNameProperty::GetAttributes()
+{
+    return {paValueList, paMultiSelect, paSortList, paRevertable};
+}
 
-QString TFontNameProperty::GetValue() { return anyStored(*this) ? TStringProperty::GetValue() : QStringLiteral("(Default)"); }
+QString TFontNameProperty::GetValue()
+{
+    return anyStored(*this) ? TStringProperty::GetValue() : QStringLiteral("(Default)");
+}
 
 void TFontNameProperty::GetValues(const TGetStrProc& proc)
 {
     for (const QString& f : Zuv::FontFamilies()) proc(f);
 }
 
-QString TFontSizeProperty::GetValue() { return anyStored(*this) ? TFloatProperty::GetValue() : QStringLiteral("(Default)"); }
+QString TFontSizeProperty::GetValue()
+{
+    return anyStored(*this) ? TFloatProperty::GetValue() : QStringLiteral("(Default)");
+}
 
 namespace {
 

@@ -108,7 +108,8 @@ TBitmapDesigner::TBitmapDesigner(TComponent* owner) : Zuv::TForm(owner)
     ResizeEvent = [this](TComponent*) { PlaceResizePanel(); };
     slideTimer = new QTimer(resizeLayout);
     slideTimer->setInterval(15);
-    QObject::connect(slideTimer, &QTimer::timeout, resizeLayout, [this] { SlideTick(slideTimer->interval() / 1000.0); });
+    QObject::connect(slideTimer, &QTimer::timeout, resizeLayout,
+                     [this] { SlideTick(slideTimer->interval() / 1000.0); });
 
     ActnHelp = new QAction(QStringLiteral("Help"), &w);
     ActnHelp->setObjectName(QStringLiteral("ActnHelp"));
@@ -164,8 +165,9 @@ void TBitmapDesigner::AssignToBitmap(Zuv::TBitmap* b) const
     if (!b) return;
     if (FCropRect && FCropRect->width() > 0 && FCropRect->height() > 0) {
         const double z = zoom_;
-        const QRectF r(QPointF(FCropRect->left() / z, FCropRect->top() / z),
-                       QPointF((FCropRect->left() + FCropRect->width()) / z, (FCropRect->top() + FCropRect->height()) / z));
+        const QRectF r(
+            QPointF(FCropRect->left() / z, FCropRect->top() / z),
+            QPointF((FCropRect->left() + FCropRect->width()) / z, (FCropRect->top() + FCropRect->height()) / z));
         const int w = int(std::trunc(r.width())), h = int(std::trunc(r.height()));
         b->SetSize(w, h);
         if (w <= 0 || h <= 0) return;
@@ -241,7 +243,8 @@ void TBitmapDesigner::SetZoom(double value)
         updateCropMinSize();
     }
     FOldScale = value;
-    labelScale->setText(kScaleCaption + QLatin1Char(' ') + QString::number(std::lround(value * 100)) + QLatin1Char('%'));
+    labelScale->setText(kScaleCaption + QLatin1Char(' ') + QString::number(std::lround(value * 100))
+                        + QLatin1Char('%'));
 }
 
 void TBitmapDesigner::SetCropFrame(const QRectF& frame)

@@ -49,7 +49,8 @@ QSpinBox* byteBox(QWidget* parent, QFormLayout* form, const char* name, const ch
 
 TAlphaColor compose(QSpinBox* r, QSpinBox* g, QSpinBox* b, QSpinBox* a)
 {
-    return TAlphaColor(a->value()) << 24 | TAlphaColor(r->value()) << 16 | TAlphaColor(g->value()) << 8 | TAlphaColor(b->value());
+    return TAlphaColor(a->value()) << 24 | TAlphaColor(r->value()) << 16 | TAlphaColor(g->value()) << 8
+           | TAlphaColor(b->value());
 }
 
 void showBoxes(TAlphaColor c, QSpinBox* r, QSpinBox* g, QSpinBox* b, QSpinBox* a)
@@ -156,7 +157,8 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     bitmapForm->addRow(btnSelectBitmap);
     tileModeList = new QComboBox(bitmap);
     tileModeList->setObjectName(QStringLiteral("tileModeList"));
-    tileModeList->addItems({QStringLiteral("wmTile"), QStringLiteral("wmTileOriginal"), QStringLiteral("wmTileStretch")});
+    tileModeList->addItems(
+        {QStringLiteral("wmTile"), QStringLiteral("wmTileOriginal"), QStringLiteral("wmTileStretch")});
     bitmapForm->addRow(QStringLiteral("TileMode"), tileModeList);
     LabelBitmapKind = new QLabel(SBitmapBrushWindowsOnly, bitmap);
     LabelBitmapKind->setObjectName(QStringLiteral("LabelBitmapKind"));
@@ -192,7 +194,8 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     btnCancel->hide();
     column->addWidget(buttons);
 
-    QObject::connect(BrushTabControl, &QTabWidget::currentChanged, BrushTabControl, [this] { guarded([this] { TabChanged(); }); });
+    QObject::connect(BrushTabControl, &QTabWidget::currentChanged, BrushTabControl,
+                     [this] { guarded([this] { TabChanged(); }); });
     for (QSpinBox* b : {textSolidR, textSolidG, textSolidB, textSolidA})
         QObject::connect(b, &QSpinBox::valueChanged, b, [this] { solidBoxesChanged(); });
     solidQuad->OnChange = [this] { SolidQuadChanged(); };
@@ -202,12 +205,15 @@ TBrushDesigner::TBrushDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     for (QSpinBox* b : {textGradR, textGradG, textGradB})
         QObject::connect(b, &QSpinBox::valueChanged, b, [this] { gradBoxesChanged(false); });
     QObject::connect(textGradA, &QSpinBox::valueChanged, textGradA, [this] { gradBoxesChanged(true); });
-    QObject::connect(textSolidHex, &QLineEdit::editingFinished, textSolidHex, [this] { guarded([this] { SolidHexChanged(); }); });
-    QObject::connect(textGradHex, &QLineEdit::editingFinished, textGradHex, [this] { guarded([this] { GradHexChanged(); }); });
+    QObject::connect(textSolidHex, &QLineEdit::editingFinished, textSolidHex,
+                     [this] { guarded([this] { SolidHexChanged(); }); });
+    QObject::connect(textGradHex, &QLineEdit::editingFinished, textGradHex,
+                     [this] { guarded([this] { GradHexChanged(); }); });
     QObject::connect(gradAngle, &QDoubleSpinBox::valueChanged, gradAngle, [this] { GradAngleChanged(); });
     QObject::connect(gradKind, &QComboBox::currentIndexChanged, gradKind, [this] { GradKindChanged(); });
     QObject::connect(tileModeList, &QComboBox::currentIndexChanged, tileModeList, [this] { TileModeChanged(); });
-    QObject::connect(btnSelectBitmap, &QPushButton::clicked, btnSelectBitmap, [this] { guarded([this] { SelectBitmapClick(); }); });
+    QObject::connect(btnSelectBitmap, &QPushButton::clicked, btnSelectBitmap,
+                     [this] { guarded([this] { SelectBitmapClick(); }); });
     QObject::connect(resList, &QListWidget::currentRowChanged, resList, [this] { ResourceSelected(); });
     QObject::connect(btnMakeRes, &QPushButton::clicked, btnMakeRes, [this] { guarded([this] { MakeResClick(); }); });
     QObject::connect(brushList, &QListWidget::currentRowChanged, brushList, [this](int row) {

@@ -124,7 +124,10 @@ void TFontDialogDesigner::selectFaceFor(const Zuv::TFontStyleExt& style)
     int index = 0;
     if (Zuv::DefaultCanvasKind() == Zuv::TCanvasKind::Plain) {
         const qulonglong simple = style.SimpleStyle & (Zuv::fsBold | Zuv::fsItalic);
-        index = simple == (Zuv::fsBold | Zuv::fsItalic) ? 3 : simple == Zuv::fsItalic ? 2 : simple == Zuv::fsBold ? 1 : 0;
+        index = simple == (Zuv::fsBold | Zuv::fsItalic) ? 3
+                : simple == Zuv::fsItalic               ? 2
+                : simple == Zuv::fsBold                 ? 1
+                                                        : 0;
     } else {
         // The first face of the style's weight, stretch and slant.
         const QString family = FontFamilyListBox->currentItem() ? FontFamilyListBox->currentItem()->text() : QString();
@@ -159,16 +162,20 @@ void TFontDialogDesigner::Setup(const QString& family, double size, const Zuv::T
     UnderlineCheckBox->setChecked(style.SimpleStyle & Zuv::fsUnderline);
     StrikeOutCheckBox->setChecked(style.SimpleStyle & Zuv::fsStrikeOut);
     FFamilyName = selected;
-    FFontStyle = GetStyleExt(selected, FontFaceListBox->currentItem() ? FontFaceListBox->currentItem()->text() : QString(), true);
+    FFontStyle = GetStyleExt(selected,
+                             FontFaceListBox->currentItem() ? FontFaceListBox->currentItem()->text() : QString(), true);
     applyStyle();
     FontFamilyEdit->setText(FFamilyName);
     FontSizeEdit->setText(QString::number(FFontSize));
     if (attached_) return;
     attached_ = true;
-    QObject::connect(FontFamilyEdit, &QLineEdit::textChanged, FontFamilyEdit, [this](const QString& t) { familyEditChanged(t); });
-    QObject::connect(FontFamilyListBox, &QListWidget::currentRowChanged, FontFamilyListBox, [this] { familyListChanged(); });
+    QObject::connect(FontFamilyEdit, &QLineEdit::textChanged, FontFamilyEdit,
+                     [this](const QString& t) { familyEditChanged(t); });
+    QObject::connect(FontFamilyListBox, &QListWidget::currentRowChanged, FontFamilyListBox,
+                     [this] { familyListChanged(); });
     QObject::connect(FontFaceListBox, &QListWidget::currentRowChanged, FontFaceListBox, [this] { faceListChanged(); });
-    QObject::connect(FontSizeEdit, &QLineEdit::textChanged, FontSizeEdit, [this](const QString& t) { sizeEditChanged(t); });
+    QObject::connect(FontSizeEdit, &QLineEdit::textChanged, FontSizeEdit,
+                     [this](const QString& t) { sizeEditChanged(t); });
     QObject::connect(FontSizeListBox, &QListWidget::currentRowChanged, FontSizeListBox, [this] { sizeListChanged(); });
     QObject::connect(UnderlineCheckBox, &QCheckBox::toggled, UnderlineCheckBox,
                      [this] { checkChanged(UnderlineCheckBox, Zuv::fsUnderline); });

@@ -148,9 +148,11 @@ QString TMeshCollectionDesigner::ModelFileFilter(const QStringList& extensions)
     QString list;
     for (int i = 0; i < extensions.size(); ++i) {
         const QString ext = extensions[i].toLower();
-        list = i + 1 < extensions.size() ? QStringLiteral("%1*.%2;").arg(list, ext) : QStringLiteral("%1*.%2").arg(list, ext);
+        list = i + 1 < extensions.size() ? QStringLiteral("%1*.%2;").arg(list, ext)
+                                         : QStringLiteral("%1*.%2").arg(list, ext);
     }
-    return QStringLiteral("3D File Formats (") + list + QStringLiteral(")|") + list + QStringLiteral("|All Files (*.*)|*.*");
+    return QStringLiteral("3D File Formats (") + list + QStringLiteral(")|") + list
+           + QStringLiteral("|All Files (*.*)|*.*");
 }
 
 void TMeshCollectionDesigner::btnLoadClick()
@@ -354,7 +356,7 @@ public:
         column->addWidget(slider_, 1, Qt::AlignHCenter);
         auto* arrows = new QGridLayout;
         column->addLayout(arrows);
-        auto* up = new QHBoxLayout, *middle = new QHBoxLayout, *down = new QHBoxLayout;
+        auto *up = new QHBoxLayout, *middle = new QHBoxLayout, *down = new QHBoxLayout;
         arrows->addLayout(up, 0, 0);
         arrows->addLayout(middle, 1, 0);
         arrows->addLayout(down, 2, 0);
@@ -362,10 +364,10 @@ public:
         add(form.btnLeft, &TMeshCollectionDesigner::btnLeftClick, middle);
         add(form.btnRight, &TMeshCollectionDesigner::btnRightClick, middle);
         add(form.btnDown, &TMeshCollectionDesigner::btnDownClick, down);
-        for (const auto& [b, q] : buttons_) q->setFixedWidth(b == form.btnUp || b == form.btnDown ||
-                                                                     b == form.btnLeft || b == form.btnRight
-                                                                 ? width / 2 - 2
-                                                                 : width);
+        for (const auto& [b, q] : buttons_)
+            q->setFixedWidth(b == form.btnUp || b == form.btnDown || b == form.btnLeft || b == form.btnRight
+                                 ? width / 2 - 2
+                                 : width);
         sync();
     }
 

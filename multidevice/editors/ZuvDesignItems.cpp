@@ -88,27 +88,24 @@ protected:
 private:
     QByteArray mark() const
     {
-        return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
-               QByteArray::number(reinterpret_cast<quintptr>(this));
+        return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+               + QByteArray::number(reinterpret_cast<quintptr>(this));
     }
-    bool ours(const QDropEvent* e) const
-    {
-        return e->mimeData() && e->mimeData()->data(markFormat()) == mark();
-    }
+    bool ours(const QDropEvent* e) const { return e->mimeData() && e->mimeData()->data(markFormat()) == mark(); }
 
     std::function<void(QTreeWidgetItem*, QTreeWidgetItem*)> dragChange_;
 };
 } // namespace
 
-TDesignItemsForm::TDesignItemsForm(TComponent* owner) : TZuvDesignWindow(owner), watcher_(std::make_unique<Watcher>(*this))
+TDesignItemsForm::TDesignItemsForm(TComponent* owner)
+    : TZuvDesignWindow(owner), watcher_(std::make_unique<Watcher>(*this))
 {
     Caption = QStringLiteral("Items Designer");
     SetClientSize(400, 320);
     QWidget& w = Window();
     auto* row = new QHBoxLayout(&w);
-    ItemsTree = new TItemsTreeWidget(&w, [this](QTreeWidgetItem* source, QTreeWidgetItem* dest) {
-        ItemsTreeDragChange(source, dest);
-    });
+    ItemsTree = new TItemsTreeWidget(
+        &w, [this](QTreeWidgetItem* source, QTreeWidgetItem* dest) { ItemsTreeDragChange(source, dest); });
     ItemsTree->setObjectName(QStringLiteral("ItemsTree"));
     ItemsTree->setHeaderHidden(true);
     row->addWidget(ItemsTree, 1);
@@ -137,7 +134,8 @@ TDesignItemsForm::TDesignItemsForm(TComponent* owner) : TZuvDesignWindow(owner),
     const int m = 8;
     const QFontMetrics fm = btnAdd->fontMetrics();
     const int w1 = std::max(fm.horizontalAdvance(btnAdd->text()), fm.horizontalAdvance(btnAddChild->text())) + 2 * m;
-    const int w2 = btnUp->sizeHint().width() + m + btnDown->sizeHint().width() + m + fm.horizontalAdvance(btnDelete->text()) + 2 * m;
+    const int w2 = btnUp->sizeHint().width() + m + btnDown->sizeHint().width() + m
+                   + fm.horizontalAdvance(btnDelete->text()) + 2 * m;
     auto* controls = new QWidget(&w);
     controls->setObjectName(QStringLiteral("ControlsLayout"));
     controls->setLayout(column);
@@ -257,7 +255,8 @@ void TDesignItemsForm::UpdateStates()
         index = item ? item->Index() : -1;
         count = parent ? parent->ChildrenCount() : 0;
     }
-    const int nodeIndex = node ? (node->parent() ? node->parent()->indexOfChild(node) : ItemsTree->indexOfTopLevelItem(node)) : -1;
+    const int nodeIndex =
+        node ? (node->parent() ? node->parent()->indexOfChild(node) : ItemsTree->indexOfTopLevelItem(node)) : -1;
     btnUp->setEnabled(allStored && selected && nodeIndex > 0);
     btnDown->setEnabled(allStored && selected && index < count - 1);
     // An inherited root's items came with its ancestor: they stay.

@@ -157,8 +157,9 @@ TLangDesigner::TLangDesigner(TComponent* owner) : TZuvDesignWindow(owner)
     QObject::connect(langList, &QComboBox::currentIndexChanged, langList, [this] {
         if (!rebuilding_) guarded([this] { RebuildOriginalList(); });
     });
-    QObject::connect(OriginalList, &QListWidget::itemSelectionChanged, OriginalList,
-                     [this] { btnRemoveItem->setEnabled(OriginalList->currentRow() >= 0 && !OriginalList->selectedItems().isEmpty()); });
+    QObject::connect(OriginalList, &QListWidget::itemSelectionChanged, OriginalList, [this] {
+        btnRemoveItem->setEnabled(OriginalList->currentRow() >= 0 && !OriginalList->selectedItems().isEmpty());
+    });
     QObject::connect(Header1, &QHeaderView::sectionResized, Header1, [this](int index, int, int width) {
         if (index == 0) Header1ResizeItem(width);
     });
@@ -174,7 +175,10 @@ void TLangDesigner::modified()
     if (Designer()) Designer()->Modified();
 }
 
-QString TLangDesigner::SelectedLang() const { return langList->currentIndex() >= 0 ? langList->currentText() : QString(); }
+QString TLangDesigner::SelectedLang() const
+{
+    return langList->currentIndex() >= 0 ? langList->currentText() : QString();
+}
 
 void TLangDesigner::FillLangList()
 {
@@ -182,7 +186,8 @@ void TLangDesigner::FillLangList()
     langList->clear();
     if (FLang) {
         langList->addItems(FLang->Languages());
-        if (!FLang->Languages().isEmpty()) langList->setCurrentIndex(std::max(0, int(FLang->Languages().indexOf(FLang->Lang))));
+        if (!FLang->Languages().isEmpty())
+            langList->setCurrentIndex(std::max(0, int(FLang->Languages().indexOf(FLang->Lang))));
     }
     rebuilding_ = false;
 }
@@ -231,18 +236,21 @@ void TLangDesigner::RebuildOriginalList()
     }
     rebuilding_ = false;
     if (OriginalList->count() == 0) return;
-    OriginalList->setCurrentRow(selected >= 0 && selected < OriginalList->count() ? selected : OriginalList->count() - 1);
+    OriginalList->setCurrentRow(selected >= 0 && selected < OriginalList->count() ? selected
+                                                                                  : OriginalList->count() - 1);
 }
 
 QLabel* TLangDesigner::ItemText(int row) const
 {
-    QWidget* look = row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
+    QWidget* look =
+        row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
     return look ? look->findChild<QLabel*>(QStringLiteral("text")) : nullptr;
 }
 
 QLineEdit* TLangDesigner::ItemTranslate(int row) const
 {
-    QWidget* look = row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
+    QWidget* look =
+        row >= 0 && row < OriginalList->count() ? OriginalList->itemWidget(OriginalList->item(row)) : nullptr;
     return look ? look->findChild<QLineEdit*>(QStringLiteral("translate")) : nullptr;
 }
 
@@ -363,7 +371,8 @@ void TLangDesigner::btnCreateTemplateClick()
     for (const QString& s : FLang->Original) text += s + QStringLiteral("=\n");
     QSaveFile f(SaveDialog1->FileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(SaveDialog1->FileName, f.errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(SaveDialog1->FileName, f.errorString()));
 }
 
 void TLangDesigner::btnLoadLngClick()

@@ -97,10 +97,7 @@ QImage SamplePicture(const QString& name)
     return bitmap.Image();
 }
 
-TAlphaColor SampleColor(const QString& name)
-{
-    return kSampleColors[std::llabs(qint64(StringHashCode(name))) % 11];
-}
+TAlphaColor SampleColor(const QString& name) { return kSampleColors[std::llabs(qint64(StringHashCode(name))) % 11]; }
 
 // ---- TUtils -------------------------------------------------------------------------------------------------
 
@@ -117,7 +114,8 @@ TItemAppearanceProperties* TUtils::GetAppearanceProperties(IPublishedAppearanceO
     case TListItemPurpose::Header: return owner->GetAppearanceProperties(TItemAppearanceProperties::Header);
     case TListItemPurpose::Footer: return owner->GetAppearanceProperties(TItemAppearanceProperties::Footer);
     default:
-        return owner->GetAppearanceProperties(editMode ? TItemAppearanceProperties::ItemEdit : TItemAppearanceProperties::Item);
+        return owner->GetAppearanceProperties(editMode ? TItemAppearanceProperties::ItemEdit
+                                                       : TItemAppearanceProperties::Item);
     }
 }
 
@@ -190,18 +188,12 @@ void TListItemShim::SetItem(TListItem* item, const TListItemStyleResources* reso
         TListItemDrawable* d = drawables[i].get();
         if (!d->Visible) continue;
         std::unique_ptr<TListItemDrawableShim> shim;
-        if (dynamic_cast<TListItemText*>(d))
-            shim = std::make_unique<TListItemTextShim>();
-        else if (dynamic_cast<TListItemImage*>(d))
-            shim = std::make_unique<TListItemImageShim>();
-        else if (dynamic_cast<TListItemAccessory*>(d))
-            shim = std::make_unique<TListItemAccessoryShim>();
-        else if (dynamic_cast<TListItemTextButton*>(d))
-            shim = std::make_unique<TListItemTextButtonShim>();
-        else if (dynamic_cast<TListItemGlyphButton*>(d))
-            shim = std::make_unique<TListItemGlyphButtonShim>();
-        else
-            continue;
+        if (dynamic_cast<TListItemText*>(d)) shim = std::make_unique<TListItemTextShim>();
+        else if (dynamic_cast<TListItemImage*>(d)) shim = std::make_unique<TListItemImageShim>();
+        else if (dynamic_cast<TListItemAccessory*>(d)) shim = std::make_unique<TListItemAccessoryShim>();
+        else if (dynamic_cast<TListItemTextButton*>(d)) shim = std::make_unique<TListItemTextButtonShim>();
+        else if (dynamic_cast<TListItemGlyphButton*>(d)) shim = std::make_unique<TListItemGlyphButtonShim>();
+        else continue;
         TListItemDrawableShim* s = shim.get();
         drawables_.push_back(std::move(shim));
         s->SetItemShim(this);
@@ -329,10 +321,8 @@ TListViewItem* TPosticheItems::DoAddItem(int index)
 
 void TPosticheItems::DoClear()
 {
-    if (locked_ && real_)
-        real_->Clear();
-    else
-        TAppearanceListViewItems::DoClear();
+    if (locked_ && real_) real_->Clear();
+    else TAppearanceListViewItems::DoClear();
 }
 
 QList<TListViewItem*> TPosticheItems::DoGetUnfilteredItems()
@@ -469,10 +459,8 @@ void TListViewDesignPresentationManager::Disable(TCustomListView* listView)
 void TListViewDesignPresentationManager::ToggleVerb(TCustomListView* listView)
 {
     if (!listView) return;
-    if (IsEnabled(listView))
-        Disable(listView);
-    else
-        Enable(listView);
+    if (IsEnabled(listView)) Disable(listView);
+    else Enable(listView);
     listView->RecreateNativePresentation();
 }
 
@@ -498,13 +486,15 @@ void TListViewDesignPresentationManager::DetachPresentation(TCustomListView* lis
 QVariant TListViewDesignPresentationManager::SampleValue(TObjectAppearance* object, TListViewItem* item)
 {
     if (prototypeData_.empty()) {
-        prototypeData_.emplace_back([](TObjectAppearance* o) { return dynamic_cast<TCustomTextObjectAppearance*>(o) != nullptr; },
-                                    [](TObjectAppearance* o, TListViewItem* i) {
-                                        return QVariant(Format(SPrototypeText, {purposeText(i->Purpose),
-                                                                                o->DataMember.isEmpty() ? o->Name : o->DataMember}));
-                                    });
-        prototypeData_.emplace_back([](TObjectAppearance* o) { return dynamic_cast<TCustomImageObjectAppearance*>(o) != nullptr; },
-                                    [](TObjectAppearance* o, TListViewItem*) { return QVariant(SamplePicture(o->Name)); });
+        prototypeData_.emplace_back(
+            [](TObjectAppearance* o) { return dynamic_cast<TCustomTextObjectAppearance*>(o) != nullptr; },
+            [](TObjectAppearance* o, TListViewItem* i) {
+                return QVariant(Format(SPrototypeText,
+                                       {purposeText(i->Purpose), o->DataMember.isEmpty() ? o->Name : o->DataMember}));
+            });
+        prototypeData_.emplace_back(
+            [](TObjectAppearance* o) { return dynamic_cast<TCustomImageObjectAppearance*>(o) != nullptr; },
+            [](TObjectAppearance* o, TListViewItem*) { return QVariant(SamplePicture(o->Name)); });
         prototypeData_.emplace_back(
             [](TObjectAppearance* o) { return dynamic_cast<TCustomTextButtonObjectAppearance*>(o) != nullptr; },
             [](TObjectAppearance*, TListViewItem*) { return QVariant(); });

@@ -7,8 +7,8 @@
 namespace ZuvDsnConst {
 
 const std::array<QString, AppearanceObjectCount> ObjectAppearanceClass = {
-    QStringLiteral("TTextObjectAppearance"),       QStringLiteral("TImageObjectAppearance"),
-    QStringLiteral("TAccessoryObjectAppearance"),  QStringLiteral("TTextButtonObjectAppearance"),
+    QStringLiteral("TTextObjectAppearance"),        QStringLiteral("TImageObjectAppearance"),
+    QStringLiteral("TAccessoryObjectAppearance"),   QStringLiteral("TTextButtonObjectAppearance"),
     QStringLiteral("TGlyphButtonObjectAppearance"),
 };
 

@@ -19,7 +19,9 @@ TItemClassDesc item(const char* name, bool canContain = false, bool onlyInMenu =
 QString className(TPersistentClass cls) { return cls ? QString::fromUtf8(cls->ClassName) : QString(); }
 } // namespace
 
-TItemsEditor::TItemsEditor(TComponent* component, const IPtr<IDesigner>& designer) : TComponentEditor(component, designer) {}
+TItemsEditor::TItemsEditor(TComponent* component, const IPtr<IDesigner>& designer)
+    : TComponentEditor(component, designer)
+{}
 
 QHash<QString, int>& TItemsEditor::ListOfLastItems()
 {
@@ -108,8 +110,12 @@ TMenuEditor::TMenuEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor
 
 TListBoxEditor::TListBoxEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor(c, d)
 {
-    FItemsClasses = {item("TListBoxItem"),        item("TTilescapeUIListBoxItem"), item("TListBoxHeader", false, true),
-                     item("TSearchBox", false, true), item("TListBoxGroupHeader"),  item("TListBoxGroupFooter")};
+    FItemsClasses = {item("TListBoxItem"),
+                     item("TTilescapeUIListBoxItem"),
+                     item("TListBoxHeader", false, true),
+                     item("TSearchBox", false, true),
+                     item("TListBoxGroupHeader"),
+                     item("TListBoxGroupFooter")};
 }
 
 TTreeViewEditor::TTreeViewEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor(c, d)
@@ -118,12 +124,15 @@ TTreeViewEditor::TTreeViewEditor(TComponent* c, const IPtr<IDesigner>& d) : TIte
     FItemsClasses = {item("TTreeViewItem", true)};
 }
 
-THeaderEditor::THeaderEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor(c, d) { FItemsClasses = {item("THeaderItem")}; }
+THeaderEditor::THeaderEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor(c, d)
+{
+    FItemsClasses = {item("THeaderItem")};
+}
 
 TEditEditor::TEditEditor(TComponent* c, const IPtr<IDesigner>& d) : TItemsEditor(c, d)
 {
-    for (const char* n : {"TEditButton", "TClearEditButton", "TPasswordEditButton", "TSearchEditButton", "TEllipsesEditButton",
-                          "TDropDownEditButton", "TSpinEditButton"})
+    for (const char* n : {"TEditButton", "TClearEditButton", "TPasswordEditButton", "TSearchEditButton",
+                          "TEllipsesEditButton", "TDropDownEditButton", "TSpinEditButton"})
         FItemsClasses << item(n);
 }
 
@@ -139,7 +148,8 @@ TStringGridEditor::TStringGridEditor(TComponent* c, const IPtr<IDesigner>& d) : 
     FItemsClasses = {item("TStringColumn")};
     TPersistentClass image = zuvClass("TImageColumn");
     for (TPersistentClass cls : Zuv::RegisteredColumns())
-        if (cls->ClassName != "TStringColumn" && !(image && cls->InheritsFrom(image))) FItemsClasses << TItemClassDesc::Create(cls);
+        if (cls->ClassName != "TStringColumn" && !(image && cls->InheritsFrom(image)))
+            FItemsClasses << TItemClassDesc::Create(cls);
 }
 
 bool TGridEditor::CanShow()
@@ -189,9 +199,10 @@ QString TTabControlEditor::GetVerb(int index)
         const int t = GetTabIndex();
         if (t < 0) return Format(SDeleteItem, {QString()});
         Zuv::TControl* tab = tabs->Tab(t);
-        const QString name = tab->Name().isEmpty()
-                                 ? Format(SUnnamedTab, {t, QString::fromUtf8(ClassOf(*tab) ? ClassOf(*tab)->ClassName : "TTabItem")})
-                                 : QLatin1Char('\'') + tab->Name() + QLatin1Char('\'');
+        const QString name =
+            tab->Name().isEmpty()
+                ? Format(SUnnamedTab, {t, QString::fromUtf8(ClassOf(*tab) ? ClassOf(*tab)->ClassName : "TTabItem")})
+                : QLatin1Char('\'') + tab->Name() + QLatin1Char('\'');
         return Format(SDeleteItem, {name});
     }
     return verb;
@@ -261,9 +272,10 @@ void TActiveTabProperty::EnumerateItems(bool onlyVisible, const std::function<vo
     for (int i = 0; i < items->GetItemsCount(); ++i) {
         auto* control = dynamic_cast<Zuv::TControl*>(items->GetItem(i));
         if (!control || (onlyVisible && !control->Visible)) continue;
-        const QString name = control->Name().isEmpty()
-                                 ? Format(SUnnamedTab, {i, QString::fromUtf8(ClassOf(*control) ? ClassOf(*control)->ClassName : "")})
-                                 : control->Name();
+        const QString name =
+            control->Name().isEmpty()
+                ? Format(SUnnamedTab, {i, QString::fromUtf8(ClassOf(*control) ? ClassOf(*control)->ClassName : "")})
+                : control->Name();
         proc(name, control);
     }
 }
@@ -303,8 +315,9 @@ void TActiveTabProperty::SetValue(const QString& value)
 
 void TBrushKindProperty::SetValue(const QString& value)
 {
-    if (value.compare(GetValue(), Qt::CaseInsensitive) == 0 || value.compare(QLatin1String("Bitmap"), Qt::CaseInsensitive) != 0 ||
-        MessageDlg(SBitmapBrushWindowsOnly, mtWarning, mbOKCancel) == mrOk)
+    if (value.compare(GetValue(), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("Bitmap"), Qt::CaseInsensitive) != 0
+        || MessageDlg(SBitmapBrushWindowsOnly, mtWarning, mbOKCancel) == mrOk)
         TEnumProperty::SetValue(value);
 }
 

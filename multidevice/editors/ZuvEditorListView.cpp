@@ -132,7 +132,10 @@ MDCE_DEFINE_PROPERTY_EDITOR(TListViewHeaderAppearanceNamePropertyEditor)
 MDCE_DEFINE_PROPERTY_EDITOR(TListViewFooterAppearanceNamePropertyEditor)
 MDCE_DEFINE_PROPERTY_EDITOR(TListViewItemEditAppearanceNamePropertyEditor)
 
-TPropertyAttributes TListViewAppearanceNamePropertyEditor::GetAttributes() { return {paValueList, paMultiSelect, paSortList}; }
+TPropertyAttributes TListViewAppearanceNamePropertyEditor::GetAttributes()
+{
+    return {paValueList, paMultiSelect, paSortList};
+}
 
 int TListViewAppearanceNamePropertyEditor::GetFilter()
 {
@@ -155,8 +158,7 @@ void TListViewAppearanceNamePropertyEditor::SetValue(const QString& value)
 {
     TPersistent* edited = GetComponent(0);
     TPublishedAppearance* published = nullptr;
-    if (auto* p = dynamic_cast<TPublishedAppearance*>(edited); p && !value.isEmpty())
-        published = p;
+    if (auto* p = dynamic_cast<TPublishedAppearance*>(edited); p && !value.isEmpty()) published = p;
     else if (auto* o = dynamic_cast<TListViewObjectsProperties*>(edited); o && o->GetOwner())
         published = &o->GetOwner()->ItemAppearance;
     if (!published) {
@@ -191,7 +193,8 @@ void TListViewAppearanceNamePropertyEditor::SetValue(const QString& value)
             }
         // The registered item appearance of that name (ignoring case).
         if (found)
-            if (const TRegisteredAppearance* a = TAppearancesRegistry::Find(best, rakItem)) published->SetItemAppearance(a->Name);
+            if (const TRegisteredAppearance* a = TAppearancesRegistry::Find(best, rakItem))
+                published->SetItemAppearance(a->Name);
     }
 }
 
@@ -214,13 +217,15 @@ void TAppearanceObjectsPropertyEditor::Edit()
 {
     TPersistent* instance = GetComponent(0);
     const TPropInfo* info = GetPropInfo();
-    auto* collection = instance && info && info->Object ? dynamic_cast<TAppearanceObjectItemCollection*>(info->Object(*instance))
-                                                        : nullptr;
+    auto* collection = instance && info && info->Object
+                           ? dynamic_cast<TAppearanceObjectItemCollection*>(info->Object(*instance))
+                           : nullptr;
     if (!collection) return;
     TComponent* owner = nullptr;
     if (TDynamicAppearance* d = collection->Owner(); d && d->Appearance) owner = d->Appearance->Owner();
-    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, owner, collection,
-                              GetName(), coAdd | coDelete | coMove);
+    ShowCollectionEditorClass(
+        Designer(), [] { return new TDynAppearanceCollectionEditor; }, owner, collection, GetName(),
+        coAdd | coDelete | coMove);
 }
 
 TPropertyAttributes TAppearanceObjectClassPropertyEditor::GetAttributes() { return {paValueList}; }
@@ -252,13 +257,13 @@ TAppearanceObjectItemCollectionProperty::TAppearanceObjectItemCollectionProperty
                                                                                  int propCount,
                                                                                  TListViewObjectsProperties* properties)
     : TCustomSyntheticProperty(designer, propCount), properties_(properties)
-{
-}
+{}
 
 QString TAppearanceObjectItemCollectionProperty::GetValue()
 {
     TPersistentClass cls = properties_ ? ClassOf(*properties_) : nullptr;
-    return QStringLiteral("(%1)").arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TListViewObjectsProperties"));
+    return QStringLiteral("(%1)").arg(cls ? QString::fromUtf8(cls->ClassName)
+                                          : QStringLiteral("TListViewObjectsProperties"));
 }
 
 TPropertyAttributes TAppearanceObjectItemCollectionProperty::GetAttributes()
@@ -279,22 +284,28 @@ void TAppearanceObjectItemCollectionProperty::Edit()
 {
     TAppearanceObjectItemCollection* objects = properties_ ? properties_->Objects() : nullptr;
     if (!objects) return;
-    ShowCollectionEditorClass(Designer(), [] { return new TDynAppearanceCollectionEditor; }, properties_->GetOwner(),
-                              objects, GetName(), coAdd | coDelete | coMove);
+    ShowCollectionEditorClass(
+        Designer(), [] { return new TDynAppearanceCollectionEditor; }, properties_->GetOwner(), objects, GetName(),
+        coAdd | coDelete | coMove);
 }
 
 TAppearanceObjectSynthProperty::TAppearanceObjectSynthProperty(const IPtr<IDesigner>& designer, int propCount,
                                                                TAppearanceObjectItemCollection* collection,
                                                                TAppearanceObjectItem* item)
     : TCustomSyntheticProperty(designer, propCount), collection_(collection), item_(item)
-{
-}
+{}
 
 TAppearanceObjectSynthProperty::~TAppearanceObjectSynthProperty() { delete list_; }
 
-QString TAppearanceObjectSynthProperty::GetName() { return item_ ? item_->AppearanceObjectName() : QStringLiteral("+"); }
+QString TAppearanceObjectSynthProperty::GetName()
+{
+    return item_ ? item_->AppearanceObjectName() : QStringLiteral("+");
+}
 
-QString TAppearanceObjectSynthProperty::GetValue() { return item_ ? item_->AppearanceClassName() : SAddNewAppearanceObject; }
+QString TAppearanceObjectSynthProperty::GetValue()
+{
+    return item_ ? item_->AppearanceClassName() : SAddNewAppearanceObject;
+}
 
 TPropertyAttributes TAppearanceObjectSynthProperty::GetAttributes()
 {
@@ -323,8 +334,7 @@ void TAppearanceObjectSynthProperty::Edit(const IPtr<IPropertyHost>& host, bool 
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    if (item_)
-        list_->addItem(SDeleteAppearanceObject);
+    if (item_) list_->addItem(SDeleteAppearanceObject);
     else
         for (const QString& c : ZuvDsnConst::ObjectAppearanceClass) list_->addItem(c);
     QObject::connect(list_, &QListWidget::itemClicked, list_, [this](QListWidgetItem* entry) {
@@ -408,8 +418,8 @@ void TListViewItemAppearancePropertiesEditor::FilterProperties(const IPtr<IDesig
     for (int i = 0; selection && i < selection->GetCount() && !any; ++i)
         any = dynamic_cast<TCustomListView*>(selection->Get(i)) != nullptr;
     if (!any) return;
-    static const QStringList kHidden{"ItemAppearanceClassName", "HeaderAppearanceClassName", "ItemEditAppearanceClassName",
-                                     "FooterAppearanceClassName"};
+    static const QStringList kHidden{"ItemAppearanceClassName", "HeaderAppearanceClassName",
+                                     "ItemEditAppearanceClassName", "FooterAppearanceClassName"};
     for (int i = int(properties.size()) - 1; i >= 0; --i)
         if (properties[size_t(i)] && kHidden.contains(properties[size_t(i)]->GetName()))
             properties.erase(properties.begin() + i);
@@ -420,13 +430,15 @@ void TListViewObjectsPropertyDynamicEditor::FilterProperties(const IPtr<IDesigne
 {
     if (!selection || selection->GetCount() != 1) return;
     auto* objects = dynamic_cast<TListViewObjectsProperties*>(selection->Get(0));
-    if (!objects || objects->Appearance().compare(QStringLiteral("TDynamicAppearance").mid(1), Qt::CaseInsensitive) != 0)
+    if (!objects
+        || objects->Appearance().compare(QStringLiteral("TDynamicAppearance").mid(1), Qt::CaseInsensitive) != 0)
         return;
     TAppearanceObjectItemCollection* collection = objects->Objects();
     if (!collection) return;
     properties.push_back(IPtr<IProperty>(new TAppearanceObjectItemCollectionProperty(Designer(), 1, objects)));
     for (int i = 0; i < collection->Count(); ++i)
-        properties.push_back(IPtr<IProperty>(new TAppearanceObjectSynthProperty(Designer(), 1, collection, collection->Item(i))));
+        properties.push_back(
+            IPtr<IProperty>(new TAppearanceObjectSynthProperty(Designer(), 1, collection, collection->Item(i))));
     properties.push_back(IPtr<IProperty>(new TAppearanceObjectSynthProperty(Designer(), 1, collection, nullptr)));
 }
 
@@ -472,12 +484,13 @@ void TListViewEditModeSelectionEditor::PrepareItem(int index, const IPtr<IMenuIt
 
 const TDesignRecordClassInfo TListViewSprig::Class{QStringLiteral("TListViewSprig"), &TControlSprig::Class,
                                                    [](TPersistent* i) { return new TListViewSprig(i); }};
-const TDesignRecordClassInfo TListViewAppearanceSprig::Class{QStringLiteral("TListViewAppearanceSprig"), &TPersistentSprig::Class,
-                                                             [](TPersistent* i) { return new TListViewAppearanceSprig(i); }};
-const TDesignRecordClassInfo TListViewObjectsSprig::Class{QStringLiteral("TListViewObjectsSprig"), &TPersistentSprig::Class,
-                                                          nullptr};
-const TDesignRecordClassInfo TObjectAppearanceSprig::Class{QStringLiteral("TObjectAppearanceSprig"), &TPersistentSprig::Class,
-                                                           nullptr};
+const TDesignRecordClassInfo TListViewAppearanceSprig::Class{
+    QStringLiteral("TListViewAppearanceSprig"), &TPersistentSprig::Class,
+    [](TPersistent* i) { return new TListViewAppearanceSprig(i); }};
+const TDesignRecordClassInfo TListViewObjectsSprig::Class{QStringLiteral("TListViewObjectsSprig"),
+                                                          &TPersistentSprig::Class, nullptr};
+const TDesignRecordClassInfo TObjectAppearanceSprig::Class{QStringLiteral("TObjectAppearanceSprig"),
+                                                           &TPersistentSprig::Class, nullptr};
 
 void TListViewSprig::FigureChildren()
 {
@@ -509,8 +522,8 @@ void TListViewAppearanceSprig::FigureChildren()
 {
     TCustomListView* lv = listView();
     if (!lv) return;
-    for (auto kind : {TItemAppearanceProperties::Item, TItemAppearanceProperties::ItemEdit, TItemAppearanceProperties::Header,
-                      TItemAppearanceProperties::Footer}) {
+    for (auto kind : {TItemAppearanceProperties::Item, TItemAppearanceProperties::ItemEdit,
+                      TItemAppearanceProperties::Header, TItemAppearanceProperties::Footer}) {
         TItemAppearanceProperties* a = lv->Appearance(kind);
         if (!a) continue;
         const QString unique = lv->Name() + u'.' + kindCaption(kind);
@@ -523,8 +536,7 @@ void TListViewAppearanceSprig::FigureChildren()
 
 TListViewObjectsSprig::TListViewObjectsSprig(TItemAppearanceProperties* appearance)
     : TListViewObjectsSprig(appearance, std::make_unique<TListViewObjectsProperties>(appearance))
-{
-}
+{}
 
 TListViewObjectsSprig::TListViewObjectsSprig(TItemAppearanceProperties* appearance,
                                              std::unique_ptr<TListViewObjectsProperties> properties)
@@ -666,14 +678,18 @@ TPersistentClassInfo& objectsPropertiesClass()
         TPropInfo appearance;
         appearance.Name = "Appearance";
         appearance.Kind = pkString;
-        appearance.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TListViewObjectsProperties&>(o).Appearance()); };
+        appearance.Get = [](TPersistent& o) {
+            return QVariant(dynamic_cast<TListViewObjectsProperties&>(o).Appearance());
+        };
         appearance.Set = [](TPersistent& o, const QVariant& v) {
             dynamic_cast<TListViewObjectsProperties&>(o).SetAppearance(v.toString());
         };
         TPropInfo height;
         height.Name = "Height";
         height.Kind = pkInteger;
-        height.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(dynamic_cast<TListViewObjectsProperties&>(o).Height())); };
+        height.Get = [](TPersistent& o) {
+            return QVariant::fromValue(qint64(dynamic_cast<TListViewObjectsProperties&>(o).Height()));
+        };
         height.Set = [](TPersistent& o, const QVariant& v) {
             dynamic_cast<TListViewObjectsProperties&>(o).SetHeight(int(std::clamp<qint64>(v.toLongLong(), 0, 10000)));
         };
@@ -715,19 +731,24 @@ void Register()
                                             &TAppearanceObjectsPropertyEditor::Class);
     gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), listViewObjects, QStringLiteral("Appearance"),
                                             &TListViewAppearanceNamePropertyEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TAppearanceObjectItem"), QStringLiteral("AppearanceClassName"),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TAppearanceObjectItem"),
+                                            QStringLiteral("AppearanceClassName"),
                                             &TAppearanceObjectClassPropertyEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("ItemAppearance"),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"),
+                                            QStringLiteral("ItemAppearance"),
                                             &TListViewAppearanceNamePropertyEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("HeaderAppearance"),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"),
+                                            QStringLiteral("HeaderAppearance"),
                                             &TListViewHeaderAppearanceNamePropertyEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("FooterAppearance"),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"),
+                                            QStringLiteral("FooterAppearance"),
                                             &TListViewFooterAppearanceNamePropertyEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"), QStringLiteral("ItemEditAppearance"),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), cls("TPublishedAppearance"),
+                                            QStringLiteral("ItemEditAppearance"),
                                             &TListViewItemEditAppearanceNamePropertyEditor::Class);
     for (const char* property : {"ItemObjects", "HeaderObjects", "FooterObjects", "ItemEditObjects"})
-        gRegistrations << kx::addPropertyEditor(QStringLiteral("TItemAppearanceObjects"), cls("TPublishedObjects"), QString::fromLatin1(property),
-                                                &TListViewObjectsProperty::Class);
+        gRegistrations << kx::addPropertyEditor(QStringLiteral("TItemAppearanceObjects"), cls("TPublishedObjects"),
+                                                QString::fromLatin1(property), &TListViewObjectsProperty::Class);
     gRegistrations << kx::addSelectionEditor(cls("TCustomListView"), &TListViewSelectionEditor::Class);
     gRegistrations << kx::addSelectionEditor(cls("TListView"), &TListViewItemAppearancePropertiesEditor::Class);
     gRegistrations << kx::addSprigType(cls("TListView"), &TListViewSprig::Class);

@@ -3,16 +3,17 @@
 #include "zuv/Catalog.h"
 
 namespace {
-const char* const kModeTexts[] = {"Platform Behavior", "Docked Panel", "Popover", "Drawer", "Custom", "Navigation Pane"};
+const char* const kModeTexts[] = {"Platform Behavior", "Docked Panel", "Popover", "Drawer", "Custom",
+                                  "Navigation Pane"};
 constexpr int kModeCount = 6;
 } // namespace
 
-const TComponentEditorClassInfo TMultiViewEditor::Class = mdce::componentEditorClass<TMultiViewEditor>("TMultiViewEditor");
+const TComponentEditorClassInfo TMultiViewEditor::Class =
+    mdce::componentEditorClass<TMultiViewEditor>("TMultiViewEditor");
 
 TMultiViewEditor::TMultiViewEditor(TComponent* component, const IPtr<IDesigner>& designer)
     : TComponentEditor(component, designer), FMultiView(dynamic_cast<Zuv::TMultiView*>(component))
-{
-}
+{}
 
 QString TMultiViewEditor::ModeToString(int mode)
 {
@@ -53,10 +54,8 @@ void TMultiViewEditor::ExecuteVerb(int index)
 {
     TComponentEditor::ExecuteVerb(index);
     if (index != 0 || !FMultiView) return;
-    if (FMultiView->IsShowed())
-        FMultiView->HideMaster();
-    else
-        FMultiView->ShowMaster();
+    if (FMultiView->IsShowed()) FMultiView->HideMaster();
+    else FMultiView->ShowMaster();
     if (GetDesigner()) GetDesigner()->Modified();
 }
 

@@ -162,7 +162,8 @@ QString TGestureListProperty::GetValue()
         Zuv::TGestureCollection& chosen = tm->Gestures();
         for (int i = 0; i < chosen.Count(); ++i) {
             const Zuv::TCustomGestureCollectionItem* g = chosen.Item(i);
-            if (int(g->GestureType) <= 7 && types_.contains(g->GestureType)) names += g->DisplayName() + QLatin1Char(',');
+            if (int(g->GestureType) <= 7 && types_.contains(g->GestureType))
+                names += g->DisplayName() + QLatin1Char(',');
         }
         names.chop(1);
     }
@@ -237,8 +238,7 @@ void TGestureProperty::SetChecked(bool value)
     if (value) {
         if (Zuv::TCustomGestureCollectionItem* chosen = tm->FindGesture(gesture_->GestureID))
             chosen->Action = gesture_->Action;
-        else
-            tm->SelectGesture(gesture_->GestureID);
+        else tm->SelectGesture(gesture_->GestureID);
         if (gesture_->GestureType == Zuv::TGestureType::Registered)
             TGestureSelectionEditor::SelectGesture(gesture_->GestureName);
     } else if (tm->GestureManager) {
@@ -260,7 +260,8 @@ void TGestureProperty::Edit(const IPtr<IPropertyHost>& host, bool)
     host_ = host;
     delete list_.data();
     list_ = new TActionListView;
-    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host)) list_->resize(sized->GetDropDownWidth(), list_->height());
+    if (IPtr<IPropertyHost20> sized = Supports<IPropertyHost20>(host))
+        list_->resize(sized->GetDropDownWidth(), list_->height());
     list_->OnNewAction = [this](const QString& category, Zuv::TCustomActionList* list, TPersistentClass cls) {
         CreateAction(category, list, cls);
     };
@@ -290,7 +291,8 @@ void TGestureProperty::CreateAction(const QString& category, Zuv::TCustomActionL
             action->SetName(other->UniqueName(baseName));
             other->Modified();
         } else {
-            throw Exception(QString(SUnableToFindComponent).replace(QStringLiteral("%s"), owner ? owner->Name() : QString()));
+            throw Exception(
+                QString(SUnableToFindComponent).replace(QStringLiteral("%s"), owner ? owner->Name() : QString()));
         }
         action->Category = category.compare(SActionCategoryNone, Qt::CaseInsensitive) == 0 ? QString() : category;
         action->ActionList = list;
@@ -382,7 +384,8 @@ QString TGestureProperty::HintText() const
 
 // ---- the filter and the editors ---------------------------------------------------------------------------
 
-void TTouchManagerPropertyFilter::FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties)
+void TTouchManagerPropertyFilter::FilterProperties(const IPtr<IDesignerSelections>& selection,
+                                                   TPropertyList& properties)
 {
     for (int i = 0; selection && i < selection->GetCount(); ++i) {
         TPersistent* p = selection->Get(i);
@@ -411,7 +414,10 @@ void TGestureIDProperty::SetValue(const QString& value)
     else TIntegerProperty::SetValue(value);
 }
 
-TPropertyAttributes TTouchManagerProperty::GetAttributes() { return {paSubProperties, paReadOnly, paVolatileSubProperties}; }
+TPropertyAttributes TTouchManagerProperty::GetAttributes()
+{
+    return {paSubProperties, paReadOnly, paVolatileSubProperties};
+}
 
 bool TTouchManagerProperty::GetIsDefault()
 {

@@ -21,8 +21,8 @@ public:
     {
         Zuv::TCustomBitmapItem* item = ItemByFrame(selectedRow());
         if (!item || PreviewScale() <= 0) return;
-        FCenterPoint = QPointF((rect.x() + rect.width() / 2.0) * item->Scale(),
-                               (rect.y() + rect.height() / 2.0) * item->Scale());
+        FCenterPoint =
+            QPointF((rect.x() + rect.width() / 2.0) * item->Scale(), (rect.y() + rect.height() / 2.0) * item->Scale());
         UpdatePreview(true);
     }
     TBitmapItemFrame* selectedRow() const
@@ -38,7 +38,9 @@ public:
     explicit TEmbeddedBitmapEditor(TImageListDesignerForm& form) : form_(form), window_(new TEmbeddedBitmapForm(&form))
     {
         window_->RegKeyBase = form.RegKey();
-        window_->OnSourceRectChanged = [this](TMultiResBitmapFormEx* w) { form_.EditorSourceRectChanged(w->SourceRect()); };
+        window_->OnSourceRectChanged = [this](TMultiResBitmapFormEx* w) {
+            form_.EditorSourceRectChanged(w->SourceRect());
+        };
         window_->OnMultiresModified = [this](TMultiResBitmapFormEx*) { form_.EditorModified(); };
     }
     ~TEmbeddedBitmapEditor() override
@@ -69,7 +71,8 @@ public:
     {
         window_->RefreshImmediately();
         if (Zuv::TCustomMultiResBitmap* c = window_->Collection())
-            if (TBitmapItemFrame* row = window_->FrameByItem(c->ItemByScale(scale, false, false))) row->SetSelected(true);
+            if (TBitmapItemFrame* row = window_->FrameByItem(c->ItemByScale(scale, false, false)))
+                row->SetSelected(true);
         window_->DoUpdatePreview(true);
     }
     QRect SourceRect() const override { return window_->SourceRect(); }

@@ -18,9 +18,12 @@
 #include "loom/Menus.h"
 #include "rtl/Format.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -30,19 +33,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QComboBox>
-#include <QAbstractItemView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
-#include <QCursor>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
 
 namespace mdce {
 
@@ -55,7 +54,6 @@ TImageListBitmapEditorFactory& editorFactory()
     static TImageListBitmapEditorFactory factory;
     return factory;
 }
-
 
 // The strip's paint box: paints the strip and hands it the mouse.
 class TStripBox : public QWidget {
@@ -88,7 +86,10 @@ protected:
     {
         mdcontroleditors::guarded([&] { form_->Strip.MouseDown(at(e->position()), e->button() == Qt::LeftButton); });
     }
-    void mouseMoveEvent(QMouseEvent* e) override { mdcontroleditors::guarded([&] { move(e); }); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        mdcontroleditors::guarded([&] { move(e); });
+    }
     void move(QMouseEvent* e)
     {
         if (form_->Strip.Dragging()) {
@@ -100,7 +101,10 @@ protected:
             if (form_->Strip.MouseMove(at(e->position()))) timer_.start();
         }
     }
-    void mouseReleaseEvent(QMouseEvent* e) override { mdcontroleditors::guarded([&] { release(e); }); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        mdcontroleditors::guarded([&] { release(e); });
+    }
     void release(QMouseEvent* e)
     {
         if (form_->Strip.Dragging()) {
@@ -165,19 +169,18 @@ struct TImageListDesignerForm::TLink : ::TImageLink {
 };
 
 TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
-    : QDialog(parent)
-    , Strip(TImageListStrip::THost{
-          [this](TChangeParts p) { UpdateControls(p); },
-          [this](TChangeParts p) { RunUpdates(p); },
-          [this] { return FLayerIndex; },
-          [this](int i) { SetLayerIndex(i); },
-          [this](int i) { FLayerIndex = i; },
-          [this] { return FSourcesActive; },
-          [this] { SetMultiresVisible(false); },
-          [this] {
-              if (PaintBoxDestination) PaintBoxDestination->update();
-          },
-      })
+    : QDialog(parent), Strip(TImageListStrip::THost{
+                           [this](TChangeParts p) { UpdateControls(p); },
+                           [this](TChangeParts p) { RunUpdates(p); },
+                           [this] { return FLayerIndex; },
+                           [this](int i) { SetLayerIndex(i); },
+                           [this](int i) { FLayerIndex = i; },
+                           [this] { return FSourcesActive; },
+                           [this] { SetMultiresVisible(false); },
+                           [this] {
+                               if (PaintBoxDestination) PaintBoxDestination->update();
+                           },
+                       })
 {
     setObjectName(QStringLiteral("ImageListDesignerForm"));
     setMinimumSize(540, 369);
@@ -188,27 +191,39 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     FUpdatePart[2] = [this] { UpdateLayers(); };
     FUpdatePart[3] = [this] { UpdateMultiresEdit(); };
 
-    ActnNewSource = action(this, "ActnNewSource", QStringLiteral("New Source"), QStringLiteral("Add new item into Sources of Images"));
+    ActnNewSource = action(this, "ActnNewSource", QStringLiteral("New Source"),
+                           QStringLiteral("Add new item into Sources of Images"));
     ActnDelSource = action(this, "ActnDelSource", QStringLiteral("Delete Source"),
                            QStringLiteral("Delete selected item from Sources of Images"));
-    ActnUp = action(this, "ActnUp", QStringLiteral("Move Up"), QStringLiteral("Move up selected item in Sources of Images"));
-    ActnDown = action(this, "ActnDown", QStringLiteral("Move Down"), QStringLiteral("Move down selected item in Sources of Images"));
-    ActnClearUserInfo = action(this, "ActnClearUserInfo", QStringLiteral("Clear"), QStringLiteral("Clear design time information"));
+    ActnUp =
+        action(this, "ActnUp", QStringLiteral("Move Up"), QStringLiteral("Move up selected item in Sources of Images"));
+    ActnDown = action(this, "ActnDown", QStringLiteral("Move Down"),
+                      QStringLiteral("Move down selected item in Sources of Images"));
+    ActnClearUserInfo =
+        action(this, "ActnClearUserInfo", QStringLiteral("Clear"), QStringLiteral("Clear design time information"));
     ActnShowSourceEditor = action(this, "ActnShowSourceEditor", QStringLiteral("Show Editor"),
                                   QStringLiteral("Show editor of the selected item in Sources of Images"));
     BrowseForFolder1 = action(this, "BrowseForFolder1", QStringLiteral("Load From Folder"), QString());
     BrowseForFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::KeypadModifier | Qt::Key_Plus));
-    ActnNewLayer = action(this, "ActnNewLayer", QStringLiteral("New Layer"), QStringLiteral("Add new layer into Selected Image"));
-    ActnDelLayer = action(this, "ActnDelLayer", QStringLiteral("Delete Layer"), QStringLiteral("Delete current layer from Selected Image"));
-    ActnUpLayer = action(this, "ActnUpLayer", QStringLiteral("Move Up"), QStringLiteral("Move up the current layer in Selected Image"));
-    ActnDownLayer = action(this, "ActnDownLayer", QStringLiteral("Move Down"), QStringLiteral("Move down current layer in Selected Image"));
+    ActnNewLayer =
+        action(this, "ActnNewLayer", QStringLiteral("New Layer"), QStringLiteral("Add new layer into Selected Image"));
+    ActnDelLayer = action(this, "ActnDelLayer", QStringLiteral("Delete Layer"),
+                          QStringLiteral("Delete current layer from Selected Image"));
+    ActnUpLayer = action(this, "ActnUpLayer", QStringLiteral("Move Up"),
+                         QStringLiteral("Move up the current layer in Selected Image"));
+    ActnDownLayer = action(this, "ActnDownLayer", QStringLiteral("Move Down"),
+                           QStringLiteral("Move down current layer in Selected Image"));
     ActnShowLayerEditor = action(this, "ActnShowLayerEditor", QStringLiteral("Show Editor"),
                                  QStringLiteral("Show editor of the current layer in Selected Image"));
-    ActnNewDestination = action(this, "ActnNewDestination", QStringLiteral("New Image"), QStringLiteral("Add new item into List of Images"));
-    ActnDelDestination = action(this, "ActnDelDestination", QStringLiteral("Delete"), QStringLiteral("Delete selected item from List of Images"));
-    FileOpen1 = action(this, "FileOpen1", QStringLiteral("Add"), QStringLiteral("Add images from file into List of Images"));
+    ActnNewDestination = action(this, "ActnNewDestination", QStringLiteral("New Image"),
+                                QStringLiteral("Add new item into List of Images"));
+    ActnDelDestination = action(this, "ActnDelDestination", QStringLiteral("Delete"),
+                                QStringLiteral("Delete selected item from List of Images"));
+    FileOpen1 =
+        action(this, "FileOpen1", QStringLiteral("Add"), QStringLiteral("Add images from file into List of Images"));
     FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileSaveAs1 = action(this, "FileSaveAs1", QStringLiteral("Export"), QStringLiteral("Export List of Images into file"));
+    FileSaveAs1 =
+        action(this, "FileSaveAs1", QStringLiteral("Export"), QStringLiteral("Export List of Images into file"));
     ActnOk = action(this, "ActnOk", QStringLiteral("OK"), QStringLiteral("Apply changes and close"));
     ActnOk->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     ActnApply = action(this, "ActnApply", QStringLiteral("Apply"), QStringLiteral("Apply changes without closing"));
@@ -221,16 +236,22 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     connect(ActnDelSource, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { DeleteSource(); }); });
     connect(ActnUp, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveSource(-1); }); });
     connect(ActnDown, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveSource(1); }); });
-    connect(ActnClearUserInfo, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ClearUserInfo(); }); });
-    connect(ActnShowSourceEditor, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
-    connect(BrowseForFolder1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteLoadFromFolder(); }); });
+    connect(ActnClearUserInfo, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { ClearUserInfo(); }); });
+    connect(ActnShowSourceEditor, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
+    connect(BrowseForFolder1, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { ExecuteLoadFromFolder(); }); });
     connect(ActnNewLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { NewLayer(); }); });
     connect(ActnDelLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { DeleteLayer(); }); });
     connect(ActnUpLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveLayer(1); }); });
     connect(ActnDownLayer, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { MoveLayer(-1); }); });
-    connect(ActnShowLayerEditor, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ShowLayerEditor(); }); });
-    connect(ActnNewDestination, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { NewDestination(); }); });
-    connect(ActnDelDestination, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { Strip.DeleteSelected(); }); });
+    connect(ActnShowLayerEditor, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { ShowLayerEditor(); }); });
+    connect(ActnNewDestination, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { NewDestination(); }); });
+    connect(ActnDelDestination, &QAction::triggered, this,
+            [this] { mdcontroleditors::guarded([&] { Strip.DeleteSelected(); }); });
     connect(FileOpen1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteAdd(); }); });
     connect(FileSaveAs1, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteExport(); }); });
     connect(ActnOk, &QAction::triggered, this, [this] { mdcontroleditors::guarded([&] { ExecuteOk(); }); });
@@ -262,13 +283,16 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     sourceBox->addWidget(ListSource);
     top->addWidget(GroupSource);
     connect(ListSource, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!FFillingSources) mdcontroleditors::guarded([&] { SourceCaptionEdited(ListSource->row(item), item->text()); });
+        if (!FFillingSources)
+            mdcontroleditors::guarded([&] { SourceCaptionEdited(ListSource->row(item), item->text()); });
     });
     connect(ListSource, &QListWidget::currentRowChanged, this, [this] {
-        if (!(FUpdatingParts & (Part(TChangePart::Source) | Part(TChangePart::Layers) | Part(TChangePart::MultiresEdit))))
+        if (!(FUpdatingParts
+              & (Part(TChangePart::Source) | Part(TChangePart::Layers) | Part(TChangePart::MultiresEdit))))
             UpdateControls(Part(TChangePart::MultiresEdit));
     });
-    connect(ListSource, &QListWidget::itemDoubleClicked, this, [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
+    connect(ListSource, &QListWidget::itemDoubleClicked, this,
+            [this] { mdcontroleditors::guarded([&] { ShowSourceEditor(); }); });
 
     GroupSelected = new QGroupBox(QStringLiteral("&Selected Image"), this);
     GroupSelected->setObjectName(QStringLiteral("GroupSelected"));
@@ -383,7 +407,8 @@ TImageListDesignerForm::TImageListDesignerForm(QWidget* parent)
     ScrollBoxLayer->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ScrollBoxLayer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         mdcontroleditors::guarded([&] {
-            if (LayerRowContext(ScrollBoxLayer->mapTo(this, at))) PopupMenuLayers->popup(ScrollBoxLayer->mapToGlobal(at));
+            if (LayerRowContext(ScrollBoxLayer->mapTo(this, at)))
+                PopupMenuLayers->popup(ScrollBoxLayer->mapToGlobal(at));
         });
     });
     PaintBoxDestination->installEventFilter(this);
@@ -431,9 +456,9 @@ void TImageListDesignerForm::SetImages(TCustomImageList* list)
     }
     FImages->Assign(*list);
     if (TComponent* owner = list->Owner())
-        setWindowTitle(ZuvMultiResBitmapEdit::SColEditCaption.arg(owner->Name(), QStringLiteral(".") + list->Name(), QString()));
-    else
-        setWindowTitle(ZuvMultiResBitmapEdit::SColEditCaption.arg(list->Name(), QString(), QString()));
+        setWindowTitle(
+            ZuvMultiResBitmapEdit::SColEditCaption.arg(owner->Name(), QStringLiteral(".") + list->Name(), QString()));
+    else setWindowTitle(ZuvMultiResBitmapEdit::SColEditCaption.arg(list->Name(), QString(), QString()));
 }
 
 void TImageListDesignerForm::workingCopyChanged()
@@ -470,20 +495,18 @@ void TImageListDesignerForm::ExecuteCancel()
 bool TImageListDesignerForm::CloseQuery()
 {
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
-        focus->clearFocus();  // a pending edit takes effect
+        focus->clearFocus(); // a pending edit takes effect
         FImages->UpdateImmediately();
     }
     setResult(mrCancel);
     if (FEditState != TEditState::Changed) return true;
     switch (MessageDlg(SQueryApply, mtConfirmation, mbYesNoCancel)) {
-    case mrCancel:
-        return false;
+    case mrCancel: return false;
     case mrYes:
         DoApply();
         setResult(mrOk);
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -603,7 +626,9 @@ bool TImageListDesignerForm::LayerRowContext(QPoint position)
 
 bool TImageListDesignerForm::MouseWheel(QPoint position, int delta, bool ctrl, bool horizontal)
 {
-    const auto inside = [&](QWidget* w) { return w->isVisible() && QRect(w->mapTo(this, QPoint(0, 0)), w->size()).contains(position); };
+    const auto inside = [&](QWidget* w) {
+        return w->isVisible() && QRect(w->mapTo(this, QPoint(0, 0)), w->size()).contains(position);
+    };
     if (inside(GroupDestination)) {
         Strip.Wheel(delta);
         UpdateControls(Part(TChangePart::Destination));
@@ -662,9 +687,9 @@ bool TImageListDesignerForm::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             const QString t = k->text();
-            const bool passes = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || t.isEmpty() ||
-                                k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
-                                (t.size() == 1 && t[0].isDigit());
+            const bool passes = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || t.isEmpty()
+                                || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab
+                                || (t.size() == 1 && t[0].isDigit());
             if (!passes) {
                 kx::MessageBeep();
                 return true;
@@ -693,8 +718,8 @@ void TImageListDesignerForm::LoadSettings()
     SetDefaultWidth(ini.ReadInteger(QString(), QStringLiteral("DefaultWidth"), 16));
     SetDefaultHeight(ini.ReadInteger(QString(), QStringLiteral("DefaultHeight"), 16));
     GroupSource->setMaximumWidth(ini.ReadInteger(QString(), QStringLiteral("GroupSourceWidth"), 190));
-    GroupDestination->setMinimumHeight(
-        std::clamp(ini.ReadInteger(QString(), QStringLiteral("GroupDestinationHeight"), GroupDestination->height()), 110, 200));
+    GroupDestination->setMinimumHeight(std::clamp(
+        ini.ReadInteger(QString(), QStringLiteral("GroupDestinationHeight"), GroupDestination->height()), 110, 200));
     FDefaultDir = ini.ReadString(QString(), QStringLiteral("DefaultDir"), PicturesFolder());
     FDefaultExportDir = ini.ReadString(QString(), QStringLiteral("DefaultExportDir"), QString());
     FSourceFolder = ini.ReadString(QString(), QStringLiteral("SourceFolder"), QString());

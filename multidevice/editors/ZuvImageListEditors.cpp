@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-
 namespace mdce {
 
 namespace ileditors {

@@ -15,7 +15,6 @@
 #include <climits>
 #include <cmath>
 
-
 namespace mdce {
 
 using namespace Zuv;
@@ -319,7 +318,8 @@ int AddImageFile(TCustomImageList& list, const QString& fileName, int index, TTi
     TBitmapCodecManager::LoadFromFile(fileName, bitmap);
     const int w = bitmap.Width(), h = bitmap.Height();
     int n = 1;
-    if (tile.Usable() && w % tile.Width == 0 && h % tile.Height == 0 && upperExtension(fileName) != QLatin1String(".ICO")) {
+    if (tile.Usable() && w % tile.Width == 0 && h % tile.Height == 0
+        && upperExtension(fileName) != QLatin1String(".ICO")) {
         n = (w / tile.Width) * (h / tile.Height);
         if (n > 1 && !(questions.AskDivide && questions.AskDivide(fileName, n))) n = 1;
     }
@@ -392,7 +392,8 @@ void ExportImages(TCustomImageList& list, TTileSize tile, const QString& fileNam
         for (int j = 0; j < list.Count(); ++j) {
             const TBitmap* picture = list.Bitmap(TSizeF(tile.Width, tile.Height), j);
             if (!picture) continue;
-            const TRectF cell((j % grid.width()) * tile.Width, (j / grid.width()) * tile.Height, tile.Width, tile.Height);
+            const TRectF cell((j % grid.width()) * tile.Width, (j / grid.width()) * tile.Height, tile.Width,
+                              tile.Height);
             canvas.DrawBitmap(*picture, TRectF(0, 0, picture->Width(), picture->Height()), cell, 1, true);
         }
         canvas.EndScene();

@@ -1,8 +1,8 @@
 // The image-list editor's sources column (inserting, naming, renaming in
 // place with the layers following, deleting, moving, clearing design-time
 // data, the tile-size edits) and its import and export actions.
-#include "mdcontroleditors/ZuvImageListDesigner.h"
 #include "DesignHandlers.h"
+#include "mdcontroleditors/ZuvImageListDesigner.h"
 #include "mdcontroleditors/ZuvImageListTexts.h"
 
 #include "mdformdesigner/ZuvLoomUtils.h"
@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-
 
 namespace mdce {
 
@@ -228,8 +227,8 @@ bool TImageListDesignerForm::HasDesignInfo() const
 {
     for (int s = 0; s < FImages->Source().Count(); ++s) {
         const TCustomMultiResBitmap& m = FImages->Source().Items(s)->MultiResBitmap();
-        if (m.TransparentColor != TTransparentColors::None || m.SizeKind != TSizeKind::Custom || m.Width != 0 ||
-            m.Height != 0)
+        if (m.TransparentColor != TTransparentColors::None || m.SizeKind != TSizeKind::Custom || m.Width != 0
+            || m.Height != 0)
             return true;
         for (int i = 0; i < m.Count(); ++i)
             if (!m.Items(i)->FileName.isEmpty()) return true;
@@ -323,7 +322,8 @@ int TImageListDesignerForm::AddImages(const QString& fileName, int index)
     };
     q.AskScale = [](int w, int h, float s) {
         return MessageDlg(Format(SScaleQuestion, {QStringLiteral("%1 × %2").arg(w).arg(h), QString::number(s, 'f', 3)}),
-                          mtConfirmation, mbYesNo) == mrYes;
+                          mtConfirmation, mbYesNo)
+               == mrYes;
     };
     const int last = AddImageFile(*FImages, fileName, index, Tile(), q);
     if (last < 0) {

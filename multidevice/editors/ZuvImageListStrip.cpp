@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-
 namespace mdce {
 
 using namespace Zuv;

@@ -2,8 +2,8 @@
 // their picture, source name and rectangle edits, tile stepping, the
 // window's layer actions and the embedded bitmap editor kept in step with
 // the current layer.
-#include "mdcontroleditors/ZuvImageListDesigner.h"
 #include "DesignHandlers.h"
+#include "mdcontroleditors/ZuvImageListDesigner.h"
 #include "mdcontroleditors/ZuvImageListTexts.h"
 
 #include "mdformdesigner/ZuvLoomUtils.h"
@@ -28,13 +28,11 @@
 
 #include <cmath>
 
-
 namespace mdce {
 
 using namespace Zuv;
 
 namespace illayers {
-
 
 qint64 systemColor(const char* ident)
 {
@@ -219,7 +217,8 @@ void TFrameLayer::SetSelected(bool value)
 
 bool TFrameLayer::IsFocused() const
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxName, ComboBoxName->lineEdit(), EditLeft, EditTop, EditWidth, EditHeight})
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxName, ComboBoxName->lineEdit(), EditLeft, EditTop,
+                                                      EditWidth, EditHeight})
         if (w->hasFocus()) return true;
     return false;
 }
@@ -239,7 +238,8 @@ void TFrameLayer::UpdateControls()
     } end{FUpdating};
     TLayer* layer = Layer();
     const bool on = layer != nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxName, EditLeft, EditTop, EditWidth, EditHeight}) w->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxName, EditLeft, EditTop, EditWidth, EditHeight})
+        w->setEnabled(on);
     ComboBoxName->clear();
     renderPicture();
     if (!layer) {
@@ -284,10 +284,11 @@ void TFrameLayer::renderPicture()
             GridPanelSize->setToolTip(
                 item->MultiResBitmap()->Count() == 0
                     ? QString()
-                    : Format(QStringLiteral("The source \"%s\" contains bitmaps with scales: %s\r\nThe bitmap is shown for "
-                                            "scale %s\r\nThe coordinates are given for the scale %s"),
-                             {layer->Name(), scales.join(QStringLiteral(", ")), QString::number(item->Scale(), 'f', 3),
-                              QStringLiteral("1")}));
+                    : Format(
+                        QStringLiteral("The source \"%s\" contains bitmaps with scales: %s\r\nThe bitmap is shown for "
+                                       "scale %s\r\nThe coordinates are given for the scale %s"),
+                        {layer->Name(), scales.join(QStringLiteral(", ")), QString::number(item->Scale(), 'f', 3),
+                         QStringLiteral("1")}));
             const QRect t = target.toRect();
             if (!t.isEmpty() && !source.isEmpty()) {
                 TBitmap part(t.width(), t.height());
@@ -378,7 +379,8 @@ bool TFrameLayer::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     const bool rectEdit = edit == EditLeft || edit == EditTop || edit == EditWidth || edit == EditHeight;
-    if (event->type() == QEvent::FocusIn && (rectEdit || watched == ComboBoxName || watched == ComboBoxName->lineEdit())) {
+    if (event->type() == QEvent::FocusIn
+        && (rectEdit || watched == ComboBoxName || watched == ComboBoxName->lineEdit())) {
         update();
         SetSelected(true);
     }
@@ -410,9 +412,9 @@ bool TFrameLayer::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         const QString t = k->text();
-        const bool passes = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || t.isEmpty() ||
-                            k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
-                            (t.size() == 1 && t[0].isDigit());
+        const bool passes = (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || t.isEmpty()
+                            || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab
+                            || (t.size() == 1 && t[0].isDigit());
         if (!passes) {
             kx::MessageBeep();
             return true;
@@ -587,7 +589,10 @@ void TImageListDesignerForm::SetMultiresVisible(bool visible)
     if (FMultiresEditor) FMultiresEditor->Show();
 }
 
-QRect TImageListDesignerForm::MultiresRectangle() const { return MultiresVisible() ? FMultiresEditor->SourceRect() : QRect(); }
+QRect TImageListDesignerForm::MultiresRectangle() const
+{
+    return MultiresVisible() ? FMultiresEditor->SourceRect() : QRect();
+}
 
 void TImageListDesignerForm::SetMultiresRectangle(const QRect& rect)
 {
@@ -639,8 +644,7 @@ void TImageListDesignerForm::UpdateMultiresEdit()
     if (sourceMode) {
         if (source && FImages->BitmapItemByName(source->Name(), item, size))
             e.SetCollection(&source->MultiResBitmap(), source->Name());
-        else
-            e.SetCollection(nullptr, QString());
+        else e.SetCollection(nullptr, QString());
         e.SetSourceRectVisible(false);
         e.Refresh(scale);
     } else if (layer && FImages->BitmapItemByName(layer->Name(), item, size)) {

@@ -187,7 +187,8 @@ void TMultiResBitmapForm::FileOpen1Execute()
     FileOpen1BeforeExecute();
     QString dir = FInitialDirs.value(0);
     if (dir.isEmpty())
-        if (Zuv::TCustomBitmapItem* item = FCollection->ItemByScale(FMaxScale, true, true); item && !item->FileName.isEmpty())
+        if (Zuv::TCustomBitmapItem* item = FCollection->ItemByScale(FMaxScale, true, true);
+            item && !item->FileName.isEmpty())
             dir = QFileInfo(item->FileName).absolutePath();
     for (int i = 0; dir.isEmpty() && i < FCollection->Count(); ++i)
         if (!FCollection->Items(i)->FileName.isEmpty()) dir = QFileInfo(FCollection->Items(i)->FileName).absolutePath();

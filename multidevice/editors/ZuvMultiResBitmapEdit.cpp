@@ -134,7 +134,8 @@ void TMultiResBitmapForm::buildForm()
     actAdd->setToolTip(QStringLiteral("Add new item"));
     actDelete = AddAction("actDelete", QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actDelete->setToolTip(QStringLiteral("Delete selected item"));
-    FileOpen1 = AddAction("FileOpen1", QStringLiteral("Fill All From File"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    FileOpen1 =
+        AddAction("FileOpen1", QStringLiteral("Fill All From File"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     FileOpen1->setToolTip(QStringLiteral("Fill All From File|Opens an existing file and fill all items"));
     actRefresh = AddAction("actRefresh", QStringLiteral("Apply"), QKeySequence(Qt::CTRL | Qt::Key_Return));
     actRefresh->setToolTip(QStringLiteral("Apply changes to all items"));
@@ -185,7 +186,8 @@ void TMultiResBitmapForm::buildForm()
     cbSizeKind = new QComboBox(pSize);
     cbSizeKind->setObjectName(QStringLiteral("cbSizeKind"));
     cbSizeKind->setToolTip(QStringLiteral("Determines kind of sizes for images"));
-    cbSizeKind->addItems({QStringLiteral("Custom size"), QStringLiteral("Default size"), QStringLiteral("Size by image")});
+    cbSizeKind->addItems(
+        {QStringLiteral("Custom size"), QStringLiteral("Default size"), QStringLiteral("Size by image")});
     cbSizeKind->setMinimumWidth(64);
     cbSizeKind->setMaximumWidth(160);
     lWidth = new QLabel(QStringLiteral("Width:"), pSize);
@@ -301,9 +303,8 @@ void TMultiResBitmapForm::buildForm()
     TimerAutoScroll = new QTimer(this);
     TimerAutoScroll->setObjectName(QStringLiteral("TimerAutoScroll"));
     TimerAutoScroll->setInterval(50);
-    QObject::connect(TimerAutoScroll, &QTimer::timeout, this, [this] {
-        AutoScrollTick(PreviewScrollBox->viewport()->mapFromGlobal(QCursor::pos()));
-    });
+    QObject::connect(TimerAutoScroll, &QTimer::timeout, this,
+                     [this] { AutoScrollTick(PreviewScrollBox->viewport()->mapFromGlobal(QCursor::pos())); });
     for (QAction* a : Actions) QObject::connect(a, &QAction::changed, this, [] {});
     QObject::connect(ToolBar1, &QToolBar::actionTriggered, this, [this](QAction*) { UpdateActions(); });
 }
@@ -383,7 +384,8 @@ void TMultiResBitmapForm::RefreshImmediately()
 
 void TMultiResBitmapForm::Modified()
 {
-    if (!FClosing && !FCollectionUpdating && Designer() && FCollection && FCollection->Component()) Designer()->Modified();
+    if (!FClosing && !FCollectionUpdating && Designer() && FCollection && FCollection->Component())
+        Designer()->Modified();
 }
 
 void TMultiResBitmapForm::CloseEditor()
@@ -454,7 +456,8 @@ void TMultiResBitmapForm::CollectionChanged()
     order_.clear();
     if (FCollection)
         for (double scale : FCollection->ScaleArray())
-            if (TBitmapItemFrame* row = FrameByItem(FCollection->ItemByScale(scale, true, true)); row && !order_.contains(row)) {
+            if (TBitmapItemFrame* row = FrameByItem(FCollection->ItemByScale(scale, true, true));
+                row && !order_.contains(row)) {
                 order_ << row;
                 row->RefreshControls();
                 row->BitmapChanged = true;
@@ -516,10 +519,8 @@ void TMultiResBitmapForm::RowSelChanged(TBitmapItemFrame* row)
     try {
         if (Designer()) {
             const IPtr<IDesignerSelections> list = CreateSelectionList();
-            if (row && row->Selected() && ItemByFrame(row))
-                list->Add(row->Item());
-            else if (FCollection)
-                list->Add(FCollection);
+            if (row && row->Selected() && ItemByFrame(row)) list->Add(row->Item());
+            else if (FCollection) list->Add(FCollection);
             Designer()->SetSelections(list);
         }
         UpdatePreview(true);
@@ -615,7 +616,8 @@ void TMultiResBitmapForm::DesignerClosed(const IPtr<IDesigner>& designer, bool g
 QString TMultiResBitmapForm::GetRegKey()
 {
     if (!Designer()) return {};
-    return Designer()->GetBaseRegKey() + QStringLiteral("\\Property Editors\\MultiResBitmap Editor\\TMultiResBitmapForm");
+    return Designer()->GetBaseRegKey()
+           + QStringLiteral("\\Property Editors\\MultiResBitmap Editor\\TMultiResBitmapForm");
 }
 
 void TMultiResBitmapForm::showEvent(QShowEvent* e)
@@ -640,10 +642,8 @@ void TMultiResBitmapForm::DoShow()
         SetToolbarVisible(ini.ReadBool(QString(), QStringLiteral("Toolbar"), true));
         FPictureAreaWidth = ini.ReadInteger(FSectionName, QStringLiteral("CategoryWidth"), -1);
         const int previewWidth = ini.ReadInteger(FSectionName, QStringLiteral("PreviewWidth"), -1);
-        if (previewWidth >= 1)
-            FRigntPanelWidth = previewWidth;
-        else if (RightPanel->width() >= 1)
-            FRigntPanelWidth = RightPanel->width();
+        if (previewWidth >= 1) FRigntPanelWidth = previewWidth;
+        else if (RightPanel->width() >= 1) FRigntPanelWidth = RightPanel->width();
         SetPreviewScale(ini.ReadInteger(FSectionName, QStringLiteral("PreviewScale"), 0) / 10000.0);
         FLastPreviewScale = ini.ReadInteger(FSectionName, QStringLiteral("LastPreviewScale"), 10000) / 10000.0;
         for (const QString& name : ini.ReadSection(QStringLiteral("InitialDirs"))) {
@@ -681,10 +681,8 @@ void TMultiResBitmapForm::DoClose()
         SaveFormPos(ini, FSectionName, *this);
         ini.WriteBool(QString(), QStringLiteral("LargeButtons"), LargeButtons());
         ini.WriteBool(QString(), QStringLiteral("Toolbar"), ToolbarVisible());
-        if (FPictureAreaWidth >= 0)
-            ini.WriteInteger(FSectionName, QStringLiteral("CategoryWidth"), FPictureAreaWidth);
-        else
-            ini.DeleteKey(FSectionName, QStringLiteral("CategoryWidth"));
+        if (FPictureAreaWidth >= 0) ini.WriteInteger(FSectionName, QStringLiteral("CategoryWidth"), FPictureAreaWidth);
+        else ini.DeleteKey(FSectionName, QStringLiteral("CategoryWidth"));
         const int previewWidth = paneShown() && RightPanel->width() > 0 ? RightPanel->width() : FRigntPanelWidth;
         if (previewWidth > 0) ini.WriteInteger(FSectionName, QStringLiteral("PreviewWidth"), previewWidth);
         ini.WriteInteger(FSectionName, QStringLiteral("PreviewScale"), int(std::lround(FPreviewScale * 10000)));
@@ -721,22 +719,21 @@ void TMultiResBitmapForm::changeEvent(QEvent* e)
 {
     TToolbarDesignWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Activate();
-        else
-            Deactivate();
+        if (isActiveWindow()) Activate();
+        else Deactivate();
     }
 }
 
 // ---- opening ------------------------------------------------------------------------------------------------
 
-TMultiResBitmapForm* ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer, Zuv::TCustomMultiResBitmap* multiResBitmap,
-                                              const QString& propertyName, const TMultiResBitmapFormClass& formClass)
+TMultiResBitmapForm* ShowMultiResBitmapEditor(const IPtr<IDesigner>& designer,
+                                              Zuv::TCustomMultiResBitmap* multiResBitmap, const QString& propertyName,
+                                              const TMultiResBitmapFormClass& formClass)
 {
     if (!designer || !multiResBitmap || propertyName.trimmed().isEmpty()) return nullptr;
     for (TMultiResBitmapForm* f : OpenEditors())
-        if (f->Designer().get() == designer.get() && f->Collection() == multiResBitmap &&
-            QString::localeAwareCompare(f->PropertyName().toLower(), propertyName.toLower()) == 0) {
+        if (f->Designer().get() == designer.get() && f->Collection() == multiResBitmap
+            && QString::localeAwareCompare(f->PropertyName().toLower(), propertyName.toLower()) == 0) {
             f->show();
             f->raise();
             f->activateWindow();

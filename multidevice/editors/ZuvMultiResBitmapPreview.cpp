@@ -41,7 +41,8 @@ QRect VisiblePart(int W, int H, const QRect& area, int horzPosition, int vertPos
         return (std::clamp(e + m - 5, 0, size) / m) * m;
     };
     const int left = start(horzPosition, W), top = start(vertPosition, H);
-    return QRect(QPoint(left, top), QPoint(end(area.width(), horzPosition, W) - 1, end(area.height(), vertPosition, H) - 1));
+    return QRect(QPoint(left, top),
+                 QPoint(end(area.width(), horzPosition, W) - 1, end(area.height(), vertPosition, H) - 1));
 }
 
 } // namespace ZuvMultiResBitmapEdit
@@ -61,8 +62,8 @@ void TMultiResBitmapForm::buildPreviewMenu()
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (double scale : {0.25, 0.5, 1.0, 2.0, 4.0}) {
-        const QString caption = scale >= 1 ? QString::number(std::lround(scale))
-                                           : QStringLiteral("1 / %1").arg(std::lround(1 / scale));
+        const QString caption =
+            scale >= 1 ? QString::number(std::lround(scale)) : QStringLiteral("1 / %1").arg(std::lround(1 / scale));
         QAction* item = PopupMenu3->addAction(caption);
         item->setCheckable(true);
         item->setData(int(std::lround(scale * 10000)));
@@ -85,10 +86,8 @@ void TMultiResBitmapForm::updateMenuMarks()
 
 void TMultiResBitmapForm::PreviewMenuClick(int tag)
 {
-    if (paneShown())
-        SetPreviewScale(tag / 10000.0);
-    else
-        FLastPreviewScale = tag / 10000.0;
+    if (paneShown()) SetPreviewScale(tag / 10000.0);
+    else FLastPreviewScale = tag / 10000.0;
     updateMenuMarks();
 }
 
@@ -370,14 +369,10 @@ void TMultiResBitmapForm::previewMouseMoveCore(const QPoint& position, bool drag
         SetActiveCorner(corners);
     }
     const int shown = dragging ? FActiveCorner : corners;
-    if (shown == crTopLeft || shown == crBottomRight)
-        PreviewPaintBox->setCursor(Qt::SizeFDiagCursor);
-    else if (shown == crTopRight || shown == crBottomLeft)
-        PreviewPaintBox->setCursor(Qt::SizeBDiagCursor);
-    else if (shown == crAll)
-        PreviewPaintBox->setCursor(Qt::ArrowCursor);
-    else
-        PreviewPaintBox->unsetCursor();
+    if (shown == crTopLeft || shown == crBottomRight) PreviewPaintBox->setCursor(Qt::SizeFDiagCursor);
+    else if (shown == crTopRight || shown == crBottomLeft) PreviewPaintBox->setCursor(Qt::SizeBDiagCursor);
+    else if (shown == crAll) PreviewPaintBox->setCursor(Qt::ArrowCursor);
+    else PreviewPaintBox->unsetCursor();
 }
 
 void TMultiResBitmapForm::PreviewMouseUp(const QPoint& position)
@@ -413,12 +408,10 @@ void TMultiResBitmapForm::AutoScrollTick(const QPoint& cursor)
 {
     const QSize client = PreviewScrollBox->viewport()->size();
     const int x = cursor.x(), y = cursor.y();
-    if (x < 8)
-        PreviewScrollBox->SetHorzPosition(PreviewScrollBox->HorzPosition() + x - 9);
+    if (x < 8) PreviewScrollBox->SetHorzPosition(PreviewScrollBox->HorzPosition() + x - 9);
     else if (x > client.width() - 8)
         PreviewScrollBox->SetHorzPosition(PreviewScrollBox->HorzPosition() + x - client.width() + 9);
-    if (y < 8)
-        PreviewScrollBox->SetVertPosition(PreviewScrollBox->VertPosition() + y - 9);
+    if (y < 8) PreviewScrollBox->SetVertPosition(PreviewScrollBox->VertPosition() + y - 9);
     else if (y > client.height() - 8)
         PreviewScrollBox->SetVertPosition(PreviewScrollBox->VertPosition() + y - client.height() + 9);
     previewMouseMoveCore(cursor, FSourceRectActive);

@@ -2,13 +2,9 @@
 
 TCustomSyntheticProperty::TCustomSyntheticProperty(const IPtr<IDesigner>& designer, int propCount)
     : TBasePropertyEditor(designer, propCount)
-{
-}
+{}
 
-TPropertyAttributes TCustomSyntheticProperty::GetAttributes()
-{
-    return {paReadOnly, paNotNestable};
-}
+TPropertyAttributes TCustomSyntheticProperty::GetAttributes() { return {paReadOnly, paNotNestable}; }
 
 bool TCustomSyntheticProperty::GetEditValue(QString& value)
 {

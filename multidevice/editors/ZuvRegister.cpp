@@ -20,9 +20,9 @@
 #include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HostStrings.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
 #include "rtl/PackageResources.h"
@@ -89,12 +89,14 @@ Installed& installed()
 TPersistentClass zuvClass(const char* name)
 {
     TPersistentClass cls = FindZuvClass(QString::fromLatin1(name));
-    if (!cls) throw EDesignRegistrationError(QStringLiteral("mdcontroleditors: no ZUV class %1").arg(QLatin1String(name)));
+    if (!cls)
+        throw EDesignRegistrationError(QStringLiteral("mdcontroleditors: no ZUV class %1").arg(QLatin1String(name)));
     return cls;
 }
 
 // A palette entry of a ZUV class: its record and the type of its objects.
-#define C(Name) TComponentClassEntry{zuvClass(#Name), &typeid(Zuv::Name)}
+#define C(Name)                                                                                                        \
+    TComponentClassEntry { zuvClass(#Name), &typeid(Zuv::Name) }
 #define K(Name) zuvClass(#Name)
 
 void palette(const QString& page, std::vector<TComponentClassEntry> classes)
@@ -158,12 +160,12 @@ void Register()
                            C(TSpinBox), C(TComboEdit), C(TComboTrackBar), C(TPlotGrid), C(TMagnifierGlass)});
     palette(SGridsColumns, {C(TGrid), C(TStringGrid), C(THeader)});
     palette(srCommonControls, {C(TTabControl), C(TMultiView)});
-    palette(SAnimations, {C(TColorAnimation), C(TGradientAnimation), C(TFloatAnimation), C(TRectAnimation),
-                          C(TBitmapAnimation), C(TBitmapListAnimation), C(TColorKeyAnimation), C(TFloatKeyAnimation),
-                          C(TPathAnimation)});
-    palette(SColors, {C(THueTrackBar), C(TAlphaTrackBar), C(TBWTrackBar), C(TColorQuad), C(TColorPicker),
-                      C(TGradientEdit), C(TColorBox), C(TColorPanel), C(TComboColorBox), C(TColorButton),
-                      C(TColorComboBox), C(TColorListBox)});
+    palette(SAnimations,
+            {C(TColorAnimation), C(TGradientAnimation), C(TFloatAnimation), C(TRectAnimation), C(TBitmapAnimation),
+             C(TBitmapListAnimation), C(TColorKeyAnimation), C(TFloatKeyAnimation), C(TPathAnimation)});
+    palette(SColors,
+            {C(THueTrackBar), C(TAlphaTrackBar), C(TBWTrackBar), C(TColorQuad), C(TColorPicker), C(TGradientEdit),
+             C(TColorBox), C(TColorPanel), C(TComboColorBox), C(TColorButton), C(TColorComboBox), C(TColorListBox)});
     componentEditor(K(TColorButton), &ZuvEditors::TForceOnClickEditor::Class);
     componentEditor(K(TSwitch), &ZuvEditors::TForceOnSwitchEditor::Class);
     {
@@ -179,9 +181,9 @@ void Register()
     palette(SShapes, {C(TLine), C(TRectangle), C(TRoundRect), C(TEllipse), C(TCircle), C(TArc), C(TPie), C(TText),
                       C(TPath), C(TImage), C(TPaintBox), C(TCalloutRectangle), C(TSelection), C(TSelectionPoint)});
     palette(SScene3D, {C(TCamera), C(TLight), C(TDummy), C(TProxyObject)});
-    palette(SShapes3D, {C(TPlane), C(TDisk), C(TCube), C(TMesh), C(TSphere), C(TCylinder), C(TRoundCube), C(TCone),
-                        C(TGrid3D), C(TStrokeCube), C(TText3D), C(TPath3D), C(TRectangle3D), C(TEllipse3D),
-                        C(TModel3D)});
+    palette(SShapes3D,
+            {C(TPlane), C(TDisk), C(TCube), C(TMesh), C(TSphere), C(TCylinder), C(TRoundCube), C(TCone), C(TGrid3D),
+             C(TStrokeCube), C(TText3D), C(TPath3D), C(TRectangle3D), C(TEllipse3D), C(TModel3D)});
     palette(SLayers3D, {C(TLayout3D), C(TBufferLayer3D), C(TSplitter3D), C(TSolidLayer3D), C(TImage3D), C(TLayer3D),
                         C(TTextLayer3D)});
     gRegistrations << kx::addNoIcon({C(TMaterialBook)});
@@ -193,10 +195,9 @@ void Register()
                        C(TFramedVertScrollBox), C(TPresentedScrollBox)});
     palette(SInternet, {C(TWebBrowser)});
     palette(SStyles, {C(TStyleObject), C(TActiveStyleObject), C(TTabStyleObject), C(TCheckStyleObject),
-                      C(TButtonStyleObject), C(TSystemButtonObject), C(TTintedStyleObject),
-                      C(TTintedButtonStyleObject), C(TMaskedImage), C(TActiveMaskedImage), C(TStyleTextObject),
-                      C(TActiveStyleTextObject), C(TTabStyleTextObject), C(TButtonStyleTextObject),
-                      C(TActiveOpacityObject)});
+                      C(TButtonStyleObject), C(TSystemButtonObject), C(TTintedStyleObject), C(TTintedButtonStyleObject),
+                      C(TMaskedImage), C(TActiveMaskedImage), C(TStyleTextObject), C(TActiveStyleTextObject),
+                      C(TTabStyleTextObject), C(TButtonStyleTextObject), C(TActiveOpacityObject)});
     palette(srSystem, {C(TTimer)});
 
     GroupDescendentsWith(K(TAppAnalytics), zuvObject);
@@ -275,11 +276,11 @@ void Register()
     selectionEditor(K(TCommonCustomForm), &TMobileFormFilter::Class);
     selectionEditor(K(TCustomGrid), &TGridSelectionEditor::Class);
     selectionEditor(K(TCustomAddressBook), &TAddressBookSelectionEditor::Class);
-    for (TPersistentClass cls :
-         {K(TPlane), K(TDisk), K(TCube), K(TMesh), K(TSphere), K(TCylinder), K(TRoundCube), K(TCone), K(TGrid3D),
-          K(TStrokeCube), K(TText3D), K(TPath3D), K(TRectangle3D), K(TEllipse3D), K(TModel3D), K(TLayout3D),
-          K(TBufferLayer3D), K(TSplitter3D), K(TSolidLayer3D), K(TImage3D), K(TLayer3D), K(TTextLayer3D), K(TCamera),
-          K(TDummy), K(TProxyObject)})
+    for (TPersistentClass cls : {K(TPlane),    K(TDisk),          K(TCube),        K(TMesh),         K(TSphere),
+                                 K(TCylinder), K(TRoundCube),     K(TCone),        K(TGrid3D),       K(TStrokeCube),
+                                 K(TText3D),   K(TPath3D),        K(TRectangle3D), K(TEllipse3D),    K(TModel3D),
+                                 K(TLayout3D), K(TBufferLayer3D), K(TSplitter3D),  K(TSolidLayer3D), K(TImage3D),
+                                 K(TLayer3D),  K(TTextLayer3D),   K(TCamera),      K(TDummy),        K(TProxyObject)})
         selectionEditor(cls, &TCommon3DSelectionEditor::Class);
 
     categories(sActionCategoryName,
@@ -287,24 +288,25 @@ void Register()
     categories(sDragNDropCategoryName, {"Drag*", "Dock*", "UseDockManager", "OnDockOver", "OnGetSiteInfo", "OnDragOver",
                                         "On*Drop", "On*Drag", "On*Dock"});
     categories(sHelpCategoryName, {"Help*", "*Help", "Hint*", "*Hint"});
-    categories(sLayoutCategoryName, {"Left", "Top", "Width", "Height", "TabOrder", "TabStop", "Align", "Anchors",
-                                     "Constraints", "AutoSize", "AutoScroll", "Scaled", "OnResize", "OnConstrained",
-                                     "OnCanResize"});
+    categories(sLayoutCategoryName,
+               {"Left", "Top", "Width", "Height", "TabOrder", "TabStop", "Align", "Anchors", "Constraints", "AutoSize",
+                "AutoScroll", "Scaled", "OnResize", "OnConstrained", "OnCanResize"});
     categories(sLegacyCategoryName, {"Ctl3d", "ParentCtl3d", "OldCreateOrder"});
     gRegistrations << kx::addPropertyTypeInCategory(sLinkageCategoryName, QStringLiteral("TComponent"));
     categories(sLocaleCategoryName, {"Ime*", "BiDi*", "ParentBiDi*"});
     categories(sVisualCategoryName,
-               {"Left",       "Top",         "Width",       "Height",   "Visible",      "Enabled",  "Caption",
-                "Align",      "Alignment",   "ParentColor", "ParentFont", "Bevel*",     "Border*",  "ClientHeight",
-                "ClientWidth", "Scaled",     "AutoSize",    "EditMask", "OnShow",       "OnPaint",  "OnClose",
-                "OnCloseQuery", "OnResize",  "OnConstrained", "OnActivate", "OnDeactivate", "OnCanResize", "OnHide"});
+               {"Left",       "Top",          "Width",       "Height",       "Visible",    "Enabled",
+                "Caption",    "Align",        "Alignment",   "ParentColor",  "ParentFont", "Bevel*",
+                "Border*",    "ClientHeight", "ClientWidth", "Scaled",       "AutoSize",   "EditMask",
+                "OnShow",     "OnPaint",      "OnClose",     "OnCloseQuery", "OnResize",   "OnConstrained",
+                "OnActivate", "OnDeactivate", "OnCanResize", "OnHide"});
     for (const char* type : {"TFont", "TAlphaColor", "TBrush", "TCursor"})
         gRegistrations << kx::addPropertyTypeInCategory(sVisualCategoryName, QString::fromLatin1(type));
     categories(sInputCategoryName, {"AutoScroll", "KeyPreview", "ReadOnly", "Enabled", "OnClick", "OnDblClick",
                                     "OnShortCut", "OnKey*", "OnMouse*"});
     categories(sLocalizableCategoryName,
-               {"BiDiMode", "Caption", "Constraints", "EditMask", "Glyph", "Height", "Hint", "Icon", "ImeMode", "ImeName",
-                "Left", "ParentBiDiMode", "ParentFont", "Picture", "Text", "Top", "Width"});
+               {"BiDiMode", "Caption", "Constraints", "EditMask", "Glyph", "Height", "Hint", "Icon", "ImeMode",
+                "ImeName", "Left", "ParentBiDiMode", "ParentFont", "Picture", "Text", "Top", "Width"});
     gRegistrations << kx::addPropertiesInCategory(sLocalizableCategoryName, QStringLiteral("TCommonCustomForm"),
                                                   {"ClientHeight", "ClientWidth", "HelpFile"});
     gRegistrations << kx::addPropertyTypeInCategory(sLocalizableCategoryName, QStringLiteral("TFont"));
@@ -323,10 +325,11 @@ void Register()
     actions(STabCategory, {C(TNextTabAction)}, nullptr);
     actions(STabCategory, {C(TPreviousTabAction)}, nullptr);
     actions(kx::SPhoneCategory, {C(TPhoneCallAction)}, nullptr);
-    actions(kx::SMediaLibraryCategory, {C(TTakePhotoFromLibraryAction), C(TTakePhotoFromCameraAction), C(TShowShareSheetAction)},
-            nullptr);
-    actions(kx::SMediaLibraryCategory, {C(TMediaPlayerStart), C(TMediaPlayerStop), C(TMediaPlayerPlayPause),
-                                    C(TMediaPlayerCurrentTime), C(TMediaPlayerVolume)},
+    actions(kx::SMediaLibraryCategory,
+            {C(TTakePhotoFromLibraryAction), C(TTakePhotoFromCameraAction), C(TShowShareSheetAction)}, nullptr);
+    actions(kx::SMediaLibraryCategory,
+            {C(TMediaPlayerStart), C(TMediaPlayerStop), C(TMediaPlayerPlayPause), C(TMediaPlayerCurrentTime),
+             C(TMediaPlayerVolume)},
             nullptr);
 
     propertyEditor("string", K(TCustomBitmapItem), "Name", &TBitmapNameProperty::Class);
@@ -405,8 +408,7 @@ void initialization()
     kx::registerPackageResources(QStringLiteral("mdcontroleditors"), kx_mdcontroleditors_resources);
     // The host's palette shows each class with the class bitmap its package
     // carries, found as the designer finds the icons of its components.
-    inst.previousPaletteIcons =
-        kx::SetPaletteIconSource([](TPersistentClass c) { return ZuvSurface::ClassBitmap(c); });
+    inst.previousPaletteIcons = kx::SetPaletteIconSource([](TPersistentClass c) { return ZuvSurface::ClassBitmap(c); });
     inst.paletteIcons = true;
     const IPtr<IInterface> behavior(IPtr<IPresentedControlBehavior>(new TPresentedControlBehavior));
     TBehaviorServices::Current().AddBehaviorService(IPresentedControlBehavior::IID, behavior);

@@ -88,8 +88,8 @@ void TMobileFormFilter::FilterProperties(const IPtr<IDesignerSelections>& select
     for (int i = 0; i < selection->GetCount(); ++i) {
         auto* form = dynamic_cast<Zuv::TCustomForm*>(selection->Get(i));
         if (!form || !form->Designer() || !form->Designer()->GetHasFixedSize()) continue;
-        removeRows(properties, {"Width", "Height", "ClientWidth", "ClientHeight", "Left", "Top", "WindowState", "Position",
-                                "BorderIcons", "TopMost"});
+        removeRows(properties, {"Width", "Height", "ClientWidth", "ClientHeight", "Left", "Top", "WindowState",
+                                "Position", "BorderIcons", "TopMost"});
     }
 }
 
@@ -112,7 +112,8 @@ void TTintColorFilter::FilterProperties(const IPtr<IDesignerSelections>& selecti
         auto* control = dynamic_cast<Zuv::TStyledControl*>(selection->Get(i));
         TZuvObject* element = control ? styleElementOf(control) : nullptr;
         const bool button = dynamic_cast<Zuv::TButton*>(control) || dynamic_cast<Zuv::TSpeedButton*>(control);
-        const bool tinted = (button || dynamic_cast<Zuv::TToolBar*>(control)) && tintable(resourceOf(element, "background"));
+        const bool tinted =
+            (button || dynamic_cast<Zuv::TToolBar*>(control)) && tintable(resourceOf(element, "background"));
         if (!tinted) removeRows(properties, {"TintColor"});
         if (!button || !tintable(resourceOf(element, "icon"))) removeRows(properties, {"IconTintColor"});
     }

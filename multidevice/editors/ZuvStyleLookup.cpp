@@ -35,7 +35,9 @@ void RegisterStyleLookupEditors(kx::RegistrationList& into)
     };
     for (const auto& b : bindings) {
         TPersistentClass owner = Zuv::FindZuvClass(QString::fromLatin1(b.owner));
-        if (!owner) throw EDesignRegistrationError(QStringLiteral("mdcontroleditors: no ZUV class %1").arg(QLatin1String(b.owner)));
+        if (!owner)
+            throw EDesignRegistrationError(
+                QStringLiteral("mdcontroleditors: no ZUV class %1").arg(QLatin1String(b.owner)));
         into << kx::addPropertyEditor(QStringLiteral("string"), owner, QString::fromLatin1(b.property), b.editor);
     }
 }
@@ -78,7 +80,8 @@ void TStyleLookupPropertyValues::SetValue(const QString& value)
     }
 }
 
-void TStyleLookupPropertyValues::GetStyledControl(Zuv::TStyledControl*& control, QString& baseName, Zuv::TCustomForm*& scene)
+void TStyleLookupPropertyValues::GetStyledControl(Zuv::TStyledControl*& control, QString& baseName,
+                                                  Zuv::TCustomForm*& scene)
 {
     control = nullptr;
     baseName.clear();
@@ -92,10 +95,8 @@ void TStyleLookupPropertyValues::GetStyledControl(Zuv::TStyledControl*& control,
         return;
     }
     // A form or another object of a form is its own scene.
-    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(first))
-        scene = form;
-    else if (auto* object = dynamic_cast<TZuvObject*>(first))
-        scene = formOf(object);
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(first)) scene = form;
+    else if (auto* object = dynamic_cast<TZuvObject*>(first)) scene = formOf(object);
 }
 
 bool TStyleLookupPropertyValues::SkipStyle(const QString& baseName, const QString& styleName)
@@ -105,7 +106,8 @@ bool TStyleLookupPropertyValues::SkipStyle(const QString& baseName, const QStrin
         if (styleName.contains(QLatin1String(part))) return true;
     if (baseName.startsWith(QLatin1String("button")) && styleName.contains(QLatin1String("segment"))) return true;
     if (baseName.contains(QLatin1String("button")) && styleName.contains(QLatin1String("bordered")))
-        if (Zuv::TStyleDescription* d = CurrentStyleDescription(); d && d->PlatformTarget.contains(QLatin1String("[ANDROID]")))
+        if (Zuv::TStyleDescription* d = CurrentStyleDescription();
+            d && d->PlatformTarget.contains(QLatin1String("[ANDROID]")))
             return true;
     return false;
 }
@@ -162,8 +164,9 @@ void TStyleLookupPropertyValues::GetValues(const TGetStrProc& proc)
                 if (stored.isEmpty()) continue;
                 if (!baseName.isEmpty()) {
                     if (SkipStyle(baseName, name)) continue;
-                    if (name.contains(baseName) ||
-                        (baseName.startsWith(QLatin1String("speedbutton")) && name.contains(QLatin1String("button"))))
+                    if (name.contains(baseName)
+                        || (baseName.startsWith(QLatin1String("speedbutton"))
+                            && name.contains(QLatin1String("button"))))
                         add(stored);
                 } else if (!SkipStyle(QString(), name) && !SkipSceneStyle(name)) {
                     add(stored);
@@ -181,7 +184,8 @@ void TStyleLookupPropertyValues::GetValues(const TGetStrProc& proc)
     }
 }
 
-void TListBoxDefaultsProperty::GetStyledControl(Zuv::TStyledControl*& control, QString& baseName, Zuv::TCustomForm*& scene)
+void TListBoxDefaultsProperty::GetStyledControl(Zuv::TStyledControl*& control, QString& baseName,
+                                                Zuv::TCustomForm*& scene)
 {
     control = nullptr;
     baseName.clear();
@@ -231,7 +235,8 @@ void TStyleLookupProperty::ListDrawValue(const QString& value, QPainter& canvas,
     {
         QPainter p(&picture);
         const QSizeF fitted = area.scaled(QSizeF(50, kEntryHeight), Qt::KeepAspectRatio);
-        const QRectF target((50 - fitted.width()) / 2, (kEntryHeight - fitted.height()) / 2, fitted.width(), fitted.height());
+        const QRectF target((50 - fitted.width()) / 2, (kEntryHeight - fitted.height()) / 2, fitted.width(),
+                            fitted.height());
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, shot.Image());
     }
@@ -251,12 +256,14 @@ bool containsAny(const QString& name, std::initializer_list<const char*> parts)
 
 bool TStyleLookupPropertyListBox::SkipStyle(const QString& baseName, const QString& styleName)
 {
-    return containsAny(styleName, {"listboxitem", "header", "footer"}) || TStyleLookupProperty::SkipStyle(baseName, styleName);
+    return containsAny(styleName, {"listboxitem", "header", "footer"})
+           || TStyleLookupProperty::SkipStyle(baseName, styleName);
 }
 
 bool TStyleLookupPropertyEdit::SkipStyle(const QString& baseName, const QString& styleName)
 {
-    return containsAny(styleName, {"editbutton", "dateedit", "timeedit"}) || TStyleLookupProperty::SkipStyle(baseName, styleName);
+    return containsAny(styleName, {"editbutton", "dateedit", "timeedit"})
+           || TStyleLookupProperty::SkipStyle(baseName, styleName);
 }
 
 bool TStyleLookupPropertyCalendar::SkipStyle(const QString& baseName, const QString& styleName)

@@ -34,8 +34,10 @@ QtMessageHandler gQtHandler = nullptr;
 void traceTimerErrors(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
 {
     if (Type == QtWarningMsg
-        && (Message.startsWith(QLatin1String("QObject::killTimer")) || Message.startsWith(QLatin1String("QObject::startTimer"))
-            || Message.startsWith(QLatin1String("QBasicTimer")) || Message.startsWith(QLatin1String("QObject::~QObject: Timers")))) {
+        && (Message.startsWith(QLatin1String("QObject::killTimer"))
+            || Message.startsWith(QLatin1String("QObject::startTimer"))
+            || Message.startsWith(QLatin1String("QBasicTimer"))
+            || Message.startsWith(QLatin1String("QObject::~QObject: Timers")))) {
         void* frames[64];
         const int n = backtrace(frames, 64);
         std::fprintf(stderr, "%s\nThe stack of the timer's use:\n", Message.toLocal8Bit().constData());
@@ -105,7 +107,8 @@ void announceHomeChange()
     std::set<Hook> hooks;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            void* handle = dlopen(info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+            void* handle =
+                dlopen(info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
             if (!handle) return 0;
             if (void* f = dlsym(handle, "kxTestHomeChanged"))
                 static_cast<std::set<Hook>*>(data)->insert(reinterpret_cast<Hook>(f));

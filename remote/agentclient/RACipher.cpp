@@ -18,10 +18,7 @@ namespace RACipher {
 
 namespace {
 
-QString HexByte4(std::uint8_t b)
-{
-    return QStringLiteral("%1").arg(b, 4, 16, QLatin1Char('0')).toUpper();
-}
+QString HexByte4(std::uint8_t b) { return QStringLiteral("%1").arg(b, 4, 16, QLatin1Char('0')).toUpper(); }
 
 int HexDigit(QChar c)
 {
@@ -43,8 +40,7 @@ QString Encrypt(const QString& S)
     try {
         TPC1Cipher cipher(RACipherKey());
         const QByteArray bytes = cipher.Encipher(kx::toAnsi(S + RACipherSuffix()));
-        return QString::fromLatin1(
-            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
     } catch (...) {
         qCWarning(lcRemoteAgentClient, "Enciphering failed; the text stays as it was: %s",
                   qUtf8Printable(currentExceptionText()));

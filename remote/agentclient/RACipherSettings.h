@@ -45,21 +45,15 @@ inline bool IsValidCipherValue(const QString& v)
 
 inline QString ReadCipherSetting(const char* name, const char* defaultValue)
 {
-    const QString value = AppIniFile()->ReadString(QLatin1String(CipherSettingsSection), QLatin1String(name),
-                                                   QString());
+    const QString value =
+        AppIniFile()->ReadString(QLatin1String(CipherSettingsSection), QLatin1String(name), QString());
     return IsValidCipherValue(value) ? value : QString::fromLatin1(defaultValue);
 }
 
 // The key of the cipher used by all three encodings.
-inline QString RACipherKey()
-{
-    return ReadCipherSetting(CipherKeySetting, DefaultCipherKey);
-}
+inline QString RACipherKey() { return ReadCipherSetting(CipherKeySetting, DefaultCipherKey); }
 
 // The text appended to every password before it is enciphered.
-inline QString RACipherSuffix()
-{
-    return ReadCipherSetting(CipherSuffixSetting, DefaultCipherSuffix);
-}
+inline QString RACipherSuffix() { return ReadCipherSetting(CipherSuffixSetting, DefaultCipherSuffix); }
 
 } // namespace RACipher

@@ -3,9 +3,9 @@
 // and the process-wide client factory.
 #include "remoteagentclient/RAClientBase.h"
 
-#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
+#include "remoteagentclient/RACipher.h"
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"
@@ -78,8 +78,7 @@ int TimeoutSetting(const char* Ident)
 
 const QString SReleasedInCall =
     QStringLiteral("The operation stopped: the client was disconnected or freed from inside one of its callbacks");
-const QString SConnectInCall =
-    QStringLiteral("The client cannot connect from inside one of its own callbacks");
+const QString SConnectInCall = QStringLiteral("The client cannot connect from inside one of its own callbacks");
 const QString SPasswordFileNotInCodePage = QStringLiteral(
     "The password file \"%1\" holds bytes that the code page %2 does not define; the agent could not tell the "
     "password from other passwords.");
@@ -91,10 +90,10 @@ const QString SPlatformMismatch =
     QStringLiteral("Connection refused. Profile platform (%1) does not match remote/host machine platform (%2)");
 const QString SVersionMismatch =
     QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '%1'");
-const QString SVersionMismatchCopied = QStringLiteral(
-    "Connection refused. Outrider Server version mismatch - expecting version '%1'.\r\n\r\n"
-    "A new Outrider Server installer package has been copied to directory '%2' on host machine '%3'. "
-    "Please reinstall and restart the Outrider Server to resolve this problem.");
+const QString SVersionMismatchCopied =
+    QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '%1'.\r\n\r\n"
+                   "A new Outrider Server installer package has been copied to directory '%2' on host machine '%3'. "
+                   "Please reinstall and restart the Outrider Server to resolve this problem.");
 const QString SVersionMismatchCopyFailed = QStringLiteral(
     "Connection refused. Outrider Server version mismatch - expecting version '%1'.\r\n\r\n"
     "An error occurred while copying a new Outrider Server installer package to directory '%2' on host machine "
@@ -113,28 +112,18 @@ std::int32_t RAExceptionErrorNumber(TRAOperation Operation)
     case raoGenerateKeyPair:
     case raoStripDebug:
     case raoCreateUWPPackageFile:
-    case raoSignUWPPackage:
-        return RAErrException;
-    default:
-        return RAErrorNumber(Operation, RAErrException);
+    case raoSignUWPPackage: return RAErrException;
+    default: return RAErrorNumber(Operation, RAErrException);
     }
 }
 
 // ---- client ------------------------------------------------------------------------
 
 TRAClient::TRAClient(const QString& Name, const IPtr<IVirtualFile>& VFS)
-    : FName(Name),
-      FHostName(QStringLiteral("localhost")),
-      FPort(64211),
-      FLastErrNo(0),
-      FAllowPartialCopy(false),
-      FConnected(false),
-      FFileMarker(nullptr),
-      FDirectoryMarker(std::make_unique<TMarker>()),
-      FVirtualFile(VFS),
+    : FName(Name), FHostName(QStringLiteral("localhost")), FPort(64211), FLastErrNo(0), FAllowPartialCopy(false),
+      FConnected(false), FFileMarker(nullptr), FDirectoryMarker(std::make_unique<TMarker>()), FVirtualFile(VFS),
       FDebugWithPort(false)
-{
-}
+{}
 
 TRAClient::~TRAClient()
 {
@@ -173,10 +162,12 @@ TRUDProperties TRAClient::ConnectionProperties() const
     props.Add(QStringLiteral("DSAuthenticationPassword"), FPassword);
     props.Add(QStringLiteral("BufferKBSize"), QStringLiteral("512"));
     props.Add(QStringLiteral("IPImplementationID"), AgentIPImplementationID);
-    if (const int ms = TimeoutSetting(ConnectTimeoutSetting)) props.Add(QStringLiteral("ConnectTimeout"), QString::number(ms));
+    if (const int ms = TimeoutSetting(ConnectTimeoutSetting))
+        props.Add(QStringLiteral("ConnectTimeout"), QString::number(ms));
     if (const int ms = TimeoutSetting(CommunicationTimeoutSetting))
         props.Add(QStringLiteral("CommunicationTimeout"), QString::number(ms));
-    if (const int ms = TimeoutSetting(CallTimeoutSetting)) props.Add(QStringLiteral("CallTimeout"), QString::number(ms));
+    if (const int ms = TimeoutSetting(CallTimeoutSetting))
+        props.Add(QStringLiteral("CallTimeout"), QString::number(ms));
     return props;
 }
 
@@ -207,7 +198,8 @@ bool TRAClient::UpdateOutrider()
     if (kpx.isEmpty()) return false;
     if (FPlatform != QLatin1String("OSX32") && FPlatform != QLatin1String("OSX64")) return false;
     const QString installer =
-        JoinLocalPath(JoinLocalPath(kpx, QStringLiteral("Outrider")), QStringLiteral("Outrider") + QStringLiteral("20.0") + QStringLiteral(".pkg"));
+        JoinLocalPath(JoinLocalPath(kpx, QStringLiteral("Outrider")),
+                      QStringLiteral("Outrider") + QStringLiteral("20.0") + QStringLiteral(".pkg"));
     // Into the agent's scratch directory, transfer flags 1, no destination
     // name, no listener.
     return PutFile(QStringLiteral(".\\"), installer, 1, QString(), nullptr);
@@ -374,10 +366,8 @@ bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
             } catch (const Exception& E) {
                 // The socket layer's own errors leave no text; others name
                 // their class (the agent's refusal of the password, time-outs).
-                if (E.ClassName() == QLatin1String("EIdSocketError"))
-                    FLastError.clear();
-                else
-                    FLastError = E.ClassName() + QStringLiteral(": ") + E.Message();
+                if (E.ClassName() == QLatin1String("EIdSocketError")) FLastError.clear();
+                else FLastError = E.ClassName() + QStringLiteral(": ") + E.Message();
                 if (connection) {
                     Close(connection.get());
                     connection.reset();
@@ -427,10 +417,8 @@ void TRAClient::SetCredential(const TRACredential& Credential)
             FCredentialError = error;
             return;
         }
-        if (Credential.IsEncrypted)
-            FPassword = RACipher::Encrypt(Credential.PasswordOrPassFile);
-        else
-            FPassword = RACipher::Encrypt(RACipher::Encrypt(Credential.PasswordOrPassFile));
+        if (Credential.IsEncrypted) FPassword = RACipher::Encrypt(Credential.PasswordOrPassFile);
+        else FPassword = RACipher::Encrypt(RACipher::Encrypt(Credential.PasswordOrPassFile));
         return;
     }
     FPassword.clear();
@@ -486,10 +474,8 @@ TRAClientFactory* TRAClientFactory::GetInstance()
     TRAClientFactory* current = FInstance.load();
     if (!current) {
         auto* created = new TRAClientFactory();
-        if (FInstance.compare_exchange_strong(current, created))
-            current = created;
-        else
-            delete created;
+        if (FInstance.compare_exchange_strong(current, created)) current = created;
+        else delete created;
     }
     return current;
 }

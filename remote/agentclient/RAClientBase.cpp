@@ -25,8 +25,7 @@ void TRAPathItem::Init()
 
 TRAException::TRAException(const QString& lastError, std::int32_t lastErrNo)
     : Exception(QString()), lastError_(lastError), lastErrNo_(lastErrNo)
-{
-}
+{}
 
 TRAException::~TRAException() = default;
 

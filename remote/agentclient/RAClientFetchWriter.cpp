@@ -51,12 +51,14 @@ FetchTarget::FetchTarget(const QString& Target, bool Exists) : target_(Target)
     }
     const QString folder = ExtractFilePath(Target);
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        temp_ = folder + QStringLiteral(".~get%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        temp_ = folder
+                + QStringLiteral(".~get%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         fd_ = ::open(QFile::encodeName(temp_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Target, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(Target, QString::fromLocal8Bit(std::strerror(errno))));
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -84,11 +86,12 @@ void FetchTarget::Commit(TDateTime Date)
     ::futimens(fd_, times);
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0) throw EStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(target_, QString::fromLocal8Bit(std::strerror(errno))));
-    if (temp_ != target_
-        && ::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(target_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (rc != 0)
+        throw EStreamError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(target_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (temp_ != target_ && ::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(target_, QString::fromLocal8Bit(std::strerror(errno))));
     committed_ = true;
 }
 

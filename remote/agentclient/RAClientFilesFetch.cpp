@@ -197,7 +197,8 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
         QString srcDir = SrcDir;
         bool flatten = false;
         if (!destDir.isEmpty()) {
-            if (!destDir.endsWith(QLatin1Char('/')) && !destDir.endsWith(QLatin1Char('\\'))) destDir += QLatin1Char('/');
+            if (!destDir.endsWith(QLatin1Char('/')) && !destDir.endsWith(QLatin1Char('\\')))
+                destDir += QLatin1Char('/');
             const qsizetype at = srcDir.indexOf(QLatin1String("%CLANGVERSION%"));
             if (at >= 0) {
                 srcDir.truncate(at);
@@ -207,8 +208,7 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
         std::vector<TLevel> levels;
         // Lists one folder onto the work list; false when the agent gave no list.
         auto enter = [&](const QString& Dest, const QString& Src) {
-            if (int(levels.size()) >= MaxFolderDepth)
-                throw Exception(SFolderTooDeep.arg(MaxFolderDepth).arg(Src));
+            if (int(levels.size()) >= MaxFolderDepth) throw Exception(SFolderTooDeep.arg(MaxFolderDepth).arg(Src));
             const QJsonValue list =
                 FClientProxy->ListFilesEx(Src, IncludeSubDir ? AllEntries : FilesOnly, ListValue(FilterList));
             if (!list.isArray()) {
@@ -298,8 +298,8 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         } else {
             // A copy still on its way to the disk is waited for.
             if (FFetchWriter && FFetchWriter->IsPending(ExtendedPath(target)) && !FinishFetches(true)) return false;
-            const bool fresh = !FFreshFolder.isEmpty() && ExtractFilePath(target) == FFreshFolder
-                && !FFreshNames.contains(name);
+            const bool fresh =
+                !FFreshFolder.isEmpty() && ExtractFilePath(target) == FFreshFolder && !FFreshNames.contains(name);
             exists = !fresh && LocalFileInfoAt(ExtendedPath(target), oldDate, oldSize);
         }
         if (exists) {
@@ -382,7 +382,8 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
                 if (Listener && !silent) {
                     QIODevice* partial = FAllowPartialCopy ? dest : nullptr;
                     if (partial) partial->seek(0);
-                    const std::uint8_t answer = Listener->BytesCopied(root, relativeFolder, name, copied, Size, partial);
+                    const std::uint8_t answer =
+                        Listener->BytesCopied(root, relativeFolder, name, copied, Size, partial);
                     StopIfReleased();
                     if (partial) partial->seek(copied);
                     if (answer == 4) {
@@ -456,9 +457,11 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         // The binary is a link: a link file beside its mirror place names
         // the mirror place of the target, relative to the link file.
         QString linkFile = FormFileName(FixupDestinationDir(path, false));
-        const QString targetMirror = FixupTbdExtension(FormFileName(FixupDestinationDir(kx::toWindowsPath(target), false)), true);
+        const QString targetMirror =
+            FixupTbdExtension(FormFileName(FixupDestinationDir(kx::toWindowsPath(target), false)), true);
         if (linkFile.isEmpty() || targetMirror.isEmpty()) return RefuseOutsidePath(linkFile.isEmpty() ? path : target);
-        linkFile = textStub ? linkFile.left(linkFile.size() - 4) + QStringLiteral(".lnk") : linkFile + QStringLiteral(".lnk");
+        linkFile =
+            textStub ? linkFile.left(linkFile.size() - 4) + QStringLiteral(".lnk") : linkFile + QStringLiteral(".lnk");
         const QString linkFolder = ExtractFilePath(linkFile);
         if (!QFileInfo::exists(linkFolder)) QDir().mkpath(linkFolder);
         const QString relative = QDir(linkFolder).relativeFilePath(targetMirror);
@@ -473,8 +476,8 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
     std::int32_t attr = 0;
     bool needTranslation = false;
     if (!FClientProxy->FileExists(path, tsDate, tsTime, size, attr, needTranslation)) return false;
-    if (!DoGetFile(QString(), kx::toWindowsPath(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size, needTranslation,
-                   Listener, true))
+    if (!DoGetFile(QString(), kx::toWindowsPath(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size,
+                   needTranslation, Listener, true))
         return false;
 
     // What these fetches answer does not change the result.

@@ -139,8 +139,7 @@ QString TRAClient::MirrorRoot()
 QString TRAClient::FormFileName(const QString& Path)
 {
     QString rest = kx::toWindowsPath(Path);
-    if (!FSDKPath.isEmpty() && rest.startsWith(FSDKPath, Qt::CaseInsensitive))
-        rest.remove(0, FSDKPath.size());
+    if (!FSDKPath.isEmpty() && rest.startsWith(FSDKPath, Qt::CaseInsensitive)) rest.remove(0, FSDKPath.size());
     else if (!FSDKPathEx.isEmpty() && rest.startsWith(FSDKPathEx, Qt::CaseInsensitive))
         rest.remove(0, FSDKPathEx.size());
     const QString root = LocalForm(GetSysRoot());
@@ -155,10 +154,8 @@ QString TRAClient::FormFileName(const QString& Path)
     if (folderPart.endsWith(QLatin1Char('\\'))) return QString(); // an empty component
     if (key != FMirrorKey) {
         QString folder;
-        if (folderPart.isEmpty())
-            folder = MirrorRoot();
-        else if (!kx::safeRelativePath(root, folderPart, &folder))
-            return QString();
+        if (folderPart.isEmpty()) folder = MirrorRoot();
+        else if (!kx::safeRelativePath(root, folderPart, &folder)) return QString();
         FMirrorKey = key;
         FMirrorFolder = IncludeTrailingPathDelimiter(folder);
     }
@@ -271,9 +268,8 @@ bool TRAClient::DoRemoveLocalFiles(const QString& Dir, bool IncludeSubDir, const
     bool result = true;
     const QString dir = IncludeTrailingPathDelimiter(ExpandLocal(Dir));
     try {
-        const TStringList list = RAUtils::ListFiles(ExtendedPath(dir), IncludeSubDir,
-                                                    FilterList ? &*FilterList : nullptr, FFileMarker,
-                                                    FDirectoryMarker.get());
+        const TStringList list = RAUtils::ListFiles(
+            ExtendedPath(dir), IncludeSubDir, FilterList ? &*FilterList : nullptr, FFileMarker, FDirectoryMarker.get());
         for (int i = 0; i < list.Count(); ++i) {
             const QString name = list[i];
             const QString full = dir + name;

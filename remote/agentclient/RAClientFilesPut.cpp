@@ -18,8 +18,8 @@
 
 namespace RAClientBase {
 
-using RAClientProxy::TRemoveFileListenerCallBack;
 using RAClientProxy::TPutFileListenerCallBack;
+using RAClientProxy::TRemoveFileListenerCallBack;
 using namespace FilesSupport;
 
 namespace {
@@ -141,7 +141,8 @@ bool TRAClient::DoPutFile(const QString& DestDir, const QString& Path, const QSt
         if (Listener) {
             const RAClientProxy::TCallbackRef callback(new TPutFileListenerCallBack(
                 Listener, FHostName, size, display, DestDir.isEmpty() ? remoteDir : DestDir));
-            ok = FClientProxy->PutFileEx(remoteDir, remoteName, tsDate, tsTime, size, std::move(stream), Flags, callback);
+            ok = FClientProxy->PutFileEx(remoteDir, remoteName, tsDate, tsTime, size, std::move(stream), Flags,
+                                         callback);
         } else {
             ok = FClientProxy->PutFile(remoteDir, remoteName, tsDate, tsTime, size, std::move(stream), Flags);
         }
@@ -182,9 +183,9 @@ bool TRAClient::DoPutFiles(const QString& DestDir, const QString& SrcDir, bool I
         if (!destDir.isEmpty() && !destDir.endsWith(QLatin1Char('\\'))) destDir += QLatin1Char('\\');
         const QString srcDir = IncludeTrailingPathDelimiter(ExpandLocal(SrcDir));
 
-        const TStringList list = RAUtils::ListFiles(ExtendedPath(srcDir), IncludeSubDir,
-                                                    FilterList ? &*FilterList : nullptr, FFileMarker,
-                                                    FDirectoryMarker.get());
+        const TStringList list =
+            RAUtils::ListFiles(ExtendedPath(srcDir), IncludeSubDir, FilterList ? &*FilterList : nullptr, FFileMarker,
+                               FDirectoryMarker.get());
         for (int i = 0; i < list.Count(); ++i) {
             const QString name = list[i];
             const bool isDir = list.Objects(i) == FDirectoryMarker.get();
@@ -276,8 +277,7 @@ bool TRAClient::RemoveRemoteFile(const QString& Path, const IPtr<IFileListener>&
             if (Listener)
                 ok = FClientProxy->RemoveFilesEx(dir, includeSubDir, ListValue(filterList),
                                                  new TRemoveFileListenerCallBack(Listener, nullptr));
-            else
-                ok = FClientProxy->RemoveFiles(dir, includeSubDir, ListValue(filterList));
+            else ok = FClientProxy->RemoveFiles(dir, includeSubDir, ListValue(filterList));
         } else if (Listener) {
             ok = FClientProxy->RemoveFileEx(path, new TRemoveFileListenerCallBack(Listener, nullptr));
         } else {
@@ -302,8 +302,7 @@ bool TRAClient::RemoveRemoteFiles(const QString& Dir, bool IncludeSubDir, const 
         if (Filter || Listener)
             ok = FClientProxy->RemoveFilesEx(dir, IncludeSubDir, QJsonValue(),
                                              new TRemoveFileListenerCallBack(Listener, Filter));
-        else
-            ok = FClientProxy->RemoveFiles(dir, IncludeSubDir, QJsonValue());
+        else ok = FClientProxy->RemoveFiles(dir, IncludeSubDir, QJsonValue());
         if (!ok) FetchAgentError();
         return ok;
     } catch (const Exception& E) {
@@ -326,9 +325,9 @@ bool TRAClient::CleanRemoteDir(const QString& Dir, const QString& InclusionFile,
         }
         if (!file->open(QIODevice::ReadOnly))
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(inclusionFile, file->errorString()));
-        const bool ok = Listener
-            ? FClientProxy->CleanDirEx(dir, std::move(file), new TRemoveFileListenerCallBack(Listener, nullptr))
-            : FClientProxy->CleanDir(dir, std::move(file));
+        const bool ok = Listener ? FClientProxy->CleanDirEx(dir, std::move(file),
+                                                            new TRemoveFileListenerCallBack(Listener, nullptr))
+                                 : FClientProxy->CleanDir(dir, std::move(file));
         if (!ok) FetchAgentError();
         return ok;
     } catch (const Exception& E) {
@@ -344,7 +343,8 @@ TRAFileInfoArray TRAClient::ListFiles(const QString& Path, std::int32_t Attr, bo
     if (!FConnected || !FClientProxy) return {};
     try {
         // Read from the answer's text: no document of a big listing is made.
-        return RAClientProxy::ReadFileList(FClientProxy->ListFilesText(Path, Attr, IncludesTimeStamp), IncludesTimeStamp);
+        return RAClientProxy::ReadFileList(FClientProxy->ListFilesText(Path, Attr, IncludesTimeStamp),
+                                           IncludesTimeStamp);
     } catch (const Exception& E) {
         SetException(E);
         return {};

@@ -41,7 +41,7 @@ QString ExpandLocal(const QString& Path)
 TDateTime EpochToLocal(const struct timespec& Time, bool KeepMilliseconds)
 {
     const qint64 ms = (qint64(Time.tv_sec) + LocalOffset(Time.tv_sec)) * 1000
-        + (KeepMilliseconds ? qint64(Time.tv_nsec / 1000000) : 0);
+                      + (KeepMilliseconds ? qint64(Time.tv_nsec / 1000000) : 0);
     return double(ms) / double(MSecsPerDay) + UnixDateDelta;
 }
 

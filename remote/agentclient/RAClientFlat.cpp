@@ -89,7 +89,8 @@ TRABool WithClient(TRAClientHandle Handle, P&& Prepare, F&& Body)
 template <class F>
 TRABool WithClient(TRAClientHandle Handle, F&& Body)
 {
-    return WithClient(Handle, [] { return true; }, std::forward<F>(Body));
+    return WithClient(
+        Handle, [] { return true; }, std::forward<F>(Body));
 }
 
 // ---- shared steps --------------------------------------------------------------------
@@ -237,8 +238,8 @@ extern "C" TRA_FLAT_API TRABool TRAClientFactory_Free(TRAClientFactoryHandle* Fa
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClientFactory_CreateClient(TRAClientFactoryHandle Factory, const char* Name,
-                                                           const TVirtualFileCallback* VirtualFileRecord,
-                                                           TRAClientHandle* Client)
+                                                              const TVirtualFileCallback* VirtualFileRecord,
+                                                              TRAClientHandle* Client)
 {
     return Guarded([&] {
         if (!Client) return false;
@@ -354,7 +355,7 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFileEx(TRAClientHandle Client, cons
 {
     return WithClient(Client, [&](TRAClient& client) {
         return client.PutFile(FromText(DestDir), FromText(Path), Flags, FromText(DestName),
-                               FileListener(Listener, UserData));
+                              FileListener(Listener, UserData));
     });
 }
 
@@ -364,7 +365,7 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFiles(TRAClientHandle Client, const
 {
     return WithClient(Client, [&](TRAClient& client) {
         return client.PutFiles(FromText(SrcDir), IncludeSubDir != 0, FileIteration(Filter, UserData),
-                                FileListener(Listener, UserData));
+                               FileListener(Listener, UserData));
     });
 }
 
@@ -373,17 +374,16 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFilesEx(TRAClientHandle Client, con
                                                      const TFileListenerCallback* Listener, void* UserData)
 {
     return WithClient(Client, [&](TRAClient& client) {
-        return client.PutFiles(FromText(DestDir), FromText(SrcDir), IncludeSubDir != 0,
-                                FileIteration(Filter, UserData), FileListener(Listener, UserData));
+        return client.PutFiles(FromText(DestDir), FromText(SrcDir), IncludeSubDir != 0, FileIteration(Filter, UserData),
+                               FileListener(Listener, UserData));
     });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetFile(TRAClientHandle Client, const char* Path,
                                                   const TFileListenerCallback* Listener, void* UserData)
 {
-    return WithClient(Client, [&](TRAClient& client) {
-        return client.GetFile(FromText(Path), FileListener(Listener, UserData));
-    });
+    return WithClient(
+        Client, [&](TRAClient& client) { return client.GetFile(FromText(Path), FileListener(Listener, UserData)); });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetFiles(TRAClientHandle Client, const char* SrcDir, TRABool IncludeSubDir,
@@ -392,7 +392,7 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetFiles(TRAClientHandle Client, const
 {
     return WithClient(Client, [&](TRAClient& client) {
         return client.GetFiles(FromText(SrcDir), IncludeSubDir != 0, FromText(FileMask),
-                                FileIteration(Filter, UserData), FileListener(Listener, UserData));
+                               FileIteration(Filter, UserData), FileListener(Listener, UserData));
     });
 }
 
@@ -452,7 +452,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, cons
                     break;
                 case 2: date = RAClientProxy::ElementInt32(e); break;
                 case 3:
-                    record.Date = DateTimeToFileDate(RAUtils::TSDateTimeToTDateTime(date, RAClientProxy::ElementInt32(e)));
+                    record.Date =
+                        DateTimeToFileDate(RAUtils::TSDateTimeToTDateTime(date, RAClientProxy::ElementInt32(e)));
                     break;
                 case 4: record.Size = RAClientProxy::ElementInt64(e); break;
                 }
@@ -471,21 +472,23 @@ extern "C" TRA_FLAT_API TRABool TRAClient_Run(TRAClientHandle Client, const char
                                               const char* WorkDir, std::int32_t EnvCount, const TEnvVarInfo* EnvVars,
                                               const char* Launcher, const char* UserName, std::int32_t* Pid)
 {
-    return RunResult(Client, Pid, EnvCount, EnvVars, [&](TRAClient& client, const QStringList& env, QString& commandFile) {
-        return client.Run(FromText(Path), FromText(Params), FromText(WorkDir), &env, FromText(Launcher),
-                          FromText(UserName), *Pid, commandFile, nullptr);
-    });
+    return RunResult(Client, Pid, EnvCount, EnvVars,
+                     [&](TRAClient& client, const QStringList& env, QString& commandFile) {
+                         return client.Run(FromText(Path), FromText(Params), FromText(WorkDir), &env,
+                                           FromText(Launcher), FromText(UserName), *Pid, commandFile, nullptr);
+                     });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_RunEx(TRAClientHandle Client, const char* Dir, const char* Name,
                                                 const char* Params, const char* WorkDir, std::int32_t EnvCount,
-                                                const TEnvVarInfo* EnvVars, const char* Launcher,
-                                                const char* UserName, std::int32_t* Pid)
+                                                const TEnvVarInfo* EnvVars, const char* Launcher, const char* UserName,
+                                                std::int32_t* Pid)
 {
-    return RunResult(Client, Pid, EnvCount, EnvVars, [&](TRAClient& client, const QStringList& env, QString& commandFile) {
-        return client.Run(FromText(Dir), FromText(Name), FromText(Params), FromText(WorkDir), &env,
-                          FromText(Launcher), FromText(UserName), *Pid, commandFile, nullptr);
-    });
+    return RunResult(Client, Pid, EnvCount, EnvVars,
+                     [&](TRAClient& client, const QStringList& env, QString& commandFile) {
+                         return client.Run(FromText(Dir), FromText(Name), FromText(Params), FromText(WorkDir), &env,
+                                           FromText(Launcher), FromText(UserName), *Pid, commandFile, nullptr);
+                     });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_Debug(TRAClientHandle Client, const char* UserName, TRABool Proc32,
@@ -532,7 +535,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, std::
                            < std::string_view(b.raw.data(), std::size_t(b.raw.size()));
                 return a.text() < b.text();
             };
-            std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) { return less(a.Name, b.Name); });
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [&](const Pair& a, const Pair& b) { return less(a.Name, b.Name); });
             // Of each run of one name, the last pair.
             std::size_t kept = 0;
             for (std::size_t i = 0; i < pairs.size(); ++i)
@@ -569,9 +573,7 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const c
 
 extern "C" TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char* Name, const char* Value)
 {
-    return WithClient(Client, [&](TRAClient& client) {
-        return client.SetEnv(FromText(Name), FromText(Value));
-    });
+    return WithClient(Client, [&](TRAClient& client) { return client.SetEnv(FromText(Name), FromText(Value)); });
 }
 
 // ---- streams and memory ------------------------------------------------------------------------

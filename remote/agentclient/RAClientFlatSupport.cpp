@@ -67,8 +67,7 @@ public:
     KX_INTERFACES(IConnectionListener)
     TConnectionListenerAdapter(const TConnectionListenerCallback* Record, void* UserData)
         : FRecord(Record), FUserData(UserData)
-    {
-    }
+    {}
     bool Retry() override
     {
         try {
@@ -96,10 +95,7 @@ private:
 // The stream of one BytesCopied call as a handle that lives for that call.
 class TStreamHandle {
 public:
-    explicit TStreamHandle(QIODevice* Stream)
-        : FHandle(Stream ? Registry.Issue(THandleKind::Stream, Stream) : 0)
-    {
-    }
+    explicit TStreamHandle(QIODevice* Stream) : FHandle(Stream ? Registry.Issue(THandleKind::Stream, Stream) : 0) {}
     ~TStreamHandle()
     {
         if (FHandle) Registry.Drop(FHandle);
@@ -115,9 +111,7 @@ private:
 class TFileListenerAdapter : public TInterfacedObject, public IFileListener {
 public:
     KX_INTERFACES(IFileListener)
-    TFileListenerAdapter(const TFileListenerCallback* Record, void* UserData) : FRecord(Record), FUserData(UserData)
-    {
-    }
+    TFileListenerAdapter(const TFileListenerCallback* Record, void* UserData) : FRecord(Record), FUserData(UserData) {}
     bool Overwrite(const QString& Name, TDateTime OldDate, std::int64_t OldSize, TDateTime NewDate,
                    std::int64_t NewSize) override
     {
@@ -163,8 +157,7 @@ class TFileIterationAdapter : public TInterfacedObject, public IFileIteration {
 public:
     KX_INTERFACES(IFileIteration)
     TFileIterationAdapter(const TFileIterationCallback* Record, void* UserData) : FRecord(Record), FUserData(UserData)
-    {
-    }
+    {}
     std::uint8_t Accept(const QString& Dir, const QString& Name, bool IsDir, std::int32_t& Flags) override
     {
         try {

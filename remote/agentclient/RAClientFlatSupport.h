@@ -128,7 +128,6 @@ private:
 // The one registry of the flat interface.
 extern RAClientFlat::THandleRegistry Registry;
 
-
 template <class H>
 std::uintptr_t HandleValue(H Handle)
 {

@@ -2,8 +2,8 @@
 // profile settings files read and written, and new clients made from them.
 #include "remoteagentclient/RAClientProfile.h"
 
-#include "remoteagentclient/RACipher.h"
 #include "RAPathFilter.h"
+#include "remoteagentclient/RACipher.h"
 
 #include "rtl/FileUtils.h"
 #include "rtl/PathForms.h"
@@ -27,8 +27,8 @@ namespace {
 const QString kMSBuildNamespace = QStringLiteral("http://schemas.microsoft.com/developer/msbuild/2003");
 const QString kLocalAgentFileSuffix = kLocalAgentProfileName + QStringLiteral(".profile");
 
-const char* const kKnownPlatforms[] = {"OSX32",        "Linux32",      "Win32",        "Win64",   "iOSDevice32", "iOSDevice64",
-                                       "iOSSimulator", "Android",      "Linux64",      "WinARM",  "OSX64"};
+const char* const kKnownPlatforms[] = {"OSX32",        "Linux32", "Win32",   "Win64",  "iOSDevice32", "iOSDevice64",
+                                       "iOSSimulator", "Android", "Linux64", "WinARM", "OSX64"};
 
 bool isKnownPlatform(const QString& id)
 {
@@ -56,7 +56,8 @@ bool readBoolean(const QString& text)
 QString trimFolder(QString folder)
 {
     const bool driveRoot = folder.size() == 3 && folder[1] == QLatin1Char(':');
-    if (folder.size() > 1 && !driveRoot && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))) folder.chop(1);
+    if (folder.size() > 1 && !driveRoot && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
+        folder.chop(1);
     return folder;
 }
 
@@ -247,7 +248,8 @@ TRAPathArray TRAClientProfile::GetIncludePaths(IncludePathKind Kind) const
 
 bool TRAClientProfile::HasIncludePaths() const
 {
-    return !FOtherPathArray.isEmpty() || !FIncludePathArray.isEmpty() || !FLibraryPathArray.isEmpty() || !FFrameworkPathArray.isEmpty();
+    return !FOtherPathArray.isEmpty() || !FIncludePathArray.isEmpty() || !FLibraryPathArray.isEmpty()
+           || !FFrameworkPathArray.isEmpty();
 }
 
 // ---- default locations ------------------------------------------------------------
@@ -257,8 +259,8 @@ QString TRAClientProfile::GetProfilePath()
     if (FProfilePath.isEmpty()) {
         QString base = qEnvironmentVariable("KPXAppDataBaseDir");
         if (base.isEmpty()) base = QStringLiteral("KPX");
-        FProfilePath = QDir::cleanPath(userFolder(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel/") + base
-                                       + QStringLiteral("/20.0/") + FProfile + QStringLiteral(".profile"));
+        FProfilePath = QDir::cleanPath(userFolder(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel/")
+                                       + base + QStringLiteral("/20.0/") + FProfile + QStringLiteral(".profile"));
     }
     return FProfilePath;
 }
@@ -266,9 +268,10 @@ QString TRAClientProfile::GetProfilePath()
 QString TRAClientProfile::GetDefaultSysRoot()
 {
     if (FDefaultSysRoot.isEmpty()) {
-        const QString base = !qEnvironmentVariable("KPXPROFILESDIR").isEmpty()
-            ? QStringLiteral("$(KPXPROFILESDIR)")
-            : userFolder(QStandardPaths::DocumentsLocation) + QStringLiteral("/Brightwork/Profiles");
+        const QString base =
+            !qEnvironmentVariable("KPXPROFILESDIR").isEmpty()
+                ? QStringLiteral("$(KPXPROFILESDIR)")
+                : userFolder(QStandardPaths::DocumentsLocation) + QStringLiteral("/Brightwork/Profiles");
         FDefaultSysRoot = base + QLatin1Char('/') + FProfile;
     }
     return FDefaultSysRoot;
@@ -287,10 +290,12 @@ QString TRAClientProfile::ExpandEnvStrings(const QString& Name)
         const QString macro = text.mid(open, close - open + 1);
         const QString var = macro.mid(2, macro.size() - 3);
         const QByteArray value = qgetenv(var.toLocal8Bit().constData());
-        const QString expansion = qEnvironmentVariableIsSet(var.toLocal8Bit().constData()) ? QString::fromLocal8Bit(value)
-                                                                                            : QLatin1Char('%') + var + QLatin1Char('%');
+        const QString expansion = qEnvironmentVariableIsSet(var.toLocal8Bit().constData())
+                                      ? QString::fromLocal8Bit(value)
+                                      : QLatin1Char('%') + var + QLatin1Char('%');
         text.replace(macro, expansion);
-        if (text.size() > 4096) throw Exception(QStringLiteral("Expansion of $(%1) is longer than 4096 characters").arg(Name));
+        if (text.size() > 4096)
+            throw Exception(QStringLiteral("Expansion of $(%1) is longer than 4096 characters").arg(Name));
     }
     return text;
 }
@@ -305,8 +310,7 @@ QString TRAClientProfile::ExpandRootMacro(const QString& Str)
         const qsizetype close = piece.indexOf(QLatin1Char(')'));
         if (piece.size() >= 3 && piece.startsWith(QStringLiteral("$(")) && close > 0)
             result += ExpandEnvStrings(piece.mid(2, close - 2)) + piece.mid(close + 1);
-        else
-            result += piece;
+        else result += piece;
     }
     return result;
 }
@@ -370,10 +374,10 @@ void TRAClientProfile::writeDocument(QByteArray* out) const
             if (const QString error = RACipher::PasswordEncodingError(FCredential.PasswordOrPassFile); !error.isEmpty())
                 throw Exception(error);
         prop("Profile_password",
-             FCredential.IsEncrypted ? FCredential.PasswordOrPassFile : RACipher::Encrypt(FCredential.PasswordOrPassFile), true);
-    }
-    else
-        prop("Profile_passfile", FCredential.PasswordOrPassFile, true);
+             FCredential.IsEncrypted ? FCredential.PasswordOrPassFile
+                                     : RACipher::Encrypt(FCredential.PasswordOrPassFile),
+             true);
+    } else prop("Profile_passfile", FCredential.PasswordOrPassFile, true);
     w.writeEndElement(); // PropertyGroup
 
     if (HasIncludePaths()) {

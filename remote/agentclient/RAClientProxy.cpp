@@ -13,8 +13,7 @@ TServerMethodsClient::TServerMethodsClient(TRUDConnection* ARUDConnection) : TDS
 
 TServerMethodsClient::TServerMethodsClient(TRUDConnection* ARUDConnection, bool AInstanceOwner)
     : TDSAdminClient(ARUDConnection, AInstanceOwner)
-{
-}
+{}
 
 // The commands are fields: they go before the base's destructor runs.
 TServerMethodsClient::~TServerMethodsClient() = default;
@@ -34,19 +33,61 @@ TRUDCommand& TServerMethodsClient::Command(TCommandField& Field, const char* Met
 int TServerMethodsClient::CommandCount() const
 {
     const TCommandField* all[] = {
-        &FPutFileCommand, &FPutFileExCommand, &FPutRemoteFileCommand, &FPutRemoteFileExCommand, &FGetFileCommand,
-        &FListFilesCommand, &FListFilesExCommand, &FRemoveFileCommand, &FRemoveFileExCommand, &FRemoveFilesCommand,
-        &FRemoveFilesExCommand, &FCleanDirCommand, &FCleanDirExCommand, &FFileExistsCommand, &FFileExistsExCommand,
-        &FGetSymLinkInfoCommand, &FGetSymLinkTargetPathCommand, &FCreateSymLinkCommand, &FVerifyPlatformCommand,
-        &FDirExistsCommand, &FExpandPathCommand, &FExpandAllPathsCommand, &FRunCommand, &FDebugCommand,
-        &FGetDebugWithPortCommand, &FGetEnvCommand, &FGetEnvExCommand, &FSetEnvExCommand, &FSetNameCommand,
-        &FSetSDKPathCommand, &FSetAddressCommand, &FSetSupportSymLinkCommand, &FGetLastErrorCommand,
-        &FClearResourcesCommand, &FGetXcodeSDKsCommand, &FGetDevicesCommand, &FGetProvisionProfilesCommand,
-        &FCodeSignApplicationCommand, &FCreateDebugSymbolBundleCommand, &FCreateIPhoneArchiveFileCommand,
-        &FCreateProductArchiveFileCommand, &FInstallIPhoneArchiveFileCommand, &FGetDeveloperIDCommand,
-        &FNotarizeApplicationCommand, &FGetNotarizationInfoCommand, &FStapleApplicationCommand,
-        &FCreateUniversalFileCommand, &FGDBStartCommand, &FGDBStopCommand, &FGDBInterruptCommand, &FGDBLogCommand,
-        &FGDBTerminateCommand, &FGDBSendRequestCommand, &FGDBGetReplyCommand, &FGDBGetLastErrorCommand,
+        &FPutFileCommand,
+        &FPutFileExCommand,
+        &FPutRemoteFileCommand,
+        &FPutRemoteFileExCommand,
+        &FGetFileCommand,
+        &FListFilesCommand,
+        &FListFilesExCommand,
+        &FRemoveFileCommand,
+        &FRemoveFileExCommand,
+        &FRemoveFilesCommand,
+        &FRemoveFilesExCommand,
+        &FCleanDirCommand,
+        &FCleanDirExCommand,
+        &FFileExistsCommand,
+        &FFileExistsExCommand,
+        &FGetSymLinkInfoCommand,
+        &FGetSymLinkTargetPathCommand,
+        &FCreateSymLinkCommand,
+        &FVerifyPlatformCommand,
+        &FDirExistsCommand,
+        &FExpandPathCommand,
+        &FExpandAllPathsCommand,
+        &FRunCommand,
+        &FDebugCommand,
+        &FGetDebugWithPortCommand,
+        &FGetEnvCommand,
+        &FGetEnvExCommand,
+        &FSetEnvExCommand,
+        &FSetNameCommand,
+        &FSetSDKPathCommand,
+        &FSetAddressCommand,
+        &FSetSupportSymLinkCommand,
+        &FGetLastErrorCommand,
+        &FClearResourcesCommand,
+        &FGetXcodeSDKsCommand,
+        &FGetDevicesCommand,
+        &FGetProvisionProfilesCommand,
+        &FCodeSignApplicationCommand,
+        &FCreateDebugSymbolBundleCommand,
+        &FCreateIPhoneArchiveFileCommand,
+        &FCreateProductArchiveFileCommand,
+        &FInstallIPhoneArchiveFileCommand,
+        &FGetDeveloperIDCommand,
+        &FNotarizeApplicationCommand,
+        &FGetNotarizationInfoCommand,
+        &FStapleApplicationCommand,
+        &FCreateUniversalFileCommand,
+        &FGDBStartCommand,
+        &FGDBStopCommand,
+        &FGDBInterruptCommand,
+        &FGDBLogCommand,
+        &FGDBTerminateCommand,
+        &FGDBSendRequestCommand,
+        &FGDBGetReplyCommand,
+        &FGDBGetLastErrorCommand,
         &FGetIOSLauncherCommand,
     };
     static_assert(sizeof all / sizeof all[0] == 56);
@@ -685,9 +726,8 @@ bool TServerMethodsClient::ZipAlignApplication(const QString&, const QString&, c
 
 bool TServerMethodsClient::StripDebug(const QString&, const QString&, const QString&) { return false; }
 
-bool TServerMethodsClient::GenerateKeyPair(const QString&, const QString&, const QString&, std::int32_t,
-                                           const QString&, const QString&, const QString&, std::int32_t,
-                                           const QString&, const QString&)
+bool TServerMethodsClient::GenerateKeyPair(const QString&, const QString&, const QString&, std::int32_t, const QString&,
+                                           const QString&, const QString&, std::int32_t, const QString&, const QString&)
 {
     return false;
 }

@@ -97,8 +97,8 @@ public:
     bool RemoveFiles(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList);
     bool RemoveFilesEx(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList,
                        const TCallbackRef& Callback);
-    bool FileExists(QString& Path, std::int32_t& TSDate, std::int32_t& TSTime, std::int64_t& Size,
-                    std::int32_t& Attr, bool& NeedTranslation);
+    bool FileExists(QString& Path, std::int32_t& TSDate, std::int32_t& TSTime, std::int64_t& Size, std::int32_t& Attr,
+                    bool& NeedTranslation);
     TJSONList GetSymLinkInfo(const QString& Path);
     bool GetSymLinkTargetPath(const QString& Path, QString& TargetPath);
     bool CreateSymLink(const QString& Path, const QString& LinkPath);
@@ -109,8 +109,8 @@ public:
     bool DirExists(const QString& Directory);
     bool ExpandPath(const QString& Path, QString& NewPath);
     bool ExpandAllPaths(const QString& Paths, QString& NewPaths);
-    bool Debug(const QString& UserName, bool Proc32, std::int32_t SocketId, std::int32_t ClientId,
-               std::int32_t& Port, std::int32_t& Id);
+    bool Debug(const QString& UserName, bool Proc32, std::int32_t SocketId, std::int32_t ClientId, std::int32_t& Port,
+               std::int32_t& Id);
     bool GetDebugWithPort();
     QString GetEnv(const QString& Name);
     TJSONList GetEnvEx();
@@ -139,8 +139,8 @@ public:
     bool StapleApplication(const QString& Path, const QString& OutPath);
     bool CreateUniversalFile(const QString& SourcePath1, const QString& SourcePath2, const QString& UniversalPath,
                              bool KeepSource);
-    bool GDBStart(const QString& LauncherPath, std::int32_t PrepCommandId, std::int32_t KernelType,
-                  std::int32_t& Id, std::int64_t& EntryPoint, std::int64_t& Capabilities);
+    bool GDBStart(const QString& LauncherPath, std::int32_t PrepCommandId, std::int32_t KernelType, std::int32_t& Id,
+                  std::int64_t& EntryPoint, std::int64_t& Capabilities);
     bool GDBStop(std::int32_t Id);
     bool GDBInterrupt(std::int32_t Id, std::int32_t Pid);
     bool GDBLog(std::int32_t Id, const QString& Value, bool IncludeCRLF);

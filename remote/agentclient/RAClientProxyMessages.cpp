@@ -2,8 +2,8 @@
 // the readers of its flat JSON lists (RAClientProxy.h).
 #include "RAClientProxy.h"
 
-#include "remoteagentclient/RACipher.h"
 #include "RAUtils.h"
+#include "remoteagentclient/RACipher.h"
 #include "rezaveza/JsonText.h"
 #include "rezaveza/Wire.h"
 
@@ -77,8 +77,7 @@ private:
 
 TAuthenticationCallBack::TAuthenticationCallBack(const QString& Name, const QString& Address)
     : FName(Name), FAddress(Address)
-{
-}
+{}
 
 QJsonValue TAuthenticationCallBack::Execute(const QJsonValue& Arg)
 {
@@ -94,8 +93,7 @@ QJsonValue TAuthenticationCallBack::Execute(const QJsonValue& Arg)
 TPutFileListenerCallBack::TPutFileListenerCallBack(const IPtr<IFileListener>& Listener, const QString& HostName,
                                                    std::int64_t Size, const QString& Name, const QString& Dir)
     : FDir(Dir), FName(Name), FSize(Size), FHostName(HostName), FListener(Listener)
-{
-}
+{}
 
 QJsonValue TPutFileListenerCallBack::Execute(const QJsonValue& Arg)
 {
@@ -118,8 +116,7 @@ QJsonValue TPutFileListenerCallBack::Execute(const QJsonValue& Arg)
 TRemoveFileListenerCallBack::TRemoveFileListenerCallBack(const IPtr<IFileListener>& Listener,
                                                          const IPtr<IFileIteration>& Filter)
     : FListener(Listener), FFIlter(Filter)
-{
-}
+{}
 
 QJsonValue TRemoveFileListenerCallBack::Execute(const QJsonValue& Arg)
 {

@@ -5,9 +5,9 @@
 // its message and the operation's number.
 #include "remoteagentclient/RAClientBase.h"
 
-#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
+#include "remoteagentclient/RACipher.h"
 
 #include "rtl/Paths.h"
 
@@ -112,8 +112,9 @@ QMap<QString, QString> TRAClient::GetEnv()
     if (!FConnected) return env;
     try {
         // The pairs go into the map straight from the answer's text.
-        RAClientProxy::ReadEnvList(FClientProxy->GetEnvExText(),
-                                   [&](QString& Name, QString& Value) { env.insert(std::move(Name), std::move(Value)); });
+        RAClientProxy::ReadEnvList(FClientProxy->GetEnvExText(), [&](QString& Name, QString& Value) {
+            env.insert(std::move(Name), std::move(Value));
+        });
     } catch (const Exception& E) {
         SetException(E);
         env.clear();

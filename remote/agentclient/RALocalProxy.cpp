@@ -262,8 +262,8 @@ bool TLocalMethodsClient::PutFile(const QString& Dir, const QString& Name, std::
     return PutFileEx(Dir, Name, TSDate, TSTime, Size, std::move(Stream), Flags, nullptr);
 }
 
-bool TLocalMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate,
-                                    std::int32_t TSTime, std::int64_t Size, TStreamRef Stream, std::int32_t Flags,
+bool TLocalMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
+                                    std::int64_t Size, TStreamRef Stream, std::int32_t Flags,
                                     const TCallbackRef& Callback)
 {
     try {
@@ -275,7 +275,10 @@ bool TLocalMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std
     }
 }
 
-bool TLocalMethodsClient::CleanDir(const QString& Dir, TStreamRef Stream) { return CleanDirEx(Dir, std::move(Stream), nullptr); }
+bool TLocalMethodsClient::CleanDir(const QString& Dir, TStreamRef Stream)
+{
+    return CleanDirEx(Dir, std::move(Stream), nullptr);
+}
 
 bool TLocalMethodsClient::CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback)
 {

@@ -10,8 +10,8 @@
 // by the items, quoted items in double quotes and passwords masked.
 #pragma once
 
-#include "remoteagentclient/RAClientBase.h"
 #include "RAClientProxy.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "remoteagentclient/Export.h"
 
@@ -31,8 +31,8 @@ namespace RALocalProxy {
 using RAClientBase::IProgressListenerControl;
 using RAClientProxy::TCallbackRef;
 using RAClientProxy::TJSONList;
-using RAClientProxy::TStreamRef;
 using RAClientProxy::TServerMethodsClient;
+using RAClientProxy::TStreamRef;
 
 // ---- error numbers of the local agent ------------------------------------------
 
@@ -106,10 +106,10 @@ public:
     ~TLocalMethodsClient() override;
 
     // ---- the agent's virtual operations, in slot order ----
-    bool PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                 std::int64_t Size, TStreamRef Stream, std::int32_t Flags) override;
-    bool PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                   std::int64_t Size, TStreamRef Stream, std::int32_t Flags, const TCallbackRef& Callback) override;
+    bool PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
+                 TStreamRef Stream, std::int32_t Flags) override;
+    bool PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
+                   TStreamRef Stream, std::int32_t Flags, const TCallbackRef& Callback) override;
     bool CleanDir(const QString& Dir, TStreamRef Stream) override;
     bool CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback) override;
     bool FileExistsEx(const QString& Dir, const QString& Name, std::int32_t& TSDate, std::int32_t& TSTime,
@@ -122,22 +122,22 @@ public:
     bool CreateAndroidPackageFile(const QString& SDKPath, const QString& SrcDir, const QString& ClassDir,
                                   const QString& ResDir, const QString& AssetDir, const QString& Manifest,
                                   const QString& BasePath, const QString& OutPath, bool Debug) override;
-    bool JarSignApplication(const QString& SDKPath, const QString& Path, const QString& Alias,
-                            const QString& KeyStore, const QString& SigAlg, const QString& DigestAlg,
-                            const QString& StorePass, const QString& KeyPass, bool DecryptPass) override;
+    bool JarSignApplication(const QString& SDKPath, const QString& Path, const QString& Alias, const QString& KeyStore,
+                            const QString& SigAlg, const QString& DigestAlg, const QString& StorePass,
+                            const QString& KeyPass, bool DecryptPass) override;
     bool ZipAlignApplication(const QString& SDKPath, const QString& Path, const QString& OutPath,
                              std::int32_t Size) override;
     bool StripDebug(const QString& SDKPath, const QString& Path, const QString& OutPath) override;
     bool GenerateKeyPair(const QString& SDKPath, const QString& Alias, const QString& KeyAlg, std::int32_t KeySize,
-                         const QString& SigAlg, const QString& Dname, const QString& KeyPass,
-                         std::int32_t ValidDays, const QString& KeyStore, const QString& StorePass) override;
+                         const QString& SigAlg, const QString& Dname, const QString& KeyPass, std::int32_t ValidDays,
+                         const QString& KeyStore, const QString& StorePass) override;
     bool CreateUWPPackageFile(const QString& ToolPath, const QString& PackageFile, const QString& MapFile) override;
     bool SignUWPPackage(const QString& ToolPath, const QString& PackageFile, const QString& CertificateFile,
                         const QString& DigestAlg, const QString& Password) override;
     std::optional<QStringList> GetAndroidTargets(const QString& SDKPath) override;
     QString GetAndroidLauncher(const QString& SDKPath, const QString& DeviceId, bool Debug) override;
-    bool StartAndroidEmulator(const QString& DeviceSDKPath, const QString& EmulatorSDKPath,
-                              const QString& EmulatorName, const TCallbackRef& Callback) override;
+    bool StartAndroidEmulator(const QString& DeviceSDKPath, const QString& EmulatorSDKPath, const QString& EmulatorName,
+                              const TCallbackRef& Callback) override;
 
     // ---- the tool runner ----
 
@@ -180,8 +180,8 @@ public:
     QString GetEmulatorDisplayName(const QString& Id, QString& Target, TVirtualDeviceList* VirtualDevices);
     QString GetDeviceDisplayName(const QString& AdbPath, QString& DeviceId, const QString& DeviceLine,
                                  std::int32_t& Density, bool& DensityFound);
-    bool GetDeviceScreenInfo(const QString& AdbPath, const QString& DeviceId, std::int32_t& Height,
-                             std::int32_t& Width, std::int32_t& Density, bool DensityKnown);
+    bool GetDeviceScreenInfo(const QString& AdbPath, const QString& DeviceId, std::int32_t& Height, std::int32_t& Width,
+                             std::int32_t& Density, bool DensityKnown);
     bool VerifyEmulatorStarted(const QString& AdbPath, const QString& EmulatorName);
 
     // ---- Android run ----

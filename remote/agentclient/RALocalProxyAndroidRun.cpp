@@ -81,9 +81,9 @@ bool TLocalMethodsClient::RetryBusyPackageManager(const QString& AdbPath, const 
 bool TLocalMethodsClient::RunAsTest(const QString& PackageName, const QString& DeviceId, const QString& AdbPath,
                                     const TCallbackRef& Callback, QString& DataDir)
 {
-    const TToolArgs p = DeviceItem(DeviceId) + TToolArgs{Lit(QStringLiteral("shell")), Lit(QStringLiteral("run-as")),
-                                                         Lit(PackageName)} +
-                        Words(QStringLiteral("/system/bin/sh -c pwd"));
+    const TToolArgs p = DeviceItem(DeviceId)
+                        + TToolArgs{Lit(QStringLiteral("shell")), Lit(QStringLiteral("run-as")), Lit(PackageName)}
+                        + Words(QStringLiteral("/system/bin/sh -c pwd"));
     const bool ok = DoRun(AdbPath, p, QString(), true, true, 0, Callback);
     const QString output = Trim(FLastError);
     const QString denied = QStringLiteral("run-as: ");
@@ -180,18 +180,20 @@ bool TLocalMethodsClient::Run(const QString& Dir, const QString& Name, const QSt
                         const TToolArgs list = runAsItems + Words(QStringLiteral("ls cache/gdbserver"));
                         DoRun(adb, list, QString(), true, true, timeOut, Callback);
                         if (FirstLineHolding(FLastError, cached) != cached) {
-                            for (const char* cmd : {"mkdir cache", "cp lib/gdbserver cache/", "chmod 755 cache/gdbserver"})
+                            for (const char* cmd :
+                                 {"mkdir cache", "cp lib/gdbserver cache/", "chmod 755 cache/gdbserver"})
                                 DoRun(adb, runAsItems + Words(QString::fromLatin1(cmd)), QString(), false, true,
                                       timeOut, Callback);
-                            if (DoRun(adb, list, QString(), true, true, timeOut, Callback) &&
-                                FirstLineHolding(FLastError, cached) != cached)
+                            if (DoRun(adb, list, QString(), true, true, timeOut, Callback)
+                                && FirstLineHolding(FLastError, cached) != cached)
                                 runAs = false;
                         }
                         gdbServer = cached;
                     }
                 }
             }
-            if (!runAs) launch << Lit(QStringLiteral("--ei")) << Lit(QStringLiteral("port")) << Lit(QString::number(debugPort));
+            if (!runAs)
+                launch << Lit(QStringLiteral("--ei")) << Lit(QStringLiteral("port")) << Lit(QString::number(debugPort));
         }
 
         if (FCancelled) return false;
@@ -242,8 +244,8 @@ bool TLocalMethodsClient::DoPreDebug(const QString& PackageFile, const QString& 
     // Wait for the application's process (and, without run-as, for the
     // gdbserver it starts).
     for (;;) {
-        if (DoRun(AdbPath, device + Words(QStringLiteral("shell ps")), QString(), true, true, TimeOut, Callback) &&
-            !FLastError.isEmpty()) {
+        if (DoRun(AdbPath, device + Words(QStringLiteral("shell ps")), QString(), true, true, TimeOut, Callback)
+            && !FLastError.isEmpty()) {
             QString text = FLastError;
             while (!text.isEmpty() && !(Pid != -1 && gdbFound)) {
                 const QString line = GetLine(text);
@@ -272,7 +274,8 @@ bool TLocalMethodsClient::DoPreDebug(const QString& PackageFile, const QString& 
             }
         } else if (FCancelled || Cancelled(Callback)) {
             if (Pid != -1 && Pid != gdbParent)
-                FLastError = QStringLiteral("Unable to start gdbserver on port '%1'. Port is already in use").arg(DebugPort);
+                FLastError =
+                    QStringLiteral("Unable to start gdbserver on port '%1'. Port is already in use").arg(DebugPort);
             break;
         }
         QThread::msleep(20);
@@ -284,8 +287,9 @@ bool TLocalMethodsClient::DoPreDebug(const QString& PackageFile, const QString& 
 
     if (RunAs) {
         StateChanged(Callback, RAClientBase::PROGRESS_LISTENER_GDBSERVER, QStringLiteral("GDBServer"));
-        TToolArgs p = device + TToolArgs{Lit(QStringLiteral("shell")), Lit(QStringLiteral("run-as")), Lit(PackageName),
-                                         Lit(GDBServerPath)};
+        TToolArgs p = device
+                      + TToolArgs{Lit(QStringLiteral("shell")), Lit(QStringLiteral("run-as")), Lit(PackageName),
+                                  Lit(GDBServerPath)};
         if (emulator)
             p << Lit(QStringLiteral("+debug-socket")) << Lit(QStringLiteral("--attach")) << Lit(QString::number(Pid));
         else
@@ -302,23 +306,25 @@ bool TLocalMethodsClient::DoPreDebug(const QString& PackageFile, const QString& 
     }
 
     const int localPort = RAUtils::GetUnusedPort();
-    TToolArgs forward = device + TToolArgs{Lit(QStringLiteral("forward")), Lit(QStringLiteral("tcp:%1").arg(localPort))};
-    if (emulator)
-        forward << Lit(QStringLiteral("localfilesystem:%1/debug-socket").arg(DataDir));
-    else
-        forward << Lit(QStringLiteral("tcp:%1").arg(DebugPort));
+    TToolArgs forward =
+        device + TToolArgs{Lit(QStringLiteral("forward")), Lit(QStringLiteral("tcp:%1").arg(localPort))};
+    if (emulator) forward << Lit(QStringLiteral("localfilesystem:%1/debug-socket").arg(DataDir));
+    else forward << Lit(QStringLiteral("tcp:%1").arg(DebugPort));
     if (!DoRun(AdbPath, forward, QString(), true, false, TimeOut, Callback)) return false;
 
-    const QString outputDir = IncludeTrailingPathDelimiter(ExtractFilePath(ExcludeTrailingPathDelimiter(
-        ExtractFilePath(PackageFile))));
+    const QString outputDir =
+        IncludeTrailingPathDelimiter(ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(PackageFile))));
     QString debugDir = outputDir + QStringLiteral("debug");
-    if (!QFileInfo::exists(RAUtils::FormExtendedPath(debugDir))) debugDir = outputDir + QStringLiteral("library/lib/armeabi-v7a");
+    if (!QFileInfo::exists(RAUtils::FormExtendedPath(debugDir)))
+        debugDir = outputDir + QStringLiteral("library/lib/armeabi-v7a");
 
     for (const char* file : {"/system/bin/app_process", "/system/bin/linker", "/system/lib/libc.so"})
-        DoRun(AdbPath, device + TToolArgs{Lit(QStringLiteral("pull")), Lit(QString::fromLatin1(file)), Quoted(debugDir)},
+        DoRun(AdbPath,
+              device + TToolArgs{Lit(QStringLiteral("pull")), Lit(QString::fromLatin1(file)), Quoted(debugDir)},
               QString(), true, false, TimeOut, Callback);
 
-    QString library = QStringLiteral("lib") + ChangeFileExt(ExtractFileName(PackageFile), QString()) + QStringLiteral(".so");
+    QString library =
+        QStringLiteral("lib") + ChangeFileExt(ExtractFileName(PackageFile), QString()) + QStringLiteral(".so");
     library.replace(QLatin1Char(' '), QLatin1Char('_'));
     const QString setup = QStringLiteral("set solib-search-path .\r\n"
                                          "set breakpoint pending on\r\n"

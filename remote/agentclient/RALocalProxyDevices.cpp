@@ -167,8 +167,7 @@ TJSONList TLocalMethodsClient::GetDevices(const QString& DeviceSDKPath, const QS
                     kind = QStringLiteral("1");
                     name = GetDeviceDisplayName(adb, id, line, density, densityFound);
                     GetDeviceScreenInfo(adb, id, height, width, density, densityFound);
-                    if (density != 0)
-                        diagonal = std::sqrt(double(height) * height + double(width) * width) / density;
+                    if (density != 0) diagonal = std::sqrt(double(height) * height + double(width) * width) / density;
                 }
                 QString diag = FloatToStr(diagonal);
                 diag.replace(QLatin1Char('.'), locale.decimalPoint());
@@ -243,9 +242,8 @@ QString TLocalMethodsClient::QueryDeviceModel(const QString& AdbPath, const QStr
     return QueryAdb(AdbPath, DeviceId, QStringLiteral("shell getprop ro.product.manufacturer"));
 }
 
-QString TLocalMethodsClient::GetDeviceDisplayName(const QString& AdbPath, QString& DeviceId,
-                                                  const QString& DeviceLine, std::int32_t& Density,
-                                                  bool& DensityFound)
+QString TLocalMethodsClient::GetDeviceDisplayName(const QString& AdbPath, QString& DeviceId, const QString& DeviceLine,
+                                                  std::int32_t& Density, bool& DensityFound)
 {
     DensityFound = false;
     QString model, manufacturer;
@@ -280,7 +278,8 @@ QString TLocalMethodsClient::GetDeviceDisplayName(const QString& AdbPath, QStrin
                 QString value;
                 if (model.isEmpty() && GetValue(QStringLiteral("ro.product.model="), line, value)) {
                     model = value;
-                } else if (manufacturer.isEmpty() && GetValue(QStringLiteral("ro.product.manufacturer="), line, value)) {
+                } else if (manufacturer.isEmpty()
+                           && GetValue(QStringLiteral("ro.product.manufacturer="), line, value)) {
                     manufacturer = value;
                 } else if (!DensityFound && GetValue(QStringLiteral("ro.sf.lcd_density="), line, value)) {
                     Density = StrToIntDef(value, 1);
@@ -302,9 +301,9 @@ bool TLocalMethodsClient::GetDeviceScreenInfo(const QString& AdbPath, const QStr
                                               std::int32_t& Width, std::int32_t& Density, bool DensityKnown)
 {
     try {
-        if (!DoRun(AdbPath, DeviceItem(DeviceId) + Words(QStringLiteral("shell dumpsys window")), QString(), true,
-                   true, 0, nullptr) ||
-            FLastError.isEmpty())
+        if (!DoRun(AdbPath, DeviceItem(DeviceId) + Words(QStringLiteral("shell dumpsys window")), QString(), true, true,
+                   0, nullptr)
+            || FLastError.isEmpty())
             return true;
         QString text = FLastError;
         while (!text.isEmpty()) {
@@ -390,8 +389,8 @@ void finalization()
 {
     if (!gStartedAdbPath.isEmpty()) {
         TLocalMethodsClient agent;
-        agent.DoRun(TLocalMethodsClient::FixupRelativePathIfNeeded(gStartedAdbPath), {Lit(QStringLiteral("kill-server"))},
-                    QString(), true, false, 0, nullptr);
+        agent.DoRun(TLocalMethodsClient::FixupRelativePathIfNeeded(gStartedAdbPath),
+                    {Lit(QStringLiteral("kill-server"))}, QString(), true, false, 0, nullptr);
         gStartedAdbPath.clear();
     }
     RAToolProcess::StopKeptTools();

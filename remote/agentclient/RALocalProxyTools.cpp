@@ -77,8 +77,7 @@ bool TLocalMethodsClient::DoRun(const QString& Path, const TToolArgs& Params, co
         QString dir;
         if (!WorkDir.isEmpty() && QFileInfo::exists(RAUtils::FormExtendedPath(WorkDir)))
             dir = FixupDirectoryName(WorkDir);
-        else
-            dir = ExtractFilePath(kx::normalizeSeparators(Path));
+        else dir = ExtractFilePath(kx::normalizeSeparators(Path));
 
         std::fflush(stdout);
         std::fflush(stderr);
@@ -169,8 +168,8 @@ bool TLocalMethodsClient::DoRun(const QString& Path, const TToolArgs& Params, co
                 if (!text.isEmpty()) text.prepend(QStringLiteral("\r\n"));
                 FLastError = QStringLiteral("Unable to execute '%1' (Error %2)")
                                  .arg(CommandLineText(Path, Params))
-                                 .arg(tool->ExitCode()) +
-                             text;
+                                 .arg(tool->ExitCode())
+                             + text;
                 FLastErrNo = ErrToolOutput;
                 result = false;
             }
@@ -200,14 +199,10 @@ bool TLocalMethodsClient::CreateAndroidPackageFile(const QString& SDKPath, const
                                                    const QString& BasePath, const QString& OutPath, bool Debug)
 {
     try {
-        TToolArgs p{Lit(QStringLiteral("package")),
-                    Lit(QStringLiteral("-f")),
-                    Lit(QStringLiteral("-M")),
-                    Quoted(FixupRelativePathIfNeeded(Manifest)),
-                    Lit(QStringLiteral("-F")),
-                    Quoted(FixupRelativePathIfNeeded(OutPath)),
-                    Lit(QStringLiteral("-I")),
-                    Quoted(BasePath)};
+        TToolArgs p{Lit(QStringLiteral("package")), Lit(QStringLiteral("-f")),
+                    Lit(QStringLiteral("-M")),      Quoted(FixupRelativePathIfNeeded(Manifest)),
+                    Lit(QStringLiteral("-F")),      Quoted(FixupRelativePathIfNeeded(OutPath)),
+                    Lit(QStringLiteral("-I")),      Quoted(BasePath)};
         if (!ResDir.isEmpty()) p << Lit(QStringLiteral("-S")) << Quoted(FixupRelativePathIfNeeded(ResDir));
         if (!AssetDir.isEmpty()) p << Lit(QStringLiteral("-A")) << Quoted(FixupRelativePathIfNeeded(AssetDir));
         if (Debug) p << Lit(QStringLiteral("--debug-mode")) << Lit(QStringLiteral("--error-on-failed-insert"));
@@ -221,16 +216,15 @@ bool TLocalMethodsClient::CreateAndroidPackageFile(const QString& SDKPath, const
 }
 
 bool TLocalMethodsClient::JarSignApplication(const QString& SDKPath, const QString& Path, const QString& Alias,
-                                             const QString& KeyStore, const QString& SigAlg,
-                                             const QString& DigestAlg, const QString& StorePass,
-                                             const QString& KeyPass, bool DecryptPass)
+                                             const QString& KeyStore, const QString& SigAlg, const QString& DigestAlg,
+                                             const QString& StorePass, const QString& KeyPass, bool DecryptPass)
 {
     try {
         const QString storePass = DecryptPass ? HostDecryptPassword(StorePass) : StorePass;
         const QString keyPass = DecryptPass ? HostDecryptPassword(KeyPass) : KeyPass;
-        TToolArgs p{Lit(QStringLiteral("-keystore")), Quoted(FixupRelativePathIfNeeded(KeyStore)),
+        TToolArgs p{Lit(QStringLiteral("-keystore")),  Quoted(FixupRelativePathIfNeeded(KeyStore)),
                     Lit(QStringLiteral("-storepass")), Secret(storePass),
-                    Lit(QStringLiteral("-keypass")), Secret(keyPass)};
+                    Lit(QStringLiteral("-keypass")),   Secret(keyPass)};
         if (!SigAlg.isEmpty()) p << Lit(QStringLiteral("-sigalg")) << AsGiven(SigAlg);
         if (!DigestAlg.isEmpty()) p << Lit(QStringLiteral("-digestalg")) << AsGiven(DigestAlg);
         p << Quoted(FixupRelativePathIfNeeded(Path)) << Quoted(Alias);

@@ -22,7 +22,7 @@ namespace RAClientBase {
 // A path with no "*" (or only a leading one) that does not end in "\" is
 // a plain file: false.
 REMOTEAGENTCLIENT_EXPORT bool HasFileFilter(const QString& Path, QString& Dir, bool& IncludeSubDir,
-                             std::optional<QJsonArray>& FilterList);
+                                            std::optional<QJsonArray>& FilterList);
 
 // Splits a framework path; always true.
 REMOTEAGENTCLIENT_EXPORT bool HasFrameworkFilter(const QString& Path, QString& Dir, QString& Name, bool& AllFiles);

@@ -391,8 +391,7 @@ void TToolProcess::KeepRunning()
 
 // ---- detached start ----------------------------------------------------------------
 
-bool StartDetached(const QString& Program, const QStringList& Args, const QString& WorkDir, int& ErrorCode,
-                   pid_t* Pid)
+bool StartDetached(const QString& Program, const QStringList& Args, const QString& WorkDir, int& ErrorCode, pid_t* Pid)
 {
     ErrorCode = 0;
     ArgVector argv(Program, Args);

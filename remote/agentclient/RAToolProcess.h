@@ -26,8 +26,8 @@ public:
     // Starts Program with Args in WorkDir.  Standard input is /dev/null,
     // standard output and standard error go to pipes.  Null on failure,
     // with the system's error number in ErrorCode.
-    static std::unique_ptr<TToolProcess> Start(const QString& Program, const QStringList& Args,
-                                               const QString& WorkDir, int& ErrorCode);
+    static std::unique_ptr<TToolProcess> Start(const QString& Program, const QStringList& Args, const QString& WorkDir,
+                                               int& ErrorCode);
     // Stops the tool (and its process group) unless it ended or was kept.
     ~TToolProcess();
     TToolProcess(const TToolProcess&) = delete;

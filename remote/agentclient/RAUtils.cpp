@@ -56,8 +56,7 @@ bool MatchesMask(const QString& name, const QString& mask)
         if (m < mask.size() && mask[m] == u'*') {
             starM = m++;
             starN = n;
-        } else if (m < mask.size()
-                   && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+        } else if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
             ++m;
             ++n;
         } else if (starM >= 0) {
@@ -152,7 +151,7 @@ bool CleanDirIn(const QString& Dir, const KeySet& keep, const IPtr<TVEVizerivCal
         if (!isDir) {
             if (::unlink(Native(FormExtendedPath(full)).constData()) != 0)
                 throw RAClientBase::TRAException(QStringLiteral("Unable to delete file: %1").arg(full),
-                                   ErrUnableToDeleteFile);
+                                                 ErrUnableToDeleteFile);
             ++count;
             report(dir, name);
         } else {
@@ -161,7 +160,7 @@ bool CleanDirIn(const QString& Dir, const KeySet& keep, const IPtr<TVEVizerivCal
             if (subAllDeleted) {
                 if (::rmdir(Native(FormExtendedPath(full)).constData()) != 0)
                     throw RAClientBase::TRAException(QStringLiteral("Unable to delete directory: %1").arg(full),
-                                       ErrUnableToDeleteDirectory);
+                                                     ErrUnableToDeleteDirectory);
                 ++count;
                 report(full, QString());
             }
@@ -172,7 +171,7 @@ bool CleanDirIn(const QString& Dir, const KeySet& keep, const IPtr<TVEVizerivCal
     if (IsTop && AllDeleted) {
         if (::rmdir(Native(FormExtendedPath(dir)).constData()) != 0)
             throw RAClientBase::TRAException(QStringLiteral("Unable to delete directory: %1").arg(dir),
-                               ErrUnableToDeleteDirectory);
+                                             ErrUnableToDeleteDirectory);
         if (reporting) Callback->Execute(QJsonArray{false, dir, QString()});
     }
     return true;
@@ -186,8 +185,8 @@ public:
     {
         const QString folder = ExtractFilePath(target);
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const QString name = QStringLiteral(".~put%1.tmp")
-                                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+            const QString name =
+                QStringLiteral(".~put%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
             file_.setFileName(folder + name);
             if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
             if (file_.error() != QFileDevice::OpenError || !QFileInfo::exists(file_.fileName())) break;
@@ -326,8 +325,7 @@ QString FormAutoLaunchPath(const QString& Dir, const QString& Name)
 
 // ------------------------------------------------------------ listing
 
-TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* FilterList, void* FileTag,
-                      void* DirTag)
+TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* FilterList, void* FileTag, void* DirTag)
 {
     TStringList list;
     QString mask;
@@ -361,16 +359,15 @@ bool CleanDir(const QString& Dir, const TStringList& KeepList, const IPtr<TVEViz
 
 // ------------------------------------------------------------ writing
 
-bool PutFile(const QString& FilePath, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
-             QIODevice* Stream, std::int32_t /*Flags*/, const IPtr<TVEVizerivCallback>& Callback)
+bool PutFile(const QString& FilePath, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size, QIODevice* Stream,
+             std::int32_t /*Flags*/, const IPtr<TVEVizerivCallback>& Callback)
 {
     const QString Path = kx::normalizeSeparators(FilePath);
     bool written = Size == 0;
     bool aborted = false;
 
     const QString folder = ExtractFilePath(Path);
-    if (!folder.isEmpty() && !QFileInfo::exists(FormExtendedPath(folder)))
-        QDir().mkpath(FormExtendedPath(folder));
+    if (!folder.isEmpty() && !QFileInfo::exists(FormExtendedPath(folder))) QDir().mkpath(FormExtendedPath(folder));
     TempBeside out(Path);
 
     if (Callback) Callback->Execute(QJsonValue(folder));

@@ -9,10 +9,10 @@
 // separators where a routine splits a path it was given.
 #pragma once
 
+#include "remoteagentclient/Export.h"
 #include "remoteagentclient/RAClientBase.h"
 #include "rezaveza/Client.h"
 #include "rtl/Exceptions.h"
-#include "remoteagentclient/Export.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -69,7 +69,7 @@ REMOTEAGENTCLIENT_EXPORT QString FormExtendedPath(const QString& Path);
 // what it points to (a link to a folder is a folder).  A folder that
 // cannot be read gives an empty list.
 REMOTEAGENTCLIENT_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* FilterList,
-                                void* FileTag, void* DirTag);
+                                               void* FileTag, void* DirTag);
 
 // Deletes everything below Dir whose full path is not in KeepList
 // (compared without regard to case); a kept folder is not entered.
@@ -79,8 +79,8 @@ REMOTEAGENTCLIENT_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeD
 // reports.  A symbolic link is removed as a link and never followed.
 // Raises RAClientBase::TRAException 17/18 on the first entry that cannot be
 // deleted.
-REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, const IPtr<TVEVizerivCallback>& Callback,
-                        bool IsTop, bool& AllDeleted);
+REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList,
+                                       const IPtr<TVEVizerivCallback>& Callback, bool IsTop, bool& AllDeleted);
 
 // Writes Stream to the file Path in blocks of 16384 bytes, reporting the
 // folder and then the running total after every block to Callback, whose
@@ -90,7 +90,7 @@ REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& Ke
 // from TSDate/TSTime, so an aborted or failed copy leaves an older file
 // whole.  True when the file was written and kept.  Flags is not used.
 REMOTEAGENTCLIENT_EXPORT bool PutFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
-                       QIODevice* Stream, std::int32_t Flags, const IPtr<TVEVizerivCallback>& Callback);
+                                      QIODevice* Stream, std::int32_t Flags, const IPtr<TVEVizerivCallback>& Callback);
 
 // Dir with a trailing separator, then Name and ".autolaunch".
 REMOTEAGENTCLIENT_EXPORT QString FormAutoLaunchPath(const QString& Dir, const QString& Name);

@@ -277,7 +277,8 @@ void TFeatureFileForm::FormClose()
     const QList<TBuildConfiguration*> configurations = deployConfigurations(project_);
     model_->Walk([&](TFeatureTreeModel::Node& n) {
         if (n.Data.LocalName.isEmpty() || n.State != Qt::Unchecked) return;
-        for (TBuildConfiguration* c : configurations) deployment->RemoveFile(c->Name(), n.Data.Platform, n.Data.LocalName);
+        for (TBuildConfiguration* c : configurations)
+            deployment->RemoveFile(c->Name(), n.Data.Platform, n.Data.LocalName);
     });
     model_->Walk([&](TFeatureTreeModel::Node& n) {
         if (n.Data.LocalName.isEmpty() || n.State != Qt::Checked) return;

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool sameTag(const QDomElement& e, const char* name) { return e.tagName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool sameTag(const QDomElement& e, const char* name)
+{
+    return e.tagName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 
 QList<QDomElement> childrenNamed(const QDomElement& parent, const char* name)
 {
@@ -46,13 +49,11 @@ QStringList splitStrict(const QString& text) { return text.split(QLatin1Char(';'
 
 TFeatureClass::TFeatureClass(const QDomElement& Element)
     : TFeatureClass(Element.attribute(QStringLiteral("Name")), lastChildText(Element, "Extensions"))
-{
-}
+{}
 
 TFeatureClass::TFeatureClass(const QString& AName, const QString& ExtensionText)
     : Name(AName), Extensions(splitStrict(ExtensionText.trimmed().toLower()))
-{
-}
+{}
 
 TDeployFile::TDeployFile(const QDomElement& Element)
     : LocalName(Element.attribute(QStringLiteral("LocalName"))), ClassDesc(Element.attribute(QStringLiteral("Class")))
@@ -63,7 +64,8 @@ TDeployFile::TDeployFile(const QDomElement& Element)
         const auto dirs = childrenNamed(p, "RemoteDir");
         if (dirs.isEmpty()) continue;
         QString dir = dirs.first().text();
-        if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('\\');
+        if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('\\');
         FRemoteDirs.insert(name, dir);
     }
 }
@@ -76,7 +78,8 @@ TFeatures::TFeatures(const QString& Extension, const QString& FileName)
 {
     if (!QFileInfo(FileName).isFile()) return;
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EConvertError(QStringLiteral("%1: cannot be read: %2").arg(FileName, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EConvertError(QStringLiteral("%1: cannot be read: %2").arg(FileName, f.errorString()));
     read(f.readAll(), Extension, FileName);
 }
 
@@ -99,7 +102,8 @@ void TFeatures::read(const QByteArray& Data, const QString& Extension, const QSt
         TFeatureClass c(e);
         const QString key = classKey(c.Name);
         if (FeaturesClasses.contains(key))
-            throw EConvertError(QStringLiteral("%1: the feature class \"%2\" is defined twice").arg(NameForErrors, c.Name));
+            throw EConvertError(
+                QStringLiteral("%1: the feature class \"%2\" is defined twice").arg(NameForErrors, c.Name));
         FeaturesClasses.insert(key, c);
     }
     if (!Extension.isEmpty() && !ExtensionInFeaturesClasses(Extension)) return;
@@ -186,9 +190,9 @@ QString JoinDelimitedText(const QStringList& Entries)
     QStringList out;
     for (const QString& e : Entries) {
         if (e.contains(QLatin1Char(';')) || e.contains(QLatin1Char('"')))
-            out.append(QLatin1Char('"') + QString(e).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"'));
-        else
-            out.append(e);
+            out.append(QLatin1Char('"') + QString(e).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                       + QLatin1Char('"'));
+        else out.append(e);
     }
     return out.join(QLatin1Char(';'));
 }
@@ -255,8 +259,7 @@ void ModifyFeaturedFiles(const IPtr<IInterface>& Project, bool& ShowAutomaticall
         ShowAutomatically = form.cbShowAuto()->isChecked();
         if (ShowAutomatically && configs) {
             const QString added = form.GetAddedFiles(Extension);
-            if (!added.isEmpty())
-                RecordFeatureFilesAdded(Project, added);
+            if (!added.isEmpty()) RecordFeatureFilesAdded(Project, added);
             else
                 for (const TFeatureClass& c : classes) RecordFeatureFilesAdded(Project, c.Name);
         } else if (const auto p = Supports<IOTAProject>(Project)) {

@@ -17,7 +17,10 @@
 
 namespace {
 
-bool isDebugBuild(const QString& buildType) { return buildType.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0; }
+bool isDebugBuild(const QString& buildType)
+{
+    return buildType.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0;
+}
 
 // The name without its extension (the class library's form: the part
 // after the last dot of the name goes).
@@ -30,28 +33,55 @@ struct ArtRow {
 };
 
 constexpr ArtRow kIPhone[] = {
-    {"iPhone_AppIcon57", ""}, {"iPhone_AppIcon114", ""}, {"iPhone_Spotlight29", ""}, {"iPhone_Spotlight58", ""},
-    {"iOS_AppStore512", ""}, {"iOS_AppStore1024", ""}, {"iPhone_Launch320", "Default.png"},
-    {"iPhone_Launch640", "Default@2x.png"}, {"iPhone_Launch640x1136", "Default-640w-1136h@2x.png"},
-    {"iPhone_AppIcon60", ""}, {"iPhone_AppIcon120", ""}, {"iPhone_Spotlight40", ""}, {"iPhone_Spotlight80", ""},
-    {"iPhone_Launch750", "Default-750w-1334h@2x.png"}, {"iPhone_Launch1242", "Default-1242w-2208h@3x.png"},
-    {"iPhone_Launch2208", "Default-Landscape-1242w-2208h@3x.png"}, {"iPhone_AppIcon87", ""}, {"iPhone_AppIcon180", ""},
-    {"iPhone_Launch1125", "Default-1125w-2436h@3x.png"}, {"iPhone_Launch2436", "Default-Landscape-1125w-2436h@3x.png"},
-    {"iPhone_Spotlight120", ""}, {"iPhone_Launch1136x640", "Default-Landscape-640w-1136h@2x.png"},
-    {"iPhone_Launch1334", "Default-Landscape-750w-1334h@2x.png"}, {"iPhone_Launch828", "Default-828w-1792h@2x.png"},
+    {"iPhone_AppIcon57", ""},
+    {"iPhone_AppIcon114", ""},
+    {"iPhone_Spotlight29", ""},
+    {"iPhone_Spotlight58", ""},
+    {"iOS_AppStore512", ""},
+    {"iOS_AppStore1024", ""},
+    {"iPhone_Launch320", "Default.png"},
+    {"iPhone_Launch640", "Default@2x.png"},
+    {"iPhone_Launch640x1136", "Default-640w-1136h@2x.png"},
+    {"iPhone_AppIcon60", ""},
+    {"iPhone_AppIcon120", ""},
+    {"iPhone_Spotlight40", ""},
+    {"iPhone_Spotlight80", ""},
+    {"iPhone_Launch750", "Default-750w-1334h@2x.png"},
+    {"iPhone_Launch1242", "Default-1242w-2208h@3x.png"},
+    {"iPhone_Launch2208", "Default-Landscape-1242w-2208h@3x.png"},
+    {"iPhone_AppIcon87", ""},
+    {"iPhone_AppIcon180", ""},
+    {"iPhone_Launch1125", "Default-1125w-2436h@3x.png"},
+    {"iPhone_Launch2436", "Default-Landscape-1125w-2436h@3x.png"},
+    {"iPhone_Spotlight120", ""},
+    {"iPhone_Launch1136x640", "Default-Landscape-640w-1136h@2x.png"},
+    {"iPhone_Launch1334", "Default-Landscape-750w-1334h@2x.png"},
+    {"iPhone_Launch828", "Default-828w-1792h@2x.png"},
     {"iPhone_Launch1792", "Default-Landscape-828w-1792h@2x.png"},
     {"iPhone_Launch1242x2688", "Default-1242w-2688h@3x.png"},
     {"iPhone_Launch2688x1242", "Default-Landscape-1242w-2688h@3x.png"},
 };
 
 constexpr ArtRow kIPad[] = {
-    {"iOS_AppStore512", ""}, {"iOS_AppStore1024", ""}, {"iPad_AppIcon72", ""}, {"iPad_AppIcon144", ""},
-    {"iPad_SpotLight50", ""}, {"iPad_SpotLight100", ""}, {"iPad_Setting29", ""}, {"iPad_Setting58", ""},
-    {"iPad_AppIcon76", ""}, {"iPad_AppIcon152", ""}, {"iPad_SpotLight40", ""}, {"iPad_SpotLight80", ""},
-    {"iPad_Launch768x1024", "Default-Portrait~ipad.png"}, {"iPad_Launch1024x768", "Default-Landscape~ipad.png"},
+    {"iOS_AppStore512", ""},
+    {"iOS_AppStore1024", ""},
+    {"iPad_AppIcon72", ""},
+    {"iPad_AppIcon144", ""},
+    {"iPad_SpotLight50", ""},
+    {"iPad_SpotLight100", ""},
+    {"iPad_Setting29", ""},
+    {"iPad_Setting58", ""},
+    {"iPad_AppIcon76", ""},
+    {"iPad_AppIcon152", ""},
+    {"iPad_SpotLight40", ""},
+    {"iPad_SpotLight80", ""},
+    {"iPad_Launch768x1024", "Default-Portrait~ipad.png"},
+    {"iPad_Launch1024x768", "Default-Landscape~ipad.png"},
     {"iPad_Launch1536x2048", "Default-1536w-2048h@2x~ipad.png"},
-    {"iPad_Launch2048x1536", "Default-Landscape-1536w-2048h@2x~ipad.png"}, {"iPad_AppIcon167", ""},
-    {"iPad_Launch1668", "Default-1668w-2224h@2x~ipad.png"}, {"iPad_Launch2224", "Default-Landscape-1668w-2224h@2x~ipad.png"},
+    {"iPad_Launch2048x1536", "Default-Landscape-1536w-2048h@2x~ipad.png"},
+    {"iPad_AppIcon167", ""},
+    {"iPad_Launch1668", "Default-1668w-2224h@2x~ipad.png"},
+    {"iPad_Launch2224", "Default-Landscape-1668w-2224h@2x~ipad.png"},
     {"iPad_Launch1668x2388", "Default-1668w-2388h@2x~ipad.png"},
     {"iPad_Launch2388x1668", "Default-Landscape-1668w-2388h@2x~ipad.png"},
     {"iPad_Launch2048x2732", "Default-2048w-2732h@2x~ipad.png"},
@@ -61,31 +91,35 @@ constexpr ArtRow kIPad[] = {
 // The order of the combined table; each row keeps the remote name of its
 // own table.
 constexpr const char* kIOSCombinedOrder[] = {
-    "iPhone_AppIcon57", "iPhone_AppIcon114", "iPhone_Spotlight29", "iPhone_Spotlight58", "iOS_AppStore512",
-    "iOS_AppStore1024", "iPad_AppIcon72", "iPad_AppIcon144", "iPad_SpotLight50", "iPad_SpotLight100",
-    "iPad_Setting29", "iPad_Setting58", "iPhone_Launch320", "iPhone_Launch640", "iPhone_Launch640x1136",
-    "iPhone_AppIcon60", "iPhone_AppIcon120", "iPad_AppIcon76", "iPad_AppIcon152", "iPhone_Spotlight40",
-    "iPhone_Spotlight80", "iPad_SpotLight40", "iPad_SpotLight80", "iPad_Launch768x1024", "iPad_Launch1024x768",
-    "iPad_Launch1536x2048", "iPad_Launch2048x1536", "iPhone_Launch750", "iPhone_Launch1242", "iPhone_Launch2208",
-    "iPhone_AppIcon87", "iPhone_AppIcon180", "iPhone_Launch1125", "iPhone_Launch2436", "iPhone_Spotlight120",
-    "iPad_AppIcon167", "iPhone_Launch1136x640", "iPhone_Launch1334", "iPhone_Launch828", "iPhone_Launch1792",
-    "iPhone_Launch1242x2688", "iPhone_Launch2688x1242", "iPad_Launch1668", "iPad_Launch2224", "iPad_Launch1668x2388",
-    "iPad_Launch2388x1668", "iPad_Launch2048x2732", "iPad_Launch2732x2048",
+    "iPhone_AppIcon57",       "iPhone_AppIcon114",      "iPhone_Spotlight29",    "iPhone_Spotlight58",
+    "iOS_AppStore512",        "iOS_AppStore1024",       "iPad_AppIcon72",        "iPad_AppIcon144",
+    "iPad_SpotLight50",       "iPad_SpotLight100",      "iPad_Setting29",        "iPad_Setting58",
+    "iPhone_Launch320",       "iPhone_Launch640",       "iPhone_Launch640x1136", "iPhone_AppIcon60",
+    "iPhone_AppIcon120",      "iPad_AppIcon76",         "iPad_AppIcon152",       "iPhone_Spotlight40",
+    "iPhone_Spotlight80",     "iPad_SpotLight40",       "iPad_SpotLight80",      "iPad_Launch768x1024",
+    "iPad_Launch1024x768",    "iPad_Launch1536x2048",   "iPad_Launch2048x1536",  "iPhone_Launch750",
+    "iPhone_Launch1242",      "iPhone_Launch2208",      "iPhone_AppIcon87",      "iPhone_AppIcon180",
+    "iPhone_Launch1125",      "iPhone_Launch2436",      "iPhone_Spotlight120",   "iPad_AppIcon167",
+    "iPhone_Launch1136x640",  "iPhone_Launch1334",      "iPhone_Launch828",      "iPhone_Launch1792",
+    "iPhone_Launch1242x2688", "iPhone_Launch2688x1242", "iPad_Launch1668",       "iPad_Launch2224",
+    "iPad_Launch1668x2388",   "iPad_Launch2388x1668",   "iPad_Launch2048x2732",  "iPad_Launch2732x2048",
 };
 
 constexpr ArtRow kAndroid[] = {
-    {"Android_LauncherIcon36", "ic_launcher.png"}, {"Android_LauncherIcon48", "ic_launcher.png"},
-    {"Android_LauncherIcon72", "ic_launcher.png"}, {"Android_LauncherIcon96", "ic_launcher.png"},
-    {"Android_LauncherIcon144", "ic_launcher.png"}, {"Android_SplashImage426", "splash_image.png"},
-    {"Android_SplashImage470", "splash_image.png"}, {"Android_SplashImage640", "splash_image.png"},
-    {"Android_SplashImage960", "splash_image.png"}, {"Android_NotificationIcon24", "ic_notification.png"},
+    {"Android_LauncherIcon36", "ic_launcher.png"},         {"Android_LauncherIcon48", "ic_launcher.png"},
+    {"Android_LauncherIcon72", "ic_launcher.png"},         {"Android_LauncherIcon96", "ic_launcher.png"},
+    {"Android_LauncherIcon144", "ic_launcher.png"},        {"Android_SplashImage426", "splash_image.png"},
+    {"Android_SplashImage470", "splash_image.png"},        {"Android_SplashImage640", "splash_image.png"},
+    {"Android_SplashImage960", "splash_image.png"},        {"Android_NotificationIcon24", "ic_notification.png"},
     {"Android_NotificationIcon36", "ic_notification.png"}, {"Android_NotificationIcon48", "ic_notification.png"},
     {"Android_NotificationIcon72", "ic_notification.png"}, {"Android_NotificationIcon96", "ic_notification.png"},
 };
 
 constexpr ArtRow kWindows[] = {
-    {"UWP_OrnithLogo44", "Logo44x44.png"}, {"UWP_OrnithLogo150", "Logo150x150.png"},
-    {"UWP_CppLogo44", "Logo44x44.png"}, {"UWP_CppLogo150", "Logo150x150.png"},
+    {"UWP_OrnithLogo44", "Logo44x44.png"},
+    {"UWP_OrnithLogo150", "Logo150x150.png"},
+    {"UWP_CppLogo44", "Logo44x44.png"},
+    {"UWP_CppLogo150", "Logo150x150.png"},
 };
 
 template <std::size_t N>
@@ -109,15 +143,14 @@ const QStringList kIgnoredExtensions{QStringLiteral(".hpp"), QStringLiteral(".pa
 
 } // namespace
 
-QList<TArtworkFileData> TDeployModuleReconciler::GetPlatformArtWork(const QString& Platform, const QString& DeviceFamily)
+QList<TArtworkFileData> TDeployModuleReconciler::GetPlatformArtWork(const QString& Platform,
+                                                                    const QString& DeviceFamily)
 {
     QList<TArtworkFileData> rows;
     if (Platform == QLatin1String("iOSSimulator") || Platform == QLatin1String("iOSDevice32")
         || Platform == QLatin1String("iOSDevice64")) {
-        if (DeviceFamily == QLatin1String("iPhone"))
-            appendRows(rows, kIPhone);
-        else if (DeviceFamily == QLatin1String("iPad"))
-            appendRows(rows, kIPad);
+        if (DeviceFamily == QLatin1String("iPhone")) appendRows(rows, kIPhone);
+        else if (DeviceFamily == QLatin1String("iPad")) appendRows(rows, kIPad);
         else
             for (const char* cls : kIOSCombinedOrder)
                 rows.append({QString::fromLatin1(cls), QString::fromLatin1(remoteOf(cls)), {}});
@@ -155,25 +188,28 @@ TReconcileResult TDeployModuleReconciler::ReconcileiOSDefaults()
     place(QStringLiteral("ProjectiOSInfoPList"), ChangeFileExtension(FOutput, QStringLiteral(".info.plist")),
           QStringLiteral("Info.plist"), RemoteMode::AtCreation, false);
     if (device) {
-        place(QStringLiteral("ProjectiOSDeviceResourceRules"), deploypaths::filePath(FOutput) + QStringLiteral("ResourceRules.plist"),
+        place(QStringLiteral("ProjectiOSDeviceResourceRules"),
+              deploypaths::filePath(FOutput) + QStringLiteral("ResourceRules.plist"),
               QStringLiteral("ResourceRules.plist"), RemoteMode::AtCreation, false);
         place(QStringLiteral("ProjectiOSDeviceDebug"), ChangeFileExtension(FOutput, QStringLiteral(".dSYM")),
               withoutExtension(GetValidRemoteName()), RemoteMode::Always, false);
     }
     if (FPlatform == QLatin1String("iOSDevice64")) {
         const auto project = Supports<ICustomProject>(FProject);
-        const QString local = MakeRelativePath(project->GetFileName(), project->GetOutputFile(FConfiguration, QStringLiteral("iOSDevice32")));
+        const QString local = MakeRelativePath(project->GetFileName(),
+                                               project->GetOutputFile(FConfiguration, QStringLiteral("iOSDevice32")));
         bool universal = false;
         if (hasConfigurationSet()) {
             const QString personality = project->GetPersonality();
-            if (personality == sOrnithPersonality) universal = valueIsTrue(QStringLiteral("PQC_GenerateUniversalBinaryFile"));
-            if (personality == sCorvanePersonality) universal = valueIsTrue(QStringLiteral("QCC_GenerateUniversalBinaryFile"));
+            if (personality == sOrnithPersonality)
+                universal = valueIsTrue(QStringLiteral("PQC_GenerateUniversalBinaryFile"));
+            if (personality == sCorvanePersonality)
+                universal = valueIsTrue(QStringLiteral("QCC_GenerateUniversalBinaryFile"));
         }
         if (universal)
             place(QStringLiteral("ProjectOutput_iOS32"), local, GetValidRemoteName() + QStringLiteral(".armv7"),
                   RemoteMode::Always, false);
-        else
-            d->RemoveFile(FConfiguration, FPlatform, local);
+        else d->RemoveFile(FConfiguration, FPlatform, local);
     }
     place(QStringLiteral("ProjectiOSEntitlements"), ChangeFileExtension(FOutput, QStringLiteral(".entitlements")),
           QString(), RemoteMode::None, false);
@@ -191,28 +227,31 @@ TReconcileResult TDeployModuleReconciler::ReconcileAndroidDefaults()
     place(QStringLiteral("ProjectAndroidManifest"), folder + QStringLiteral("AndroidManifest.xml"), QString(),
           RemoteMode::None, false);
     if (valueIsTrue(QStringLiteral("IncludeAndroid_Splash"))) {
-        place(QStringLiteral("AndroidSplashImageDef"), folder + QStringLiteral("splash_image_def.xml"), QString(), RemoteMode::None, false);
-        place(QStringLiteral("AndroidSplashStyles"), folder + QStringLiteral("styles.xml"), QString(), RemoteMode::None, false);
-        place(QStringLiteral("AndroidSplashStylesV21"), folder + QStringLiteral("styles-v21.xml"), QStringLiteral("styles.xml"),
-              RemoteMode::Always, false);
+        place(QStringLiteral("AndroidSplashImageDef"), folder + QStringLiteral("splash_image_def.xml"), QString(),
+              RemoteMode::None, false);
+        place(QStringLiteral("AndroidSplashStyles"), folder + QStringLiteral("styles.xml"), QString(), RemoteMode::None,
+              false);
+        place(QStringLiteral("AndroidSplashStylesV21"), folder + QStringLiteral("styles-v21.xml"),
+              QStringLiteral("styles.xml"), RemoteMode::Always, false);
     } else {
         d->RemoveFilesOfClass(QStringLiteral("AndroidSplashImageDef"));
         d->RemoveFilesOfClass(QStringLiteral("AndroidSplashStyles"));
     }
     if (valueIsTrue(QStringLiteral("IncludeAndroid_NotificationAccentColor")))
-        place(QStringLiteral("Android_Colors"), folder + QStringLiteral("colors.xml"), QString(), RemoteMode::None, false);
-    else
-        d->RemoveFilesOfClass(QStringLiteral("Android_Colors"));
-    if (configs) place(QStringLiteral("Android_Strings"), folder + QStringLiteral("strings.xml"), QString(), RemoteMode::None, false);
+        place(QStringLiteral("Android_Colors"), folder + QStringLiteral("colors.xml"), QString(), RemoteMode::None,
+              false);
+    else d->RemoveFilesOfClass(QStringLiteral("Android_Colors"));
+    if (configs)
+        place(QStringLiteral("Android_Strings"), folder + QStringLiteral("strings.xml"), QString(), RemoteMode::None,
+              false);
     if (valueIsTrue(QStringLiteral("EL_SecureFileSharing")))
         place(QStringLiteral("AndroidFileProvider"), folder + QStringLiteral("provider_paths.xml"),
               QStringLiteral("provider_paths.xml"), RemoteMode::Always, false);
-    else
-        d->RemoveFilesOfClass(QStringLiteral("AndroidFileProvider"));
+    else d->RemoveFilesOfClass(QStringLiteral("AndroidFileProvider"));
     removeGDBServerUnlessDebug();
     if (configs)
-        place(QStringLiteral("AndroidClassesDexFile"), folder + QStringLiteral("classes.dex"), QStringLiteral("classes.dex"),
-              RemoteMode::AtCreation, true);
+        place(QStringLiteral("AndroidClassesDexFile"), folder + QStringLiteral("classes.dex"),
+              QStringLiteral("classes.dex"), RemoteMode::AtCreation, true);
     const QString remote = GetValidRemoteName();
     AddAndroidFile(QStringLiteral("$(KPX)\\lib\\android\\%s\\armeabi\\libnative-activity.so"), remote,
                    QStringLiteral("AndroidLibnativeArmeabiFile"));
@@ -256,8 +295,9 @@ void TDeployModuleReconciler::AddAndroidFile(const QString& Template, const QStr
     const auto d = ProjectDeployment();
     if (!d || !hasConfigurationSet()) return;
     QString local = Template;
-    local.replace(QStringLiteral("%s"), isDebugBuild(value(QStringLiteral("BT_BuildType"))) ? QStringLiteral("debug")
-                                                                                             : QStringLiteral("release"));
+    local.replace(QStringLiteral("%s"), isDebugBuild(value(QStringLiteral("BT_BuildType")))
+                                            ? QStringLiteral("debug")
+                                            : QStringLiteral("release"));
     // The entry of the class follows the build type in place.
     const TDeploymentFiles found = d->FindFiles(QString(), FConfiguration, ClassId, FPlatform);
     if (!found.isEmpty()) {

@@ -44,7 +44,8 @@ void WriteShowFeaturedFormAuto(bool Value)
 
 TDeployModuleReconciler::TDeployModuleReconciler(const IPtr<IInterface>& AProject, const QString& APlatform,
                                                  const QString& AConfiguration, bool ReconcileInternally)
-    : FProject(AProject), FPlatform(APlatform), FConfiguration(AConfiguration), FReconcileInternally(ReconcileInternally)
+    : FProject(AProject), FPlatform(APlatform), FConfiguration(AConfiguration),
+      FReconcileInternally(ReconcileInternally)
 {
     if (const auto p = custom()) {
         if (FPlatform.isEmpty()) FPlatform = p->GetCurrentPlatform();
@@ -107,7 +108,8 @@ IPtr<IProjectDeploymentFile> TDeployModuleReconciler::place(const QString& Class
 {
     const auto d = ProjectDeployment();
     if (!d) return {};
-    const TDeploymentFiles found = d->FindFiles(LocalInFilter ? LocalName : QString(), FConfiguration, ClassId, FPlatform);
+    const TDeploymentFiles found =
+        d->FindFiles(LocalInFilter ? LocalName : QString(), FConfiguration, ClassId, FPlatform);
     if (!found.isEmpty()) {
         const auto& f = found.first();
         f->SetLocalName(LocalName);
@@ -183,7 +185,8 @@ TReconcileResult TDeployModuleReconciler::ReconcilePackages()
         if (symbolsWanted) {
             QString symbols = ChangeFileExtension(local, symbolsExtension);
             if (!exists(symbols)) {
-                const QString other = symbolsExtension == QLatin1String(".ocp") ? QStringLiteral(".tds") : QStringLiteral(".ocp");
+                const QString other =
+                    symbolsExtension == QLatin1String(".ocp") ? QStringLiteral(".tds") : QStringLiteral(".ocp");
                 symbols = deploypaths::changeExt(local, other);
                 if (!exists(symbols)) symbols.clear();
             }
@@ -232,7 +235,8 @@ QString TDeployModuleReconciler::FindModule(const QString& Name, const QString& 
         }
         const bool unixSearch = isUnixPackagePlatform(Platform);
         // The process's PATH, whose separator here is ":".
-        if (!unixSearch) parts << QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':')).join(QLatin1Char(';'));
+        if (!unixSearch)
+            parts << QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':')).join(QLatin1Char(';'));
         const QString macros = project ? project->GetProjectProperties() : QString();
         const QString projectFile = project ? project->GetFileName() : QString();
         for (const QString& folder : parts.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -288,8 +292,7 @@ TReconcileResult TDeployModuleReconciler::ReconcileProjectOutput()
             if (FPlatform == QLatin1String("iOSSimulator") || FPlatform == QLatin1String("iOSDevice32")
                 || FPlatform == QLatin1String("iOSDevice64"))
                 ReconcileiOSDefaults();
-            else if (FPlatform == QLatin1String("Android"))
-                ReconcileAndroidDefaults();
+            else if (FPlatform == QLatin1String("Android")) ReconcileAndroidDefaults();
             else if (FPlatform == QLatin1String("Win32") || FPlatform == QLatin1String("Win64"))
                 ReconcileWindowsDefaults();
         }
@@ -310,7 +313,7 @@ QString TDeployModuleReconciler::GetValidRemoteName()
     QString name = project->GetSanitizedProjectName();
     if (const auto platform = PlatformManager().GetPlatform(FPlatform)) {
         const QString kind = project->GetPersonality() == sCorvanePersonality ? project->GetMSBuildOutputKind()
-                                                                                : project->GetApplicationType();
+                                                                              : project->GetApplicationType();
         name = platform->GetOutputFilePrefix(kind) + name + platform->GetOutputExtension(kind);
     }
     return name;

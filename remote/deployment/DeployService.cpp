@@ -41,7 +41,8 @@ private:
     void mainFormCreated()
     {
         FCookie.reset();
-        if (!FService) FService = kx::addExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
+        if (!FService)
+            FService = kx::addExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
     }
     kx::RegistrationHandle FCookie;
 };

@@ -135,7 +135,8 @@ void TDeploymentModuleHandler::AfterRename(const QString& OldFileName, const QSt
             const IPtr<TDeploymentStorageManager> writer =
                 DeploymentCommands() ? DeploymentCommands()->DeploymentStorage()
                                      : IPtr<TDeploymentStorageManager>(new TDeploymentStorageManager);
-            writer->Write(IPtr<IProjectDeployment>(this), storage->GetProjectStorageNode(project, kDeploymentNode, true));
+            writer->Write(IPtr<IProjectDeployment>(this),
+                          storage->GetProjectStorageNode(project, kDeploymentNode, true));
         }
 }
 
@@ -170,8 +171,8 @@ QString TDeploymentModuleHandler::GetOutputFileName(const QString& Platform, con
     const QString name = ReplaceUnwantedCharacters(ExtractModuleName(FileName));
     const auto platform = PlatformManager().GetPlatform(Platform);
     if (!platform) return name; // a platform the host does not know: the name alone
-    const QString kind = custom->GetPersonality() == sCorvanePersonality ? custom->GetMSBuildOutputKind()
-                                                                          : custom->GetApplicationType();
+    const QString kind =
+        custom->GetPersonality() == sCorvanePersonality ? custom->GetMSBuildOutputKind() : custom->GetApplicationType();
     return platform->GetOutputFilePrefix(kind) + name + platform->GetOutputExtension(kind);
 }
 
@@ -218,8 +219,8 @@ TDeploymentCommands::~TDeploymentCommands()
 void TDeploymentCommands::Startup()
 {
     if (!gGauntlet) {
-        const int index = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TDeploymentGauntletHandler),
-                                                             kDeploymentGauntletPriority);
+        const int index = kx::addModuleHandlerGauntletMember(
+            IPtr<TModuleHandlerGauntletMember>(new TDeploymentGauntletHandler), kDeploymentGauntletPriority);
         gGauntlet = kx::RegistrationHandle([index] { kx::removeModuleHandlerGauntletMember(index); });
     }
     if (!commandsHolder()) commandsHolder() = std::make_unique<TDeploymentCommands>();

@@ -47,8 +47,7 @@ bool IsDeploymentPlatformName(const QString& Platform)
 
 TDeploymentModuleHandler::TDeploymentModuleHandler(IOTAProject* Module)
     : FModule(Module), FSelf(std::make_shared<TDeploymentModuleHandler*>(this))
-{
-}
+{}
 
 TDeploymentModuleHandler::~TDeploymentModuleHandler()
 {
@@ -74,10 +73,7 @@ IPtr<TDeploymentModuleHandler> TDeploymentModuleHandler::AttachTo(const IPtr<IOT
     return handler;
 }
 
-void TDeploymentModuleHandler::SetEnsureStep(TEnsureStep Step)
-{
-    ensureStep() = std::move(Step);
-}
+void TDeploymentModuleHandler::SetEnsureStep(TEnsureStep Step) { ensureStep() = std::move(Step); }
 
 void TDeploymentModuleHandler::EnsureDefaultDeployment()
 {
@@ -340,33 +336,26 @@ QString TDeploymentModuleHandler::GetProjectRoot(const QString& Platform)
     QString platform = Platform;
     if (platform.isEmpty() && FModule) platform = FModule->GetCurrentPlatform();
     if (!FProjectDirs.Contains(platform)) return {};
-    QString root = TIDEMacros::ExpandMacros(FProjectDirs.Value(platform),
-                                            FModule ? IPtr<IInterface>(static_cast<IOTAProject*>(FModule)) : IPtr<IInterface>());
+    QString root =
+        TIDEMacros::ExpandMacros(FProjectDirs.Value(platform),
+                                 FModule ? IPtr<IInterface>(static_cast<IOTAProject*>(FModule)) : IPtr<IInterface>());
     if (!root.isEmpty() && !IsPathDelimiter(root, int(root.size()) - 1)) root += QLatin1Char('\\');
     return root;
 }
 
-bool TDeploymentModuleHandler::IsEmpty()
-{
-    return FFiles.Count() + FClasses.Count() == 0;
-}
+bool TDeploymentModuleHandler::IsEmpty() { return FFiles.Count() + FClasses.Count() == 0; }
 
-void TDeploymentModuleHandler::RemoveClass(const QString& Id)
-{
-    FClasses.Remove(Id);
-}
+void TDeploymentModuleHandler::RemoveClass(const QString& Id) { FClasses.Remove(Id); }
 
-void TDeploymentModuleHandler::RemoveFile(const QString& LocalName)
-{
-    removeFileUnderKey(LocalName);
-}
+void TDeploymentModuleHandler::RemoveFile(const QString& LocalName) { removeFileUnderKey(LocalName); }
 
 void TDeploymentModuleHandler::RemoveFile(const QString& Prefix, const QString& LocalName)
 {
     removeFileUnderKey(Prefix + LocalName);
 }
 
-void TDeploymentModuleHandler::RemoveFile(const QString& Configuration, const QString& Platform, const QString& LocalName)
+void TDeploymentModuleHandler::RemoveFile(const QString& Configuration, const QString& Platform,
+                                          const QString& LocalName)
 {
     removeFileUnderKey(Configuration + Platform + LocalName);
 }
@@ -374,16 +363,15 @@ void TDeploymentModuleHandler::RemoveFile(const QString& Configuration, const QS
 void TDeploymentModuleHandler::RemoveFilesOfClass(const QString& ClassId)
 {
     QStringList keys;
-    for (const auto& f : GetFilesOfClass(ClassId)) keys.append(f->GetConfiguration() + f->GetFilePlatform() + f->GetLocalName());
+    for (const auto& f : GetFilesOfClass(ClassId))
+        keys.append(f->GetConfiguration() + f->GetFilePlatform() + f->GetLocalName());
     for (const QString& k : keys) removeFileUnderKey(k);
 }
 
 void TDeploymentModuleHandler::SetProjectRoot(const QString& Platform, const QString& Name)
 {
-    if (!Name.isEmpty() || !FProjectDirs.Contains(Platform))
-        FProjectDirs.Insert(Platform, Name);
-    else
-        FProjectDirs.Remove(Platform);
+    if (!Name.isEmpty() || !FProjectDirs.Contains(Platform)) FProjectDirs.Insert(Platform, Name);
+    else FProjectDirs.Remove(Platform);
 }
 
 void TDeploymentModuleHandler::RemovePlatform(const QString& Platform)
@@ -411,8 +399,8 @@ void TDeploymentModuleHandler::revertFilePlatform(const IPtr<IProjectDeploymentF
                                                   bool KeepUserFiles)
 {
     const QString cls = F->GetDeploymentClass();
-    const bool keep = KeepUserFiles ? FSkippingClasses.contains(cls)
-                                    : sameText(cls, QStringLiteral("AndroidServiceOutput"));
+    const bool keep =
+        KeepUserFiles ? FSkippingClasses.contains(cls) : sameText(cls, QStringLiteral("AndroidServiceOutput"));
     if (!keep) F->RemovePlatform(Platform);
 }
 
@@ -433,8 +421,7 @@ void TDeploymentModuleHandler::RevertAllPlatforms(bool KeepUserFiles)
 TDeploymentClasses TDeploymentModuleHandler::GetSortedClasses()
 {
     TDeploymentClasses r = GetClasses();
-    std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-        return CompareText(a->GetClassId(), b->GetClassId()) < 0;
-    });
+    std::stable_sort(r.begin(), r.end(),
+                     [](const auto& a, const auto& b) { return CompareText(a->GetClassId(), b->GetClassId()) < 0; });
     return r;
 }

@@ -7,11 +7,11 @@
 
 #include "hostcore/Settings.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModules.h"
-#include "rtl/Paths.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
+#include "rtl/Paths.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -68,10 +68,7 @@ struct TDeploymentController::ConnectState {
 
 namespace deploycontroller {
 
-IPtr<IOTARemoteProfileServices> remoteProfiles()
-{
-    return Supports<IOTARemoteProfileServices>(KestrixIDEServices());
-}
+IPtr<IOTARemoteProfileServices> remoteProfiles() { return Supports<IOTARemoteProfileServices>(KestrixIDEServices()); }
 
 const QString sClassFile = QStringLiteral("File");
 const QString sClassAndroidServiceOutput = QStringLiteral("AndroidServiceOutput");
@@ -165,10 +162,8 @@ void TDeploymentController::populate()
 void TDeploymentController::RefreshFiles()
 {
     FRows.clear();
-    if (FModel.FConnected && !FModel.FConnecting)
-        FModel.GatherRemoteFileInfo();
-    else
-        FModel.GatherInformation();
+    if (FModel.FConnected && !FModel.FConnecting) FModel.GatherRemoteFileInfo();
+    else FModel.GatherInformation();
     updateDeploy();
     populate();
     if (FSortColumn != -1) {
@@ -187,10 +182,7 @@ void TDeploymentController::HeaderClicked(int Column)
     RefreshFiles();
 }
 
-void TDeploymentController::DeploymentItemChanged()
-{
-    RefreshFiles();
-}
+void TDeploymentController::DeploymentItemChanged() { RefreshFiles(); }
 
 void TDeploymentController::CheckBoxClicked(const IPtr<IProjectDeploymentFile>& File)
 {
@@ -232,8 +224,9 @@ void TDeploymentController::DeleteFiles(const TDeploymentFiles& Selected)
             if (!Selected.contains(f) || !isDeletable(f)) continue;
             int answer = all;
             if (answer == mrNone) {
-                answer = MessageDlg(QStringLiteral("Are you sure you want to delete file \"%1\"?").arg(f->GetLocalName()),
-                                    mtConfirmation, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll, 0, mbYes);
+                answer =
+                    MessageDlg(QStringLiteral("Are you sure you want to delete file \"%1\"?").arg(f->GetLocalName()),
+                               mtConfirmation, mbYes | mbNo | mbCancel | mbYesToAll | mbNoToAll, 0, mbYes);
                 if (answer == mrCancel) break;
                 if (answer == mrYesToAll || answer == mrNoToAll) all = answer;
             }
@@ -288,7 +281,8 @@ void TDeploymentController::ChangeOverwrite(const TDeploymentFiles& Selected)
     {
         NotifierBracket bracket(*this);
         if (MessageDlg(QStringLiteral("Are you sure you want to change the value for the selected items ?"),
-                       mtConfirmation, mbYesNoCancel) != mrYes)
+                       mtConfirmation, mbYesNoCancel)
+            != mrYes)
             return;
         for (const auto& f : files) f->SetOverwrite(FModel.FActivePlatform, !f->GetOverwrite(FModel.FActivePlatform));
         markModified();
@@ -403,15 +397,9 @@ void TDeploymentController::disconnectView(bool refresh)
     }
 }
 
-void TDeploymentController::RemoteProfileChanged()
-{
-    disconnectView(true);
-}
+void TDeploymentController::RemoteProfileChanged() { disconnectView(true); }
 
-void TDeploymentController::RemoteProfileRemoved()
-{
-    disconnectView(false);
-}
+void TDeploymentController::RemoteProfileRemoved() { disconnectView(false); }
 
 void TDeploymentController::ConfigurationChanged(const QString& Platform, const QString& Configuration)
 {
@@ -501,13 +489,15 @@ void TDeploymentController::AddFeaturedFiles()
 QString TDeploymentController::PromptForProfile()
 {
     const auto project = FModel.Project();
-    const QString P = FModel.FActivePlatform == sAllPlatforms && project ? project->GetCurrentPlatform()
-                                                                          : FModel.FActivePlatform;
+    const QString P =
+        FModel.FActivePlatform == sAllPlatforms && project ? project->GetCurrentPlatform() : FModel.FActivePlatform;
     const auto services = remoteProfiles();
     const auto platforms = FModel.Platforms();
     if (MessageDlg(QStringLiteral("A connection profile is required for deployment. Would you like to create one "
-                                  "and assign it to the \"%1\" platform?").arg(P),
-                   mtConfirmation, mbYesNo, 0, mbYes) == mrNo
+                                  "and assign it to the \"%1\" platform?")
+                       .arg(P),
+                   mtConfirmation, mbYesNo, 0, mbYes)
+            == mrNo
         || !services || !platforms)
         return QString();
     const OTAProfile profile = services->ShowSelectProfileDialog(P);
@@ -528,8 +518,10 @@ void TDeploymentController::Deploy()
     const QString P = FModel.FActivePlatform == sAllPlatforms ? current : FModel.FActivePlatform;
     if (current != P && Supports<IProjectBuildConfigurations>(project)) {
         if (MessageDlg(QStringLiteral("The active platform is \"%1\". Would you like to set the \"%2\" platform as "
-                                      "the active platform?").arg(current, P),
-                       mtConfirmation, mbYesNo, 0, mbYes) != mrYes)
+                                      "the active platform?")
+                           .arg(current, P),
+                       mtConfirmation, mbYesNo, 0, mbYes)
+            != mrYes)
             return;
         project->SetCurrentPlatform(P);
         current = project->GetCurrentPlatform();
@@ -553,10 +545,8 @@ void TDeploymentController::RevertToDefault(bool AllPlatforms, bool KeepAddedFil
     if (!d) return;
     {
         BlockNotification block(d);
-        if (AllPlatforms)
-            d->RevertAllPlatforms(KeepAddedFiles);
-        else
-            d->RevertPlatform(FModel.FActivePlatform, KeepAddedFiles);
+        if (AllPlatforms) d->RevertAllPlatforms(KeepAddedFiles);
+        else d->RevertPlatform(FModel.FActivePlatform, KeepAddedFiles);
     }
     if (!KeepAddedFiles) ClearFeatureFilesAdded(IPtr<IInterface>(FModel.Project()));
     d->Reconcile(FModel.FConfiguration, FModel.FActivePlatform, false);

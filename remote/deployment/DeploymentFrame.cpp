@@ -10,11 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,8 +64,7 @@ public:
             box->addItems({sDeployAlways, sDeployNever});
             return box;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
         }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -95,20 +94,26 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
 {
     resize(932, 680);
     FToolBar = new QToolBar(this);
-    sbReconcile = makeAction(FToolBar, QStringLiteral("sbReconcile"), QStringLiteral("Reconcile"), QStringLiteral("Reconcile"));
+    sbReconcile =
+        makeAction(FToolBar, QStringLiteral("sbReconcile"), QStringLiteral("Reconcile"), QStringLiteral("Reconcile"));
     sbAdd = makeAction(FToolBar, QStringLiteral("sbAdd"), QStringLiteral("Add Files"), QStringLiteral("Add Files"));
-    sbDelete = makeAction(FToolBar, QStringLiteral("sbDelete"), QStringLiteral("Delete Files"), QStringLiteral("Delete Selected Files"));
+    sbDelete = makeAction(FToolBar, QStringLiteral("sbDelete"), QStringLiteral("Delete Files"),
+                          QStringLiteral("Delete Selected Files"));
     sbAddFeature = makeAction(FToolBar, QStringLiteral("sbAddFeature"), QStringLiteral("Add Feature Files"),
                               QStringLiteral("Add Featured Files"));
     sbDeploy = makeAction(FToolBar, QStringLiteral("sbDeploy"), QStringLiteral("Deploy"), QStringLiteral("Deploy"));
-    sbConnect = makeAction(FToolBar, QStringLiteral("sbConnect"), QStringLiteral("Connect"), QStringLiteral("Connect to Remote Machine"));
+    sbConnect = makeAction(FToolBar, QStringLiteral("sbConnect"), QStringLiteral("Connect"),
+                           QStringLiteral("Connect to Remote Machine"));
     sbConnect->setCheckable(true);
-    sbResetDefault = makeAction(FToolBar, QStringLiteral("sbResetDefault"), QString(), QStringLiteral("Revert to Default"));
+    sbResetDefault =
+        makeAction(FToolBar, QStringLiteral("sbResetDefault"), QString(), QStringLiteral("Revert to Default"));
     FToolBar->addSeparator();
     sbCheckAll = makeAction(FToolBar, QStringLiteral("sbCheckAll"), QString(), QStringLiteral("Check All Items"));
     sbUncheckAll = makeAction(FToolBar, QStringLiteral("sbUncheckAll"), QString(), QStringLiteral("Uncheck All Items"));
-    sbCheckSelection = makeAction(FToolBar, QStringLiteral("sbCheckSelection"), QString(), QStringLiteral("Check Selected Items"));
-    sbUncheckSelection = makeAction(FToolBar, QStringLiteral("sbUncheckSelection"), QString(), QStringLiteral("Uncheck Selected Items"));
+    sbCheckSelection =
+        makeAction(FToolBar, QStringLiteral("sbCheckSelection"), QString(), QStringLiteral("Check Selected Items"));
+    sbUncheckSelection =
+        makeAction(FToolBar, QStringLiteral("sbUncheckSelection"), QString(), QStringLiteral("Uncheck Selected Items"));
     FToolBar->addSeparator();
     sbChangeRemotePath = makeAction(FToolBar, QStringLiteral("sbChangeRemotePath"), QString(),
                                     QStringLiteral("Change Remote Path for Selected Items"));
@@ -150,9 +155,9 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     // loop: the rows must outlive the editor's own call.
     c.OnRowsChanged = [this] {
         if (FInEdit)
-            QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
-        else
-            fill();
+            QMetaObject::invokeMethod(
+                this, [this] { fill(); }, Qt::QueuedConnection);
+        else fill();
     };
     c.OnConnectChanged = [this] { sbConnect->setChecked(FController->ConnectDown()); };
     connect(sbReconcile, &QAction::triggered, this, [&c] { c.Reconcile(); });
@@ -167,13 +172,16 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     connect(sbResetDefault, &QAction::triggered, this, [&c] { c.ResetDefault(); });
     connect(sbCheckAll, &QAction::triggered, this, [&c] { c.SetChecked(true, {}, true); });
     connect(sbUncheckAll, &QAction::triggered, this, [&c] { c.SetChecked(false, {}, true); });
-    connect(sbCheckSelection, &QAction::triggered, this, [this] { FController->SetChecked(true, SelectedFiles(), false); });
-    connect(sbUncheckSelection, &QAction::triggered, this, [this] { FController->SetChecked(false, SelectedFiles(), false); });
+    connect(sbCheckSelection, &QAction::triggered, this,
+            [this] { FController->SetChecked(true, SelectedFiles(), false); });
+    connect(sbUncheckSelection, &QAction::triggered, this,
+            [this] { FController->SetChecked(false, SelectedFiles(), false); });
     connect(sbChangeRemotePath, &QAction::triggered, this, [this] { FController->ChangeRemotePath(SelectedFiles()); });
     connect(sbChangeOverwrite, &QAction::triggered, this, [this] { FController->ChangeOverwrite(SelectedFiles()); });
     connect(FFiles->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         FController->HeaderClicked(column);
-        FFiles->header()->setSortIndicator(column, FController->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        FFiles->header()->setSortIndicator(column,
+                                           FController->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
     connect(FFiles, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (FFilling || column != 0) return;
@@ -188,7 +196,8 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     });
     connect(FFiles, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
         const int row = FFiles->indexOfTopLevelItem(item);
-        if (column == colPlatforms && row >= 0 && row < FController->Rows().size()) EditPlatforms(FController->Rows()[row]);
+        if (column == colPlatforms && row >= 0 && row < FController->Rows().size())
+            EditPlatforms(FController->Rows()[row]);
     });
     connect(FFiles, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(cbConfig, &QComboBox::currentIndexChanged, this, [this] { cbConfigChange(); });

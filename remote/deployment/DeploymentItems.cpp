@@ -17,9 +17,9 @@
 
 #include "DeploymentXml.h"
 
-#include "rtl/SysUtils.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 
@@ -45,10 +45,10 @@ QString requiredText(const QDomElement& e, const QString& attr)
 // (the all-platforms record).
 bool hasFlatData(const QDomElement& e)
 {
-    static const QStringList names{QStringLiteral("RemoteDir"),     QStringLiteral("Operation"),
-                                   QStringLiteral("LocalCommand"),  QStringLiteral("RemoteCommand"),
-                                   QStringLiteral("Enabled"),       QStringLiteral("RemoteName"),
-                                   QStringLiteral("Overwrite"),     QStringLiteral("Extensions")};
+    static const QStringList names{QStringLiteral("RemoteDir"),    QStringLiteral("Operation"),
+                                   QStringLiteral("LocalCommand"), QStringLiteral("RemoteCommand"),
+                                   QStringLiteral("Enabled"),      QStringLiteral("RemoteName"),
+                                   QStringLiteral("Overwrite"),    QStringLiteral("Extensions")};
     for (const QString& n : names)
         if (!deployxml::FindNode(e, n).isNull()) return true;
     return false;
@@ -61,20 +61,11 @@ bool hasFlatData(const QDomElement& e)
 TDeploymentItem::TDeploymentItem() = default;
 TDeploymentItem::~TDeploymentItem() = default;
 
-TDeploymentModuleHandler* TDeploymentItem::Owner() const
-{
-    return FOwner ? *FOwner : nullptr;
-}
+TDeploymentModuleHandler* TDeploymentItem::Owner() const { return FOwner ? *FOwner : nullptr; }
 
-void TDeploymentItem::SetOwner(TDeploymentModuleHandler* Owner)
-{
-    FOwner = Owner ? Owner->FSelf : nullptr;
-}
+void TDeploymentItem::SetOwner(TDeploymentModuleHandler* Owner) { FOwner = Owner ? Owner->FSelf : nullptr; }
 
-std::unique_ptr<TDeployData> TDeploymentItem::DataClass() const
-{
-    return std::make_unique<TDeployData>();
-}
+std::unique_ptr<TDeployData> TDeploymentItem::DataClass() const { return std::make_unique<TDeployData>(); }
 
 TDeployData* TDeploymentItem::GetData(const QString& P, bool Create)
 {
@@ -88,7 +79,8 @@ QList<QPair<QString, TDeployData*>> TDeploymentItem::GetSortedPlatforms() const
 {
     QList<QPair<QString, TDeployData*>> r;
     for (const QString& k : FPlatforms.Keys()) r.append({k, FPlatforms.Value(k).get()});
-    std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
+    std::stable_sort(r.begin(), r.end(),
+                     [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
     return r;
 }
 
@@ -164,7 +156,8 @@ void TDeploymentItem::Read(const QDomElement& Element)
     // A record kept under the all-platforms text was written flat into the
     // item element: read it back under that key.
     if (hasFlatData(Element)) ReadPlatformData(Element, sAllPlatforms);
-    if (Element.hasAttribute(QStringLiteral("Condition"))) itemSetCondition(Element.attribute(QStringLiteral("Condition")));
+    if (Element.hasAttribute(QStringLiteral("Condition")))
+        itemSetCondition(Element.attribute(QStringLiteral("Condition")));
     if (Element.hasAttribute(QStringLiteral("Required")))
         itemSetRequired(deployxml::boolValue(Element.attribute(QStringLiteral("Required"))));
 }
@@ -203,17 +196,15 @@ void TDeploymentItem::WritePlatformData(QDomElement Target, TDeployData* Data, c
     if (Data->Operation != doNotSpecified)
         deployxml::setChildText(Target, QStringLiteral("Operation"), QString::number(Data->Operation));
     for (const QString& c : Data->LocalCommands) deployxml::appendChildText(Target, QStringLiteral("LocalCommand"), c);
-    for (const QString& c : Data->RemoteCommands) deployxml::appendChildText(Target, QStringLiteral("RemoteCommand"), c);
+    for (const QString& c : Data->RemoteCommands)
+        deployxml::appendChildText(Target, QStringLiteral("RemoteCommand"), c);
 }
 
 // ---- TDeploymentFile ----------------------------------------------------------
 
 TDeploymentFile::TDeploymentFile(const QString& LocalName) : FLocalName(LocalName) {}
 
-std::unique_ptr<TDeployData> TDeploymentFile::DataClass() const
-{
-    return std::make_unique<TFileData>();
-}
+std::unique_ptr<TDeployData> TDeploymentFile::DataClass() const { return std::make_unique<TFileData>(); }
 
 bool TDeploymentFile::GetEnabled(const QString& P)
 {
@@ -234,9 +225,9 @@ bool TDeploymentFile::GetOverwrite(const QString& P)
     return !d || d->Overwrite;
 }
 
-#define KX_SET_FIELD(field)      \
-    if (field == Value) return;  \
-    field = Value;               \
+#define KX_SET_FIELD(field)                                                                                            \
+    if (field == Value) return;                                                                                        \
+    field = Value;                                                                                                     \
     Modified()
 
 void TDeploymentFile::SetConfiguration(const QString& Value) { KX_SET_FIELD(FConfiguration); }
@@ -323,10 +314,7 @@ void TDeploymentFile::Write(QDomElement Element)
 
 TDeploymentClass::TDeploymentClass(const QString& ClassId) : FClassId(ClassId) {}
 
-std::unique_ptr<TDeployData> TDeploymentClass::DataClass() const
-{
-    return std::make_unique<TClassData>();
-}
+std::unique_ptr<TDeployData> TDeploymentClass::DataClass() const { return std::make_unique<TClassData>(); }
 
 void TDeploymentClass::SetClassId(const QString& Value) { KX_SET_FIELD(FClassId); }
 void TDeploymentClass::SetDescription(const QString& Value) { KX_SET_FIELD(FDescription); }
@@ -354,7 +342,8 @@ void TDeploymentClass::Read(const QDomElement& Element)
 {
     TDeploymentItem::Read(Element);
     FClassId = requiredText(Element, QStringLiteral("Name"));
-    if (Element.hasAttribute(QStringLiteral("Description"))) FDescription = Element.attribute(QStringLiteral("Description"));
+    if (Element.hasAttribute(QStringLiteral("Description")))
+        FDescription = Element.attribute(QStringLiteral("Description"));
 }
 
 void TDeploymentClass::WritePlatformData(QDomElement Target, TDeployData* Data, const QString& Key)

@@ -18,10 +18,7 @@
 
 namespace {
 
-bool endsWithDelimiter(const QString& s)
-{
-    return !s.isEmpty() && IsPathDelimiter(s, int(s.size()) - 1);
-}
+bool endsWithDelimiter(const QString& s) { return !s.isEmpty() && IsPathDelimiter(s, int(s.size()) - 1); }
 
 // The path with a trailing delimiter: "\" (the form of the data) unless the
 // path uses "/" only; a lone "\" for an empty path.
@@ -41,19 +38,14 @@ QString remoteFolder(const IPtr<IProjectDeployment>& d, const IPtr<IProjectDeplo
     if (!IsPathDelimiter(r, 0) && !IsAbsolutePath(r)) {
         const bool dotted = r.size() >= 2 && r[0] == QLatin1Char('.') && r[1] == QLatin1Char('.');
         const QString root = withTrailingDelimiter(d->GetProjectRoot(platform));
-        if (r.contains(QLatin1String("..\\")) || r.contains(QLatin1String("../")))
-            r = root + r;
-        else
-            r = CanonicalizePath(root + r);
+        if (r.contains(QLatin1String("..\\")) || r.contains(QLatin1String("../"))) r = root + r;
+        else r = CanonicalizePath(root + r);
         if (dotted && IsPathDelimiter(r, 0)) r.remove(0, 1);
     }
     return withTrailingDelimiter(r);
 }
 
-QString joined(const QStringList* lines)
-{
-    return lines ? lines->join(QStringLiteral("\r\n")) : QString();
-}
+QString joined(const QStringList* lines) { return lines ? lines->join(QStringLiteral("\r\n")) : QString(); }
 
 } // namespace
 
@@ -102,7 +94,8 @@ void TDeploymentStorageManager::WriteMSB(const IPtr<IInterface>& Project)
             if (!f->GetConfiguration().isEmpty())
                 condition = QStringLiteral("'$(Config)'=='%1'").arg(MSBuildEscapeText(f->GetConfiguration()));
             if (!f->GetCondition().isEmpty())
-                condition = condition.isEmpty() ? f->GetCondition() : condition + QStringLiteral(" And ") + f->GetCondition();
+                condition =
+                    condition.isEmpty() ? f->GetCondition() : condition + QStringLiteral(" And ") + f->GetCondition();
             item.SetCondition(condition);
             item.AddMetadata(QStringLiteral("RemoteDir"), MSBuildEscapeText(remoteFolder(d, f, p, key)));
             item.AddMetadata(QStringLiteral("RemoteName"), MSBuildEscapeText(f->GetRemoteName(key)));
@@ -110,7 +103,8 @@ void TDeploymentStorageManager::WriteMSB(const IPtr<IInterface>& Project)
             item.AddMetadata(QStringLiteral("Operation"), QString::number(GetDeploymentOperation(f, key, d)));
             item.AddMetadata(QStringLiteral("LocalCommand"), MSBuildEscapeText(joined(f->GetLocalCommands(key))));
             item.AddMetadata(QStringLiteral("RemoteCommand"), MSBuildEscapeText(joined(f->GetRemoteCommands(key))));
-            item.AddMetadata(QStringLiteral("Overwrite"), f->GetOverwrite(key) ? QStringLiteral("True") : QStringLiteral("False"));
+            item.AddMetadata(QStringLiteral("Overwrite"),
+                             f->GetOverwrite(key) ? QStringLiteral("True") : QStringLiteral("False"));
             if (GetDeploymentRequired(f, key, d)) item.AddMetadata(QStringLiteral("Required"), QStringLiteral("True"));
         }
     }

@@ -44,8 +44,9 @@ void TDeploymentModuleHandler::SaveToMSBuild()
 
 QString TDeploymentModuleHandler::GetProjectOutputRemotePath(const QString& Platform, const QString& Configuration)
 {
-    const QString configuration =
-        !Configuration.isEmpty() ? Configuration : FModule ? FModule->GetCurrentConfiguration() : QString();
+    const QString configuration = !Configuration.isEmpty() ? Configuration
+                                  : FModule                ? FModule->GetCurrentConfiguration()
+                                                           : QString();
     const QString platform = !Platform.isEmpty() ? Platform : FModule ? FModule->GetCurrentPlatform() : QString();
     if (platform.compare(QLatin1String("Android"), Qt::CaseInsensitive) == 0) {
         // The local package: the output folder, the module name, "\bin\"

@@ -27,17 +27,12 @@ void removeChildren(QDomElement node)
     while (node.hasChildNodes()) node.removeChild(node.firstChild());
 }
 
-IPtr<IProjectDeployment> deploymentOf(const IPtr<IInterface>& module)
-{
-    return Supports<IProjectDeployment>(module);
-}
+IPtr<IProjectDeployment> deploymentOf(const IPtr<IInterface>& module) { return Supports<IProjectDeployment>(module); }
 
 void markModified(const IPtr<IInterface>& module)
 {
-    if (const auto m = Supports<IOTADocumentModule>(module))
-        m->Modified();
-    else if (const auto p = Supports<IOTAProject>(module))
-        p->MarkModified();
+    if (const auto m = Supports<IOTADocumentModule>(module)) m->Modified();
+    else if (const auto p = Supports<IOTAProject>(module)) p->MarkModified();
 }
 
 } // namespace
@@ -58,15 +53,9 @@ QString MapApplicationType(const QString& AppType)
     return AppType;
 }
 
-QString DeploymentDefaultsFileName()
-{
-    return fnRootDir() + QStringLiteral("/ObjRepos/Deploy/defaults.xml");
-}
+QString DeploymentDefaultsFileName() { return fnRootDir() + QStringLiteral("/ObjRepos/Deploy/defaults.xml"); }
 
-QString DeploymentTemplateFileName()
-{
-    return fnRootDir() + QStringLiteral("/ObjRepos/Deploy/deploymenttemplate.xml");
-}
+QString DeploymentTemplateFileName() { return fnRootDir() + QStringLiteral("/ObjRepos/Deploy/deploymenttemplate.xml"); }
 
 bool TDeploymentStorageManager::acts(const IPtr<IInterface>& module) const
 {
@@ -105,8 +94,9 @@ void TDeploymentStorageManager::Read(const IPtr<IProjectDeployment>& Deployment,
         bool ok = false;
         const int v = Node.attribute(kVersion).trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value (attribute \"Version\" of element \"%2\")")
-                                    .arg(Node.attribute(kVersion), Node.tagName()));
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid integer value (attribute \"Version\" of element \"%2\")")
+                    .arg(Node.attribute(kVersion), Node.tagName()));
         FDeploymentFileVersion = v;
     } else {
         FDeploymentFileVersion = 0;
@@ -219,7 +209,8 @@ bool TDeploymentStorageManager::DeploymentUpgrade(const IPtr<IInterface>& Projec
                 c->SetRemoteDir(kIOSDevice32, c->GetRemoteDir(kIOSDevice));
                 if (auto* item = dynamic_cast<TDeploymentClass*>(c.get())) {
                     const auto* old = static_cast<TClassData*>(item->GetData(kIOSDevice, false));
-                    static_cast<TClassData*>(item->GetData(kIOSDevice32, true))->Extensions = old ? old->Extensions : QString();
+                    static_cast<TClassData*>(item->GetData(kIOSDevice32, true))->Extensions =
+                        old ? old->Extensions : QString();
                 }
                 c->RemovePlatform(kIOSDevice);
             }

@@ -15,15 +15,9 @@
 
 namespace deployview {
 
-IPtr<IOTARemoteProfileServices> profileServices()
-{
-    return Supports<IOTARemoteProfileServices>(KestrixIDEServices());
-}
+IPtr<IOTARemoteProfileServices> profileServices() { return Supports<IOTARemoteProfileServices>(KestrixIDEServices()); }
 
-bool endsWithSeparator(const QString& s)
-{
-    return s.endsWith(QLatin1Char('\\')) || s.endsWith(QLatin1Char('/'));
-}
+bool endsWithSeparator(const QString& s) { return s.endsWith(QLatin1Char('\\')) || s.endsWith(QLatin1Char('/')); }
 
 // The separator the path already uses: "/" for a path with "/" only,
 // else "\" (the form of deployment data).
@@ -48,10 +42,7 @@ QString folderPart(const QString& s)
     return s.left(at + 1);
 }
 
-QString namePart(const QString& s)
-{
-    return s.mid(folderPart(s).size());
-}
+QString namePart(const QString& s) { return s.mid(folderPart(s).size()); }
 
 } // namespace deployview
 
@@ -59,9 +50,9 @@ using namespace deployview;
 
 QStringList DeploymentColumnCaptions()
 {
-    return {QStringLiteral("Local Path"),  QStringLiteral("Local Name"),    QStringLiteral("Type"),
-            QStringLiteral("Configuration"), QStringLiteral("Platforms"),   QStringLiteral("Remote Path"),
-            QStringLiteral("Remote Name"), QStringLiteral("Remote Status"), QStringLiteral("Overwrite")};
+    return {QStringLiteral("Local Path"),    QStringLiteral("Local Name"),    QStringLiteral("Type"),
+            QStringLiteral("Configuration"), QStringLiteral("Platforms"),     QStringLiteral("Remote Path"),
+            QStringLiteral("Remote Name"),   QStringLiteral("Remote Status"), QStringLiteral("Overwrite")};
 }
 
 void TDeploymentViewModel::SetProject(const IPtr<IOTAProject>& Project)
@@ -74,15 +65,9 @@ void TDeploymentViewModel::SetProject(const IPtr<IOTAProject>& Project)
     }
 }
 
-IPtr<IProjectDeployment> TDeploymentViewModel::Deployment() const
-{
-    return Supports<IProjectDeployment>(FProject);
-}
+IPtr<IProjectDeployment> TDeploymentViewModel::Deployment() const { return Supports<IProjectDeployment>(FProject); }
 
-IPtr<IOTAProjectPlatforms> TDeploymentViewModel::Platforms() const
-{
-    return Supports<IOTAProjectPlatforms>(FProject);
-}
+IPtr<IOTAProjectPlatforms> TDeploymentViewModel::Platforms() const { return Supports<IOTAProjectPlatforms>(FProject); }
 
 QStringList TDeploymentViewModel::ProjectPlatforms() const
 {
@@ -108,13 +93,11 @@ void TDeploymentViewModel::AddPlatform(const QString& Platform, const IPtr<IProj
 QString TDeploymentViewModel::FixPath(const QString& Path, const QString& Base)
 {
     QString r;
-    if (Path.isEmpty())
-        r = Base;
+    if (Path.isEmpty()) r = Base;
     else if (isRelativeRemote(Path) && !Path.startsWith(QLatin1Char('~')))
         // Base and path are joined with one separator between them.
         r = Base.isEmpty() || endsWithSeparator(Base) ? Base + Path : Base + separatorOf(Base + Path) + Path;
-    else
-        r = Path;
+    else r = Path;
     // An empty result stays empty: a lone separator would root the remote
     // name at the remote machine's file-system root.
     if (!r.isEmpty() && !endsWithSeparator(r)) r += separatorOf(r);
@@ -133,14 +116,10 @@ QString TDeploymentViewModel::CellText(const IPtr<IProjectDeploymentFile>& File,
     if (!File) return QString();
     const QString& P = FActivePlatform;
     switch (Column) {
-    case colLocalPath:
-        return folderPart(File->GetLocalName());
-    case colLocalName:
-        return namePart(File->GetLocalName());
-    case colType:
-        return File->GetDeploymentClass();
-    case colConfiguration:
-        return File->GetConfiguration();
+    case colLocalPath: return folderPart(File->GetLocalName());
+    case colLocalName: return namePart(File->GetLocalName());
+    case colType: return File->GetDeploymentClass();
+    case colConfiguration: return File->GetConfiguration();
     case colPlatforms: {
         QStringList in;
         for (const QString& p : ProjectPlatforms())
@@ -152,8 +131,7 @@ QString TDeploymentViewModel::CellText(const IPtr<IProjectDeploymentFile>& File,
         const QString dir = d ? GetDeploymentRemoteDir(File, P, d) : File->GetRemoteDir(P);
         return dir.isEmpty() ? QStringLiteral(".\\") : dir;
     }
-    case colRemoteName:
-        return File->GetRemoteName(P);
+    case colRemoteName: return File->GetRemoteName(P);
     case colRemoteStatus: {
         if (!FConnected || FConnecting) return sDeployNotConnected;
         const auto it = FFileCache.constFind(File->GetLocalName());
@@ -166,10 +144,8 @@ QString TDeploymentViewModel::CellText(const IPtr<IProjectDeploymentFile>& File,
         default: return sDeployUnknown;
         }
     }
-    case colOverwrite:
-        return File->GetOverwrite(P) ? sDeployAlways : sDeployNever;
-    default:
-        return QString();
+    case colOverwrite: return File->GetOverwrite(P) ? sDeployAlways : sDeployNever;
+    default: return QString();
     }
 }
 
@@ -296,7 +272,9 @@ bool TDeploymentViewModel::PassesConfiguration(const IPtr<IProjectDeploymentFile
     if (!configs || !File) return false;
     QString c = File->GetConfiguration();
     if (c.isEmpty()) c = sDeployBaseConfiguration;
-    auto named = [](TBuildConfiguration* x, const QString& n) { return x && x->Name().compare(n, Qt::CaseInsensitive) == 0; };
+    auto named = [](TBuildConfiguration* x, const QString& n) {
+        return x && x->Name().compare(n, Qt::CaseInsensitive) == 0;
+    };
     TBuildConfiguration* found = nullptr;
     for (TBuildConfiguration* x = configs->Configuration(c); x && !found; x = x->Parent())
         if (named(x, SelectedConfiguration)) found = x;

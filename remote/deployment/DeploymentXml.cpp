@@ -10,29 +10,25 @@ QList<QDomElement> GetElementsByTagName(const QDomElement& parent, const QString
     return r;
 }
 
-QDomElement FindNode(const QDomElement& parent, const QString& name)
-{
-    return parent.firstChildElement(name);
-}
+QDomElement FindNode(const QDomElement& parent, const QString& name) { return parent.firstChildElement(name); }
 
 QString ExpectAttributeNode(const QDomElement& e, const QString& name)
 {
     if (!e.hasAttribute(name))
-        throw EXmlMissingAttribute(QStringLiteral("Attribute \"%1\" of element \"%2\" is missing").arg(name, e.tagName()));
+        throw EXmlMissingAttribute(
+            QStringLiteral("Attribute \"%1\" of element \"%2\" is missing").arg(name, e.tagName()));
     return e.attribute(name);
 }
 
-bool boolValue(const QString& text)
-{
-    return text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
+bool boolValue(const QString& text) { return text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
 
 TDeployOperation operationValue(const QDomElement& e)
 {
     bool ok = false;
     const int v = e.text().trimmed().toInt(&ok);
     if (!ok || v < 0 || v > 255)
-        throw EConvertError(QStringLiteral("'%1' is not a valid operation code (element \"%2\")").arg(e.text(), e.tagName()));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid operation code (element \"%2\")").arg(e.text(), e.tagName()));
     return TDeployOperation(v);
 }
 

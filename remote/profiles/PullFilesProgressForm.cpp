@@ -67,10 +67,8 @@ void TProgressModel::Error(const QString& ErrorMsg)
 
 void TProgressModel::CancelButtonClick()
 {
-    if (gCancel || FState.WaitForErrors || FState.FinishedWithoutErrors)
-        Close();
-    else
-        gCancel = true;
+    if (gCancel || FState.WaitForErrors || FState.FinishedWithoutErrors) Close();
+    else gCancel = true;
 }
 
 void TProgressModel::Close()
@@ -155,9 +153,7 @@ bool UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount, c
         s.FileName = FileName;
         s.Path = Path;
         break;
-    case 2:
-        window->Error(StatusMessage.isEmpty() ? QStringLiteral("Unknown Error") : StatusMessage);
-        break;
+    case 2: window->Error(StatusMessage.isEmpty() ? QStringLiteral("Unknown Error") : StatusMessage); break;
     case 3: {
         if (window->FForm) window->FForm->ErrorTree->setFocus();
         s.LogVisible = true;
@@ -223,7 +219,8 @@ QString MinimizeName(const QString& Path, const QFontMetrics& Metrics, int Width
         if (Metrics.horizontalAdvance(result) > Width) {
             // Only the name is left: shortened at its end.
             const QString prefix = ellipsis + QLatin1Char('\\');
-            result = prefix + Metrics.elidedText(last, Qt::ElideRight, qMax(0, Width - Metrics.horizontalAdvance(prefix)));
+            result =
+                prefix + Metrics.elidedText(last, Qt::ElideRight, qMax(0, Width - Metrics.horizontalAdvance(prefix)));
         }
     } else {
         result = Metrics.elidedText(p, Qt::ElideRight, Width);
@@ -324,10 +321,8 @@ void TProgressForm::Refresh()
     // or the end; at the end it covers the details.
     const int height = s.LogVisible ? ClientHeight : ClientHeight - ErrorPanelHeight;
     ErrorPanel->setVisible(s.LogVisible);
-    if (s.Completed)
-        ErrorPanel->setGeometry(0, 50, ClientWidth, 223);
-    else
-        ErrorPanel->setGeometry(0, ClientHeight - ErrorPanelHeight - 35, ClientWidth, ErrorPanelHeight);
+    if (s.Completed) ErrorPanel->setGeometry(0, 50, ClientWidth, 223);
+    else ErrorPanel->setGeometry(0, ClientHeight - ErrorPanelHeight - 35, ClientWidth, ErrorPanelHeight);
     ErrorTree->setGeometry(8, 20, ClientWidth - 16, ErrorPanel->height() - 22);
     ErrorPanel->raise();
     FBottomPanel->setGeometry(0, height - 35, ClientWidth, 35);

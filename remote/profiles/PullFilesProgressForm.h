@@ -34,14 +34,14 @@ struct TProgressState {
     QString Caption = QStringLiteral("Progress");
     QString ProgressText = QStringLiteral("Progress");
     QString StatusText = QStringLiteral("Status");
-    QString FileName;   // as reported; the widget shortens it
-    QString Path;       // as reported; the widget shortens it
+    QString FileName; // as reported; the widget shortens it
+    QString Path;     // as reported; the widget shortens it
     int OverallMax = 0;
     int OverallPos = 0;
     int FilePos = 0;
-    QStringList Log;    // the error lines (FErrorStrings)
-    bool LogVisible = false;    // the height kept at creation was restored
-    bool Completed = false;     // the log covers the details, Cancel reads "Close"
+    QStringList Log;         // the error lines (FErrorStrings)
+    bool LogVisible = false; // the height kept at creation was restored
+    bool Completed = false;  // the log covers the details, Cancel reads "Close"
     QString CancelCaption = QStringLiteral("Cancel");
     bool ThereError = false;
     bool WaitForErrors = false;

@@ -7,17 +7,11 @@
 namespace RemoteProfileManager {
 
 TRemoteProfile::TRemoteProfile(const QString& Name, const QString& PlatformName, const QString& HostName,
-                               int PortNumber, const TOTARemoteProfileCredential& Credential,
-                               const QString& SystemRoot, const TOTARemoteProfilePathArray& Paths)
-    : FName(Name),
-      FPlatformName(PlatformName),
-      FHostName(HostName),
-      FPortNumber(PortNumber),
-      FCredential(Credential),
-      FSystemRoot(SystemRoot),
-      FPaths(Paths)
-{
-}
+                               int PortNumber, const TOTARemoteProfileCredential& Credential, const QString& SystemRoot,
+                               const TOTARemoteProfilePathArray& Paths)
+    : FName(Name), FPlatformName(PlatformName), FHostName(HostName), FPortNumber(PortNumber), FCredential(Credential),
+      FSystemRoot(SystemRoot), FPaths(Paths)
+{}
 
 TRemoteProfile::~TRemoteProfile()
 {
@@ -190,15 +184,15 @@ TOTASDKInfoArray TRemoteProfile::GetSDKs(const QString& PlatformName, QString& E
     TOTASDKInfoArray result;
     auto client = OwnClient(FName, FHostName, FPortNumber, PlatformName, FCredential);
     if (!client->Connect()) {
-        ErrorMessage = client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber)
-                                                        : client->GetLastError();
+        ErrorMessage =
+            client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber) : client->GetLastError();
         return result;
     }
     for (const RAClientBase::TRAXcodeSDKInfo& sdk : client->GetXcodeSDKs()) {
         const QString platform = SDKPlatformName(sdk.Platform, PlatformName);
         if (platform.isEmpty() || platform.compare(PlatformName, Qt::CaseInsensitive) != 0) continue;
-        result.append({platform, sdk.Path, sdk.Version, sdk.Name, sdk.DisplayName, sdk.BuildVersion,
-                       sdk.XcodeBuildVersion});
+        result.append(
+            {platform, sdk.Path, sdk.Version, sdk.Name, sdk.DisplayName, sdk.BuildVersion, sdk.XcodeBuildVersion});
     }
     client->Disconnect();
     return result;
@@ -225,8 +219,8 @@ TProvisionProfileInfoArray TRemoteProfile::GetProvisionProfiles(const QString& D
     TProvisionProfileInfoArray result;
     auto client = OwnClient(FName, FHostName, FPortNumber, FPlatformName, FCredential);
     if (!client->Connect()) {
-        ErrorMessage = client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber)
-                                                        : client->GetLastError();
+        ErrorMessage =
+            client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber) : client->GetLastError();
         return result;
     }
     for (const RAClientBase::TRAProvisionProfileInfo& p :

@@ -26,13 +26,14 @@ bool IsAppleGroupPlatform(const QString& Platform)
     return false;
 }
 
-const QString sProfileRequired = QStringLiteral("A connection profile is required for this operation but has not been assigned.");
+const QString sProfileRequired =
+    QStringLiteral("A connection profile is required for this operation but has not been assigned.");
 const QString sNoAndroidDevice = QStringLiteral(
     "Before you can run or debug your Android application, you need to connect an Android device to your PC or "
     "create an Android emulator.\r\nClick the Help button below for additional information.");
-const QString sNoIOSDevice = QStringLiteral(
-    "Before you can run or debug your iOS application, you need to connect an iOS device to your MAC\r\n"
-    "Click the Help button below for additional information.");
+const QString sNoIOSDevice =
+    QStringLiteral("Before you can run or debug your iOS application, you need to connect an iOS device to your MAC\r\n"
+                   "Click the Help button below for additional information.");
 
 } // namespace
 
@@ -111,7 +112,8 @@ TOTADeviceStatus TRemoteProfileManager::EnsureDeviceForRun(const IPtr<IOTAProjec
     const OTAProfile profile = GetProfile(profileName);
     if (!profile) return dsOK;
     if (MessageDlg(QStringLiteral("The selected emulator is not running. Do you want to start it?"), mtConfirmation,
-                   mbYes | mbNo) != mrYes)
+                   mbYes | mbNo)
+        != mrYes)
         return dsEmulatorNotStarted;
     return StartEmulator(profile);
 }

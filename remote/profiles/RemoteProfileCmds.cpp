@@ -124,9 +124,9 @@ void TRemoteProfileCommands::ProjectDeployCommandUpdate()
     if (!visible) return;
     ProjectDeployCommand->SetEnabled(true);
     QString target;
-    if (const auto options = Supports<IOTAProjectOptions>(Supports<ICustomProject>(project)
-                                                              ? IPtr<IInterface>(Supports<ICustomProject>(project)->GetOptions())
-                                                              : IPtr<IInterface>()))
+    if (const auto options = Supports<IOTAProjectOptions>(
+            Supports<ICustomProject>(project) ? IPtr<IInterface>(Supports<ICustomProject>(project)->GetOptions())
+                                              : IPtr<IInterface>()))
         target = options->GetTargetName();
     ProjectDeployCommand->SetCaption(
         QStringLiteral("Deploy %1").arg(QFileInfo(kx::normalizeSeparators(target)).fileName()));
@@ -192,7 +192,8 @@ void ProductStartup()
 {
     RegisterDummyPlatformOSX();
     if (!gService)
-        gService = kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileMgr())));
+        gService = kx::addExtension(
+            IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileMgr())));
     const auto nta = ntaServices();
     if (!nta || commandsHolder()) return;
     auto* commands = new TRemoteProfileCommands(Application());
@@ -202,7 +203,10 @@ void ProductStartup()
                        false);
 }
 
-void initialization() { gStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); }); }
+void initialization()
+{
+    gStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
+}
 
 void finalization()
 {

@@ -33,14 +33,19 @@ void addFolders(TOTARemoteProfilePathArray& out, std::uint8_t kind, const QStrin
 // The libraries of "/usr/lib/system" on OSX32, in their order.
 const QStringList& osxSystemLibraries()
 {
-    static const QStringList l = {
-        "libcache.dylib",        "libcommonCrypto.dylib", "libcompiler_rt.dylib", "libcopyfile.dylib",
-        "libdispatch.dylib",     "libdnsinfo.dylib",      "libdyld.dylib",        "libkeymgr.dylib",
-        "liblaunch.dylib",       "libmacho.dylib",        "libmathCommon.A.dylib", "libnotify.dylib",
-        "libquarantine.dylib",   "libremovefile.dylib",   "libsystem_blocks.dylib", "libsystem_c.dylib",
-        "libsystem_dnssd.dylib", "libsystem_info.dylib",  "libsystem_kernel.dylib", "libsystem_m.dylib",
-        "libsystem_network.dylib", "libsystem_notify.dylib", "libsystem_sandbox.dylib", "libunc.dylib",
-        "libunwind.dylib",       "libxpc.dylib"};
+    static const QStringList l = {"libcache.dylib",          "libcommonCrypto.dylib",
+                                  "libcompiler_rt.dylib",    "libcopyfile.dylib",
+                                  "libdispatch.dylib",       "libdnsinfo.dylib",
+                                  "libdyld.dylib",           "libkeymgr.dylib",
+                                  "liblaunch.dylib",         "libmacho.dylib",
+                                  "libmathCommon.A.dylib",   "libnotify.dylib",
+                                  "libquarantine.dylib",     "libremovefile.dylib",
+                                  "libsystem_blocks.dylib",  "libsystem_c.dylib",
+                                  "libsystem_dnssd.dylib",   "libsystem_info.dylib",
+                                  "libsystem_kernel.dylib",  "libsystem_m.dylib",
+                                  "libsystem_network.dylib", "libsystem_notify.dylib",
+                                  "libsystem_sandbox.dylib", "libunc.dylib",
+                                  "libunwind.dylib",         "libxpc.dylib"};
     return l;
 }
 
@@ -49,18 +54,18 @@ TOTARemoteProfilePathArray osx32()
     TOTARemoteProfilePathArray r;
     addFolders(r, rpptInclude, {"/usr/include", "/usr/include/os", "/usr/include/xpc"});
     addFolders(r, rpptOther,
-               {"/usr/include/architecture", "/usr/include/architecture/i386", "/usr/include/bsm",
-                "/usr/include/sys", "/usr/include/device", "/usr/include/dispatch", "/usr/include/hfs",
-                "/usr/include/i386", "/usr/include/libkern", "/usr/include/libkern/machine",
-                "/usr/include/mach/i386", "/usr/include/mach", "/usr/include/mach/machine", "/usr/include/machine",
-                "/usr/include/net", "/usr/include/netinet", "/usr/include/netinet6", "/usr/include/uuid"});
+               {"/usr/include/architecture", "/usr/include/architecture/i386", "/usr/include/bsm", "/usr/include/sys",
+                "/usr/include/device", "/usr/include/dispatch", "/usr/include/hfs", "/usr/include/i386",
+                "/usr/include/libkern", "/usr/include/libkern/machine", "/usr/include/mach/i386", "/usr/include/mach",
+                "/usr/include/mach/machine", "/usr/include/machine", "/usr/include/net", "/usr/include/netinet",
+                "/usr/include/netinet6", "/usr/include/uuid"});
     addAll(r, rpptLibrary, "/usr/lib",
            {"libiconv.dylib", "libobjc.A.dylib", "libpcre.dylib", "libSystem.dylib", "libSystem.B.dylib",
             "libSystem.2.dylib", "libz.dylib"});
     addAll(r, rpptLibrary, "/usr/lib/system", osxSystemLibraries());
     addAll(r, rpptFramework, "/System/Library/Frameworks",
-           {"AppKit", "ApplicationServices", "Carbon", "CFNetwork", "CoreFoundation", "CoreServices",
-            "DiskArbitration", "Foundation", "IOKit", "IOSurface", "Security"});
+           {"AppKit", "ApplicationServices", "Carbon", "CFNetwork", "CoreFoundation", "CoreServices", "DiskArbitration",
+            "Foundation", "IOKit", "IOSurface", "Security"});
     addAll(r, rpptFramework, "/System/Library/Frameworks/CoreServices.framework/Frameworks", {"CFNetwork"});
     return r;
 }
@@ -150,8 +155,7 @@ void SetDefaultPaths(const QString& PlatformName, const TOTARemoteProfilePathArr
     TRACredential credential;
     credential.Init();
     TRemoteProfileManager::SaveProfileFile(file, kNotApplicable, PlatformName, kNotApplicable, 0, credential,
-                                           kNotApplicable, lists.include, lists.library, lists.other,
-                                           lists.framework);
+                                           kNotApplicable, lists.include, lists.library, lists.other, lists.framework);
     MessageDlg(QStringLiteral("Saved default paths to %1").arg(file), mtInformation, mbOK);
 }
 

@@ -120,8 +120,7 @@ void ProvisioningMessage(const QString& Text, bool Show)
 } // namespace
 
 bool TRemoteProfileManager::DeployProject(const IPtr<IOTAProject>& Project, const OTAProfile& Profile,
-                                          const QString& Configuration, const QString& PlatformName,
-                                          bool ClearMessages)
+                                          const QString& Configuration, const QString& PlatformName, bool ClearMessages)
 {
     bool result = CanDeployProject(Project, Profile) && EnsureProvisioningInformation(Project);
     if (result) {
@@ -130,36 +129,36 @@ bool TRemoteProfileManager::DeployProject(const IPtr<IOTAProject>& Project, cons
         const auto deployment = Supports<IProjectDeployment>(Project);
         if (ReconcileForDeploy(deployment, configuration, platform) == drStop) result = false;
         if (result) try {
-            deployment->SaveToMSBuild();
-            TBuildControl control = TBuildControl::Create();
-            control.ClearMessages = ClearMessages;
-            control.First = false;
-            control.Last = false;
-            if (const auto custom = Supports<ICustomProject>(Project)) {
-                if (Project->GetSupportMSBuild())
-                    if (const auto options = custom->GetOptions()) options->Save();
-                // Names go into the property string escaped, so that no
-                // name can add or change a property of the build.
-                QString properties;
-                if (platform == QStringLiteral("Android") || IsWinAppStoreBuildType(Project))
-                    properties = QStringLiteral("Config=%1;Platform=%2")
-                                     .arg(MSBuildEscape(configuration), MSBuildEscape(platform));
-                else
-                    properties = QStringLiteral("Profile=%1;Config=%2;Platform=%3")
-                                     .arg(MSBuildEscape(Profile ? Profile->GetName() : QString()),
-                                          MSBuildEscape(configuration), MSBuildEscape(platform));
-                {
-                    const std::lock_guard lock(Comtypes());
-                    result = InvokeMSBuild(Project, QStringLiteral("Deploy"), properties, control, 0, QString());
+                deployment->SaveToMSBuild();
+                TBuildControl control = TBuildControl::Create();
+                control.ClearMessages = ClearMessages;
+                control.First = false;
+                control.Last = false;
+                if (const auto custom = Supports<ICustomProject>(Project)) {
+                    if (Project->GetSupportMSBuild())
+                        if (const auto options = custom->GetOptions()) options->Save();
+                    // Names go into the property string escaped, so that no
+                    // name can add or change a property of the build.
+                    QString properties;
+                    if (platform == QStringLiteral("Android") || IsWinAppStoreBuildType(Project))
+                        properties = QStringLiteral("Config=%1;Platform=%2")
+                                         .arg(MSBuildEscape(configuration), MSBuildEscape(platform));
+                    else
+                        properties = QStringLiteral("Profile=%1;Config=%2;Platform=%3")
+                                         .arg(MSBuildEscape(Profile ? Profile->GetName() : QString()),
+                                              MSBuildEscape(configuration), MSBuildEscape(platform));
+                    {
+                        const std::lock_guard lock(Comtypes());
+                        result = InvokeMSBuild(Project, QStringLiteral("Deploy"), properties, control, 0, QString());
+                    }
+                    if (result) Events().ProjectDeployed.Send(Project, Profile);
                 }
-                if (result) Events().ProjectDeployed.Send(Project, Profile);
+            } catch (const Exception& e) {
+                // The deployment project file or the project file could not
+                // be written: nothing is deployed, and the caller hears so.
+                MessageDlg(e.Message(), mtError, mbOK);
+                result = false;
             }
-        } catch (const Exception& e) {
-            // The deployment project file or the project file could not
-            // be written: nothing is deployed, and the caller hears so.
-            MessageDlg(e.Message(), mtError, mbOK);
-            result = false;
-        }
     }
     SendNotify(Profile, pnaAfterDeploy, result);
     return result;

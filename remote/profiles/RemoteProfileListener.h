@@ -27,8 +27,7 @@ class TServiceListener : public TInterfacedObject,
                          public RAClientBase::IFileIteration,
                          public RAClientBase::IProgressListener {
 public:
-    KX_INTERFACES(RAClientBase::IFileListener, RAClientBase::IFileIteration,
-                  RAClientBase::IProgressListener)
+    KX_INTERFACES(RAClientBase::IFileListener, RAClientBase::IFileIteration, RAClientBase::IProgressListener)
     explicit TServiceListener(TRemoteProfileManager* Service) : FService(Service) {}
 
     bool Abort() override { return FService->Abort(); }

@@ -3,9 +3,9 @@
 // events, and the module routines.
 #include "connectionprofiles/RemoteProfileManager.h"
 
+#include "hostcore/HostExceptions.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
-#include "hostcore/HostExceptions.h"
 #include "loom/Dialogs.h"
 #include "rtl/FileUtils.h"
 
@@ -144,9 +144,8 @@ void TRemoteProfileManager::SetAsDefaultForPlatform(const OTAProfile& Profile)
     it->removeAt(i + 1);
 }
 
-OTAProfile TRemoteProfileManager::AddProfile(const QString& Name, const QString& PlatformName,
-                                             const QString& HostName, int PortNumber,
-                                             const TOTARemoteProfileCredential& Credential,
+OTAProfile TRemoteProfileManager::AddProfile(const QString& Name, const QString& PlatformName, const QString& HostName,
+                                             int PortNumber, const TOTARemoteProfileCredential& Credential,
                                              const QString& SystemRoot, const TOTARemoteProfilePathArray& Paths,
                                              bool IsDefault)
 {
@@ -157,10 +156,8 @@ OTAProfile TRemoteProfileManager::AddProfile(const QString& Name, const QString&
     auto* profile = new TRemoteProfile(Name, parent, HostName, PortNumber, Credential, SystemRoot, Paths);
     const OTAProfile result(profile);
     Attach(profile);
-    if (IsDefault)
-        list.insert(0, result);
-    else
-        list.append(result);
+    if (IsDefault) list.insert(0, result);
+    else list.append(result);
     SendNotify(result, pnaAdded);
     return result;
 }
@@ -210,8 +207,7 @@ bool TRemoteProfileManager::ValidateProfileName(const QString& ProfileName)
     return false;
 }
 
-TProfileNameValidationError TRemoteProfileManager::InternalValidateProfileName(const QString& Name,
-                                                                              QString& Message)
+TProfileNameValidationError TRemoteProfileManager::InternalValidateProfileName(const QString& Name, QString& Message)
 {
     if (Name.trimmed().isEmpty()) {
         Message = QStringLiteral("Profile name cannot be blank");
@@ -222,8 +218,8 @@ TProfileNameValidationError TRemoteProfileManager::InternalValidateProfileName(c
     static const QString invalid = QStringLiteral("\"*/:<>?\\|");
     for (const QChar c : Name) {
         if (c.unicode() < 32 || invalid.contains(c)) {
-            Message = QStringLiteral("'%1' is not a valid profile name.  A profile name must be a valid filename")
-                          .arg(Name);
+            Message =
+                QStringLiteral("'%1' is not a valid profile name.  A profile name must be a valid filename").arg(Name);
             return pnveBadFileName;
         }
     }

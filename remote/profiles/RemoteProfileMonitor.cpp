@@ -11,8 +11,8 @@ TRemoteProfileMonitor::TRemoteProfileMonitor()
 {
     TRemoteProfileEvents& ev = TRemoteProfileManager::Events();
     FRemovedCookie = ev.RemoteProfileRemoved.Add([this](const OTAProfile& p) { ProfileRemoved(p); });
-    FRenamedCookie =
-        ev.RemoteProfileRenamed.Add([this](const OTAProfile& p, const QString& oldName) { ProfileRenamed(p, oldName); });
+    FRenamedCookie = ev.RemoteProfileRenamed.Add(
+        [this](const OTAProfile& p, const QString& oldName) { ProfileRenamed(p, oldName); });
 }
 
 TRemoteProfileMonitor::~TRemoteProfileMonitor()

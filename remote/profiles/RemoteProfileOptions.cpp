@@ -128,10 +128,9 @@ TRemoteProfilePage::TRemoteProfilePage(TComponent* Owner) : TPropertySheet(Owner
     auto* filter = new TProfileListFilter(this);
     filter->setParent(ProfileList);
     ProfileList->installEventFilter(filter);
-    QObject::connect(ProfileList, &QTreeWidget::currentItemChanged, ProfileList,
-                     [this](QTreeWidgetItem* current) {
-                         if (!FUpdating) ProfileListSelectItem(current);
-                     });
+    QObject::connect(ProfileList, &QTreeWidget::currentItemChanged, ProfileList, [this](QTreeWidgetItem* current) {
+        if (!FUpdating) ProfileListSelectItem(current);
+    });
     QObject::connect(ProfileList, &QTreeWidget::itemDoubleClicked, ProfileList, [this] { ProfileListDblClick(); });
     QObject::connect(PlatformCombo, &QComboBox::activated, PlatformCombo, [this] { PlatformComboChange(); });
     // Direct edits apply when the user has finished with the box.
@@ -310,7 +309,7 @@ void TRemoteProfilePage::SelectItem(int Index)
 void TRemoteProfilePage::EnableProperties(bool Enable)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{PlatformLabel, PlatformCombo, HostNameLabel, HostNameCombo,
-                                                     PortNumberLabel, PortNumberCombo, PropertiesGroup})
+                                                      PortNumberLabel, PortNumberCombo, PropertiesGroup})
         w->setEnabled(Enable);
     RemoteProfilePasswordFrame->EnableUI(Enable);
 }
@@ -433,8 +432,8 @@ void TRemoteProfilePage::RefreshFonts()
     for (QTreeWidgetItem* item : Items()) {
         const OTAProfile profile = ProfileOf(item);
         const bool isDefault =
-            FProfileManager && profile &&
-            FProfileManager->GetDefaultForPlatform(profile->GetPlatformName()).get() == profile.get();
+            FProfileManager && profile
+            && FProfileManager->GetDefaultForPlatform(profile->GetPlatformName()).get() == profile.get();
         SetRowBold(item, isDefault);
         if (profile) item->setText(0, profile->GetName());
     }
@@ -444,8 +443,8 @@ bool TRemoteProfilePage::CopyActionUpdate() const { return FSelectedItem != null
 
 bool TRemoteProfilePage::TestConnectionActionUpdate() const
 {
-    return FSelectedItem && !HostNameCombo->currentText().trimmed().isEmpty() &&
-           !PortNumberCombo->currentText().trimmed().isEmpty();
+    return FSelectedItem && !HostNameCombo->currentText().trimmed().isEmpty()
+           && !PortNumberCombo->currentText().trimmed().isEmpty();
 }
 
 bool TRemoteProfilePage::SetAsDefaultActionUpdate() const
@@ -473,17 +472,10 @@ void TRemoteProfilePage::UpdateActions()
 bool TRemoteProfilePage::ProfileListKeyDown(int Key)
 {
     switch (Key) {
-    case Qt::Key_Space:
-        SetSelectedAsDefault();
-        return true;
-    case Qt::Key_Insert:
-        AddButtonClick();
-        return true;
-    case Qt::Key_Delete:
-        DeleteSelected();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Space: SetSelectedAsDefault(); return true;
+    case Qt::Key_Insert: AddButtonClick(); return true;
+    case Qt::Key_Delete: DeleteSelected(); return true;
+    default: return false;
     }
 }
 

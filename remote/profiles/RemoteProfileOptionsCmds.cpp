@@ -46,7 +46,8 @@ void TRemoteProfilePage::CopyActionExecute()
     const OTAProfile source = ProfileOf(FSelectedItem);
     if (!source) return;
     QString answer;
-    if (!InputQuery(QStringLiteral("New Profile"), QStringLiteral("Enter the name for the new profile"), answer)) return;
+    if (!InputQuery(QStringLiteral("New Profile"), QStringLiteral("Enter the name for the new profile"), answer))
+        return;
     const QString name = answer.trimmed();
     if (!FProfileManager->ValidateProfileName(name)) return;
     const OTAProfile copy = FProfileManager->AddProfile(
@@ -70,8 +71,8 @@ void TRemoteProfilePage::RenameActionExecute()
                         answer))
             return;
         if (answer.size() <= kMaxRenameLength) break;
-        MessageDlg(QStringLiteral("Profile name is too long, maximum of %1 characters").arg(kMaxRenameLength),
-                   mtError, mbOK);
+        MessageDlg(QStringLiteral("Profile name is too long, maximum of %1 characters").arg(kMaxRenameLength), mtError,
+                   mbOK);
     }
     const QString newName = answer.trimmed();
     if (newName.compare(oldName, Qt::CaseInsensitive) == 0) return;
@@ -104,8 +105,9 @@ void TRemoteProfilePage::DeleteSelected()
     const OTAProfile profile = ProfileOf(FSelectedItem);
     if (!profile || !FProfileManager) return;
     const QString name = profile->GetName();
-    if (MessageDlg(QStringLiteral("Are you sure you want to delete the profile named '%1'?").arg(name),
-                   mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlg(QStringLiteral("Are you sure you want to delete the profile named '%1'?").arg(name), mtConfirmation,
+                   mbYesNo)
+        != mrYes)
         return;
     for (auto it = FRenamedProfiles.begin(); it != FRenamedProfiles.end();)
         it = it.value() == name ? FRenamedProfiles.erase(it) : std::next(it);
@@ -118,10 +120,8 @@ void TRemoteProfilePage::DeleteSelected()
     FUpdating = false;
     FProfileManager->RemoveProfile(profile);
     const int remaining = int(Items().size());
-    if (remaining > 0)
-        SelectItem(index > 0 ? index - 1 : 0);
-    else
-        SelectItem(-1);
+    if (remaining > 0) SelectItem(index > 0 ? index - 1 : 0);
+    else SelectItem(-1);
 }
 
 void TRemoteProfilePage::ExportProfileActionExecute()
@@ -134,8 +134,7 @@ void TRemoteProfilePage::ExportProfileActionExecute()
     if (!SaveProfileDialog->Execute()) return;
     QString fileName = SaveProfileDialog->FileName;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".profile");
-    if (QFile::exists(fileName) &&
-        MessageDlg(sFileOverwritePrompt.arg(fileName), mtConfirmation, mbYesNo) == mrNo)
+    if (QFile::exists(fileName) && MessageDlg(sFileOverwritePrompt.arg(fileName), mtConfirmation, mbYesNo) == mrNo)
         return;
     FProfileManager->SaveProfile(profile, fileName);
 }
@@ -186,10 +185,8 @@ void TRemoteProfilePage::TestConnectionActionExecute()
         success = FProfileManager->TestConnection(profile, error, nullptr);
     }
     const QString message = ConnectionTestMessage(success, error, profile->GetHostName(), profile->GetPortNumber());
-    if (success)
-        MessageDlg(message, mtInformation, mbOK);
-    else
-        MessageDlg(message, mtInformation, mbOK | mbHelp, kTestFailedHelp);
+    if (success) MessageDlg(message, mtInformation, mbOK);
+    else MessageDlg(message, mtInformation, mbOK | mbHelp, kTestFailedHelp);
 }
 
 bool TRemoteProfilePage::UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount,
@@ -246,9 +243,9 @@ kx::RegistrationHandle gPage;
 
 void initialization()
 {
-    gPage = kx::addOptionPageFactory(RemoteProfileManager::TRemoteProfilePage::ClassName,
-                                 QStringLiteral("Deployment.Connection Profile Manager"),
-                                 [](TComponent* Owner) { return new RemoteProfileManager::TRemoteProfilePage(Owner); });
+    gPage = kx::addOptionPageFactory(
+        RemoteProfileManager::TRemoteProfilePage::ClassName, QStringLiteral("Deployment.Connection Profile Manager"),
+        [](TComponent* Owner) { return new RemoteProfileManager::TRemoteProfilePage(Owner); });
 }
 
 void finalization() { gPage.reset(); }

@@ -49,10 +49,8 @@ void TRemoteProfilePasswordFrame::PasswordEditEdited(const QString& Text)
     if (!placeholderShown) return;
     // What the user typed replaces the placeholder.
     QString typed = Text;
-    if (typed.startsWith(Placeholder))
-        typed = typed.mid(Placeholder.size());
-    else if (Placeholder.startsWith(typed))
-        typed.clear();
+    if (typed.startsWith(Placeholder)) typed = typed.mid(Placeholder.size());
+    else if (Placeholder.startsWith(typed)) typed.clear();
     if (typed != Text) PasswordEdit->setText(typed);
 }
 
@@ -89,10 +87,8 @@ void TRemoteProfilePasswordFrame::SetData(const TOTARemoteProfileCredential& Cre
 
 void TRemoteProfilePasswordFrame::SetData(const QString& PasswordOrPassFile, bool IsPassword, bool IsEncrypted)
 {
-    if (IsPassword)
-        SetPassword(PasswordOrPassFile, IsEncrypted);
-    else
-        SetPassFile(PasswordOrPassFile);
+    if (IsPassword) SetPassword(PasswordOrPassFile, IsEncrypted);
+    else SetPassFile(PasswordOrPassFile);
 }
 
 void TRemoteProfilePasswordFrame::GetData(TOTARemoteProfileCredential& Credential) const

@@ -78,8 +78,8 @@ void TProvisionPage::RaiseInvalid() const
 {
     throw ENonAIRException(
         QStringLiteral("There are some missing or erroneous fields in the Provisioning page, in the '%1' build type.")
-            .arg(cbPlatformConfigurations->itemText(FComboIndex)) +
-        QStringLiteral("\r\n") + QStringLiteral("Please enter the required data before you continue."));
+            .arg(cbPlatformConfigurations->itemText(FComboIndex))
+        + QStringLiteral("\r\n") + QStringLiteral("Please enter the required data before you continue."));
 }
 
 void TProvisionPage::cbPlatformConfigurationsChange()
@@ -165,8 +165,9 @@ kx::RegistrationHandle gPage;
 
 void initialization()
 {
-    gPage = kx::addOptionPageFactory(RemoteProfileManager::TProvisionPage::ClassName, QStringLiteral("Deployment.Provisioning"),
-                                 [](TComponent* Owner) { return new RemoteProfileManager::TProvisionPage(Owner); });
+    gPage = kx::addOptionPageFactory(RemoteProfileManager::TProvisionPage::ClassName,
+                                     QStringLiteral("Deployment.Provisioning"),
+                                     [](TComponent* Owner) { return new RemoteProfileManager::TProvisionPage(Owner); });
 }
 
 void finalization() { gPage.reset(); }

@@ -39,8 +39,7 @@ void TRemoteProfileManager::ReleaseProfileClient(const OTAProfile& Profile)
 }
 
 void TRemoteProfileManager::SetCallbackParams(const OTAConnectionCallback& ConnectionCallback,
-                                              TOTAFileOverwriteControl OverwriteControl,
-                                              const QString& FileProgressMsg,
+                                              TOTAFileOverwriteControl OverwriteControl, const QString& FileProgressMsg,
                                               RAClientBase::IProgressListenerControl ListenerControl,
                                               const TOTAGetProfileFilesProgressCallback& ProgressCallback)
 {
@@ -85,14 +84,14 @@ struct TOperationFrame {
 // null for a profile of another kind), the callback parameters with the
 // caller's connection callback, `connected`; the frame closes when the
 // operation returns.
-#define KX_FRAME_BEGIN(ConnectionCallback)                                                                       \
-    TRAClient* client = ClientFromProfile(Profile);                                                              \
-    SetCallbackParams(ConnectionCallback, focOverwriteAlways, QString(), RAClientBase::PROGRESS_LISTENER_CONTINUE, \
-                      {});                                                                                       \
-    TOperationFrame frame{[this, &Profile] {                                                                     \
-                              ResetCallbackParams();                                                             \
-                              ReleaseProfileClient(Profile);                                                     \
-                          }};                                                                                    \
+#define KX_FRAME_BEGIN(ConnectionCallback)                                                                             \
+    TRAClient* client = ClientFromProfile(Profile);                                                                    \
+    SetCallbackParams(ConnectionCallback, focOverwriteAlways, QString(), RAClientBase::PROGRESS_LISTENER_CONTINUE,     \
+                      {});                                                                                             \
+    TOperationFrame frame{[this, &Profile] {                                                                           \
+        ResetCallbackParams();                                                                                         \
+        ReleaseProfileClient(Profile);                                                                                 \
+    }};                                                                                                                \
     const bool connected = EnsureConnected(client);
 
 void TRemoteProfileManager::BeginOperation(const OTAProfile& Profile) { ClientFromProfile(Profile, true); }
@@ -111,9 +110,8 @@ bool TRemoteProfileManager::GetFileInfo(const OTAProfile& Profile, const QString
     return result;
 }
 
-bool TRemoteProfileManager::GetRemoteFileInfo(const OTAProfile& Profile, const QString& Path,
-                                              TDateTime& LastWriteTime, std::int64_t& Size,
-                                              const OTAConnectionCallback& ConnectionCallback)
+bool TRemoteProfileManager::GetRemoteFileInfo(const OTAProfile& Profile, const QString& Path, TDateTime& LastWriteTime,
+                                              std::int64_t& Size, const OTAConnectionCallback& ConnectionCallback)
 {
     LastWriteTime = 0;
     Size = 0;
@@ -165,8 +163,8 @@ QString TRemoteProfileManager::ExpandAllPaths(const OTAProfile& Profile, const Q
     return result;
 }
 
-bool TRemoteProfileManager::CreateSymLink(const OTAProfile& Profile, const QString& LinkPath,
-                                          const QString& TargetPath, const OTAConnectionCallback& ConnectionCallback)
+bool TRemoteProfileManager::CreateSymLink(const OTAProfile& Profile, const QString& LinkPath, const QString& TargetPath,
+                                          const OTAConnectionCallback& ConnectionCallback)
 {
     KX_FRAME_BEGIN(ConnectionCallback)
     return connected && client->CreateSymLink(TargetPath, LinkPath);
@@ -179,8 +177,8 @@ QString TRemoteProfileManager::GetIOSLauncher(const OTAProfile& Profile, const Q
     return connected ? client->GetIOSLauncher(DeviceFamily, Debug) : QString();
 }
 
-QString TRemoteProfileManager::GetAndroidLauncher(const OTAProfile& Profile, const QString& /*DeviceId*/,
-                                                  bool Debug, const OTAConnectionCallback& ConnectionCallback)
+QString TRemoteProfileManager::GetAndroidLauncher(const OTAProfile& Profile, const QString& /*DeviceId*/, bool Debug,
+                                                  const OTAConnectionCallback& ConnectionCallback)
 {
     KX_FRAME_BEGIN(ConnectionCallback)
     if (!connected) return {};
@@ -190,8 +188,7 @@ QString TRemoteProfileManager::GetAndroidLauncher(const OTAProfile& Profile, con
     if (!android) return {};
     IPtr<IOTAProject> project;
     if (const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices())) project = modules->GetActiveProject();
-    return client->GetAndroidLauncher(ExternalDeviceManager::SelectedDevice(project), Debug,
-                                      android->GetSDKAdbPath());
+    return client->GetAndroidLauncher(ExternalDeviceManager::SelectedDevice(project), Debug, android->GetSDKAdbPath());
 }
 
 QStringList TRemoteProfileManager::GetEnvironmentVariables(const OTAProfile& Profile,
@@ -269,7 +266,8 @@ bool TRemoteProfileManager::TestConnection(const OTAProfile& Profile, QString& E
     ErrorMessage.clear();
     if (!Profile) return false;
     IPtr<RAClientBase::IConnectionListener> adapter;
-    if (ConnectionCallback) adapter = IPtr<RAClientBase::IConnectionListener>(new TConnectionListenerAdapter(ConnectionCallback));
+    if (ConnectionCallback)
+        adapter = IPtr<RAClientBase::IConnectionListener>(new TConnectionListenerAdapter(ConnectionCallback));
     std::unique_ptr<TRAClient> client = OwnClient(Profile->GetName(), Profile->GetHostName(), Profile->GetPortNumber(),
                                                   Profile->GetPlatformName(), Profile->GetCredential());
     if (client->Connect(adapter)) {

@@ -91,9 +91,8 @@ void TRemoteProfileManager::SaveProfileFile(const QString& FileName, const QStri
 }
 
 bool TRemoteProfileManager::LoadProfileFile(const QString& FileName, QString& ProfileName, QString& PlatformName,
-                                            QString& HostName, int& PortNumber,
-                                            TOTARemoteProfileCredential& Credential, QString& SystemRoot,
-                                            TOTARemoteProfilePathArray& Paths, bool AskOverwrite)
+                                            QString& HostName, int& PortNumber, TOTARemoteProfileCredential& Credential,
+                                            QString& SystemRoot, TOTARemoteProfilePathArray& Paths, bool AskOverwrite)
 {
     const QString file = FileName.isEmpty() ? GetProfileFileName(ProfileName) : FileName;
     if (!QFileInfo(file).isFile()) return false;
@@ -104,9 +103,7 @@ bool TRemoteProfileManager::LoadProfileFile(const QString& FileName, QString& Pr
     if (name.isEmpty()) name = QFileInfo(file).completeBaseName();
     QString message;
     switch (InternalValidateProfileName(name, message)) {
-    case pnveBadFileName:
-        MessageDlg(message, mtError, mbOK);
-        return false;
+    case pnveBadFileName: MessageDlg(message, mtError, mbOK); return false;
     case pnveDuplicate:
         if (AskOverwrite
             && MessageDlg(QStringLiteral("%1.\r\n\r\nImporting this profile will overwrite the existing profile.  "
@@ -249,8 +246,7 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, TRegist
         IniFile->WriteString(section, QStringLiteral("Password"),
                              credential.IsEncrypted ? credential.PasswordOrPassFile
                                                     : RACipher::Encrypt(credential.PasswordOrPassFile));
-    else
-        IniFile->WriteString(section, QStringLiteral("PassFile"), credential.PasswordOrPassFile);
+    else IniFile->WriteString(section, QStringLiteral("PassFile"), credential.PasswordOrPassFile);
     IniFile->WriteString(section, QStringLiteral("LocalRoot"), RemoteProfile->GetSystemRoot());
     IniFile->WriteInteger(section, QStringLiteral("PathCount"), int(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -267,10 +263,8 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, TRegist
 
 void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, const QString& FileName)
 {
-    if (!FileName.isEmpty())
-        SaveProfile(RemoteProfile, nullptr, FileName); // an export: the store is not touched
-    else
-        SaveProfile(RemoteProfile, FIniFile, QString());
+    if (!FileName.isEmpty()) SaveProfile(RemoteProfile, nullptr, FileName); // an export: the store is not touched
+    else SaveProfile(RemoteProfile, FIniFile, QString());
 }
 
 void TRemoteProfileManager::SaveOptions(TRegistryIniFile* IniFile)

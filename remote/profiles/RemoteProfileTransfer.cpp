@@ -43,8 +43,8 @@ std::int32_t PutFlags(std::uint8_t Options)
 // ---- progress reports -------------------------------------------------------------------------
 
 bool TRemoteProfileManager::UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount,
-                                           const QString& StatusMessage, const QString& Path,
-                                           const QString& FileName, int FileCurrentPercent)
+                                           const QString& StatusMessage, const QString& Path, const QString& FileName,
+                                           int FileCurrentPercent)
 {
     if (!FCallbackParams.ProgressCallback) return true;
     return FCallbackParams.ProgressCallback(ProgressType, CurPathItem, TotalPathItemCount, StatusMessage, Path,
@@ -66,8 +66,7 @@ void TRemoteProfileManager::ReportConnectFailure(TRAClient* Client, const OTAPro
 {
     if (Client && !Client->IsConnected() && !Client->GetLastError().isEmpty())
         UpdateProgress(optError, -1, -1, Client->GetLastError(), QString(), QString(), -1);
-    else
-        UpdateProgress(optError, -1, -1, FailureText(nullptr, Profile), QString(), QString(), -1);
+    else UpdateProgress(optError, -1, -1, FailureText(nullptr, Profile), QString(), QString(), -1);
     UpdateProgress(optFinished, -1, -1, QString(), QString(), QString(), -1);
 }
 
@@ -98,8 +97,8 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
     const QString remotePath = osx ? kind->GetRemotePath() : QString();
     const int n = int(items.size());
 
-    const bool started = Report(optStart, 0, n, QStringLiteral("Updating Local File Cache")) &&
-                         Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine"));
+    const bool started = Report(optStart, 0, n, QStringLiteral("Updating Local File Cache"))
+                         && Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine"));
     const bool connected = started && EnsureConnected(client);
     if (connected) {
         static const QStringList noPatch = {QStringLiteral("Win32"), QStringLiteral("Win64"),
@@ -108,8 +107,8 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
             QString kpx = EnvironmentList().Value(QStringLiteral("KPX"));
             if (kpx.isEmpty()) kpx = qEnvironmentVariable("KPX");
             if (!kpx.isEmpty())
-                client->PutFile(QStringLiteral("..\\..\\"), kpx + QStringLiteral("/Outrider/munger.patch"),
-                                0x01000000, QString(), nullptr);
+                client->PutFile(QStringLiteral("..\\..\\"), kpx + QStringLiteral("/Outrider/munger.patch"), 0x01000000,
+                                QString(), nullptr);
         }
         client->SetSDKPath(remotePath, sdkName);
         if (PullItems(client, kind) && !Aborted())
@@ -153,8 +152,8 @@ bool TRemoteProfileManager::PullItems(TRAClient* Client, const IPtr<IOTAPlatform
         }
         if (!ok) {
             const int errNo = Client->GetLastErrNo();
-            const bool quiet = !item.DestinationDir.isEmpty() &&
-                               (errNo == RAClientBase::RAErrFileNotFound || errNo == RAClientBase::RAErrDirNotFound);
+            const bool quiet = !item.DestinationDir.isEmpty()
+                               && (errNo == RAClientBase::RAErrFileNotFound || errNo == RAClientBase::RAErrDirNotFound);
             if (!quiet) UpdateProgress(optError, i, n, Client->GetLastError(), QString(), QString(), -1);
         }
         if (Aborted()) return false;
@@ -185,9 +184,9 @@ bool TRemoteProfileManager::PutFiles(const OTAProfile& Profile, const TOTAPutFil
     SetCallbackParams(ConnectionCallback, OverwriteControl, kCopiedMsg, RAClientBase::PROGRESS_LISTENER_CONTINUE,
                       ProgressCallback);
     const int n = int(Files.size());
-    const bool connected = Report(optStart, 0, n, QStringLiteral("Updating Remote Files")) &&
-                           Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine")) &&
-                           EnsureConnected(client);
+    const bool connected = Report(optStart, 0, n, QStringLiteral("Updating Remote Files"))
+                           && Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine"))
+                           && EnsureConnected(client);
     if (!connected) {
         ReportConnectFailure(client, Profile);
         result = false;
@@ -230,9 +229,9 @@ bool TRemoteProfileManager::RemoveRemoteFiles(const OTAProfile& Profile, const Q
     SetCallbackParams(ConnectionCallback, focOverwriteAlways, QString(), RAClientBase::PROGRESS_LISTENER_CONTINUE,
                       ProgressCallback);
     const int n = int(Files.size());
-    const bool connected = Report(optStart, 0, n, QStringLiteral("Removing Remote Files")) &&
-                           Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine")) &&
-                           EnsureConnected(client);
+    const bool connected = Report(optStart, 0, n, QStringLiteral("Removing Remote Files"))
+                           && Report(optProgress, 0, n, QStringLiteral("Connecting to remote machine"))
+                           && EnsureConnected(client);
     if (!connected) {
         ReportConnectFailure(client, Profile);
         result = false;
@@ -261,8 +260,9 @@ bool TRemoteProfileManager::RemoveRemoteFiles(const OTAProfile& Profile, const Q
 bool TRemoteProfileManager::RemoveRemoteFilesWithProgress(const OTAProfile& Profile, const QStringList& Files)
 {
     return RemoveRemoteFiles(Profile, Files, nullptr,
-                             [this](int t, int c, int n, const QString& s, const QString& p, const QString& f,
-                                    int pc) { return UpdateProgressForm(t, c, n, s, p, f, pc); });
+                             [this](int t, int c, int n, const QString& s, const QString& p, const QString& f, int pc) {
+                                 return UpdateProgressForm(t, c, n, s, p, f, pc);
+                             });
 }
 
 // ---- file listener answers -----------------------------------------------------------------------
@@ -272,8 +272,8 @@ std::uint8_t TRemoteProfileManager::Accept(const QString&, const QString&, bool,
     return Aborted() ? 3 : 1;
 }
 
-bool TRemoteProfileManager::Overwrite(const QString& Name, TDateTime OldDate, std::int64_t OldSize,
-                                      TDateTime NewDate, std::int64_t NewSize)
+bool TRemoteProfileManager::Overwrite(const QString& Name, TDateTime OldDate, std::int64_t OldSize, TDateTime NewDate,
+                                      std::int64_t NewSize)
 {
     if (Aborted()) return false;
     switch (FCallbackParams.OverwriteControl) {
@@ -320,8 +320,8 @@ std::uint8_t TRemoteProfileManager::BytesCopied(const QString& Parent, const QSt
     if (!Aborted()) {
         const int percent =
             (Copied < 4096 || Total <= 0) ? 100 : int(std::lround(double(Copied) * 100.0 / double(Total)));
-        Report(optProgress, -1, -1, FormatBytes(FCallbackParams.FileProgressMsg, Copied, Total),
-               JoinPath(Parent, Dir), Name, percent);
+        Report(optProgress, -1, -1, FormatBytes(FCallbackParams.FileProgressMsg, Copied, Total), JoinPath(Parent, Dir),
+               Name, percent);
     }
     return std::uint8_t(FCallbackParams.ListenerControl);
 }

@@ -65,8 +65,7 @@ IPtr<IOTARemoteProfile> LocalAgentProfile() { return localAgent(); }
 void initialization()
 {
     gRegistrations << kx::addAddInOptions(kAddInClass, &RemoteProfileAddInEnvironmentOptions);
-    EnvironmentList().AddVariable(QStringLiteral("KPXPROFILESDIR"), fnBaseDocumentsDir() + "/Profiles", vutAddOn,
-                                  true);
+    EnvironmentList().AddVariable(QStringLiteral("KPXPROFILESDIR"), fnBaseDocumentsDir() + "/Profiles", vutAddOn, true);
     gRegistrations << kx::addEnvSave(&UpdateEnvFileDefaults);
     gMonitor = new TRemoteProfileMonitor;
     TOTARemoteProfileCredential none;

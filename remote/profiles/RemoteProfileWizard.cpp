@@ -82,7 +82,7 @@ TRemoteProfileWizardNew::TRemoteProfileWizardNew(IWizard* Wizard, QWidget* Paren
     DefaultCheckBox = new QCheckBox(QStringLiteral("Set as &default for the selected platform"));
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{InfoLabel, Bevel, ProfileNameLabel, ProfileNameEdit,
-                                                     PlatformLabel, PlatformCombo, DefaultCheckBox})
+                                                      PlatformLabel, PlatformCombo, DefaultCheckBox})
         layout->addWidget(w);
     layout->addStretch();
     connect(ProfileNameEdit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
@@ -143,8 +143,8 @@ void TRemoteProfileWizardNew::PlatformComboSelect()
 
 void TRemoteProfileWizardNew::UpdateButtons()
 {
-    Wizard()->SetNextButtonEnabled(!ProfileNameEdit->text().trimmed().isEmpty() &&
-                                   !PlatformCombo->SelectedPlatform().isEmpty());
+    Wizard()->SetNextButtonEnabled(!ProfileNameEdit->text().trimmed().isEmpty()
+                                   && !PlatformCombo->SelectedPlatform().isEmpty());
     Wizard()->SetPrevButtonEnabled(false);
     Wizard()->SetCancelButtonEnabled(true);
     Wizard()->SetFinishButtonEnabled(false);
@@ -197,8 +197,8 @@ TRemoteProfileWizardHost::TRemoteProfileWizardHost(IWizard* Wizard, QWidget* Par
     PasswordFrame = new TRemoteProfilePasswordFrame;
     TestButton = new QPushButton(QStringLiteral("&Test Connection"));
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{HostNameLabel, HostNameCombo, PortNumberLabel,
-                                                     PortNumberCombo, PasswordFrame, TestButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{HostNameLabel, HostNameCombo, PortNumberLabel, PortNumberCombo,
+                                                      PasswordFrame, TestButton})
         layout->addWidget(w);
     layout->addStretch();
     connect(HostNameCombo, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
@@ -273,8 +273,8 @@ void TRemoteProfileWizardHost::TestButtonClick()
         const TWaitCursor wait;
         success = mgr->TestConnection(OTAProfile(FProfile), error, nullptr);
     }
-    MessageDlg(ConnectionTestMessage(success, error, FProfile->GetHostName(), FProfile->GetPortNumber()),
-               mtInformation, mbOK);
+    MessageDlg(ConnectionTestMessage(success, error, FProfile->GetHostName(), FProfile->GetPortNumber()), mtInformation,
+               mbOK);
 }
 
 // ---- the wizard --------------------------------------------------------------------------
@@ -333,7 +333,10 @@ IPtr<IRemoteProfileWizardInfo> ExecuteRemoteProfileWizard(const IPtr<IRemoteProf
 
 namespace RemoteProfileWizard {
 
-void initialization() { RemoteProfileManager::ExecuteRemoteProfileWizardFunc = &RemoteProfileManager::ExecuteRemoteProfileWizard; }
+void initialization()
+{
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc = &RemoteProfileManager::ExecuteRemoteProfileWizard;
+}
 
 void finalization() { RemoteProfileManager::ExecuteRemoteProfileWizardFunc = nullptr; }
 

@@ -5,9 +5,9 @@
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
 
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QHBoxLayout>
 
 namespace RemoteProfileManager {
 
@@ -27,15 +27,15 @@ TChooseProfileActionManager*& managerInstance()
 
 TProfileInsightItem::TProfileInsightItem(const OTAProfile& ARemoteProfile, const QString& APlatformDisplayName)
     : FRemoteProfile(ARemoteProfile), FPlatformDisplayName(APlatformDisplayName)
-{
-}
+{}
 
 QString TProfileInsightItem::GetTitle() { return FRemoteProfile ? FRemoteProfile->GetName() : QString(); }
 
 QString TProfileInsightItem::GetDescription()
 {
     if (!FRemoteProfile) return {};
-    if (FPlatformDisplayName.isEmpty()) FPlatformDisplayName = GetPlatformDisplayName(FRemoteProfile->GetPlatformName());
+    if (FPlatformDisplayName.isEmpty())
+        FPlatformDisplayName = GetPlatformDisplayName(FRemoteProfile->GetPlatformName());
     return QStringLiteral("Platform: '%1', Host: '%2', Port Number: '%3'")
         .arg(FPlatformDisplayName, FRemoteProfile->GetHostName(), QString::number(FRemoteProfile->GetPortNumber()));
 }
@@ -58,7 +58,8 @@ void TChooseProfileActionManager::FillItems(QList<SeekwiseItem>& Items)
         return;
     }
     QStringList platforms;
-    if (const auto services = Supports<IOTAPlatformServices>(KestrixIDEServices())) platforms = services->AllPlatforms();
+    if (const auto services = Supports<IOTAPlatformServices>(KestrixIDEServices()))
+        platforms = services->AllPlatforms();
     // The Apple platforms share the lists of their parent: each profile is
     // listed once.
     QList<IOTARemoteProfile*> listed;

@@ -72,7 +72,8 @@ void TSelectRemoteProfileDialog::FillList(const QString& NameToSelect)
         FEntries.clear();
         QString name = NameToSelect;
         if (name.isEmpty() && FProject)
-            if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject)) name = platforms->GetProfile(FPlatformName);
+            if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject))
+                name = platforms->GetProfile(FPlatformName);
         int selected = -1;
         const int count = FRemoteProfileServices->GetProfileCount(FPlatformName);
         for (int i = 0; i < count; ++i) {
@@ -141,16 +142,17 @@ OTAProfile TRemoteProfileManager::ShowSelectProfileDialog(const QString& Platfor
     return result;
 }
 
-OTAProfile TRemoteProfileManager::ExecuteNewProfileWizard(const QString& InitialPlatform, bool RestrictToInitialPlatform)
+OTAProfile TRemoteProfileManager::ExecuteNewProfileWizard(const QString& InitialPlatform,
+                                                          bool RestrictToInitialPlatform)
 {
     if (!ExecuteRemoteProfileWizardFunc) return {};
     const bool restrict = RestrictToInitialPlatform && !InitialPlatform.isEmpty();
     const IPtr<IRemoteProfileWizardInfo> info =
         ExecuteRemoteProfileWizardFunc(IPtr<IRemoteProfileManager>(this), InitialPlatform, restrict);
     if (!info) return {};
-    const OTAProfile result = AddProfile(info->GetName(), info->GetPlatformName(), info->GetHostName(),
-                                         info->GetPortNumber(), info->GetCredential(), info->GetSystemRoot(),
-                                         info->GetPaths(), info->GetIsDefault());
+    const OTAProfile result =
+        AddProfile(info->GetName(), info->GetPlatformName(), info->GetHostName(), info->GetPortNumber(),
+                   info->GetCredential(), info->GetSystemRoot(), info->GetPaths(), info->GetIsDefault());
     if (FIniFile) {
         SaveOptions(FIniFile);
         WriteEnvOptions();

@@ -99,8 +99,7 @@ void TAndroidSDKFinder::RunAutoDetectPaths()
 void TAndroidSDKFinder::RunGetAndroidTargets()
 {
     const QString sdkRoot = Value(QStringLiteral("SDKSystemRoot"));
-    const QString folder =
-        IncludeTrailingPathDelimiter(SearchKey(sdkRoot, FSDKConfig.fnSDKApiLeveLocation));
+    const QString folder = IncludeTrailingPathDelimiter(SearchKey(sdkRoot, FSDKConfig.fnSDKApiLeveLocation));
     SetValue(QStringLiteral("SDKApiLevel"), folder);
     const QStringList levels = GetSDKApiLevels(folder);
     if (!levels.isEmpty()) SetValue(QStringLiteral("SDKApiLevelPath"), folder + levels.last());
@@ -136,10 +135,8 @@ bool TAndroidSDKFinder::AutoDetectPaths()
     };
 
     fileItem("SDKZipAlignPath", sdk, c.fnZipAlignFileName);
-    if (ValidateFileName(Value(QStringLiteral("SDKAndroidPath"))))
-        RunGetAndroidTargets();
-    else
-        fileItem("SDKAndroidPath", sdk, c.fnAndroidFileName, {}, [this] { RunGetAndroidTargets(); });
+    if (ValidateFileName(Value(QStringLiteral("SDKAndroidPath")))) RunGetAndroidTargets();
+    else fileItem("SDKAndroidPath", sdk, c.fnAndroidFileName, {}, [this] { RunGetAndroidTargets(); });
     fileItem("SDKAdbPath", sdk, c.fnAdbFileName);
     fileItem("SDKAaptPath", sdk, c.fnAaptFileName);
     fileItem("NDKArmLinuxAndroidFile", ndk, c.fnExternalLinker, linkerStep);

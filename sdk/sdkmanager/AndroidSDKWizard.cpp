@@ -74,7 +74,8 @@ TAndroidSDKWizardPage1::TAndroidSDKWizardPage1(IWizard* AWizard, QWidget* Parent
         connect(edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     };
     // The examples name the catalog repository below the user's documents.
-    const QString repository = IncludeTrailingPathDelimiter(fnBaseDocumentsDir(false)) + QStringLiteral("CatalogRepository/");
+    const QString repository =
+        IncludeTrailingPathDelimiter(fnBaseDocumentsDir(false)) + QStringLiteral("CatalogRepository/");
     row(0, QStringLiteral("Android SDK Base path (e.g. %1):").arg(repository + QStringLiteral("AndroidSDK-2525")),
         EdSKDBasePath, btnSelectSDKPath, sSelectSDKPath, ImageWarn1);
     row(1, QStringLiteral("Android NDK Base path (e.g. %1):").arg(repository + QStringLiteral("AndroidNDK-17b")),

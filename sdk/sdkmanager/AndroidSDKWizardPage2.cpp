@@ -163,14 +163,17 @@ TAndroidSDKWizardPage2::TAndroidSDKWizardPage2(IWizard* AWizard, QWidget* Parent
         return QStringLiteral("Cannot locate %1 in the specified path. Please check your selection.")
             .arg(QLatin1String(tool));
     };
-    const auto select = [](const char* tool) { return QStringLiteral("Select %1 file location").arg(QLatin1String(tool)); };
-    const QString libraryInvalid = QStringLiteral("The specified Library path is invalid. Please check your selection.");
+    const auto select = [](const char* tool) {
+        return QStringLiteral("Select %1 file location").arg(QLatin1String(tool));
+    };
+    const QString libraryInvalid =
+        QStringLiteral("The specified Library path is invalid. Please check your selection.");
     edZipAlignLocation = add(QStringLiteral("ZipAlign location (e.g. SDK_BASE_PATH\\tools\\ZipAlign.exe):"),
                              cannot("ZipAlign.exe"), btnSelectZipAlign, 1, select("ZipAlign.exe"));
     edAndroidLocation = add(QStringLiteral("Android location (e.g. SDK_BASE_PATH\\tools\\Android.bat):"),
                             cannot("Android.bat"), btnSelectAndroid, 2, select("Android.bat"));
-    edAdbLocation = add(QStringLiteral("Adb location (e.g. SDK_BASE_PATH\\platform-tools\\Adb.exe):"), cannot("Adb.exe"),
-                        btnSelectAdb, 3, select("Adb.exe"));
+    edAdbLocation = add(QStringLiteral("Adb location (e.g. SDK_BASE_PATH\\platform-tools\\Adb.exe):"),
+                        cannot("Adb.exe"), btnSelectAdb, 3, select("Adb.exe"));
     edAaptLocation = add(QStringLiteral("Aapt location (e.g. SDK_BASE_PATH\\build-tools\\android-4.4\\aapt.exe):"),
                          cannot("Aapt.exe"), btnSelectAapt, 4, select("Aapt.exe"));
     edJavaKeyToolLocation =
@@ -179,10 +182,10 @@ TAndroidSDKWizardPage2::TAndroidSDKWizardPage2(IWizard* AWizard, QWidget* Parent
     edJarSignerLocation =
         add(QStringLiteral("Java JarSigner location (e.g. JAVA_INSTALLATION_PATH\\bin\\JarSigner.exe):"),
             cannot("JarSigner.exe"), btnSelectJarSigner, 8, select("JarSigner.exe"));
-    edExtLinkerLocation = add(QStringLiteral("arm-linux-androideabi-ld.exe location (e.g. "
-                                             "NDK_BASE_PATH\\toolchains\\arm-linux-androideabi-4.9\\prebuilt\\windows\\bin):"),
-                              cannot("arm-linux-androideabi-ld.exe"), btnSelectExtLinker, 5,
-                              select("arm-linux-androideabi-ld.exe"));
+    edExtLinkerLocation =
+        add(QStringLiteral("arm-linux-androideabi-ld.exe location (e.g. "
+                           "NDK_BASE_PATH\\toolchains\\arm-linux-androideabi-4.9\\prebuilt\\windows\\bin):"),
+            cannot("arm-linux-androideabi-ld.exe"), btnSelectExtLinker, 5, select("arm-linux-androideabi-ld.exe"));
     edArmLinuxAndroidStripLocation =
         add(QStringLiteral("arm-linux-androideabi-strip.exe location (e.g. "
                            "NDK_BASE_PATH\\toolchains\\arm-linux-androideabi-4.9\\prebuilt\\windows\\bin):"),
@@ -194,9 +197,10 @@ TAndroidSDKWizardPage2::TAndroidSDKWizardPage2(IWizard* AWizard, QWidget* Parent
     edNDKApiPath = add(QStringLiteral("NDK API location (e.g. NDK_BASE_PATH\\platforms\\android-19):"),
                        QStringLiteral("The specified path for NDK API is invalid. Please check your selection."),
                        btnSelectNDKApi, 0, QStringLiteral("Select NDK API location"));
-    edOrnithNDKLibraryPath = add(QStringLiteral("Ornith NDK Library path (e.g "
-                                                "NDK_BASE_PATH\\sources\\cxx-stl\\gnu-libstdc++\\4.8\\libs\\armeabi-v7a):"),
-                                 libraryInvalid, btnSelectLibraryPath, 0, QStringLiteral("Select NDK API location"));
+    edOrnithNDKLibraryPath =
+        add(QStringLiteral("Ornith NDK Library path (e.g "
+                           "NDK_BASE_PATH\\sources\\cxx-stl\\gnu-libstdc++\\4.8\\libs\\armeabi-v7a):"),
+            libraryInvalid, btnSelectLibraryPath, 0, QStringLiteral("Select NDK API location"));
     edCorvaneNDKLibraryPath =
         add(QStringLiteral("Corvane NDK Library path (e.g. NDK_BASE_PATH\\platforms\\android-14\\arch-arm\\usr\\lib):"),
             libraryInvalid, btnCorvaneNDKLibraryPath, 0, QStringLiteral("Select NDK API location"));
@@ -232,7 +236,10 @@ IPtr<IAndroidPlatformSDKWizardInfo> TAndroidSDKWizardPage2::info() const
 
 QString TAndroidSDKWizardPage2::GetTitle() { return sPage2Title; }
 
-QString TAndroidSDKWizardPage2::GetDescription() { return QString(sPage2Description).replace(QStringLiteral("%s"), CoreProductName); }
+QString TAndroidSDKWizardPage2::GetDescription()
+{
+    return QString(sPage2Description).replace(QStringLiteral("%s"), CoreProductName);
+}
 
 bool TAndroidSDKWizardPage2::editValid(QLineEdit* Edit) const
 {
@@ -310,10 +317,8 @@ void TAndroidSDKWizardPage2::threadEnded(TSearchThread* Thread, bool AndroidTool
     if (QLineEdit* edit = Thread->Edit()) edit->setText(found.isEmpty() ? sNotFound : found);
     if (!Thread->GnuSTLVersion.isEmpty()) FGnuSTLVersion = Thread->GnuSTLVersion;
     Thread->Delivered = true;
-    if (AndroidTool)
-        RunGetAndroidTargets();
-    else
-        ThreadTerminateEvent();
+    if (AndroidTool) RunGetAndroidTargets();
+    else ThreadTerminateEvent();
 }
 
 void TAndroidSDKWizardPage2::Show(bool GoingBack)
@@ -359,7 +364,8 @@ void TAndroidSDKWizardPage2::Show(bool GoingBack)
         file(edArmLinuxAndroidStripLocation, ndk, "arm-linux-androideabi-strip.exe", linkerStep);
         if (!WizardFolderListTest(edNDKApiPath->text()))
             page2AddKey(addSearch(edNDKApiPath, false),
-                        ndk.isEmpty() ? QString() : IncludeTrailingPathDelimiter(SearchKey(ndk, QStringLiteral("android-19"))));
+                        ndk.isEmpty() ? QString()
+                                      : IncludeTrailingPathDelimiter(SearchKey(ndk, QStringLiteral("android-19"))));
         if (!WizardFolderListTest(edOrnithNDKLibraryPath->text())) {
             TSearchThread* t = addSearch(edOrnithNDKLibraryPath, false);
             page2AddKey(t, SearchKey(ndk, QStringLiteral("crtbegin_so.o")), crtStep);

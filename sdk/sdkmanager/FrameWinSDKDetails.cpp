@@ -21,8 +21,8 @@ namespace {
 
 const QString sSelectFile = QStringLiteral("Select %s file location");
 const QString sCannotLocate = QStringLiteral("Cannot locate %s in the specified path. Please check your selection.");
-const QString sSaveAnyway =
-    QStringLiteral("Cannot locate %s in this path, please, check your selection. Do you want to save your changes anyway?");
+const QString sSaveAnyway = QStringLiteral(
+    "Cannot locate %s in this path, please, check your selection. Do you want to save your changes anyway?");
 
 QString winFill(const QString& Pattern, const QString& Value)
 {

@@ -112,7 +112,8 @@ TPlatformPropertiesDialog::TPlatformPropertiesDialog(QWidget* AOwner, const IPtr
     Label2->setText(platform ? platform->GetDisplayName() : PlatformName);
     if (sdkEnabled) PopulateSDKs(QString());
     FIsRemoteProfileRequired =
-        (platform && (platform->IsRemoteProfileRequiredToCompile(personality) || platform->IsRemoteProfileRequiredToRun()))
+        (platform
+         && (platform->IsRemoteProfileRequiredToCompile(personality) || platform->IsRemoteProfileRequiredToRun()))
         || (windows && !store);
     cbRemote->setEnabled(FIsRemoteProfileRequired);
     PopulateRemoteProfiles(QString());
@@ -213,7 +214,8 @@ void TPlatformPropertiesDialog::PopulateRemoteProfiles(const QString& SelectName
     FUpdating = false;
     QString select = SelectName;
     if (select.isEmpty())
-        if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject)) select = platforms->GetProfile(FPlatformName);
+        if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject))
+            select = platforms->GetProfile(FPlatformName);
     if (!FlagOldProfile) {
         FOldProfile = select;
         FlagOldProfile = true;
@@ -268,8 +270,7 @@ void TPlatformPropertiesDialog::UpdateButtons()
     const IPtr<IOTAPlatform> platform = propsPlatform(FPlatformName);
     if (platform && platform->IsSDKRequiredToCompile(ProjectPersonality()))
         OKButton->setEnabled(!FPlatformSDK.isEmpty());
-    else
-        OKButton->setEnabled(true);
+    else OKButton->setEnabled(true);
 }
 
 bool PlatformPropertiesDialog(const IPtr<IOTAProject>& Project, const QString& PlatformName, QString& PlatformSDK,

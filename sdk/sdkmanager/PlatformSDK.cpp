@@ -14,7 +14,7 @@ constexpr TGUID kObjectIID = TGUID::parse("{5D0C3E51-7B7A-4C1B-9E56-2C1F0E9A4B10
 // inert whatever the kind; Assign reaches the object's class.
 class TPlatformSDK::TCommonView final : public IOTAPlatformSDK {
 public:
-    explicit TCommonView(TPlatformSDK* Owner) : o_(Owner) { }
+    explicit TCommonView(TPlatformSDK* Owner) : o_(Owner) {}
 
     HResult QueryInterface(const TGUID& iid, void** obj) override { return o_->QueryAny(iid, obj); }
     std::int32_t _AddRef() override { return o_->AddRefObject(); }
@@ -51,7 +51,7 @@ private:
 };
 
 TPlatformSDK::TPlatformSDK(TSDKChangedEvent OnChanged) : FView(new TCommonView(this)), FOnChanged(std::move(OnChanged))
-{ }
+{}
 
 TPlatformSDK::~TPlatformSDK() { delete FView; }
 
@@ -131,11 +131,11 @@ QString TPlatformSDK::GetXCodeBuildVersion() { return {}; }
 QString TPlatformSDK::GetFrameworkRoot() { return {}; }
 TOTARemoteProfilePathArray TPlatformSDK::GetPaths() { return {}; }
 QString TPlatformSDK::GetRemotePath() { return {}; }
-void TPlatformSDK::SetBuildVersion(const QString&) { }
-void TPlatformSDK::SetXCodeBuildVersion(const QString&) { }
-void TPlatformSDK::SetFrameworkRoot(const QString&) { }
-void TPlatformSDK::SetPaths(const TOTARemoteProfilePathArray&) { }
-void TPlatformSDK::SetRemotePath(const QString&) { }
+void TPlatformSDK::SetBuildVersion(const QString&) {}
+void TPlatformSDK::SetXCodeBuildVersion(const QString&) {}
+void TPlatformSDK::SetFrameworkRoot(const QString&) {}
+void TPlatformSDK::SetPaths(const TOTARemoteProfilePathArray&) {}
+void TPlatformSDK::SetRemotePath(const QString&) {}
 
 void TPlatformSDK::Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK)
 {
@@ -158,7 +158,7 @@ bool SameSDK(IInterface* A, IInterface* B)
 
 // ---- macOS / iOS --------------------------------------------------------------------------
 
-TPlatformSDKOSX::TPlatformSDKOSX(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) { }
+TPlatformSDKOSX::TPlatformSDKOSX(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) {}
 TPlatformSDKOSX::~TPlatformSDKOSX() = default;
 
 void TPlatformSDKOSX::SetPaths(const TOTARemoteProfilePathArray& Value)
@@ -193,7 +193,7 @@ void TPlatformSDKOSX::Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK)
 
 // ---- Android ------------------------------------------------------------------------------
 
-TPlatformSDKAndroid::TPlatformSDKAndroid(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) { }
+TPlatformSDKAndroid::TPlatformSDKAndroid(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) {}
 TPlatformSDKAndroid::~TPlatformSDKAndroid() = default;
 
 void TPlatformSDKAndroid::Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK)

@@ -65,8 +65,7 @@ OTASDK TPlatformSDKManager::SelectProfilePlatformDialog(bool SelectedSDKActive,
     if (!ExecuteNewSDKDialogFunc) return {};
     TNewSDKDialogResult answer;
     answer.MakeActive = SelectedSDKActive;
-    if (!ExecuteNewSDKDialogFunc(this, SelectedSDKActive, InitialPlatform, answer))
-        return {};
+    if (!ExecuteNewSDKDialogFunc(this, SelectedSDKActive, InitialPlatform, answer)) return {};
     const OTASDK sdk = answer.SDK;
     if (!sdk) return {};
     sdk->SetIsDefault(answer.MakeActive);
@@ -80,10 +79,8 @@ OTASDK TPlatformSDKManager::SelectProfilePlatformDialog(bool SelectedSDKActive,
         sdk->SetSystemRoot(QStringLiteral("$(KPXPLATFORMSDKSDIR)\\%1").arg(name));
         const TOTARemoteProfilePathArray paths = GetDefaultPaths(sdk);
         if (paths.isEmpty()) return {};
-        if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk))
-            osx->SetPaths(paths);
-        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk))
-            linux->SetPaths(paths);
+        if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk)) osx->SetPaths(paths);
+        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk)) linux->SetPaths(paths);
         return sdk;
     }
     if (const auto android = Supports<IOTAPlatformSDKAndroid>(sdk)) {
@@ -164,7 +161,8 @@ bool TPlatformSDKManager::CheckAndroidTools(const OTASDK& PlatformSDK)
     if (!sdkFileThere(android->GetSDKAndroidPath())) return true;
     const QString apiLevel = android->GetSDKApiLevel();
     if (sdkFileThere(android->GetSDKZipAlignPath()) && sdkFileThere(android->GetSDKAdbPath())
-        && sdkFileThere(android->GetSDKAaptPath()) && !apiLevel.isEmpty() && QFileInfo(sdkLocalPathOf(apiLevel)).isDir())
+        && sdkFileThere(android->GetSDKAaptPath()) && !apiLevel.isEmpty()
+        && QFileInfo(sdkLocalPathOf(apiLevel)).isDir())
         return true;
     const auto installer = sdkAndroidInstaller();
     if (!installer) return false;
@@ -240,18 +238,17 @@ TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProj
         const QString root = stored.isEmpty() ? QString() : sdkLocalPathOf(stored);
         const QDir dir(root);
         const bool there =
-            !root.isEmpty() && dir.exists() && !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+            !root.isEmpty() && dir.exists()
+            && !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
         if (!there) {
-            ErrorMessage = root.isEmpty()
-                               ? QStringLiteral("Local file cache for platform SDK \"%1\" not found.")
-                                     .arg(sdk->GetDisplayName())
-                               : QStringLiteral("Local file cache for platform SDK \"%1\" not found at %2.")
-                                     .arg(sdk->GetDisplayName(), root);
+            ErrorMessage =
+                root.isEmpty()
+                    ? QStringLiteral("Local file cache for platform SDK \"%1\" not found.").arg(sdk->GetDisplayName())
+                    : QStringLiteral("Local file cache for platform SDK \"%1\" not found at %2.")
+                          .arg(sdk->GetDisplayName(), root);
             HelpContext = 16316;
-            if (PlatformName == QLatin1String("OSX32") || PlatformName == QLatin1String("OSX64"))
-                HelpContext = 16317;
-            else if (PlatformName == QLatin1String("iOSSimulator"))
-                HelpContext = 16318;
+            if (PlatformName == QLatin1String("OSX32") || PlatformName == QLatin1String("OSX64")) HelpContext = 16317;
+            else if (PlatformName == QLatin1String("iOSSimulator")) HelpContext = 16318;
             else if (PlatformName == QLatin1String("iOSDevice32") || PlatformName == QLatin1String("iOSDevice64"))
                 HelpContext = 16319;
             return sdksIncomplete;
@@ -274,10 +271,8 @@ TDeviceRecordArray TPlatformSDKManager::AllDevicesFromOutriderClient(const QStri
 
     if (const auto android = Supports<IOTAPlatformSDKAndroid>(sdk)) {
         RAClientBase::TRAClient client(RAClientBase::LocalAgentProfileName);
-        if (client.Connect())
-            devices = client.GetDevices(android->GetSDKAdbPath(), android->GetSDKAndroidPath());
-        else
-            error = kSDKConnectFailed.arg(QStringLiteral("LocalHost")).arg(64211);
+        if (client.Connect()) devices = client.GetDevices(android->GetSDKAdbPath(), android->GetSDKAndroidPath());
+        else error = kSDKConnectFailed.arg(QStringLiteral("LocalHost")).arg(64211);
     } else if (Supports<IOTAPlatformSDKOSX>(sdk)) {
         const auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
         const IPtr<IOTARemoteProfile> profile =
@@ -295,8 +290,7 @@ TDeviceRecordArray TPlatformSDKManager::AllDevicesFromOutriderClient(const QStri
             if (client.Connect())
                 devices = client.GetDevices(APlatform == QLatin1String("iOSDevice32")
                                             || APlatform == QLatin1String("iOSDevice64"));
-            else
-                error = kSDKConnectFailed.arg(profile->GetHostName()).arg(profile->GetPortNumber());
+            else error = kSDKConnectFailed.arg(profile->GetHostName()).arg(profile->GetPortNumber());
         }
     } else {
         error = QStringLiteral("A platform SDK is required for this operation but none has been assigned.");

@@ -88,10 +88,8 @@ bool TPlatformSDKAndroid::AutoDetectPaths()
     };
 
     fileItem(FSDKZipAlignPath, &TPlatformSDKAndroid::SetSDKZipAlignPath, sdk, c.fnZipAlignFileName);
-    if (ValidateFileName(FSDKAndroidPath))
-        targets();
-    else
-        fileItem(FSDKAndroidPath, &TPlatformSDKAndroid::SetSDKAndroidPath, sdk, c.fnAndroidFileName, {}, targets);
+    if (ValidateFileName(FSDKAndroidPath)) targets();
+    else fileItem(FSDKAndroidPath, &TPlatformSDKAndroid::SetSDKAndroidPath, sdk, c.fnAndroidFileName, {}, targets);
     fileItem(FSDKAdbPath, &TPlatformSDKAndroid::SetSDKAdbPath, sdk, c.fnAdbFileName);
     fileItem(FSDKAaptPath, &TPlatformSDKAndroid::SetSDKAaptPath, sdk, c.fnAaptFileName);
     fileItem(FNDKArmLinuxAndroidFile, &TPlatformSDKAndroid::SetNDKArmLinuxAndroidFile, ndk, c.fnExternalLinker,
@@ -108,7 +106,8 @@ bool TPlatformSDKAndroid::AutoDetectPaths()
         run->AddFileToFound(SearchKey(ndk, c.fnLibGnuStl), stlStep);
     }
     if (haveNdk && !ValidatePath(FCorvaneNDKLibraryPath))
-        add(&TPlatformSDKAndroid::SetCorvaneNDKLibraryPath)->AddFileToFound(SearchKey(ndk, c.fnNDKCrtBeginLib), crtStep);
+        add(&TPlatformSDKAndroid::SetCorvaneNDKLibraryPath)
+            ->AddFileToFound(SearchKey(ndk, c.fnNDKCrtBeginLib), crtStep);
     fileItem(FNDKGdbServerPath, &TPlatformSDKAndroid::SetNDKGdbServerPath, ndk, c.fnGdbServerFileName,
              [](TSearchManager*, QString& found, const QStringList& list) { FindGdbByArchitecture(found, list); });
     fileItem(FJDKKeyToolPath, &TPlatformSDKAndroid::SetJDKKeyToolPath, jdk, c.fnKeyToolFileName);

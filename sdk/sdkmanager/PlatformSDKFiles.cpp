@@ -147,10 +147,8 @@ TPathsType TPlatformSDKManager::GetPathsForType(const OTASDK& PlatformSDK)
 {
     TPathsType result;
     TOTARemoteProfilePathArray items;
-    if (const auto osx = Supports<IOTAPlatformSDKOSX>(PlatformSDK))
-        items = osx->GetPaths();
-    else if (const auto lx = Supports<IOTAPlatformSDKLinux>(PlatformSDK))
-        items = lx->GetPaths();
+    if (const auto osx = Supports<IOTAPlatformSDKOSX>(PlatformSDK)) items = osx->GetPaths();
+    else if (const auto lx = Supports<IOTAPlatformSDKLinux>(PlatformSDK)) items = lx->GetPaths();
     for (const TOTARemoteProfilePathItem& item : items) {
         switch (item.PathType) {
         case rpptInclude: result.IncludePaths.append(toFileItem(item)); break;
@@ -391,10 +389,8 @@ OTASDK TPlatformSDKManager::ImportSDKFromOldProfile(const QString& FileName, TPl
     IPtr<IOTARemoteProfile> profile;
     const OTASDK added = SelectProfilePlatformDialog(false, profile, group);
     if (!added) return {};
-    if (const auto addedOsx = Supports<IOTAPlatformSDKOSX>(added))
-        addedOsx->SetPaths(osx->GetPaths());
-    else if (const auto addedLinux = Supports<IOTAPlatformSDKLinux>(added))
-        addedLinux->SetPaths(osx->GetPaths());
+    if (const auto addedOsx = Supports<IOTAPlatformSDKOSX>(added)) addedOsx->SetPaths(osx->GetPaths());
+    else if (const auto addedLinux = Supports<IOTAPlatformSDKLinux>(added)) addedLinux->SetPaths(osx->GetPaths());
     RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullViewOf(added));
     if (!PullRemoteFiles(profile)) return {};
     added->SetIsDefault(false);

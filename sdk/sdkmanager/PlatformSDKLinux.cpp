@@ -47,7 +47,7 @@ QString firstEntry(const QString& local)
 
 } // namespace
 
-TPlatformSDKLinux::TPlatformSDKLinux(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) { }
+TPlatformSDKLinux::TPlatformSDKLinux(TSDKChangedEvent OnChanged) : TPlatformSDKKind(std::move(OnChanged)) {}
 TPlatformSDKLinux::~TPlatformSDKLinux() = default;
 
 void TPlatformSDKLinux::SetPaths(const TOTARemoteProfilePathArray& Value)

@@ -1,8 +1,8 @@
 // The SDK service's lists: lookups, adding, removing and defaults, group
 // editing, copying a working copy back (Assign), notifications, the name
 // rule and the class operations.
-#include "PlatformSDKInternal.h"
 #include "PlatformPropertiesDlg.h"
+#include "PlatformSDKInternal.h"
 
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformAPI.h"
@@ -147,12 +147,9 @@ OTASDK TPlatformSDKManager::NewPlatformSDK(const QString& PlatformName, bool Det
     TPlatformSDK* sdk = nullptr;
     if (is("OSX32") || is("OSX64") || is("iOSDevice32") || is("iOSDevice64") || is("iOSSimulator"))
         sdk = new TPlatformSDKOSX(callback);
-    else if (is("Linux64"))
-        sdk = new TPlatformSDKLinux(callback);
-    else if (is("Android"))
-        sdk = new TPlatformSDKAndroid(callback);
-    else if (is("Win32") || is("Win64"))
-        sdk = new TPlatformSDKWin10(callback);
+    else if (is("Linux64")) sdk = new TPlatformSDKLinux(callback);
+    else if (is("Android")) sdk = new TPlatformSDKAndroid(callback);
+    else if (is("Win32") || is("Win64")) sdk = new TPlatformSDKWin10(callback);
     return sdk ? sdk->CommonView() : OTASDK();
 }
 
@@ -164,10 +161,8 @@ OTASDK TPlatformSDKManager::AddPlatformSDK(const QString& PlatformName, bool IsD
     // An SDK the list already holds keeps its one entry.
     for (const OTASDK& entry : list)
         if (SameSDK(entry.get(), sdk.get())) return sdk;
-    if (IsDefault)
-        list.insert(0, sdk);
-    else
-        list.append(sdk);
+    if (IsDefault) list.insert(0, sdk);
+    else list.append(sdk);
     return sdk;
 }
 
@@ -188,10 +183,8 @@ OTASDK TPlatformSDKManager::AddPlatformSDK(const OTASDK& PlatformSDK)
         const OTASDK existing = GetPlatformSDK(PlatformSDK->GetName());
         const OTASDK r = AddPlatformSDK(platform, isDefault, existing);
         if (!r) continue;
-        if (existing)
-            SetPlatformNameToSDK(r, platform);
-        else
-            r->Assign(PlatformSDK);
+        if (existing) SetPlatformNameToSDK(r, platform);
+        else r->Assign(PlatformSDK);
         result = r;
         SendNotify(r, psaAdded);
     }

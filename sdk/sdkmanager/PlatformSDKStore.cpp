@@ -155,7 +155,8 @@ void removeSDKFile(const QString& name)
     if (sdkFilePath(name, &file) && QFileInfo::exists(file) && !QFile::remove(file))
         throw Exception(QStringLiteral("Cannot delete the SDK file %1").arg(file));
     const QString old = oldSDKFileName(name);
-    if (!old.isEmpty() && !QFile::remove(old)) throw Exception(QStringLiteral("Cannot delete the SDK file %1").arg(old));
+    if (!old.isEmpty() && !QFile::remove(old))
+        throw Exception(QStringLiteral("Cannot delete the SDK file %1").arg(old));
 }
 
 QString TPlatformSDKManager::RemoveFilePaths(const QString& Text)
@@ -279,10 +280,8 @@ void TPlatformSDKManager::SavePlatformSDK(const OTASDK& PlatformSDK, TRegistryIn
 
 void TPlatformSDKManager::SavePlatformSDK(const OTASDK& PlatformSDK, const QString& FileName)
 {
-    if (!FileName.isEmpty())
-        SavePlatformSDK(PlatformSDK, nullptr, FileName);
-    else
-        SavePlatformSDK(PlatformSDK, FInifile, QString());
+    if (!FileName.isEmpty()) SavePlatformSDK(PlatformSDK, nullptr, FileName);
+    else SavePlatformSDK(PlatformSDK, FInifile, QString());
 }
 
 void TPlatformSDKManager::SaveOptions(TRegistryIniFile* IniFile, bool RemoveSDKFiles)
@@ -343,8 +342,9 @@ void UpdateEnvFilePlatformSDKs(TInitializeEnvFileSave& Init)
     if (!services) return;
     for (const QString& platform : allPlatforms(services)) {
         Init.SetCurrentPropertyGroup(QStringLiteral("'$(Platform)'=='%1'").arg(platform));
-        Init.Writer().WriteProperty(QStringLiteral("DefaultPlatformSDK"),
-                                    MSBuildEscapeText(AppIniFile()->ReadString(kSection, defaultIdent(platform), QString())));
+        Init.Writer().WriteProperty(
+            QStringLiteral("DefaultPlatformSDK"),
+            MSBuildEscapeText(AppIniFile()->ReadString(kSection, defaultIdent(platform), QString())));
     }
 }
 

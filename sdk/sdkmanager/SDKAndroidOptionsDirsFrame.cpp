@@ -23,8 +23,8 @@ namespace SDKAndroidOptionsDirsFrame {
 
 namespace {
 
-const QString sCannotLocate =
-    QStringLiteral("Cannot locate %s in this path, please, check your selection. Do you want to save your changes anyway?");
+const QString sCannotLocate = QStringLiteral(
+    "Cannot locate %s in this path, please, check your selection. Do you want to save your changes anyway?");
 const QString sSelectPath = QStringLiteral("Select %s path");
 
 QString frameHint(QLineEdit* Edit) { return Edit->property("hint").toString(); }
@@ -95,8 +95,9 @@ TSDKAndroidOptionsFrame::TSDKAndroidOptionsFrame(QWidget* AOwner) : QWidget(AOwn
     AndroidEdit = addEdit(pnSDK, "Android location:", "Android.bat", H::Tool, D::Open);
     AdbLocationEdit = addEdit(pnSDK, "Adb location:", "adb.exe", H::Tool, D::Open);
     AaptEdit = addEdit(pnSDK, "Aapt location:", "Aapt.exe", H::Tool, D::Open);
-    SDKApiLevelEdit = addEdit(pnSDK, "SDK API-Level location (e.g. SDK_BASE_PATH\\platforms\\android-26):",
-                              "SDK API LEVEL", H::SDKApiLevel, D::Directory);
+    SDKApiLevelEdit =
+        addEdit(pnSDK, "SDK API-Level location (e.g. SDK_BASE_PATH\\platforms\\android-26):", "SDK API LEVEL",
+                H::SDKApiLevel, D::Directory);
     NDKBasePathEdit = addEdit(pnNDK, "NDK base path:", "NDK Base path", H::Path, D::Directory);
     ArmLinuxFileEdit = addEdit(pnNDK,
                                "arm-linux-androideabi-ld.exe location (e.g. "
@@ -106,8 +107,9 @@ TSDKAndroidOptionsFrame::TSDKAndroidOptionsFrame(QWidget* AOwner) : QWidget(AOwn
                                        "arm-linux-androideabi-strip.exe location (e.g. "
                                        "NDK_BASE_PATH\\toolchains\\arm-linux-androideabi-4.9\\prebuilt\\windows\\bin):",
                                        "arm-linux-androideabi-strip.exe", H::Tool, D::Open);
-    NDKGdbServerEdit = addEdit(pnNDK, "gdbserver location (e.g. NDK_BASE_PATH\\prebuilt\\android-arm\\gdbserver):",
-                               "gdbserver", H::Tool, D::Open);
+    NDKGdbServerEdit =
+        addEdit(pnNDK, "gdbserver location (e.g. NDK_BASE_PATH\\prebuilt\\android-arm\\gdbserver):", "gdbserver",
+                H::Tool, D::Open);
     NDKApiEdit = addEdit(pnNDK, "NDK API location (e.g. NDK_BASE_PATH\\platforms\\android-19):", "NDK API", H::NDKApi,
                          D::Directory);
     CorvaneNDKLibraryPathEdit =
@@ -123,8 +125,8 @@ TSDKAndroidOptionsFrame::TSDKAndroidOptionsFrame(QWidget* AOwner) : QWidget(AOwn
 
 TSDKAndroidOptionsFrame::~TSDKAndroidOptionsFrame() = default;
 
-QLineEdit* TSDKAndroidOptionsFrame::addEdit(QWidget* Panel, const QString& Label, const QString& Hint,
-                                            THandler Handler, TDialog Dialog)
+QLineEdit* TSDKAndroidOptionsFrame::addEdit(QWidget* Panel, const QString& Label, const QString& Hint, THandler Handler,
+                                            TDialog Dialog)
 {
     auto* grid = static_cast<QGridLayout*>(Panel->layout());
     const int row = grid->rowCount();
@@ -233,8 +235,8 @@ void TSDKAndroidOptionsFrame::ShowDialogFor(QLineEdit* Edit)
     }
     case TDialog::OrderedList: {
         QString paths = Edit->text();
-        if (DirListDialog(sDirListCaption, QString(sDirListDescription).replace(QStringLiteral("%s"), sDirListLibraryWord),
-                          paths))
+        if (DirListDialog(sDirListCaption,
+                          QString(sDirListDescription).replace(QStringLiteral("%s"), sDirListLibraryWord), paths))
             Edit->setText(paths);
         break;
     }

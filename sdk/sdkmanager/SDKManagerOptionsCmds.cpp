@@ -138,8 +138,7 @@ void TSDKManagerOptions::ExportPlatformSDKActionExecute()
     SaveDialog->FileName = sdk->GetName();
     if (!SaveDialog->Execute()) return;
     const QString fileName = ChangeFileExt(SaveDialog->FileName, QStringLiteral(".sdk"));
-    if (QFileInfo::exists(fileName)
-        && MessageDlg(sFileOverwritePrompt.arg(fileName), mtConfirmation, mbYesNo) != mrYes)
+    if (QFileInfo::exists(fileName) && MessageDlg(sFileOverwritePrompt.arg(fileName), mtConfirmation, mbYesNo) != mrYes)
         return;
     FPlatformSDKManager->SavePlatformSDKFile(fileName, sdk, GroupPlatform(FSelectedItem));
 }
@@ -220,10 +219,8 @@ void TSDKManagerOptions::ImportPlatformSDKActionExecute()
         return;
     }
     if (existingPlatform.isEmpty()) {
-        if (FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk))
-            UpdatePropertiesOrAddSDK(sdk);
-        else
-            UndoImport(sdk);
+        if (FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk)) UpdatePropertiesOrAddSDK(sdk);
+        else UndoImport(sdk);
         return;
     }
     const QString oldRoot = sdk->GetSystemRoot();
@@ -252,8 +249,7 @@ void TSDKManagerOptions::PullRemoteFilesActionExecute()
     if (!sdk || !FPlatformSDKManager) return;
     if (TPlatformSDKManager::GetGroupPlatformName(sdk->GetPlatformName()).size() < 2)
         FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk);
-    else
-        FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk, GroupPlatform(FSelectedItem));
+    else FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk, GroupPlatform(FSelectedItem));
 }
 
 namespace {
@@ -287,10 +283,7 @@ void TSDKManagerAddInEnvironmentOptions::CustomizeDialog(QStringList& PropertySh
     if (!PropertySheets.contains(page)) PropertySheets.append(page);
 }
 
-void initialization()
-{
-    gAddIn = kx::addAddInOptions(kSDKAddInClass, &SDKManagerAddInEnvironmentOptions);
-}
+void initialization() { gAddIn = kx::addAddInOptions(kSDKAddInClass, &SDKManagerAddInEnvironmentOptions); }
 
 void finalization() { gAddIn.reset(); }
 
@@ -320,12 +313,17 @@ void ProductStartup()
 {
     PlatformSDKManager::TPlatformSDKManager* service = PlatformSDKManager::PlatformSDKMgr();
     if (!gSDKService)
-        gSDKService = kx::addExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
-    service->Assign(IPtr<PlatformSDKManager::IPlatformSDKManager>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
+        gSDKService =
+            kx::addExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
+    service->Assign(
+        IPtr<PlatformSDKManager::IPlatformSDKManager>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
     if (Supports<INTAServices>(KestrixIDEServices()) && !PlatformSDKCommands) new TPlatformSDKCommands(Application());
 }
 
-void initialization() { gSDKStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); }); }
+void initialization()
+{
+    gSDKStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
+}
 
 void finalization()
 {

@@ -28,8 +28,8 @@ namespace {
 
 enum TDirsColumn { colPath = 0, colMask = 1, colSubDirs = 2, colDestination = 3, colReserved = 4 };
 
-const char* const kGroupCaptions[TRemoteProfileDirsFrame::GroupCount] = {"Include paths", "Library paths",
-                                                                          "Frameworks", "Other paths"};
+const char* const kGroupCaptions[TRemoteProfileDirsFrame::GroupCount] = {"Include paths", "Library paths", "Frameworks",
+                                                                         "Other paths"};
 const QString sDefaultRoot = QStringLiteral("$(KPXPROFILESDIR)\\%1");
 
 // Characters a Windows path may not hold; the same rule on every system.
@@ -182,7 +182,8 @@ TOTARemoteProfilePathItem TRemoteProfileDirsFrame::ItemOf(QTreeWidgetItem* Row)
     item.IncludeSubDir = Row->text(colSubDirs) == sYes;
     item.DestinationDir = Row->text(colDestination);
     item.Reserved = Row->text(colReserved);
-    item.PathType = Row->parent() ? std::uint8_t(Row->parent()->data(0, Qt::UserRole).toInt()) : std::uint8_t(rpptOther);
+    item.PathType =
+        Row->parent() ? std::uint8_t(Row->parent()->data(0, Qt::UserRole).toInt()) : std::uint8_t(rpptOther);
     return item;
 }
 
@@ -223,10 +224,8 @@ void TRemoteProfileDirsFrame::SetData(const IPtr<IOTAPlatformSDK>& PlatformSDK)
         FPlatformName = PlatformSDK->GetPlatformName();
         FProfileName = PlatformSDK->GetName();
         LocalRootCombo->setEditText(PlatformSDK->GetSystemRoot());
-        if (const auto osx = Supports<IOTAPlatformSDKOSX>(PlatformSDK))
-            FillList(osx->GetPaths());
-        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(PlatformSDK))
-            FillList(linux->GetPaths());
+        if (const auto osx = Supports<IOTAPlatformSDKOSX>(PlatformSDK)) FillList(osx->GetPaths());
+        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(PlatformSDK)) FillList(linux->GetPaths());
     } else {
         FPlatformName.clear();
         FProfileName.clear();
@@ -268,8 +267,8 @@ void TRemoteProfileDirsFrame::GetData(QString& LocalRoot, TOTARemoteProfilePathA
 void TRemoteProfileDirsFrame::EnableUI(bool DoEnable)
 {
     FEnabledUI = DoEnable;
-    for (QWidget* w : std::initializer_list<QWidget*>{RemotePathsList, RemotePathsLabel, LocalRootCombo, RootButton,
-                                                     LocalRootLabel})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RemotePathsList, RemotePathsLabel, LocalRootCombo, RootButton, LocalRootLabel})
         w->setEnabled(DoEnable);
     UpdateActions();
 }
@@ -327,8 +326,7 @@ void TRemoteProfileDirsFrame::AddEditActionExecute(QAction* Sender)
     }
     const bool showFramework = FPlatformName == QLatin1String("OSX32") || FPlatformName == QLatin1String("OSX64");
     if (!SDKManagerPathEditDlg::GetRemotePathInfo(
-            item, showFramework, caption,
-            [this](const TOTARemoteProfilePathItem& i) { return ValidatePathItem(i); }))
+            item, showFramework, caption, [this](const TOTARemoteProfilePathItem& i) { return ValidatePathItem(i); }))
         return;
     QTreeWidgetItem* row = nullptr;
     if (edit) {
@@ -396,10 +394,8 @@ void TRemoteProfileDirsFrame::SaveAsDefaultActionExecute()
     QString root;
     TOTARemoteProfilePathArray items;
     GetData(root, items, false);
-    if (const auto osx = Supports<IOTAPlatformSDKOSX>(FPlatformSDK))
-        osx->SetPaths(items);
-    else if (const auto linux = Supports<IOTAPlatformSDKLinux>(FPlatformSDK))
-        linux->SetPaths(items);
+    if (const auto osx = Supports<IOTAPlatformSDKOSX>(FPlatformSDK)) osx->SetPaths(items);
+    else if (const auto linux = Supports<IOTAPlatformSDKLinux>(FPlatformSDK)) linux->SetPaths(items);
     if (service) service->SetDefaultPaths(FPlatformSDK);
 }
 
@@ -485,10 +481,8 @@ bool TRemoteProfileDirsFrame::RemotePathsListKeyDown(int Key, Qt::KeyboardModifi
 void TRemoteProfileDirsFrame::RemotePathsListDblClick()
 {
     UpdateActions();
-    if (EditAction->isEnabled())
-        AddEditActionExecute(EditAction);
-    else if (AddAction->isEnabled())
-        AddEditActionExecute(AddAction);
+    if (EditAction->isEnabled()) AddEditActionExecute(EditAction);
+    else if (AddAction->isEnabled()) AddEditActionExecute(AddAction);
 }
 
 bool TRemoteProfileDirsFrame::eventFilter(QObject* Watched, QEvent* Event)

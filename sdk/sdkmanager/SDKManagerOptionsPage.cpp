@@ -260,7 +260,8 @@ void TSDKManagerOptions::PropertySheetShow()
     FPlatformSDKManager = IPtr<IPlatformSDKManager>(static_cast<IPlatformSDKManager*>(copy));
     FPlatformSDKManager->SetAutoCloseProgressDialog(false);
     TPlatformSDKManager::FDisableNotifications = true;
-    FPlatformSDKManager->Assign(IPtr<IPlatformSDKManager>(static_cast<IPlatformSDKManager*>(PlatformSDKManager::PlatformSDKMgr())));
+    FPlatformSDKManager->Assign(
+        IPtr<IPlatformSDKManager>(static_cast<IPlatformSDKManager*>(PlatformSDKManager::PlatformSDKMgr())));
     const QString preselect = FPlatformSDKManager->GetSelectedPlatformSDK();
 
     FPlatforms = FPlatformServices->AllPlatforms();
@@ -344,10 +345,8 @@ void TSDKManagerOptions::CommitProperties()
         TOTARemoteProfilePathArray paths;
         FSDKOptionsFrame->GetData(root, paths, true);
         sdk->SetSystemRoot(root);
-        if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk))
-            osx->SetPaths(paths);
-        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk))
-            linux->SetPaths(paths);
+        if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk)) osx->SetPaths(paths);
+        else if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk)) linux->SetPaths(paths);
     } else if (Supports<IOTAPlatformSDKAndroid>(sdk)) {
         if (FSDKAndroidOptionsFrame) FSDKAndroidOptionsFrame->GetData(sdk);
     } else if (Supports<IOTAPlatformSDKWin10>(sdk)) {

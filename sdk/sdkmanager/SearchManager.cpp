@@ -63,7 +63,7 @@ SearchEntryKind searchEntryKind(int dirFd, const dirent* e)
 
 TSearchManager::TSearchManager(TProcAssignValueToProperty AProc, TNotifyEvent TerminateEvent)
     : FProperty(std::move(AProc)), FTerminateEvent(std::move(TerminateEvent))
-{ }
+{}
 
 void TSearchManager::AddFileToFound(const QString& FileName, TProcessingAfterSearchFilesEvent Step)
 {
@@ -106,15 +106,11 @@ void TSearchManager::RecSearch(const QString& sPath, const QString& sFileName, b
     }
     ::closedir(d);
     QString match;
-    if (!best.isEmpty())
-        match = QFile::decodeName(folder + best);
-    else if (AisDirectory && folder.contains(FFolderText))
-        match = QFile::decodeName(folder);
+    if (!best.isEmpty()) match = QFile::decodeName(folder + best);
+    else if (AisDirectory && folder.contains(FFolderText)) match = QFile::decodeName(folder);
     if (match.isEmpty()) return;
-    if (AStopAtFirstMatch)
-        FFoundFilePath = match;
-    else
-        FFileList << match;
+    if (AStopAtFirstMatch) FFoundFilePath = match;
+    else FFileList << match;
 }
 
 void TSearchManager::Walk(const QByteArray& Folder, bool AStopAtFirstMatch, bool AisDirectory)
@@ -151,15 +147,11 @@ void TSearchManager::Walk(const QByteArray& Folder, bool AStopAtFirstMatch, bool
     }
     ::closedir(d);
     QString match;
-    if (!best.isEmpty())
-        match = QFile::decodeName(Folder + best);
-    else if (AisDirectory && Folder.contains(FFolderText))
-        match = QFile::decodeName(Folder);
+    if (!best.isEmpty()) match = QFile::decodeName(Folder + best);
+    else if (AisDirectory && Folder.contains(FFolderText)) match = QFile::decodeName(Folder);
     if (!match.isEmpty()) {
-        if (AStopAtFirstMatch)
-            FFoundFilePath = match;
-        else
-            FFileList << match;
+        if (AStopAtFirstMatch) FFoundFilePath = match;
+        else FFileList << match;
         return; // a folder with a match is not entered
     }
     std::sort(subFolders.begin(), subFolders.end(), searchNameLess);
@@ -337,7 +329,12 @@ bool ValidFileNameText(const QString& FileName)
         const QChar c = FileName.at(i);
         if (c.unicode() < 32) return false;
         switch (c.unicode()) {
-        case '"': case '*': case '<': case '>': case '?': case '|': return false;
+        case '"':
+        case '*':
+        case '<':
+        case '>':
+        case '?':
+        case '|': return false;
         case ':':
             if (i != 1) return false;
             break;
@@ -362,8 +359,8 @@ QStringList FolderEntries(const QString& Folder, bool FoldersOnly)
 {
     QDir dir(Folder);
     if (Folder.isEmpty() || !dir.exists()) return {};
-    const QDir::Filters filters = (FoldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::NoDotAndDotDot | QDir::Hidden
-                                  | QDir::System;
+    const QDir::Filters filters =
+        (FoldersOnly ? QDir::Dirs : QDir::AllEntries) | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     return dir.entryList(filters, QDir::Name | QDir::IgnoreCase);
 }
 

@@ -112,7 +112,7 @@ TSelectProfilePlatformDialog::TSelectProfilePlatformDialog(QWidget* AOwner) : QD
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{PlatformsLabel, cbPlatforms, RemoteLabel, cbRemote,
-                                                     SDKVersionsLabel, SDKVersionsComboBox, cbActivateSDK})
+                                                      SDKVersionsLabel, SDKVersionsComboBox, cbActivateSDK})
         layout->addWidget(w);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -153,10 +153,8 @@ TSelectProfilePlatformDialog::TSelectProfilePlatformDialog(QWidget* AOwner) : QD
     }
     FUpdating = false;
     if (RequiresProfile(FPlatformName)) PopulateRemoteProfiles(FPlatformName);
-    if (FPlatformName == QLatin1String("Android"))
-        CollectAndroidSDKs();
-    else if (addIsWindows(FPlatformName))
-        CollectWindowsSDK();
+    if (FPlatformName == QLatin1String("Android")) CollectAndroidSDKs();
+    else if (addIsWindows(FPlatformName)) CollectWindowsSDK();
 }
 
 TSelectProfilePlatformDialog::~TSelectProfilePlatformDialog() = default;
@@ -207,10 +205,8 @@ void TSelectProfilePlatformDialog::FormShow()
         FPlatformName = cbPlatforms->SelectedPlatform();
         FRequiresProfile = RequiresProfile(FPlatformName);
         if (FRequiresProfile) PopulateRemoteProfiles(QString());
-        if (FPlatformName == QLatin1String("Android"))
-            ListAndroidSDKs();
-        else if (addIsWindows(FPlatformName))
-            ListWindowsSDKs();
+        if (FPlatformName == QLatin1String("Android")) ListAndroidSDKs();
+        else if (addIsWindows(FPlatformName)) ListWindowsSDKs();
     }
     UpdateControls();
 }
@@ -242,7 +238,8 @@ void TSelectProfilePlatformDialog::PopulateRemoteProfiles(const QString& SelectN
     cbRemote->setEnabled(true);
     QString select = SelectName;
     if (select.isEmpty()) {
-        if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject)) select = platforms->GetProfile(FPlatformName);
+        if (const auto platforms = Supports<IOTAProjectPlatforms>(FProject))
+            select = platforms->GetProfile(FPlatformName);
         if (select.isEmpty())
             if (const auto ide = Supports<IOTARemoteProfileServices>(KestrixIDEServices()))
                 if (const auto def = ide->GetDefaultForPlatform(FPlatformName)) select = def->GetName();
@@ -270,8 +267,9 @@ void TSelectProfilePlatformDialog::cbRemoteChange()
 {
     const int index = cbRemote->currentIndex();
     if (index >= 0 && index == cbRemote->count() - 1) {
-        const OTAProfile created =
-            FRemoteProfileServices ? FRemoteProfileServices->ExecuteNewProfileWizard(FPlatformName, true) : OTAProfile();
+        const OTAProfile created = FRemoteProfileServices
+                                       ? FRemoteProfileServices->ExecuteNewProfileWizard(FPlatformName, true)
+                                       : OTAProfile();
         if (created) {
             PopulateRemoteProfiles(created->GetName());
             FRemoteProfile = ProfileAt(cbRemote->currentIndex());
@@ -301,8 +299,8 @@ void TSelectProfilePlatformDialog::PopulateSDKVersionsExecute()
         sdks = FRemoteProfile->GetSDKs(FPlatformName, error);
     }
     if (!error.isEmpty()) {
-        MessageDlg(addRemoteError(error, FRemoteProfile->GetHostName(), FRemoteProfile->GetPortNumber()),
-                   mtInformation, mbOK | mbHelp, RemoteErrorHelpContext);
+        MessageDlg(addRemoteError(error, FRemoteProfile->GetHostName(), FRemoteProfile->GetPortNumber()), mtInformation,
+                   mbOK | mbHelp, RemoteErrorHelpContext);
         if (SDKVersionsComboBox->count() > 0) SDKVersionsComboBox->setEnabled(true);
         return;
     }
@@ -449,7 +447,8 @@ void TSelectProfilePlatformDialog::NewAndroidSDKFromWizard()
 }
 
 void TSelectProfilePlatformDialog::UpdateAndroidSDKInfo(
-    const IPtr<AndroidSDKWizard::IAndroidPlatformSDKWizardInfo>& Wizard, IPtr<IOTAPlatformSDKAndroid>& AndroidPlatformSDK)
+    const IPtr<AndroidSDKWizard::IAndroidPlatformSDKWizardInfo>& Wizard,
+    IPtr<IOTAPlatformSDKAndroid>& AndroidPlatformSDK)
 {
     AndroidSDKWizard::UpdateAndroidSDKInfo(Wizard, AndroidPlatformSDK);
 }
@@ -516,10 +515,8 @@ void TSelectProfilePlatformDialog::SDKVersionsComboBoxChange()
     const bool local = FPlatformName == QLatin1String("Android") || addIsWindows(FPlatformName);
     if (local && index >= 0 && index == SDKVersionsComboBox->count() - 1) {
         const int before = int(FVersionSDKs.size());
-        if (FPlatformName == QLatin1String("Android"))
-            NewAndroidSDKFromWizard();
-        else
-            NewWindowsSDKFromWizard();
+        if (FPlatformName == QLatin1String("Android")) NewAndroidSDKFromWizard();
+        else NewWindowsSDKFromWizard();
         if (FVersionSDKs.size() == before) {
             if (SDKVersionsComboBox->currentText().compare(sAddNew, Qt::CaseInsensitive) == 0)
                 SetVersionIndexQuietly(-1);
@@ -592,8 +589,8 @@ bool ExecuteNewSDKDialog(TPlatformSDKManager* Manager, bool SelectedSDKActive, c
                          TNewSDKDialogResult& Result)
 {
     TSelectProfilePlatformDialog dialog;
-    dialog.SetPlatformSDKServices(
-        Manager ? IPtr<IOTAPlatformSDKServices>(static_cast<IPlatformSDKManager*>(Manager)) : IPtr<IOTAPlatformSDKServices>());
+    dialog.SetPlatformSDKServices(Manager ? IPtr<IOTAPlatformSDKServices>(static_cast<IPlatformSDKManager*>(Manager))
+                                          : IPtr<IOTAPlatformSDKServices>());
     dialog.SetIntialPlatform(InitialPlatform);
     dialog.cbActivateSDK->setChecked(SelectedSDKActive);
     dialog.FormShow();

@@ -96,8 +96,8 @@ private:
     IPtr<IOTAPlatformSDKServices> FPlatformSDKServices;
     IPtr<IOTARemoteProfileServices> FRemoteProfileServices;
     QString FPlatformName;
-    QList<OTASDK> FVersionSDKs;    // per version entry; null for "Add New..."
-    QList<OTAProfile> FProfiles;   // per profile entry; null for "Add New..."
+    QList<OTASDK> FVersionSDKs;  // per version entry; null for "Add New..."
+    QList<OTAProfile> FProfiles; // per profile entry; null for "Add New..."
     bool FUpdating = false;
 };
 

@@ -36,8 +36,7 @@ const QString sDetailsDescription = QStringLiteral(
     "information is correct. You can modify any path or file location before you continue.");
 const QString sNoManifest =
     QStringLiteral("Unable to determine SDK version, file %s not found. Do you want to continue?");
-const QString sNoVersion =
-    QStringLiteral("Unable to determine SDK version from file %s. Do you want to continue?");
+const QString sNoVersion = QStringLiteral("Unable to determine SDK version from file %s. Do you want to continue?");
 const QString sManifestName = QStringLiteral("SDKManifest.xml");
 
 QString wizFill(const QString& Pattern, const QString& Value)
@@ -142,10 +141,7 @@ TfrmWindowsSDKWizardPageDetails::TfrmWindowsSDKWizardPageDetails(IWizard* AWizar
     Frame->OnPathChanged = [this](QObject*) { UpdateButtons(); };
 }
 
-QString TfrmWindowsSDKWizardPageDetails::GetDescription()
-{
-    return wizFill(sDetailsDescription, CoreProductName);
-}
+QString TfrmWindowsSDKWizardPageDetails::GetDescription() { return wizFill(sDetailsDescription, CoreProductName); }
 
 QString TfrmWindowsSDKWizardPageDetails::GetTitle() { return sDetailsTitle; }
 

@@ -23,8 +23,8 @@ const QString kAndroidService = QStringLiteral("AndroidService");
 const QString sAndroidDisplayName = QStringLiteral("Android");
 const QString sApplicationStore = QStringLiteral("Application Store");
 const QString sDevelopment = QStringLiteral("Development");
-const QStringList kSigningKeys = {QStringLiteral("KeyStore"), QStringLiteral("KeyStorePass"), QStringLiteral("AliasKey"),
-                                  QStringLiteral("AliasKeyPass")};
+const QStringList kSigningKeys = {QStringLiteral("KeyStore"), QStringLiteral("KeyStorePass"),
+                                  QStringLiteral("AliasKey"), QStringLiteral("AliasKeyPass")};
 
 // The environment-file callback and the platform, while registered.
 kx::RegistrationList gRegistrations;
@@ -33,7 +33,8 @@ void SaveEnvFile(TInitializeEnvFileSave& env)
 {
     env.SetCurrentPropertyGroup(kx::targets::PlatformCondition(kAndroid));
     for (const QString& key : kSigningKeys)
-        env.UpdateEnvFile(QStringLiteral("Provision\\Android-AppStore"), key, QStringLiteral("ENV_PF_") + key, QString());
+        env.UpdateEnvFile(QStringLiteral("Provision\\Android-AppStore"), key, QStringLiteral("ENV_PF_") + key,
+                          QString());
 }
 } // namespace
 
@@ -47,9 +48,9 @@ TAndroidPlatform::~TAndroidPlatform() = default;
 
 QStringList TAndroidPlatform::TemplateFiles()
 {
-    return {QStringLiteral("AndroidManifest.xml"),       QStringLiteral("LocalSrv.java"),
-            QStringLiteral("LocalSrvProxyIntf.java"),    QStringLiteral("RemoteSrv.java"),
-            QStringLiteral("RemoteSrvProxyIntf.java"),   QStringLiteral("IntentLocalSrv.java"),
+    return {QStringLiteral("AndroidManifest.xml"),          QStringLiteral("LocalSrv.java"),
+            QStringLiteral("LocalSrvProxyIntf.java"),       QStringLiteral("RemoteSrv.java"),
+            QStringLiteral("RemoteSrvProxyIntf.java"),      QStringLiteral("IntentLocalSrv.java"),
             QStringLiteral("IntentLocalSrvProxyIntf.java"), QStringLiteral("IntentRemoteSrv.java"),
             QStringLiteral("IntentRemoteSrvProxyIntf.java")};
 }
@@ -106,7 +107,7 @@ bool TAndroidPlatform::CheckProject(const IPtr<IInterface>& project, QStringList
 {
     messages.clear();
     return kx::targets::CheckFramework(project, kAndroid, GetDisplayName(), messages)
-        != kx::targets::FrameworkVerdict::NotSupported;
+           != kx::targets::FrameworkVerdict::NotSupported;
 }
 
 QString TAndroidPlatform::GetPlatformProjectType(const IPtr<IInterface>& project)
@@ -117,8 +118,8 @@ QString TAndroidPlatform::GetPlatformProjectType(const IPtr<IInterface>& project
     TBuildConfiguration* base = configs->BaseConfiguration();
     if (!base) return {};
     return base->PlatformConfiguration(kAndroid)->GetValue(QStringLiteral("AndroidServiceType")).isEmpty()
-        ? QString()
-        : kAndroidService;
+               ? QString()
+               : kAndroidService;
 }
 
 QString TAndroidPlatform::GetProjectDisplayName(const IPtr<IInterface>& project)
@@ -183,10 +184,11 @@ void TAndroidPlatform::InitializeProject(const IPtr<IInterface>& project)
     const auto configs = ProjectBuildConfigurations(project);
     if (!configs || !configs->BaseConfiguration()) return;
     TBuildConfiguration* android = configs->BaseConfiguration()->PlatformConfiguration(kAndroid);
-    android->SetValue(QStringLiteral("VerInfo_Keys"),
-                      QStringLiteral("package=com.vantrel.$(MSBuildProjectName);label=$(MSBuildProjectName);versionCode=1;"
-                                     "versionName=1.0.0;persistent=False;restoreAnyVersion=False;installLocation=auto;"
-                                     "largeHeap=False;theme=TitleBar;hardwareAccelerated=true;apiKey="));
+    android->SetValue(
+        QStringLiteral("VerInfo_Keys"),
+        QStringLiteral("package=com.vantrel.$(MSBuildProjectName);label=$(MSBuildProjectName);versionCode=1;"
+                       "versionName=1.0.0;persistent=False;restoreAnyVersion=False;installLocation=auto;"
+                       "largeHeap=False;theme=TitleBar;hardwareAccelerated=true;apiKey="));
     android->SetValue(QStringLiteral("BT_BuildType"), QStringLiteral("Debug"));
     const auto codeManager = Supports<ICodeManagerProject>(project);
     if (Supports<IProjectVersionInfo>(project) && codeManager)
@@ -201,10 +203,7 @@ void Initialize()
     ClassesdexContainer::Initialize();
 }
 
-void initialization()
-{
-    AddAndroidDevices();
-}
+void initialization() { AddAndroidDevices(); }
 
 void Finalize() { gRegistrations.reset(); }
 

@@ -66,7 +66,8 @@ bool KeystoreFileTest(const QString& FileName)
     return QFileInfo(info.absolutePath()).isDir() && !info.exists() && !info.isSymLink();
 }
 
-TCertificateCreationPage1::TCertificateCreationPage1(IWizard* Wizard, const QPixmap& Warn, int MinPassSize, QWidget* Parent)
+TCertificateCreationPage1::TCertificateCreationPage1(IWizard* Wizard, const QPixmap& Warn, int MinPassSize,
+                                                     QWidget* Parent)
     : TWizardFrame(Wizard, Parent), FMinPassSize(MinPassSize)
 {
     setObjectName(QStringLiteral("CertificateCreationPage1"));
@@ -100,14 +101,16 @@ TCertificateCreationPage1::TCertificateCreationPage1(IWizard* Wizard, const QPix
     grid->addWidget(imgConfirmWarn, 2, 2);
     grid->setRowStretch(3, 1);
 
-    for (QLineEdit* e : {edFile, edPassword, edConfirm}) connect(e, &QLineEdit::textChanged, this, [this] { Validate(); });
+    for (QLineEdit* e : {edFile, edPassword, edConfirm})
+        connect(e, &QLineEdit::textChanged, this, [this] { Validate(); });
     connect(btnBrowse, &QToolButton::clicked, this, [this] { BrowseClick(); });
 }
 
 QString TCertificateCreationPage1::GetDescription()
 {
-    return QStringLiteral("A keystore is a file that contains keys to sign Android applications. Please specify a filename "
-                          "and password for your keystore. The specified filename must not exist.");
+    return QStringLiteral(
+        "A keystore is a file that contains keys to sign Android applications. Please specify a filename "
+        "and password for your keystore. The specified filename must not exist.");
 }
 
 bool TCertificateCreationPage1::Validate()

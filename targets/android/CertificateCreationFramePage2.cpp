@@ -42,7 +42,8 @@ int ValidityOf(const QString& text)
 
 } // namespace
 
-TCertificateCreationPage2::TCertificateCreationPage2(IWizard* Wizard, const QPixmap& Warn, int MinPassSize, QWidget* Parent)
+TCertificateCreationPage2::TCertificateCreationPage2(IWizard* Wizard, const QPixmap& Warn, int MinPassSize,
+                                                     QWidget* Parent)
     : TWizardFrame(Wizard, Parent), FMinPassSize(MinPassSize)
 {
     setObjectName(QStringLiteral("CertificateCreationPage2"));
@@ -107,8 +108,9 @@ TCertificateCreationPage2::TCertificateCreationPage2(IWizard* Wizard, const QPix
 
 QString TCertificateCreationPage2::GetDescription()
 {
-    return QStringLiteral("A key alias wraps a key pair (a public key and a private key), which is stored as a single element. "
-                          "All keystore entries are accessed via unique aliases. Aliases are case-insensitive.");
+    return QStringLiteral(
+        "A key alias wraps a key pair (a public key and a private key), which is stored as a single element. "
+        "All keystore entries are accessed via unique aliases. Aliases are case-insensitive.");
 }
 
 bool TCertificateCreationPage2::eventFilter(QObject* watched, QEvent* event)
@@ -135,7 +137,8 @@ bool TCertificateCreationPage2::Validate()
     const auto* info = dynamic_cast<CertificateWizard::ICertificateWizardInfo*>(Wizard());
     const bool newStore = info && const_cast<CertificateWizard::ICertificateWizardInfo*>(info)->GetIsNewKeyStore();
     QString hint;
-    const int pass = CertificateCreationFramePage1::PasswordTest(edPassword->text(), edConfirm->text(), FMinPassSize, hint);
+    const int pass =
+        CertificateCreationFramePage1::PasswordTest(edPassword->text(), edConfirm->text(), FMinPassSize, hint);
     ShowPage2Warn(imgPasswordWarn, pass == 1, hint);
     ShowPage2Warn(imgConfirmWarn, pass == 2, hint);
     const bool nameOk = !edFirstLastName->text().isEmpty();

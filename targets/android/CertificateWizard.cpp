@@ -12,13 +12,17 @@ TCertificateWizard::~TCertificateWizard() = default;
 
 CertificateCreationFramePage1::TCertificateCreationPage1* TCertificateWizard::Page1()
 {
-    if (!FPage1) FPage1 = new CertificateCreationFramePage1::TCertificateCreationPage1(this, WarmPicture, FMinPassSize, GetPageParent());
+    if (!FPage1)
+        FPage1 = new CertificateCreationFramePage1::TCertificateCreationPage1(this, WarmPicture, FMinPassSize,
+                                                                              GetPageParent());
     return FPage1;
 }
 
 CertificateCreationFramePage2::TCertificateCreationPage2* TCertificateWizard::Page2()
 {
-    if (!FPage2) FPage2 = new CertificateCreationFramePage2::TCertificateCreationPage2(this, WarmPicture, FMinPassSize, GetPageParent());
+    if (!FPage2)
+        FPage2 = new CertificateCreationFramePage2::TCertificateCreationPage2(this, WarmPicture, FMinPassSize,
+                                                                              GetPageParent());
     return FPage2;
 }
 
@@ -27,10 +31,7 @@ TWizardFrame* TCertificateWizard::GetFirstPage()
     return FCreateKeyStore ? static_cast<TWizardFrame*>(Page1()) : Page2();
 }
 
-TWizardFrame* TCertificateWizard::GetNextPage(TWizardFrame* Page)
-{
-    return Page && Page == FPage1 ? Page2() : nullptr;
-}
+TWizardFrame* TCertificateWizard::GetNextPage(TWizardFrame* Page) { return Page && Page == FPage1 ? Page2() : nullptr; }
 
 IPtr<ICertificateWizardInfo> TCertificateWizard::ExecuteCertificateWizard(bool CreateKeyStore, int MinLengthOfPassword,
                                                                           const QPixmap& ImageWarn)

@@ -75,9 +75,10 @@ bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path)
 QString DistinguishedName(const QString& FirstLastName, const QString& OrganizationalUnit, const QString& Organization,
                           const QString& Locality, const QString& State, const QString& Country)
 {
-    const QList<QPair<QString, QString>> parts = {{QStringLiteral("cn="), FirstLastName}, {QStringLiteral("ou="), OrganizationalUnit},
-                                                  {QStringLiteral("o="), Organization},   {QStringLiteral("l="), Locality},
-                                                  {QStringLiteral("s="), State},          {QStringLiteral("c="), Country}};
+    const QList<QPair<QString, QString>> parts = {
+        {QStringLiteral("cn="), FirstLastName}, {QStringLiteral("ou="), OrganizationalUnit},
+        {QStringLiteral("o="), Organization},   {QStringLiteral("l="), Locality},
+        {QStringLiteral("s="), State},          {QStringLiteral("c="), Country}};
     QString dn;
     for (const auto& [prefix, value] : parts)
         if (!value.isEmpty()) dn += prefix + value + QLatin1Char(',');
@@ -86,9 +87,8 @@ QString DistinguishedName(const QString& FirstLastName, const QString& Organizat
 }
 
 const TPlatformConfigFrameClass TCertificatesManagement::FrameClass = {
-    QStringLiteral("TCertificatesManagement"), [](TComponent* owner) -> TBasePlatformConfigFrame* {
-        return new TCertificatesManagement(owner);
-    }};
+    QStringLiteral("TCertificatesManagement"),
+    [](TComponent* owner) -> TBasePlatformConfigFrame* { return new TCertificatesManagement(owner); }};
 
 TCertificatesManagement::TCertificatesManagement(TComponent* Owner) : TBasePlatformConfigFrame(Owner)
 {
@@ -208,7 +208,8 @@ void TCertificatesManagement::BuildControls()
         {btnChangeAliasPassword, &TCertificatesManagement::ChangeAliasPasswordClick},
         {btnResetAll, &TCertificatesManagement::ResetAllClick}};
     for (const auto& [b, handler] : clicks)
-        QObject::connect(b, &QAbstractButton::clicked, page, [this, handler = handler] { Guarded([&] { (this->*handler)(); }); });
+        QObject::connect(b, &QAbstractButton::clicked, page,
+                         [this, handler = handler] { Guarded([&] { (this->*handler)(); }); });
 }
 
 void TCertificatesManagement::SetQuietly(QLineEdit* Edit, const QString& Text)
@@ -242,10 +243,8 @@ void TCertificatesManagement::KeyStoreChange()
     cbAlias->clear();
     const QString path = edKeyStore->text();
     gWritingKeyStore = true;
-    if (!path.isEmpty() && edKeyStorePass->text().isEmpty())
-        edKeyStorePass->setText(FKeyTools->RecoveryPassword(path));
-    else if (path.isEmpty())
-        edKeyStorePass->clear();
+    if (!path.isEmpty() && edKeyStorePass->text().isEmpty()) edKeyStorePass->setText(FKeyTools->RecoveryPassword(path));
+    else if (path.isEmpty()) edKeyStorePass->clear();
     gWritingKeyStore = false;
     Reselect();
     FKeyTools->SetFilename(path);
@@ -320,16 +319,18 @@ void TCertificatesManagement::GetCertificatesClick()
 void TCertificatesManagement::RunWizard(bool CreateKeyStore)
 {
     const IPtr<CertificateWizard::ICertificateWizardInfo> info =
-        CertificateWizard::TCertificateWizard::ExecuteCertificateWizard(CreateKeyStore, KeyToolsWrapper::TKeyTools::GetMinPassLen(),
-                                                                        WarnPicture);
+        CertificateWizard::TCertificateWizard::ExecuteCertificateWizard(
+            CreateKeyStore, KeyToolsWrapper::TKeyTools::GetMinPassLen(), WarnPicture);
     if (!info) return;
-    const QString dn = DistinguishedName(info->GetFirstLastName(), info->GetOrganizationalUnit(), info->GetOrganizationName(),
-                                         info->GetLocalityName(), info->GetStateName(), info->GetCountry());
+    const QString dn =
+        DistinguishedName(info->GetFirstLastName(), info->GetOrganizationalUnit(), info->GetOrganizationName(),
+                          info->GetLocalityName(), info->GetStateName(), info->GetCountry());
     if (CreateKeyStore) {
         FKeyTools->SetFilename(info->GetStoreName());
         FKeyTools->SetStorePassWord(info->GetStorePassword());
     }
-    if (!FKeyTools->AddAlias(info->GetAliasName(), dn, QString::number(info->GetValidityDays()), info->GetAliasPassword()))
+    if (!FKeyTools->AddAlias(info->GetAliasName(), dn, QString::number(info->GetValidityDays()),
+                             info->GetAliasPassword()))
         throw ENonAIRException(FKeyTools->LastError());
     if (!CreateKeyStore) GetCertificatesClick();
     if (CreateKeyStore) {
@@ -394,7 +395,8 @@ void TCertificatesManagement::DeleteAliasClick()
 void TCertificatesManagement::AliasInfoClick()
 {
     if (cbAlias->currentIndex() < 0) return;
-    MessageDlg(FKeyTools->GetAliasInfo(edKeyStore->text(), edKeyStorePass->text(), cbAlias->currentText()), mtInformation, mbOK);
+    MessageDlg(FKeyTools->GetAliasInfo(edKeyStore->text(), edKeyStorePass->text(), cbAlias->currentText()),
+               mtInformation, mbOK);
 }
 
 void TCertificatesManagement::CheckPasswordsClick()
@@ -470,10 +472,12 @@ void TCertificatesManagement::LoadEnvOptions()
         if (!FileExists(store)) return;
         edKeyStore->setText(store);
         GetCertificatesClick();
-        edKeyStorePass->setText(Cryptutils::DecryptPassword(ini->ReadString(sSettingsSection, QStringLiteral("KeyStorePass"), QString())));
+        edKeyStorePass->setText(
+            Cryptutils::DecryptPassword(ini->ReadString(sSettingsSection, QStringLiteral("KeyStorePass"), QString())));
         GetCertificatesClick();
         SelectAlias(ini->ReadString(sSettingsSection, QStringLiteral("AliasKey"), QString()));
-        edAliasPass->setText(Cryptutils::DecryptPassword(ini->ReadString(sSettingsSection, QStringLiteral("AliasKeyPass"), QString())));
+        edAliasPass->setText(
+            Cryptutils::DecryptPassword(ini->ReadString(sSettingsSection, QStringLiteral("AliasKeyPass"), QString())));
     } catch (const ENonAIRException&) {
         edKeyStore->clear();
         edKeyStorePass->clear();
@@ -494,7 +498,8 @@ void TCertificatesManagement::SetConfiguration(TBuildConfiguration* Configuratio
     FProject = Project;
     if (!Configuration || Configuration->Name() != kAndroid) return;
     QString path = kx::fromWindowsPath(ExpandRootMacro(Configuration->GetValue(QStringLiteral("PF_KeyStore"))));
-    if (!path.isEmpty() && IsRelativePath(path) && !ProjectFolder().isEmpty()) path = QDir(ProjectFolder()).filePath(path);
+    if (!path.isEmpty() && IsRelativePath(path) && !ProjectFolder().isEmpty())
+        path = QDir(ProjectFolder()).filePath(path);
     if (!path.isEmpty()) path = ExpandFileName(path);
     if (!FileExists(path)) {
         for (const char* name : {"PF_KeyStore", "PF_KeyStorePass", "PF_AliasKey", "PF_AliasKeyPass"})
@@ -517,7 +522,8 @@ void TCertificatesManagement::SetValues(TBuildConfiguration* Configuration)
 {
     if (!Configuration || Configuration->Name() != kAndroid) return;
     QString path = edKeyStore->text();
-    if (!path.isEmpty() && !ProjectFolder().isEmpty()) path = kx::toWindowsPath(QDir(ProjectFolder()).relativeFilePath(path));
+    if (!path.isEmpty() && !ProjectFolder().isEmpty())
+        path = kx::toWindowsPath(QDir(ProjectFolder()).relativeFilePath(path));
     Configuration->SetValue(QStringLiteral("PF_KeyStore"), path);
     Configuration->SetValue(QStringLiteral("PF_AliasKey"), cbAlias->currentText());
     if (!edKeyStorePass->text().isEmpty())

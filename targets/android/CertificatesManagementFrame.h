@@ -29,7 +29,8 @@ namespace CertificatesManagementFrame {
 inline const QString sSettingsSection = QStringLiteral("Provision\\Android-AppStore");
 inline const QString sInvalidFile = QStringLiteral("Invalid file: \"%s\"");
 inline const QString sKeystoreCreated = QStringLiteral("Your new keystore has been created successfully.");
-inline const QString sCertificateAdded = QStringLiteral("Your new certificate has been added to your keystore successfully.");
+inline const QString sCertificateAdded =
+    QStringLiteral("Your new certificate has been added to your keystore successfully.");
 inline const QString sStorePasswordUpdated = QStringLiteral("The keystore password has been updated successfully.");
 inline const QString sAliasPasswordUpdated = QStringLiteral("The certificate password has been updated successfully.");
 inline const QString sConfirmDelete =
@@ -40,8 +41,8 @@ inline const QString sAllFieldsRequired = QStringLiteral("All fields must be fil
 // The distinguished name of a new key: the non-empty parts, each as
 // prefix, value and a comma, the last comma removed.
 ANDROIDTARGET_EXPORT QString DistinguishedName(const QString& FirstLastName, const QString& OrganizationalUnit,
-                                               const QString& Organization, const QString& Locality, const QString& State,
-                                               const QString& Country);
+                                               const QString& Organization, const QString& Locality,
+                                               const QString& State, const QString& Country);
 
 class ANDROIDTARGET_EXPORT TCertificatesManagement : public TBasePlatformConfigFrame {
 public:

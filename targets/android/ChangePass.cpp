@@ -32,7 +32,8 @@ TChangePassFrm::TChangePassFrm(QWidget* parent) : QDialog(parent)
     };
     row(0, QStringLiteral("Old Password:"), QStringLiteral("edOldPassword"), lblOldPassword, edOldPassword);
     row(1, QStringLiteral("New Password:"), QStringLiteral("edNewPassword"), lblNewPassword, edNewPassword);
-    row(2, QStringLiteral("Confirm Password:"), QStringLiteral("edConfirmPassword"), lblConfirmPassword, edConfirmPassword);
+    row(2, QStringLiteral("Confirm Password:"), QStringLiteral("edConfirmPassword"), lblConfirmPassword,
+        edConfirmPassword);
     imgWarning = new QLabel(this);
     imgWarning->setObjectName(QStringLiteral("imgWarning"));
     imgWarning->resize(kIconSize, kIconSize);
@@ -96,14 +97,10 @@ void TChangePassFrm::EditChange()
     const bool match = newPass == edConfirmPassword->text();
     const bool ok = !same && FMinSize > 0 && longEnough && match;
     btnOK->setEnabled(ok);
-    if (ok)
-        PlaceWarning(nullptr, QString());
-    else if (same)
-        PlaceWarning(edNewPassword, sSameAsOld);
-    else if (!longEnough)
-        PlaceWarning(edNewPassword, Format(sTooShort, {FMinSize}));
-    else
-        PlaceWarning(edConfirmPassword, sNoMatch);
+    if (ok) PlaceWarning(nullptr, QString());
+    else if (same) PlaceWarning(edNewPassword, sSameAsOld);
+    else if (!longEnough) PlaceWarning(edNewPassword, Format(sTooShort, {FMinSize}));
+    else PlaceWarning(edConfirmPassword, sNoMatch);
 }
 
 void TChangePassFrm::OKClick()

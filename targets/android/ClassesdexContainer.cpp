@@ -62,10 +62,7 @@ TConfigurableProject* ProjectObject(const IPtr<IInterface>& project)
     return dynamic_cast<TConfigurableProject*>(Supports<ICustomProject>(project).get());
 }
 
-TStdClassesdexCategory* CategoryOf(TStdContainer* node)
-{
-    return dynamic_cast<TStdClassesdexCategory*>(node->Owner());
-}
+TStdClassesdexCategory* CategoryOf(TStdContainer* node) { return dynamic_cast<TStdClassesdexCategory*>(node->Owner()); }
 
 } // namespace
 
@@ -91,10 +88,10 @@ void TPMMClassesdexMenuItem::Execute(const QList<IPtr<IModelContainer>>& selecti
 
 TClassesDexSystemJarFileContainer::TClassesDexSystemJarFileContainer(const QString& filePath, bool disabled,
                                                                      const IPtr<IModelContainer>& parent,
-                                                                     const IPtr<IInterface>& project, const QString& location)
+                                                                     const IPtr<IInterface>& project,
+                                                                     const QString& location)
     : TStdFileContainer(filePath, parent, project, location), FFilePath(filePath), FDisabled(disabled)
-{
-}
+{}
 
 QString TClassesDexSystemJarFileContainer::GetCaption() { return ExtractFileName(FFilePath); }
 
@@ -129,8 +126,8 @@ TNodeOverlay TClassesDexSystemJarFileContainer::GetOverlay()
 QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TClassesDexSystemJarFileContainer::GetMenuCommands()
 {
     if (!FileExists()) return {};
-    return {std::make_shared<TPMMClassesdexMenuItem>(FDisabled ? QStringLiteral("Enable") : QStringLiteral("Disable"), 470,
-                                                     [this] { SwitchEnableJarFile(); })};
+    return {std::make_shared<TPMMClassesdexMenuItem>(FDisabled ? QStringLiteral("Enable") : QStringLiteral("Disable"),
+                                                     470, [this] { SwitchEnableJarFile(); })};
 }
 
 void TClassesDexSystemJarFileContainer::SwitchEnableJarFile()
@@ -153,9 +150,9 @@ void TClassesDexSystemJarFileContainer::SwitchEnableJarFile()
 TClassesdexContainer::TClassesdexContainer(const QString& fileName, int imageIndex, bool disabled,
                                            const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                                            const QString& location)
-    : TStdFileContainer(fileName, parent, project, location), FFileName(fileName), FDisabled(disabled), FImageIndex(imageIndex)
-{
-}
+    : TStdFileContainer(fileName, parent, project, location), FFileName(fileName), FDisabled(disabled),
+      FImageIndex(imageIndex)
+{}
 
 bool TClassesdexContainer::FileExists() { return QFileInfo(FFileName).isFile(); }
 
@@ -213,8 +210,8 @@ TStdClassesdexCategory::~TStdClassesdexCategory()
 
 void TStdClassesdexCategory::AddSystemArchive(const QString& name, bool disabled)
 {
-    IPtr<IModelContainer> node(
-        new TClassesDexSystemJarFileContainer(sSystemJarFolder + name, disabled, IPtr<IModelContainer>(), Project(), Location()));
+    IPtr<IModelContainer> node(new TClassesDexSystemJarFileContainer(sSystemJarFolder + name, disabled,
+                                                                     IPtr<IModelContainer>(), Project(), Location()));
     AddChild(node);
     TProjectManagerModel::Instance().RegisterNode(node.get());
 }
@@ -263,7 +260,8 @@ void TStdClassesdexCategory::AddFiles()
     dialog.Filter = sJarFilter;
     dialog.AllowMultiSelect = true;
     if (!dialog.Execute()) return;
-    AddUserArchives(kx::projectAddFiles(ProjectObject(Project()), dialog.Files.isEmpty() ? QStringList{dialog.FileName} : dialog.Files));
+    AddUserArchives(kx::projectAddFiles(ProjectObject(Project()),
+                                        dialog.Files.isEmpty() ? QStringList{dialog.FileName} : dialog.Files));
 }
 
 void TStdClassesdexCategory::AddUserArchives(const QStringList& files)
@@ -272,7 +270,8 @@ void TStdClassesdexCategory::AddUserArchives(const QStringList& files)
     if (!creator) return;
     const TModelUpdate bracket;
     for (const QString& file : files)
-        if (IPtr<IModelContainer> node = creator->CreateContainer(file, QString(), Project(), IPtr<IModelContainer>(), Location())) {
+        if (IPtr<IModelContainer> node =
+                creator->CreateContainer(file, QString(), Project(), IPtr<IModelContainer>(), Location())) {
             AddChild(node);
             TProjectManagerModel::Instance().RegisterNode(node.get());
         }
@@ -293,7 +292,8 @@ int TStdClassesdexCategory::CompareChildren(IModelContainer* a, IModelContainer*
 
 QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TStdClassesdexCategory::GetMenuCommands()
 {
-    return {std::make_shared<TPMMClassesdexMenuItem>(QStringLiteral("Revert System Files to Default"), 470, [this] { RevertToDefault(); }),
+    return {std::make_shared<TPMMClassesdexMenuItem>(QStringLiteral("Revert System Files to Default"), 470,
+                                                     [this] { RevertToDefault(); }),
             std::make_shared<TPMMClassesdexMenuItem>(QStringLiteral("Add..."), 471, [this] { AddFiles(); })};
 }
 
@@ -317,7 +317,8 @@ bool TClassesdexFileContainerCreator::CanHandle(const QString& fileName)
     return ExtractFileExt(fileName).compare(QLatin1String(".jar"), Qt::CaseInsensitive) == 0;
 }
 
-std::unique_ptr<TCustomFileEntry> TClassesdexFileContainerCreator::CreateFileEntry(const QString& fileName, const IPtr<IInterface>&)
+std::unique_ptr<TCustomFileEntry> TClassesdexFileContainerCreator::CreateFileEntry(const QString& fileName,
+                                                                                   const IPtr<IInterface>&)
 {
     return std::make_unique<TClassesdexFileEntry>(fileName);
 }
@@ -327,14 +328,16 @@ IPtr<IModelContainer> TClassesdexFileContainerCreator::ThisIsHome(const IPtr<IMo
     auto* parent = dynamic_cast<TStdContainer*>(container.get());
     if (!parent) return {};
     for (const IPtr<IModelContainer>& child : parent->Children())
-        if (auto* category = dynamic_cast<TStdContainerCategory*>(child.get()); category && category->Id() == sClassesdexContainerId)
+        if (auto* category = dynamic_cast<TStdContainerCategory*>(child.get());
+            category && category->Id() == sClassesdexContainerId)
             return child;
     return {};
 }
 
 IPtr<IModelContainer> TClassesdexFileContainerCreator::CreateContainer(const QString& fileName, const QString& path,
                                                                        const IPtr<IInterface>& project,
-                                                                       const IPtr<IModelContainer>& parent, const QString& location)
+                                                                       const IPtr<IModelContainer>& parent,
+                                                                       const QString& location)
 {
     if (!path.isEmpty()) return {};
     const std::unique_ptr<TCustomFileEntry> entry = kx::projectFileEntry(ProjectObject(project), fileName);
@@ -356,10 +359,7 @@ TProjectMenuCommands LibrariesMenuCommands(const IPtr<IModelContainer>& node)
     return category ? category->GetMenuCommands() : TProjectMenuCommands{};
 }
 
-void initialization()
-{
-    gMenu = kx::addProjectMenu(sLibrariesCategory, &LibrariesMenuCommands);
-}
+void initialization() { gMenu = kx::addProjectMenu(sLibrariesCategory, &LibrariesMenuCommands); }
 
 void finalization()
 {

@@ -85,7 +85,8 @@ private:
 // The "Libraries" node.
 class ANDROIDTARGET_EXPORT TStdClassesdexCategory : public TStdContainerCategory {
 public:
-    TStdClassesdexCategory(const IPtr<IModelContainer>& container, const QString& location, const IPtr<IInterface>& project);
+    TStdClassesdexCategory(const IPtr<IModelContainer>& container, const QString& location,
+                           const IPtr<IInterface>& project);
     ~TStdClassesdexCategory() override;
     int CompareChildren(IModelContainer* a, IModelContainer* b) override;
     QList<std::shared_ptr<TIDEProjectManagerMenuObject>> GetMenuCommands() override;
@@ -110,7 +111,8 @@ private:
 class ANDROIDTARGET_EXPORT TClassesdexFileEntry : public TCustomFileEntry {
 public:
     explicit TClassesdexFileEntry(const QString& fileName)
-        : TCustomFileEntry(fileName, sClassesdexContainerId, sJavaReferenceItem) {}
+        : TCustomFileEntry(fileName, sClassesdexContainerId, sJavaReferenceItem)
+    {}
     void ReadMSB(const TItem& item) override;
     void WriteMSB(TItem& item) override;
     bool FDisabled = false;
@@ -123,7 +125,8 @@ public:
     void DefaultFor(QStringList& extensions) override { extensions.append(QStringLiteral(".jar")); }
     QString GetContainerId() override { return sClassesdexContainerId; }
     QString GetFilters() override { return sJarFilter; }
-    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName, const IPtr<IInterface>& project) override;
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName,
+                                                      const IPtr<IInterface>& project) override;
     bool HaveAHome(const IPtr<IModelContainer>& container) override { return bool(ThisIsHome(container)); }
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>& container) override;
     IPtr<IModelContainer> CreateContainer(const QString& fileName, const QString& path, const IPtr<IInterface>& project,
@@ -135,7 +138,9 @@ public:
 class ANDROIDTARGET_EXPORT TPMMClassesdexMenuItem : public TIDEProjectManagerMenuObject {
 public:
     TPMMClassesdexMenuItem(const QString& caption, int position, std::function<void()> action)
-        : TIDEProjectManagerMenuObject(caption, QStringLiteral("Platform"), position), FEnabled(true), action_(std::move(action)) {}
+        : TIDEProjectManagerMenuObject(caption, QStringLiteral("Platform"), position), FEnabled(true),
+          action_(std::move(action))
+    {}
     void Execute(const QList<IPtr<IModelContainer>>& selection) override;
     bool FEnabled;
 

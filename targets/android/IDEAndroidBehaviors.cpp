@@ -19,14 +19,17 @@ TBehaviorRegistration gBehaviors;
 void initialization()
 {
     gBehaviors.Start<TBehaviorListener>({ospAndroid,
-                                         {{0, QSize(73, 44)}, {1, QSize(82, 23)}, {2, QSize(97, 32)}, {3, QSize(7, 7)},
-                                          {4, QSize(44, 44)}, {7, QSize(346, 300)}},
-                                         /*font*/ true, /*osVersion*/ false, /*alwaysDesktop*/ false});
+                                         {{0, QSize(73, 44)},
+                                          {1, QSize(82, 23)},
+                                          {2, QSize(97, 32)},
+                                          {3, QSize(7, 7)},
+                                          {4, QSize(44, 44)},
+                                          {7, QSize(346, 300)}},
+                                         /*font*/ true,
+                                         /*osVersion*/ false,
+                                         /*alwaysDesktop*/ false});
 }
 
-void finalization()
-{
-    gBehaviors.Stop();
-}
+void finalization() { gBehaviors.Stop(); }
 
 } // namespace IDEAndroidBehaviors

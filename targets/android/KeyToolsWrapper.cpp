@@ -32,7 +32,8 @@ const QString kEnglish = QStringLiteral("-Duser.language=en");
 
 QString ShownArgument(const QString& a)
 {
-    if (!a.isEmpty() && !a.contains(QLatin1Char(' ')) && !a.contains(QLatin1Char('"')) && !a.contains(QLatin1Char('\t')))
+    if (!a.isEmpty() && !a.contains(QLatin1Char(' ')) && !a.contains(QLatin1Char('"'))
+        && !a.contains(QLatin1Char('\t')))
         return a;
     return QLatin1Char('"') + a + QLatin1Char('"');
 }
@@ -205,7 +206,8 @@ bool TKeyTools::ExecWaitToString(const Command& Cmd, QString& Output)
     Output = r.output;
     if (!r.started || r.timedOut) return failedToRun(r);
     const QString lower = r.output.toLower();
-    if (r.exitCode != 0 || lower.contains(QLatin1String("keytool error")) || lower.contains(QLatin1String("enter key password"))) {
+    if (r.exitCode != 0 || lower.contains(QLatin1String("keytool error"))
+        || lower.contains(QLatin1String("enter key password"))) {
         FLastError = FirstLine(r.output);
         if (FLastError.trimmed().isEmpty() && r.exitCode != 0) FLastError = Format(sToolFailedSilently, {r.exitCode});
     }
@@ -227,7 +229,8 @@ bool TKeyTools::GetCertificates()
     FAliasList.clear();
     FAliasOrder.clear();
     Command cmd;
-    cmd.add({QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), FFileName}).store(FStorePassWord, true);
+    cmd.add({QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), FFileName})
+        .store(FStorePassWord, true);
     QString out;
     const bool ran = ExecWaitToString(cmd, out);
     for (const TAliasRec& rec : ParseAliasListing(out)) {
@@ -237,10 +240,7 @@ bool TKeyTools::GetCertificates()
     return ran && FLastError.isEmpty();
 }
 
-void TKeyTools::Populate(QStringList& List) const
-{
-    List = FAliasOrder;
-}
+void TKeyTools::Populate(QStringList& List) const { List = FAliasOrder; }
 
 QString TKeyTools::GetAliasInfo(const QString& StoreName, const QString& StorePass, const QString& AliasName)
 {
@@ -263,9 +263,9 @@ bool TKeyTools::AddAlias(const QString& Alias, const QString& Dname, const QStri
         .store(FStorePassWord, false)
         .add({QStringLiteral("-alias"), Alias})
         .key(KeyPass)
-        .add({QStringLiteral("-dname"), Dname, QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-sigalg"),
-              QStringLiteral("SHA256withRSA"), QStringLiteral("-keysize"), QStringLiteral("2048"),
-              QStringLiteral("-validity"), ValidDays});
+        .add({QStringLiteral("-dname"), Dname, QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+              QStringLiteral("-sigalg"), QStringLiteral("SHA256withRSA"), QStringLiteral("-keysize"),
+              QStringLiteral("2048"), QStringLiteral("-validity"), ValidDays});
     QString out;
     if (!ExecWaitToString(cmd, out) || !FLastError.isEmpty()) return false;
     FCurrentAlias = Alias;
@@ -297,7 +297,8 @@ bool TKeyTools::ChangeAliasPassword(QString& NewPass)
 {
     IsToolAvailable();
     QString oldPass, newPass;
-    if (!AskNewPassword(QStringLiteral("Alias[") + FCurrentAlias + QLatin1Char(']'), FCurrentAliasPass, oldPass, newPass))
+    if (!AskNewPassword(QStringLiteral("Alias[") + FCurrentAlias + QLatin1Char(']'), FCurrentAliasPass, oldPass,
+                        newPass))
         return false;
     if (!RunChangeAliasPassword(oldPass, newPass)) return false;
     NewPass = newPass;
@@ -333,7 +334,8 @@ bool TKeyTools::DeleteAlias()
 {
     IsToolAvailable();
     Command cmd;
-    cmd.add({QStringLiteral("-delete"), QStringLiteral("-alias"), FCurrentAlias, QStringLiteral("-keystore"), FFileName})
+    cmd.add(
+           {QStringLiteral("-delete"), QStringLiteral("-alias"), FCurrentAlias, QStringLiteral("-keystore"), FFileName})
         .store(FStorePassWord, false)
         .add({QStringLiteral("-v")});
     QString out;
@@ -345,7 +347,8 @@ bool TKeyTools::CheckValid()
     // The tool rewrites the store it renames in: it works on a copy in a
     // folder of our own (mode 0700, the copy 0600), removed on every path.
     QTemporaryDir dir;
-    const QString copy = dir.isValid() ? dir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".$$$")) : QString();
+    const QString copy =
+        dir.isValid() ? dir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".$$$")) : QString();
     bool copied = false;
     if (!copy.isEmpty() && QFileInfo(FFileName).isFile()) {
         QFile src(FFileName);
@@ -414,19 +417,10 @@ QString TKeyTools::RecoveryPassword(const QString& Name) const
     return Name.isEmpty() ? QString() : FPasswordDict.value(Name);
 }
 
-QString TKeyTools::GetEncryptStorePassWord() const
-{
-    return Cryptutils::EncryptPassword(FStorePassWord);
-}
+QString TKeyTools::GetEncryptStorePassWord() const { return Cryptutils::EncryptPassword(FStorePassWord); }
 
-QString TKeyTools::GetEncryptCurrentAliasPassword() const
-{
-    return Cryptutils::EncryptPassword(FCurrentAliasPass);
-}
+QString TKeyTools::GetEncryptCurrentAliasPassword() const { return Cryptutils::EncryptPassword(FCurrentAliasPass); }
 
-QString TKeyTools::DecryptPassword(const QString& Pass)
-{
-    return Cryptutils::DecryptPassword(Pass);
-}
+QString TKeyTools::DecryptPassword(const QString& Pass) { return Cryptutils::DecryptPassword(Pass); }
 
 } // namespace KeyToolsWrapper

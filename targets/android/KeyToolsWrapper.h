@@ -115,7 +115,8 @@ public:
 protected:
     // The change-password dialog (virtual so that callers can put another
     // in its place); true with the passwords when it ended with OK.
-    virtual bool AskNewPassword(const QString& Subject, const QString& OldPass, QString& EnteredOld, QString& EnteredNew);
+    virtual bool AskNewPassword(const QString& Subject, const QString& OldPass, QString& EnteredOld,
+                                QString& EnteredNew);
 
 private:
     // One command: the arguments, the text shown in messages (no password

@@ -140,7 +140,10 @@ public:
         QString device;
         if (!IsDesignTarget(context, t_.platform, device)) return;
         struct HookScope {
-            HookScope() { TStyleStreaming::SetSupportedPlatformHook([](int) { return true; }); }
+            HookScope()
+            {
+                TStyleStreaming::SetSupportedPlatformHook([](int) { return true; });
+            }
             ~HookScope() { TStyleStreaming::SetSupportedPlatformHook(nullptr); }
         } scope;
         style = TStyleManager::ActiveStyleForScene(context);
@@ -153,7 +156,9 @@ private:
 // The listener: answers only for forms designed for its platform.
 class TBehaviorListenerBase : public TInterfacedObject, public IBehaviorListener {
 public:
-    TBehaviorListenerBase(int platform, IPtr<TBehaviorObject> behavior) : platform_(platform), behavior_(std::move(behavior)) {}
+    TBehaviorListenerBase(int platform, IPtr<TBehaviorObject> behavior)
+        : platform_(platform), behavior_(std::move(behavior))
+    {}
     KX_INTERFACES(IBehaviorListener)
 
     void GetBehaviorService(const TGUID& service, IPtr<IInterface>& result, QObject* context) override

@@ -45,7 +45,8 @@ inline void SetRemoteDebugDefaults(IProjectBuildConfigurations* configs, const Q
     for (TBuildConfiguration* c : configs->Configurations()) {
         if (c == base) continue;
         const QString info = c->GetValue(QStringLiteral("PQC_DebugInformation"));
-        if (c->GetBoolean(QStringLiteral("PQC_DebugInfoInExe")) || info == QLatin1String("1") || info == QLatin1String("2"))
+        if (c->GetBoolean(QStringLiteral("PQC_DebugInfoInExe")) || info == QLatin1String("1")
+            || info == QLatin1String("2"))
             c->PlatformConfiguration(platform)->SetBoolean(QStringLiteral("PQC_RemoteDebug"), true);
     }
 }

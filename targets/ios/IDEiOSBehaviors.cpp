@@ -19,14 +19,17 @@ TBehaviorRegistration gBehaviors;
 void initialization()
 {
     gBehaviors.Start<TiOSBehaviorListener>({ospiOS,
-                                            {{0, QSize(73, 44)}, {1, QSize(82, 21)}, {2, QSize(97, 30)}, {3, QSize(7, 7)},
-                                             {4, QSize(44, 44)}, {7, QSize(320, 280)}},
-                                            /*font*/ false, /*osVersion*/ true, /*alwaysDesktop*/ false});
+                                            {{0, QSize(73, 44)},
+                                             {1, QSize(82, 21)},
+                                             {2, QSize(97, 30)},
+                                             {3, QSize(7, 7)},
+                                             {4, QSize(44, 44)},
+                                             {7, QSize(320, 280)}},
+                                            /*font*/ false,
+                                            /*osVersion*/ true,
+                                            /*alwaysDesktop*/ false});
 }
 
-void finalization()
-{
-    gBehaviors.Stop();
-}
+void finalization() { gBehaviors.Stop(); }
 
 } // namespace IDEiOSBehaviors

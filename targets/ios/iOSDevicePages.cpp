@@ -1,7 +1,7 @@
 // The six iOS provisioning pages (32- and 64-bit device, Development, Ad hoc
 // and App Store) and their units' registrations.
-#include "hostdesign/RegistrationHandles.h"
 #include "iostarget/iOSDevicePages.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,17 +52,19 @@ TiOSDevice64AppStoreFrame::TiOSDevice64AppStoreFrame(TComponent* AOwner) : TiOSD
 
 } // namespace iOSDevicePlatformConfigPage
 
-#define KX_IOS_PAGE_UNIT(Unit, Frame, Platform, BuildType)                                                       \
-    namespace Unit {                                                                                              \
-    namespace {                                                                                                   \
-    const TPlatformConfigFrameClass kFrameClass{                                                                  \
-        QStringLiteral(#Frame), [](TComponent* owner) -> TBasePlatformConfigFrame* {                              \
-            return new iOSDevicePlatformConfigPage::Frame(owner);                                                 \
-        }};                                                                                                       \
-    kx::RegistrationHandle gFrame;                                                                                \
-    }                                                                                                             \
-    void Initialize() { gFrame = kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); } \
-    void finalization() { gFrame.reset(); }                                                                       \
+#define KX_IOS_PAGE_UNIT(Unit, Frame, Platform, BuildType)                                                             \
+    namespace Unit {                                                                                                   \
+    namespace {                                                                                                        \
+    const TPlatformConfigFrameClass kFrameClass{                                                                       \
+        QStringLiteral(#Frame),                                                                                        \
+        [](TComponent* owner) -> TBasePlatformConfigFrame* { return new iOSDevicePlatformConfigPage::Frame(owner); }}; \
+    kx::RegistrationHandle gFrame;                                                                                     \
+    }                                                                                                                  \
+    void Initialize()                                                                                                  \
+    {                                                                                                                  \
+        gFrame = kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); \
+    }                                                                                                                  \
+    void finalization() { gFrame.reset(); }                                                                            \
     }
 
 KX_IOS_PAGE_UNIT(iOSDeviceDebugPage, TiOSDeviceDebugFrame, "iOSDevice32", "Debug")

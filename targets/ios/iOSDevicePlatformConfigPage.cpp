@@ -40,26 +40,29 @@ const QString sLoading = QStringLiteral("Loading...");
 const QString sAuto = QStringLiteral("<Auto>");
 const QString sUseEnvironment = QStringLiteral("<Use environment options%s>");
 const QString sAutoSuffix = QStringLiteral(" (Auto)");
-const QString sSelectProfileFirst = QStringLiteral(" - To select a certificate, first select a valid provision profile");
+const QString sSelectProfileFirst =
+    QStringLiteral(" - To select a certificate, first select a valid provision profile");
 const QString sNoConnectionProfile = QStringLiteral("No connection profile found");
 const QString sCreateProfile = QStringLiteral("Please, you must create an OSX Connection Profile");
 const QString sNoCertificates = QStringLiteral("No certificates found for the selected build configuration");
 const QString sNoValidProfile = QStringLiteral("No valid provision profile found for current bundle identifier");
-const QString sSetBundle =
-    QStringLiteral("Please set bundle identifier to appropriate value to match with some existing provisioning profile");
+const QString sSetBundle = QStringLiteral(
+    "Please set bundle identifier to appropriate value to match with some existing provisioning profile");
 const QString sNoProfileFound = QStringLiteral("No provisioning profile found for the selected build configuration");
 const QString sAndDevice = QStringLiteral(" and the selected device");
 const QString sEnvironmentError =
     QStringLiteral("You are using environment data configuration and the following error has been detected:");
 const QString sW1 = QStringLiteral("No certificate found in the selected provisioning profile \"%s (%s)\"");
-const QString sW2 = QStringLiteral("Unable to match bundle identifier \"%s\" with AppID \"%s\" in the selected provisioning profile");
-const QString sH3 = QStringLiteral("Bundle identifier value should be \"%s\" so it can be used with the selected provision profile \"%s\"");
+const QString sW2 =
+    QStringLiteral("Unable to match bundle identifier \"%s\" with AppID \"%s\" in the selected provisioning profile");
+const QString sH3 = QStringLiteral(
+    "Bundle identifier value should be \"%s\" so it can be used with the selected provision profile \"%s\"");
 const QString sH1 = QStringLiteral(
     "Please log in to the iOS Developer Program to download the certificate for the selected provisioning profile. "
     "If this does not fix the problem, open the Keychain Access and remove all duplicate certificates that are either "
     "invalid or have expired in login-keychain 'My Certificates' and 'Certificates'");
-const QString sH2 = QStringLiteral(
-    "Please log in to the iOS Developer Program to download the provisioning profile for the selected build configuration");
+const QString sH2 = QStringLiteral("Please log in to the iOS Developer Program to download the provisioning profile "
+                                   "for the selected build configuration");
 const QString sCRLF = QStringLiteral("\r\n");
 
 // The two documentation pages the warnings link to, always over https.
@@ -79,10 +82,7 @@ QString PrefixOf(const QString& appId)
     return dot < 0 ? QString() : appId.left(dot);
 }
 
-QPixmap Picture(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which).pixmap(16, 16);
-}
+QPixmap Picture(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which).pixmap(16, 16); }
 
 // Fetches of pages that went away while their agent had not answered;
 // reaped when done, waited for at the unit's end.  Main thread only.
@@ -152,7 +152,8 @@ TiOSDevicePlatformConfigFrame::TiOSDevicePlatformConfigFrame(TComponent* AOwner)
     lblMoreInfo->setTextFormat(Qt::RichText);
     lblMoreInfo->setOpenExternalLinks(false);
     lblMoreInfo->setVisible(false);
-    QObject::connect(lblMoreInfo, &QLabel::linkActivated, form, [this](const QString& link) { lblWarmLinkClick(link); });
+    QObject::connect(lblMoreInfo, &QLabel::linkActivated, form,
+                     [this](const QString& link) { lblWarmLinkClick(link); });
     warn->addWidget(Image, 0, 0, Qt::AlignTop);
     warn->addWidget(lblWarm, 0, 1);
     warn->addWidget(lblMoreInfo, 1, 1);
@@ -291,12 +292,10 @@ void TiOSDevicePlatformConfigFrame::SetConfiguration(TBuildConfiguration* Config
     const QString s = KeySuffix();
     if (Config->GetValue(QStringLiteral("PF_AutoMobileProvision") + s) == QLatin1String("true"))
         SetMobileProvision(QString());
-    else
-        SetMobileProvision(Config->GetValue(QStringLiteral("PF_MobileProvision") + s));
+    else SetMobileProvision(Config->GetValue(QStringLiteral("PF_MobileProvision") + s));
     if (Config->GetValue(QStringLiteral("PF_AutoCertificate") + s) == QLatin1String("true"))
         SetDeveloperCertificate(QString());
-    else
-        SetDeveloperCertificate(Config->GetValue(QStringLiteral("PF_Dev") + s));
+    else SetDeveloperCertificate(Config->GetValue(QStringLiteral("PF_Dev") + s));
     // The install flag belongs to the environment options only.
     if (FOtherOptions) FOtherOptions->setVisible(false);
 }
@@ -325,8 +324,8 @@ void TiOSDevicePlatformConfigFrame::LoadEnvOptions()
         SetDeveloperCertificate(ini->ReadString(section, QStringLiteral("DeveloperIdentity"), QString()));
         SetMobileProvision(ini->ReadString(section, QStringLiteral("MobileProvisionProfile"), QString()));
         if (IsAdHoc())
-            FInstallAppOnDeviceAdhoc =
-                iOSPlatform::StrToBool(ini->ReadString(section, QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("true")));
+            FInstallAppOnDeviceAdhoc = iOSPlatform::StrToBool(
+                ini->ReadString(section, QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("true")));
     } catch (const ENonAIRException&) {
         SetDeveloperCertificate(QString());
         SetMobileProvision(QString());
@@ -337,7 +336,8 @@ void TiOSDevicePlatformConfigFrame::WriteEnvOptions()
 {
     const QString section = LegacySection();
     if (IsAdHoc())
-        AppIniFile()->WriteString(section, QStringLiteral("InstallAppOnDeviceAdhoc"), BoolText(FInstallAppOnDeviceAdhoc));
+        AppIniFile()->WriteString(section, QStringLiteral("InstallAppOnDeviceAdhoc"),
+                                  BoolText(FInstallAppOnDeviceAdhoc));
     if (Supports<IOTAPlatformServices>(KestrixIDEServices())) {
         const QString s = KeySuffix(), sl = KeySuffix(true);
         const QString condition = QStringLiteral("'$(Platform)'=='%1'").arg(FCurrentPlatform);
@@ -349,11 +349,15 @@ void TiOSDevicePlatformConfigFrame::WriteEnvOptions()
             env.SetProperty(QStringLiteral("ENV_PF_MobileProvisionPath") + s, MobileProvisionPath(), condition);
             env.SetProperty(QStringLiteral("ENV_PF_KeyChainAccess") + sl, KeyChainAccess(), condition);
             env.SetProperty(QStringLiteral("ENV_PF_AppIdentifier") + s, AppIdentifier(), condition);
-            env.SetProperty(QStringLiteral("ENV_PF_EntitlementExtraKeyValues") + sl, EntitlementExtraKeyValues(), condition);
-            env.SetProperty(QStringLiteral("ENV_PF_AutoMobileProvision") + s, BoolText(FAutoMobileProvision), condition);
-            env.SetProperty(QStringLiteral("ENV_PF_AutoCertificate") + s, BoolText(FAutoDeveloperCertificate), condition);
+            env.SetProperty(QStringLiteral("ENV_PF_EntitlementExtraKeyValues") + sl, EntitlementExtraKeyValues(),
+                            condition);
+            env.SetProperty(QStringLiteral("ENV_PF_AutoMobileProvision") + s, BoolText(FAutoMobileProvision),
+                            condition);
+            env.SetProperty(QStringLiteral("ENV_PF_AutoCertificate") + s, BoolText(FAutoDeveloperCertificate),
+                            condition);
             if (IsAdHoc())
-                env.SetProperty(QStringLiteral("ENV_PF_InstallAppOnDeviceAdHoc"), BoolText(FInstallAppOnDeviceAdhoc), condition);
+                env.SetProperty(QStringLiteral("ENV_PF_InstallAppOnDeviceAdHoc"), BoolText(FInstallAppOnDeviceAdhoc),
+                                condition);
         } catch (...) {
             EndEnvFileSave();
             throw;
@@ -385,9 +389,10 @@ void TiOSDevicePlatformConfigFrame::DoFrameShow()
         if (data->GetTempValue(QStringLiteral("CFBundleIdentifier"), typed))
             FBundleID = TiOSBasePlatformHelper::ExpandKnowMacros(typed, SanitizedProjectName());
         else if (FProject)
-            FBundleID = TiOSBasePlatformHelper::ExpandKnowMacros(
-                TiOSBasePlatformHelper::ExtractBundleIdentifierFromVersionInfo(FConfig->GetValue(QStringLiteral("VerInfo_Keys"))),
-                SanitizedProjectName());
+            FBundleID =
+                TiOSBasePlatformHelper::ExpandKnowMacros(TiOSBasePlatformHelper::ExtractBundleIdentifierFromVersionInfo(
+                                                             FConfig->GetValue(QStringLiteral("VerInfo_Keys"))),
+                                                         SanitizedProjectName());
     }
     lblBundleId->setText(FBundleID);
     if (FFlagFirstTimeShowing || !FLoaded) {
@@ -459,8 +464,7 @@ void TiOSDevicePlatformConfigFrame::FetchDone(const std::shared_ptr<TFetchState>
 void TiOSDevicePlatformConfigFrame::PopulateMobileProvisionsCombo()
 {
     cbMobileProvision->clear();
-    if (FEnvironmentMode)
-        cbMobileProvision->addItem(sAuto);
+    if (FEnvironmentMode) cbMobileProvision->addItem(sAuto);
     else
         cbMobileProvision->addItem(Format(sUseEnvironment, {TiOSBasePlatformHelper::IsEnvironmentAutoProvision(
                                                                 false, GetiOSBuildTye(), FCurrentPlatform, FBundleID)
@@ -554,7 +558,7 @@ void TiOSDevicePlatformConfigFrame::CheckValidEntities()
         } else {
             const int kind = GetiOSBuildTye();
             const int index = FAutoMobileProvision ? TiOSBasePlatformHelper::GetValidProvision(
-                                                         FEnvironmentMode, kind, FCurrentPlatform, FBundleID, FPPIA)
+                                  FEnvironmentMode, kind, FCurrentPlatform, FBundleID, FPPIA)
                                                    : cbMobileProvision->currentIndex() - 1;
             if (index < 0 || index >= FPPIA.size()) {
                 warning = sNoValidProfile;
@@ -566,8 +570,7 @@ void TiOSDevicePlatformConfigFrame::CheckValidEntities()
                 QString certificate;
                 if (FAutoDeveloperCertificate)
                     certificate = p.Certificates.isEmpty() ? QString() : p.Certificates.first();
-                else if (cbCertificates->currentIndex() > 0)
-                    certificate = cbCertificates->currentText();
+                else if (cbCertificates->currentIndex() > 0) certificate = cbCertificates->currentText();
                 if (p.Certificates.isEmpty()) {
                     warning = Format(sW1, {p.Name, p.UUID});
                     help = sH1;
@@ -582,8 +585,8 @@ void TiOSDevicePlatformConfigFrame::CheckValidEntities()
                 QString shown = p.AppIdentifier;
                 if (!FEnvironmentMode) {
                     if (TiOSBasePlatformHelper::IsValidForBundleID(FBundleID, p.AppIdentifier, prefix, shown, false)) {
-                        TiOSBasePlatformHelper::SetProvisionData(p, shown, prefix, FMobileProvisionPath, FKeyChainAccess,
-                                                                 FEntitlementExtraKeyValues);
+                        TiOSBasePlatformHelper::SetProvisionData(p, shown, prefix, FMobileProvisionPath,
+                                                                 FKeyChainAccess, FEntitlementExtraKeyValues);
                     } else {
                         warning = Format(sW2, {FBundleID, p.AppIdentifier});
                         const qsizetype dot = shown.indexOf(QLatin1Char('.'));
@@ -608,8 +611,10 @@ void TiOSDevicePlatformConfigFrame::CheckValidEntities()
                 help = sH2;
             } else {
                 const QString target = ProjectChosenDevice(FProject, FCurrentPlatform);
-                const QString device = ExternalDeviceManager::GetMobileDevice(target + QLatin1Char('-') + FCurrentPlatform);
-                warning = sNoProfileFound + sAndDevice + QLatin1Char(' ') + QLatin1Char('"') + device + QLatin1Char('"');
+                const QString device =
+                    ExternalDeviceManager::GetMobileDevice(target + QLatin1Char('-') + FCurrentPlatform);
+                warning =
+                    sNoProfileFound + sAndDevice + QLatin1Char(' ') + QLatin1Char('"') + device + QLatin1Char('"');
                 help = sH2 + sAndDevice;
             }
             link = ProfilesLink();
@@ -634,8 +639,8 @@ void TiOSDevicePlatformConfigFrame::SetWarning(const QString& warning, const QSt
         Image->setProperty("picture", QStringLiteral("warning"));
     }
     lblWarm->setText(text);
-    lblMoreInfo->setText(FLink.isEmpty() ? QString()
-                                         : QStringLiteral("<a href=\"%1\">More Info...</a>").arg(FLink.toHtmlEscaped()));
+    lblMoreInfo->setText(
+        FLink.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">More Info...</a>").arg(FLink.toHtmlEscaped()));
     lblMoreInfo->setVisible(!FLink.isEmpty());
     pnValidEntities->setVisible(WarnPanel->isHidden());
 }

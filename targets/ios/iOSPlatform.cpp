@@ -2,8 +2,8 @@
 // signing keys, project checks and defaults, project-manager nodes, the
 // universal-binary build action and the environment file's signing values.
 #include "iostarget/iOSPlatform.h"
-#include "iostarget/iOSProvision.h"
 #include "iostarget/iOSDevicePages.h"
+#include "iostarget/iOSProvision.h"
 
 #include "TargetSupport.h"
 
@@ -27,8 +27,8 @@ const QString kDefaultNamespaces = QStringLiteral("System.iOS;iOSapi;Posix");
 
 struct PropertyRow {
     const char* name;
-    const char* stem;        // project-option key without the suffix
-    bool adhocLowerCase;     // the Adhoc key ends in "Adhoc"
+    const char* stem;    // project-option key without the suffix
+    bool adhocLowerCase; // the Adhoc key ends in "Adhoc"
 };
 constexpr std::array<PropertyRow, 10> kProperties = {{
     {"DeveloperIdentity", "PF_Dev", false},
@@ -59,11 +59,13 @@ void AddProperties(TBuildType* b, const BuildTypeRow& row)
 {
     const bool adhoc = QLatin1String(row.key) == QLatin1String("Adhoc");
     for (const PropertyRow& p : kProperties) {
-        const QString key = QString::fromLatin1(p.stem) + (adhoc && p.adhocLowerCase ? QStringLiteral("Adhoc") : QString::fromLatin1(row.suffix));
+        const QString key = QString::fromLatin1(p.stem)
+                            + (adhoc && p.adhocLowerCase ? QStringLiteral("Adhoc") : QString::fromLatin1(row.suffix));
         b->AddProperty({QString::fromLatin1(p.name), key, QStringLiteral("ENV_") + key});
     }
     if (adhoc)
-        b->AddProperty({QStringLiteral("InstallAppOnDeviceAdhoc"), QString(), QStringLiteral("ENV_PF_InstallAppOnDeviceAdHoc")});
+        b->AddProperty(
+            {QStringLiteral("InstallAppOnDeviceAdhoc"), QString(), QStringLiteral("ENV_PF_InstallAppOnDeviceAdHoc")});
 }
 
 // The environment-file callback of a device platform.
@@ -74,7 +76,8 @@ void SaveEnvFile(const QString& platform, TInitializeEnvFileSave& env)
         TBuildType b(QString::fromLatin1(row.key), *row.displayName, row.imageIndex);
         AddProperties(&b, row);
         for (const TBuildTypeProperty& p : b.Properties())
-            env.UpdateEnvFile(QStringLiteral("Provision\\%1-%2").arg(platform, b.Key()), p.name, p.environmentKey, QString());
+            env.UpdateEnvFile(QStringLiteral("Provision\\%1-%2").arg(platform, b.Key()), p.name, p.environmentKey,
+                              QString());
     }
 }
 
@@ -84,12 +87,18 @@ kx::RegistrationList gRegistrations;
 TOTABuildTypeConfig Config(const char* a, const char* b, const char* c, const QString& platform, const char* type,
                            const QString& displayName)
 {
-    return {QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c), platform, QString::fromLatin1(type),
-            platform + QLatin1Char('-') + QString::fromLatin1(type), displayName};
+    return {QString::fromLatin1(a),
+            QString::fromLatin1(b),
+            QString::fromLatin1(c),
+            platform,
+            QString::fromLatin1(type),
+            platform + QLatin1Char('-') + QString::fromLatin1(type),
+            displayName};
 }
 } // namespace
 
-TiOSBasePlatform::TiOSBasePlatform(const QString& name, const QString& displayName, const QString& pathDelim, int imageIndex)
+TiOSBasePlatform::TiOSBasePlatform(const QString& name, const QString& displayName, const QString& pathDelim,
+                                   int imageIndex)
     : TBaseSignablePlatform(name, displayName, pathDelim, imageIndex)
 {
     SetOSFamily(osfiOS);
@@ -105,12 +114,16 @@ QStringList TiOSBasePlatform::TemplateFiles()
 
 void TiOSBasePlatform::InitExtensionMaps()
 {
-    struct Entry { const char* type; const char* ext; };
-    for (const Entry& e : {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".a"}, Entry{"Library", ".a"},
-                           Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
-                           Entry{"CppDynamicLibrary", ".dylib"}, Entry{"CppPackage", ".a"}, Entry{"CppStaticLibrary", ".a"},
-                           Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".dylib"},
-                           Entry{"ClxGuiApplication", ""}, Entry{"ZuvGuiApplication", ""}})
+    struct Entry {
+        const char* type;
+        const char* ext;
+    };
+    for (const Entry& e :
+         {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".a"}, Entry{"Library", ".a"},
+          Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
+          Entry{"CppDynamicLibrary", ".dylib"}, Entry{"CppPackage", ".a"}, Entry{"CppStaticLibrary", ".a"},
+          Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".dylib"},
+          Entry{"ClxGuiApplication", ""}, Entry{"ZuvGuiApplication", ""}})
         AddOutputExtension(QString::fromLatin1(e.type), QString::fromLatin1(e.ext));
     const char* kinds[] = {"", ".dylib", ".dylib", ".a", ".kpi", ".o", ".ocu", ".kpi"};
     for (int k = 1; k <= 8; ++k) AddFileExtension(k, QString::fromLatin1(kinds[k - 1]));
@@ -118,7 +131,8 @@ void TiOSBasePlatform::InitExtensionMaps()
 
 void TiOSBasePlatform::InitPrefixMaps()
 {
-    for (const char* t : {"Package", "CppPackage", "CppStaticLibrary"}) AddOutputFilePrefix(QString::fromLatin1(t), QStringLiteral("lib"));
+    for (const char* t : {"Package", "CppPackage", "CppStaticLibrary"})
+        AddOutputFilePrefix(QString::fromLatin1(t), QStringLiteral("lib"));
 }
 
 bool TiOSBasePlatform::IsSDKRequiredToCompile(const QString& personality)
@@ -132,7 +146,7 @@ bool TiOSBasePlatform::CheckProject(const IPtr<IInterface>& project, QStringList
 {
     messages.clear();
     return kx::targets::CheckFramework(project, GetName(), GetDisplayName(), messages)
-        != kx::targets::FrameworkVerdict::NotSupported;
+           != kx::targets::FrameworkVerdict::NotSupported;
 }
 
 QList<IPtr<IInterface>> TiOSBasePlatform::GetPlatformContainer(const IPtr<IInterface>& parent,
@@ -160,25 +174,26 @@ void TiOSBasePlatform::InitializeProject(const IPtr<IInterface>& project)
     if (!configs || !configs->BaseConfiguration()) return;
     TBuildConfiguration* pc = configs->BaseConfiguration()->PlatformConfiguration(GetName());
     const QString reason = QStringLiteral("The reason for accessing the location information of the user;");
-    pc->SetValue(QStringLiteral("VerInfo_Keys"),
-                 QStringLiteral("CFBundleName=$(MSBuildProjectName);CFBundleDevelopmentRegion=") + sEn + QStringLiteral(";")
-                     + QStringLiteral("CFBundleDisplayName=$(MSBuildProjectName);CFBundleIdentifier=$(MSBuildProjectName);"
-                                      "CFBundleInfoDictionaryVersion=7.1;CFBundleVersion=1.0.0;CFBundleShortVersionString=1.0.0;"
-                                      "CFBundlePackageType=APPL;CFBundleSignature=????;LSRequiresIPhoneOS=true;"
-                                      "CFBundleAllowMixedLocalizations=YES;CFBundleExecutable=$(MSBuildProjectName);"
-                                      "UIDeviceFamily=iPhone & iPad;CFBundleResourceSpecification=ResourceRules.plist;")
-                     + QStringLiteral("NSLocationAlwaysUsageDescription=") + reason
-                     + QStringLiteral("NSLocationWhenInUseUsageDescription=") + reason
-                     + QStringLiteral("NSLocationAlwaysAndWhenInUseUsageDescription=") + reason
-                     + QStringLiteral("FMLocalNotificationPermission=false;UIBackgroundModes=;"
-                                      "NSContactsUsageDescription=The reason for accessing the contacts;"
-                                      "NSPhotoLibraryUsageDescription=The reason for accessing the photo library;"
-                                      "NSPhotoLibraryAddUsageDescription=The reason for adding to the photo library;"
-                                      "NSCameraUsageDescription=The reason for accessing the camera;"
-                                      "NSFaceIDUsageDescription=The reason for accessing the face id;"
-                                      "NSMicrophoneUsageDescription=The reason for accessing the microphone;"
-                                      "NSSiriUsageDescription=The reason for accessing Siri;"
-                                      "ITSAppUsesNonExemptEncryption=false"));
+    pc->SetValue(
+        QStringLiteral("VerInfo_Keys"),
+        QStringLiteral("CFBundleName=$(MSBuildProjectName);CFBundleDevelopmentRegion=") + sEn + QStringLiteral(";")
+            + QStringLiteral("CFBundleDisplayName=$(MSBuildProjectName);CFBundleIdentifier=$(MSBuildProjectName);"
+                             "CFBundleInfoDictionaryVersion=7.1;CFBundleVersion=1.0.0;CFBundleShortVersionString=1.0.0;"
+                             "CFBundlePackageType=APPL;CFBundleSignature=????;LSRequiresIPhoneOS=true;"
+                             "CFBundleAllowMixedLocalizations=YES;CFBundleExecutable=$(MSBuildProjectName);"
+                             "UIDeviceFamily=iPhone & iPad;CFBundleResourceSpecification=ResourceRules.plist;")
+            + QStringLiteral("NSLocationAlwaysUsageDescription=") + reason
+            + QStringLiteral("NSLocationWhenInUseUsageDescription=") + reason
+            + QStringLiteral("NSLocationAlwaysAndWhenInUseUsageDescription=") + reason
+            + QStringLiteral("FMLocalNotificationPermission=false;UIBackgroundModes=;"
+                             "NSContactsUsageDescription=The reason for accessing the contacts;"
+                             "NSPhotoLibraryUsageDescription=The reason for accessing the photo library;"
+                             "NSPhotoLibraryAddUsageDescription=The reason for adding to the photo library;"
+                             "NSCameraUsageDescription=The reason for accessing the camera;"
+                             "NSFaceIDUsageDescription=The reason for accessing the face id;"
+                             "NSMicrophoneUsageDescription=The reason for accessing the microphone;"
+                             "NSSiriUsageDescription=The reason for accessing Siri;"
+                             "ITSAppUsesNonExemptEncryption=false"));
     pc->SetValue(QStringLiteral("VerInfo_UIDeviceFamily"), QStringLiteral("iPhoneAndiPad"));
     if (Supports<IProjectVersionInfo>(project)) pc->SetBoolean(QStringLiteral("VerInfo_IncludeVerInfo"), true);
     kx::targets::SetRemoteDebugDefaults(configs.get(), GetName());
@@ -186,8 +201,7 @@ void TiOSBasePlatform::InitializeProject(const IPtr<IInterface>& project)
 
 TiOSSimulatorPlatform::TiOSSimulatorPlatform()
     : TiOSBasePlatform(QStringLiteral("iOSSimulator"), QStringLiteral("iOS Simulator"), QStringLiteral("/"), 6)
-{
-}
+{}
 
 QString TiOSSimulatorPlatform::DefaultiOSSimulatorNamespaces()
 {
@@ -202,12 +216,13 @@ void TiOSSimulatorPlatform::InitExtensionMaps()
     AddFileExtension(9, QStringLiteral(".rsm"));
 }
 
-TiOSDevice32Platform::TiOSDevice32Platform() : TiOSDevice32Platform(QStringLiteral("iOSDevice32"), QStringLiteral("iOS Device 32-bit")) {}
+TiOSDevice32Platform::TiOSDevice32Platform()
+    : TiOSDevice32Platform(QStringLiteral("iOSDevice32"), QStringLiteral("iOS Device 32-bit"))
+{}
 
 TiOSDevice32Platform::TiOSDevice32Platform(const QString& name, const QString& displayName)
     : TiOSBasePlatform(name, displayName, QStringLiteral("/"), 6)
-{
-}
+{}
 
 QString TiOSDevice32Platform::DefaultiOSDeviceNamespaces() { return kDefaultNamespaces; }
 
@@ -262,12 +277,15 @@ void TiOSDevice32Platform::InitializeProject(const IPtr<IInterface>& project)
     pc->SetValue(QStringLiteral("VerInfo_BundleId"), QStringLiteral("$(MSBuildProjectName)"));
 }
 
-TiOSDevice64Platform::TiOSDevice64Platform() : TiOSDevice32Platform(QStringLiteral("iOSDevice64"), QStringLiteral("iOS Device 64-bit")) {}
+TiOSDevice64Platform::TiOSDevice64Platform()
+    : TiOSDevice32Platform(QStringLiteral("iOSDevice64"), QStringLiteral("iOS Device 64-bit"))
+{}
 
 QList<TOTABuildTypeConfig> TiOSDevice64Platform::GetBuildTypes()
 {
     QList<TOTABuildTypeConfig> r = TiOSDevice32Platform::GetBuildTypes();
-    r.append(Config("PF_AppStore", "PF_DevAppStore", "PF_DevTeamIdAppStore", GetName(), "AppStore", sHostBuildTypeAppStore));
+    r.append(
+        Config("PF_AppStore", "PF_DevAppStore", "PF_DevTeamIdAppStore", GetName(), "AppStore", sHostBuildTypeAppStore));
     return r;
 }
 
@@ -281,8 +299,10 @@ void TiOSDevice64Platform::DoBuildAction(const IPtr<IInterface>& project, int co
     TBuildConfiguration* active = config->PlatformConfiguration(p->GetCurrentPlatform());
     const QString personality = p->GetPersonality();
     bool wanted = false;
-    if (personality == sOrnithPersonality) wanted = active->GetBoolean(QStringLiteral("PQC_GenerateUniversalBinaryFile"));
-    else if (personality == sCorvanePersonality) wanted = active->GetBoolean(QStringLiteral("QCC_GenerateUniversalBinaryFile"));
+    if (personality == sOrnithPersonality)
+        wanted = active->GetBoolean(QStringLiteral("PQC_GenerateUniversalBinaryFile"));
+    else if (personality == sCorvanePersonality)
+        wanted = active->GetBoolean(QStringLiteral("QCC_GenerateUniversalBinaryFile"));
     const QString slice = QStringLiteral("iOSDevice32");
     if (!wanted || !configs->IsPlatformAvailable(slice)) return;
     if (IPtr<ICompiler> compiler = Compiler(personality, slice, 1)) {
@@ -299,8 +319,9 @@ void initialization()
     iOSDevice64DebugPage::Initialize();
     iOSDevice64AdHocPage::Initialize();
     iOSDevice64AppStorePage::Initialize();
-    gRegistrations << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice32"), env); })
-                   << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
+    gRegistrations << kx::addEnvSave([](TInitializeEnvFileSave& env) {
+        SaveEnvFile(QStringLiteral("iOSDevice32"), env);
+    }) << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
     AddiOSDevices();
 }
 

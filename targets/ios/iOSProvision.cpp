@@ -17,8 +17,10 @@ namespace {
 
 const QString sNoProfileFound = QStringLiteral("No provisioning profile found for the selected build configuration");
 const QString sNoRemoteProfile = QStringLiteral("Unable to establish a connection to the remote profile");
-const QString sMsgA = QStringLiteral("Unable to match bundle identifier \"%s\" with AppID \"%s\" in provisioning profile \"%s (%s)\"");
-const QString sMsgB = QStringLiteral("Unable to match bundle identifier \"%s\" with AppID in all provisioning profiles");
+const QString sMsgA =
+    QStringLiteral("Unable to match bundle identifier \"%s\" with AppID \"%s\" in provisioning profile \"%s (%s)\"");
+const QString sMsgB =
+    QStringLiteral("Unable to match bundle identifier \"%s\" with AppID in all provisioning profiles");
 const QString sMsgC = QStringLiteral("No certificate found in provisioning profile \"%s\"");
 const QString sMsgD = QStringLiteral("Unable to find certificate \"%s\" in provisioning profile \"%s\"");
 const QString sMsgE = QStringLiteral("Using provisioning profile \"%s (%s)\" with certificate \"%s\"");
@@ -57,7 +59,8 @@ QString TiOSBasePlatformHelper::ExtractBundleIdentifierFromVersionInfo(const QSt
     for (const QString& entry : AStrings.split(QLatin1Char(';'))) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        if (entry.left(eq).compare(QLatin1String("CFBundleIdentifier"), Qt::CaseInsensitive) == 0) return entry.mid(eq + 1);
+        if (entry.left(eq).compare(QLatin1String("CFBundleIdentifier"), Qt::CaseInsensitive) == 0)
+            return entry.mid(eq + 1);
     }
     return {};
 }
@@ -144,10 +147,8 @@ bool TiOSBasePlatformHelper::IsValidForBundleID(const QString& BundleID, const Q
         return false;
     }
     const QString dot = QStringLiteral(".");
-    if (core.isEmpty())
-        AutoBundleIde = rest.isEmpty() ? P + dot + last : P + dot + rest + dot + last;
-    else
-        AutoBundleIde = wildcard ? P + dot + core + dot + last : P + dot + core;
+    if (core.isEmpty()) AutoBundleIde = rest.isEmpty() ? P + dot + last : P + dot + rest + dot + last;
+    else AutoBundleIde = wildcard ? P + dot + core + dot + last : P + dot + core;
     return true;
 }
 
@@ -169,10 +170,11 @@ void TiOSBasePlatformHelper::SetProvisionData(const TProvisionProfileInfo& PPI, 
 QString TiOSBasePlatformHelper::GetBuildTypeFinalExtension(const QString& ABuildType)
 {
     return ABuildType == QLatin1String("AppStore") || ABuildType == QLatin1String("Adhoc") ? QStringLiteral(".ipa")
-                                                                                         : QStringLiteral(".app");
+                                                                                           : QStringLiteral(".app");
 }
 
-bool TiOSBasePlatformHelper::CheckProvision(const IPtr<IInterface>& Project, const QString& PlatformName, QString& ErrMsg)
+bool TiOSBasePlatformHelper::CheckProvision(const IPtr<IInterface>& Project, const QString& PlatformName,
+                                            QString& ErrMsg)
 {
     Q_UNUSED(PlatformName);
     ErrMsg.clear();
@@ -182,17 +184,18 @@ bool TiOSBasePlatformHelper::CheckProvision(const IPtr<IInterface>& Project, con
     TBuildConfiguration* config = configs->Configuration(custom->GetCurrentConfiguration());
     if (!config) return false;
     TBuildConfiguration* active = config->PlatformConfiguration(custom->GetCurrentPlatform());
-    const QString bundle = ExpandKnowMacros(
-        ExtractBundleIdentifierFromVersionInfo(active->GetValue(QStringLiteral("VerInfo_Keys"))),
-        custom->GetSanitizedProjectName());
+    const QString bundle =
+        ExpandKnowMacros(ExtractBundleIdentifierFromVersionInfo(active->GetValue(QStringLiteral("VerInfo_Keys"))),
+                         custom->GetSanitizedProjectName());
 
     TiOSBasePlatformProvisionHelper helper(active, bundle);
     const auto platforms = Supports<IOTAProjectPlatforms>(Project);
     const QString profileName = platforms ? platforms->GetProfile(helper.FPlatformName) : QString();
     const auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
     if (!services) return false;
-    const IPtr<IOTARemoteProfile> profile = profileName.isEmpty() ? services->GetDefaultForPlatform(helper.FPlatformName)
-                                                                  : services->GetProfile(profileName);
+    const IPtr<IOTARemoteProfile> profile = profileName.isEmpty()
+                                                ? services->GetDefaultForPlatform(helper.FPlatformName)
+                                                : services->GetProfile(profileName);
     if (!profile) {
         ErrMsg = sNoRemoteProfile;
         return false;
@@ -265,11 +268,14 @@ void TiOSBasePlatformProvisionHelper::ChooseKeys()
 void TiOSBasePlatformProvisionHelper::ReadEnvironment()
 {
     TRegistryIniFile* ini = AppIniFile();
-    EnvAutoMobileProvision = StrToBool(ini->ReadString(FRegKey, QStringLiteral("AutoMobileProvision"), QStringLiteral("True")));
-    EnvAutoCertificate = StrToBool(ini->ReadString(FRegKey, QStringLiteral("AutoDeveloperCertificate"), QStringLiteral("True")));
+    EnvAutoMobileProvision =
+        StrToBool(ini->ReadString(FRegKey, QStringLiteral("AutoMobileProvision"), QStringLiteral("True")));
+    EnvAutoCertificate =
+        StrToBool(ini->ReadString(FRegKey, QStringLiteral("AutoDeveloperCertificate"), QStringLiteral("True")));
     FEnvMobileProvision = ini->ReadString(FRegKey, QStringLiteral("MobileProvisionProfile"), QString());
     FEnvDevCertificate = ini->ReadString(FRegKey, QStringLiteral("DeveloperIdentity"), QString());
-    FEnvInstallOnDeviceAdhoc = StrToBool(ini->ReadString(FRegKey, QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("True")));
+    FEnvInstallOnDeviceAdhoc =
+        StrToBool(ini->ReadString(FRegKey, QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("True")));
 }
 
 bool TiOSBasePlatformProvisionHelper::SetProvisionInfo(const TProvisionProfileInfoArray& PPIA, QString& InfoMessage)
@@ -280,14 +286,16 @@ bool TiOSBasePlatformProvisionHelper::SetProvisionInfo(const TProvisionProfileIn
         return false;
     }
     int index = TiOSBasePlatformHelper::GetProvisionIndexOfUUID(FMobileProvision, PPIA);
-    if (index == -1) index = TiOSBasePlatformHelper::GetValidProvision(false, FBuildType, FPlatformName, FBundleID, PPIA);
+    if (index == -1)
+        index = TiOSBasePlatformHelper::GetValidProvision(false, FBuildType, FPlatformName, FBundleID, PPIA);
 
     QString keychain;
     bool matched = false, certificateMissing = false;
     if (index >= 0) {
         const TProvisionProfileInfo& p = PPIA[index];
         const QString prefix = BeforeFirstDot(p.AppIdentifier);
-        if (TiOSBasePlatformHelper::IsValidForBundleID(FBundleID, p.AppIdentifier, prefix, FCFBundleIdentifier, false)) {
+        if (TiOSBasePlatformHelper::IsValidForBundleID(FBundleID, p.AppIdentifier, prefix, FCFBundleIdentifier,
+                                                       false)) {
             matched = true;
             FMobileProvision = p.UUID;
             TiOSBasePlatformHelper::SetProvisionData(p, FCFBundleIdentifier, prefix, FMobileProvisionPath, keychain,
@@ -329,7 +337,8 @@ bool TiOSBasePlatformProvisionHelper::SetProvisionInfo(const TProvisionProfileIn
             env.SetProperty(FENV_AppIdentifier, p.AppIdentifier, condition);
             env.SetProperty(FENV_EntitlementExtraKeyValues, FEntitlementExtraKeyValues, condition);
             env.SetProperty(FENV_CFBundleIdentifier, FCFBundleIdentifier, condition);
-            if (FBuildType == 1) env.SetProperty(FENV_InstallOnDeviceAdhoc, BoolText(FEnvInstallOnDeviceAdhoc), condition);
+            if (FBuildType == 1)
+                env.SetProperty(FENV_InstallOnDeviceAdhoc, BoolText(FEnvInstallOnDeviceAdhoc), condition);
         } catch (...) {
             EndEnvFileSave();
             throw;

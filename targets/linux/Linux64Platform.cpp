@@ -4,7 +4,6 @@
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectModel.h"
 
-
 namespace Linux64Platform {
 
 namespace {
@@ -30,12 +29,16 @@ HResult TLinux64Platform::QueryInterface(const TGUID& iid, void** obj)
 
 void TLinux64Platform::InitExtensionMaps()
 {
-    struct Entry { const char* type; const char* ext; };
-    for (const Entry& e : {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".so"}, Entry{"Library", ".so"},
-                           Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
-                           Entry{"CppDynamicLibrary", ".so"}, Entry{"CppPackage", ".so"}, Entry{"CppStaticLibrary", ".a"},
-                           Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".so"},
-                           Entry{"ClxGuiApplication", ""}, Entry{"ZuvGuiApplication", ""}})
+    struct Entry {
+        const char* type;
+        const char* ext;
+    };
+    for (const Entry& e :
+         {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".so"}, Entry{"Library", ".so"},
+          Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
+          Entry{"CppDynamicLibrary", ".so"}, Entry{"CppPackage", ".so"}, Entry{"CppStaticLibrary", ".a"},
+          Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".so"}, Entry{"ClxGuiApplication", ""},
+          Entry{"ZuvGuiApplication", ""}})
         AddOutputExtension(QString::fromLatin1(e.type), QString::fromLatin1(e.ext));
     const char* kinds[] = {"", ".so", ".so", ".a", ".kpi", ".o", ".ocu", ".so"};
     for (int k = 1; k <= 8; ++k) AddFileExtension(k, QString::fromLatin1(kinds[k - 1]));

@@ -18,13 +18,13 @@ TBehaviorRegistration gBehaviors;
 
 void initialization()
 {
-    gBehaviors.Start<TBehaviorListener>({ospMacOS, {{7, QSize(230, 204)}}, /*font*/ false, /*osVersion*/ false,
+    gBehaviors.Start<TBehaviorListener>({ospMacOS,
+                                         {{7, QSize(230, 204)}},
+                                         /*font*/ false,
+                                         /*osVersion*/ false,
                                          /*alwaysDesktop*/ true});
 }
 
-void finalization()
-{
-    gBehaviors.Stop();
-}
+void finalization() { gBehaviors.Stop(); }
 
 } // namespace IDEOSXBehaviors

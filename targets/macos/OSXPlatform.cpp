@@ -32,7 +32,8 @@ void SaveEnvFile(const QString& platform, TInitializeEnvFileSave& env)
     env.UpdateEnvFile(store, QStringLiteral("ThirdPartyInstaller"), QStringLiteral("ENV_PF_SandBox"), QString());
     const QString devId = QStringLiteral("Provision\\%1-DeveloperID").arg(platform);
     for (const char* key : {"AppleID", "AppSpecificPassword", "DeveloperIDCert", "StapleTicket"})
-        env.UpdateEnvFile(devId, QString::fromLatin1(key), QStringLiteral("ENV_PF_") + QString::fromLatin1(key), QString());
+        env.UpdateEnvFile(devId, QString::fromLatin1(key), QStringLiteral("ENV_PF_") + QString::fromLatin1(key),
+                          QString());
 }
 
 // Whether the design package or one it requires, at any depth, has the
@@ -65,8 +66,8 @@ HResult TOSXPlatformBase::QueryInterface(const TGUID& iid, void** obj)
         *obj = nullptr;
         return E_NOINTERFACE;
     }
-    return kx::detail::queryChains<TOSXPlatformBase, IOTAPlatform, IPlatformProvisionInformation, IPlatformContainerCreator,
-                                   IProjectPlatformInitialize>(this, iid, obj);
+    return kx::detail::queryChains<TOSXPlatformBase, IOTAPlatform, IPlatformProvisionInformation,
+                                   IPlatformContainerCreator, IProjectPlatformInitialize>(this, iid, obj);
 }
 
 QStringList TOSXPlatformBase::TemplateFiles()
@@ -76,12 +77,16 @@ QStringList TOSXPlatformBase::TemplateFiles()
 
 void TOSXPlatformBase::InitExtensionMaps()
 {
-    struct Entry { const char* type; const char* ext; };
-    for (const Entry& e : {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".dylib"}, Entry{"Library", ".dylib"},
-                           Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
-                           Entry{"CppDynamicLibrary", ".dylib"}, Entry{"CppPackage", ".dylib"}, Entry{"CppStaticLibrary", ".a"},
-                           Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".dylib"},
-                           Entry{"ClxGuiApplication", ""}, Entry{"ZuvGuiApplication", ""}})
+    struct Entry {
+        const char* type;
+        const char* ext;
+    };
+    for (const Entry& e :
+         {Entry{"Application", ""}, Entry{"Console", ""}, Entry{"Package", ".dylib"}, Entry{"Library", ".dylib"},
+          Entry{"CppConsoleApplication", ""}, Entry{"CppGuiApplication", ""}, Entry{"CppLoomApplication", ""},
+          Entry{"CppDynamicLibrary", ".dylib"}, Entry{"CppPackage", ".dylib"}, Entry{"CppStaticLibrary", ".a"},
+          Entry{"CppManagedConsoleApp", ""}, Entry{"CppManagedDynamicLibrary", ".dylib"},
+          Entry{"ClxGuiApplication", ""}, Entry{"ZuvGuiApplication", ""}})
         AddOutputExtension(QString::fromLatin1(e.type), QString::fromLatin1(e.ext));
     const char* kinds[] = {"", ".dylib", ".dylib", ".a", ".kpi", ".o", ".ocu", ".kpi"};
     for (int k = 1; k <= 8; ++k) AddFileExtension(k, QString::fromLatin1(kinds[k - 1]));
@@ -99,8 +104,10 @@ void TOSXPlatformBase::InitBuildTypes()
 {
     AddBuildType(QStringLiteral("Debug"), QStringLiteral("Normal"), 30);
     TBuildType* store = AddBuildType(QStringLiteral("AppStore"), QStringLiteral("Application Store"), 32);
-    store->AddProperty({QStringLiteral("MacDeveloper"), QStringLiteral("PF_DevSandBox"), QStringLiteral("ENV_PF_DevSandBox")});
-    store->AddProperty({QStringLiteral("ThirdPartyInstaller"), QStringLiteral("PF_SandBox"), QStringLiteral("ENV_PF_SandBox")});
+    store->AddProperty(
+        {QStringLiteral("MacDeveloper"), QStringLiteral("PF_DevSandBox"), QStringLiteral("ENV_PF_DevSandBox")});
+    store->AddProperty(
+        {QStringLiteral("ThirdPartyInstaller"), QStringLiteral("PF_SandBox"), QStringLiteral("ENV_PF_SandBox")});
     if (!HasDeveloperID()) return;
     TBuildType* dev = AddBuildType(QStringLiteral("DeveloperID"), QStringLiteral("Developer ID"), 31);
     for (const char* key : {"AppleID", "AppSpecificPassword", "DeveloperIDCert", "StapleTicket"})
@@ -125,13 +132,18 @@ bool TOSXPlatformBase::CheckProject(const IPtr<IInterface>& project, QStringList
     }
     if (const auto p = Supports<ICustomProject>(project)) {
         const QString type = p->GetApplicationType();
-        static const QStringList kTypes = {QStringLiteral("Console"), QStringLiteral("Library"), QStringLiteral("Package"),
-                                           QStringLiteral("StaticLibrary"), QStringLiteral("CppConsoleApplication"),
-                                           QStringLiteral("CppDynamicLibrary"), QStringLiteral("CppPackage"),
+        static const QStringList kTypes = {QStringLiteral("Console"),
+                                           QStringLiteral("Library"),
+                                           QStringLiteral("Package"),
+                                           QStringLiteral("StaticLibrary"),
+                                           QStringLiteral("CppConsoleApplication"),
+                                           QStringLiteral("CppDynamicLibrary"),
+                                           QStringLiteral("CppPackage"),
                                            QStringLiteral("CppStaticLibrary")};
         if (!type.isEmpty() && !kTypes.contains(type, Qt::CaseInsensitive)) {
             result = false;
-            messages.append(Format(QStringLiteral("The project is of type \"%s\" which is not supported by %s."), {type, d}));
+            messages.append(
+                Format(QStringLiteral("The project is of type \"%s\" which is not supported by %s."), {type, d}));
         }
     }
     if (const auto configs = ProjectBuildConfigurations(project))
@@ -149,7 +161,8 @@ bool TOSXPlatformBase::CheckProject(const IPtr<IInterface>& project, QStringList
             messages.append(QStringLiteral("The project uses Loom forms or has references to the Loom designer."));
         }
         QList<TModuleEntry> entries;
-        if (const auto updater = Supports<IModuleUpdater>(project)) entries << updater->GetUsedModules() << updater->GetRequiredModules();
+        if (const auto updater = Supports<IModuleUpdater>(project))
+            entries << updater->GetUsedModules() << updater->GetRequiredModules();
         entries << codeManager->GetModuleEntries();
         QMap<QString, int> recorded;
         for (const TModuleEntry& e : entries) {
@@ -192,13 +205,14 @@ void TOSXPlatformBase::InitializeProject(const IPtr<IInterface>& project)
     if (!configs || !configs->BaseConfiguration()) return;
     TBuildConfiguration* pc = configs->BaseConfiguration()->PlatformConfiguration(GetName());
     pc->SetValue(QStringLiteral("VerInfo_Keys"),
-                 QStringLiteral("CFBundleName=$(MSBuildProjectName);CFBundleDisplayName=$(MSBuildProjectName);"
-                                "CFBundleIdentifier=$(MSBuildProjectName);CFBundleVersion=1.0.0;CFBundleShortVersionString=1.0.0;"
-                                "CFBundlePackageType=APPL;CFBundleSignature=????;CFBundleAllowMixedLocalizations=YES;"
-                                "CFBundleExecutable=$(MSBuildProjectName);NSHighResolutionCapable=true;"
-                                "LSApplicationCategoryType=public.app-category.utilities;"
-                                "NSLocationUsageDescription=The reason for accessing the location information of the user;"
-                                "NSContactsUsageDescription=The reason for accessing the contacts"));
+                 QStringLiteral(
+                     "CFBundleName=$(MSBuildProjectName);CFBundleDisplayName=$(MSBuildProjectName);"
+                     "CFBundleIdentifier=$(MSBuildProjectName);CFBundleVersion=1.0.0;CFBundleShortVersionString=1.0.0;"
+                     "CFBundlePackageType=APPL;CFBundleSignature=????;CFBundleAllowMixedLocalizations=YES;"
+                     "CFBundleExecutable=$(MSBuildProjectName);NSHighResolutionCapable=true;"
+                     "LSApplicationCategoryType=public.app-category.utilities;"
+                     "NSLocationUsageDescription=The reason for accessing the location information of the user;"
+                     "NSContactsUsageDescription=The reason for accessing the contacts"));
     pc->SetValue(QStringLiteral("BT_BuildType"), QStringLiteral("Debug"));
     if (Supports<IProjectVersionInfo>(project)) {
         const auto codeManager = Supports<ICodeManagerProject>(project);
@@ -207,9 +221,14 @@ void TOSXPlatformBase::InitializeProject(const IPtr<IInterface>& project)
     kx::targets::SetRemoteDebugDefaults(configs.get(), GetName());
 }
 
-TOSX32Platform::TOSX32Platform() : TOSXPlatformBase(QStringLiteral("OSX32"), QStringLiteral("macOS 32-bit"), QStringLiteral("OSX")) {}
+TOSX32Platform::TOSX32Platform()
+    : TOSXPlatformBase(QStringLiteral("OSX32"), QStringLiteral("macOS 32-bit"), QStringLiteral("OSX"))
+{}
 
-QString TOSX32Platform::DefaultOSX32Namespaces() { return kx::targets::NamespaceSearchPaths(QStringLiteral("OSX32"), kDefaultNamespaces); }
+QString TOSX32Platform::DefaultOSX32Namespaces()
+{
+    return kx::targets::NamespaceSearchPaths(QStringLiteral("OSX32"), kDefaultNamespaces);
+}
 
 void TOSX32Platform::InitExtensionMaps()
 {
@@ -219,9 +238,14 @@ void TOSX32Platform::InitExtensionMaps()
     AddFileExtension(11, QStringLiteral(".dylib.rsm"));
 }
 
-TOSX64Platform::TOSX64Platform() : TOSXPlatformBase(QStringLiteral("OSX64"), QStringLiteral("macOS 64-bit"), QStringLiteral("OSX64")) {}
+TOSX64Platform::TOSX64Platform()
+    : TOSXPlatformBase(QStringLiteral("OSX64"), QStringLiteral("macOS 64-bit"), QStringLiteral("OSX64"))
+{}
 
-QString TOSX64Platform::DefaultOSX64Namespaces() { return kx::targets::NamespaceSearchPaths(QStringLiteral("OSX64"), kDefaultNamespaces); }
+QString TOSX64Platform::DefaultOSX64Namespaces()
+{
+    return kx::targets::NamespaceSearchPaths(QStringLiteral("OSX64"), kDefaultNamespaces);
+}
 
 bool TOSX64Platform::IsAvailable(const QString& personality)
 {
@@ -243,10 +267,7 @@ void Initialize()
     }
 }
 
-void initialization()
-{
-    AddMacDevices();
-}
+void initialization() { AddMacDevices(); }
 
 void Finalize() { gRegistrations.reset(); }
 

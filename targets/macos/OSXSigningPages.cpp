@@ -74,14 +74,19 @@ TOSXSandBoxFrameBase::TOSXSandBoxFrameBase(TComponent* AOwner, const QString& Pl
     edMacDeveloper = AddEdit(layout, QStringLiteral("3rd Party Mac &Developer Certificate"), lbMacDeveloper);
     edThirdParty = AddEdit(layout, QStringLiteral("3rd Party Mac &Installer Certificate"), lbThirdParty);
     layout->addStretch(1);
-    QObject::connect(edMacDeveloper, &QLineEdit::textChanged, form, [this](const QString& t) { FMacDeveloperProfile = t; });
-    QObject::connect(edThirdParty, &QLineEdit::textChanged, form, [this](const QString& t) { FThirdPartyInstaller = t; });
+    QObject::connect(edMacDeveloper, &QLineEdit::textChanged, form,
+                     [this](const QString& t) { FMacDeveloperProfile = t; });
+    QObject::connect(edThirdParty, &QLineEdit::textChanged, form,
+                     [this](const QString& t) { FThirdPartyInstaller = t; });
 }
 
 void TOSXSandBoxFrameBase::SetMacDeveloperProfile(const QString& Value) { edMacDeveloper->setText(Value); }
 void TOSXSandBoxFrameBase::SetThirdPartyInstaller(const QString& Value) { edThirdParty->setText(Value); }
 
-QString TOSXSandBoxFrameBase::LegacySection() const { return QStringLiteral("Provision\\") + FPlatform + QStringLiteral("-AppStore"); }
+QString TOSXSandBoxFrameBase::LegacySection() const
+{
+    return QStringLiteral("Provision\\") + FPlatform + QStringLiteral("-AppStore");
+}
 
 void TOSXSandBoxFrameBase::SetConfiguration(TBuildConfiguration* Config, const IPtr<IInterface>&)
 {
@@ -137,12 +142,15 @@ TOSX64DeveloperIDFrame::TOSX64DeveloperIDFrame(TComponent* AOwner) : TBasePlatfo
     edAppSpecificPassword = AddEdit(layout, QStringLiteral("App-specific Password"), lbAppSpecificPassword);
     edAppSpecificPassword->setEchoMode(QLineEdit::Password);
     edDeveloperIDCert = AddEdit(layout, QStringLiteral("Developer ID Application Certificate"), lbDeveloperIDCert);
-    cbStapleTicket = new QCheckBox(QStringLiteral("Attach a ticket to the notarized application to allow it to run offline"));
+    cbStapleTicket =
+        new QCheckBox(QStringLiteral("Attach a ticket to the notarized application to allow it to run offline"));
     layout->addWidget(cbStapleTicket);
     layout->addStretch(1);
     QObject::connect(edAppleID, &QLineEdit::textChanged, form, [this](const QString& t) { FAppleID = t; });
-    QObject::connect(edAppSpecificPassword, &QLineEdit::textChanged, form, [this](const QString& t) { FAppSpecificPassword = t; });
-    QObject::connect(edDeveloperIDCert, &QLineEdit::textChanged, form, [this](const QString& t) { FDeveloperIDCert = t; });
+    QObject::connect(edAppSpecificPassword, &QLineEdit::textChanged, form,
+                     [this](const QString& t) { FAppSpecificPassword = t; });
+    QObject::connect(edDeveloperIDCert, &QLineEdit::textChanged, form,
+                     [this](const QString& t) { FDeveloperIDCert = t; });
     QObject::connect(cbStapleTicket, &QCheckBox::toggled, form, [this](bool on) { FStapleTicket = on; });
 }
 
@@ -174,7 +182,8 @@ void TOSX64DeveloperIDFrame::LoadEnvOptions()
     try {
         TRegistryIniFile* ini = AppIniFile();
         SetAppleID(ini->ReadString(sDeveloperIDSection, QStringLiteral("AppleID"), QString()));
-        SetAppSpecificPassword(Cryptutils::DecryptPassword(ini->ReadString(sDeveloperIDSection, QStringLiteral("AppSpecificPassword"), QString())));
+        SetAppSpecificPassword(Cryptutils::DecryptPassword(
+            ini->ReadString(sDeveloperIDSection, QStringLiteral("AppSpecificPassword"), QString())));
         SetDeveloperIDCert(ini->ReadString(sDeveloperIDSection, QStringLiteral("DeveloperIDCert"), QString()));
         SetStapleTicket(ini->ReadBool(sDeveloperIDSection, QStringLiteral("StapleTicket"), false));
     } catch (const ENonAIRException&) {
@@ -190,14 +199,16 @@ void TOSX64DeveloperIDFrame::WriteEnvOptions()
     WriteEnvFile([this](TEnvFileWriter& env) {
         const QString c = Condition(QStringLiteral("OSX64"));
         env.SetProperty(QStringLiteral("ENV_PF_AppleID"), FAppleID, c);
-        env.SetProperty(QStringLiteral("ENV_PF_AppSpecificPassword"), Cryptutils::EncryptPassword(FAppSpecificPassword), c);
+        env.SetProperty(QStringLiteral("ENV_PF_AppSpecificPassword"), Cryptutils::EncryptPassword(FAppSpecificPassword),
+                        c);
         env.SetProperty(QStringLiteral("ENV_PF_DeveloperIDCert"), FDeveloperIDCert, c);
         env.SetProperty(QStringLiteral("ENV_PF_StapleTicket"), BoolText(FStapleTicket), c);
     });
     try {
         TRegistryIniFile* ini = AppIniFile();
         ini->WriteString(sDeveloperIDSection, QStringLiteral("AppleID"), FAppleID);
-        ini->WriteString(sDeveloperIDSection, QStringLiteral("AppSpecificPassword"), Cryptutils::EncryptPassword(FAppSpecificPassword));
+        ini->WriteString(sDeveloperIDSection, QStringLiteral("AppSpecificPassword"),
+                         Cryptutils::EncryptPassword(FAppSpecificPassword));
         ini->WriteString(sDeveloperIDSection, QStringLiteral("DeveloperIDCert"), FDeveloperIDCert);
         ini->WriteBool(sDeveloperIDSection, QStringLiteral("StapleTicket"), FStapleTicket);
     } catch (...) {
@@ -209,21 +220,21 @@ void TOSX64DeveloperIDFrame::WriteEnvOptions()
 
 } // namespace OSXSigningPages
 
-#define KX_OSX_PAGE_UNIT(Unit, Frame, Platform, BuildType)                                                       \
-    namespace Unit {                                                                                              \
-    namespace {                                                                                                   \
-    const TPlatformConfigFrameClass kFrameClass{                                                                  \
-        QStringLiteral(#Frame), [](TComponent* owner) -> TBasePlatformConfigFrame* {                              \
-            return new OSXSigningPages::Frame(owner);                                                             \
-        }};                                                                                                       \
-    kx::RegistrationHandle gFrame;                                                                                \
-    }                                                                                                             \
-    void Initialize()                                                                                             \
-    {                                                                                                             \
-        if (PlatformManager().PlatformExists(QStringLiteral(Platform)))                                           \
-            gFrame = kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); \
-    }                                                                                                             \
-    void finalization() { gFrame.reset(); }                                                                       \
+#define KX_OSX_PAGE_UNIT(Unit, Frame, Platform, BuildType)                                                             \
+    namespace Unit {                                                                                                   \
+    namespace {                                                                                                        \
+    const TPlatformConfigFrameClass kFrameClass{                                                                       \
+        QStringLiteral(#Frame),                                                                                        \
+        [](TComponent* owner) -> TBasePlatformConfigFrame* { return new OSXSigningPages::Frame(owner); }};             \
+    kx::RegistrationHandle gFrame;                                                                                     \
+    }                                                                                                                  \
+    void Initialize()                                                                                                  \
+    {                                                                                                                  \
+        if (PlatformManager().PlatformExists(QStringLiteral(Platform)))                                                \
+            gFrame =                                                                                                   \
+                kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass);  \
+    }                                                                                                                  \
+    void finalization() { gFrame.reset(); }                                                                            \
     }
 
 KX_OSX_PAGE_UNIT(OSXSandBoxPage, TOSXSandBoxFrame, "OSX32", "AppStore")

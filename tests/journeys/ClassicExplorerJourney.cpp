@@ -22,8 +22,7 @@ QStringList failuresOf(const QStringList& errors, const QString& package)
 {
     QStringList found;
     for (const QString& e : errors)
-        if (e.startsWith(package + QLatin1Char(':')))
-            found << e;
+        if (e.startsWith(package + QLatin1Char(':'))) found << e;
     return found;
 }
 
@@ -32,7 +31,8 @@ TEST(Journey, TheClassicExplorerLoadsBesideItsDefinitionFile)
     ASSERT_TRUE(QFile::exists(QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("RuD.DbI"))));
     kx::DialogScript::clear();
     JourneyHost host;
-    EXPECT_TRUE(failuresOf(host.errors(), QStringLiteral("classicdbbrowser")).isEmpty()) << qPrintable(host.errors().join('\n'));
+    EXPECT_TRUE(failuresOf(host.errors(), QStringLiteral("classicdbbrowser")).isEmpty())
+        << qPrintable(host.errors().join('\n'));
     const kx::PackageStatus* status = kx::PackageLoader::host()->find(QStringLiteral("classicdbbrowser"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->state, kx::PackageState::Registered);
@@ -47,18 +47,19 @@ TEST(Journey, WithoutItsDefinitionFileTheClassicExplorerFailsAndTheOthersLoad)
         QByteArray definitions; // empty: no file
         QString message;
     } cases[] = {
-        { "missing", QByteArray(),
-          QStringLiteral("RuD.DbI was not found or identified.  It is needed to explore databases") },
-        { "other version", "[Version]\nRuDVersion=2.00\n",
-          QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 2.00") },
+        {"missing", QByteArray(),
+         QStringLiteral("RuD.DbI was not found or identified.  It is needed to explore databases")},
+        {"other version", "[Version]\nRuDVersion=2.00\n",
+         QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 2.00")},
     };
     const QDir built(JourneyHost::packageFolder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        for (const char* package : { "classicdbbrowser.so", "comserverbase.so" })
-            ASSERT_TRUE(QFile::copy(built.filePath(QString::fromLatin1(package)), dir.filePath(QString::fromLatin1(package))));
+        for (const char* package : {"classicdbbrowser.so", "comserverbase.so"})
+            ASSERT_TRUE(
+                QFile::copy(built.filePath(QString::fromLatin1(package)), dir.filePath(QString::fromLatin1(package))));
         if (!c.definitions.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("RuD.DbI")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -77,9 +78,8 @@ TEST(Journey, WithoutItsDefinitionFileTheClassicExplorerFailsAndTheOthersLoad)
         EXPECT_EQ(other->state, kx::PackageState::Registered);
         QStringList shown;
         for (const kx::DialogRecord& d : kx::DialogScript::asked())
-            if (d.type == mtError)
-                shown << d.text;
-        EXPECT_EQ(shown, QStringList { c.message });
+            if (d.type == mtError) shown << d.text;
+        EXPECT_EQ(shown, QStringList{c.message});
         app.stop();
     }
 }

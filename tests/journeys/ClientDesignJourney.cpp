@@ -85,9 +85,9 @@ TEST(Journey, ARestConnectionOnAFormTestsItselfAndGeneratesItsClientClasses)
     // form, which names the module's own class.
     const IPtr<IComponentDesigner> modules = Designers()->FindByExtension(QStringLiteral("ofm"));
     ASSERT_TRUE(modules);
-    IPtr<IRoot> module = modules->CreateFromStream(
-        {}, QDir(work.path()).filePath(QStringLiteral("ClientModuleUnit1.pas")), {},
-        TDatedStream{"object ClientModule1: TClientModule1\nend\n", -1}, {}, {});
+    IPtr<IRoot> module =
+        modules->CreateFromStream({}, QDir(work.path()).filePath(QStringLiteral("ClientModuleUnit1.pas")), {},
+                                  TDatedStream{"object ClientModule1: TClientModule1\nend\n", -1}, {}, {});
     module->Open();
     ASSERT_TRUE(module->GetRootComponent());
     EXPECT_EQ(module->GetRootComponent()->Name(), QStringLiteral("ClientModule1"));
@@ -178,7 +178,7 @@ QStringList structureShown()
     IPtr<IOTAStructureNode> root;
     if (!context || context->GetRootStructureNode(0, root) != S_OK) return out;
     std::function<void(const IPtr<IOTAStructureNode>&, const QString&)> walk = [&](const IPtr<IOTAStructureNode>& n,
-                                                                                    const QString& indent) {
+                                                                                   const QString& indent) {
         out << indent + n->GetCaption();
         for (int i = 0; i < n->GetChildCount(); ++i) walk(n->GetStructureChild(i), indent + QStringLiteral("  "));
     };
@@ -192,12 +192,13 @@ IPtr<IOTAStructureNode> shownNode(const QString& caption)
     const IPtr<IOTAStructureContext> context = StructureView()->GetStructureContext();
     IPtr<IOTAStructureNode> root;
     if (!context || context->GetRootStructureNode(0, root) != S_OK) return {};
-    std::function<IPtr<IOTAStructureNode>(const IPtr<IOTAStructureNode>&)> find = [&](const IPtr<IOTAStructureNode>& n) {
-        if (n->GetCaption() == caption) return n;
-        for (int i = 0; i < n->GetChildCount(); ++i)
-            if (IPtr<IOTAStructureNode> f = find(n->GetStructureChild(i))) return f;
-        return IPtr<IOTAStructureNode>();
-    };
+    std::function<IPtr<IOTAStructureNode>(const IPtr<IOTAStructureNode>&)> find =
+        [&](const IPtr<IOTAStructureNode>& n) {
+            if (n->GetCaption() == caption) return n;
+            for (int i = 0; i < n->GetChildCount(); ++i)
+                if (IPtr<IOTAStructureNode> f = find(n->GetStructureChild(i))) return f;
+            return IPtr<IOTAStructureNode>();
+        };
     return find(root);
 }
 
@@ -224,7 +225,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     const QString db = work.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(db, "CREATE TABLE ORDERS (ID INTEGER PRIMARY KEY, \"Last Name\" TEXT);\n"
                                "CREATE TABLE CUSTOMERS (CUSTNO INTEGER);\n");
-    writeText(work.filePath(QStringLiteral("connections.vvreg")), QStringLiteral("[ShopDB]\nDriverName=Sqlite\nDatabase=%1\n").arg(db));
+    writeText(work.filePath(QStringLiteral("connections.vvreg")),
+              QStringLiteral("[ShopDB]\nDriverName=Sqlite\nDatabase=%1\n").arg(db));
     writeText(work.filePath(QStringLiteral("drivers.vvreg")),
               QStringLiteral("[Installed Drivers]\nSqlite=1\nTrace=1\n[Sqlite]\nDisplayName=SQLite files\n"
                              "[Trace]\nDelegateDriver=True\n"));
@@ -244,7 +246,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     // A new module with no unit declaring a class of its own is the host's data module.
     ASSERT_TRUE(ClassOf(*module->GetRootComponent()));
     EXPECT_EQ(ClassOf(*module->GetRootComponent())->ClassName, QByteArray("TDataModule"));
-    EXPECT_EQ(Supports<IComponentDesignerName>(module)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
+    EXPECT_EQ(Supports<IComponentDesignerName>(module)->GetComponentDesignerName(),
+              QStringLiteral("TDataModuleDesigner"));
     EXPECT_EQ(structureShown(), QStringList{"DataModule1: TDataModule"});
     const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));
     const TPersistentClass dataSetClass = GetClass(QStringLiteral("TSQLDataSet"));
@@ -283,7 +286,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
         form->findChild<QPushButton*>(QStringLiteral("GetTablesButton"))->click();
         auto* list = form->findChild<QListWidget*>(QStringLiteral("TableList"));
         for (int i = 0; i < list->count(); ++i) tables << list->item(i)->text();
-        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select * from ORDERS"));
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))
+            ->setPlainText(QStringLiteral("select * from ORDERS"));
     };
     build.press = {QStringLiteral("OkButton")};
     kx::DialogScript::push(build);
@@ -347,9 +351,10 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     // The monitor from the palette page of the SQL components, set up in the
     // inspector, traces what the data set's Execute verb runs into its file.
     QStringList page;
-    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("veVizeriv"))) page << QString::fromUtf8(e.Class->ClassName);
-    EXPECT_EQ(page, (QStringList{"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable", "TSqlServerMethod",
-                                 "TSQLMonitor"}));
+    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("veVizeriv")))
+        page << QString::fromUtf8(e.Class->ClassName);
+    EXPECT_EQ(page, (QStringList{"TSQLConnection", "TSQLDataSet", "TSQLQuery", "TSQLStoredProc", "TSQLTable",
+                                 "TSqlServerMethod", "TSQLMonitor"}));
     TComponent* monitor = designer->CreateComponent(GetClass(QStringLiteral("TSQLMonitor")));
     ASSERT_TRUE(monitor);
     inspect(rows, designer, monitor);
@@ -400,15 +405,16 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     // The Structure view, figured again after each change: the data sets
     // and the monitor under the connection's node, the data source apart.
     const QString connectionCaption = QStringLiteral("Sqlite (%1)").arg(connection->Name());
-    EXPECT_EQ(structureShown(), (QStringList{"DataModule1: TDataModule", "  " + connectionCaption, "    Query (SQLDataSet1)",
-                                             "    SQLMonitor (SQLMonitor1)", "    CUSTOMERS (SQLTable1)",
-                                             "  DataSource1: TDataSource"}));
+    EXPECT_EQ(structureShown(),
+              (QStringList{"DataModule1: TDataModule", "  " + connectionCaption, "    Query (SQLDataSet1)",
+                           "    SQLMonitor (SQLMonitor1)", "    CUSTOMERS (SQLTable1)", "  DataSource1: TDataSource"}));
     // A data set without a connection, dropped onto the connection's node
     // in the view, takes that connection.
     TComponent* loose = designer->CreateComponent(GetClass(QStringLiteral("TSQLQuery")));
     EXPECT_TRUE(structureShown().contains(QStringLiteral("  Query (SQLQuery1)")));
     ASSERT_TRUE(ActiveDesignerStructure());
-    EXPECT_FALSE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")), shownNode(connectionCaption)))
+    EXPECT_FALSE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")),
+                                                     shownNode(connectionCaption)))
         << "the connection has no connection name yet";
     inspect(rows, designer, connection);
     // (the row's name is starred while a setting differs from the named
@@ -416,7 +422,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     int connectionNameRow = rows.Find(QStringLiteral("ConnectionName"));
     if (connectionNameRow < 0) connectionNameRow = rowOf(rows, "ConnectionName*");
     rows.SetValue(connectionNameRow, QStringLiteral("ShopDB"));
-    EXPECT_TRUE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")), shownNode(connectionCaption)));
+    EXPECT_TRUE(ActiveDesignerStructure()->DropNode(shownNode(QStringLiteral("Query (SQLQuery1)")),
+                                                    shownNode(connectionCaption)));
     inspect(rows, designer, loose);
     EXPECT_EQ(rows.Value(rowOf(rows, "SQLConnection")), connection->Name());
     EXPECT_TRUE(structureShown().contains(QStringLiteral("    Query (SQLQuery1)")));
@@ -434,7 +441,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
         // What a reference to "DataModule1.SQLConnection1" resolves to.
         orders->SQLConnection = dynamic_cast<TSQLConnection*>(connection);
         Supports<IDesigner>(second)->Modified();
-        EXPECT_EQ(structureShown(), (QStringList{"DataModule2: TDataModule", "  ShopDB (Implied Sql Connection)", "    Query (SQLDataSet1)"}));
+        EXPECT_EQ(structureShown(), (QStringList{"DataModule2: TDataModule", "  ShopDB (Implied Sql Connection)",
+                                                 "    Query (SQLDataSet1)"}));
         second->Close();
     }
     EXPECT_TRUE(structureShown().isEmpty()) << "the view shows no designer once the second one closed";
@@ -451,13 +459,15 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
     own.onForm = [&](QWidget* form) {
         auto* list = form->findChild<QListWidget*>(QStringLiteral("TableList"));
         for (int i = 0; i < list->count(); ++i) builderTables << list->item(i)->text();
-        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select CUSTNO from CUSTOMERS"));
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))
+            ->setPlainText(QStringLiteral("select CUSTNO from CUSTOMERS"));
     };
     own.press = {QStringLiteral("OkButton")};
     kx::DialogScript::push(own);
     rows.Edit(rows.Find(QStringLiteral("DataSet.CommandText")));
     EXPECT_EQ(builderTables, (QStringList{"CUSTOMERS", "ORDERS"}));
-    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("DataSet.CommandText"))), QStringLiteral("select CUSTNO from CUSTOMERS"));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("DataSet.CommandText"))),
+              QStringLiteral("select CUSTNO from CUSTOMERS"));
 
     module->Close();
     kx::DialogScript::clear();

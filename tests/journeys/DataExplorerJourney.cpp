@@ -64,8 +64,7 @@ struct Explorer {
         view->expand(parent);
         QApplication::processEvents();
         QStringList texts;
-        for (int r = 0; r < model()->rowCount(parent); ++r)
-            texts << model()->index(r, 0, parent).data().toString();
+        for (int r = 0; r < model()->rowCount(parent); ++r) texts << model()->index(r, 0, parent).data().toString();
         return texts;
     }
     // The node of a path of texts ("veVizeriv/Sqlite/Shop"), each parent
@@ -80,10 +79,8 @@ struct Explorer {
             }
             QModelIndex found;
             for (int r = 0; r < model()->rowCount(node) && !found.isValid(); ++r)
-                if (model()->index(r, 0, node).data().toString() == text)
-                    found = model()->index(r, 0, node);
-            if (!found.isValid())
-                return {};
+                if (model()->index(r, 0, node).data().toString() == text) found = model()->index(r, 0, node);
+            if (!found.isValid()) return {};
             node = found;
         }
         return node;
@@ -96,8 +93,7 @@ struct Explorer {
         view->setCurrentIndex(node);
         emit view->customContextMenuRequested(view->visualRect(node).center());
         QMenu* menu = view->parentWidget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!menu)
-            return false;
+        if (!menu) return false;
         for (QAction* a : menu->actions()) {
             if (a->text() == caption && a->isVisible() && a->isEnabled()) {
                 menu->close();
@@ -121,8 +117,7 @@ QWidget* tab(const QString& caption)
 {
     QTabWidget* tabs = kx::editorArea();
     for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
-            return tabs->widget(i);
+        if (tabs->tabText(i) == caption) return tabs->widget(i);
     return nullptr;
 }
 
@@ -160,8 +155,7 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     ASSERT_TRUE(host.click(QStringLiteral("ViewDataExplorerMenuItem")));
     TDockableToolbarForm* form = nullptr;
     for (TDockableToolbarForm* f : kx::dockableToolbarForms())
-        if (f->DeskSection() == QLatin1String("DataExplorerContainer"))
-            form = f;
+        if (f->DeskSection() == QLatin1String("DataExplorerContainer")) form = f;
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->Visible());
     ASSERT_TRUE(form->DockWidget());
@@ -172,7 +166,8 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
 
     // Both roots; the DadoVAD definition lists the same tables.
     EXPECT_EQ(e.children(QModelIndex()), QStringList({"veVizeriv", "DadoVAD"}));
-    EXPECT_EQ(e.children(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables"))),
+              QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
 
     // The root and the drivers; the connection closed until its lists are read.
     const QModelIndex root = e.at(QStringLiteral("veVizeriv"));
@@ -184,10 +179,12 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     ASSERT_TRUE(shop.isValid());
     const qint64 closedPicture = shop.data(Qt::DecorationRole).value<QIcon>().cacheKey();
     EXPECT_EQ(e.children(shop), QStringList({"Tables", "Views", "Procedures"}));
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))),
+              QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders"))),
               QStringList({"Indices", "Id", "Total"}));
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders/Indices"))), QStringList({"IX_Total"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders/Indices"))),
+              QStringList({"IX_Total"}));
     shop = e.at(QStringLiteral("veVizeriv/Sqlite/Shop"));
     EXPECT_NE(shop.data(Qt::DecorationRole).value<QIcon>().cacheKey(), closedPicture) << "connected";
 
@@ -208,10 +205,10 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
         ASSERT_GE(r.Find(QStringLiteral("Properties.Database")), 0);
         EXPECT_EQ(r.Value(r.Find(QStringLiteral("Properties.Database"))), db);
         QStringList shown;
-        for (int i = 0; i < r.Count(); ++i)
-            shown << r.At(i).Path + u'=' + r.Value(i);
+        for (int i = 0; i < r.Count(); ++i) shown << r.At(i).Path + u'=' + r.Value(i);
         for (const char* secret : {"Properties.Password=********", "Properties.DSAuthenticationPassword=********"})
-            EXPECT_TRUE(shown.contains(QString::fromLatin1(secret))) << secret << " in " << shown.join(' ').toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(secret)))
+                << secret << " in " << shown.join(' ').toStdString();
         qInstallMessageHandler(previous);
         for (const QString& line : gMessages + shown)
             EXPECT_FALSE(line.contains(kShopPassword) || line.contains(kShopDSPassword)) << line.toStdString();
@@ -231,7 +228,8 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
 
     // View on the table "KEEP" in both trees: its own row and its column
     // named as it is (KEEP has three rows).
-    for (const char* path : {"veVizeriv/Sqlite/Shop/Tables/\"\"\"KEEP\"\"\"", "DadoVAD/SQLite/Shop DV/Tables/\"\"\"KEEP\"\"\""}) {
+    for (const char* path :
+         {"veVizeriv/Sqlite/Shop/Tables/\"\"\"KEEP\"\"\"", "DadoVAD/SQLite/Shop DV/Tables/\"\"\"KEEP\"\"\""}) {
         SCOPED_TRACE(path);
         const int before = kx::editorArea()->count();
         ASSERT_TRUE(e.choose(e.at(QString::fromUtf8(path)), QStringLiteral("&View")));
@@ -262,8 +260,7 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     edit.onForm = [&shown](QWidget* f) {
         auto* g = f->findChild<QTableWidget*>();
         ASSERT_TRUE(g);
-        for (int r = 0; r < g->rowCount(); ++r)
-            shown << g->item(r, 0)->text() + u'=' + g->item(r, 1)->text();
+        for (int r = 0; r < g->rowCount(); ++r) shown << g->item(r, 0)->text() + u'=' + g->item(r, 1)->text();
         auto* add = f->findChild<QPushButton*>(QStringLiteral("ButtonAdd"));
         ASSERT_TRUE(add);
         add->click();
@@ -296,12 +293,14 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     QApplication::processEvents();
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT name FROM pragma_table_info('Things');").trimmed(), "Code");
     EXPECT_TRUE(tab(QStringLiteral("Shop: Alter Things"))) << "the tab is renamed";
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders", "Things"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))),
+              QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders", "Things"}));
 
     // Drop: the table and its node go, without a question.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Things")), QStringLiteral("&Drop")));
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM sqlite_master WHERE name = 'Things';").trimmed(), "0");
-    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))),
+              QStringList({"\"\"\"KEEP\"\"\"", "KEEP", "Orders"}));
 
     // The table "KEEP" (its quotes part of its name) shows its own columns,
     // and Drop drops that table: KEEP keeps its three rows.
@@ -310,8 +309,9 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     EXPECT_EQ(keepChildren.mid(std::max<qsizetype>(0, keepChildren.size() - 2)), QStringList({"Id", "x\"; --"}))
         << keepChildren.join(u',').toStdString();
     ASSERT_TRUE(e.choose(e.at(quotedKeep), QStringLiteral("&Drop")));
-    EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;").trimmed(),
-              "KEEP\nOrders");
+    EXPECT_EQ(
+        kxtest::RunSqliteShell(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;").trimmed(),
+        "KEEP\nOrders");
     EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM KEEP;").trimmed(), "3");
     EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"KEEP", "Orders"}));
 
@@ -323,13 +323,16 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     // The registration package's drivers go with it, and come back.
     kx::PackageLoader* loader = kx::PackageLoader::host();
     QString error;
-    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriverfull")), &error)) << qPrintable(error);
-    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriver")), &error)) << qPrintable(error);
+    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriverfull")), &error))
+        << qPrintable(error);
+    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriver")), &error))
+        << qPrintable(error);
     QStringList left = e.children(e.at(QStringLiteral("veVizeriv")));
     EXPECT_FALSE(left.contains(QStringLiteral("Sqlite"))) << left.join(',').toStdString();
     EXPECT_FALSE(left.contains(QStringLiteral("MySQL")));
     EXPECT_TRUE(left.contains(QStringLiteral("Quillite Server")));
-    ASSERT_TRUE(kx::LoadPackage(QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("dbviewsqldriver.so")), &error))
+    ASSERT_TRUE(
+        kx::LoadPackage(QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("dbviewsqldriver.so")), &error))
         << qPrintable(error);
     left = e.children(e.at(QStringLiteral("veVizeriv")));
     EXPECT_TRUE(left.contains(QStringLiteral("Sqlite")));
@@ -338,8 +341,7 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
 
 // Journey over a private MariaDB server: the connection's procedures in the
 // tree, and a stored procedure run from its View tab, its output shown.
-class DataExplorerServerJourney
-    : public dbservers::ServerSuite<DataExplorerServerJourney, dbservers::MariaDbServer> {
+class DataExplorerServerJourney : public dbservers::ServerSuite<DataExplorerServerJourney, dbservers::MariaDbServer> {
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
@@ -373,8 +375,7 @@ TEST_F(DataExplorerServerJourney, AStoredProcedureRunsFromTheTree)
     ASSERT_TRUE(host.click(QStringLiteral("ViewDataExplorerMenuItem")));
     TDockableToolbarForm* form = nullptr;
     for (TDockableToolbarForm* f : kx::dockableToolbarForms())
-        if (f->DeskSection() == QLatin1String("DataExplorerContainer"))
-            form = f;
+        if (f->DeskSection() == QLatin1String("DataExplorerContainer")) form = f;
     ASSERT_TRUE(form);
     Explorer e;
     e.view = form->Widget()->findChild<QTreeView*>(QStringLiteral("VirtualStringTree1"));
@@ -394,16 +395,14 @@ TEST_F(DataExplorerServerJourney, AStoredProcedureRunsFromTheTree)
 
     QToolButton* execute = nullptr;
     for (QToolButton* b : method->findChildren<QToolButton*>())
-        if (b->toolTip() == QLatin1String("Execute method"))
-            execute = b;
+        if (b->toolTip() == QLatin1String("Execute method")) execute = b;
     ASSERT_TRUE(execute);
     execute->click();
     QApplication::processEvents();
     EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), "orders (ptOutput)");
     QLineEdit* value = nullptr;
     for (QLineEdit* l : method->findChildren<QLineEdit*>())
-        if (!qobject_cast<QComboBox*>(l->parentWidget()))
-            value = l;
+        if (!qobject_cast<QComboBox*>(l->parentWidget())) value = l;
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), "3");
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty()) << "no error shown";

@@ -79,8 +79,8 @@ struct VendorGdbOnPath {
     VendorGdbOnPath()
     {
         const QString real = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        ok = dir.isValid() && !real.isEmpty() &&
-             QFile::link(qEnvironmentVariable("KX_VENDOR_GDB"), dir.filePath(QStringLiteral("gdb")));
+        ok = dir.isValid() && !real.isEmpty()
+             && QFile::link(qEnvironmentVariable("KX_VENDOR_GDB"), dir.filePath(QStringLiteral("gdb")));
         qputenv("KX_REAL_GDB", QFile::encodeName(real));
         qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
@@ -103,7 +103,8 @@ TEST(Journey, DebugACProgramToABreakpointAndReset)
         f.write(kDebuggee);
     }
     QProcess cc;
-    cc.start(QStringLiteral("cc"), {QStringLiteral("-g"), QStringLiteral("-O0"), QStringLiteral("-o"), program, source});
+    cc.start(QStringLiteral("cc"),
+             {QStringLiteral("-g"), QStringLiteral("-O0"), QStringLiteral("-o"), program, source});
     ASSERT_TRUE(cc.waitForFinished(120000));
     ASSERT_EQ(cc.exitCode(), 0) << cc.readAll().toStdString();
 
@@ -114,7 +115,8 @@ TEST(Journey, DebugACProgramToABreakpointAndReset)
     kx::DialogAnswer load;
     load.result = mrCancel;
     load.onForm = [&](QWidget* form) {
-        ASSERT_TRUE(choose(qobject_cast<QComboBox*>(buddyOf(form, QStringLiteral("&Debugger:"))), sBuiltinLinux64Debugger));
+        ASSERT_TRUE(
+            choose(qobject_cast<QComboBox*>(buddyOf(form, QStringLiteral("&Debugger:"))), sBuiltinLinux64Debugger));
         auto* prog = qobject_cast<QComboBox*>(buddyOf(form, QStringLiteral("&Program:")));
         auto* dir = qobject_cast<QComboBox*>(buddyOf(form, QStringLiteral("&Working directory:")));
         ASSERT_TRUE(prog && dir);
@@ -142,8 +144,9 @@ TEST(Journey, DebugACProgramToABreakpointAndReset)
     ASSERT_TRUE(host.click(QStringLiteral("RunRunItem")));
     const QList<TDbkBreakpoint*> bps = kx::SourceBreakpointsOf(process);
     ASSERT_EQ(bps.size(), 1);
-    ASSERT_TRUE(pumpUntil(host, [&] { return bps.front()->HitCount() == 1 && process->State() >= psStopped && process->State() != psTerminated; }))
-        << "the breakpoint did not stop the program";
+    ASSERT_TRUE(pumpUntil(host, [&] {
+        return bps.front()->HitCount() == 1 && process->State() >= psStopped && process->State() != psTerminated;
+    })) << "the breakpoint did not stop the program";
     Debug::TThread* thread = DebugMgr().CurrentThread();
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(thread->GetCodePos().Line, kStopLine);
@@ -156,7 +159,8 @@ TEST(Journey, DebugACProgramToABreakpointAndReset)
     const QStringList threads = shownTexts(windowTitled(QStringLiteral("Threads")));
     // The program's process with its id, and its thread where it stopped.
     EXPECT_TRUE(threads.contains(QStringLiteral("adder (%1)").arg(pid))) << qPrintable(threads.join(QLatin1Char('|')));
-    EXPECT_FALSE(threads.filter(QStringLiteral("adder.c(%1)").arg(kStopLine)).isEmpty()) << qPrintable(threads.join(QLatin1Char('|')));
+    EXPECT_FALSE(threads.filter(QStringLiteral("adder.c(%1)").arg(kStopLine)).isEmpty())
+        << qPrintable(threads.join(QLatin1Char('|')));
     QWidget* locals = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->windowTitle().startsWith(QLatin1String("Local Variables"))) locals = w;

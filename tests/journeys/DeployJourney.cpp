@@ -39,7 +39,8 @@ QSet<QString> treeOf(const QString& root)
 // folder and name.
 QString remotePath(const QString& root, const QString& dir, const QString& name)
 {
-    return QDir::cleanPath(QString(root + QLatin1Char('/') + dir + QLatin1Char('/') + name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return QDir::cleanPath(
+        QString(root + QLatin1Char('/') + dir + QLatin1Char('/') + name).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 TEST(Journey, DeployPascalProjectToTheAgent)
@@ -58,7 +59,8 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     ASSERT_TRUE(project);
     EXPECT_EQ(QFileInfo(project->GetFileName()).absolutePath(), QFileInfo(work.path()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(project->GetFileName()));
-    const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
+    const QString mainSource =
+        QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
     EXPECT_TRUE(QFileInfo::exists(mainSource));
     ASSERT_TRUE(Supports<IProjectDeployment>(project)) << "the deployment package attaches a deployment list";
 
@@ -72,7 +74,8 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     // Project > Deployment is offered for the Pascal project and opens its
     // deployment view in the editor area; asked again, it brings that view
     // forward.
-    const QString deploymentCaption = QStringLiteral("Deployment ") + QFileInfo(project->GetFileName()).completeBaseName();
+    const QString deploymentCaption =
+        QStringLiteral("Deployment ") + QFileInfo(project->GetFileName()).completeBaseName();
     const auto deploymentViews = [&] {
         QList<IPtr<INTACustomEditorView>> views;
         for (const auto& v : kx::shownEditorViews())
@@ -87,7 +90,8 @@ TEST(Journey, DeployPascalProjectToTheAgent)
 
     // Step 3: Tools > Options > Deployment > Connection Profile Manager >
     // Add... runs the profile wizard.
-    const OTAProfile profile = addConnectionProfile(host, QStringLiteral("journey"), QStringLiteral("Linux 64-bit"), agent.port());
+    const OTAProfile profile =
+        addConnectionProfile(host, QStringLiteral("journey"), QStringLiteral("Linux 64-bit"), agent.port());
     ASSERT_TRUE(profile);
     const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
     ASSERT_TRUE(profiles);
@@ -100,14 +104,16 @@ TEST(Journey, DeployPascalProjectToTheAgent)
 
     // Step 4: the build's output; the host's compiler is a stand-in, so
     // the program is compiled here from the project's own main source.
-    const auto options = Supports<IOTAProjectOptions>(IPtr<IInterface>(Supports<ICustomProject>(project)->GetOptions()));
+    const auto options =
+        Supports<IOTAProjectOptions>(IPtr<IInterface>(Supports<ICustomProject>(project)->GetOptions()));
     ASSERT_TRUE(options);
     const QString target = QDir(work.path()).absoluteFilePath(kx::normalizeSeparators(options->GetTargetName()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
     QProcess fpc;
     fpc.setWorkingDirectory(work.path());
-    fpc.start(QStringLiteral("fpc"), {QStringLiteral("-Mdelphi"), QStringLiteral("-FE") + QFileInfo(target).absolutePath(),
-                                      QStringLiteral("-o") + target, mainSource});
+    fpc.start(QStringLiteral("fpc"),
+              {QStringLiteral("-Mdelphi"), QStringLiteral("-FE") + QFileInfo(target).absolutePath(),
+               QStringLiteral("-o") + target, mainSource});
     ASSERT_TRUE(fpc.waitForFinished(120000));
     ASSERT_EQ(fpc.exitCode(), 0) << fpc.readAll().toStdString();
     ASSERT_TRUE(QFileInfo(target).isFile()) << qPrintable(target);
@@ -118,11 +124,13 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     QSet<QString> listed;
     for (const auto& f : deployment->GetFiles())
         if (f->GetConfiguration() == project->GetCurrentConfiguration() && f->GetEnabled(QStringLiteral("Linux64")))
-            listed << remotePath(deployment->GetProjectRoot(QStringLiteral("Linux64")), f->GetRemoteDir(QStringLiteral("Linux64")),
+            listed << remotePath(deployment->GetProjectRoot(QStringLiteral("Linux64")),
+                                 f->GetRemoteDir(QStringLiteral("Linux64")),
                                  f->GetRemoteName(QStringLiteral("Linux64")));
     EXPECT_FALSE(listed.isEmpty());
     EXPECT_EQ(treeOf(agent.scratch()), listed);
-    const qsizetype puts = agent.calls(QStringLiteral("PutFile")).size() + agent.calls(QStringLiteral("PutFileEx")).size();
+    const qsizetype puts =
+        agent.calls(QStringLiteral("PutFile")).size() + agent.calls(QStringLiteral("PutFileEx")).size();
     EXPECT_EQ(puts, listed.size());
 
     // Step 6: deploying again sends nothing that did not change.

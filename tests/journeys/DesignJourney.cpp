@@ -18,7 +18,8 @@ namespace {
 TEST(Journey, ADesignPackageLoadedIntoTheIDEPutsItsComponentOnThePalette)
 {
     JourneyHost host;
-    const QString file = QDir(QString::fromLocal8Bit(qgetenv("KX_DESIGN_PACKAGES"))).filePath(QStringLiteral("dclfxdesign.so"));
+    const QString file =
+        QDir(QString::fromLocal8Bit(qgetenv("KX_DESIGN_PACKAGES"))).filePath(QStringLiteral("dclfxdesign.so"));
     for (int round = 0; round < 2; ++round) {
         QString error;
         const kx::PackageHandle h = kx::LoadPackage(file, &error);

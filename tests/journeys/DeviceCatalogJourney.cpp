@@ -58,7 +58,8 @@ TEST(Journey, DeviceManagerAddsADeviceThatTheStoreKeeps)
     const QString report = host.app().report(false);
     EXPECT_TRUE(report.contains(QStringLiteral("\ndevicecatalog: registered\n"))) << qPrintable(report);
     EXPECT_TRUE(kx::registeredPropertySheets().contains(QStringLiteral("TDeviceManagerPage")));
-    EXPECT_TRUE(TEnvironmentOptions::AddInClassNames().contains(QStringLiteral("TDefaultMobileAddInEnvironmentOptions")));
+    EXPECT_TRUE(
+        TEnvironmentOptions::AddInClassNames().contains(QStringLiteral("TDefaultMobileAddInEnvironmentOptions")));
     const QString store = kx::designerDeviceStore();
     ASSERT_EQ(QDir(store).canonicalPath(), QDir(earlier).canonicalPath());
 

@@ -31,8 +31,10 @@ std::function<void(QWidget*)> chooseNewItem(const QString& Category, const QStri
     return [=](QWidget* dialog) {
         auto* d = dynamic_cast<TNewItemsDialog*>(dialog);
         ASSERT_TRUE(d) << "File > New shows no New Items dialog: " << dialog->windowTitle().toStdString();
-        ASSERT_TRUE(d->SelectCategory(Category)) << Category.toStdString() << " among " << d->CategoryIds().join(u", ").toStdString();
-        ASSERT_TRUE(d->Browser->SelectItem(Item)) << Item.toStdString() << " among " << d->Browser->ItemIds().join(u", ").toStdString();
+        ASSERT_TRUE(d->SelectCategory(Category))
+            << Category.toStdString() << " among " << d->CategoryIds().join(u", ").toStdString();
+        ASSERT_TRUE(d->Browser->SelectItem(Item))
+            << Item.toStdString() << " among " << d->Browser->ItemIds().join(u", ").toStdString();
         ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
     };
 }
@@ -58,7 +60,10 @@ QStringList madeFiles()
     return unique;
 }
 
-bool isProject(const QString& File) { return QFileInfo(File).suffix().endsWith(QLatin1String("proj"), Qt::CaseInsensitive); }
+bool isProject(const QString& File)
+{
+    return QFileInfo(File).suffix().endsWith(QLatin1String("proj"), Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -81,7 +86,8 @@ TEST(Journey, NewItemsAreSavedBySaveAllClosedAndOpenedAgainThroughTheFileMenu)
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
     const IPtr<IOTAProject> project = kx::hostModuleServices()->GetActiveProject();
     ASSERT_TRUE(project) << "the console application made no project";
-    dialogs.expect(QStringLiteral("New Items (HTML page)"), chooseNewItem(QStringLiteral("Kestrix.Markup.New"), QStringLiteral("NewHTMLPage")));
+    dialogs.expect(QStringLiteral("New Items (HTML page)"),
+                   chooseNewItem(QStringLiteral("Kestrix.Markup.New"), QStringLiteral("NewHTMLPage")));
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
     const IPtr<TDocumentModule> page = kx::currentModule();
     ASSERT_TRUE(page);
@@ -142,7 +148,8 @@ TEST(Journey, NewItemsAreSavedBySaveAllClosedAndOpenedAgainThroughTheFileMenu)
     ASSERT_TRUE(host.click(QStringLiteral("FileOpenItem")));
     const IPtr<IOTAProject> fromGroup = kx::hostModuleServices()->GetActiveProject();
     ASSERT_TRUE(fromGroup) << "the group opened no project";
-    EXPECT_EQ(QFileInfo(fromGroup->GetFileName()).absoluteFilePath(), QFileInfo(project->GetFileName()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(fromGroup->GetFileName()).absoluteFilePath(),
+              QFileInfo(project->GetFileName()).absoluteFilePath());
     ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
     qunsetenv("KPX_STARTUP_DIR");
 }
@@ -158,18 +165,21 @@ TEST(Journey, CloseAllAsksBeforeAModifiedFileGoes)
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
     DialogAnswerer dialogs;
-    dialogs.expect(QStringLiteral("New Items (HTML page)"), chooseNewItem(QStringLiteral("Kestrix.Markup.New"), QStringLiteral("NewHTMLPage")));
+    dialogs.expect(QStringLiteral("New Items (HTML page)"),
+                   chooseNewItem(QStringLiteral("Kestrix.Markup.New"), QStringLiteral("NewHTMLPage")));
     ASSERT_TRUE(host.click(QStringLiteral("FileNewItem")));
     const IPtr<TDocumentModule> page = kx::currentModule();
     ASSERT_TRUE(page);
     const QString file = page->FileName();
 
-    dialogs.expect(QStringLiteral("Save changes? (Cancel)"), [](QWidget* box) { ASSERT_TRUE(pressButton(box, QStringLiteral("Cancel"))); });
+    dialogs.expect(QStringLiteral("Save changes? (Cancel)"),
+                   [](QWidget* box) { ASSERT_TRUE(pressButton(box, QStringLiteral("Cancel"))); });
     ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
     EXPECT_TRUE(kx::findModule(file)) << "Cancel keeps the page open";
     EXPECT_FALSE(QFileInfo::exists(file));
 
-    dialogs.expect(QStringLiteral("Save changes? (Yes)"), [](QWidget* box) { ASSERT_TRUE(pressButton(box, QStringLiteral("Yes"))); });
+    dialogs.expect(QStringLiteral("Save changes? (Yes)"),
+                   [](QWidget* box) { ASSERT_TRUE(pressButton(box, QStringLiteral("Yes"))); });
     ASSERT_TRUE(host.click(QStringLiteral("FileCloseAllItem")));
     EXPECT_FALSE(kx::findModule(file));
     EXPECT_TRUE(QFileInfo(file).size() > 0) << "Yes writes it before it closes";

@@ -99,7 +99,10 @@ QStringList madeFiles()
     return unique;
 }
 
-bool isProject(const QString& File) { return QFileInfo(File).suffix().endsWith(QLatin1String("proj"), Qt::CaseInsensitive); }
+bool isProject(const QString& File)
+{
+    return QFileInfo(File).suffix().endsWith(QLatin1String("proj"), Qt::CaseInsensitive);
+}
 
 IPtr<IRoot> designedRootOf(const QString& File)
 {
@@ -146,15 +149,15 @@ TEST(Journey, TheGalleryTableNamesEveryItemTheLoadedPackagesRegister)
     for (const GalleryCase& c : galleryTable()) {
         const QString id = QString::fromLatin1(c.item);
         ids.insert(id);
-        if (!listed.contains(QString::fromLatin1(c.category) + u'/' + id)) stale << QString::fromLatin1(c.category) + u'/' + id;
+        if (!listed.contains(QString::fromLatin1(c.category) + u'/' + id))
+            stale << QString::fromLatin1(c.category) + u'/' + id;
     }
     for (const QString& i : listed)
         if (!ids.contains(i.section(u'/', 1))) {
             missing << QStringLiteral("{\"%1\", \"%2\", \"\"},").arg(i.section(u'/', 0, 0), i.section(u'/', 1));
             ids.insert(i.section(u'/', 1));
         }
-    EXPECT_TRUE(missing.isEmpty()) << "items the table does not name:\n"
-                                   << missing.join(u'\n').toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "items the table does not name:\n" << missing.join(u'\n').toStdString();
     EXPECT_TRUE(stale.isEmpty()) << "items the dialog does not list there: " << stale.join(u", ").toStdString();
     qunsetenv("KPX_STARTUP_DIR");
 }
@@ -220,7 +223,8 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
     // Save All writes every file it made; a file the item wrote into the
     // work folder by itself counts as made too.
     host.idle();
-    if (host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled()) ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+    if (host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled())
+        ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
     QDirIterator written(work.path(), QDir::Files, QDirIterator::Subdirectories);
     while (written.hasNext())
         if (const QString f = QFileInfo(written.next()).absoluteFilePath(); !files.contains(f)) files << f;

@@ -118,8 +118,8 @@ inline void ledgerUnitsMade(const GalleryRun&, const QStringList& Files)
 {
     const QString pas = madeFile(Files, QStringLiteral("Ledger.pas"));
     const QString cpp = madeFile(Files, QStringLiteral("Ledger.cpp"));
-    ASSERT_TRUE(!pas.isEmpty() || !cpp.isEmpty()) << "no unit named after the document among: "
-                                                  << Files.join(u", ").toStdString();
+    ASSERT_TRUE(!pas.isEmpty() || !cpp.isEmpty())
+        << "no unit named after the document among: " << Files.join(u", ").toStdString();
     if (!pas.isEmpty()) {
         const QString unit = readText(pas);
         EXPECT_TRUE(unit.contains(QStringLiteral("unit Ledger;"))) << unit.toStdString();
@@ -148,7 +148,8 @@ inline void aRezaVezaServerRuns(GalleryRun& Run)
     Run.peer = server;
     Run.prepare = [port, user, password](QWidget* Dialog) {
         const auto give = [Dialog](const char* Name, const QString& Text) {
-            if (auto* e = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name)); e && e->isVisible() && e->text() != Text) {
+            if (auto* e = Dialog->findChild<QLineEdit*>(QString::fromLatin1(Name));
+                e && e->isVisible() && e->text() != Text) {
                 e->setText(Text);
                 // As typed: the page keeps an edited port when the protocol changes.
                 Q_EMIT e->textEdited(Text);
@@ -184,10 +185,8 @@ inline void theDocumentsFolderIsInTheWorkFolder(GalleryRun& Run)
     const QByteArray saved = qgetenv("KPX_DOCUMENTS_DIR");
     qputenv("KPX_DOCUMENTS_DIR", documents.toUtf8());
     Run.peer = std::shared_ptr<void>(nullptr, [had, saved](void*) {
-        if (had)
-            qputenv("KPX_DOCUMENTS_DIR", saved);
-        else
-            qunsetenv("KPX_DOCUMENTS_DIR");
+        if (had) qputenv("KPX_DOCUMENTS_DIR", saved);
+        else qunsetenv("KPX_DOCUMENTS_DIR");
     });
 }
 

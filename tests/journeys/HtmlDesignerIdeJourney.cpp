@@ -51,7 +51,6 @@ QString writeFile(const QTemporaryDir& Dir, const QString& Name, const QByteArra
     return file;
 }
 
-
 // The page's Design view, shown, once it shows the text.
 QTextBrowser* showDesign(kx::TEditorViewTabs* Tabs, const QString& Shows)
 {
@@ -134,8 +133,9 @@ TEST(Journey, TheHtmlElementsOfTheToolPaletteGoIntoThePageInFront)
         if (group->GetItem(i)->GetName() == QStringLiteral("Button")) button = group->GetItem(i);
     ASSERT_TRUE(button);
 
-    const QString file = writeFile(work, QStringLiteral("palette.html"),
-                                   "<html>\n<head><title>Palette</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
+    const QString file =
+        writeFile(work, QStringLiteral("palette.html"),
+                  "<html>\n<head><title>Palette</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     kx::TEditorViewTabs* tabs = frontTabs();
     ASSERT_TRUE(tabs);
@@ -188,7 +188,8 @@ TEST(Journey, NewWebFilesFromTheGalleryJoinTheActiveProject)
     };
     const auto projectFiles = [&] {
         QStringList names;
-        for (const QString& f : Supports<ICustomProject>(project)->GetProjectFileList()) names << QFileInfo(f).fileName();
+        for (const QString& f : Supports<ICustomProject>(project)->GetProjectFileList())
+            names << QFileInfo(f).fileName();
         return names;
     };
     runItem(QStringLiteral("NewHTMLPage"));
@@ -259,7 +260,6 @@ TEST(Journey, TheCaretMovedInTheCodeViewShowsItsTagInTheObjectInspector)
     EXPECT_EQ(host.errors(), QStringList());
 }
 
-
 // Two pages open, each looked at in its Design tab and then in its code.
 // The person brings the first page's editor to the front again and moves
 // its caret: the object inspector follows that page, not the one opened
@@ -274,8 +274,9 @@ TEST(Journey, TheObjectInspectorFollowsTheCaretOfThePageBroughtToTheFront)
     const QString first = writeFile(work, QStringLiteral("first.html"),
                                     "<html>\n<head><title>First</title></head>\n<body>\n<p>One</p>\n"
                                     "<input id=\"box\" type=\"text\">\n</body>\n</html>\n");
-    const QString second = writeFile(work, QStringLiteral("second.html"),
-                                     "<html>\n<head><title>Second</title></head>\n<body>\n<p>Two</p>\n</body>\n</html>\n");
+    const QString second =
+        writeFile(work, QStringLiteral("second.html"),
+                  "<html>\n<head><title>Second</title></head>\n<body>\n<p>Two</p>\n</body>\n</html>\n");
     // View > Object Inspector: the host's inspector shows what the page selects.
     TObjectInspector* inspector = showObjectInspector(host);
     ASSERT_TRUE(inspector);

@@ -38,12 +38,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabWidget>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -124,7 +124,8 @@ TEST(Journey, EditPasteInTheDesignTabTakesTheClipboardsMarkupAndKeepsThePagesOne
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html>\n<head><title>Paste</title></head>\n<body>\n<form id=\"f1\"><p>Hello</p></form>\n</body>\n</html>\n");
+        f.write("<html>\n<head><title>Paste</title></head>\n<body>\n<form "
+                "id=\"f1\"><p>Hello</p></form>\n</body>\n</html>\n");
     }
     const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
     auto* tabs = dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
@@ -209,8 +210,8 @@ TEST(Journey, CtrlArrowMovesAPositionedControlInTheDesignTabEditUndoTakesItBackA
     pressKey(page, Qt::Key_Right, Qt::ControlModifier);
     ASSERT_TRUE(host.click(QStringLiteral("EditUndoItem")));
     source = sourceAfterDesign();
-    EXPECT_TRUE(source.contains(QStringLiteral("left: 41px"), Qt::CaseInsensitive)) << "the first move was written back: "
-                                                                                    << qPrintable(source);
+    EXPECT_TRUE(source.contains(QStringLiteral("left: 41px"), Qt::CaseInsensitive))
+        << "the first move was written back: " << qPrintable(source);
     EXPECT_FALSE(source.contains(QStringLiteral("left: 42px"), Qt::CaseInsensitive)) << qPrintable(source);
 
     // Insert switches the editors to overwrite: what is typed replaces text.
@@ -271,8 +272,10 @@ TEST(Journey, SelectingAControlInTheDesignTabShowsItsAttributesInTheObjectInspec
     // for the rows.
     TInspectorRows& rows = inspector->Rows();
     ASSERT_TRUE(waitUntil([&] {
-        return shown() == QStringLiteral("box") && rowNames(rows).contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
-    })) << qPrintable(shown()) << ' ' << qPrintable(rowNames(rows).join(u' '));
+        return shown() == QStringLiteral("box")
+               && rowNames(rows).contains(QStringLiteral("maxlength"), Qt::CaseInsensitive);
+    })) << qPrintable(shown())
+        << ' ' << qPrintable(rowNames(rows).join(u' '));
     const auto list = Supports<IOTAPropInspInstanceList>(kx::PropInspServices()->GetSelection());
     EXPECT_EQ(list->GetActiveValue(), QStringLiteral("<INPUT>"));
     EXPECT_EQ(list->GetDropDownName(0), QStringLiteral("DOCUMENT"));
@@ -361,14 +364,17 @@ TEST(Journey, TheDesignTabsToolBarsAndMenusFormatThePageAndTheCodeGetsIt)
     TComboBoxEx* size = nullptr;
     TToolBar* format = kx::HostToolBar(QStringLiteral("HTMLFormatToolBar"));
     for (int i = 0; i < format->ButtonCount(); ++i)
-        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control()); c && c->Name() == QStringLiteral("FontSizeCombo")) size = c;
+        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control());
+            c && c->Name() == QStringLiteral("FontSizeCombo"))
+            size = c;
     ASSERT_TRUE(size);
     host.idle();
     EXPECT_TRUE(size->Enabled());
     size->Select(4);
     // A font name typed that names no item: Enter sends nothing.
     for (int i = 0; i < format->ButtonCount(); ++i)
-        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control()); c && c->Name() == QStringLiteral("FontNameCombo")) {
+        if (auto* c = dynamic_cast<TComboBoxEx*>(format->Buttons(i)->Control());
+            c && c->Name() == QStringLiteral("FontNameCombo")) {
             c->SetText(QStringLiteral("No Such Face"));
             c->KeyDown(Qt::Key_Return);
         }
@@ -401,8 +407,9 @@ TEST(Journey, FormatDocumentFormatsTheCodeButLeavesAPageWithAnOpenCommentAlone)
     const QByteArray broken = "<html><body><p>one</p><!-- open\n<p>two</p></body></html>\n";
     const QString brokenFile = work.filePath(QStringLiteral("broken.html"));
     const QString cleanFile = work.filePath(QStringLiteral("clean.html"));
-    for (const auto& [name, text] : {std::pair{brokenFile, broken},
-                                     std::pair{cleanFile, QByteArray("<html><body><p>one</p><p>two</p></body></html>\n")}}) {
+    for (const auto& [name, text] :
+         {std::pair{brokenFile, broken},
+          std::pair{cleanFile, QByteArray("<html><body><p>one</p><p>two</p></body></html>\n")}}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -445,7 +452,8 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     const QString optionsKey = rkBaseRegKey + QStringLiteral("\\HTMLDesigner\\General");
-    kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"), kx::SettingsValue::integerValue(1));
+    kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"),
+                                           kx::SettingsValue::integerValue(1));
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
@@ -473,8 +481,8 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
         f.write(Text);
         return file;
     };
-    const QString page = writeFile(QStringLiteral("Index.HTM"),
-                                   "<html>\n<body>\n<p>\n  <foo>x</foo>\n</p>\n</body>\n</html>\n");
+    const QString page =
+        writeFile(QStringLiteral("Index.HTM"), "<html>\n<body>\n<p>\n  <foo>x</foo>\n</p>\n</body>\n</html>\n");
     {
         const IPtr<TDocumentModule> module(dynamic_cast<TDocumentModule*>(kx::openFileWithHandlers(page, true).get()));
         ASSERT_TRUE(module) << "the designer's open handler opened the page";
@@ -515,7 +523,8 @@ TEST(Journey, TheDesignerServesHtmlPagesAndUnloadedAloneLeavesNothingBehind)
     EXPECT_TRUE(kx::moduleRegions(kept.get()).isEmpty());
     kx::closeAllModules();
     openModuleWithFileMenu(host, page);
-    EXPECT_FALSE(dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget())) << "no Design tab without the package";
+    EXPECT_FALSE(dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()))
+        << "no Design tab without the package";
     kx::closeAllModules();
 
     // Loaded again, it serves pages as before.
@@ -564,7 +573,8 @@ struct TableInTagEditor {
     {
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly)) return ::testing::AssertionFailure() << "cannot write " << qPrintable(file);
-        f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
+        f.write("<html>\n<head><title>Table</title></head>\n<body>\n<table "
+                "border=\"1\">\n<tr><td>Cellone</td><td>Celltwo</td></tr>\n"
                 "</table>\n<p>After</p>\n</body>\n</html>\n");
     }
     Out.module = openModuleWithFileMenu(Host, file);
@@ -583,7 +593,8 @@ struct TableInTagEditor {
     Out.tagEditor = Out.tabs->currentWidget()->findChild<TEditorWidget*>(QStringLiteral("HTMLTagEditor"));
     if (!Out.tagEditor) return ::testing::AssertionFailure() << "the tag editor does not dock into the Design view";
     TEditorWidget* tagEditor = Out.tagEditor;
-    if (!waitUntil([&] { return tagEditor->isVisible(); })) return ::testing::AssertionFailure() << "the tag editor stays hidden";
+    if (!waitUntil([&] { return tagEditor->isVisible(); }))
+        return ::testing::AssertionFailure() << "the tag editor stays hidden";
 
     // A click into the first cell: the tag editor shows the cell.
     clickAt(page, page->cursorRect(page->document()->find(QStringLiteral("Cellone"))).center());

@@ -65,13 +65,14 @@ IPtr<IOTAStructureNode> shownRoot()
 // The shown node whose caption starts with Caption, depth first.
 IPtr<IOTAStructureNode> shownNode(const QString& Caption)
 {
-    std::function<IPtr<IOTAStructureNode>(const IPtr<IOTAStructureNode>&)> find = [&](const IPtr<IOTAStructureNode>& n) {
-        if (!n) return IPtr<IOTAStructureNode>();
-        if (n->GetCaption().startsWith(Caption)) return n;
-        for (int i = 0; i < n->GetChildCount(); ++i)
-            if (IPtr<IOTAStructureNode> f = find(n->GetStructureChild(i))) return f;
-        return IPtr<IOTAStructureNode>();
-    };
+    std::function<IPtr<IOTAStructureNode>(const IPtr<IOTAStructureNode>&)> find =
+        [&](const IPtr<IOTAStructureNode>& n) {
+            if (!n) return IPtr<IOTAStructureNode>();
+            if (n->GetCaption().startsWith(Caption)) return n;
+            for (int i = 0; i < n->GetChildCount(); ++i)
+                if (IPtr<IOTAStructureNode> f = find(n->GetStructureChild(i))) return f;
+            return IPtr<IOTAStructureNode>();
+        };
     return find(shownRoot());
 }
 
@@ -111,9 +112,10 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
-    const QString file = writePage(work, QStringLiteral("tree.html"),
-                                   "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
-                                   "</body>\n</html>\n");
+    const QString file =
+        writePage(work, QStringLiteral("tree.html"),
+                  "<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p></div>\n"
+                  "</body>\n</html>\n");
     // File > Open brings the page up in its Design tab; the person then
     // clicks its code tab.
     const IPtr<TDocumentModule> module = openModuleWithFileMenu(host, file);
@@ -147,7 +149,8 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
         ASSERT_TRUE(shownNode(QStringLiteral("<div")));
         if (focus) {
             ASSERT_EQ(context->NodeFocused(shownNode(QStringLiteral("<div"))), S_OK);
-            const auto top = Supports<IOTAEditView140>(Supports<IOTAEditorServices>(KestrixIDEServices())->GetTopView());
+            const auto top =
+                Supports<IOTAEditView140>(Supports<IOTAEditorServices>(KestrixIDEServices())->GetTopView());
             ASSERT_TRUE(top);
             EXPECT_EQ(top->GetBlock()->GetText(), QStringLiteral("div")) << "the code selects the tag's name";
             host.idle();
@@ -170,8 +173,9 @@ TEST(Journey, AParseAskedForWhileTheDesignTabShowsLeavesTheStructureViewsTreeAls
         // The page as it was, back in the code view.
         tabs->setCurrentIndex(0);
         host.idle();
-        module->Buffer()->SetText(QString::fromUtf8("<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p>"
-                                                    "</div>\n</body>\n</html>\n"));
+        module->Buffer()->SetText(
+            QString::fromUtf8("<html>\n<head><title>Tree</title></head>\n<body>\n<div id=\"main\"><p>Hello</p>"
+                              "</div>\n</body>\n</html>\n"));
         host.idle();
     }
     // In the code view a parse shows what the page now holds.
@@ -197,8 +201,9 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
-    const QString file = writePage(work, QStringLiteral("tables.html"),
-                                   "<html>\n<head><title>Tables</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
+    const QString file =
+        writePage(work, QStringLiteral("tables.html"),
+                  "<html>\n<head><title>Tables</title></head>\n<body>\n<p>Hello</p>\n</body>\n</html>\n");
     // View > Object Inspector: the host's inspector shows what the page selects.
     TObjectInspector* inspector = showObjectInspector(host);
     ASSERT_TRUE(inspector);
@@ -220,12 +225,14 @@ TEST(Journey, ATableInsertedSavedAndThePageOpenedAgainInTheDesignTabRoundAfterRo
         if (round % 2) page->setFocus();
         host.idle();
         ASSERT_TRUE(designerTimersRan());
-        dialogs.expect(QStringLiteral("Insert Table"), [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("OK"))); });
+        dialogs.expect(QStringLiteral("Insert Table"),
+                       [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("OK"))); });
         ASSERT_TRUE(host.click(QStringLiteral("HTMLInsertTableActionItem"))) << "Insert > Table...";
         ASSERT_TRUE(waitUntil([&] { return dialogs.pending() == 0; }));
         host.idle();
         // A second table asked for and cancelled.
-        dialogs.expect(QStringLiteral("Insert Table, cancelled"), [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("Cancel"))); });
+        dialogs.expect(QStringLiteral("Insert Table, cancelled"),
+                       [](QWidget* d) { ASSERT_TRUE(pressButton(d, QStringLiteral("Cancel"))); });
         ASSERT_TRUE(host.click(QStringLiteral("HTMLInsertTableActionItem")));
         ASSERT_TRUE(waitUntil([&] { return dialogs.pending() == 0; }));
         host.idle();

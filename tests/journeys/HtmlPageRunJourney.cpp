@@ -63,7 +63,8 @@ QByteArray readFile(const QString& Path)
 
 // The documentation page copied into the folder; empty when the Python
 // documentation is not installed.
-QString copyPage(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Insert = {}, const QByteArray& Before = {})
+QString copyPage(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Insert = {},
+                 const QByteArray& Before = {})
 {
     QByteArray text = readFile(kPythonDocs + u'/' + Name);
     if (text.isEmpty()) return {};
@@ -113,7 +114,6 @@ IPtr<IOTAEditView140> topView()
     const auto editors = Supports<IOTAEditorServices>(KestrixIDEServices());
     return editors ? Supports<IOTAEditView140>(editors->GetTopView()) : nullptr;
 }
-
 
 TEST(Journey, TheStructureViewOfAPythonDocPageIsLibxml2sTreeParsedOnTheParseThreadAndTheDesignViewKeepsIt)
 {
@@ -305,7 +305,8 @@ TEST(Journey, APythonDocPageWithAnErrorShowsFoldingRegionsAndAnErrorMarkInTheCod
     ASSERT_FALSE(file.isEmpty()) << "python3.11-doc is not installed (scripts/install-deps.sh installs it)";
     const QByteArray text = readFile(file);
     const QString optionsKey = rkBaseRegKey + QStringLiteral("\\HTMLDesigner\\General");
-    kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"), kx::SettingsValue::integerValue(1));
+    kx::SettingsStore::instance().setValue(optionsKey, QStringLiteral("HTMLCodeFolding"),
+                                           kx::SettingsValue::integerValue(1));
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();

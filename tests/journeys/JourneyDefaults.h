@@ -45,10 +45,8 @@ public:
     ~DefaultsAnswerer()
     {
         timer_.stop();
-        if (had_)
-            qputenv("KPX_REAL_DIALOGS", saved_);
-        else
-            qunsetenv("KPX_REAL_DIALOGS");
+        if (had_) qputenv("KPX_REAL_DIALOGS", saved_);
+        else qunsetenv("KPX_REAL_DIALOGS");
     }
     DefaultsAnswerer(const DefaultsAnswerer&) = delete;
     DefaultsAnswerer& operator=(const DefaultsAnswerer&) = delete;
@@ -79,10 +77,10 @@ private:
                 return;
             }
             chose = true;
-            EXPECT_TRUE(d->SelectCategory(category_)) << category_.toStdString() << " among "
-                                                      << d->CategoryIds().join(u", ").toStdString();
-            EXPECT_TRUE(d->Browser->SelectItem(item_)) << item_.toStdString() << " among "
-                                                       << d->Browser->ItemIds().join(u", ").toStdString();
+            EXPECT_TRUE(d->SelectCategory(category_))
+                << category_.toStdString() << " among " << d->CategoryIds().join(u", ").toStdString();
+            EXPECT_TRUE(d->Browser->SelectItem(item_))
+                << item_.toStdString() << " among " << d->Browser->ItemIds().join(u", ").toStdString();
             if (!press(d, QStringLiteral("OK"))) d->reject();
             return;
         }
@@ -106,10 +104,8 @@ private:
             return;
         }
         if (gaveUp_) {
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            else
-                w->close();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
             return;
         }
         // A wizard's page or a question: its default way on.
@@ -133,12 +129,12 @@ private:
         }
         QStringList buttons;
         for (auto* b : w->findChildren<QAbstractButton*>())
-            buttons << QStringLiteral("%1%2").arg(b->text(), b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-        ADD_FAILURE() << "no way on in \"" << w->windowTitle().toStdString() << "\": " << buttons.join(u", ").toStdString();
-        if (auto* d = qobject_cast<QDialog*>(w))
-            d->reject();
-        else
-            w->close();
+            buttons << QStringLiteral("%1%2").arg(b->text(),
+                                                  b->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        ADD_FAILURE() << "no way on in \"" << w->windowTitle().toStdString()
+                      << "\": " << buttons.join(u", ").toStdString();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
     }
     // Runs Step after this look, from the event loop (a modal loop the step
     // starts leaves the answerer's timer free to look again), unless the
@@ -170,9 +166,9 @@ private:
     // enabled.
     bool pressDefault(QWidget* w)
     {
-        for (const QString& caption : {QStringLiteral("Finish"), QStringLiteral("Next >"), QStringLiteral("Next >>"),
-                                       QStringLiteral("Next"), QStringLiteral("OK"), QStringLiteral("Create"),
-                                       QStringLiteral("Save"), QStringLiteral("Yes")})
+        for (const QString& caption :
+             {QStringLiteral("Finish"), QStringLiteral("Next >"), QStringLiteral("Next >>"), QStringLiteral("Next"),
+              QStringLiteral("OK"), QStringLiteral("Create"), QStringLiteral("Save"), QStringLiteral("Yes")})
             if (press(w, caption)) return true;
         return false;
     }

@@ -39,10 +39,8 @@ public:
     ~DialogAnswerer()
     {
         timer_.stop();
-        if (hadRealDialogs_)
-            qputenv("KPX_REAL_DIALOGS", saved_);
-        else
-            qunsetenv("KPX_REAL_DIALOGS");
+        if (hadRealDialogs_) qputenv("KPX_REAL_DIALOGS", saved_);
+        else qunsetenv("KPX_REAL_DIALOGS");
         EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog(s) expected did not show, the first: "
                                       << (answers_.empty() ? "" : answers_.front().what.toStdString());
     }
@@ -89,10 +87,8 @@ private:
     }
     static void close(QWidget* w)
     {
-        if (auto* d = qobject_cast<QDialog*>(w))
-            d->reject();
-        else
-            w->close();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
     }
     QTimer timer_;
     QPointer<QWidget> handled_;

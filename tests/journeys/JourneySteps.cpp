@@ -34,8 +34,10 @@ bool newItemWithFileMenu(JourneyHost& host, const QString& category, const QStri
     dialogs.expect(QStringLiteral("New Items (") + item + u')', [&](QWidget* dialog) {
         auto* d = dynamic_cast<TNewItemsDialog*>(dialog);
         ASSERT_TRUE(d) << "File > New shows no New Items dialog: " << qPrintable(dialog->windowTitle());
-        ASSERT_TRUE(d->SelectCategory(category)) << qPrintable(category) << " among " << qPrintable(d->CategoryIds().join(u", "));
-        ASSERT_TRUE(d->Browser->SelectItem(item)) << qPrintable(item) << " among " << qPrintable(d->Browser->ItemIds().join(u", "));
+        ASSERT_TRUE(d->SelectCategory(category))
+            << qPrintable(category) << " among " << qPrintable(d->CategoryIds().join(u", "));
+        ASSERT_TRUE(d->Browser->SelectItem(item))
+            << qPrintable(item) << " among " << qPrintable(d->Browser->ItemIds().join(u", "));
         ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
         chosen = true;
         if (itsDialogs) itsDialogs();
@@ -90,7 +92,8 @@ OTAProfile addConnectionProfile(JourneyHost& host, const QString& name, const QS
         ASSERT_TRUE(platform);
         ASSERT_TRUE(choose(platform, platformDisplayName));
         f->NextClick();
-        auto* hostName = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Remote machine (IP address or Machine name):")));
+        auto* hostName =
+            qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Remote machine (IP address or Machine name):")));
         auto* portField = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Port number:")));
         ASSERT_TRUE(hostName && portField) << "Next did not lead to the host page";
         hostName->setEditText(QStringLiteral("127.0.0.1"));

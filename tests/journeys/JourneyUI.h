@@ -56,7 +56,8 @@ inline bool waitUntil(const std::function<bool()>& Done, int Milliseconds = 6000
 }
 
 // A key pressed and released on a widget.
-inline void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString())
+inline void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier,
+                     const QString& Text = QString())
 {
     QKeyEvent press(QEvent::KeyPress, Key, Mods, Text);
     QCoreApplication::sendEvent(Widget, &press);
@@ -65,7 +66,10 @@ inline void pressKey(QWidget* Widget, int Key, Qt::KeyboardModifiers Mods = Qt::
 }
 
 // The module page in front of the editor area (null for another kind).
-inline kx::TEditorViewTabs* frontTabs() { return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget()); }
+inline kx::TEditorViewTabs* frontTabs()
+{
+    return dynamic_cast<kx::TEditorViewTabs*>(kx::editorArea()->currentWidget());
+}
 
 // The names of the inspector's rows, in order.
 inline QStringList rowNames(TInspectorRows& rows)

@@ -20,8 +20,8 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/ProjectModel.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
@@ -89,7 +89,8 @@ QStringList hostRegistries()
     // Registries that keep no record: read without calling into what a
     // package left there (its code may be gone).
     for (const QString& who : {sOrnithPersonality, sCorvanePersonality})
-        lines << QStringLiteral("compilers of %1: %2").arg(who, PlatformManager().AvailablePlatforms(who).join(QLatin1Char(' ')));
+        lines << QStringLiteral("compilers of %1: %2")
+                     .arg(who, PlatformManager().AvailablePlatforms(who).join(QLatin1Char(' ')));
     lines << QStringLiteral("editor views %1").arg(EditViewManager()->Identifiers().join(QLatin1Char(' ')));
     lines << QStringLiteral("editor action lists %1").arg(kx::editorActionLists().size());
     const auto personalities = PersonalityServices();
@@ -109,9 +110,12 @@ QStringList hostRegistries()
                  .arg(kx::ProjectOptionSave().Count())
                  .arg(kx::ProjectClosing().Count())
                  .arg(kx::ProjectRenamed().Count());
-    lines << QStringLiteral("platform handlers %1 %2").arg(kx::PlatformAdded().Count()).arg(kx::PlatformRemoved().Count());
+    lines << QStringLiteral("platform handlers %1 %2")
+                 .arg(kx::PlatformAdded().Count())
+                 .arg(kx::PlatformRemoved().Count());
     lines << QStringLiteral("compile handlers %1").arg(kx::CompilerBeforeCompile().Count());
-    lines << QStringLiteral("debug kernel handlers %1 %2").arg(DbkApiEvent().Count()).arg(ExternalViewerShown().Count());
+    lines
+        << QStringLiteral("debug kernel handlers %1 %2").arg(DbkApiEvent().Count()).arg(ExternalViewerShown().Count());
     return lines;
 }
 
@@ -158,7 +162,8 @@ TEST_P(LoadUnload, FinalizingTakesAwayWhatThePackageAdded)
     for (const QString& p : order)
         EXPECT_TRUE(report.contains(QStringLiteral("\n%1: registered\n").arg(p))) << qPrintable(report);
 
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) EXPECT_TRUE(kx::UnloadPackage(*it, &error)) << qPrintable(error);
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
+        EXPECT_TRUE(kx::UnloadPackage(*it, &error)) << qPrintable(error);
     host.stop();
     EXPECT_EQ(host.warnings(), QStringList());
     EXPECT_EQ(hostRegistries(), before);

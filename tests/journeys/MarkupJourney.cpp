@@ -7,11 +7,11 @@
 // in a style sheet lists the property's values.
 #include "JourneyHost.h"
 
+#include "hostcore/Settings.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/HintwiseLoop.h"
-#include "hostcore/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ TEST(Journey, TypedTagNamesCompleteInAnHtmlEditorPage)
 
     const QString doctype = QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                                            "\"http://www.w3.org/TR/html4/loose.dtd\">\n");
-    const IPtr<TEditBuffer> buffer =
-        kx::openEditor(work.filePath(QStringLiteral("index.html")), doctype + QStringLiteral("<html><body>\n\n</body></html>\n"));
+    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("index.html")),
+                                                    doctype + QStringLiteral("<html><body>\n\n</body></html>\n"));
     auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(page) << "the editor page of the new file";
     page->View()->SetCursorPos({1, 3});
@@ -96,11 +96,13 @@ TEST(Journey, PropertyValuesCompleteInAStyleSheetEditorPage)
     EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("web.config"))));
     EXPECT_FALSE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
     kx::SettingsStore::instance().setValue(rkBaseRegKey + QStringLiteral("\\Internet\\File Options\\HTML"),
-                                           QStringLiteral("Extensions"), kx::SettingsValue::string(QStringLiteral("asax")));
+                                           QStringLiteral("Extensions"),
+                                           kx::SettingsValue::string(QStringLiteral("asax")));
     EXPECT_TRUE(markup->HandlesFile(work.filePath(QStringLiteral("global.asax"))));
     host.app().showMainWindow();
 
-    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("site.css")), QStringLiteral("h1 {  }\n"));
+    const IPtr<TEditBuffer> buffer =
+        kx::openEditor(work.filePath(QStringLiteral("site.css")), QStringLiteral("h1 {  }\n"));
     auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
     ASSERT_TRUE(page) << "the editor page of the new file";
     page->View()->SetCursorPos({6, 1});

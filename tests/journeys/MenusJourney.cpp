@@ -54,10 +54,8 @@ void offeredLeaves(TMenuItem* Item, QList<TMenuItem*>& Into)
     for (int i = 0; i < Item->Count(); ++i) {
         TMenuItem* sub = Item->Items(i);
         if (!sub->Visible() || sub->IsLine()) continue;
-        if (sub->Count() > 0)
-            offeredLeaves(sub, Into);
-        else if (sub->Enabled())
-            Into << sub;
+        if (sub->Count() > 0) offeredLeaves(sub, Into);
+        else if (sub->Enabled()) Into << sub;
     }
 }
 
@@ -100,11 +98,14 @@ TEST(Journey, EveryOfferedMenuItemDoesSomething)
     EXPECT_GT(offered.size(), 40);
 
     // The host's own commands are offered, not hidden.
-    for (const char* name : {"ProjectAddItem", "ProjectRemoveItem", "ProjectCompileItem", "ProjectBuildItem", "ProjectOptionsItem",
-                             "RunRunItem", "RunParametersItem", "RunStepOverItem", "RunTraceIntoItem", "RunGotoCursorItem", "RunResetItem",
-                             "RunAddSourceBreakpointItem", "ViewPrjMgrItem", "ViewObjInspItem", "ViewStructureItem", "ViewToolPaletteItem",
-                             "ViewMessagesItem", "ViewBreakpointsItem", "ViewCallStackItem", "ViewWatchesItem", "SearchFindItem",
-                             "SearchGotoItem", "ComponentInstallItem", "ToolsOptionsItem", "HelpContentsItem", "HelpAboutItem"}) {
+    for (const char* name :
+         {"ProjectAddItem",     "ProjectRemoveItem",   "ProjectCompileItem",   "ProjectBuildItem",
+          "ProjectOptionsItem", "RunRunItem",          "RunParametersItem",    "RunStepOverItem",
+          "RunTraceIntoItem",   "RunGotoCursorItem",   "RunResetItem",         "RunAddSourceBreakpointItem",
+          "ViewPrjMgrItem",     "ViewObjInspItem",     "ViewStructureItem",    "ViewToolPaletteItem",
+          "ViewMessagesItem",   "ViewBreakpointsItem", "ViewCallStackItem",    "ViewWatchesItem",
+          "SearchFindItem",     "SearchGotoItem",      "ComponentInstallItem", "ToolsOptionsItem",
+          "HelpContentsItem",   "HelpAboutItem"}) {
         TMenuItem* item = host.menuItem(QString::fromLatin1(name));
         ASSERT_TRUE(item) << name;
         EXPECT_TRUE(item->Visible() && item->Enabled()) << name;
@@ -112,13 +113,14 @@ TEST(Journey, EveryOfferedMenuItemDoesSomething)
     }
 
     // View's windows dock in the main window.
-    const QList<QPair<QString, QString>> views{{QStringLiteral("ViewPrjMgrItem"), QStringLiteral("Projects")},
-                                               {QStringLiteral("ViewObjInspItem"), QStringLiteral("Object Inspector")},
-                                               {QStringLiteral("ViewToolPaletteItem"), QStringLiteral("Tool Palette")},
-                                               {QStringLiteral("ViewMessagesItem"), QStringLiteral("Messages")},
-                                               {QStringLiteral("ViewBreakpointsItem"), QStringLiteral("Breakpoint List")},
-                                               {QStringLiteral("ViewCallStackItem"), QStringLiteral("Call Stack")},
-                                               {QStringLiteral("ViewWatchesItem"), QStringLiteral("Watch List")}};
+    const QList<QPair<QString, QString>> views{
+        {QStringLiteral("ViewPrjMgrItem"), QStringLiteral("Projects")},
+        {QStringLiteral("ViewObjInspItem"), QStringLiteral("Object Inspector")},
+        {QStringLiteral("ViewToolPaletteItem"), QStringLiteral("Tool Palette")},
+        {QStringLiteral("ViewMessagesItem"), QStringLiteral("Messages")},
+        {QStringLiteral("ViewBreakpointsItem"), QStringLiteral("Breakpoint List")},
+        {QStringLiteral("ViewCallStackItem"), QStringLiteral("Call Stack")},
+        {QStringLiteral("ViewWatchesItem"), QStringLiteral("Watch List")}};
     for (const auto& [item, caption] : views) {
         ASSERT_TRUE(host.click(item)) << qPrintable(item);
         QWidget* w = dockedToolWindow(caption);
@@ -131,7 +133,8 @@ TEST(Journey, EveryOfferedMenuItemDoesSomething)
     // Help > About names the host and every loaded package.
     ASSERT_TRUE(kx::PackageLoader::host());
     int loaded = 0;
-    for (const kx::PackageStatus& p : kx::PackageLoader::host()->packages()) loaded += p.state != kx::PackageState::Unloaded;
+    for (const kx::PackageStatus& p : kx::PackageLoader::host()->packages())
+        loaded += p.state != kx::PackageState::Unloaded;
     QString product;
     int listed = -1;
     kx::DialogAnswer about;
@@ -185,7 +188,8 @@ struct VendorGdbOnPath {
     VendorGdbOnPath()
     {
         const QString real = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        ok = dir.isValid() && !real.isEmpty() && QFile::link(qEnvironmentVariable("KX_VENDOR_GDB"), dir.filePath(QStringLiteral("gdb")));
+        ok = dir.isValid() && !real.isEmpty()
+             && QFile::link(qEnvironmentVariable("KX_VENDOR_GDB"), dir.filePath(QStringLiteral("gdb")));
         qputenv("KX_REAL_GDB", QFile::encodeName(real));
         qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
@@ -206,7 +210,8 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     // Step 1: the gallery's Console Application, for Linux 64.
     const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
-    const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
+    const QString mainSource =
+        QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
     ASSERT_TRUE(QFileInfo::exists(mainSource));
 
     // Step 2: a statement typed into the main source where the template
@@ -238,7 +243,8 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     const auto custom = Supports<ICustomProject>(project);
     kx::DialogScript::pushFiles({unit});
     ASSERT_TRUE(host.click(QStringLiteral("ProjectAddItem")));
-    EXPECT_TRUE(custom->GetProjectFileList().contains(unit)) << qPrintable(custom->GetProjectFileList().join(QLatin1Char('|')));
+    EXPECT_TRUE(custom->GetProjectFileList().contains(unit))
+        << qPrintable(custom->GetProjectFileList().join(QLatin1Char('|')));
     kx::DialogAnswer remove;
     remove.onForm = [&](QWidget* form) {
         auto* list = form->findChild<QListWidget*>(QStringLiteral("ModuleList"));
@@ -262,7 +268,8 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_TRUE(QFileInfo(program).isFile()) << qPrintable(program);
     QStringList failures;
     for (const auto& m : kx::MessageView().Messages())
-        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal"))
+            failures << kx::TMessageView::Format(m);
     EXPECT_EQ(failures, QStringList());
 
     // Step 4: a breakpoint on the typed line (Run > Add Breakpoint >
@@ -280,7 +287,8 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     EXPECT_EQ(process->Debugger()->GetDisplayableDebuggerName(), QStringLiteral("Built-in Linux 64-bit Debugger"));
     ASSERT_TRUE(pumpUntil(host, [&] {
         const QList<TDbkBreakpoint*> bps = kx::SourceBreakpointsOf(process);
-        return !bps.isEmpty() && bps.front()->HitCount() == 1 && IsStoppedState(process->State()) && process->State() != psTerminated;
+        return !bps.isEmpty() && bps.front()->HitCount() == 1 && IsStoppedState(process->State())
+               && process->State() != psTerminated;
     })) << "the breakpoint did not stop the program";
     ASSERT_TRUE(DebugMgr().CurrentThread());
     EXPECT_EQ(DebugMgr().CurrentThread()->GetCodePos().Line, kStopLine);
@@ -290,7 +298,8 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_TRUE(host.click(QStringLiteral("ViewCallStackItem")));
     host.idle();
     const QStringList breakpoints = shownTexts(dockedToolWindow(QStringLiteral("Breakpoint List")));
-    EXPECT_TRUE(breakpoints.contains(mainSource) && breakpoints.contains(QString::number(kStopLine)) && breakpoints.contains(QStringLiteral("1")))
+    EXPECT_TRUE(breakpoints.contains(mainSource) && breakpoints.contains(QString::number(kStopLine))
+                && breakpoints.contains(QStringLiteral("1")))
         << qPrintable(breakpoints.join(QLatin1Char('|')));
     const QStringList frames = shownTexts(dockedToolWindow(QStringLiteral("Call Stack")));
     EXPECT_FALSE(frames.filter(QStringLiteral("main")).isEmpty()) << qPrintable(frames.join(QLatin1Char('|')));
@@ -329,18 +338,22 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_EQ(addressBreakpoints.size(), 1);
     ASSERT_TRUE(host.click(QStringLiteral("RunRunItem")));
     ASSERT_TRUE(pumpUntil(host, [&] {
-        return addressBreakpoints.front()->HitCount() == 1 && IsStoppedState(process->State()) && process->State() != psTerminated;
+        return addressBreakpoints.front()->HitCount() == 1 && IsStoppedState(process->State())
+               && process->State() != psTerminated;
     })) << "the address breakpoint did not stop the program";
-    EXPECT_TRUE(pumpUntil(host, [&] { return rows->topLevelItemCount() > 0 && rows->topLevelItem(0)->text(1) == nextAddress; }))
-        << "the CPU window follows the stop";
-    EXPECT_TRUE(shownTexts(dockedToolWindow(QStringLiteral("Breakpoint List"))).contains(QStringLiteral("$") + nextAddress));
+    EXPECT_TRUE(pumpUntil(host, [&] {
+        return rows->topLevelItemCount() > 0 && rows->topLevelItem(0)->text(1) == nextAddress;
+    })) << "the CPU window follows the stop";
+    EXPECT_TRUE(
+        shownTexts(dockedToolWindow(QStringLiteral("Breakpoint List"))).contains(QStringLiteral("$") + nextAddress));
 
     // Step 6: Run > Step Over leaves the line; Run > Program Reset ends
     // the program.
     ASSERT_TRUE(host.click(QStringLiteral("RunStepOverItem")));
     ASSERT_TRUE(pumpUntil(host, [&] {
         Debug::TThread* t = DebugMgr().CurrentThread();
-        return !DebugMgr().Processes().isEmpty() && IsStoppedState(process->State()) && t && t->GetCodePos().Line != kStopLine;
+        return !DebugMgr().Processes().isEmpty() && IsStoppedState(process->State()) && t
+               && t->GetCodePos().Line != kStopLine;
     })) << "Step Over did not stop on another line";
     const std::int64_t pid = process->ProcessId;
     ASSERT_TRUE(host.click(QStringLiteral("RunResetItem")));
@@ -361,7 +374,8 @@ QString stopFile(TProcess* Process)
     for (const std::int32_t id : ids) {
         IPtr<IDbkLinkUnit> lu;
         const char* name = nullptr;
-        if (proc->getLinkUnit(id, lu) == DBK_OK && lu && lu->getFileName(pos.FileIndex, name) == DBK_OK && name && *name)
+        if (proc->getLinkUnit(id, lu) == DBK_OK && lu && lu->getFileName(pos.FileIndex, name) == DBK_OK && name
+            && *name)
             return QString::fromUtf8(name);
     }
     return {};
@@ -383,7 +397,8 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
 
     const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
-    const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
+    const QString mainSource =
+        QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
     ASSERT_TRUE(QFileInfo::exists(mainSource));
 
     // The person's unit, added through Project > Add to Project..., and a
@@ -394,7 +409,8 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
         QFile f(unit);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("unit Doubler;\n\ninterface\n\nuses\n  System.SysUtils;\n\nfunction Twice(X: Integer): string;\n\n"
-                "implementation\n\nfunction Twice(X: Integer): string;\nbegin\n  Result := IntToStr(X * 2);\nend;\n\nend.\n");
+                "implementation\n\nfunction Twice(X: Integer): string;\nbegin\n  Result := IntToStr(X * "
+                "2);\nend;\n\nend.\n");
     }
     constexpr int kUnitLine = 14;
     ASSERT_TRUE(kx::showModule(mainSource));
@@ -422,17 +438,20 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     ASSERT_TRUE(host.click(QStringLiteral("RunRunItem")));
     QStringList failures;
     for (const auto& m : kx::MessageView().Messages())
-        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal"))
+            failures << kx::TMessageView::Format(m);
     ASSERT_EQ(failures, QStringList());
     ASSERT_EQ(DebugMgr().Processes().size(), 1) << "Run started no program";
     TProcess* process = DebugMgr().Processes().front();
     ASSERT_TRUE(pumpUntil(host, [&] {
         const QList<TDbkBreakpoint*> bps = kx::SourceBreakpointsOf(process);
-        return !bps.isEmpty() && bps.front()->HitCount() == 1 && IsStoppedState(process->State()) && process->State() != psTerminated;
+        return !bps.isEmpty() && bps.front()->HitCount() == 1 && IsStoppedState(process->State())
+               && process->State() != psTerminated;
     })) << "the breakpoint in the unit did not stop the program";
     ASSERT_TRUE(DebugMgr().CurrentThread());
     EXPECT_EQ(DebugMgr().CurrentThread()->GetCodePos().Line, kUnitLine);
-    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath()) << qPrintable(stopFile(process));
+    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath())
+        << qPrintable(stopFile(process));
 
     ASSERT_TRUE(host.click(QStringLiteral("ViewCallStackItem")));
     host.idle();
@@ -444,9 +463,11 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     ASSERT_TRUE(host.click(QStringLiteral("RunTraceIntoItem")));
     ASSERT_TRUE(pumpUntil(host, [&] {
         Debug::TThread* t = DebugMgr().CurrentThread();
-        return IsStoppedState(process->State()) && process->State() != psTerminated && t && t->GetCodePos().Line == kUnitLine + 1;
+        return IsStoppedState(process->State()) && process->State() != psTerminated && t
+               && t->GetCodePos().Line == kUnitLine + 1;
     })) << "Trace Into did not stop on the unit's next line";
-    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath()) << qPrintable(stopFile(process));
+    EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath())
+        << qPrintable(stopFile(process));
 
     ASSERT_TRUE(host.click(QStringLiteral("RunResetItem")));
     ASSERT_TRUE(pumpUntil(host, [&] { return DebugMgr().Processes().isEmpty(); })) << "the process stayed";

@@ -19,8 +19,8 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MenuWizards.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/SimpleWizard.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/ProjectFormat.h"
@@ -28,17 +28,17 @@
 #include "loom/Shell.h"
 #include "rtl/PackageResources.h"
 
-#include <QFile>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ void expectProjectFormat(const IPtr<IOTAProject>& Project)
 // The wizard shows the package's bitmap WIZARDIMAGE at its side.
 void expectSidePicture(TSimpleWizardForm* Wizard, const char* Package)
 {
-    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    const QImage expected(
+        kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
     ASSERT_FALSE(expected.isNull()) << Package;
     EXPECT_TRUE(Wizard->ImageLabel->isVisibleTo(Wizard));
     EXPECT_EQ(Wizard->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
@@ -107,14 +108,16 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     const QStringList multi = VisibleNewItems(QStringLiteral("Kestrix.Ornith.MultiDevice"));
     for (const char* id : {"NewOrnithFmiApp", "NewOrnithFmiMobileHDApp", "NewOrnithFmiMobile3DApp"})
         EXPECT_TRUE(multi.contains(QLatin1String(id))) << id;
-    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.IndividualFiles")).contains(QStringLiteral("NewOrnithMobZuvForm")));
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.IndividualFiles"))
+                    .contains(QStringLiteral("NewOrnithMobZuvForm")));
     EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewAndroidService")));
 
     // The multi-device application: HD chosen in its kind dialog.
-    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
+    const IPtr<IOTAProject> app =
+        runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
-    const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/') + QFileInfo(app->GetFileName()).completeBaseName()
-                            + QStringLiteral(".opr");
+    const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/')
+                            + QFileInfo(app->GetFileName()).completeBaseName() + QStringLiteral(".opr");
     EXPECT_TRUE(readText(program).contains(QStringLiteral("System.StartUpCopy"))) << qPrintable(program);
     // In the case's own start-up folder, not the working directory that
     // journeys running at once share.
@@ -132,11 +135,13 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     EXPECT_FALSE(configs->GetPlatformSupported(QStringLiteral("WinNX32")));
     const bool android = PlatformManager().PlatformAvailable(QStringLiteral("Android"), sOrnithPersonality);
     EXPECT_EQ(configs->GetPlatformEnabled(QStringLiteral("Android")), android);
-    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("AUP_CAMERA")), android ? QStringLiteral("true") : QString());
+    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("AUP_CAMERA")),
+              android ? QStringLiteral("true") : QString());
     expectProjectFormat(app);
 
     // The Android service: a remote service chosen in its dialog.
-    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"), "ornithandroidsvc");
+    const IPtr<IOTAProject> service =
+        runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     ASSERT_NE(service, app);
     EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
@@ -144,14 +149,17 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
     EXPECT_EQ(Supports<IOTAProjectPlatforms>(service)->GetSupportedPlatforms(), QStringList{QStringLiteral("Android")});
     const auto serviceConfigs = Supports<IOTAProjectOptionsConfigurations>(service);
     ASSERT_TRUE(serviceConfigs);
-    EXPECT_EQ(serviceConfigs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
+    EXPECT_EQ(serviceConfigs->BaseConfiguration()
+                  ->PlatformConfiguration(QStringLiteral("Android"))
+                  ->GetValue(QStringLiteral("AndroidServiceType")),
               QStringLiteral("Remote"));
     expectProjectFormat(service);
     const QString name = QFileInfo(service->GetFileName()).completeBaseName();
     const auto serviceModules = Supports<IOTAProjectModules>(service);
     ASSERT_TRUE(serviceModules);
     QStringList serviceForms;
-    for (int i = 0; i < serviceModules->GetModuleCount(); ++i) serviceForms << serviceModules->GetModuleInfo(i).FormName;
+    for (int i = 0; i < serviceModules->GetModuleCount(); ++i)
+        serviceForms << serviceModules->GetModuleInfo(i).FormName;
     EXPECT_TRUE(serviceForms.contains(name + QStringLiteral("DM"))) << qPrintable(serviceForms.join(u' '));
 }
 
@@ -169,9 +177,11 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    const IPtr<IOTAProject> app = runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
+    const IPtr<IOTAProject> app =
+        runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
-    const IPtr<IOTAProject> service = runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"), "ornithandroidsvc");
+    const IPtr<IOTAProject> service =
+        runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     const auto deployment = Supports<IProjectDeployment>(app);
     ASSERT_TRUE(deployment) << "the deployment package attaches a deployment list";
@@ -182,7 +192,8 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
 
     // What building the service left behind.
     const QString name = QFileInfo(service->GetFileName()).completeBaseName();
-    const QString so = Supports<ICustomProject>(service)->GetOutputFile(QStringLiteral("Debug"), QStringLiteral("Android"));
+    const QString so =
+        Supports<ICustomProject>(service)->GetOutputFile(QStringLiteral("Debug"), QStringLiteral("Android"));
     const QString jar = QFileInfo(so).path() + QLatin1Char('/') + name + QStringLiteral(".jar");
     QString pas;
     for (const QString& f : Supports<ICustomProject>(service)->GetProjectFileList())
@@ -193,7 +204,9 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     const auto env = Supports<IOTAServices>(KestrixIDEServices())->GetEnvironmentOptions();
     env->SetOptionValue(QStringLiteral("OpenAddedProjectFiles"), true);
     // The application builds for Android as Debug (its project options).
-    Supports<IOTAProjectOptionsConfigurations>(app)->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))
+    Supports<IOTAProjectOptionsConfigurations>(app)
+        ->BaseConfiguration()
+        ->PlatformConfiguration(QStringLiteral("Android"))
         ->SetValue(QStringLiteral("BT_BuildType"), QStringLiteral("Debug"));
 
     // The wizard: files picked by hand.
@@ -210,7 +223,10 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
         const struct {
             const char* edit;
             QString file;
-        } edits[] = {{"edSOFilePath", so}, {"edJarFilePath", jar}, {"edDataModulePath", pas}, {"edProjectFilePath", service->GetFileName()}};
+        } edits[] = {{"edSOFilePath", so},
+                     {"edJarFilePath", jar},
+                     {"edDataModulePath", pas},
+                     {"edProjectFilePath", service->GetFileName()}};
         for (const auto& e : edits) {
             auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(e.edit));
             ASSERT_TRUE(edit) << e.edit;
@@ -229,8 +245,8 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     EXPECT_EQ(deployment->GetFilesOfClass(QStringLiteral("AndroidServiceOutput")).size(), 4);
     for (const char* config : {"Debug", "Release"}) {
         const QString c = QString::fromLatin1(config);
-        const QString output = MakeRelativePath(app->GetFileName(),
-                                                Supports<ICustomProject>(service)->GetOutputFile(c, QStringLiteral("Android")));
+        const QString output = MakeRelativePath(
+            app->GetFileName(), Supports<ICustomProject>(service)->GetOutputFile(c, QStringLiteral("Android")));
         for (const QString& local : {output, proxy}) {
             const auto entry = deployment->GetFile(c, QStringLiteral("Android"), local);
             ASSERT_TRUE(entry) << config << " " << qPrintable(local);
@@ -241,7 +257,8 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     const QStringList files = Supports<ICustomProject>(app)->GetProjectFileList();
     EXPECT_TRUE(files.contains(pas)) << qPrintable(files.join(u' '));
     EXPECT_TRUE(files.contains(jar));
-    const auto registry = Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup());
+    const auto registry =
+        Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup());
     ASSERT_TRUE(registry);
     ASSERT_EQ(registry->GetServices(app)->Count(), 1);
     EXPECT_EQ(registry->GetServices(app)->Item(0), service);
@@ -268,7 +285,8 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
         ASSERT_EQ(files->topLevelItemCount(), 3);
         QStringList* groups[] = {&libraries, &archives, &units};
         for (int g = 0; g < 3; ++g)
-            for (int i = 0; i < files->topLevelItem(g)->childCount(); ++i) *groups[g] << files->topLevelItem(g)->child(i)->text(0);
+            for (int i = 0; i < files->topLevelItem(g)->childCount(); ++i)
+                *groups[g] << files->topLevelItem(g)->child(i)->text(0);
         EXPECT_TRUE(wizard->FinishButton->isEnabled());
         wizard->FinishClick();
     };
@@ -295,7 +313,8 @@ TEST(Journey, TheMobileHelpWizardShowsTheLocalHelpIndex)
     QDir().mkpath(help.filePath(QStringLiteral("android/en")));
     QFile page(help.filePath(QStringLiteral("android/en/index.html")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><head><title>Set up Android</title></head><body><a href=\"https://example.org/\">SDK</a></body></html>");
+    page.write(
+        "<html><head><title>Set up Android</title></head><body><a href=\"https://example.org/\">SDK</a></body></html>");
     page.close();
     AppIniFile()->WriteString(QStringLiteral("Identity"), QStringLiteral("DEPLOYMENTWIZARDPATH"), help.path());
 
@@ -309,7 +328,9 @@ TEST(Journey, TheMobileHelpWizardShowsTheLocalHelpIndex)
     ASSERT_TRUE(window) << "the walk-through window";
     for (int i = 0; i < 5; ++i) host.idle();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("ebURL"))->text().endsWith(QStringLiteral("android/en/index.html")));
+    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("ebURL"))
+                    ->text()
+                    .endsWith(QStringLiteral("android/en/index.html")));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Set up Android"));
     EXPECT_TRUE(kx::shellOpened().isEmpty());
     AppIniFile()->EraseSection(QStringLiteral("Identity"));

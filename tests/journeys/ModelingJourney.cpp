@@ -81,7 +81,8 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<diagram name=\"Orders\" kind=\"class\"><element name=\"Order\"/><element name=\"Customer\"/></diagram>");
+        f.write(
+            "<diagram name=\"Orders\" kind=\"class\"><element name=\"Order\"/><element name=\"Customer\"/></diagram>");
     }
     const auto module = Supports<ITessalyDocModule>(kx::openFileWithHandlers(file, true));
     ASSERT_TRUE(module) << "the modeling bridge's handler opened it";
@@ -142,7 +143,8 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     if (!QStandardPaths::findExecutable(QStringLiteral("clang-format")).isEmpty()) {
         const auto formatter = Supports<IOTACodeFormatterServices>(KestrixIDEServices());
         ASSERT_TRUE(formatter);
-        EXPECT_EQ(formatter->FormatCode(QStringLiteral("int  f( ){return 1;}"), cflCpp), QStringLiteral("int f() { return 1; }"));
+        EXPECT_EQ(formatter->FormatCode(QStringLiteral("int  f( ){return 1;}"), cflCpp),
+                  QStringLiteral("int f() { return 1; }"));
     }
 
     // A second diagram as a project's file: the project manager's node of it

@@ -22,22 +22,21 @@
 #include "hostcontrols/InspListBox.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
-#include "hostcontrols/InspListBox.h"
-#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/ComponentRoot.h"
-#include "hostdesign/MainMenu.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/MainMenu.h"
 #include "hostdesign/ObjectInspector.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/PropertyCategories.h"
 #include "hostdesign/Sprigs.h"
 #include "loom/Dialogs.h"
 #include "mdformdesigner/ZuvDesignWindows.h"
 #include "mdformdesigner/ZuvIcons.h"
-#include "zuv/ImageList.h"
 #include "zuv/Catalog.h"
 #include "zuv/DesignHooks.h"
+#include "zuv/ImageList.h"
 #include "zuv/ListView.h"
 #include "zuv/Model3D.h"
 #include "zuv/Registration.h"
@@ -45,25 +44,25 @@
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 
-#include <QApplication>
 #include <QAction>
-#include <QDir>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDropEvent>
-#include <QHelpEvent>
-#include <QToolTip>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -124,7 +123,8 @@ void expectPackageInstalled(bool installed, const char* when)
     EXPECT_EQ(static_cast<bool>(TGestureManager::FDesignerHook), installed);
     EXPECT_EQ(ApplicationHWND() != 0, installed && ::Application() != nullptr);
     EXPECT_EQ(FindPaletteEntry(QStringLiteral("TMultiView")).Class != nullptr, installed);
-    EXPECT_EQ(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")), installed);
+    EXPECT_EQ(IsPropertyInCategory(sVisualCategoryName, QStringLiteral("TButton"), QStringLiteral("OnShow")),
+              installed);
     EXPECT_EQ(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty(), !installed);
     EXPECT_EQ(TPlatformServices::GetPlatformService(IZUVListViewPresentationService::IID) != nullptr, installed);
     EXPECT_EQ(kx::PaletteIcon(FindZuvClass(QStringLiteral("TFloatAnimation"))).isNull(), !installed);
@@ -240,8 +240,8 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     ASSERT_GT(editors, designer);
     for (const char* line : {"  component: Standard.TButton", "  component: Common Controls.TMultiView",
                              "  component: Effects.TRasterEffect", "  component: WinX.TWindowsStore",
-                             "  component editor: TMultiView: TMultiViewEditor", "  selection editor: TLight: TLightSelectionEditor",
-                             "  sprig: TListView: TListViewSprig",
+                             "  component editor: TMultiView: TMultiViewEditor",
+                             "  selection editor: TLight: TLightSelectionEditor", "  sprig: TListView: TListViewSprig",
                              "  property category: Visual: type TAlphaColor", "  action class: File.TFileExit"})
         EXPECT_TRUE(report.mid(editors).contains(QString::fromLatin1(line))) << line;
     expectPackageInstalled(true, "at start-up");
@@ -264,9 +264,12 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
         };
         const QImage animation = shown("Animations", "TFloatAnimation");
         ASSERT_EQ(animation.size(), QSize(24, 24));
-        EXPECT_EQ(animation, ZuvSurface::ResourceClassBitmap(QStringLiteral("TFLOATANIMATION")).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(
+            animation,
+            ZuvSurface::ResourceClassBitmap(QStringLiteral("TFLOATANIMATION")).convertToFormat(QImage::Format_ARGB32));
         EXPECT_NE(animation, shown("Animations", "TColorAnimation"));
-        const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+        const QImage fallback =
+            ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(fallback.isNull());
         EXPECT_EQ(shown("Standard", "TButton"), fallback);
         EXPECT_EQ(shown("Dialogs", "TOpenDialog"), fallback);
@@ -385,7 +388,8 @@ TEST(Journey, MultiDeviceEditorsRegisterTheirTableAndLeaveNothingBehindWhenTheyG
     for (int round = 0; round < 2; ++round) {
         QString error;
         ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdstyleeditor")), &error)) << qPrintable(error);
-        ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error)) << qPrintable(error);
+        ASSERT_TRUE(kx::UnloadPackage(loader->handleOf(QStringLiteral("mdcontroleditors")), &error))
+            << qPrintable(error);
         EXPECT_TRUE(kx::PropInspServices()->History().isEmpty());
         expectPackageInstalled(false, "without the package");
         const QDir folder(JourneyHost::packageFolder());
@@ -493,9 +497,11 @@ TEST(Journey, MultiDeviceEditorsEditPathsItemsAndLanguagesOfADesignedForm)
         ASSERT_TRUE(bar);
         bar->resize(215, 40);
         const QPointF at(107, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(bar, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(bar, &release);
     };
     kx::DialogScript::push(brush);
@@ -652,7 +658,8 @@ TEST(Journey, MultiDeviceEditorsLoadAModelThroughItsMeshCollectionRow)
     ASSERT_TRUE(root);
     auto* model = dynamic_cast<TModel3D*>(root->GetRootComponent()->FindComponent(QStringLiteral("Model3D1")));
     ASSERT_TRUE(model);
-    EXPECT_EQ(model->Parent(), dynamic_cast<TZuvObject*>(root->GetRootComponent()->FindComponent(QStringLiteral("Viewport3D1"))));
+    EXPECT_EQ(model->Parent(),
+              dynamic_cast<TZuvObject*>(root->GetRootComponent()->FindComponent(QStringLiteral("Viewport3D1"))));
     const IPtr<IDesigner> designer = Supports<IDesigner>(root);
     ASSERT_TRUE(designer);
 

@@ -29,8 +29,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -106,7 +106,8 @@ TEST(Journey, MultiDeviceEditorsFillAnImageListSourceThroughTheBitmapEditor)
     rows.Edit(row);
     EXPECT_EQ(editors().size(), 1);
 
-    const QString legacy = QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
+    const QString legacy =
+        QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(legacy.arg(32)), QUrl::fromLocalFile(legacy.arg(16))});
     QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -173,9 +174,9 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     ASSERT_EQ(host.errors(), QStringList());
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const IPtr<IRoot> root = openFormTextWithFileMenu(
-        host, work.filePath(QStringLiteral("Form1.zuv")),
-        "object Form1: TForm\n  object ImageList1: TImageList\n  end\nend\n");
+    const IPtr<IRoot> root =
+        openFormTextWithFileMenu(host, work.filePath(QStringLiteral("Form1.zuv")),
+                                 "object Form1: TForm\n  object ImageList1: TImageList\n  end\nend\n");
     ASSERT_TRUE(root);
     TComponent* form = root->GetRootComponent();
     auto* list = dynamic_cast<TCustomImageList*>(form->FindComponent(QStringLiteral("ImageList1")));
@@ -188,8 +189,9 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     QStringList files;
     for (int size : {16, 24, 32}) {
         files << dir.filePath(QStringLiteral("Star_%1.png").arg(size));
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/icons/Adwaita/%1x%1/status/starred-symbolic.symbolic.png").arg(size),
-                                files.last()));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral("/usr/share/icons/Adwaita/%1x%1/status/starred-symbolic.symbolic.png").arg(size),
+                        files.last()));
     }
 
     IPtr<IComponentEditor> editor = GetComponentEditor(list, designer);
@@ -257,7 +259,8 @@ TEST(Journey, MultiDeviceEditorsImportIconsIntoAnImageListAndApplyThem)
     TPersistent* holder = nullptr;
     const TPropInfo* index = FindPropertyPath(*action, QStringLiteral("ImageIndex"), &holder);
     ASSERT_TRUE(index);
-    const TPropertyEditorClass row = GetEditorClass(PropertyTypeName(*index), ClassOf(*action), QStringLiteral("ImageIndex"));
+    const TPropertyEditorClass row =
+        GetEditorClass(PropertyTypeName(*index), ClassOf(*action), QStringLiteral("ImageIndex"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->ClassName, QStringLiteral("TImageIndexProperty"));
     kx::DialogScript::clear();

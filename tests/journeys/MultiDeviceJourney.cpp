@@ -20,18 +20,21 @@
 #include "JourneyHost.h"
 #include "JourneySteps.h"
 
+#include "JourneyUI.h"
 #include "hostcore/Cryptutils.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/ComponentRoot.h"
-#include "hostdesign/FileDoors.h"
 #include "hostdesign/DesignLocalMenu.h"
 #include "hostdesign/DesignRootClasses.h"
 #include "hostdesign/DesignSurface.h"
+#include "hostdesign/DesignerWindows.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
-#include "hostdesign/DesignerWindows.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/IDEActions.h"
@@ -39,40 +42,37 @@
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectModel.h"
-#include "hostdesign/ComponentPalette.h"
 #include "hostdesign/WizardCallbacks.h"
 #include "kxtest/Ports.h"
-#include "loom/QtMenus.h"
-#include "hostdesign/DesktopForms.h"
-#include "previewpeer/PreviewPeerProcess.h"
-#include "rtl/ObjectStream.h"
-#include "rtl/PackageResources.h"
+#include "loom/Dialogs.h"
 #include "loom/Menus.h"
+#include "loom/QtMenus.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
-#include "JourneyUI.h"
 #include "mdstyleeditor/ZuvBitmapLinksEdit.h"
 #include "mdstyleeditor/ZuvSelectPlatform.h"
 #include "mdstyleeditor/ZuvStyleDesignerToolbar.h"
 #include "mdstyleeditor/ZuvStyleTree.h"
 #include "mdstyleeditor/ZuvStyleWindow.h"
-#include "loom/Dialogs.h"
-#include "zuv/Styles.h"
+#include "previewpeer/PreviewPeerProcess.h"
+#include "rtl/ObjectStream.h"
+#include "rtl/PackageResources.h"
 #include "zuv/Catalog.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
+#include "zuv/Styles.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QAbstractButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -184,9 +184,11 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
 
     // A new component descending from a ZUV rectangle needs these units.
     QStringList units;
-    Designers()->FindByExtension(QStringLiteral("zuv"))->GetUnitNames(QStringLiteral("TRectangle"),
-                                                                      [&](const QString& u) { units << u; });
-    EXPECT_EQ(units, (QStringList{QStringLiteral("ZUV.Objects"), QStringLiteral("ZUV.Controls"), QStringLiteral("ZUV.Types")}));
+    Designers()
+        ->FindByExtension(QStringLiteral("zuv"))
+        ->GetUnitNames(QStringLiteral("TRectangle"), [&](const QString& u) { units << u; });
+    EXPECT_EQ(units, (QStringList{QStringLiteral("ZUV.Objects"), QStringLiteral("ZUV.Controls"),
+                                  QStringLiteral("ZUV.Types")}));
 
     // A new unit with a multi-device form: File > New > Multi-Device Form;
     // the host makes the module with the gallery item's creator, then the
@@ -337,8 +339,10 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     // picture comes from a file (the package's default bitmap saved as
     // PNG), the IDE's action editor sees the images as a Loom list through
     // the framework's actions, and the form writes and reads back whole.
-    TComponent* images = Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TImageList")));
-    TComponent* actions = Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TActionList")));
+    TComponent* images =
+        Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TImageList")));
+    TComponent* actions =
+        Supports<IDesigner>(root.get())->CreateComponent(Zuv::FindZuvClass(QStringLiteral("TActionList")));
     auto* imageList = dynamic_cast<Zuv::TImageList*>(images);
     auto* actionList = dynamic_cast<Zuv::TActionList*>(actions);
     ASSERT_TRUE(imageList && actionList);
@@ -450,7 +454,8 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
               picture.convertToFormat(QImage::Format_ARGB32));
 
     // A preview app joins; a wrong password does not.
-    PreviewPeerProcess phone(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Journey phone")});
+    PreviewPeerProcess phone(port.port(), QStringLiteral("journey-pw"),
+                             {QStringLiteral("--name"), QStringLiteral("Journey phone")});
     PreviewPeerProcess stranger(port.port(), QStringLiteral("guess"));
     ASSERT_TRUE(phone.waitForLine(QStringLiteral("connected"))) << qPrintable(phone.lines().join(u'\n'));
     ASSERT_TRUE(stranger.waitForLine(QStringLiteral("refused")));
@@ -480,7 +485,8 @@ TEST(Journey, LivePreviewSendsEachChangeOfTheDesignedFormToAPreviewApp)
     auto* base = dynamic_cast<TDesignSurface*>(surface.get());
     ASSERT_TRUE(surface && base);
     // A device that joins while the form is in front gets it at once.
-    PreviewPeerProcess late(port.port(), QStringLiteral("journey-pw"), {QStringLiteral("--name"), QStringLiteral("Late phone")});
+    PreviewPeerProcess late(port.port(), QStringLiteral("journey-pw"),
+                            {QStringLiteral("--name"), QStringLiteral("Late phone")});
     ASSERT_TRUE(late.waitForLine(QStringLiteral("connected"))) << qPrintable(late.lines().join(u'\n'));
     ASSERT_TRUE(late.waitUntil([&] { return newestFormText(late).contains("object Rectangle1: TRectangle"); }))
         << qPrintable(late.lines().join(u'\n'));
@@ -564,13 +570,16 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     QStringList offered;
     QString ios;
     kx::DialogScript::push(kx::DialogAnswer{mrOk, {}, {}, {}, [&offered, &ios](QWidget* dialog) {
-        QListWidget* list = static_cast<TSelectPlatformFrm*>(dialog)->PlatformList;
-        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
-        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("IOS"), Qt::MatchContains);
-        if (found.isEmpty()) return;
-        list->setCurrentItem(found.first());
-        ios = found.first()->text();
-    }});
+                                                QListWidget* list =
+                                                    static_cast<TSelectPlatformFrm*>(dialog)->PlatformList;
+                                                for (int i = 0; i < list->count(); ++i)
+                                                    offered << list->item(i)->text();
+                                                const QList<QListWidgetItem*> found =
+                                                    list->findItems(QStringLiteral("IOS"), Qt::MatchContains);
+                                                if (found.isEmpty()) return;
+                                                list->setCurrentItem(found.first());
+                                                ios = found.first()->text();
+                                            }});
     addPlatform->trigger();
     ASSERT_FALSE(ios.isEmpty()) << offered.join(u',').toStdString();
     ASSERT_TRUE(controller->PlatformExists(ios));
@@ -634,7 +643,8 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     linked->SourceLinks.Add()->Scale = 2;
     linked->SetSize(40, 20);
     QTemporaryDir pictures;
-    const QString legacy = QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
+    const QString legacy =
+        QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png");
     ASSERT_TRUE(QFile::copy(legacy.arg(16), pictures.filePath(QStringLiteral("btn.png"))));
     ASSERT_TRUE(QFile::copy(legacy.arg(32), pictures.filePath(QStringLiteral("btn@2x.png"))));
     {
@@ -648,32 +658,33 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
         ASSERT_GE(row, 0) << rowNames(rows).join(u' ').toStdString();
         bool shown = false;
         kx::DialogScript::clearAsked();
-        kx::DialogScript::push(kx::DialogAnswer{mrOk, {}, {}, {}, [&](QWidget* window) {
-            auto* links = dynamic_cast<TBitmapLinksEditForm*>(window);
-            ASSERT_TRUE(links);
-            shown = true;
-            EXPECT_EQ(links->StyleObject(), linked);
-            EXPECT_EQ(links->StyleRoot(), designStyle);
-            EXPECT_EQ(links->DefaultStyle(), controller->PlatformStyle());
-            // The open dialog's answer, then the bitmap editor's.
-            kx::DialogScript::pushFiles({pictures.filePath(QStringLiteral("btn.png"))});
-            kx::DialogScript::push(mrOk);
-            links->ActionButton(QStringLiteral("FileOpen1"))->click();
-            EXPECT_EQ(linked->SourceLookup, QStringLiteral("btn.png"));
-            EXPECT_EQ(first->SourceRect.Right, 16) << "the link takes the picture's size";
-            TGrabHandle* corner = links->Handle(ghBottomRight);
-            const int z = links->ImageScale();
-            for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(4, 4)},
-                                    {QEvent::MouseMove, QPoint(4 - 4 * z, 4 - 4 * z)},
-                                    {QEvent::MouseButtonRelease, QPoint(4 - 4 * z, 4 - 4 * z)}}) {
-                QMouseEvent e(type, QPointF(at), corner->mapToGlobal(QPointF(at)),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(corner, &e);
-            }
-            EXPECT_EQ(first->SourceRect.Right, 12);
-            EXPECT_EQ(links->PreviewBitmap().Width(), 40) << "the preview draws the element";
-        }});
+        kx::DialogScript::push(kx::DialogAnswer{
+            mrOk, {}, {}, {}, [&](QWidget* window) {
+                auto* links = dynamic_cast<TBitmapLinksEditForm*>(window);
+                ASSERT_TRUE(links);
+                shown = true;
+                EXPECT_EQ(links->StyleObject(), linked);
+                EXPECT_EQ(links->StyleRoot(), designStyle);
+                EXPECT_EQ(links->DefaultStyle(), controller->PlatformStyle());
+                // The open dialog's answer, then the bitmap editor's.
+                kx::DialogScript::pushFiles({pictures.filePath(QStringLiteral("btn.png"))});
+                kx::DialogScript::push(mrOk);
+                links->ActionButton(QStringLiteral("FileOpen1"))->click();
+                EXPECT_EQ(linked->SourceLookup, QStringLiteral("btn.png"));
+                EXPECT_EQ(first->SourceRect.Right, 16) << "the link takes the picture's size";
+                TGrabHandle* corner = links->Handle(ghBottomRight);
+                const int z = links->ImageScale();
+                for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(4, 4)},
+                                        {QEvent::MouseMove, QPoint(4 - 4 * z, 4 - 4 * z)},
+                                        {QEvent::MouseButtonRelease, QPoint(4 - 4 * z, 4 - 4 * z)}}) {
+                    QMouseEvent e(type, QPointF(at), corner->mapToGlobal(QPointF(at)),
+                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(corner, &e);
+                }
+                EXPECT_EQ(first->SourceRect.Right, 12);
+                EXPECT_EQ(links->PreviewBitmap().Width(), 40) << "the preview draws the element";
+            }});
         rows.Edit(row);
         ASSERT_TRUE(shown);
         // The links editor and, inside it, the file dialog and the bitmap
@@ -706,7 +717,8 @@ TEST(Journey, AStyledControlsMenuOpensTheStyleDesignerWhoseStyleIsSavedAndLoadsB
     const QString styleFile = dir.filePath(QStringLiteral("phone.style"));
     controller->SaveStyle(styleFile);
     kx::DialogScript::push(mrYes);
-    EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
+    EXPECT_TRUE(
+        kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
     EXPECT_FALSE(StyleWindow);
     ASSERT_GE(book->StyleCount(), 1);
     EXPECT_EQ(book->StyleItem(book->StyleCount() - 1)->Platform, ios);

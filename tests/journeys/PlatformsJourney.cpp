@@ -51,10 +51,14 @@ TEST(Journey, PlatformsProvisioningAndSigningPages)
         const char* displayName;
     };
     const Expected expected[] = {
-        {"Win32", "", "Windows 32-bit"},          {"Win64", "ornithwin64", "Windows 64-bit"},
-        {"OSX32", "ornithmacos", "macOS 32-bit"}, {"OSX64", "ornithmacos", "macOS 64-bit"},
-        {"iOSSimulator", "ornithios", "iOS Simulator"}, {"iOSDevice32", "ornithios", "iOS Device 32-bit"},
-        {"iOSDevice64", "ornithios", "iOS Device 64-bit"}, {"Android", "ornithandroid", "Android"},
+        {"Win32", "", "Windows 32-bit"},
+        {"Win64", "ornithwin64", "Windows 64-bit"},
+        {"OSX32", "ornithmacos", "macOS 32-bit"},
+        {"OSX64", "ornithmacos", "macOS 64-bit"},
+        {"iOSSimulator", "ornithios", "iOS Simulator"},
+        {"iOSDevice32", "ornithios", "iOS Device 32-bit"},
+        {"iOSDevice64", "ornithios", "iOS Device 64-bit"},
+        {"Android", "ornithandroid", "Android"},
         {"Linux64", "ornithlinux", "Linux 64-bit"},
     };
     QStringList names;
@@ -88,8 +92,8 @@ TEST(Journey, PlatformsProvisioningAndSigningPages)
     kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
         TPropertySheet* page = state.ShowPage(QStringLiteral("Deployment.Provisioning"));
         if (!page) {
-            ADD_FAILURE() << "pages: " << qPrintable(state.pagePaths.join(QStringLiteral(", "))) << " classes: "
-                          << qPrintable(state.pageClasses.join(QStringLiteral(", ")));
+            ADD_FAILURE() << "pages: " << qPrintable(state.pagePaths.join(QStringLiteral(", ")))
+                          << " classes: " << qPrintable(state.pageClasses.join(QStringLiteral(", ")));
             return mrCancel;
         }
         sawPage = true;
@@ -128,8 +132,8 @@ TEST(Journey, PlatformsProvisioningAndSigningPages)
     for (const QString& name : PlatformManager().AllPlatforms())
         if (const auto provision = Supports<IPlatformProvisionInformation>(PlatformManager().GetPlatform(name)))
             for (const QString& type : provision->AllBuildTypes())
-                fromPlatforms << PlatformManager().GetPlatform(name)->GetDisplayName() + QStringLiteral(" - ") +
-                                     provision->GetBuildTypeDisplayName(type);
+                fromPlatforms << PlatformManager().GetPlatform(name)->GetDisplayName() + QStringLiteral(" - ")
+                                     + provision->GetBuildTypeDisplayName(type);
     EXPECT_EQ(items, fromPlatforms);
 }
 

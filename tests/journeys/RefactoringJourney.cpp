@@ -96,8 +96,8 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
     EXPECT_EQ(search.data().toString(), "Search for 'Count'");
     const QModelIndex fileNode = model->index(0, 0, search);
     EXPECT_EQ(fileNode.data().toString(), file);
-    EXPECT_EQ(childTexts(model, fileNode),
-              (QStringList{"3: var Count: Integer;", "7: Count := Count + 1; // Count up", "7: Count := Count + 1; // Count up"}));
+    EXPECT_EQ(childTexts(model, fileNode), (QStringList{"3: var Count: Integer;", "7: Count := Count + 1; // Count up",
+                                                        "7: Count := Count + 1; // Count up"}));
 
     // Lines added above; Enter on the first result opens its moved line.
     buffer->Replace(0, 0, "{ Counter: counts }\n");
@@ -141,7 +141,8 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
         captions << a->text();
         if (a->text() == "Remove") remove = a;
     }
-    EXPECT_TRUE(captions.contains("Stay on &Top") && captions.contains("&Dockable")) << captions.join('|').toStdString();
+    EXPECT_TRUE(captions.contains("Stay on &Top") && captions.contains("&Dockable"))
+        << captions.join('|').toStdString();
     ASSERT_TRUE(remove && remove->isEnabled());
     remove->trigger();
     popup->close();

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace journeys {
 namespace {
 
@@ -45,24 +44,32 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
             continue;
         }
         // An on-demand package is left for whoever loads it.
-        EXPECT_FALSE(report.contains(QStringLiteral("\n%1: ").arg(name))) << qPrintable(name) << " is listed but not registered";
+        EXPECT_FALSE(report.contains(QStringLiteral("\n%1: ").arg(name)))
+            << qPrintable(name) << " is listed but not registered";
     }
-    EXPECT_TRUE(report.startsWith(QStringLiteral("Packages: %1 loaded, 0 failed\n").arg(registered))) << qPrintable(report);
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Packages: %1 loaded, 0 failed\n").arg(registered)))
+        << qPrintable(report);
 
-    EXPECT_EQ(section(report, QStringLiteral("Platforms:")),
-              (QStringList{
-                  QStringLiteral("Win32 \"Windows 32-bit\" (host)"),
-                  QStringLiteral("Win64 \"Windows 64-bit\" (ornithwin64)"),
-                  QStringLiteral("OSX32 \"macOS 32-bit\" (ornithmacos): build types Debug \"Normal\", AppStore \"Application Store\""),
-                  QStringLiteral("OSX64 \"macOS 64-bit\" (ornithmacos): build types Debug \"Normal\", AppStore \"Application Store\", "
-                                 "DeveloperID \"Developer ID\""),
-                  QStringLiteral("iOSSimulator \"iOS Simulator\" (ornithios): build types none"),
-                  QStringLiteral("iOSDevice32 \"iOS Device 32-bit\" (ornithios): build types Debug \"Development\", Adhoc \"Ad hoc\""),
-                  QStringLiteral("iOSDevice64 \"iOS Device 64-bit\" (ornithios): build types Debug \"Development\", Adhoc \"Ad hoc\", "
-                                 "AppStore \"Application Store\""),
-                  QStringLiteral("Android \"Android\" (ornithandroid): build types AppStore \"Application Store\", Debug \"Development\""),
-                  QStringLiteral("Linux64 \"Linux 64-bit\" (ornithlinux)"),
-              }))
+    EXPECT_EQ(
+        section(report, QStringLiteral("Platforms:")),
+        (QStringList{
+            QStringLiteral("Win32 \"Windows 32-bit\" (host)"),
+            QStringLiteral("Win64 \"Windows 64-bit\" (ornithwin64)"),
+            QStringLiteral(
+                "OSX32 \"macOS 32-bit\" (ornithmacos): build types Debug \"Normal\", AppStore \"Application Store\""),
+            QStringLiteral(
+                "OSX64 \"macOS 64-bit\" (ornithmacos): build types Debug \"Normal\", AppStore \"Application Store\", "
+                "DeveloperID \"Developer ID\""),
+            QStringLiteral("iOSSimulator \"iOS Simulator\" (ornithios): build types none"),
+            QStringLiteral(
+                "iOSDevice32 \"iOS Device 32-bit\" (ornithios): build types Debug \"Development\", Adhoc \"Ad hoc\""),
+            QStringLiteral(
+                "iOSDevice64 \"iOS Device 64-bit\" (ornithios): build types Debug \"Development\", Adhoc \"Ad hoc\", "
+                "AppStore \"Application Store\""),
+            QStringLiteral("Android \"Android\" (ornithandroid): build types AppStore \"Application Store\", Debug "
+                           "\"Development\""),
+            QStringLiteral("Linux64 \"Linux 64-bit\" (ornithlinux)"),
+        }))
         << qPrintable(report);
 
     // Each personality with the package that added it and its traits by
@@ -71,28 +78,31 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
     const QStringList personalities = section(report, QStringLiteral("Personalities:"));
     ASSERT_EQ(personalities.size(), 4) << qPrintable(report);
     const QString pascal = personalities[0];
-    EXPECT_TRUE(pascal.startsWith(QStringLiteral("Ornith.Personality (ornithworkbench): traits "))) << qPrintable(pascal);
+    EXPECT_TRUE(pascal.startsWith(QStringLiteral("Ornith.Personality (ornithworkbench): traits ")))
+        << qPrintable(pascal);
     QStringList traits = pascal.section(QStringLiteral(": traits "), 1).split(QStringLiteral(", "));
     traits.sort();
-    QStringList expectedTraits{
-        // ornithworkbench: the creation trait and the traits object
-        "IProjectCreationTrait", "IDefaultOptionsTrait", "IMSBProjectCreationTrait", "IExtensionsTrait",
-        "ILegacyExtensionsTrait", "IModuleCreatorTrait", "IDebuggerTrait", "IDBKDebuggerTrait", "IInheritedFormCreator",
-        "IViewMenuToggleFormUnitItemTrait", "ICompilerEnvOptionsTrait", "IActivePersonalityIconTrait",
-        "IInstallPackagesTrait", "ICreatePackageTrait", "IProjectNamingTrait", "IProjectOutputsTrait", "IDebugInfoTrait",
-        "IProjectSupportsDeploymentTrait", "IFileAssociationTrait", "IOTAHelpTrait", "IOTAPersonalityHelpTrait",
-        "ILoomHelpTrait",
-        // the host's common registration
-        "ICompilerTrait", "IOTARuntimePackagesTrait",
-        // ornithcomwizards: importing components and type libraries
-        "IImportComponentTrait", "IImportTypeLibrary", "ITypelibTrait"};
+    QStringList expectedTraits{// ornithworkbench: the creation trait and the traits object
+                               "IProjectCreationTrait", "IDefaultOptionsTrait", "IMSBProjectCreationTrait",
+                               "IExtensionsTrait", "ILegacyExtensionsTrait", "IModuleCreatorTrait", "IDebuggerTrait",
+                               "IDBKDebuggerTrait", "IInheritedFormCreator", "IViewMenuToggleFormUnitItemTrait",
+                               "ICompilerEnvOptionsTrait", "IActivePersonalityIconTrait", "IInstallPackagesTrait",
+                               "ICreatePackageTrait", "IProjectNamingTrait", "IProjectOutputsTrait", "IDebugInfoTrait",
+                               "IProjectSupportsDeploymentTrait", "IFileAssociationTrait", "IOTAHelpTrait",
+                               "IOTAPersonalityHelpTrait", "ILoomHelpTrait",
+                               // the host's common registration
+                               "ICompilerTrait", "IOTARuntimePackagesTrait",
+                               // ornithcomwizards: importing components and type libraries
+                               "IImportComponentTrait", "IImportTypeLibrary", "ITypelibTrait"};
     expectedTraits.sort();
     EXPECT_EQ(traits, expectedTraits);
     EXPECT_EQ(personalities.mid(1),
-              (QStringList{QStringLiteral("QDK.Personality (translationstudio): traits none"),
-                           QStringLiteral("Design.Personality (modelbridge): traits IProjectCreationTrait, ICompilerTrait, "
-                                          "IActivePersonalityIconTrait, IMSBProjectCreationTrait"),
-                           QStringLiteral("W32ResourceDLL.Personality (translationwin): traits ICompilerTrait, IProjectCreationTrait")}));
+              (QStringList{
+                  QStringLiteral("QDK.Personality (translationstudio): traits none"),
+                  QStringLiteral("Design.Personality (modelbridge): traits IProjectCreationTrait, ICompilerTrait, "
+                                 "IActivePersonalityIconTrait, IMSBProjectCreationTrait"),
+                  QStringLiteral(
+                      "W32ResourceDLL.Personality (translationwin): traits ICompilerTrait, IProjectCreationTrait")}));
 
     // Each service with its package.
     EXPECT_EQ(section(report, QStringLiteral("Services:")),
@@ -103,8 +113,7 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
                            QStringLiteral("TCodeFormatterServices (modelbridge)"),
                            // the modeling engine's and the refactoring engine's add-ins (the refactoring
                            // engine a companion of the modeling engine), credited to the host
-                           QStringLiteral("TModelEngineTest ()"),
-                           QStringLiteral("TRefactorEngine ()"),
+                           QStringLiteral("TModelEngineTest ()"), QStringLiteral("TRefactorEngine ()"),
                            QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
                            QStringLiteral("AndroidServicesManager (ornithandroidsvc)"),
                            QStringLiteral("RemoteProfileManager::TRemoteProfileManager (connectionprofiles)"),

@@ -19,14 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QLabel>
 
 namespace journeys {
 namespace {
@@ -41,7 +41,8 @@ QMap<QString, QByteArray> filesOf(const QString& root)
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
-        files.insert(QDir(root).relativeFilePath(f.fileName()), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        files.insert(QDir(root).relativeFilePath(f.fileName()),
+                     f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
     return files;
 }
@@ -78,20 +79,18 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
     QTemporaryDir system;
     ASSERT_TRUE(system.isValid());
     const QString root = QDir(system.path()).canonicalPath();
-    const QMap<QString, QByteArray> named{{"usr/include/stdio.h", "/* stdio */\n"},
-                                          {"usr/include/sys/types.h", "/* types */\n"},
-                                          {"usr/lib/x86_64-linux-gnu/crt1.o", "crt1"},
-                                          {"usr/lib/x86_64-linux-gnu/crti.o", "crti"},
-                                          {"usr/lib/x86_64-linux-gnu/crtn.o", "crtn"},
-                                          {"usr/lib/x86_64-linux-gnu/libc.so", "libc"}};
+    const QMap<QString, QByteArray> named{
+        {"usr/include/stdio.h", "/* stdio */\n"},    {"usr/include/sys/types.h", "/* types */\n"},
+        {"usr/lib/x86_64-linux-gnu/crt1.o", "crt1"}, {"usr/lib/x86_64-linux-gnu/crti.o", "crti"},
+        {"usr/lib/x86_64-linux-gnu/crtn.o", "crtn"}, {"usr/lib/x86_64-linux-gnu/libc.so", "libc"}};
     for (auto it = named.cbegin(); it != named.cend(); ++it) writeFile(root + QLatin1Char('/') + it.key(), it.value());
     writeFile(root + QStringLiteral("/usr/share/doc/readme.txt"), "not an SDK file");
     // Its SDK as the agent lists it: name, display name, the Linux kind,
     // path, version, product version, build; then the tool versions.
     QJsonObject config;
-    config.insert(QStringLiteral("xcodeSDKs"), QJsonArray{kSdkName, kSdkDisplayName, QStringLiteral("3"), QStringLiteral("/"),
-                                                          QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12.0"),
-                                                          QString(), QString()});
+    config.insert(QStringLiteral("xcodeSDKs"),
+                  QJsonArray{kSdkName, kSdkDisplayName, QStringLiteral("3"), QStringLiteral("/"), QStringLiteral("12"),
+                             QStringLiteral("12"), QStringLiteral("12.0"), QString(), QString()});
     StandInAgentProcess agent(config);
     ASSERT_GT(agent.port(), 0);
     JourneyHost host;
@@ -100,27 +99,32 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
     // The default paths of that SDK name, as a person saved them from an
     // earlier SDK (the page's "Save paths as the default").
     const QString sdkRoot = QStringLiteral("$(SDKROOT)") + root;
-    writeFile(fnAppDataDir() + QStringLiteral("/debian12.defaultsdkpaths"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                             "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
-                             "  <PropertyGroup>\n"
-                             "    <Profile_platform>Linux64</Profile_platform>\n"
-                             "    <Profile_startupobj>crt1.o;crti.o</Profile_startupobj>\n"
-                             "    <Profile_endcodeobj>crtn.o</Profile_endcodeobj>\n"
-                             "  </PropertyGroup>\n"
-                             "  <ItemGroup>\n"
-                             "    <ProfileInclude Include=\"%1/usr/include\"><FileMask>*</FileMask><SubDirs>True</SubDirs></ProfileInclude>\n"
-                             "    <ProfileLibrary Include=\"%1/usr/lib/x86_64-linux-gnu\"><FileMask>*</FileMask><SubDirs>False</SubDirs></ProfileLibrary>\n"
-                             "  </ItemGroup>\n"
-                             "</Project>\n")
-                  .arg(sdkRoot)
-                  .toUtf8());
+    writeFile(
+        fnAppDataDir() + QStringLiteral("/debian12.defaultsdkpaths"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\n"
+            "  <PropertyGroup>\n"
+            "    <Profile_platform>Linux64</Profile_platform>\n"
+            "    <Profile_startupobj>crt1.o;crti.o</Profile_startupobj>\n"
+            "    <Profile_endcodeobj>crtn.o</Profile_endcodeobj>\n"
+            "  </PropertyGroup>\n"
+            "  <ItemGroup>\n"
+            "    <ProfileInclude "
+            "Include=\"%1/usr/include\"><FileMask>*</FileMask><SubDirs>True</SubDirs></ProfileInclude>\n"
+            "    <ProfileLibrary "
+            "Include=\"%1/usr/lib/x86_64-linux-gnu\"><FileMask>*</FileMask><SubDirs>False</SubDirs></ProfileLibrary>\n"
+            "  </ItemGroup>\n"
+            "</Project>\n")
+            .arg(sdkRoot)
+            .toUtf8());
 
     // A Pascal console project for Linux 64 and a profile for the agent.
     const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
-    const OTAProfile profile = addConnectionProfile(host, QStringLiteral("buildhost"), QStringLiteral("Linux 64-bit"), agent.port());
+    const OTAProfile profile =
+        addConnectionProfile(host, QStringLiteral("buildhost"), QStringLiteral("Linux 64-bit"), agent.port());
     ASSERT_TRUE(profile);
 
     // A person closes the transfer window once it has done (what it last
@@ -152,7 +156,8 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
         EXPECT_EQ(platform->SelectedPlatform(), QStringLiteral("Linux64"));
         auto* remote = form->findChild<QComboBox*>(QStringLiteral("cbRemote"));
         ASSERT_TRUE(remote);
-        EXPECT_TRUE(remote->currentText().startsWith(QStringLiteral("buildhost,"))) << qPrintable(remote->currentText());
+        EXPECT_TRUE(remote->currentText().startsWith(QStringLiteral("buildhost,")))
+            << qPrintable(remote->currentText());
         auto* versions = form->findChild<QComboBox*>(QStringLiteral("SDKVersionsComboBox"));
         ASSERT_TRUE(versions);
         offered = versions->currentText();
@@ -176,7 +181,8 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
     EXPECT_EQ(offered, kSdkDisplayName);
     EXPECT_EQ(listedBeforeOK, QStringList{kSdkDisplayName});
     EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(transferTexts.contains(QStringLiteral("Operation completed"))) << qPrintable(transferTexts.join(QLatin1Char('\n')));
+    EXPECT_TRUE(transferTexts.contains(QStringLiteral("Operation completed")))
+        << qPrintable(transferTexts.join(QLatin1Char('\n')));
     for (const kx::DialogRecord& d : kx::DialogScript::asked())
         if (d.kind == kx::DialogKind::Message) ADD_FAILURE() << "message: " << qPrintable(d.text);
 
@@ -219,7 +225,8 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
         auto* remote = form->findChild<QComboBox*>(QStringLiteral("cbRemote"));
         ASSERT_TRUE(remote);
         for (int i = 0; i < remote->count(); ++i)
-            if (remote->itemText(i).startsWith(QStringLiteral("buildhost,"))) ASSERT_TRUE(choose(remote, remote->itemText(i)));
+            if (remote->itemText(i).startsWith(QStringLiteral("buildhost,")))
+                ASSERT_TRUE(choose(remote, remote->itemText(i)));
     };
     properties.press = {QStringLiteral("OKButton")};
     kx::DialogScript::push(properties);

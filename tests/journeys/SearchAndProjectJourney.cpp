@@ -50,7 +50,8 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
 
     const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
-    const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
+    const QString mainSource =
+        QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
     ASSERT_TRUE(kx::showModule(mainSource));
     host.idle();
     TEditorWidget* editor = kx::frontEditorWidget();
@@ -82,7 +83,8 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
         ASSERT_TRUE(pressButton(d, QStringLiteral("OK")));
     });
     ASSERT_TRUE(host.click(QStringLiteral("SearchReplaceItem")));
-    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("Writeln(E .ClassName, ': ', E.Message);"))) << qPrintable(buffer->Text());
+    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("Writeln(E .ClassName, ': ', E.Message);")))
+        << qPrintable(buffer->Text());
 
     // The dialog's Help goes to the help services, and the dialog stays.
     kx::resetHelp();
@@ -100,8 +102,7 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     // grows; Escape ends it and the next key types again.
     editor->View()->SetCursorPos({1, 1});
     ASSERT_TRUE(host.click(QStringLiteral("SearchIncrementalItem")));
-    for (const QChar c : QStringLiteral("writeln"))
-        pressKey(editor, 0, Qt::NoModifier, QString(c));
+    for (const QChar c : QStringLiteral("writeln")) pressKey(editor, 0, Qt::NoModifier, QString(c));
     const QString& text = buffer->Text();
     const qsizetype at = text.indexOf(QStringLiteral("writeln"), 0, Qt::CaseInsensitive);
     ASSERT_GE(at, 0);
@@ -126,13 +127,15 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     {
         QFile f(unit);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("unit Helpers;\n\ninterface\n\nprocedure Greet;\n\nimplementation\n\nprocedure Greet;\nbegin\n  Writeln('hello');\nend;\n\nend.\n");
+        f.write("unit Helpers;\n\ninterface\n\nprocedure Greet;\n\nimplementation\n\nprocedure Greet;\nbegin\n  "
+                "Writeln('hello');\nend;\n\nend.\n");
     }
     dialogs.expect(QStringLiteral("Add to Project"), [unit](QWidget* d) { chooseFile(d, unit); });
     ASSERT_TRUE(host.click(QStringLiteral("ProjectAddItem")));
     const auto custom = Supports<ICustomProject>(project);
     EXPECT_TRUE(custom->GetProjectFileList().contains(unit));
-    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("  SysUtils,\n  Helpers in 'Helpers.pas';"))) << qPrintable(buffer->Text());
+    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("  SysUtils,\n  Helpers in 'Helpers.pas';")))
+        << qPrintable(buffer->Text());
     const qsizetype place = buffer->Text().indexOf(QStringLiteral("{ Work: code }"));
     ASSERT_GE(place, 0);
     editor->View()->SetCursorPos(editor->View()->OffsetToEditPos(place));
@@ -141,11 +144,13 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     EXPECT_TRUE(savedText(mainSource).contains(QStringLiteral("Helpers in 'Helpers.pas';")));
     kx::MessageView().ClearAllMessages();
     ASSERT_TRUE(host.click(QStringLiteral("ProjectCompileItem")));
-    const QString program = QDir(work.path()).absoluteFilePath(kx::normalizeSeparators(custom->GetOptions()->GetTargetName()));
+    const QString program =
+        QDir(work.path()).absoluteFilePath(kx::normalizeSeparators(custom->GetOptions()->GetTargetName()));
     EXPECT_TRUE(QFileInfo(program).isFile()) << qPrintable(program);
     QStringList failures;
     for (const auto& m : kx::MessageView().Messages())
-        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal"))
+            failures << kx::TMessageView::Format(m);
     EXPECT_EQ(failures, QStringList());
 
     // File > New > Unit in the project: the program's uses clause lists the
@@ -162,8 +167,10 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     for (const QString& f : custom->GetProjectFileList())
         if (f != unit && QFileInfo(f).suffix() == QLatin1String("pas")) newUnit = f;
     ASSERT_FALSE(newUnit.isEmpty()) << qPrintable(custom->GetProjectFileList().join(u'|'));
-    const QString newEntry = QStringLiteral("  %1 in '%2'").arg(QFileInfo(newUnit).completeBaseName(), QFileInfo(newUnit).fileName());
-    EXPECT_TRUE(buffer->Text().contains(QStringLiteral("  Helpers in 'Helpers.pas',\n") + newEntry + QStringLiteral(";")))
+    const QString newEntry =
+        QStringLiteral("  %1 in '%2'").arg(QFileInfo(newUnit).completeBaseName(), QFileInfo(newUnit).fileName());
+    EXPECT_TRUE(
+        buffer->Text().contains(QStringLiteral("  Helpers in 'Helpers.pas',\n") + newEntry + QStringLiteral(";")))
         << qPrintable(buffer->Text());
     ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
     EXPECT_TRUE(savedText(mainSource).contains(newEntry));
@@ -172,7 +179,8 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     ASSERT_TRUE(host.click(QStringLiteral("ProjectCompileItem")));
     failures.clear();
     for (const auto& m : kx::MessageView().Messages())
-        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal")) failures << kx::TMessageView::Format(m);
+        if (m.prefix == QLatin1String("Error") || m.prefix == QLatin1String("Fatal"))
+            failures << kx::TMessageView::Format(m);
     EXPECT_EQ(failures, QStringList()) << "the program with both units compiles";
 
     // Project > Remove from Project...: the unit leaves the list and the

@@ -94,7 +94,8 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
     EXPECT_EQ(m.ownerFile, project->GetFileName());
     EXPECT_EQ(m.formName, QStringLiteral("DSServerModule1"));
     EXPECT_FALSE(m.showForm);
-    EXPECT_TRUE(m.implSource.contains(QStringLiteral("TDSServerModule1 = class(TDSServerModule)"))) << m.implSource.toStdString();
+    EXPECT_TRUE(m.implSource.contains(QStringLiteral("TDSServerModule1 = class(TDSServerModule)")))
+        << m.implSource.toStdString();
     const auto modules = Supports<IOTAProjectModules>(project);
     ASSERT_GE(modules->GetModuleCount(), 1);
     EXPECT_EQ(modules->GetModuleInfo(modules->GetModuleCount() - 1).FormName, QStringLiteral("DSServerModule1"));
@@ -165,7 +166,8 @@ TEST(Journey, ASoapServerApplicationWithItsServiceInterfaceFromTheGallery)
     ASSERT_TRUE(application);
     EXPECT_EQ(application->GetPage(), QStringLiteral("Kestrix.Ornith.Web"));
     ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.Web")));
-    EXPECT_TRUE(galleryItem(QStringLiteral("Ornith.Personality.Kestrix.SOAPInterfaceWizard"), QStringLiteral("Ornith.Personality")));
+    EXPECT_TRUE(galleryItem(QStringLiteral("Ornith.Personality.Kestrix.SOAPInterfaceWizard"),
+                            QStringLiteral("Ornith.Personality")));
 
     // The wizard's pages with their defaults, Yes to the interface, then
     // "Add New WebService" with the service name Echo.

@@ -102,7 +102,8 @@ TEST(Journey, ADataSetResourcesKeyFieldsArePickedFromItsQuerysFields)
         auto* list = form->findChild<QListWidget*>(QStringLiteral("FieldList"));
         ASSERT_TRUE(list);
         for (int i = 0; i < list->count(); ++i) {
-            listed << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
+            listed << list->item(i)->text()
+                          + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
             if (list->item(i)->text() == QStringLiteral("Title")) list->item(i)->setCheckState(Qt::Checked);
         }
     };

@@ -41,7 +41,8 @@ IPtr<IOTARepositoryWizard> skyholdItem(const QString& Name, const QString& Perso
     return {};
 }
 
-template <class T> T* child(QWidget* Form, const char* Name)
+template <class T>
+T* child(QWidget* Form, const char* Name)
 {
     T* w = Form->findChild<T*>(QString::fromLatin1(Name));
     EXPECT_TRUE(w) << Name;
@@ -74,7 +75,8 @@ TEST(Journey, TheSkyholdPackageWizardMakesAPackageWithADatabaseResource)
 
     for (const char* personality : {"Ornith.Personality", "Corvane.Personality"})
         for (const char* name : {"Skyhold Package", "Skyhold Module"})
-            EXPECT_TRUE(skyholdItem(QString::fromLatin1(name), QString::fromLatin1(personality))) << name << personality;
+            EXPECT_TRUE(skyholdItem(QString::fromLatin1(name), QString::fromLatin1(personality)))
+                << name << personality;
     const IPtr<IOTARepositoryWizard> package =
         skyholdItem(QStringLiteral("Skyhold Package"), QStringLiteral("Ornith.Personality"));
     ASSERT_TRUE(package);
@@ -109,7 +111,8 @@ TEST(Journey, TheSkyholdPackageWizardMakesAPackageWithADatabaseResource)
         auto* tables = child<QListWidget>(form, "clbTables");
         ASSERT_EQ(tables->count(), 2);
         for (int i = 0; i < tables->count(); ++i)
-            if (tables->item(i)->text() == QStringLiteral("\"Order Details\"")) tables->item(i)->setCheckState(Qt::Checked);
+            if (tables->item(i)->text() == QStringLiteral("\"Order Details\""))
+                tables->item(i)->setCheckState(Qt::Checked);
         EXPECT_TRUE(form->FinishButton->isEnabled());
         form->FinishClick();
     };

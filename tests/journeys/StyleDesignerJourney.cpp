@@ -68,9 +68,9 @@ TEST(Journey, StyleDesignerPiecesWorkOnThePlatformStyleOfTheLoadedDesigner)
 
     // A form with a style book, opened with File > Open; the book's editor
     // opens the style designer, whose tool bar opens the file.
-    const IPtr<IRoot> root = openFormTextWithFileMenu(
-        host, work.filePath(QStringLiteral("Styled.zuv")),
-        "object Styled: TForm\n  object StyleBook1: TStyleBook\n  end\nend\n");
+    const IPtr<IRoot> root =
+        openFormTextWithFileMenu(host, work.filePath(QStringLiteral("Styled.zuv")),
+                                 "object Styled: TForm\n  object StyleBook1: TStyleBook\n  end\nend\n");
     ASSERT_TRUE(root);
     const IPtr<IDesigner> d = Supports<IDesigner>(root);
     auto* book = dynamic_cast<Zuv::TStyleBook*>(root->GetRootComponent()->FindComponent(QStringLiteral("StyleBook1")));
@@ -203,7 +203,8 @@ TEST(Journey, AStyleBooksItemPickedInTheInspectorOpensTheStyleDesignerOnItFromIt
     EXPECT_TRUE(tabs.contains(QStringLiteral("Style Designer"))) << tabs.join(u',').toStdString();
 
     // Closed unchanged: nothing is asked, and the book's form is as it was.
-    EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
+    EXPECT_TRUE(
+        kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView150*>(StyleWindow))));
     EXPECT_FALSE(StyleWindow);
     EXPECT_EQ(WriteRootComponent(form), streamed);
     // The list's window goes: the inspector shows the style book again.

@@ -17,22 +17,22 @@
 #include "hostdesign/Hintwise.h"
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/MainMenu.h"
-#include "loom/QtMenus.h"
 #include "hostdesign/ToolsAPI.h"
+#include "loom/QtMenus.h"
 #include "rtl/FileUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
-#include <QTreeView>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
+#include <QTreeView>
 
 namespace journeys {
 namespace {
@@ -61,11 +61,12 @@ TEST(Journey, CodeTemplatesFromBothFoldersAnswerThroughTheHost)
     qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
     save(work.filePath(QStringLiteral("docs/code_templates/mine/forb.xml")), ourTemplate(QStringLiteral("forb")));
     save(work.filePath(QStringLiteral("ide/code_templates/prop.xml")),
-         QStringLiteral("<?xml version=\"1.0\"?>\n<CodeTemplates "
-                        "xmlns=\"http://schemas.codetemplates.example/VisualStudio/2005/CodeTemplate\">\n"
-                        "  <CodeTemplate Format=\"1.0.0\"><Header><Title>Property</Title><Shortcut>prop</Shortcut></Header>\n"
-                        "    <Template><Code Language=\"CSharp\"><![CDATA[public int $name$ { get; set; }]]></Code></Template>\n"
-                        "  </CodeTemplate>\n</CodeTemplates>\n"));
+         QStringLiteral(
+             "<?xml version=\"1.0\"?>\n<CodeTemplates "
+             "xmlns=\"http://schemas.codetemplates.example/VisualStudio/2005/CodeTemplate\">\n"
+             "  <CodeTemplate Format=\"1.0.0\"><Header><Title>Property</Title><Shortcut>prop</Shortcut></Header>\n"
+             "    <Template><Code Language=\"CSharp\"><![CDATA[public int $name$ { get; set; }]]></Code></Template>\n"
+             "  </CodeTemplate>\n</CodeTemplates>\n"));
 
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
@@ -82,8 +83,8 @@ TEST(Journey, CodeTemplatesFromBothFoldersAnswerThroughTheHost)
 
     save(work.filePath(QStringLiteral("docs/code_templates/mine/trye.xml")), ourTemplate(QStringLiteral("trye")));
     QDeadlineTimer deadline(20000);
-    while (templates->FindByID(QStringLiteral("trye"), QStringLiteral("Kestrix.EditOptions.Pascal")) < 0 &&
-           !deadline.hasExpired()) {
+    while (templates->FindByID(QStringLiteral("trye"), QStringLiteral("Kestrix.EditOptions.Pascal")) < 0
+           && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
@@ -109,7 +110,8 @@ TEST(Journey, TypedShortcutsExpandInAPascalEditor)
     qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
     qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
     save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")),
-         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"), QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
+         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"),
+                       QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
     save(work.filePath(QStringLiteral("docs/code_templates/whb.xml")),
          pointTemplate(QStringLiteral("whb"), QStringLiteral("auto"), QStringLiteral("while |i| do ;")));
 
@@ -120,8 +122,8 @@ TEST(Journey, TypedShortcutsExpandInAPascalEditor)
 
     // The template command on the typed name: one exact match goes in at
     // once, the shortcut taken away; typing fills both places of the point.
-    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")),
-                                                    QStringLiteral("begin\n  forb\nend.\n"));
+    const IPtr<TEditBuffer> buffer =
+        kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("begin\n  forb\nend.\n"));
     const IPtr<TEditView> view(buffer->View(0));
     view->SetCursorPos({7, 2});
     ASSERT_TRUE(kx::InvokeCodeTemplate()) << "the template command is hooked";
@@ -140,9 +142,11 @@ TEST(Journey, TypedShortcutsExpandInAPascalEditor)
     // Pascal scanner says the caret stands in code), not inside a comment.
     buffer->SetText(QStringLiteral("begin\n  // whb\n  whb\nend.\n"));
     view->SetCursorPos({8, 2});
-    EXPECT_FALSE(templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
+    EXPECT_FALSE(
+        templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
     view->SetCursorPos({6, 3});
-    EXPECT_TRUE(templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
+    EXPECT_TRUE(
+        templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
     EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  // whb\n  while I do ;\nend.\n"));
     SyncEditManager().End(view.get(), 1);
     ASSERT_TRUE(buffer->Undo());
@@ -170,17 +174,18 @@ TEST(Journey, SurroundWrapsTheMarkedLinesAndTheTemplatesWindowOpensTemplates)
     qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
     qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
     save(work.filePath(QStringLiteral("docs/code_templates/trysur.xml")),
-         QStringLiteral("<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" "
-                        "xmlns=\"http://schemas.vantrel.example/Ornith/2006/codetemplates\">\n"
-                        "  <template name=\"trysur\" surround=\"true\" invoke=\"manual\"><description>try around</description>\n"
-                        "    <code language=\"Ornith\" delimiter=\"|\"><![CDATA[try\n  |selected|\nfinally\nend;]]></code>\n"
-                        "  </template>\n</codetemplate>\n"));
+         QStringLiteral(
+             "<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" "
+             "xmlns=\"http://schemas.vantrel.example/Ornith/2006/codetemplates\">\n"
+             "  <template name=\"trysur\" surround=\"true\" invoke=\"manual\"><description>try around</description>\n"
+             "    <code language=\"Ornith\" delimiter=\"|\"><![CDATA[try\n  |selected|\nfinally\nend;]]></code>\n"
+             "  </template>\n</codetemplate>\n"));
     save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")), ourTemplate(QStringLiteral("forb")));
 
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
-    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")),
-                                                    QStringLiteral("begin\n  x := 1;\nend.\n"));
+    const IPtr<TEditBuffer> buffer =
+        kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("begin\n  x := 1;\nend.\n"));
     const IPtr<TEditView> view(buffer->View(0));
 
     // The main menu as a person sees it: Surround is in the editor's menu.
@@ -255,7 +260,8 @@ TEST(Journey, TheHostGoesInTheMiddleOfTheEditorAddInsWorkAndLeavesNothingOfThem)
     qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
     qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
     save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")),
-         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"), QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
+         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"),
+                       QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
     const IPtr<TLifeWatch> templatesWatch(new TLifeWatch);
     const IPtr<TLifeWatch> toDoWatch(new TLifeWatch);
     IPtr<TEditBuffer> buffer;

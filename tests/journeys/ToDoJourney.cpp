@@ -19,28 +19,28 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
-#include "ornithhostcore/PascalUnitManager.h"
 #include "loom/Dialogs.h"
+#include "ornithhostcore/PascalUnitManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTableView>
-#include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace journeys {
@@ -148,10 +148,11 @@ TEST(Journey, ToDoCommentsAreAddedAndEditedInTheEditorAndTheProjectFile)
     module->Buffer()->View(0)->SetCursorPos({.Col = 1, .Line = 3});
     add->Update();
     ASSERT_TRUE(add->Enabled());
-    kx::DialogScript::push(fillToDo(QStringLiteral(" draw the circle"), QStringLiteral("2"), QStringLiteral("Ann"), false));
+    kx::DialogScript::push(
+        fillToDo(QStringLiteral(" draw the circle"), QStringLiteral("2"), QStringLiteral("Ann"), false));
     ASSERT_TRUE(add->Execute());
     EXPECT_EQ(module->Buffer()->Text(),
-        QStringLiteral("unit Shapes;\ninterface\n{TODO 2 -oAnn : draw the circle}implementation\nend.\n"));
+              QStringLiteral("unit Shapes;\ninterface\n{TODO 2 -oAnn : draw the circle}implementation\nend.\n"));
 
     // The item found in the file and edited through the dialog.
     ASSERT_TRUE(CreateSourceToDoManagerProc) << "the to-do list fills the host's procedure variables";
@@ -164,7 +165,7 @@ TEST(Journey, ToDoCommentsAreAddedAndEditedInTheEditorAndTheProjectFile)
     kx::DialogScript::push(fillToDo(QStringLiteral(" circle drawn"), QStringLiteral("0"), QStringLiteral("Bob"), true));
     ASSERT_TRUE(item->Edit());
     EXPECT_EQ(module->Buffer()->Text(),
-        QStringLiteral("unit Shapes;\ninterface\n{DONE  -oBob : circle drawn}implementation\nend.\n"));
+              QStringLiteral("unit Shapes;\ninterface\n{DONE  -oBob : circle drawn}implementation\nend.\n"));
 
     // The project's to-do file: made beside the project, no editor opened.
     const IPtr<IOTAProject> project = kx::newProject(work.filePath(QStringLiteral("Proj1.oproj")));
@@ -224,9 +225,11 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
         f.write(Text);
         return work.filePath(Name);
     };
-    const QString shapes = write(QStringLiteral("Shapes.pas"),
-        "unit Shapes;\n{TODO 2 -oAnn -cDraw : draw the circle}\ninterface\n// todo 1 -oBob: a <b>bold</b> & plain note\nimplementation\nend.\n");
-    const QString colors = write(QStringLiteral("Colors.pas"), "unit Colors;\n{DONE 3 -oAnn : pick the palette}\nend.\n");
+    const QString shapes =
+        write(QStringLiteral("Shapes.pas"), "unit Shapes;\n{TODO 2 -oAnn -cDraw : draw the circle}\ninterface\n// todo "
+                                            "1 -oBob: a <b>bold</b> & plain note\nimplementation\nend.\n");
+    const QString colors =
+        write(QStringLiteral("Colors.pas"), "unit Colors;\n{DONE 3 -oAnn : pick the palette}\nend.\n");
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
@@ -258,12 +261,16 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(column(model, 3), (QStringList{QStringLiteral("Ann"), QStringLiteral("Ann"), QStringLiteral("Bob")}))
         << "module order: Colors.pas, then Shapes.pas in file order";
-    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(), QStringLiteral("3 items (0 hidden)"));
-    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(), QStringLiteral("2 items pending"));
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(),
+              QStringLiteral("3 items (0 hidden)"));
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(),
+              QStringLiteral("2 items pending"));
 
     // A click on the priority header sorts by priority.
     grid->horizontalHeader()->sectionClicked(1);
-    settle(host, [&] { return column(model, 1) == QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}; });
+    settle(host, [&] {
+        return column(model, 1) == QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    });
     EXPECT_EQ(column(model, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
     // Shapes.pas opened in the editor: its items can be ticked off there.
@@ -276,13 +283,15 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     settle(host, [&] { return pending->text() == QStringLiteral("1 items pending"); });
     EXPECT_TRUE(module->Buffer()->Text().contains(QStringLiteral("{DONE 2 -oAnn -cDraw : draw the circle}")))
         << module->Buffer()->Text().toStdString();
-    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(), QStringLiteral("1 items pending"));
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusPending"))->text(),
+              QStringLiteral("1 items pending"));
 
     // The filter dialog hides Bob.
     kx::DialogAnswer hideBob;
     hideBob.onForm = [](QWidget* Form) {
         auto* list = Form->findChild<QListWidget*>(QStringLiteral("CheckList"));
-        for (QListWidgetItem* i : list->findItems(QStringLiteral("Bob"), Qt::MatchExactly)) i->setCheckState(Qt::Unchecked);
+        for (QListWidgetItem* i : list->findItems(QStringLiteral("Bob"), Qt::MatchExactly))
+            i->setCheckState(Qt::Unchecked);
     };
     hideBob.press = {QStringLiteral("btnOK")};
     hideBob.result = mrCancel;
@@ -294,7 +303,8 @@ TEST(Journey, TheToDoListWindowListsTheActiveProjectsItems)
     ASSERT_TRUE(owners->Execute());
     settle(host, [&] { return model->rowCount() == 2; });
     EXPECT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(), QStringLiteral("3 items (1 hidden)"));
+    EXPECT_EQ(window->Widget()->findChild<QLabel*>(QStringLiteral("StatusItems"))->text(),
+              QStringLiteral("3 items (1 hidden)"));
 
     // Copy As HTML Table: one row per listed item, values escaped.
     TAction* copy = nullptr;

@@ -29,12 +29,14 @@ TEST(Journey, DeploymentFollowsWhetherTheProjectsSDKIsKnown)
     const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
-    EXPECT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem"))) << "no SDK named: Project > Deployment is offered";
+    EXPECT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem")))
+        << "no SDK named: Project > Deployment is offered";
 
     platforms->SetSDK(QStringLiteral("Linux64"), QStringLiteral("elsewhere.sdk"));
     const auto services = Supports<IOTAPlatformServices>(KestrixIDEServices());
     ASSERT_TRUE(services);
-    EXPECT_EQ(services->GetProjectPlatformSDK(QStringLiteral("Linux64"), IPtr<IInterface>(project)), QStringLiteral("elsewhere.sdk"));
+    EXPECT_EQ(services->GetProjectPlatformSDK(QStringLiteral("Linux64"), IPtr<IInterface>(project)),
+              QStringLiteral("elsewhere.sdk"));
     EXPECT_FALSE(host.click(QStringLiteral("ProjectDeployManagerItem"))) << "an unknown SDK cannot deploy";
 
     platforms->SetSDK(QStringLiteral("Linux64"), QString());

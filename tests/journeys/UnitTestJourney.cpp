@@ -89,8 +89,10 @@ TEST(Journey, ATestProjectAndACppTestCaseThroughTheEngineAndTheHost)
     EXPECT_EQ(group->GetProjectCount(), 2) << "the test project joins the open group";
     EXPECT_EQ(group->GetActiveProject().get(), tests.get());
     const IPtr<IInterface> testModule(tests.get());
-    EXPECT_EQ(UnitTestUtils::ProjectOption(testModule, QStringLiteral("Defines")), QStringLiteral("CONSOLE_TESTRUNNER"));
-    EXPECT_TRUE(UnitTestUtils::ProjectOption(testModule, QStringLiteral("UnitDir")).endsWith(QStringLiteral("/runners/console")));
+    EXPECT_EQ(UnitTestUtils::ProjectOption(testModule, QStringLiteral("Defines")),
+              QStringLiteral("CONSOLE_TESTRUNNER"));
+    EXPECT_TRUE(UnitTestUtils::ProjectOption(testModule, QStringLiteral("UnitDir"))
+                    .endsWith(QStringLiteral("/runners/console")));
 
     // The settings in the project file, read back by the host.
     const auto settings = UnitTestUtils::CreateProjectSettings(tests);
@@ -125,7 +127,8 @@ TEST(Journey, ATestProjectAndACppTestCaseThroughTheEngineAndTheHost)
     const auto files = Supports<IOTAModuleFiles>(module);
     ASSERT_TRUE(files);
     const QString text = files->GetModuleFileSource(0);
-    EXPECT_TRUE(text.contains(QStringLiteral("class TestAccount : public kxcppunit::TestCase {"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("class TestAccount : public kxcppunit::TestCase {")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("void Testdeposit(); // void deposit(int amount)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("KXCPPUNIT_REGISTER(TestAccount);"))) << text.toStdString();
     const auto made = kx::createdModules();
@@ -224,14 +227,16 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
             EXPECT_EQ(w->TestFramework->currentText(), QStringLiteral("KxUnit"));
             w->UnitTestFileName->setText(QStringLiteral("TestSingleInstance.pas"));
         });
-        EXPECT_TRUE(classes.contains(QStringLiteral("TAdvancedSingleInstance"))) << classes.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(classes.contains(QStringLiteral("TAdvancedSingleInstance")))
+            << classes.join(QLatin1Char(',')).toStdString();
         const auto made = kx::createdModules();
         ASSERT_FALSE(made.isEmpty());
         EXPECT_EQ(made.last().implFileName, location + QStringLiteral("/TestSingleInstance.pas"));
         EXPECT_EQ(made.last().ownerFile, testFile);
         const QStringList generated = Supports<ITestkitTest>(KestrixIDEServices())->Generated();
         ASSERT_FALSE(generated.isEmpty());
-        EXPECT_TRUE(generated.last().contains(QStringLiteral("TAdvancedSingleInstance("))) << generated.last().toStdString();
+        EXPECT_TRUE(generated.last().contains(QStringLiteral("TAdvancedSingleInstance(")))
+            << generated.last().toStdString();
         EXPECT_TRUE(Supports<ICustomProject>(tests)->GetProjectFileList().contains(unit));
     }
 
@@ -239,7 +244,8 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     const QString header = dir.filePath(QStringLiteral("Ledger.h"));
     QFile h(header);
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
-    h.write("class Ledger {\npublic:\n  void post(int amount);\n  int total() const;\n};\nclass Audit {\npublic:\n  void check();\n};\n");
+    h.write("class Ledger {\npublic:\n  void post(int amount);\n  int total() const;\n};\nclass Audit {\npublic:\n  "
+            "void check();\n};\n");
     h.close();
     kx::resetHelp();
     runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {

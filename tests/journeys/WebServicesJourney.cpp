@@ -39,10 +39,13 @@ const char* const kEchoWsdl =
     "<message name='EchoOut'><part name='return' type='xsd:string'/></message>"
     "<portType name='IEcho'><operation name='Echo'><input message='tns:EchoIn'/><output message='tns:EchoOut'/>"
     "</operation></portType>"
-    "<binding name='EchoBinding' type='tns:IEcho'><soap:binding style='rpc' transport='http://schemas.xmlsoap.org/soap/http'/>"
+    "<binding name='EchoBinding' type='tns:IEcho'><soap:binding style='rpc' "
+    "transport='http://schemas.xmlsoap.org/soap/http'/>"
     "<operation name='Echo'><soap:operation soapAction='urn:echo#Echo'/>"
-    "<input><soap:body use='encoded' namespace='urn:echo' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
-    "<output><soap:body use='encoded' namespace='urn:echo' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
+    "<input><soap:body use='encoded' namespace='urn:echo' "
+    "encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
+    "<output><soap:body use='encoded' namespace='urn:echo' "
+    "encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
     "</operation></binding>"
     "<service name='EchoService'><port name='EchoPort' binding='tns:EchoBinding'>"
     "<soap:address location='http://echo.example.invalid/soap'/></port></service>"
@@ -52,7 +55,8 @@ const char* const kEchoWsdl =
 // was written.
 QString withoutStamp(QString unit)
 {
-    return unit.remove(QRegularExpression(QStringLiteral("^// \\([^\r\n]*\\)\r?\n"), QRegularExpression::MultilineOption));
+    return unit.remove(
+        QRegularExpression(QStringLiteral("^// \\([^\r\n]*\\)\r?\n"), QRegularExpression::MultilineOption));
 }
 
 IPtr<IOTARepositoryWizard> galleryItem(const QString& id)
@@ -130,7 +134,8 @@ TEST(Journey, AWsdlImportedFromTheGalleryBecomesAnEditorPageOfTheProject)
     EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Echo.pas"));
     auto* editor = qobject_cast<QPlainTextEdit*>(pages->currentWidget());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->toPlainText().remove(QLatin1Char('\r')), QString(made.last().implSource).remove(QLatin1Char('\r')));
+    EXPECT_EQ(editor->toPlainText().remove(QLatin1Char('\r')),
+              QString(made.last().implSource).remove(QLatin1Char('\r')));
 
     // Component > Import WSDL...: the same unit again, overwritten on Yes
     // although the user made it read-only.
@@ -179,7 +184,8 @@ TEST(Journey, ARealServiceImportedFromTheComponentMenuJoinsTheProject)
     const QList<kx::CreatedModule> made = kx::createdModules();
     ASSERT_FALSE(made.isEmpty());
     const kx::CreatedModule unit = made.last();
-    const QString file = QDir(QFileInfo(project->GetFileName()).absolutePath()).filePath(QStringLiteral("genericbarcode.pas"));
+    const QString file =
+        QDir(QFileInfo(project->GetFileName()).absolutePath()).filePath(QStringLiteral("genericbarcode.pas"));
     EXPECT_EQ(unit.implFileName, file);
     EXPECT_EQ(unit.ownerFile, project->GetFileName());
     // The service's operations and classes, the runtime's types by their

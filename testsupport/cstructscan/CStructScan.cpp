@@ -73,8 +73,8 @@ bool isFunctionKind(CXCursorKind k)
 
 bool isRecordKind(CXCursorKind k)
 {
-    return k == CXCursor_ClassDecl || k == CXCursor_StructDecl || k == CXCursor_UnionDecl
-           || k == CXCursor_ClassTemplate || k == CXCursor_ClassTemplatePartialSpecialization;
+    return k == CXCursor_ClassDecl || k == CXCursor_StructDecl || k == CXCursor_UnionDecl || k == CXCursor_ClassTemplate
+           || k == CXCursor_ClassTemplatePartialSpecialization;
 }
 
 std::int32_t accessFlag(CXCursor c)
@@ -278,8 +278,7 @@ CXTranslationUnit parseUnit(CXIndex index, const char* fileName, const char* pre
     }
     CXTranslationUnit tu = nullptr;
     clang_parseTranslationUnit2(index, fileName, args.data(), int(args.size()), unsavedCount ? &unsaved : nullptr,
-                                unsavedCount, CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_Incomplete,
-                                &tu);
+                                unsavedCount, CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_Incomplete, &tu);
     return tu;
 }
 
@@ -348,10 +347,7 @@ CSTRUCTSCAN_API void SP_parseFile(const char* fileName, const char* preInclude, 
     clang_disposeIndex(index);
 }
 
-CSTRUCTSCAN_API std::uint32_t SP_getGlobalScopeID()
-{
-    return gResult ? 1 : 0;
-}
+CSTRUCTSCAN_API std::uint32_t SP_getGlobalScopeID() { return gResult ? 1 : 0; }
 
 CSTRUCTSCAN_API std::uint8_t SP_getScope(std::uint32_t id, APIScope* scope)
 {

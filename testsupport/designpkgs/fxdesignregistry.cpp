@@ -4,9 +4,9 @@
 // it (the property editor a class of its own), all held in handles that its
 // finalization resets; dclfxforgetful binds a property editor and never takes
 // it away.
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/PropertyEditors.h"
-#include "hostcore/RegistrationList.h"
 #include "loom/Classes.h"
 
 namespace fxdesignregistry {
@@ -54,11 +54,13 @@ const TDesignRecordClassInfo gRootSprig{QStringLiteral("TFxMeterRootSprig")};
 kx::RegistrationList gRegistrations;
 void Register()
 {
-    gRegistrations << kx::addComponents(QStringLiteral("Fixture Design"), {{&gClass, &typeid(fxdesignregistry::TFxMeter)}})
-                   << kx::addPropertyEditor(QStringLiteral("string"), &gClass, QStringLiteral("Caption"), &gCaptionEditor)
-                   << kx::addComponentEditor(&gClass, &gMeterEditor) << kx::addSelectionEditor(&gClass, &gMeterSelection)
-                   << kx::addCustomModule(&gClass, &gModule) << kx::addSprigType(&gClass, &gSprig)
-                   << kx::addRootSprigType(&gClass, &gRootSprig);
+    gRegistrations << kx::addComponents(QStringLiteral("Fixture Design"),
+                                        {{&gClass, &typeid(fxdesignregistry::TFxMeter)}})
+                   << kx::addPropertyEditor(QStringLiteral("string"), &gClass, QStringLiteral("Caption"),
+                                            &gCaptionEditor)
+                   << kx::addComponentEditor(&gClass, &gMeterEditor)
+                   << kx::addSelectionEditor(&gClass, &gMeterSelection) << kx::addCustomModule(&gClass, &gModule)
+                   << kx::addSprigType(&gClass, &gSprig) << kx::addRootSprigType(&gClass, &gRootSprig);
 }
 void finalization() { gRegistrations.reset(); }
 } // namespace FxDesignReg

@@ -35,9 +35,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -86,8 +86,8 @@ bool Matches(const QJsonObject& rule, const QStringList& args)
         for (const QJsonValue& v : rule.value(QLatin1String("args")).toArray()) want << v.toString();
         if (want != args) return false;
     }
-    if (rule.contains(QLatin1String("contains")) &&
-        !args.join(QLatin1Char(' ')).contains(rule.value(QLatin1String("contains")).toString()))
+    if (rule.contains(QLatin1String("contains"))
+        && !args.join(QLatin1Char(' ')).contains(rule.value(QLatin1String("contains")).toString()))
         return false;
     return true;
 }

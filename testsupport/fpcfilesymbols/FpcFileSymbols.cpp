@@ -32,9 +32,13 @@ std::shared_ptr<TOrnithErrorArray> compileErrors(const QString& FileName, const 
     QDir().mkpath(out);
     kx::ProcessRun run;
     run.program = compiler();
-    run.arguments = {QStringLiteral("-Se50"), QStringLiteral("-ve"), QStringLiteral("-FE") + out,
-        QStringLiteral("-FU") + out, QStringLiteral("-Fu") + source.absolutePath(),
-        QStringLiteral("-Fi") + source.absolutePath(), copy};
+    run.arguments = {QStringLiteral("-Se50"),
+                     QStringLiteral("-ve"),
+                     QStringLiteral("-FE") + out,
+                     QStringLiteral("-FU") + out,
+                     QStringLiteral("-Fu") + source.absolutePath(),
+                     QStringLiteral("-Fi") + source.absolutePath(),
+                     copy};
     run.workingDirectory = work.path();
     run.timeoutSeconds = 60;
     const kx::ProcessOutcome outcome = kx::ExecWaitToString(run);

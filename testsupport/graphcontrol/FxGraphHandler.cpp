@@ -54,7 +54,8 @@ public:
         TComponent* c = component(Id);
         if (!c) return {};
         if (Name == QLatin1String("Name")) return c->Name();
-        if (Name == QLatin1String("BackgroundColor")) return FSelected.contains(Id) ? QStringLiteral("3366CC") : QString();
+        if (Name == QLatin1String("BackgroundColor"))
+            return FSelected.contains(Id) ? QStringLiteral("3366CC") : QString();
         return {};
     }
     void SetProperty(int, const QString&, const QString&) override {}

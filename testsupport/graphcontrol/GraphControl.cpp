@@ -17,7 +17,7 @@ public:
     KX_INTERFACES(ILBDrawing, ILBDrawingTest)
     KX_STUB_IDISPATCH
 
-    TLBDrawing() : FScene(new QGraphicsScene) { }
+    TLBDrawing() : FScene(new QGraphicsScene) {}
     ~TLBDrawing() override
     {
         delete FView.data();
@@ -38,7 +38,8 @@ public:
     HResult Reserved2() override { return status(QStringLiteral("Reserved2")); }
     HResult SetModel(const IPtr<ILBModel>& Model) override
     {
-        if (!call(QStringLiteral("SetModel(%1)").arg(Model ? QStringLiteral("model") : QStringLiteral("nil")))) return E_FAIL;
+        if (!call(QStringLiteral("SetModel(%1)").arg(Model ? QStringLiteral("model") : QStringLiteral("nil"))))
+            return E_FAIL;
         FModel = Model;
         FSelection.clear();
         draw();

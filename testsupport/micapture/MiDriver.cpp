@@ -46,7 +46,10 @@ bool TMiDriver::ReadUntil(qsizetype From, const QString& Needle, int TimeoutMs, 
         if (timer.elapsed() > TimeoutMs || FProcess.state() == QProcess::NotRunning) {
             FBuffer += QString::fromUtf8(FProcess.readAll());
             const qsizetype last = FBuffer.indexOf(Needle, From);
-            if (last >= 0) { *Found = last; return true; }
+            if (last >= 0) {
+                *Found = last;
+                return true;
+            }
             return false;
         }
         FProcess.waitForReadyRead(100);
@@ -63,8 +66,8 @@ QString TMiDriver::Request(const QString& Line, bool WaitStop, int TimeoutMs)
     // console line the next result record without token.
     static const QRegularExpression tokenRe(QStringLiteral("^(\\d{13})"));
     const auto m = tokenRe.match(Line);
-    const QString resultNeedle = m.hasMatch() ? QLatin1Char('\n') + m.captured(1) + QLatin1Char('^')
-                                              : QStringLiteral("\n^");
+    const QString resultNeedle =
+        m.hasMatch() ? QLatin1Char('\n') + m.captured(1) + QLatin1Char('^') : QStringLiteral("\n^");
     qsizetype at = -1, end = -1;
     // From the line feed before, so a record at the very start matches.
     bool ok = ReadUntil(start > 0 ? start - 1 : 0, resultNeedle, TimeoutMs, &at);

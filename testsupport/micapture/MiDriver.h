@@ -41,7 +41,7 @@ private:
     QStringList FArgs;
     QString FPrompt;
     QProcess FProcess;
-    QString FBuffer;   // everything read so far
+    QString FBuffer; // everything read so far
     qsizetype FConsumed = 0;
     QString FTranscript;
     bool FPromptAfterStop = true;

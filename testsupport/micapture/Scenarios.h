@@ -8,12 +8,12 @@
 #include <QStringList>
 
 struct TScenarioSetup {
-    QString FrontEnd;       // program of the front end
-    QStringList FrontArgs;  // its arguments
-    QString Prompt;         // its prompt line
+    QString FrontEnd;      // program of the front end
+    QStringList FrontArgs; // its arguments
+    QString Prompt;        // its prompt line
     bool IsLLDB = false;
-    QString Debuggee;       // the program to debug
-    QString SourceDir;      // where the debuggee's sources are
+    QString Debuggee;  // the program to debug
+    QString SourceDir; // where the debuggee's sources are
 };
 
 // Names of the scenarios: "threads", "throwcatch", "pascal", "loop", "crash".

@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 7) {
-        QTextStream(stderr) << "usage: micapture <scenario> <gdb|lldb> <front-end> <debuggee> <source-dir> <out-file>\n";
+        QTextStream(stderr)
+            << "usage: micapture <scenario> <gdb|lldb> <front-end> <debuggee> <source-dir> <out-file>\n";
         return 2;
     }
     TScenarioSetup s;

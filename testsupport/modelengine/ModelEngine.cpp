@@ -111,7 +111,8 @@ public:
     KX_INTERFACES(IKPXDiagramDocument)
     KX_STUB_IDISPATCH
 
-    TDiagramDocument(QString FileName, modelengine::Diagram Diagram) : FFileName(std::move(FileName)), FDiagram(std::move(Diagram))
+    TDiagramDocument(QString FileName, modelengine::Diagram Diagram)
+        : FFileName(std::move(FileName)), FDiagram(std::move(Diagram))
     {
         FWindow = new QListWidget;
         FWindow->setObjectName(QStringLiteral("DiagramWindow"));
@@ -179,7 +180,8 @@ public:
     {
         if (called(QStringLiteral("Save"), FFileName)) return E_FAIL;
         QSaveFile f(FFileName);
-        if (!f.open(QIODevice::WriteOnly) || f.write(modelengine::writeDiagram(FDiagram)) < 0 || !f.commit()) return E_FAIL;
+        if (!f.open(QIODevice::WriteOnly) || f.write(modelengine::writeDiagram(FDiagram)) < 0 || !f.commit())
+            return E_FAIL;
         FModified = false;
         return S_OK;
     }
@@ -290,16 +292,22 @@ private:
         f.close();
         kx::ProcessRun r;
         r.program = program;
-        r.arguments = pascal ? QStringList{in, out} : QStringList{QStringLiteral("-i"), QStringLiteral("-style=LLVM"), in};
+        r.arguments =
+            pascal ? QStringList{in, out} : QStringList{QStringLiteral("-i"), QStringLiteral("-style=LLVM"), in};
         r.workingDirectory = dir.path();
         r.timeoutSeconds = 60;
         const kx::ProcessOutcome o = kx::ExecWaitToString(r);
-        if (!o.started) return error = QStringLiteral("The formatter %1 cannot be started: %2").arg(program, o.errorText), false;
+        if (!o.started)
+            return error = QStringLiteral("The formatter %1 cannot be started: %2").arg(program, o.errorText), false;
         if (o.timedOut || o.exitCode != 0)
-            return error = QStringLiteral("The formatter %1 failed (exit code %2): %3").arg(program).arg(o.exitCode).arg(o.output.trimmed()),
+            return error = QStringLiteral("The formatter %1 failed (exit code %2): %3")
+                               .arg(program)
+                               .arg(o.exitCode)
+                               .arg(o.output.trimmed()),
                    false;
         QFile g(out);
-        if (!g.open(QIODevice::ReadOnly)) return error = QStringLiteral("The formatter %1 wrote no result").arg(program), false;
+        if (!g.open(QIODevice::ReadOnly))
+            return error = QStringLiteral("The formatter %1 wrote no result").arg(program), false;
         result = QString::fromUtf8(g.readAll());
         return true;
     }
@@ -324,7 +332,7 @@ public:
         static const QStringList pascal{QStringLiteral("pas"), QStringLiteral("pp"), QStringLiteral("inc"),
                                         QStringLiteral("opr"), QStringLiteral("lpr")};
         static const QStringList cpp{QStringLiteral("cpp"), QStringLiteral("cc"), QStringLiteral("cxx"),
-                                     QStringLiteral("c"), QStringLiteral("h"), QStringLiteral("hpp")};
+                                     QStringLiteral("c"),   QStringLiteral("h"),  QStringLiteral("hpp")};
         const QString ext = QFileInfo(FileName).suffix().toLower();
         Formatter = pascal.contains(ext) ? IPtr<IFormatter>(new TFormatter(QStringLiteral("ornith")))
                     : cpp.contains(ext)  ? IPtr<IFormatter>(new TFormatter(QStringLiteral("cpp")))
@@ -374,8 +382,14 @@ public:
     KX_STUB_IDISPATCH
     HResult CanUndo(bool& Value) override { return Value = true, S_OK; }
     HResult CanRedo(bool& Value) override { return Value = false, S_OK; }
-    HResult Undo(int Count) override { return called(QStringLiteral("ModelUndo"), QString::number(Count)) ? E_FAIL : S_OK; }
-    HResult Redo(int Count) override { return called(QStringLiteral("ModelRedo"), QString::number(Count)) ? E_FAIL : S_OK; }
+    HResult Undo(int Count) override
+    {
+        return called(QStringLiteral("ModelUndo"), QString::number(Count)) ? E_FAIL : S_OK;
+    }
+    HResult Redo(int Count) override
+    {
+        return called(QStringLiteral("ModelRedo"), QString::number(Count)) ? E_FAIL : S_OK;
+    }
 };
 
 // ---- the interop objects -----------------------------------------------------------------------
@@ -408,37 +422,59 @@ public:
         called(QStringLiteral("ModelViewWindow"));
         return Value = modelView(), S_OK;
     }
-    HResult ModelViewEditTarget(IPtr<ITessalyEditTarget>& Value) override { return Value = IPtr<ITessalyEditTarget>(new TEditTarget), S_OK; }
+    HResult ModelViewEditTarget(IPtr<ITessalyEditTarget>& Value) override
+    {
+        return Value = IPtr<ITessalyEditTarget>(new TEditTarget), S_OK;
+    }
     HResult OpenDiagramDocument(const QString& FileName, IPtr<IKPXDiagramDocument>& Document) override
     {
         if (called(QStringLiteral("OpenDiagramDocument"), FileName)) return E_FAIL;
         QFile f(FileName);
         modelengine::Diagram d;
-        if (!f.open(QIODevice::ReadOnly) || !modelengine::readDiagram(f.readAll(), FileName, &d, nullptr)) return E_FAIL;
+        if (!f.open(QIODevice::ReadOnly) || !modelengine::readDiagram(f.readAll(), FileName, &d, nullptr))
+            return E_FAIL;
         Document = IPtr<IKPXDiagramDocument>(new TDiagramDocument(FileName, std::move(d)));
         return S_OK;
     }
     HResult ModelViewActivated() override { return called(QStringLiteral("ModelViewActivated")), S_OK; }
     HResult ModelViewDeactivated() override { return called(QStringLiteral("ModelViewDeactivated")), S_OK; }
-    HResult DiagramViewActivated(const QString& F) override { return called(QStringLiteral("DiagramViewActivated"), F), S_OK; }
-    HResult DiagramViewDeactivated(const QString& F) override { return called(QStringLiteral("DiagramViewDeactivated"), F), S_OK; }
+    HResult DiagramViewActivated(const QString& F) override
+    {
+        return called(QStringLiteral("DiagramViewActivated"), F), S_OK;
+    }
+    HResult DiagramViewDeactivated(const QString& F) override
+    {
+        return called(QStringLiteral("DiagramViewDeactivated"), F), S_OK;
+    }
     HResult IsDiagramFile(const QString& FileName, bool& Value) override
     {
         if (called(QStringLiteral("IsDiagramFile"), FileName)) return E_FAIL;
         return Value = isDiagramFile(FileName), S_OK;
     }
-    HResult DesignerStateName(QString& Value) override { return Value = QStringLiteral("TessalyDiagramDesigner"), S_OK; }
+    HResult DesignerStateName(QString& Value) override
+    {
+        return Value = QStringLiteral("TessalyDiagramDesigner"), S_OK;
+    }
     HResult Reserved11() override { return E_NOTIMPL; }
     HResult Reserved12() override { return E_NOTIMPL; }
-    HResult ImportMDLModel(const QString& F) override { return called(QStringLiteral("ImportMDLModel"), F) ? E_FAIL : S_OK; }
-    HResult ImportMDXModel(const QString& F) override { return called(QStringLiteral("ImportMDXModel"), F) ? E_FAIL : S_OK; }
+    HResult ImportMDLModel(const QString& F) override
+    {
+        return called(QStringLiteral("ImportMDLModel"), F) ? E_FAIL : S_OK;
+    }
+    HResult ImportMDXModel(const QString& F) override
+    {
+        return called(QStringLiteral("ImportMDXModel"), F) ? E_FAIL : S_OK;
+    }
     HResult SynchronizeModelView() override { return called(QStringLiteral("SynchronizeModelView")) ? E_FAIL : S_OK; }
     HResult CanSynchronize(bool& Value) override
     {
         if (called(QStringLiteral("CanSynchronize"))) return E_FAIL;
         return Value = true, S_OK;
     }
-    HResult DiagramFileExtension(int Index, QString& Value) override { return Value = kDiagramExtensions.value(Index), S_OK; }
+    HResult DiagramFileExtension(int Index, QString& Value) override
+    {
+        return Value = kDiagramExtensions.value(Index), S_OK;
+    }
     HResult DiagramFileExtensionCount(int& Value) override { return Value = int(kDiagramExtensions.size()), S_OK; }
     HResult IsActionVisible(const QString& Id, bool& Value) override
     {
@@ -454,7 +490,8 @@ public:
     {
         if (called(QStringLiteral("RunAction"), Id) || Id != kSearchForUsages) return E_FAIL;
         // The engine shows its usages in the IDE's dockable view.
-        if (state().host) return state().host->ShowDockable(usages(), QStringLiteral("Search for Usages"), kUsagesViewId);
+        if (state().host)
+            return state().host->ShowDockable(usages(), QStringLiteral("Search for Usages"), kUsagesViewId);
         return S_OK;
     }
     HResult ClassExplorerWindow(QWidget*& Value) override
@@ -513,9 +550,18 @@ public:
         if (!FWindows.value(Page)) FWindows.insert(Page, makePageWindow(state().pageCaptions.value(Page - 1)));
         return Value = FWindows.value(Page), S_OK;
     }
-    HResult PageCaption(int Page, QString& Value) override { return validPage(Page) ? (Value = state().pageCaptions.value(Page - 1), S_OK) : E_FAIL; }
-    HResult PagePath(int Page, QString& Value) override { return validPage(Page) ? (Value = state().pagePaths.value(Page - 1), S_OK) : E_FAIL; }
-    HResult PageHelpContext(int Page, int& Value) override { return validPage(Page) ? (Value = 13700 + Page, S_OK) : E_FAIL; }
+    HResult PageCaption(int Page, QString& Value) override
+    {
+        return validPage(Page) ? (Value = state().pageCaptions.value(Page - 1), S_OK) : E_FAIL;
+    }
+    HResult PagePath(int Page, QString& Value) override
+    {
+        return validPage(Page) ? (Value = state().pagePaths.value(Page - 1), S_OK) : E_FAIL;
+    }
+    HResult PageHelpContext(int Page, int& Value) override
+    {
+        return validPage(Page) ? (Value = 13700 + Page, S_OK) : E_FAIL;
+    }
     HResult ApplyOptions() override { return called(QStringLiteral("ApplyOptions")) ? E_FAIL : S_OK; }
     HResult PageCount(int& Value) override { return Value = int(state().pagePaths.size()), S_OK; }
     HResult CategoryCount(int& Value) override { return Value = int(state().categories.size()), S_OK; }
@@ -539,7 +585,10 @@ public:
     QStringList Calls() override { return state().calls; }
     void ClearCalls() override { state().calls.clear(); }
     void FailNext(const QString& Operation) override { state().failNext.insert(Operation); }
-    void SetFormatterProgram(const QString& Key, const QString& Program) override { state().programs.insert(Key, Program); }
+    void SetFormatterProgram(const QString& Key, const QString& Program) override
+    {
+        state().programs.insert(Key, Program);
+    }
     void SetOptionCategories(const QStringList& Captions, int FormatterCategories) override
     {
         state().categories = Captions;

@@ -54,8 +54,7 @@ bool readOne(QTcpSocket& s, QByteArray& buffer, tethering::Frame& frame)
             buffer.remove(0, used);
             return true;
         }
-        if (r == tethering::ReadResult::Malformed || !s.waitForReadyRead(10000))
-            return false;
+        if (r == tethering::ReadResult::Malformed || !s.waitForReadyRead(10000)) return false;
         buffer.append(s.readAll());
     }
 }
@@ -82,19 +81,16 @@ int rawSession(const Options& o, const TTetheringProfileInfo& server)
 {
     QTcpSocket s;
     s.connectToHost(server.Address, server.Port);
-    if (!s.waitForConnected(10000))
-        return 2;
+    if (!s.waitForConnected(10000)) return 2;
     QByteArray buffer;
     tethering::Frame frame;
     tethering::Hello hello;
-    if (!readOne(s, buffer, frame) || !tethering::decodeHello(frame.payload, hello))
-        return 2;
+    if (!readOne(s, buffer, frame) || !tethering::decodeHello(frame.payload, hello)) return 2;
     const QByteArray nonce = tethering::newNonce();
     s.write(tethering::encodeAuth({"{previewpeer}", "{previewpeer-profile}", kGroup, o.name, nonce,
                                    tethering::peerProof(o.password, hello.nonce, nonce)}));
     tethering::Welcome welcome;
-    if (!readOne(s, buffer, frame) || !tethering::decodeWelcome(frame.payload, welcome))
-        return 2;
+    if (!readOne(s, buffer, frame) || !tethering::decodeWelcome(frame.payload, welcome)) return 2;
     s.write(tethering::encodeResources(description(o)));
     s.waitForBytesWritten(10000);
     if (o.fault == QLatin1String("malformed")) {
@@ -102,8 +98,7 @@ int rawSession(const Options& o, const TTetheringProfileInfo& server)
         s.write(tethering::writeFrame(tethering::MessageType::String, QByteArray("\0\0\0\x40oops", 8)));
         s.waitForBytesWritten(10000);
         say("sent-malformed");
-        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000))
-            s.readAll();
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000)) s.readAll();
         say("closed");
         return 0;
     }
@@ -122,7 +117,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
-    p.addOptions({{"port", "discovery port", "n"}, {"password-file", "password", "file"}, {"out", "folder", "dir"}, {"name", "device name", "text", "Peer"}, {"description", "device description", "text", "A preview app"}, {"version", "protocol version", "text", "1"}, {"platform", "platform value", "n", "3"}, {"fault", "failure to inject", "kind", "none"}});
+    p.addOptions({{"port", "discovery port", "n"},
+                  {"password-file", "password", "file"},
+                  {"out", "folder", "dir"},
+                  {"name", "device name", "text", "Peer"},
+                  {"description", "device description", "text", "A preview app"},
+                  {"version", "protocol version", "text", "1"},
+                  {"platform", "platform value", "n", "3"},
+                  {"fault", "failure to inject", "kind", "none"}});
     p.process(app);
     Options o;
     o.port = p.value("port").toInt();
@@ -134,18 +136,15 @@ int main(int argc, char** argv)
     o.fault = p.value("fault");
     if (p.isSet("password-file")) {
         QFile f(p.value("password-file"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 2;
+        if (!f.open(QIODevice::ReadOnly)) return 2;
         o.password = QString::fromUtf8(f.readAll());
     }
-    if (o.fault == QLatin1String("wrong-password"))
-        o.password += QLatin1String("-wrong");
+    if (o.fault == QLatin1String("wrong-password")) o.password += QLatin1String("-wrong");
     if (o.fault == QLatin1String("huge-strings")) {
         o.name = QString(70000, QLatin1Char('N'));
         o.description = QString(70000, QLatin1Char('D'));
     }
-    if (o.fault == QLatin1String("platform9"))
-        o.platform = 9;
+    if (o.fault == QLatin1String("platform9")) o.platform = 9;
     QDir().mkpath(o.out);
 
     TTetheringManager manager;
@@ -174,18 +173,15 @@ int main(int argc, char** argv)
         app.exit(0);
     };
     profile.OnResourceUpdated = [&](QObject*, const TRemoteResource& r) {
-        if (r.Name != QLatin1String("FormStream") || r.Value.DataType() != TResourceValueType::Stream)
-            return;
+        if (r.Name != QLatin1String("FormStream") || r.Value.DataType() != TResourceValueType::Stream) return;
         const QByteArray bytes = r.Value.AsStream();
         QFile f(QDir(o.out).filePath(QStringLiteral("form-%1.bin").arg(++forms)));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
         f.close();
         say(QStringLiteral("form %1 %2").arg(forms).arg(bytes.size()));
     };
     profile.OnResourceReceived = [&](QObject*, const TRemoteResource& r) {
-        if (r.Hint == QLatin1String("Hide"))
-            say(QStringLiteral("hide ") + r.Value.AsString());
+        if (r.Hint == QLatin1String("Hide")) say(QStringLiteral("hide ") + r.Value.AsString());
     };
 
     int attempts = 0;
@@ -200,10 +196,8 @@ int main(int argc, char** argv)
                 profile.Connect(server);
                 return;
             }
-        if (++attempts < 20)
-            manager.DiscoverManagers(500);
-        else
-            app.exit(3);
+        if (++attempts < 20) manager.DiscoverManagers(500);
+        else app.exit(3);
     };
     manager.DiscoverManagers(500);
 
@@ -221,8 +215,7 @@ int main(int argc, char** argv)
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString command = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
-            if (command == QLatin1String("quit"))
-                app.exit(0);
+            if (command == QLatin1String("quit")) app.exit(0);
             else if (command.startsWith(QLatin1String("visibility ")))
                 profile.SendString(server, QStringLiteral("Visibility"), command.mid(11));
         }

@@ -33,8 +33,8 @@ public:
     HResult QueryInterface(const TGUID& IID, void** Obj) override
     {
         if (IID == IRefactoringHighlight::IID && FStart != FEnd) *Obj = static_cast<IRefactoringHighlight*>(this);
-        else if ((IID == IRefactoringFileNode::IID && !FFile.isEmpty()) || IID == IRefactoringNode::IID || IID == IDispatch::IID ||
-                 IID == IInterface::IID)
+        else if ((IID == IRefactoringFileNode::IID && !FFile.isEmpty()) || IID == IRefactoringNode::IID
+                 || IID == IDispatch::IID || IID == IInterface::IID)
             *Obj = static_cast<IRefactoringFileNode*>(this);
         else return *Obj = nullptr, E_NOINTERFACE;
         addRefImpl();
@@ -44,10 +44,11 @@ public:
     std::int32_t _Release() override { return releaseImpl(); }
     KX_STUB_IDISPATCH
 
-    TResultNode(QString Text, int Image, QString File = QString(), int Line = 0, int Column = 0, int Start = 0, int End = 0)
-        : FText(std::move(Text)), FImage(Image), FFile(std::move(File)), FLine(Line), FColumn(Column), FStart(Start), FEnd(End)
-    {
-    }
+    TResultNode(QString Text, int Image, QString File = QString(), int Line = 0, int Column = 0, int Start = 0,
+                int End = 0)
+        : FText(std::move(Text)), FImage(Image), FFile(std::move(File)), FLine(Line), FColumn(Column), FStart(Start),
+          FEnd(End)
+    {}
     HResult ImageIndex(int& Value) override { return Value = FImage, S_OK; }
     HResult Text(QString& Value) override { return Value = FText, S_OK; }
     HResult HintText(QString& Value) override { return Value = QString(), S_OK; }
@@ -89,8 +90,7 @@ public:
     KX_STUB_IDISPATCH
     TRenameRefactoring(QString File, QList<TOccurrence> Changes, QString NewName)
         : FFile(std::move(File)), FChanges(std::move(Changes)), FNewName(std::move(NewName))
-    {
-    }
+    {}
     HResult Apply() override
     {
         const IPtr<TEditBuffer> buffer = bufferOf(FFile);
@@ -208,8 +208,8 @@ QPair<int, int> routineAround(const QString& Text, int Line)
     TPascalScanner scanner(Text);
     for (const TPascalToken* t = &scanner.Next(); t->Kind != ptkEnd; t = &scanner.Next()) {
         if (t->Kind != ptkIdentifier) continue;
-        const bool head = scanner.IsKeyword(*t, u"procedure") || scanner.IsKeyword(*t, u"function") ||
-                          scanner.IsKeyword(*t, u"constructor") || scanner.IsKeyword(*t, u"destructor");
+        const bool head = scanner.IsKeyword(*t, u"procedure") || scanner.IsKeyword(*t, u"function")
+                          || scanner.IsKeyword(*t, u"constructor") || scanner.IsKeyword(*t, u"destructor");
         if (!head) continue;
         if (t->Line <= Line) from = t->Line;
         else {
@@ -366,5 +366,6 @@ TEngine::~TEngine()
 
 extern "C" KX_DECL_EXPORT void KxManagedAddInStart(IManagedAddInSite* Site)
 {
-    Site->AddService(IPtr<IInterface>(static_cast<IRefactorEngineTest*>(new TEngine)), QStringLiteral("TRefactorEngine"));
+    Site->AddService(IPtr<IInterface>(static_cast<IRefactorEngineTest*>(new TEngine)),
+                     QStringLiteral("TRefactorEngine"));
 }

@@ -65,32 +65,26 @@ struct Options {
 QJsonArray toJson(const QStringList& list)
 {
     QJsonArray a;
-    for (const QString& s : list)
-        a.append(s);
+    for (const QString& s : list) a.append(s);
     return a;
 }
 
 QJsonValue toJson(const Variant& v)
 {
-    if (v.isNull() || v.isEmpty())
-        return QJsonValue();
+    if (v.isNull() || v.isEmpty()) return QJsonValue();
     switch (v.varType()) {
-    case varBoolean:
-        return v.toBoolean();
+    case varBoolean: return v.toBoolean();
     case varSmallint:
     case varInteger:
     case varInt64:
     case varShortInt:
     case varByte:
     case varWord:
-    case varLongWord:
-        return qint64(v.toInt64());
+    case varLongWord: return qint64(v.toInt64());
     case varDouble:
     case varSingle:
-    case varCurrency:
-        return v.toDouble();
-    default:
-        return v.toString();
+    case varCurrency: return v.toDouble();
+    default: return v.toString();
     }
 }
 
@@ -98,8 +92,7 @@ QJsonValue toJson(const Variant& v)
 QJsonObject dataSet(const QStringList& fields, const QList<QJsonArray>& rows)
 {
     QJsonArray r;
-    for (const QJsonArray& row : rows)
-        r.append(row);
+    for (const QJsonArray& row : rows) r.append(row);
     return QJsonObject{{QStringLiteral("fields"), toJson(fields)}, {QStringLiteral("rows"), r}};
 }
 
@@ -109,8 +102,7 @@ QJsonObject dataSet(TDataSet* ds)
     if (ds) {
         for (ds->First(); !ds->Eof(); ds->Next()) {
             QJsonArray row;
-            for (int i = 0; i < ds->FieldCount(); ++i)
-                row.append(toJson(ds->Fields(i)->Value()));
+            for (int i = 0; i < ds->FieldCount(); ++i) row.append(toJson(ds->Fields(i)->Value()));
             rows.append(row);
         }
     }
@@ -130,8 +122,7 @@ QStringList serverMethods(const TRUDMethodRegistry& reg)
 {
     QStringList names;
     for (const QString& n : reg.Names()) {
-        if (n.startsWith(QLatin1String("TServerMethods.")))
-            names << n;
+        if (n.startsWith(QLatin1String("TServerMethods."))) names << n;
     }
     names.sort();
     return names;
@@ -152,7 +143,10 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
     reg.Add("TServerMethods.EchoString", {{"Value", D::In, T::WideString}, {"Result", D::Return, T::WideString}},
             [](TRUDServerCall& c) { c.SetString(1, c.GetString(0)); });
     reg.Add("TServerMethods.Directions",
-            {{"A", D::In, T::Int32}, {"B", D::InOut, T::Int32}, {"Text", D::Out, T::WideString}, {"Result", D::Return, T::Int64}},
+            {{"A", D::In, T::Int32},
+             {"B", D::InOut, T::Int32},
+             {"Text", D::Out, T::WideString},
+             {"Result", D::Return, T::Int64}},
             [](TRUDServerCall& c) {
                 const int a = c.GetInt32(0);
                 const int b = a + c.GetInt32(1);
@@ -165,8 +159,7 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
                 QList<QJsonArray> rows;
                 const QList<QJsonArray> all = {{1, "Ann", 150}, {2, "Bob", 20}, {3, QStringLiteral("Zoë"), 300}};
                 for (const QJsonArray& r : all) {
-                    if (r[2].toInt() > c.GetInt32(0))
-                        rows.append(r);
+                    if (r[2].toInt() > c.GetInt32(0)) rows.append(r);
                 }
                 c.SetJson(1, dataSet({"Id", "Customer", "Total"}, rows));
             });
@@ -183,8 +176,7 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
         };
         State& s = c.Session().State<State>();
         if (!s.connection) {
-            if (database.isEmpty())
-                throw Exception(QStringLiteral("The server has no database"));
+            if (database.isEmpty()) throw Exception(QStringLiteral("The server has no database"));
             s.connection = std::make_unique<TSQLConnection>();
             s.connection->SetDriverName(QStringLiteral("Sqlite"));
             s.connection->LoginPrompt = false;
@@ -208,9 +200,11 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
                 conn.TableScope = c.GetBool(0) ? tsView : tsTable;
                 c.SetJson(1, toJson(conn.GetTableNames()));
             });
-    reg.Add("TVEVizerivConnection.GetFieldNames", {{"Table", D::In, T::WideString}, {"Result", D::Return, T::JsonValue}},
+    reg.Add("TVEVizerivConnection.GetFieldNames",
+            {{"Table", D::In, T::WideString}, {"Result", D::Return, T::JsonValue}},
             [session](TRUDServerCall& c) { c.SetJson(1, toJson(session(c).GetFieldNames(c.GetString(0)))); });
-    reg.Add("TVEVizerivConnection.GetIndexNames", {{"Table", D::In, T::WideString}, {"Result", D::Return, T::JsonValue}},
+    reg.Add("TVEVizerivConnection.GetIndexNames",
+            {{"Table", D::In, T::WideString}, {"Result", D::Return, T::JsonValue}},
             [session](TRUDServerCall& c) { c.SetJson(1, toJson(session(c).GetIndexNames(c.GetString(0)))); });
     reg.Add("TVEVizerivConnection.Execute", {{"SQL", D::In, T::WideString}, {"Result", D::Return, T::JsonValue}},
             [session](TRUDServerCall& c) {
@@ -229,11 +223,13 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
 
 void answer(QTcpSocket* s, int status, const QByteArray& body)
 {
-    const char* reason = status == 200 ? "OK" : status == 401 ? "Unauthorized"
-                                            : status == 404   ? "Not Found"
-                                                              : "Bad Request";
-    s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
-             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    const char* reason = status == 200   ? "OK"
+                         : status == 401 ? "Unauthorized"
+                         : status == 404 ? "Not Found"
+                                         : "Bad Request";
+    s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+             + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+             + "\r\nConnection: close\r\n\r\n" + body);
     s->disconnectFromHost();
 }
 
@@ -257,7 +253,8 @@ void serveRequest(QTcpSocket* s, const QByteArray& head, const TRUDMethodRegistr
     if (user != options.user || password != options.password)
         return answer(s, 401, json({{"error", QStringLiteral("Authentication failed for user \"%1\"").arg(user)}}));
     const QString path = QUrl::fromPercentEncoding(requestLine[1]);
-    if (!path.startsWith(options.httpRoot)) return answer(s, 404, json({{"error", QStringLiteral("Nothing at %1").arg(path)}}));
+    if (!path.startsWith(options.httpRoot))
+        return answer(s, 404, json({{"error", QStringLiteral("Nothing at %1").arg(path)}}));
     const QStringList parts = path.mid(options.httpRoot.size()).split(QLatin1Char('/'));
     const QString method = parts.value(0) + QLatin1Char('.') + parts.value(1);
     if (method == QLatin1String("DSAdmin.GetServerMethods"))
@@ -277,7 +274,8 @@ void serveRequest(QTcpSocket* s, const QByteArray& head, const TRUDMethodRegistr
 void listenHttp(QTcpServer& server, const TRUDMethodRegistry& reg, const Options& options)
 {
     if (!server.listen(QHostAddress::LocalHost, quint16(options.httpPort)))
-        throw Exception(QStringLiteral("cannot listen on HTTP port %1: %2").arg(options.httpPort).arg(server.errorString()));
+        throw Exception(
+            QStringLiteral("cannot listen on HTTP port %1: %2").arg(options.httpPort).arg(server.errorString()));
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &reg, &options] {
         while (QTcpSocket* s = server.nextPendingConnection()) {
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -341,8 +339,7 @@ int main(int argc, char** argv)
         TRUDServer server(reg, serverOptions);
         server.Listen(0);
         QTcpServer http;
-        if (options.httpPort > 0)
-            listenHttp(http, reg, options);
+        if (options.httpPort > 0) listenHttp(http, reg, options);
         std::printf("%d\n", server.ServerPort());
         std::fflush(stdout);
         return app.exec();

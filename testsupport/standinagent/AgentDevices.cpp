@@ -55,10 +55,12 @@ void StandInAgent::GetDevices(TRUDServerCall& c)
     if (answeredByScript(c)) return;
     recordCall(c);
     const bool device = c.GetBool(0);
-    const QJsonValue list = settings_.config.value(QLatin1String("devices")).toObject().value(
-        QLatin1String(device ? "devices" : "emulators"));
+    const QJsonValue list = settings_.config.value(QLatin1String("devices"))
+                                .toObject()
+                                .value(QLatin1String(device ? "devices" : "emulators"));
     if (!list.isArray() || list.toArray().isEmpty()) {
-        setAgentLastError(c, devNoList, device ? QStringLiteral("No device is connected") : QStringLiteral("No simulator found"));
+        setAgentLastError(c, devNoList,
+                          device ? QStringLiteral("No device is connected") : QStringLiteral("No simulator found"));
         if (!list.isArray()) return;
     }
     c.SetJson(1, list);
@@ -74,7 +76,8 @@ void StandInAgent::GetProvisionProfiles(TRUDServerCall& c)
         setAgentLastError(c, devNoList, QStringLiteral("Unknown build type %1").arg(kind));
         return;
     }
-    const QJsonValue list = settings_.config.value(QLatin1String("provisionProfiles")).toObject().value(QLatin1String(kinds[kind]));
+    const QJsonValue list =
+        settings_.config.value(QLatin1String("provisionProfiles")).toObject().value(QLatin1String(kinds[kind]));
     if (!list.isArray() || list.toArray().isEmpty()) {
         setAgentLastError(c, devNoList, QStringLiteral("No provisioning profile for device '%1'").arg(c.GetString(0)));
         if (!list.isArray()) return;
@@ -122,9 +125,11 @@ void StandInAgent::NotarizeApplication(TRUDServerCall& c)
     QJsonArray replies;
     bool ok = accepted;
     if (!accepted) {
-        setAgentLastError(c, devBadPassword, QStringLiteral("The notary service refused the account '%1'").arg(c.GetString(2)));
+        setAgentLastError(c, devBadPassword,
+                          QStringLiteral("The notary service refused the account '%1'").arg(c.GetString(2)));
     } else if (c.HasCallback(4)) {
-        replies.append(c.CallBack(4, QJsonArray{kProgressContinue, QStringLiteral("Uploading %1").arg(c.GetString(0))}));
+        replies.append(
+            c.CallBack(4, QJsonArray{kProgressContinue, QStringLiteral("Uploading %1").arg(c.GetString(0))}));
         const QJsonValue abort = c.CallBack(4, QJsonArray{kProgressAbort, QString()});
         replies.append(abort);
         if (jsonValueText(abort) == QLatin1String("2")) {
@@ -146,7 +151,8 @@ void StandInAgent::GetNotarizationInfo(TRUDServerCall& c)
     const bool accepted = passwordAccepted(n, c.GetString(2));
     recordCall(c, {QStringLiteral("Password")}, {{"passwordAccepted", accepted}});
     if (!accepted) {
-        setAgentLastError(c, devBadPassword, QStringLiteral("The notary service refused the account '%1'").arg(c.GetString(1)));
+        setAgentLastError(c, devBadPassword,
+                          QStringLiteral("The notary service refused the account '%1'").arg(c.GetString(1)));
         c.SetBool(5, false);
         return;
     }

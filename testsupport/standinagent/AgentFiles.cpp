@@ -73,10 +73,8 @@ QString resolvePath(const QString& scratch, const QString& dir, const QString& n
         p += QLatin1Char('/');
     p += name;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/")))
-        p = QDir::homePath() + p.mid(1);
-    else if (!p.startsWith(QLatin1Char('/')))
-        p = scratch + QLatin1Char('/') + p;
+    if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/"))) p = QDir::homePath() + p.mid(1);
+    else if (!p.startsWith(QLatin1Char('/'))) p = scratch + QLatin1Char('/') + p;
     return QDir::cleanPath(p);
 }
 
@@ -104,10 +102,8 @@ class Mask {
 public:
     explicit Mask(const QString& mask)
         : empty_(mask.isEmpty()),
-          re_(QRegularExpression::wildcardToRegularExpression(mask),
-              QRegularExpression::CaseInsensitiveOption)
-    {
-    }
+          re_(QRegularExpression::wildcardToRegularExpression(mask), QRegularExpression::CaseInsensitiveOption)
+    {}
     bool matches(const QString& name) const { return empty_ || re_.match(name).hasMatch(); }
 
 private:
@@ -158,7 +154,8 @@ QList<Entry> listEntries(const QString& dir, bool withDirs, const Mask& mask)
             if (!withDirs) continue;
             struct stat lst {};
             const bool link = e->d_type == DT_LNK
-                || (e->d_type == DT_UNKNOWN && ::fstatat(dfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode));
+                              || (e->d_type == DT_UNKNOWN && ::fstatat(dfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0
+                                  && S_ISLNK(lst.st_mode));
             if (link && linksToAncestor(dir + QLatin1Char('/') + entry.name)) continue;
         } else if (!mask.matches(entry.name)) {
             continue;
@@ -263,7 +260,9 @@ bool writeFile(TRUDServerCall& c, int callback, const QString& target, std::int3
     }
     QFile out;
     for (int attempt = 0; attempt < 16 && !out.isOpen(); ++attempt) {
-        out.setFileName(folder + QStringLiteral("/.~agent%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        out.setFileName(
+            folder
+            + QStringLiteral("/.~agent%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
     }
     if (!out.isOpen()) {
@@ -310,7 +309,9 @@ bool writeFile(TRUDServerCall& c, int callback, const QString& target, std::int3
     out.setFileTime(fromStamp(tsDate, tsTime, ms), QFileDevice::FileModificationTime);
     out.close();
     if (::rename(native(out.fileName()).constData(), native(target).constData()) != 0) {
-        refusal = {kFailed, QStringLiteral("Cannot create file %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)))};
+        refusal = {
+            kFailed,
+            QStringLiteral("Cannot create file %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)))};
         out.remove();
         return false;
     }
@@ -362,7 +363,8 @@ bool cleanEntries(RemovalState& st, const QString& dir, const QSet<QString>& kee
 {
     const QString prefix = dir + QLatin1Char('/');
     bool all = true;
-    for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& fi :
+         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString full = fi.filePath();
         if (keep.contains(full.toCaseFolded())) {
             all = false;
@@ -373,10 +375,12 @@ bool cleanEntries(RemovalState& st, const QString& dir, const QSet<QString>& kee
                 all = false;
                 continue;
             }
-            if (::rmdir(native(full).constData()) != 0) throw Exception(QStringLiteral("Unable to delete directory: %1").arg(full));
+            if (::rmdir(native(full).constData()) != 0)
+                throw Exception(QStringLiteral("Unable to delete directory: %1").arg(full));
             notice(st, full, QString());
         } else {
-            if (::unlink(native(full).constData()) != 0) throw Exception(QStringLiteral("Unable to delete file: %1").arg(full));
+            if (::unlink(native(full).constData()) != 0)
+                throw Exception(QStringLiteral("Unable to delete file: %1").arg(full));
             notice(st, prefix, fi.fileName());
         }
     }
@@ -393,10 +397,11 @@ QString expandVariables(const QString& text, const QMap<QString, QString>& envir
     for (auto it = var.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         out += text.mid(at, m.capturedStart() - at);
-        const QString name = !m.captured(1).isEmpty() ? m.captured(1)
+        const QString name = !m.captured(1).isEmpty()   ? m.captured(1)
                              : !m.captured(2).isEmpty() ? m.captured(2)
-                                                         : m.captured(3);
-        out += environment.contains(name) ? environment.value(name) : qEnvironmentVariable(name.toLocal8Bit().constData());
+                                                        : m.captured(3);
+        out +=
+            environment.contains(name) ? environment.value(name) : qEnvironmentVariable(name.toLocal8Bit().constData());
         at = m.capturedEnd();
     }
     return out + text.mid(at);
@@ -658,14 +663,16 @@ void cleanDir(TRUDServerCall& c, const Settings& s, int callback)
             QString entry = QString::fromUtf8(line).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
             if (entry.isEmpty()) continue;
             if (entry.startsWith(rawPrefix, Qt::CaseInsensitive)) entry = entry.mid(rawPrefix.size());
-            keep.insert(QDir::cleanPath(entry.startsWith(QLatin1Char('/')) ? entry : dir + QLatin1Char('/') + entry).toCaseFolded());
+            keep.insert(QDir::cleanPath(entry.startsWith(QLatin1Char('/')) ? entry : dir + QLatin1Char('/') + entry)
+                            .toCaseFolded());
         }
     }
     const bool withCallback = callback >= 0 && c.HasCallback(callback);
     RemovalState st{c, callback, false, withCallback};
     try {
         if (cleanEntries(st, dir, keep)) {
-            if (::rmdir(native(dir).constData()) != 0) throw Exception(QStringLiteral("Unable to delete directory: %1").arg(dir));
+            if (::rmdir(native(dir).constData()) != 0)
+                throw Exception(QStringLiteral("Unable to delete directory: %1").arg(dir));
             notice(st, dir + QLatin1Char('/'), QString());
         }
     } catch (const Exception& e) {
@@ -756,7 +763,9 @@ void StandInAgent::CreateSymLink(TRUDServerCall& c)
     QDir().mkpath(QFileInfo(link).absolutePath());
     const bool ok = ::symlink(native(target).constData(), native(link).constData()) == 0;
     if (!ok)
-        setAgentLastError(c, kFailed, QStringLiteral("Unable to create link %1: %2").arg(link, QString::fromLocal8Bit(std::strerror(errno))));
+        setAgentLastError(
+            c, kFailed,
+            QStringLiteral("Unable to create link %1: %2").arg(link, QString::fromLocal8Bit(std::strerror(errno))));
     c.SetBool(2, ok);
 }
 
@@ -769,7 +778,8 @@ void StandInAgent::DirExists(TRUDServerCall& c)
 void StandInAgent::ExpandPath(TRUDServerCall& c)
 {
     if (answeredByScript(c)) return;
-    c.SetString(1, resolvePath(settings_.scratchDir, QString(), expandVariables(c.GetString(0), settings_.environment)));
+    c.SetString(1,
+                resolvePath(settings_.scratchDir, QString(), expandVariables(c.GetString(0), settings_.environment)));
     c.SetBool(2, true);
 }
 

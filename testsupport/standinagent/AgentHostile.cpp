@@ -46,12 +46,12 @@ int resultIndexOf(const TRUDServerCall& c)
     for (qint64 at = 0; sent < 0 || at < sent; at += kPiece) {
         const qint64 n = sent < 0 ? kPiece : std::min(kPiece, sent - at);
         const QByteArray piece = patternBytes(at, n);
-        c.SendRaw(encodeStreamData(std::uint32_t(r), piece.constData(), std::uint32_t(n))); // raises once the client went
+        c.SendRaw(
+            encodeStreamData(std::uint32_t(r), piece.constData(), std::uint32_t(n))); // raises once the client went
     }
     c.SendRaw(encodeFrames(FrameType::StreamEnd, encodeStreamEnd({std::uint32_t(r), 0})));
     c.AnsweredByHand();
 }
-
 
 // A flat JSON list of about `size` bytes of JSON text: a listing (the
 // folder, then per entry name, attributes and, as the method has them,
@@ -74,7 +74,8 @@ QJsonArray wideList(const TRUDServerCall& c, qint64 size)
         QStringList fields{name};
         if (listing) {
             fields << QStringLiteral("32");
-            if (stamps) fields << QStringLiteral("22881") << QStringLiteral("25088") << QString::number(1000 + k % 9000);
+            if (stamps)
+                fields << QStringLiteral("22881") << QStringLiteral("25088") << QString::number(1000 + k % 9000);
             if (flags) fields << QStringLiteral("f");
         } else {
             fields << QStringLiteral("/usr/local/lib/value/%1").arg(k);
@@ -114,8 +115,8 @@ bool misbehave(TRUDServerCall& c, const Failure& f)
         // Every folder holds one folder: a listing without end.
         const QString dir = c.GetString(0);
         const int r = resultIndexOf(c);
-        c.SetJson(r, QJsonArray{dir, QStringLiteral("d"), QStringLiteral("16"), QStringLiteral("0"), QStringLiteral("0"),
-                                QStringLiteral("0"), QStringLiteral("f")});
+        c.SetJson(r, QJsonArray{dir, QStringLiteral("d"), QStringLiteral("16"), QStringLiteral("0"),
+                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("f")});
         return true;
     }
     if (f.kind == QLatin1String("wide")) {

@@ -116,9 +116,12 @@ qint64 StandInAgent::startSuspended(const QString& Start, const QStringList& Arg
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG | __WALL);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return failWith(QStringLiteral("Cannot follow %1: %2").arg(Start, QString::fromLocal8Bit(std::strerror(errno))));
+        if (r < 0)
+            return failWith(
+                QStringLiteral("Cannot follow %1: %2").arg(Start, QString::fromLocal8Bit(std::strerror(errno))));
         if (r == 0) {
-            if (deadline.hasExpired()) return failWith(QStringLiteral("%1 did not start %2 in time").arg(Start, Program));
+            if (deadline.hasExpired())
+                return failWith(QStringLiteral("%1 did not start %2 in time").arg(Start, Program));
             QThread::msleep(2);
             continue;
         }

@@ -102,7 +102,9 @@ QString decodeReply(const QByteArray& bytes)
 
 class RelaySession {
 public:
-    RelaySession(int id, qsizetype maxReply, QString logFile) : id_(id), maxReply_(maxReply), logFile_(std::move(logFile)) {}
+    RelaySession(int id, qsizetype maxReply, QString logFile)
+        : id_(id), maxReply_(maxReply), logFile_(std::move(logFile))
+    {}
     ~RelaySession() { stop(QString()); }
     RelaySession(const RelaySession&) = delete;
     RelaySession& operator=(const RelaySession&) = delete;
@@ -150,7 +152,9 @@ public:
             if (n <= 0) {
                 if (asksExit) exitAsked_ = false; // not asked after all
                 code = reWrite;
-                error = QStringLiteral("The debugger of session %1 takes no more requests: %2").arg(id_).arg(errnoText(errno));
+                error = QStringLiteral("The debugger of session %1 takes no more requests: %2")
+                            .arg(id_)
+                            .arg(errnoText(errno));
                 return false;
             }
             done += n;
@@ -174,7 +178,9 @@ public:
         if (r.tooLong) {
             code = reTooLong;
             error = QStringLiteral("A reply of debug session %1 was longer than %2 bytes (%3 bytes) and was dropped")
-                        .arg(id_).arg(maxReply_).arg(r.size);
+                        .arg(id_)
+                        .arg(maxReply_)
+                        .arg(r.size);
             return false;
         }
         reply = decodeReply(r.text);
@@ -275,12 +281,9 @@ private:
         reaped_ = true;
         exitedCleanly_ = r == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         unregisterDebugger(pid_);
-        if (r < 0)
-            exitText_ = QStringLiteral("ended");
-        else if (WIFSIGNALED(status))
-            exitText_ = QStringLiteral("was killed by signal %1").arg(WTERMSIG(status));
-        else
-            exitText_ = QStringLiteral("exited with code %1").arg(WEXITSTATUS(status));
+        if (r < 0) exitText_ = QStringLiteral("ended");
+        else if (WIFSIGNALED(status)) exitText_ = QStringLiteral("was killed by signal %1").arg(WTERMSIG(status));
+        else exitText_ = QStringLiteral("exited with code %1").arg(WEXITSTATUS(status));
         return exitText_;
     }
 
@@ -376,7 +379,7 @@ private:
     std::mutex logMutex_;
     std::mutex procMutex_;
     bool reaped_ = false;
-    bool exitedCleanly_ = false; // ended with code 0 (not by a signal)
+    bool exitedCleanly_ = false;         // ended with code 0 (not by a signal)
     std::atomic<bool> exitAsked_{false}; // "-gdb-exit" was sent
     QString exitText_;
 };
@@ -526,7 +529,8 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
 
     installExitHandlers();
     const int id = relay().nextId();
-    const qint64 maxReply = qint64(settings_.config.value(QLatin1String("relayMaxReply")).toDouble(double(kDefaultMaxReply)));
+    const qint64 maxReply =
+        qint64(settings_.config.value(QLatin1String("relayMaxReply")).toDouble(double(kDefaultMaxReply)));
     const QString logDir = configText(settings_.config, "relayLogDir", QString());
     auto session = std::make_shared<RelaySession>(
         id, qsizetype(std::max<qint64>(1, maxReply)),
@@ -549,15 +553,19 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
     relay().add(session);
     // The session belongs to the connection that started it.
     atConnectionEnd(c, [id] {
-        if (auto s = relay().take(id)) s->stop(QStringLiteral("Debug session %1 ended with the connection that started it").arg(id));
+        if (auto s = relay().take(id))
+            s->stop(QStringLiteral("Debug session %1 ended with the connection that started it").arg(id));
     });
     c.SetInt32(3, id);
     if (lldb)
-        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("lldbCapabilities")).toDouble(double(kDefaultLLDBCapabilities)))
-                          | kLLDBBit);
+        c.SetInt64(
+            5,
+            qint64(settings_.config.value(QLatin1String("lldbCapabilities")).toDouble(double(kDefaultLLDBCapabilities)))
+                | kLLDBBit);
     else
-        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities)))
-                          | (preparedRun ? kConsoleBit : 0));
+        c.SetInt64(
+            5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities)))
+                   | (preparedRun ? kConsoleBit : 0));
     c.SetBool(6, true);
 }
 
@@ -649,10 +657,8 @@ void StandInAgent::GDBGetReply(TRUDServerCall& c)
     int code = 0;
     QString error;
     const bool ok = s->next(reply, code, error);
-    if (ok)
-        c.SetString(1, reply);
-    else
-        relay().setError(c, id, true, code, error);
+    if (ok) c.SetString(1, reply);
+    else relay().setError(c, id, true, code, error);
     c.SetBool(2, ok);
 }
 

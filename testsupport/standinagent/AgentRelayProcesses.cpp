@@ -117,7 +117,8 @@ pid_t spawn(const QString& program, const QStringList& args, int& toChild, int& 
     argv.push_back(nullptr);
 
     int in[2], out[2], status[2];
-    if (::pipe2(in, O_CLOEXEC) < 0) throw Exception(QStringLiteral("Unable to create process: %1").arg(errnoText(errno)));
+    if (::pipe2(in, O_CLOEXEC) < 0)
+        throw Exception(QStringLiteral("Unable to create process: %1").arg(errnoText(errno)));
     if (::pipe2(out, O_CLOEXEC) < 0 || ::pipe2(status, O_CLOEXEC) < 0) {
         const int e = errno;
         ::close(in[0]);

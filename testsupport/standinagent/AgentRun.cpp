@@ -207,8 +207,7 @@ std::int32_t StandInAgent::prepare(const PreparedCommand& Command)
     // An attach is known by the pid of its program; a console command gets
     // the next id that no prepared command holds.
     std::int32_t id = std::int32_t(Command.attachPid);
-    if (id <= 0)
-        do
+    if (id <= 0) do
             id = nextPrepared_++;
         while (prepared_.contains(id));
     prepared_.insert(id, Command);
@@ -252,7 +251,8 @@ bool StandInAgent::isIOSLauncher(const QString& Tool) const
     const QJsonObject families = settings_.config.value(QLatin1String("iosLaunchers")).toObject();
     for (auto it = families.begin(); it != families.end(); ++it)
         for (const char* kind : {"run", "debug"}) {
-            const QStringList line = QProcess::splitCommand(it.value().toObject().value(QLatin1String(kind)).toString());
+            const QStringList line =
+                QProcess::splitCommand(it.value().toObject().value(QLatin1String(kind)).toString());
             if (!line.isEmpty() && line.first() == Tool) return true;
         }
     return false;
@@ -279,7 +279,8 @@ void StandInAgent::GetIOSLauncher(TRUDServerCall& c)
 {
     if (answeredByScript(c)) return;
     recordCall(c);
-    const QJsonObject family = settings_.config.value(QLatin1String("iosLaunchers")).toObject().value(c.GetString(0)).toObject();
+    const QJsonObject family =
+        settings_.config.value(QLatin1String("iosLaunchers")).toObject().value(c.GetString(0)).toObject();
     c.SetString(2, family.value(QLatin1String(c.GetBool(1) ? "debug" : "run")).toString());
 }
 

@@ -115,8 +115,8 @@ Failure parseFailure(const QJsonObject& o)
     f.delayMs = o.value(QLatin1String("ms")).toInt(0);
     f.size = qint64(o.value(QLatin1String("size")).toDouble(100));
     f.extra = qint64(o.value(QLatin1String("extra")).toDouble(0));
-    static const QStringList kinds = {"false", "raise", "drop", "hang", "malformed", "delay",
-                                      "overlong", "short", "trickle", "stall", "callbacks", "deep", "wide"};
+    static const QStringList kinds = {"false", "raise",   "drop",  "hang",      "malformed", "delay", "overlong",
+                                      "short", "trickle", "stall", "callbacks", "deep",      "wide"};
     if (!kinds.contains(f.kind)) throw Exception(QStringLiteral("unknown failure kind '%1'").arg(f.kind));
     return f;
 }
@@ -201,14 +201,16 @@ Settings parseSettings(const QStringList& arguments)
         const QJsonObject env = o["environment"].toObject();
         for (auto it = env.begin(); it != env.end(); ++it) s.environment.insert(it.key(), it.value().toString());
         const QJsonObject fails = o["failures"].toObject();
-        for (auto it = fails.begin(); it != fails.end(); ++it) s.failures.insert(it.key(), parseFailure(it.value().toObject()));
+        for (auto it = fails.begin(); it != fails.end(); ++it)
+            s.failures.insert(it.key(), parseFailure(it.value().toObject()));
         const QJsonObject scripts = o["scripts"].toObject();
         for (auto it = scripts.begin(); it != scripts.end(); ++it) s.scripts.insert(it.key(), it.value().toObject());
     };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString a = arguments[i];
         auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size()) throw Exception(QStringLiteral("%1 needs a value\n%2").arg(a, QLatin1String(kUsage)));
+            if (i + 1 >= arguments.size())
+                throw Exception(QStringLiteral("%1 needs a value\n%2").arg(a, QLatin1String(kUsage)));
             return arguments[++i];
         };
         if (a == QLatin1String("--config")) {
@@ -217,7 +219,8 @@ Settings parseSettings(const QStringList& arguments)
             if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1").arg(path));
             QJsonParseError err{};
             const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-            if (!doc.isObject()) throw Exception(QStringLiteral("%1 is not a JSON object (%2)").arg(path, err.errorString()));
+            if (!doc.isObject())
+                throw Exception(QStringLiteral("%1 is not a JSON object (%2)").arg(path, err.errorString()));
             applyJson(doc.object());
         } else if (a == QLatin1String("--port")) {
             s.port = value().toInt();
@@ -280,7 +283,8 @@ TRUDServerOptions StandInAgent::serverOptions()
     TRUDServerOptions o;
     o.serverName = QStringLiteral("Outrider stand-in");
     o.onConnect = [this](TRUDServerSession& session) {
-        const bool accepted = !settings_.hasPassword
+        const bool accepted =
+            !settings_.hasPassword
             || sameSecret(session.Property(QStringLiteral("DSAuthenticationPassword")), settings_.expectedPassword);
         // The properties in the order they came, the password's value left out.
         QJsonArray props;
@@ -290,7 +294,8 @@ TRUDServerOptions StandInAgent::serverOptions()
         }
         recordSession(QJsonObject{{"event", "connect"}, {"properties", props}, {"accepted", accepted}});
         if (!accepted)
-            throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Connection refused: invalid password"));
+            throw EAgentError(QStringLiteral("EAgentAuthenticationError"),
+                              QStringLiteral("Connection refused: invalid password"));
     };
     return o;
 }
@@ -313,7 +318,8 @@ void StandInAgent::record(const QJsonObject& line)
         f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
-TRUDServerHandler StandInAgent::serve(const QString& name, std::function<void(TRUDServerCall&)> handler, bool needsLogin)
+TRUDServerHandler StandInAgent::serve(const QString& name, std::function<void(TRUDServerCall&)> handler,
+                                      bool needsLogin)
 {
     const QString shortName = name.section(QLatin1Char('.'), 1);
     return [this, shortName, handler = std::move(handler), needsLogin](TRUDServerCall& c) {
@@ -351,50 +357,88 @@ void StandInAgent::buildRegistry()
     auto St = [](const char* n) { return ParamInfo{QLatin1String(n), D::In, T::Stream}; };
     auto J = [](const char* n) { return ParamInfo{QLatin1String(n), D::In, T::JsonValue}; };
     auto Cb = [](const char* n) { return ParamInfo{QLatin1String(n), D::In, T::Callback}; };
-    auto out = [](ParamInfo p) { p.direction = D::Out; return p; };
-    auto var = [](ParamInfo p) { p.direction = D::InOut; return p; };
+    auto out = [](ParamInfo p) {
+        p.direction = D::Out;
+        return p;
+    };
+    auto var = [](ParamInfo p) {
+        p.direction = D::InOut;
+        return p;
+    };
     auto ret = [](T t) { return ParamInfo{QStringLiteral("ReturnParameter"), D::Return, t}; };
 
     using Handler = void (StandInAgent::*)(TRUDServerCall&);
     auto add = [&](const char* method, QList<ParamInfo> params, Handler h, bool needsLogin = true) {
         const QString name = QString::fromLatin1(method);
         std::function<void(TRUDServerCall&)> body;
-        if (h)
-            body = [this, h](TRUDServerCall& c) { (this->*h)(c); };
-        else
-            body = [this](TRUDServerCall& c) { scripted(c); };
+        if (h) body = [this, h](TRUDServerCall& c) { (this->*h)(c); };
+        else body = [this](TRUDServerCall& c) { scripted(c); };
         registry_.Add(name, params, serve(name, std::move(body), needsLogin));
     };
 
     // File transfer.
-    add("TServerMethods.PutFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), ret(T::Boolean)}, &StandInAgent::PutFile);
-    add("TServerMethods.PutFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::PutFileEx);
-    add("TServerMethods.PutRemoteFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), ret(T::Boolean)}, &StandInAgent::PutRemoteFile);
-    add("TServerMethods.PutRemoteFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::PutRemoteFileEx);
-    add("TServerMethods.GetFile", {S("Path"), I("TSDate"), I("TSTime"), var(L("Size")), B("NeedTranslation"), ret(T::Stream)}, &StandInAgent::GetFile);
-    add("TServerMethods.ListFiles", {S("Dir"), I("Attr"), B("IncludesTimeStamp"), ret(T::JsonValue)}, &StandInAgent::ListFiles);
-    add("TServerMethods.ListFilesEx", {S("Dir"), I("Attr"), J("FilterList"), ret(T::JsonValue)}, &StandInAgent::ListFilesEx);
+    add("TServerMethods.PutFile",
+        {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), ret(T::Boolean)},
+        &StandInAgent::PutFile);
+    add("TServerMethods.PutFileEx",
+        {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), Cb("Callback"),
+         ret(T::Boolean)},
+        &StandInAgent::PutFileEx);
+    add("TServerMethods.PutRemoteFile",
+        {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), ret(T::Boolean)},
+        &StandInAgent::PutRemoteFile);
+    add("TServerMethods.PutRemoteFileEx",
+        {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), Cb("Callback"), ret(T::Boolean)},
+        &StandInAgent::PutRemoteFileEx);
+    add("TServerMethods.GetFile",
+        {S("Path"), I("TSDate"), I("TSTime"), var(L("Size")), B("NeedTranslation"), ret(T::Stream)},
+        &StandInAgent::GetFile);
+    add("TServerMethods.ListFiles", {S("Dir"), I("Attr"), B("IncludesTimeStamp"), ret(T::JsonValue)},
+        &StandInAgent::ListFiles);
+    add("TServerMethods.ListFilesEx", {S("Dir"), I("Attr"), J("FilterList"), ret(T::JsonValue)},
+        &StandInAgent::ListFilesEx);
     add("TServerMethods.RemoveFile", {S("Path"), ret(T::Boolean)}, &StandInAgent::RemoveFile);
     add("TServerMethods.RemoveFileEx", {S("Path"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::RemoveFileEx);
-    add("TServerMethods.RemoveFiles", {S("Dir"), B("IncludeSubDir"), J("FilterList"), ret(T::Boolean)}, &StandInAgent::RemoveFiles);
-    add("TServerMethods.RemoveFilesEx", {S("Dir"), B("IncludeSubDir"), J("FilterList"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::RemoveFilesEx);
+    add("TServerMethods.RemoveFiles", {S("Dir"), B("IncludeSubDir"), J("FilterList"), ret(T::Boolean)},
+        &StandInAgent::RemoveFiles);
+    add("TServerMethods.RemoveFilesEx",
+        {S("Dir"), B("IncludeSubDir"), J("FilterList"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::RemoveFilesEx);
     add("TServerMethods.CleanDir", {S("Dir"), St("Stream"), ret(T::Boolean)}, &StandInAgent::CleanDir);
-    add("TServerMethods.CleanDirEx", {S("Dir"), St("Stream"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::CleanDirEx);
-    add("TServerMethods.FileExists", {var(S("Path")), out(I("TSDate")), out(I("TSTime")), out(L("Size")), out(I("Attr")), out(B("NeedTranslation")), ret(T::Boolean)}, &StandInAgent::FileExists);
-    add("TServerMethods.FileExistsEx", {S("Dir"), S("Name"), out(I("TSDate")), out(I("TSTime")), out(L("Size")), I("Flags"), ret(T::Boolean)}, &StandInAgent::FileExistsEx);
+    add("TServerMethods.CleanDirEx", {S("Dir"), St("Stream"), Cb("Callback"), ret(T::Boolean)},
+        &StandInAgent::CleanDirEx);
+    add("TServerMethods.FileExists",
+        {var(S("Path")), out(I("TSDate")), out(I("TSTime")), out(L("Size")), out(I("Attr")), out(B("NeedTranslation")),
+         ret(T::Boolean)},
+        &StandInAgent::FileExists);
+    add("TServerMethods.FileExistsEx",
+        {S("Dir"), S("Name"), out(I("TSDate")), out(I("TSTime")), out(L("Size")), I("Flags"), ret(T::Boolean)},
+        &StandInAgent::FileExistsEx);
     add("TServerMethods.GetSymLinkInfo", {S("Path"), ret(T::JsonValue)}, &StandInAgent::GetSymLinkInfo);
-    add("TServerMethods.GetSymLinkTargetPath", {S("Path"), out(S("TargetPath")), ret(T::Boolean)}, &StandInAgent::GetSymLinkTargetPath);
+    add("TServerMethods.GetSymLinkTargetPath", {S("Path"), out(S("TargetPath")), ret(T::Boolean)},
+        &StandInAgent::GetSymLinkTargetPath);
     add("TServerMethods.CreateSymLink", {S("Path"), S("LinkPath"), ret(T::Boolean)}, &StandInAgent::CreateSymLink);
     if (settings_.generation == 1)
-        add("TServerMethods.VerifyPlatform", {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(S("ScratchDir")), ret(T::Boolean)}, &StandInAgent::VerifyPlatform);
+        add("TServerMethods.VerifyPlatform",
+            {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(S("ScratchDir")),
+             ret(T::Boolean)},
+            &StandInAgent::VerifyPlatform);
     else
-        add("TServerMethods.VerifyPlatform", {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(I("ServerMinorVersion")), out(S("ScratchDir")), ret(T::Boolean)}, &StandInAgent::VerifyPlatform);
+        add("TServerMethods.VerifyPlatform",
+            {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(I("ServerMinorVersion")),
+             out(S("ScratchDir")), ret(T::Boolean)},
+            &StandInAgent::VerifyPlatform);
     add("TServerMethods.DirExists", {S("Directory"), ret(T::Boolean)}, &StandInAgent::DirExists);
     add("TServerMethods.ExpandPath", {S("Path"), out(S("NewPath")), ret(T::Boolean)}, &StandInAgent::ExpandPath);
-    add("TServerMethods.ExpandAllPaths", {S("Paths"), out(S("NewPaths")), ret(T::Boolean)}, &StandInAgent::ExpandAllPaths);
+    add("TServerMethods.ExpandAllPaths", {S("Paths"), out(S("NewPaths")), ret(T::Boolean)},
+        &StandInAgent::ExpandAllPaths);
     // Run, environment, debugging.
-    add("TServerMethods.Run", {S("Dir"), S("Name"), S("Params"), S("WorkDir"), J("EnvList"), S("Launcher"), S("UserName"), out(I("Pid")), out(S("CommandFile")), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::Run);
-    add("TServerMethods.Debug", {S("UserName"), B("Proc32"), I("SocketId"), I("ClientId"), out(I("Port")), out(I("Id")), ret(T::Boolean)}, &StandInAgent::Debug);
+    add("TServerMethods.Run",
+        {S("Dir"), S("Name"), S("Params"), S("WorkDir"), J("EnvList"), S("Launcher"), S("UserName"), out(I("Pid")),
+         out(S("CommandFile")), Cb("Callback"), ret(T::Boolean)},
+        &StandInAgent::Run);
+    add("TServerMethods.Debug",
+        {S("UserName"), B("Proc32"), I("SocketId"), I("ClientId"), out(I("Port")), out(I("Id")), ret(T::Boolean)},
+        &StandInAgent::Debug);
     add("TServerMethods.GetDebugWithPort", {ret(T::Boolean)}, &StandInAgent::GetDebugWithPort);
     add("TServerMethods.GetEnv", {S("Name"), ret(T::WideString)}, &StandInAgent::GetEnv);
     add("TServerMethods.GetEnvEx", {ret(T::JsonValue)}, &StandInAgent::GetEnvEx);
@@ -409,27 +453,50 @@ void StandInAgent::buildRegistry()
     // Devices, SDKs, provisioning, packaging.
     add("TServerMethods.GetXcodeSDKs", {ret(T::JsonValue)}, &StandInAgent::GetXcodeSDKs);
     add("TServerMethods.GetDevices", {B("Device"), ret(T::JsonValue)}, &StandInAgent::GetDevices);
-    add("TServerMethods.GetProvisionProfiles", {S("DeviceId"), I("Kind"), ret(T::JsonValue)}, &StandInAgent::GetProvisionProfiles);
-    add("TServerMethods.CodeSignApplication", {S("Path"), S("Identity"), S("Entitlement"), B("NotarizeApp"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.CreateDebugSymbolBundle", {S("Path"), S("DebugSymbolPath"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.CreateIPhoneArchiveFile", {S("Path"), S("ArchivePath"), S("Identity"), S("ProfilePath"), I("Kind"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.CreateProductArchiveFile", {S("Path"), S("InstallPath"), S("ArchivePath"), S("Identity"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.InstallIPhoneArchiveFile", {S("Path"), S("DeviceId"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.GetDeveloperID", {S("ProfilePathOrCertificate"), B("IsCertificate"), out(S("DeveloperID")), ret(T::Boolean)}, &StandInAgent::GetDeveloperID);
-    add("TServerMethods.NotarizeApplication", {S("Path"), S("BundleId"), S("UserName"), S("Password"), Cb("Callback"), out(S("UUID")), ret(T::Boolean)}, &StandInAgent::NotarizeApplication);
-    add("TServerMethods.GetNotarizationInfo", {S("UUID"), S("UserName"), S("Password"), out(I("StatusCode")), out(S("LogFileURL")), ret(T::Boolean)}, &StandInAgent::GetNotarizationInfo);
-    add("TServerMethods.StapleApplication", {S("Path"), S("OutPath"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
-    add("TServerMethods.CreateUniversalFile", {S("SourcePath1"), S("SourcePath2"), S("UniversalPath"), B("KeepSource"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.GetProvisionProfiles", {S("DeviceId"), I("Kind"), ret(T::JsonValue)},
+        &StandInAgent::GetProvisionProfiles);
+    add("TServerMethods.CodeSignApplication",
+        {S("Path"), S("Identity"), S("Entitlement"), B("NotarizeApp"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateDebugSymbolBundle", {S("Path"), S("DebugSymbolPath"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateIPhoneArchiveFile",
+        {S("Path"), S("ArchivePath"), S("Identity"), S("ProfilePath"), I("Kind"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateProductArchiveFile",
+        {S("Path"), S("InstallPath"), S("ArchivePath"), S("Identity"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.InstallIPhoneArchiveFile", {S("Path"), S("DeviceId"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.GetDeveloperID",
+        {S("ProfilePathOrCertificate"), B("IsCertificate"), out(S("DeveloperID")), ret(T::Boolean)},
+        &StandInAgent::GetDeveloperID);
+    add("TServerMethods.NotarizeApplication",
+        {S("Path"), S("BundleId"), S("UserName"), S("Password"), Cb("Callback"), out(S("UUID")), ret(T::Boolean)},
+        &StandInAgent::NotarizeApplication);
+    add("TServerMethods.GetNotarizationInfo",
+        {S("UUID"), S("UserName"), S("Password"), out(I("StatusCode")), out(S("LogFileURL")), ret(T::Boolean)},
+        &StandInAgent::GetNotarizationInfo);
+    add("TServerMethods.StapleApplication", {S("Path"), S("OutPath"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateUniversalFile",
+        {S("SourcePath1"), S("SourcePath2"), S("UniversalPath"), B("KeepSource"), ret(T::Boolean)},
+        &StandInAgent::PackagingCommand);
     // Debugger relay.
-    add("TServerMethods.GDBStart", {S("LauncherPath"), I("PrepCommandId"), I("KernelType"), out(I("Id")), out(L("EntryPoint")), out(L("Capabilities")), ret(T::Boolean)}, &StandInAgent::GDBStart);
+    add("TServerMethods.GDBStart",
+        {S("LauncherPath"), I("PrepCommandId"), I("KernelType"), out(I("Id")), out(L("EntryPoint")),
+         out(L("Capabilities")), ret(T::Boolean)},
+        &StandInAgent::GDBStart);
     add("TServerMethods.GDBStop", {I("Id"), ret(T::Boolean)}, &StandInAgent::GDBStop);
     add("TServerMethods.GDBInterrupt", {I("Id"), I("Pid"), ret(T::Boolean)}, &StandInAgent::GDBInterrupt);
     add("TServerMethods.GDBLog", {I("Id"), S("Value"), B("IncludeCRLF"), ret(T::Boolean)}, &StandInAgent::GDBLog);
     add("TServerMethods.GDBTerminate", {I("Id"), I("Pid"), ret(T::Boolean)}, &StandInAgent::GDBTerminate);
     add("TServerMethods.GDBSendRequest", {I("Id"), S("Request"), ret(T::Boolean)}, &StandInAgent::GDBSendRequest);
     add("TServerMethods.GDBGetReply", {I("Id"), out(S("Reply")), ret(T::Boolean)}, &StandInAgent::GDBGetReply);
-    add("TServerMethods.GDBGetLastError", {I("Id"), B("ReadError"), out(I("ErrorCode")), ret(T::WideString)}, &StandInAgent::GDBGetLastError);
-    add("TServerMethods.GetIOSLauncher", {S("DeviceFamily"), B("Debug"), ret(T::WideString)}, &StandInAgent::GetIOSLauncher);
+    add("TServerMethods.GDBGetLastError", {I("Id"), B("ReadError"), out(I("ErrorCode")), ret(T::WideString)},
+        &StandInAgent::GDBGetLastError);
+    add("TServerMethods.GetIOSLauncher", {S("DeviceFamily"), B("Debug"), ret(T::WideString)},
+        &StandInAgent::GetIOSLauncher);
 }
 
 // ---- methods not served for real: scripts ------------------------------------
@@ -498,10 +565,12 @@ void StandInAgent::scripted(TRUDServerCall& c)
                 }
             }
         }
-        line["stream"] = QJsonObject{{"bytes", double(total)}, {"md5", QString::fromLatin1(md5.result().toHex())}, {"stopped", stopped}};
+        line["stream"] = QJsonObject{
+            {"bytes", double(total)}, {"md5", QString::fromLatin1(md5.result().toHex())}, {"stopped", stopped}};
     }
     if (callbackIdx >= 0)
-        for (const auto& arg : script.value(QLatin1String("callbacks")).toArray()) replies.append(c.CallBack(callbackIdx, arg));
+        for (const auto& arg : script.value(QLatin1String("callbacks")).toArray())
+            replies.append(c.CallBack(callbackIdx, arg));
     line["replies"] = replies;
     const QJsonObject outs = script.value(QLatin1String("out")).toObject();
     for (auto o = outs.begin(); o != outs.end(); ++o) {
@@ -511,9 +580,11 @@ void StandInAgent::scripted(TRUDServerCall& c)
     const int r = resultIndex(c);
     if (r >= 0 && c.Method().params[r].dataType == TRUDDataType::Stream) {
         if (script.contains(QLatin1String("streamBytes"))) {
-            c.SetStream(r, std::make_unique<PatternDevice>(qint64(script.value(QLatin1String("streamBytes")).toDouble())));
+            c.SetStream(r,
+                        std::make_unique<PatternDevice>(qint64(script.value(QLatin1String("streamBytes")).toDouble())));
         } else if (script.contains(QLatin1String("streamFile"))) {
-            auto f = std::make_unique<QFile>(settings_.fixtures + QLatin1Char('/') + script.value(QLatin1String("streamFile")).toString());
+            auto f = std::make_unique<QFile>(settings_.fixtures + QLatin1Char('/')
+                                             + script.value(QLatin1String("streamFile")).toString());
             if (f->open(QIODevice::ReadOnly)) c.SetStream(r, std::move(f));
         }
     } else if (r >= 0 && script.contains(QLatin1String("result"))) {
@@ -540,24 +611,28 @@ void StandInAgent::SetAddress(TRUDServerCall& c)
     st.address = c.GetString(0);
     if (settings_.challenges <= 0) {
         st.loggedIn = true;
-        recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", 0}, {"loggedIn", true}});
+        recordSession(
+            QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", 0}, {"loggedIn", true}});
         return;
     }
     st.loggedIn = false;
     if (!c.HasCallback(1))
-        throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Authentication failed: no challenge callback"));
+        throw EAgentError(QStringLiteral("EAgentAuthenticationError"),
+                          QStringLiteral("Authentication failed: no challenge callback"));
     for (int k = 0; k < settings_.challenges; ++k) {
         const QString challenge = QString::number(QRandomGenerator::global()->generate64(), 16).toUpper();
         const QString h = agentEncrypt(challenge + st.name + challenge);
         const QString expected = k == 0 ? h : agentEncrypt(challenge + h + challenge + st.address);
         const QJsonValue answer = c.CallBack(1, QJsonValue(challenge));
         if (!answer.isString() || !sameSecret(answer.toString(), expected)) {
-            recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", k}, {"loggedIn", false}});
+            recordSession(
+                QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", k}, {"loggedIn", false}});
             throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Authentication failed"));
         }
     }
     st.loggedIn = true;
-    recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", settings_.challenges}, {"loggedIn", true}});
+    recordSession(QJsonObject{
+        {"event", "SetAddress"}, {"address", st.address}, {"answered", settings_.challenges}, {"loggedIn", true}});
 }
 
 void StandInAgent::VerifyPlatform(TRUDServerCall& c)
@@ -572,7 +647,9 @@ void StandInAgent::VerifyPlatform(TRUDServerCall& c)
         c.SetString(4, settings_.scratchDir);
     }
     const bool ok = settings_.acceptPlatforms.contains(platform);
-    if (!ok) setLastError(c, 13, QStringLiteral("Platform %1 is not served by this agent (%2)").arg(platform, settings_.platform));
+    if (!ok)
+        setLastError(c, 13,
+                     QStringLiteral("Platform %1 is not served by this agent (%2)").arg(platform, settings_.platform));
     c.SetBool(resultIndex(c), ok);
 }
 

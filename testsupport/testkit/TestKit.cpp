@@ -31,18 +31,18 @@
 
 namespace {
 
-#define KX_TESTKIT_DISPATCH                                                                                  \
-    HResult GetTypeInfoCount(int& Count) override                                                            \
-    {                                                                                                        \
-        Count = 0;                                                                                           \
-        return S_OK;                                                                                         \
-    }                                                                                                        \
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                  \
-    {                                                                                                        \
-        TypeInfo = nullptr;                                                                                  \
-        return E_NOTIMPL;                                                                                    \
-    }                                                                                                        \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; } \
+#define KX_TESTKIT_DISPATCH                                                                                            \
+    HResult GetTypeInfoCount(int& Count) override                                                                      \
+    {                                                                                                                  \
+        Count = 0;                                                                                                     \
+        return S_OK;                                                                                                   \
+    }                                                                                                                  \
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                            \
+    {                                                                                                                  \
+        TypeInfo = nullptr;                                                                                            \
+        return E_NOTIMPL;                                                                                              \
+    }                                                                                                                  \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }           \
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 
 template <typename T>
@@ -58,8 +58,7 @@ public:
     KX_TESTKIT_DISPATCH
     TRunner(QString Name, QString Host, QString Define, QString UnitDir)
         : name_(std::move(Name)), host_(std::move(Host)), define_(std::move(Define)), unitDir_(std::move(UnitDir))
-    {
-    }
+    {}
     HResult Get_Name(QString& V) override { return give(V, name_); }
     HResult Get_HostApplication(QString& V) override { return give(V, host_); }
     HResult Get_ConditionalDefine(QString& V) override { return give(V, define_); }
@@ -91,8 +90,7 @@ public:
     KX_TESTKIT_DISPATCH
     TProjectOptions(QString Template, QString ProjectType, bool Initialize)
         : template_(std::move(Template)), type_(std::move(ProjectType)), initialize_(Initialize)
-    {
-    }
+    {}
     HResult Get_MainSourceTemplate(QString& V) override { return give(V, template_); }
     HResult Get_ProjectExtension(QString& V) override { return give(V, QStringLiteral(".kpxproj")); }
     HResult Get_ProjectType(QString& V) override { return give(V, type_); }
@@ -184,10 +182,12 @@ public:
     KX_TESTKIT_DISPATCH
     explicit TProperties(std::function<IPtr<TFramework>(const QString&)> Find)
         : find_(std::move(Find)), options_(new TCodeGenOptions)
-    {
-    }
+    {}
     HResult Get_GenerateHeaderComment(bool& V) override { return give(V, true); }
-    HResult Get_DefaultExtension(QString& V) override { return give(V, framework_ ? framework_->data().extension : QString()); }
+    HResult Get_DefaultExtension(QString& V) override
+    {
+        return give(V, framework_ ? framework_->data().extension : QString());
+    }
     HResult Get_FileName(QString& V) override { return give(V, fileName_); }
     HResult Set_FileName(const QString& V) override { return give(fileName_, V); }
     HResult Get_TestFramework(QString& V) override { return give(V, frameworkName_); }
@@ -250,9 +250,9 @@ public:
     KX_INTERFACES(ITestableCodeObject, IMethodDecl)
     KX_TESTKIT_DISPATCH
     TMethod(QString Name, QString ReturnType, QString Signature, int Overload)
-        : TTestable(std::move(Name)), returnType_(std::move(ReturnType)), signature_(std::move(Signature)), overload_(Overload)
-    {
-    }
+        : TTestable(std::move(Name)), returnType_(std::move(ReturnType)), signature_(std::move(Signature)),
+          overload_(Overload)
+    {}
     HResult Get_Parameters(IPtr<IMethodParamCollection>& V) override
     {
         V.reset();
@@ -291,8 +291,7 @@ public:
     TClass(QString Name, QString Namespace, QList<IPtr<IMethodDecl>> Methods)
         : TTestable(std::move(Name)), namespace_(std::move(Namespace)),
           methods_(new TList<IMethodDeclCollection, IMethodDecl>(std::move(Methods)))
-    {
-    }
+    {}
     HResult Get_ClassNamespace(QString& V) override { return give(V, namespace_); }
     HResult Get_Methods(IPtr<IMethodDeclCollection>& V) override
     {
@@ -309,9 +308,9 @@ class TUnit : public TInterfacedObject, public IUnitTestUnit {
 public:
     KX_INTERFACES(IUnitTestUnit)
     KX_TESTKIT_DISPATCH
-    explicit TUnit(QList<IPtr<IClassDecl>> Classes) : classes_(new TList<IClassDeclCollection, IClassDecl>(std::move(Classes)))
-    {
-    }
+    explicit TUnit(QList<IPtr<IClassDecl>> Classes)
+        : classes_(new TList<IClassDeclCollection, IClassDecl>(std::move(Classes)))
+    {}
     HResult Get_Classes(IPtr<IClassDeclCollection>& V) override
     {
         V = classes_;
@@ -335,18 +334,21 @@ IPtr<IUnitTestUnit> readPascalUnit(const QString& Text)
         if (type.Kind != TPasTypeKind::Class || type.InImplementation) continue;
         QHash<QString, int> counts;
         for (const TPasRoutine& r : type.Methods)
-            if (r.Visibility == TPasVisibility::Public || r.Visibility == TPasVisibility::Published) ++counts[r.Name.toLower()];
+            if (r.Visibility == TPasVisibility::Public || r.Visibility == TPasVisibility::Published)
+                ++counts[r.Name.toLower()];
         QHash<QString, int> seen;
         QList<IPtr<IMethodDecl>> methods;
         for (const TPasRoutine& r : type.Methods) {
             if (r.Visibility != TPasVisibility::Public && r.Visibility != TPasVisibility::Published) continue;
             QStringList params;
             for (const TPasParam& p : r.Params)
-                params << (p.Modifier.isEmpty() ? QString() : p.Modifier + QLatin1Char(' ')) + p.Name + QStringLiteral(": ") + p.Type;
+                params << (p.Modifier.isEmpty() ? QString() : p.Modifier + QLatin1Char(' ')) + p.Name
+                              + QStringLiteral(": ") + p.Type;
             const QString signature = r.Name + QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')')
                                       + (r.ResultType.isEmpty() ? QString() : QStringLiteral(": ") + r.ResultType);
             const int overload = counts.value(r.Name.toLower()) > 1 ? ++seen[r.Name.toLower()] : 0;
-            methods << IPtr<IMethodDecl>(static_cast<IMethodDecl*>(new TMethod(r.Name, r.ResultType, signature, overload)));
+            methods << IPtr<IMethodDecl>(
+                static_cast<IMethodDecl*>(new TMethod(r.Name, r.ResultType, signature, overload)));
         }
         classes << IPtr<IClassDecl>(static_cast<IClassDecl*>(new TClass(type.Name, unit.Name, methods)));
     }
@@ -381,10 +383,11 @@ public:
         pas.registerFormat = QStringLiteral("RegisterTest(%s.Suite);");
         pas.projectType = QStringLiteral("Console");
         pas.initialize = true;
-        pas.runners = {IPtr<IUnitTestRunner>(new TRunner(QStringLiteral("Console"), QString(),
-                                                         QStringLiteral("CONSOLE_TESTRUNNER"), QStringLiteral("runners/console"))),
-                       IPtr<IUnitTestRunner>(new TRunner(QStringLiteral("GUI"), QStringLiteral("kxunitgui"),
-                                                         QStringLiteral("GUI_TESTRUNNER"), QStringLiteral("runners/gui")))};
+        pas.runners = {
+            IPtr<IUnitTestRunner>(new TRunner(QStringLiteral("Console"), QString(),
+                                              QStringLiteral("CONSOLE_TESTRUNNER"), QStringLiteral("runners/console"))),
+            IPtr<IUnitTestRunner>(new TRunner(QStringLiteral("GUI"), QStringLiteral("kxunitgui"),
+                                              QStringLiteral("GUI_TESTRUNNER"), QStringLiteral("runners/gui")))};
         TFrameworkData cpp;
         cpp.name = QStringLiteral("KxCppUnit");
         cpp.personality = QStringLiteral("Corvane.Personality");

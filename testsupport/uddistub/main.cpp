@@ -37,11 +37,26 @@ const QString kEnv = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/")
 const QString kWsdlTModel = QStringLiteral("uuid:C1ACF26D-9672-4404-9D70-39B756E62AB4");
 const QString kOperator = QStringLiteral("kestrix-stub");
 
-struct KeyRef { QString tModelKey, keyName, keyValue; };
-struct TModel { QString key, name, description, overviewURL; QList<KeyRef> categories; };
-struct Binding { QString key, serviceKey, description, accessPoint; QStringList tModelKeys; };
-struct Service { QString key, businessKey, name, description; QList<Binding> bindings; };
-struct Business { QString key, name, description, authorizedName; QList<Service> services; bool audited = false; };
+struct KeyRef {
+    QString tModelKey, keyName, keyValue;
+};
+struct TModel {
+    QString key, name, description, overviewURL;
+    QList<KeyRef> categories;
+};
+struct Binding {
+    QString key, serviceKey, description, accessPoint;
+    QStringList tModelKeys;
+};
+struct Service {
+    QString key, businessKey, name, description;
+    QList<Binding> bindings;
+};
+struct Business {
+    QString key, name, description, authorizedName;
+    QList<Service> services;
+    bool audited = false;
+};
 
 QList<Business> businesses;
 QMap<QString, TModel> tModels;
@@ -52,48 +67,78 @@ void makeData(int port)
 {
     base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     tModels.insert(QStringLiteral("uuid:10000000-0000-0000-0000-00000000f0ca"),
-                   {QStringLiteral("uuid:10000000-0000-0000-0000-00000000f0ca"), QStringLiteral("kestrix-org:forecast-wsdl"),
-                    QStringLiteral("Forecast interface"), base + QStringLiteral("/forecast.wsdl"),
+                   {QStringLiteral("uuid:10000000-0000-0000-0000-00000000f0ca"),
+                    QStringLiteral("kestrix-org:forecast-wsdl"),
+                    QStringLiteral("Forecast interface"),
+                    base + QStringLiteral("/forecast.wsdl"),
                     {{kWsdlTModel, QStringLiteral("uddi-org:types"), QStringLiteral("wsdlSpec")}}});
     tModels.insert(QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"),
-                   {QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"), QStringLiteral("kestrix-org:plain"),
-                    QStringLiteral("A plain-text interface without WSDL"), base + QStringLiteral("/plain.html"),
+                   {QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"),
+                    QStringLiteral("kestrix-org:plain"),
+                    QStringLiteral("A plain-text interface without WSDL"),
+                    base + QStringLiteral("/plain.html"),
                     {{QStringLiteral("uuid:10000000-0000-0000-0000-0000000000ee"), QStringLiteral("kestrix-org:kind"),
                       QStringLiteral("plaintext")}}});
     tModels.insert(QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7"),
-                   {QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7"), QStringLiteral("kestrix-org:alerts-wsdl"),
-                    QStringLiteral("Alerts interface"), base + QStringLiteral("/alerts.wsdl"),
+                   {QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7"),
+                    QStringLiteral("kestrix-org:alerts-wsdl"),
+                    QStringLiteral("Alerts interface"),
+                    base + QStringLiteral("/alerts.wsdl"),
                     {{kWsdlTModel, QString(), QStringLiteral("other")}}});
 
-    Business weather{QStringLiteral("10000000-0000-0000-0000-0000000000b1"), QStringLiteral("Kestrix Weather"),
-                     QStringLiteral("Weather services"), QStringLiteral("Weather Admin"), {}};
-    Service forecast{QStringLiteral("10000000-0000-0000-0000-0000000000c1"), weather.key, QStringLiteral("Forecast"),
-                     QStringLiteral("Forecasts by city"), {}};
-    forecast.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d1"), forecast.key,
-                                 QStringLiteral("Forecast over SOAP"), base + QStringLiteral("/forecast"),
+    Business weather{QStringLiteral("10000000-0000-0000-0000-0000000000b1"),
+                     QStringLiteral("Kestrix Weather"),
+                     QStringLiteral("Weather services"),
+                     QStringLiteral("Weather Admin"),
+                     {}};
+    Service forecast{QStringLiteral("10000000-0000-0000-0000-0000000000c1"),
+                     weather.key,
+                     QStringLiteral("Forecast"),
+                     QStringLiteral("Forecasts by city"),
+                     {}};
+    forecast.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d1"),
+                                 forecast.key,
+                                 QStringLiteral("Forecast over SOAP"),
+                                 base + QStringLiteral("/forecast"),
                                  {QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"),
                                   QStringLiteral("uuid:10000000-0000-0000-0000-00000000f0ca")}};
-    forecast.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d2"), forecast.key, QString(),
+    forecast.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d2"),
+                                 forecast.key,
+                                 QString(),
                                  base + QStringLiteral("/forecast-plain"),
                                  {QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa")}};
-    Service alerts{QStringLiteral("10000000-0000-0000-0000-0000000000c2"), weather.key, QStringLiteral("Alerts"),
-                   QStringLiteral("Weather alerts"), {}};
-    alerts.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d3"), alerts.key,
-                               QStringLiteral("Alerts over SOAP"), base + QStringLiteral("/alerts"),
+    Service alerts{QStringLiteral("10000000-0000-0000-0000-0000000000c2"),
+                   weather.key,
+                   QStringLiteral("Alerts"),
+                   QStringLiteral("Weather alerts"),
+                   {}};
+    alerts.bindings << Binding{QStringLiteral("10000000-0000-0000-0000-0000000000d3"),
+                               alerts.key,
+                               QStringLiteral("Alerts over SOAP"),
+                               base + QStringLiteral("/alerts"),
                                {QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7")}};
     weather.services << forecast << alerts;
     businesses << weather;
-    businesses << Business{QStringLiteral("10000000-0000-0000-0000-0000000000b2"), QStringLiteral("Kestrix Weather Archive"),
-                           QStringLiteral("Old forecasts"), QStringLiteral("Archive Admin"), {}, true};
-    Business tools{QStringLiteral("10000000-0000-0000-0000-0000000000b3"), QStringLiteral("kestrix tools"), QString(),
-                   QStringLiteral("Tools Admin"), {}};
-    tools.services << Service{QStringLiteral("10000000-0000-0000-0000-0000000000c3"), tools.key, QStringLiteral("Toolbox"),
-                              QString(), {}};
+    businesses << Business{QStringLiteral("10000000-0000-0000-0000-0000000000b2"),
+                           QStringLiteral("Kestrix Weather Archive"),
+                           QStringLiteral("Old forecasts"),
+                           QStringLiteral("Archive Admin"),
+                           {},
+                           true};
+    Business tools{QStringLiteral("10000000-0000-0000-0000-0000000000b3"),
+                   QStringLiteral("kestrix tools"),
+                   QString(),
+                   QStringLiteral("Tools Admin"),
+                   {}};
+    tools.services << Service{
+        QStringLiteral("10000000-0000-0000-0000-0000000000c3"), tools.key, QStringLiteral("Toolbox"), QString(), {}};
     businesses << tools;
     for (int i = 1; i <= 30; ++i)
         businesses << Business{QStringLiteral("20000000-0000-0000-0000-0000000000%1").arg(i, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("Paging Co %1").arg(i, 2, 10, QLatin1Char('0')), QString(),
-                               QStringLiteral("Paging Admin"), {}};
+                               QStringLiteral("Paging Co %1").arg(i, 2, 10, QLatin1Char('0')),
+                               QString(),
+                               QStringLiteral("Paging Admin"),
+                               {}};
 }
 
 // --- the request --------------------------------------------------------
@@ -153,7 +198,10 @@ QByteArray envelope(const std::function<void(QXmlStreamWriter&)>& body)
     return out;
 }
 
-struct Reply { QByteArray status = "200 OK"; QByteArray body; };
+struct Reply {
+    QByteArray status = "200 OK";
+    QByteArray body;
+};
 
 Reply fault(const QString& errCode, int errno_, const QString& text)
 {
@@ -292,8 +340,9 @@ Reply answer(const Request& r)
             }
             if (match) hits << &b;
         }
-        std::stable_sort(hits.begin(), hits.end(),
-                         [](const Business* a, const Business* b) { return a->name.compare(b->name, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(hits.begin(), hits.end(), [](const Business* a, const Business* b) {
+            return a->name.compare(b->name, Qt::CaseInsensitive) < 0;
+        });
         const bool truncated = r.maxRows > 0 && hits.size() > r.maxRows;
         if (truncated) hits = hits.mid(0, r.maxRows);
         reply.body = envelope([&](QXmlStreamWriter& w) {
@@ -451,10 +500,8 @@ void serve(QTcpSocket* socket, QByteArray& buffer)
         Reply reply;
         if (requestLine.value(0) == "GET") {
             const QString path = QString::fromLatin1(requestLine.value(1));
-            if (path.endsWith(QStringLiteral(".wsdl")))
-                reply.body = wsdl(path.mid(1).chopped(5));
-            else
-                reply = {"404 Not Found", "none"};
+            if (path.endsWith(QStringLiteral(".wsdl"))) reply.body = wsdl(path.mid(1).chopped(5));
+            else reply = {"404 Not Found", "none"};
         } else {
             reply = answer(readRequest(body));
         }

@@ -15,8 +15,14 @@ namespace {
 {
     throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
-[[noreturn]] void ansiSortedListError() { throw EStringListError(QStringLiteral("Operation not allowed on sorted list")); }
-[[noreturn]] void ansiDuplicateError() { throw EStringListError(QStringLiteral("String list does not allow duplicates")); }
+[[noreturn]] void ansiSortedListError()
+{
+    throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+}
+[[noreturn]] void ansiDuplicateError()
+{
+    throw EStringListError(QStringLiteral("String list does not allow duplicates"));
+}
 
 bool ansiLead(char c) { return kx::isDBCSLeadByte(kx::ansiCodePage(), static_cast<unsigned char>(c)); }
 
@@ -63,7 +69,8 @@ void TAnsiStrings::Put(int index, const QByteArray& s)
 
 QByteArray TAnsiStrings::GetTextStr() const
 {
-    return kx::listrules::joinLines(Count(), [&](int i) { return Get(i); }, QByteArrayLiteral("\r\n"), true);
+    return kx::listrules::joinLines(
+        Count(), [&](int i) { return Get(i); }, QByteArrayLiteral("\r\n"), true);
 }
 
 void TAnsiStrings::SetTextStr(const QByteArray& value)
@@ -638,14 +645,15 @@ void TAnsiStringList::Changing()
 
 bool TAnsiStringList::Find(const QByteArray& s, int& index) const
 {
-    return kx::listrules::bisect(count_, [&](int i) { return CompareStrings(list_[static_cast<size_t>(i)].FString, s); },
-                                 index);
+    return kx::listrules::bisect(
+        count_, [&](int i) { return CompareStrings(list_[static_cast<size_t>(i)].FString, s); }, index);
 }
 
 void TAnsiStringList::Sort()
 {
     CustomSort([](TAnsiStringList& list, int a, int b) {
-        return list.CompareStrings(list.list_[static_cast<size_t>(a)].FString, list.list_[static_cast<size_t>(b)].FString);
+        return list.CompareStrings(list.list_[static_cast<size_t>(a)].FString,
+                                   list.list_[static_cast<size_t>(b)].FString);
     });
 }
 

@@ -18,8 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
@@ -171,7 +171,8 @@ std::uint32_t PolyxDefaultLCID()
             if (reg.GetDataType(QStringLiteral("DefaultLCID")) == rdUnknown)
                 reg.WriteInteger(QStringLiteral("DefaultLCID"), static_cast<int>(lcid));
             else
-                lcid = static_cast<std::uint32_t>(reg.SafeReadInt(QStringLiteral("DefaultLCID"), static_cast<int>(lcid)));
+                lcid =
+                    static_cast<std::uint32_t>(reg.SafeReadInt(QStringLiteral("DefaultLCID"), static_cast<int>(lcid)));
         }
         gDefaultLCID = lcid;
     }
@@ -382,8 +383,8 @@ void BuildStringFont(TStringList& list, const QString& text, std::span<const TVa
         }
         addRun();
         const TVarRec* arg = p.index < qsizetype(args.size()) ? &args[p.index] : nullptr;
-        const QString piece = Format(QLatin1Char('%') + p.bare, arg ? std::span<const TVarRec>(arg, 1)
-                                                                    : std::span<const TVarRec>());
+        const QString piece =
+            Format(QLatin1Char('%') + p.bare, arg ? std::span<const TVarRec>(arg, 1) : std::span<const TVarRec>());
         TFont* font = p.index < qsizetype(fonts.size()) && fonts[p.index] ? fonts[p.index] : PolyxGridDefaultFont;
         list.AddObject(piece, font);
     }

@@ -21,7 +21,8 @@ const QString SShowNewlyTranslated = QStringLiteral("Show Newly Translated");
 const QString SShowHold = QStringLiteral("Show Hold");
 const QString SShowDoNotTranslate = QStringLiteral("Show Don't Translate");
 const QString SShowEgged = QStringLiteral("Show Egged");
-const QString SValidateFormatSpecifierError = QStringLiteral("Format specifiers do not match\r\n%s\r\nDo you want to ignore the problem?");
+const QString SValidateFormatSpecifierError =
+    QStringLiteral("Format specifiers do not match\r\n%s\r\nDo you want to ignore the problem?");
 const QString SValidateEscapeSequencesError = QStringLiteral("Escape sequences are incorrect");
 const QString SValidateQuotesError = QStringLiteral("Quotes are either missing or incorrect");
 const QString SValidateAsciiValueError = QStringLiteral("Ascii value is incorrect");
@@ -32,17 +33,21 @@ const QString SValidateStatus = QStringLiteral("Invalid status");
 const QString SValidateNumericType = QStringLiteral("Numeric type mismatch: %s expected but '%s' found.");
 const QString SNumericInteger = QStringLiteral("Integer");
 const QString SNumericFloat = QStringLiteral("Float");
-const QString SValidateCommentOpening = QStringLiteral("Invalid opening characters:\r\nThey do not match the original value.");
+const QString SValidateCommentOpening =
+    QStringLiteral("Invalid opening characters:\r\nThey do not match the original value.");
 const QString SValidateCommentClosing = QStringLiteral("Invalid closing characters.");
 const QString SAddedToRepStatus = QStringLiteral("Added: %d, Replaced: %d, Skipped: %d; Existed: %d");
-const QString SUserCanceledAndAddedToRepStatus = QStringLiteral("Canceled, Added: %d, Replaced: %d, Skipped: %d; Existed: %d");
+const QString SUserCanceledAndAddedToRepStatus =
+    QStringLiteral("Canceled, Added: %d, Replaced: %d, Skipped: %d; Existed: %d");
 const QString SPulledFromRepStatus = QStringLiteral("Pulled: %d, Skipped: %d");
 const QString SUserCanceledAndPulledFromRepStatus = QStringLiteral("Canceled, Pulled: %d, Skipped: %d");
-const QString SRevertToOrigQuestion = QStringLiteral("Do you want the current translation to revert to its original value?");
+const QString SRevertToOrigQuestion =
+    QStringLiteral("Do you want the current translation to revert to its original value?");
 const QString SDontShowMsgAgain = QStringLiteral("Don't show this message again.");
 const QString SSaveDirtyGrid = QStringLiteral("Translation has changed. Save?");
 const QString SSaveProject = QStringLiteral("Project has changed. Save?");
-const QString SOverwriteConfW32 = QStringLiteral("\"%s\" will overwrite all files from the resource DLL project.\r\nDo you still want to use the \"%s\" mode?");
+const QString SOverwriteConfW32 = QStringLiteral(
+    "\"%s\" will overwrite all files from the resource DLL project.\r\nDo you still want to use the \"%s\" mode?");
 const QString SNoUntranslatedItemFound = QStringLiteral("No untranslated item found.\r\nStart from the beginning?");
 const QString SNoMoreUntranslatedItems = QStringLiteral("There are no more untranslated items.");
 const QString SStringCannotBeBlank = QStringLiteral("Search string cannot be blank");

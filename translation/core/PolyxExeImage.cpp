@@ -25,9 +25,9 @@ constexpr int kMaxListDepth = 32;
 
 QString ResTypeName(int resType)
 {
-    static const char* const names[] = {"Unknown0", "CursorEntry", "Bitmap",    "IconEntry", "Menu",      "Dialog",
-                                        "String",   "FontDir",     "Font",      "Accelerators", "RCData", "MessageTable",
-                                        "Cursor",   "Unknown13",   "Icon",      "Unknown15", "Version"};
+    static const char* const names[] = {"Unknown0", "CursorEntry", "Bitmap", "IconEntry",    "Menu",   "Dialog",
+                                        "String",   "FontDir",     "Font",   "Accelerators", "RCData", "MessageTable",
+                                        "Cursor",   "Unknown13",   "Icon",   "Unknown15",    "Version"};
     if (resType >= 0 && resType <= 16) return QString::fromLatin1(names[resType]);
     return QString::number(resType);
 }
@@ -95,8 +95,8 @@ IMAGE_RESOURCE_DIRECTORY TExeImage::directoryAt(std::uint32_t ofs) const
 {
     if (std::uint64_t(ofs) + sizeof(IMAGE_RESOURCE_DIRECTORY) > FResourceSize) formatError();
     IMAGE_RESOURCE_DIRECTORY d = exeRead<IMAGE_RESOURCE_DIRECTORY>(at(FResourceBase + ofs, sizeof d));
-    const std::uint64_t end = std::uint64_t(ofs) + sizeof d +
-                              8ull * (std::uint64_t(d.NumberOfNamedEntries) + d.NumberOfIdEntries);
+    const std::uint64_t end =
+        std::uint64_t(ofs) + sizeof d + 8ull * (std::uint64_t(d.NumberOfNamedEntries) + d.NumberOfIdEntries);
     if (end > FResourceSize) formatError();
     return d;
 }
@@ -136,8 +136,7 @@ const std::uint8_t* TExeImage::dataAt(std::uint32_t rva, std::uint32_t size) con
 
 TResourceList::TResourceList(TComponent* owner, std::uint32_t resDirOfs, TExeImage* exeImage, int resType)
     : TComponent(owner), FResDir(resDirOfs), FExeImage(exeImage), FResType(resType)
-{
-}
+{}
 
 void TResourceList::ensureListed()
 {
@@ -155,7 +154,8 @@ int TResourceList::Count()
 TResourceItem* TResourceList::GetResourceItem(int index)
 {
     ensureListed();
-    if (index < 0 || index >= FList.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= FList.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return FList[index];
 }
 
@@ -195,10 +195,10 @@ void TResourceList::List()
     }
 }
 
-TIconResourceList::TIconResourceList(TComponent* owner, TResourceItem* group, TExeImage* exeImage, int resType, bool cursors)
+TIconResourceList::TIconResourceList(TComponent* owner, TResourceItem* group, TExeImage* exeImage, int resType,
+                                     bool cursors)
     : TResourceList(owner, 0, exeImage, resType), FGroup(group), FCursors(cursors)
-{
-}
+{}
 
 void TIconResourceList::List()
 {
@@ -227,8 +227,7 @@ void TIconResourceList::List()
 
 TResourceItem::TResourceItem(TResourceList* owner, const IMAGE_RESOURCE_DIRECTORY_ENTRY& dirEntry)
     : TComponent(owner), FDirEntry(dirEntry), FOwnerList(owner)
-{
-}
+{}
 
 int TResourceItem::Id() const { return (FDirEntry.Name & 0x80000000u) ? -1 : static_cast<int>(FDirEntry.Name); }
 
@@ -277,7 +276,8 @@ const std::uint8_t* TResourceItem::RawData()
 QString TResourceItem::GetName()
 {
     if (FDirEntry.Name & 0x80000000u) return exe()->nameAt(FDirEntry.Name & 0x7FFFFFFFu);
-    if (FOwnerList->ResType() == kTopLevel && FDirEntry.Name <= 16) return ResTypeName(static_cast<int>(FDirEntry.Name));
+    if (FOwnerList->ResType() == kTopLevel && FDirEntry.Name <= 16)
+        return ResTypeName(static_cast<int>(FDirEntry.Name));
     return QString::number(FDirEntry.Name);
 }
 
@@ -358,7 +358,10 @@ QString TIconResEntry::GetName()
 QString TCursorResEntry::GetName()
 {
     if (!FHasResInfo) return TResourceItem::GetName();
-    return QStringLiteral("%1 X %2 %3 Bit(s)").arg(FCursorInfo.wWidth).arg(FCursorInfo.wWidth).arg(FCursorInfo.wBitCount);
+    return QStringLiteral("%1 X %2 %3 Bit(s)")
+        .arg(FCursorInfo.wWidth)
+        .arg(FCursorInfo.wWidth)
+        .arg(FCursorInfo.wBitCount);
 }
 
 void TIconResEntry::SaveToStream(QIODevice& stream)
@@ -451,7 +454,9 @@ void TStringResource::AssignTo(TStringList& dest)
                 static const char esc[] = "abtnvfr";
                 if (c == 0) text += QStringLiteral("\\0");
                 else if (c >= 7 && c <= 13) text += QString(QLatin1Char('\\')) + QLatin1Char(esc[c - 7]);
-                else if (c < 32) text += QStringLiteral("\\x") + QStringLiteral("%1").arg(unsigned(c), 2, 16, QLatin1Char('0')).toUpper();
+                else if (c < 32)
+                    text += QStringLiteral("\\x")
+                            + QStringLiteral("%1").arg(unsigned(c), 2, 16, QLatin1Char('0')).toUpper();
                 else if (c == '"') text += QStringLiteral("\\\"");
                 else if (c == '\\') text += QStringLiteral("\\\\");
                 else text += QChar(c);

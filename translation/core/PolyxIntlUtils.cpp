@@ -254,8 +254,8 @@ QString EscapedTextToWideString(const QString& s)
             }
             continue;
         }
-        if (c == QLatin1Char('\\') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X')) &&
-            i + 5 < n) {
+        if (c == QLatin1Char('\\') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))
+            && i + 5 < n) {
             int v = 0;
             bool ok = true;
             for (qsizetype k = i + 2; k < i + 6; ++k) {

@@ -67,10 +67,12 @@ bool decodePas(const QString& s, QString& out, DecodeError& err)
             if (i < n && s[i] == QLatin1Char('$')) {
                 ++i;
                 if (i >= n || hexValue(s[i]) < 0) return fail(i + 1, SNumberExpected);
-                while (i < n && hexValue(s[i]) >= 0) v = (v * 16 + static_cast<std::uint32_t>(hexValue(s[i++]))) & 0xFFFF;
+                while (i < n && hexValue(s[i]) >= 0)
+                    v = (v * 16 + static_cast<std::uint32_t>(hexValue(s[i++]))) & 0xFFFF;
             } else {
                 if (i >= n || !isDigit(s[i])) return fail(i + 1, SNumberExpected);
-                while (i < n && isDigit(s[i])) v = (v * 10 + static_cast<std::uint32_t>(s[i++].unicode() - '0')) % 65536;
+                while (i < n && isDigit(s[i]))
+                    v = (v * 10 + static_cast<std::uint32_t>(s[i++].unicode() - '0')) % 65536;
             }
             out += QChar(static_cast<char16_t>(v));
         } else {

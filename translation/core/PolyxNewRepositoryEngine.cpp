@@ -38,10 +38,7 @@ using namespace polyxrepository_detail;
 
 bool PolyxRepositoryFormattedXML = false;
 
-QString PolyxTMXTimeStamp(const QDateTime& utc)
-{
-    return utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
+QString PolyxTMXTimeStamp(const QDateTime& utc) { return utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); }
 
 // ---- records ----------------------------------------------------------------------
 
@@ -157,8 +154,7 @@ void TPolyxRepositoryRecord::SetContext(const QString& value)
 
 TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QString& lang)
     : FOwner(owner), FLang(lang), FLCID(LangTagToLCID(lang))
-{
-}
+{}
 
 namespace {
 
@@ -206,7 +202,8 @@ bool keyLess(const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex:
 
 } // namespace
 
-void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts)
+void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& records,
+                                  const std::vector<QString>& texts)
 {
     const std::size_t count = records.size();
     // One record after another, each at the first place whose text is not
@@ -217,7 +214,9 @@ void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& re
     // side; then neighbouring runs are merged, the earlier run's entry
     // first among equals, which is the stable sort of the whole.
     const std::size_t pieces =
-        count < 4096 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount()), 1, 16);
+        count < 4096
+            ? 1
+            : std::clamp<std::size_t>(static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount()), 1, 16);
     struct Piece {
         std::size_t From, To;
         QByteArray Store;

@@ -16,10 +16,7 @@ bool PolyxNotesFormattedXML = true;
 
 namespace polyxnotes_detail {
 
-TDateTime nowUTC()
-{
-    return 25569.0 + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
-}
+TDateTime nowUTC() { return 25569.0 + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 86400000.0; }
 
 QByteArray encodeIn(std::int32_t codePage, const QString& s)
 {
@@ -98,8 +95,7 @@ bool IsOldNotesFile(const QString& fileName, const QByteArray& opener)
 
 TPolyxNotesItem::TPolyxNotesItem(std::int32_t origCodePage, std::int32_t xlatCodePage)
     : FList(1), FCreated(nowUTC()), FXlatCP(xlatCodePage), FOrigCP(origCodePage)
-{
-}
+{}
 
 TPolyxNotesItem::~TPolyxNotesItem() = default;
 

@@ -19,7 +19,6 @@
 #include <QSaveFile>
 #include <QSet>
 
-
 namespace polyxnotesfile_detail {
 
 const QString SSourceLangError = QStringLiteral("Source language is either missing or incorrect: %s");
@@ -39,11 +38,11 @@ const QString FieldGroup = QStringLiteral("PolyxFieldProp");
 
 // The skeleton of a new document; the DOCTYPE's identifiers are data only,
 // the DTD is never fetched.
-const QByteArray XliffDoctype = QByteArrayLiteral(
-    "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
-    "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">");
-const QString XliffSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n") +
-                              QString::fromLatin1(XliffDoctype) + QStringLiteral("\r\n<xliff version=\"1.0\"/>\r\n");
+const QByteArray XliffDoctype =
+    QByteArrayLiteral("<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
+                      "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">");
+const QString XliffSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n")
+                              + QString::fromLatin1(XliffDoctype) + QStringLiteral("\r\n<xliff version=\"1.0\"/>\r\n");
 
 Node findGroup(const Node& parent, const QString& name)
 {
@@ -129,8 +128,7 @@ void WriteProp(const Node& group, const QString& name, const QString& value, boo
 
 TPolyxCustomNotesFile::TPolyxCustomNotesFile()
     : FStats(new TPolyxNotesStats), FItems(new TPolyxNotesItems), FFormatted(PolyxNotesFormattedXML)
-{
-}
+{}
 
 TPolyxCustomNotesFile::~TPolyxCustomNotesFile() = default;
 
@@ -180,7 +178,8 @@ void TPolyxCustomNotesFile::LoadBody()
     FBodyNotLoaded = false;
     if (FOldFormat) {
         QFile f(FFileName);
-        if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FFileName, f.errorString()));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FFileName, f.errorString()));
         LoadOldNotes(f);
     } else {
         QBuffer none;
@@ -192,7 +191,8 @@ void TPolyxCustomNotesFile::LoadBody()
 void TPolyxCustomNotesFile::Open(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     const QString oldName = FFileName;
     const IPtr<IPolyxNotesItems> oldItems = FItems;
     const bool oldBody = FBodyNotLoaded;
@@ -207,10 +207,8 @@ void TPolyxCustomNotesFile::Open(const QString& fileName)
         if (first.size() < marker.size()) throw EStreamError(QStringLiteral("Stream read error"));
         f.seek(0);
         FOldFormat = first == marker;
-        if (FOldFormat)
-            LoadOldNotesHeader(f);
-        else
-            LoadNewNotesHeader(f);
+        if (FOldFormat) LoadOldNotesHeader(f);
+        else LoadNewNotesHeader(f);
     } catch (...) {
         FFileName = oldName;
         FItems = oldItems;
@@ -235,9 +233,11 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
         for (const polyxnotesscan::File& file : scanned->Files) {
             FStats->SetOrigFileName(file.Original);
             std::uint32_t origLCID = 0;
-            if (!TryLangTagToLCID(file.SourceLanguage, origLCID)) throw Exception(Format(SSourceLangError, {file.SourceLanguage}));
+            if (!TryLangTagToLCID(file.SourceLanguage, origLCID))
+                throw Exception(Format(SSourceLangError, {file.SourceLanguage}));
             std::uint32_t xlatLCID = 0;
-            if (!TryLangTagToLCID(file.TargetLanguage, xlatLCID)) throw Exception(Format(STargetLangError, {file.TargetLanguage}));
+            if (!TryLangTagToLCID(file.TargetLanguage, xlatLCID))
+                throw Exception(Format(STargetLangError, {file.TargetLanguage}));
             FStats->SetOrigLCID(origLCID);
             FStats->SetXlatLCID(xlatLCID);
             const polyxnotesscan::Group& group = file.Header;
@@ -336,7 +336,8 @@ void TPolyxCustomNotesFile::LoadNewNotes(QIODevice&)
             item->SetOrigText(GetTextFromNode(source));
             const Node target = FindChildElement(unit, QStringLiteral("target"));
             item->SetXlatText(target ? GetTextFromNode(target) : item->GetOrigText());
-            if (const Node note = FindChildElement(unit, QStringLiteral("note"))) item->SetComment(GetTextFromNode(note));
+            if (const Node note = FindChildElement(unit, QStringLiteral("note")))
+                item->SetComment(GetTextFromNode(note));
             if (const Node group = findGroup(unit, FieldGroup)) {
                 item->SetCreated(PolyxStrToFloat(ReadProp(group, QStringLiteral("Created"), QString())));
                 item->SetStatus(StatusFromOrdinal(StrToInt(ReadProp(group, QStringLiteral("Status"), QString()))));
@@ -351,8 +352,8 @@ void TPolyxCustomNotesFile::LoadNewNotes(QIODevice&)
                     alt.insertBefore(altSource, alt.firstChild());
                     SetTextToNode(altSource, item->GetPrevOrigText(0));
                 }
-                const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty() &&
-                                       item->GetPrevXlatText(0).isEmpty();
+                const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty()
+                                       && item->GetPrevXlatText(0).isEmpty();
                 if (!onlyEmpty) item->MoveCurrentToHistory(QString());
                 item->SetPrevOrigText(0, GetTextFromNode(altSource));
                 if (const Node altTarget = FindChildElement(alt, QStringLiteral("target")))
@@ -444,10 +445,8 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     const std::uint32_t origLCID = FStats->GetOrigLCID();
     const std::uint32_t xlatLCID = FStats->GetXlatLCID();
     QString origTag, xlatTag;
-    if (!IsValidLCID(origLCID) || !TryLCIDToLangTag(origLCID, origTag))
-        throw Exception(lcidError("Source", origLCID));
-    if (!IsValidLCID(xlatLCID) || !TryLCIDToLangTag(xlatLCID, xlatTag))
-        throw Exception(lcidError("Target", xlatLCID));
+    if (!IsValidLCID(origLCID) || !TryLCIDToLangTag(origLCID, origTag)) throw Exception(lcidError("Source", origLCID));
+    if (!IsValidLCID(xlatLCID) || !TryLCIDToLangTag(xlatLCID, xlatTag)) throw Exception(lcidError("Target", xlatLCID));
     // A plain document that was read and never built is written without
     // its tree, and so is one that was never read nor built (from the
     // layout of a new file); what it then holds is what was written.
@@ -479,10 +478,8 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     UpdateDocument(origTag, xlatTag);
     QBuffer text;
     text.open(QIODevice::WriteOnly);
-    if (!PolyxNotesFormattedXML || FFormatted)
-        SaveToStream(FDoc, text);
-    else
-        SaveFormattedDocument(FDoc, text, XliffSkeleton);
+    if (!PolyxNotesFormattedXML || FFormatted) SaveToStream(FDoc, text);
+    else SaveFormattedDocument(FDoc, text, XliffSkeleton);
     QByteArray bytes = text.data();
     CheckXmlCharacters(bytes);
     // The document model keeps no document type declaration: it goes back
@@ -566,8 +563,9 @@ void TPolyxCustomNotesFile::UpdateDocument(const QString& origTag, const QString
     // Units that no item stands for any more (purged or deleted) go.
     std::vector<Node> stale;
     for (Node u = body.firstChild(); u; u = u.nextSibling())
-        if (u.isElement() && u.nodeName() == QLatin1String("trans-unit") &&
-            (!written.contains(u.attribute(QStringLiteral("id"))) || units.value(u.attribute(QStringLiteral("id"))) != u))
+        if (u.isElement() && u.nodeName() == QLatin1String("trans-unit")
+            && (!written.contains(u.attribute(QStringLiteral("id")))
+                || units.value(u.attribute(QStringLiteral("id"))) != u))
             stale.push_back(u);
     // Units of further file elements were read as items too and are now
     // written in the first one.
@@ -588,8 +586,7 @@ void TPolyxCustomNotesFile::WriteUnit(Node unit, const IPtr<IPolyxNotesItem>& it
     const QString xlat = item->GetXlatText();
     if (!xlat.isEmpty() && xlat != item->GetOrigText())
         SetTextToNode(findOrCreateText(unit, QStringLiteral("target"), FFormatted), xlat);
-    else if (const Node t = FindChildElement(unit, QStringLiteral("target")))
-        removeElement(t);
+    else if (const Node t = FindChildElement(unit, QStringLiteral("target"))) removeElement(t);
     if (!item->GetComment().isEmpty()) {
         Node note = findOrCreateText(unit, QStringLiteral("note"), FFormatted);
         note.setAttribute(QStringLiteral("xml:lang"), origTag);
@@ -652,8 +649,9 @@ void TPolyxCustomNotesFile::ReCalcStats()
 
 QByteArray TPolyxCustomNotesFile::GetOldHeaderString()
 {
-    return GetCommentBegin() + FStats->GetText() + GetCommentEnd() + "\r\n" + GetCommentBegin() +
-           "Polyx: Do not edit. This file is machine generated by the Resource DLL Wizard." + GetCommentEnd() + "\r\n";
+    return GetCommentBegin() + FStats->GetText() + GetCommentEnd() + "\r\n" + GetCommentBegin()
+           + "Polyx: Do not edit. This file is machine generated by the Resource DLL Wizard." + GetCommentEnd()
+           + "\r\n";
 }
 
 void TPolyxCustomNotesFile::LoadOldNotesHeader(QIODevice& stream)
@@ -703,7 +701,8 @@ void TPolyxCustomNotesFile::SaveOldNotes(QIODevice& stream)
     for (int i = 0; i < count; ++i) {
         const IPtr<IPolyxNotesItem> item = FItems->GetI(i);
         if (!item) continue;
-        out += GetCommentBegin() + ' ' + item->GetText(origCP, xlatCP, true) + (ce.isEmpty() ? QByteArray() : " " + ce) + "\r\n";
+        out += GetCommentBegin() + ' ' + item->GetText(origCP, xlatCP, true) + (ce.isEmpty() ? QByteArray() : " " + ce)
+               + "\r\n";
     }
     if (stream.write(out) != out.size()) throw EStreamError(QStringLiteral("Stream write error"));
 }

@@ -63,7 +63,8 @@ QString value(const Attribute* attributes, int count, const char* name)
 bool valueIs(const Attribute* attributes, int count, const char* name, const QByteArray& wanted)
 {
     const Attribute* a = find(attributes, count, name);
-    return a && a->size == wanted.size() && std::memcmp(a->value, wanted.constData(), static_cast<std::size_t>(a->size)) == 0;
+    return a && a->size == wanted.size()
+           && std::memcmp(a->value, wanted.constData(), static_cast<std::size_t>(a->size)) == 0;
 }
 
 class Handler : public kx::xml::ScanHandler {
@@ -156,8 +157,8 @@ public:
             ++fileChildren_;
             break;
         case Header:
-            if (!file().Header.Present && named(prefix, name, "prop-group") &&
-                valueIs(attributes, count, "name", headerGroup_)) {
+            if (!file().Header.Present && named(prefix, name, "prop-group")
+                && valueIs(attributes, count, "name", headerGroup_)) {
                 file().Header.Present = true;
                 group_ = &file().Header;
                 kind = GroupEl;
@@ -183,8 +184,8 @@ public:
                 // Mostly the same text as the id: then the same string.
                 const Attribute* id = find(attributes, count, "id");
                 const Attribute* res = find(attributes, count, "resname");
-                u.ResName = id && res && id->size == res->size && id->size > 0 &&
-                                    std::memcmp(id->value, res->value, static_cast<std::size_t>(id->size)) == 0
+                u.ResName = id && res && id->size == res->size && id->size > 0
+                                    && std::memcmp(id->value, res->value, static_cast<std::size_t>(id->size)) == 0
                                 ? u.ID
                                 : value(attributes, count, "resname");
                 kind = UnitEl;
@@ -207,12 +208,12 @@ public:
                 const char child = c == &u.Source ? 's' : c == &u.Target ? 't' : 'n';
                 if (shape().Plain) shape().Units.back().Children += child;
                 // A note may carry its language; nothing else is kept.
-                const bool lang = count == 1 && child == 'n' && attributes[0].prefix &&
-                                  std::strcmp(attributes[0].prefix, "xml") == 0 &&
-                                  std::strcmp(attributes[0].name, "lang") == 0;
+                const bool lang = count == 1 && child == 'n' && attributes[0].prefix
+                                  && std::strcmp(attributes[0].prefix, "xml") == 0
+                                  && std::strcmp(attributes[0].name, "lang") == 0;
                 if (count != 0 && !lang) notPlain();
-            } else if (!u.Props.Present && named(prefix, name, "prop-group") &&
-                       valueIs(attributes, count, "name", fieldGroup_)) {
+            } else if (!u.Props.Present && named(prefix, name, "prop-group")
+                       && valueIs(attributes, count, "name", fieldGroup_)) {
                 u.Props.Present = true;
                 group_ = &u.Props;
                 kind = GroupEl;
@@ -236,8 +237,8 @@ public:
             Alt& a = run().Alts.back();
             if (Content* c = content(prefix, name, &a.Source, &a.Target, nullptr)) {
                 kind = capture(c);
-            } else if (!a.Props.Present && named(prefix, name, "prop-group") &&
-                       valueIs(attributes, count, "name", fieldGroup_)) {
+            } else if (!a.Props.Present && named(prefix, name, "prop-group")
+                       && valueIs(attributes, count, "name", fieldGroup_)) {
                 a.Props.Present = true;
                 group_ = &a.Props;
                 kind = GroupEl;
@@ -328,8 +329,8 @@ private:
     // types, each once, with nothing but its type.
     void plainProp(const char* prefix, const char* name, const Attribute* attributes, int count)
     {
-        if (!named(prefix, name, "prop") || count != 1 || attributes[0].prefix ||
-            std::strcmp(attributes[0].name, "prop-type") != 0)
+        if (!named(prefix, name, "prop") || count != 1 || attributes[0].prefix
+            || std::strcmp(attributes[0].name, "prop-type") != 0)
             return notPlain();
         const std::string_view type(attributes[0].value, static_cast<std::size_t>(attributes[0].size));
         for (std::size_t i = 0; propNames_[i]; ++i) {
@@ -435,7 +436,7 @@ public:
            std::size_t alts, std::size_t chunkUnits, std::size_t chunkAlts)
         : out_(out), headerGroup_(headerGroup), fieldGroup_(fieldGroup), fieldFragments_(fieldFragments), units_(units),
           alts_(alts), chunkUnits_(chunkUnits), chunkAlts_(chunkAlts)
-    { }
+    {}
 
     kx::xml::ScanHandler& piece(int index) override
     {
@@ -526,10 +527,8 @@ TagCount countTags(const char* from, const char* to, const char* end)
     TagCount count;
     auto tagAt = [&](const char* at) {
         const std::size_t left = static_cast<std::size_t>(end - at);
-        if (left >= 11 && at[1] == 't' && std::memcmp(at, "<trans-unit", 11) == 0)
-            ++count.units;
-        else if (left >= 10 && at[1] == 'a' && std::memcmp(at, "<alt-trans", 10) == 0)
-            ++count.alts;
+        if (left >= 11 && at[1] == 't' && std::memcmp(at, "<trans-unit", 11) == 0) ++count.units;
+        else if (left >= 10 && at[1] == 'a' && std::memcmp(at, "<alt-trans", 10) == 0) ++count.alts;
     };
     const char* at = from;
 #ifdef __SSE2__

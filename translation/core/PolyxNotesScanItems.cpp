@@ -175,10 +175,8 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
             }
         }
     };
-    if (blocks.size() > 1)
-        QtConcurrent::blockingMap(blocks, fill);
-    else if (!blocks.empty())
-        fill(blocks.front());
+    if (blocks.size() > 1) QtConcurrent::blockingMap(blocks, fill);
+    else if (!blocks.empty()) fill(blocks.front());
     for (Block& block : blocks) {
         FAltSources.insert(FAltSources.end(), std::make_move_iterator(block.altSources.begin()),
                            std::make_move_iterator(block.altSources.end()));

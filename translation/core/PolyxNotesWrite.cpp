@@ -23,7 +23,8 @@ namespace polyxnoteswrite {
 // without a copy.
 class Buffer {
 public:
-    explicit Buffer(qsizetype capacity) : data_(std::max<qsizetype>(capacity, 4096), Qt::Uninitialized), at_(data_.data()), end_(at_ + data_.size())
+    explicit Buffer(qsizetype capacity)
+        : data_(std::max<qsizetype>(capacity, 4096), Qt::Uninitialized), at_(data_.data()), end_(at_ + data_.size())
     {
         polyxlargebuffers::AdviseHugePages(data_.data(), static_cast<std::size_t>(data_.size()));
     }
@@ -129,8 +130,8 @@ void escapeString(Buffer& out, const QString& s)
     for (const QChar* p = begin; p < end; ++p) {
         const char c = static_cast<char>(p->unicode());
         if (c == '\0') break;
-        const bool plain = c != '&' && c != '<' && c != '>' &&
-                           (!Attribute || (c != '"' && c != '\t' && c != '\n' && c != '\r'));
+        const bool plain =
+            c != '&' && c != '<' && c != '>' && (!Attribute || (c != '"' && c != '\t' && c != '\n' && c != '\r'));
         if (plain && n < sizeof run) {
             run[n++] = c;
             continue;
@@ -294,7 +295,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     if (FDoctype) {
         text += "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
-               "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">\r\n";
+                "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">\r\n";
     }
     text += "<xliff version=\"1.0\">\r\n";
     w.openTag(1, "file");
@@ -389,7 +390,8 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     w.open(2, "body");
     const std::size_t unitsAt = text.size();
     for (std::size_t u = 0; u < layout.Units.size(); ++u)
-        if (unitItem[u] >= 0 && !writeUnit(items[static_cast<std::size_t>(unitItem[u])], &layout.Units[u])) return false;
+        if (unitItem[u] >= 0 && !writeUnit(items[static_cast<std::size_t>(unitItem[u])], &layout.Units[u]))
+            return false;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!placed[i] && !writeUnit(items[i], nullptr)) return false;
     if (text.size() == unitsAt) {

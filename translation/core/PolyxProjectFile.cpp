@@ -105,8 +105,7 @@ using namespace polyxprojectfile_detail;
 
 TPolyxBaseProjectFile::TPolyxBaseProjectFile(const QString& fileName)
     : FFileName(fileName), FBaseLang(kx::userDefaultLCID())
-{
-}
+{}
 
 TPolyxLang* TPolyxBaseProjectFile::AddLang(std::uint32_t lcid)
 {
@@ -162,9 +161,10 @@ void TPolyxBaseProjectFileList::LoadFromQDKFile(const QString& fileName)
     TMemIniFile ini(fileName);
     TPolyxBaseProjectFile* p = Add(fileName);
     p->SetReadOnly(true);
-    p->SetBaseLang(static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Environment"), QStringLiteral("LCID"), 0)));
-    const QString root = IncludeTrailingPathDelimiter(
-        expandAgainst(fileName, ini.ReadString(QStringLiteral("Environment"), QStringLiteral("Root"), ExtractFilePath(fileName))));
+    p->SetBaseLang(
+        static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Environment"), QStringLiteral("LCID"), 0)));
+    const QString root = IncludeTrailingPathDelimiter(expandAgainst(
+        fileName, ini.ReadString(QStringLiteral("Environment"), QStringLiteral("Root"), ExtractFilePath(fileName))));
     for (const QString& line : ini.ReadSectionValues(QStringLiteral("Extensions"))) {
         TStringList fields;
         fields.SetCommaText(afterEquals(line));
@@ -189,7 +189,8 @@ QDomElement TPolyxBaseProjectFileList::GetPersonalityNode(const QDomDocument& do
     const QDomElement top = childNamed(doc, QStringLiteral("KestrixProject"));
     const QDomElement info = childNamed(top, QStringLiteral("PersonalityInfo"));
     if (info.isNull()) return QDomElement();
-    const QString name = TXmlIniFile(info).ReadString(QStringLiteral("Option"), QStringLiteral("Personality"), QString());
+    const QString name =
+        TXmlIniFile(info).ReadString(QStringLiteral("Option"), QStringLiteral("Personality"), QString());
     return name.isEmpty() ? QDomElement() : childNamed(top, name);
 }
 
@@ -208,7 +209,8 @@ void TPolyxBaseProjectFileList::readPersonality(const QString& fileName, const Q
         if (!ini.SectionExists(QStringLiteral("Resource_DLL_Projects"))) return;
         TPolyxBaseProjectFile* p = Add(fileName);
         p->SetReadOnly(true);
-        p->SetBaseLang(StrToLCID(ini.ReadString(QStringLiteral("Language"), QStringLiteral("ProjectLang"), QStringLiteral("$00000009"))));
+        p->SetBaseLang(StrToLCID(
+            ini.ReadString(QStringLiteral("Language"), QStringLiteral("ProjectLang"), QStringLiteral("$00000009"))));
         ini.ReadSectionValues(QStringLiteral("Resource_DLL_Projects"), values);
         for (int i = 0; i < values.Count(); ++i) {
             const QStringList f = splitStarList(afterEquals(values[i]));
@@ -232,10 +234,13 @@ void TPolyxBaseProjectFileList::readPersonality(const QString& fileName, const Q
     case 6: {
         TPolyxBaseProjectFile* p = Add(fileName);
         p->SetReadOnly(true);
-        p->SetBaseLang(static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
-        TPolyxLang* l = p->AddLang(static_cast<std::uint32_t>(
-            ini.ReadInteger(QStringLiteral("Options"), code == 5 ? QStringLiteral("LCID") : QStringLiteral("Culture"), 0)));
-        if (code == 5) l->SetExt(ExtractFileExt(ini.ReadString(QStringLiteral("Options"), QStringLiteral("TargetName"), QString())));
+        p->SetBaseLang(
+            static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
+        TPolyxLang* l = p->AddLang(static_cast<std::uint32_t>(ini.ReadInteger(
+            QStringLiteral("Options"), code == 5 ? QStringLiteral("LCID") : QStringLiteral("Culture"), 0)));
+        if (code == 5)
+            l->SetExt(
+                ExtractFileExt(ini.ReadString(QStringLiteral("Options"), QStringLiteral("TargetName"), QString())));
         l->SetPath(ExtractFilePath(fileName));
         readFileList(personality, p);
         return;
@@ -243,12 +248,15 @@ void TPolyxBaseProjectFileList::readPersonality(const QString& fileName, const Q
     case 7: {
         // The project type stands in the document's top element, which an
         // MSBuild file does not have.
-        const QDomElement info = childNamed(childNamed(doc, QStringLiteral("KestrixProject")), QStringLiteral("PersonalityInfo"));
+        const QDomElement info =
+            childNamed(childNamed(doc, QStringLiteral("KestrixProject")), QStringLiteral("PersonalityInfo"));
         const QString type = info.isNull() ? QString()
-                                           : TXmlIniFile(info).ReadString(QStringLiteral("Option"), QStringLiteral("ProjectType"), QString());
+                                           : TXmlIniFile(info).ReadString(QStringLiteral("Option"),
+                                                                          QStringLiteral("ProjectType"), QString());
         if (type == QLatin1String("Base")) {
             TPolyxBaseProjectFile* p = Add(fileName);
-            p->SetBaseLang(static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
+            p->SetBaseLang(
+                static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
             ini.ReadSectionValues(QStringLiteral("Languages"), values);
             for (int i = 0; i < values.Count(); ++i) {
                 const QStringList f = splitStarList(afterEquals(values[i]));
@@ -261,8 +269,10 @@ void TPolyxBaseProjectFileList::readPersonality(const QString& fileName, const Q
         } else if (type == QLatin1String("Xlat")) {
             TPolyxBaseProjectFile* p = Add(fileName);
             p->SetReadOnly(true);
-            p->SetBaseLang(static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
-            TPolyxLang* l = p->AddLang(static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("LCID"), 0)));
+            p->SetBaseLang(
+                static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 0)));
+            TPolyxLang* l = p->AddLang(
+                static_cast<std::uint32_t>(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("LCID"), 0)));
             l->SetExt(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Ext"), QString()));
             l->SetPath(ExtractFilePath(fileName));
             readFileList(personality, p);
@@ -271,8 +281,7 @@ void TPolyxBaseProjectFileList::readPersonality(const QString& fileName, const Q
         }
         return;
     }
-    default:
-        throw Exception(Format(SUnknownPersonality, {fileName, name}));
+    default: throw Exception(Format(SUnknownPersonality, {fileName, name}));
     }
 }
 
@@ -287,9 +296,11 @@ void TPolyxBaseProjectFileList::readProjectFile(const QString& fileName, bool in
 void TPolyxBaseProjectFileList::readMSBuildFile(const QString& fileName, bool inGroup)
 {
     const QDomDocument doc = loadDocument(fileName);
-    QDomElement kestrix = childNamed(childNamed(childNamed(doc, QStringLiteral("Project")), QStringLiteral("ProjectExtensions")),
-                                     QStringLiteral("KestrixProject"));
-    if (const QDomElement nested = childNamed(kestrix, QStringLiteral("KestrixProject")); !nested.isNull()) kestrix = nested;
+    QDomElement kestrix =
+        childNamed(childNamed(childNamed(doc, QStringLiteral("Project")), QStringLiteral("ProjectExtensions")),
+                   QStringLiteral("KestrixProject"));
+    if (const QDomElement nested = childNamed(kestrix, QStringLiteral("KestrixProject")); !nested.isNull())
+        kestrix = nested;
     const QDomElement personality = kestrix.firstChildElement();
     if (personality.isNull() || personality.tagName().isEmpty()) throw Exception(Format(SOpenProject, {fileName}));
     readPersonality(fileName, doc, personality, inGroup);
@@ -316,8 +327,8 @@ void TPolyxBaseProjectFileList::LoadFromProjectGroup(const QString& fileName)
     if (personality.tagName() != PolyxPersonalities[1])
         throw Exception(Format(SUnknownPersonality, {fileName, personality.tagName()}));
     TXmlIniFile ini(personality);
-    const QStringList targets =
-        ini.ReadString(QStringLiteral("Projects"), QStringLiteral("Targets"), QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList targets = ini.ReadString(QStringLiteral("Projects"), QStringLiteral("Targets"), QString())
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& target : targets) {
         const QString member = ini.ReadString(QStringLiteral("Projects"), target, QString());
         if (member.isEmpty()) continue;
@@ -340,8 +351,7 @@ void TPolyxBaseProjectFileList::LoadFromMSBProjectGroup(const QString& fileName)
             const QString member = expandAgainst(fileName, include);
             if (hasExt(member, QStringLiteral(".oproj")) || hasExt(member, QStringLiteral(".cvproj")))
                 readMSBuildFile(member, true);
-            else
-                readProjectFile(member, true);
+            else readProjectFile(member, true);
         }
     }
 }
@@ -381,9 +391,9 @@ void TPolyxBaseProjectFileList::SaveAs(const QString& fileName)
     TPolyxBaseProjectFile* p = GetProject(0);
     if (p->ReadOnly() && !hasExt(p->FileName(), QStringLiteral(".qdk"))) return;
     for (int i = -1; i < p->LangCount(); ++i) {
-        const QString target =
-            i < 0 ? fileName
-                  : IncludeTrailingPathDelimiter(appendPath(fileName, p->GetLang(i)->XlatPath())) + ExtractFileName(fileName);
+        const QString target = i < 0 ? fileName
+                                     : IncludeTrailingPathDelimiter(appendPath(fileName, p->GetLang(i)->XlatPath()))
+                                           + ExtractFileName(fileName);
         QDomDocument doc;
         if (QFileInfo::exists(target)) {
             const QString backup = PolyxMakeBackupFileName(target);
@@ -395,7 +405,8 @@ void TPolyxBaseProjectFileList::SaveAs(const QString& fileName)
             doc.appendChild(root);
             TXmlIniFile info(root.appendChild(doc.createElement(QStringLiteral("PersonalityInfo"))).toElement());
             info.WriteString(QStringLiteral("Option"), QStringLiteral("Personality"), PolyxPersonalities[7]);
-            info.WriteString(QStringLiteral("Option"), QStringLiteral("ProjectType"), i < 0 ? QStringLiteral("Base") : QStringLiteral("Xlat"));
+            info.WriteString(QStringLiteral("Option"), QStringLiteral("ProjectType"),
+                             i < 0 ? QStringLiteral("Base") : QStringLiteral("Xlat"));
             info.WriteString(QStringLiteral("Option"), QStringLiteral("Version"), QStringLiteral("1.0"));
             info.WriteString(QStringLiteral("Option"), QStringLiteral("GUID"), TGUID::create().toString());
             root.appendChild(doc.createElement(PolyxPersonalities[7]));
@@ -407,11 +418,13 @@ void TPolyxBaseProjectFileList::SaveAs(const QString& fileName)
         if (i < 0) {
             for (int k = 0; k < p->LangCount(); ++k) {
                 const TPolyxLang* l = p->GetLang(k);
-                ini.WriteString(QStringLiteral("Languages"), QStringLiteral("Item") + QString::number(k),
-                                Format(QStringLiteral("%s*%s*%s"), {LCIDToStr(l->LocaleID()), l->Ext(), l->XlatPath()}));
+                ini.WriteString(
+                    QStringLiteral("Languages"), QStringLiteral("Item") + QString::number(k),
+                    Format(QStringLiteral("%s*%s*%s"), {LCIDToStr(l->LocaleID()), l->Ext(), l->XlatPath()}));
             }
         } else {
-            ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("LCID"), static_cast<int>(p->GetLang(i)->LocaleID()));
+            ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("LCID"),
+                             static_cast<int>(p->GetLang(i)->LocaleID()));
             ini.WriteString(QStringLiteral("Options"), QStringLiteral("Ext"), p->GetLang(i)->Ext());
         }
         QDomElement list = childNamed(personality, QStringLiteral("FileList"));
@@ -428,7 +441,8 @@ void TPolyxBaseProjectFileList::SaveAs(const QString& fileName)
         // A fresh document: the declaration, then every node but the old
         // declaration and document type.
         QDomDocument out;
-        out.appendChild(out.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+        out.appendChild(out.createProcessingInstruction(QStringLiteral("xml"),
+                                                        QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
         for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
             if (n.isDocumentType() || (n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml"))) continue;
             out.appendChild(plainCopy(out, n, true));

@@ -41,8 +41,8 @@ const QString SDontAskValue = QStringLiteral("Dont Ask Repository Upgrade");
 
 const QByteArray TmxDoctype =
     QByteArrayLiteral("<!DOCTYPE tmx SYSTEM \"http://www.gala-global.org/oscarStandards/tmx/tmx14.dtd\">");
-const QString TmxSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n") +
-                            QString::fromLatin1(TmxDoctype) + QStringLiteral("\r\n<tmx version=\"1.4\"/>\r\n");
+const QString TmxSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n")
+                            + QString::fromLatin1(TmxDoctype) + QStringLiteral("\r\n<tmx version=\"1.4\"/>\r\n");
 
 std::int32_t le32(const QByteArray& d, qint64 at)
 {
@@ -142,7 +142,8 @@ void TPolyxRepository::Load(const QString& fileName)
         FModified = prevModified;
         FFileName.clear();
         FLoaded = false;
-        throw EPolyxRepositoryError(Format(SLoadError, {fileName}) + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+        throw EPolyxRepositoryError(Format(SLoadError, {fileName})
+                                    + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
     }
 }
 
@@ -281,8 +282,8 @@ void TPolyxRepository::readBinary(const QByteArray& data)
                 const std::int32_t len = le32(data, pos);
                 const qint64 block = (qint64(len) + 4) & ~qint64(3);
                 if (len < 0 || block > size - pos - 4) throw EPolyxRepositoryError(SFormatError);
-                QString text = PolyxToStr(
-                    StringToWideStringCP(codePages[static_cast<std::size_t>(i)], data.mid(pos + 4, len)));
+                QString text =
+                    PolyxToStr(StringToWideStringCP(codePages[static_cast<std::size_t>(i)], data.mid(pos + 4, len)));
                 if (IsValidCPPString(text)) text = CPPStringToRaw(text);
                 else if (IsValidPasString(text)) text = PasStringToRaw(text);
                 values[static_cast<std::size_t>(column[static_cast<std::size_t>(i)])] = text;
@@ -295,7 +296,8 @@ void TPolyxRepository::readBinary(const QByteArray& data)
                 const QString& value = values[static_cast<std::size_t>(k)];
                 texts[static_cast<std::size_t>(k)].push_back(value);
                 if (value.isEmpty()) continue;
-                SetTextToNode(CreateNewTextElement(rec->findTuv(langs[k], true), QStringLiteral("seg"), FFormatted), value);
+                SetTextToNode(CreateNewTextElement(rec->findTuv(langs[k], true), QStringLiteral("seg"), FFormatted),
+                              value);
             }
         }
     } catch (...) {
@@ -344,7 +346,7 @@ void TPolyxRepository::SaveAs(const QString& fileName)
 void TPolyxRepository::writeFile(const QString& fileName)
 {
     Node h = header();
-    body();  // a TMX document has one, even when empty
+    body(); // a TMX document has one, even when empty
     const QString first = FSIndex->Count() > 0 ? FSIndex->Index(0)->Lang() : QString();
     h.setAttribute(QStringLiteral("adminlang"), first);
     h.setAttribute(QStringLiteral("srclang"), first);
@@ -361,8 +363,7 @@ void TPolyxRepository::writeFile(const QString& fileName)
             lineBreak = b.insertBefore(FDoc.createTextNode(QStringLiteral("\r\n")), b.firstChild());
         SaveToStream(FDoc, text);
         if (lineBreak) b.removeChild(lineBreak);
-    } else
-        SaveFormattedDocument(FDoc, text, TmxSkeleton);
+    } else SaveFormattedDocument(FDoc, text, TmxSkeleton);
     QByteArray bytes = text.data();
     CheckXmlCharacters(bytes);
     // The document model keeps no document type declaration: it goes in

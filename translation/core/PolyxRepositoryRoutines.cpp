@@ -37,10 +37,7 @@ using namespace polyxrepositoryroutines_detail;
 
 namespace PolyxNewRepositoryEngine {
 
-void initialization()
-{
-    repo();
-}
+void initialization() { repo(); }
 
 void finalization()
 {
@@ -142,8 +139,8 @@ bool PolyxRepositoryReplaceString(const QString& orig, std::uint32_t origLCID, c
     for (int i = pos; i < index->GetCount(); ++i) {
         const IPtr<IPolyxRepositoryRecord> rec = index->GetR(i);
         if (i > pos && !PolyxWideSameText(origLCID, rec->Get(origLang), orig)) break;
-        if (PolyxWideSameText(xlatLCID, rec->Get(xlatLang), oldXlat) &&
-            (context.isEmpty() || rec->GetContext() == context)) {
+        if (PolyxWideSameText(xlatLCID, rec->Get(xlatLang), oldXlat)
+            && (context.isEmpty() || rec->GetContext() == context)) {
             rec->Put(xlatLang, newXlat);
             return true;
         }

@@ -21,7 +21,8 @@ void TPolyxRepositoryServices::Init()
     SkipEnabled = true;
     FAddedCount = FExistedCount = FPulledCount = FReplacedCount = FSkippedCount = 0;
     if (PolyxINTOptionProps) {
-        MultipleFind = static_cast<TMultipleFindAction>(PolyxINTOptionProps->GetFromRepositoryMultipleFindAction.Value());
+        MultipleFind =
+            static_cast<TMultipleFindAction>(PolyxINTOptionProps->GetFromRepositoryMultipleFindAction.Value());
         Duplicate = static_cast<TDuplicateAction>(PolyxINTOptionProps->AddToRepositoryDuplicateAction.Value());
     }
 }
@@ -47,9 +48,7 @@ QString TPolyxRepositoryServices::GetTranslation(const QString& origStr)
             }
         } else if (count > 1) {
             switch (MultipleFind) {
-            case mfaSkip:
-                ++FSkippedCount;
-                break;
+            case mfaSkip: ++FSkippedCount; break;
             case mfaUseFirst:
                 result = LFtoCRLF(FTargetStrings->Get(0));
                 ++FPulledCount;
@@ -57,19 +56,14 @@ QString TPolyxRepositoryServices::GetTranslation(const QString& origStr)
                 break;
             case mfaDisplayList:
                 switch (ShowGetTranslationDlg()) {
-                case trSkip:
-                    FUserSkipped = true;
-                    break;
+                case trSkip: FUserSkipped = true; break;
                 case trOK:
                     result = LFtoCRLF(XlatStr);
                     ++FPulledCount;
                     FFromRepository = true;
                     break;
-                case trCancel:
-                    FUserCanceled = true;
-                    break;
-                default:
-                    break;
+                case trCancel: FUserCanceled = true; break;
+                default: break;
                 }
                 break;
             }
@@ -92,18 +86,15 @@ void TPolyxRepositoryServices::SetTranslation(const QString& origStr, const QStr
         const int before = repository ? repository->GetRecCount() : 0;
         if (PolyxRepositoryAddString(OrigStr, OrigLCID, xlatStr, XlatLCID, ContextID)) {
             const int after = repository ? repository->GetRecCount() : 0;
-            if (after > before)
-                ++FAddedCount;
-            else
-                ++FExistedCount;
+            if (after > before) ++FAddedCount;
+            else ++FExistedCount;
         }
         return;
     }
     case daForceAdd:
         if (PolyxRepositoryForceAddString(OrigStr, OrigLCID, xlatStr, XlatLCID, ContextID)) ++FAddedCount;
         return;
-    default:
-        break;
+    default: break;
     }
     FTargetStrings->Clear();
     PolyxRepositoryGetString(OrigStr, OrigLCID, FTargetStrings, XlatLCID, ContextID);
@@ -120,9 +111,7 @@ void TPolyxRepositoryServices::SetTranslation(const QString& origStr, const QStr
         }
     }
     switch (Duplicate) {
-    case daSkip:
-        ++FSkippedCount;
-        break;
+    case daSkip: ++FSkippedCount; break;
     case daReplace:
         if (PolyxRepositoryReplaceString(OrigStr, OrigLCID, FTargetStrings->Get(0), XlatLCID, xlatStr, ContextID))
             ++FReplacedCount;
@@ -143,11 +132,8 @@ void TPolyxRepositoryServices::SetTranslation(const QString& origStr, const QStr
             FUserSkipped = true;
             ++FSkippedCount;
             break;
-        case trCancel:
-            FUserCanceled = true;
-            break;
-        default:
-            break;
+        case trCancel: FUserCanceled = true; break;
+        default: break;
         }
         break;
     }

@@ -111,10 +111,9 @@ QString PolyxExpandRootMacro(const QString& path)
     const QString parent = ExcludeTrailingPathDelimiter(ExtractFilePath(bin));
     QString r = path;
     bool expanded = false;
-    for (const auto& [macro, value] : {std::pair{QStringLiteral("$(KPX)"), parent},
-                                       std::pair{QStringLiteral("$(ORNITH)"), parent},
-                                       std::pair{QStringLiteral("$(QRV)"), parent},
-                                       std::pair{QStringLiteral("$(QDK)"), bin}}) {
+    for (const auto& [macro, value] :
+         {std::pair{QStringLiteral("$(KPX)"), parent}, std::pair{QStringLiteral("$(ORNITH)"), parent},
+          std::pair{QStringLiteral("$(QRV)"), parent}, std::pair{QStringLiteral("$(QDK)"), bin}}) {
         qsizetype at = 0;
         while ((at = r.indexOf(macro, at, Qt::CaseInsensitive)) >= 0) {
             r.replace(at, macro.size(), value);

@@ -198,7 +198,8 @@ void TPolyxTranslatorMgr::ChangeStatus(const TPolyxChangeStatusData& data)
             item->SetXlatText(item->GetOrigText());
             item->SetModified(Now());
         }
-        if (data.Comment) item->SetComment(applyCommentRule(item->GetComment(), data.CommentAction, data.CommentString));
+        if (data.Comment)
+            item->SetComment(applyCommentRule(item->GetComment(), data.CommentAction, data.CommentString));
     };
     bool changed = false;
     if (!data.UseRepository) {
@@ -254,13 +255,25 @@ bool TPolyxTranslatorMgr::searchItem(int index, int displayIndex)
         switch (col) {
         case idColIndex: continue;
         case idColId: text = item->GetID(); break;
-        case idColOrig: text = item->GetOrigText(); lcid = s.OrigLCID; break;
+        case idColOrig:
+            text = item->GetOrigText();
+            lcid = s.OrigLCID;
+            break;
         case idColStatus: text = StatusDisplayName(item->GetStatus()); break;
-        case idColCurr: text = item->GetXlatText(); lcid = s.XlatLCID; break;
+        case idColCurr:
+            text = item->GetXlatText();
+            lcid = s.XlatLCID;
+            break;
         case idColCreated: text = mgrDateText(item->GetCreated()); break;
         case idColModified: text = mgrDateText(item->GetModified()); break;
-        case idColPrevOrig: text = item->GetPrevOrigText(0); lcid = s.OrigLCID; break;
-        case idColPrevCurr: text = item->GetPrevXlatText(0); lcid = s.XlatLCID; break;
+        case idColPrevOrig:
+            text = item->GetPrevOrigText(0);
+            lcid = s.OrigLCID;
+            break;
+        case idColPrevCurr:
+            text = item->GetPrevXlatText(0);
+            lcid = s.XlatLCID;
+            break;
         case idColComment: text = item->GetComment(); break;
         default: continue;
         }

@@ -220,8 +220,7 @@ bool TPolyxCustomUpdater::UpdateFile(TStats& stats)
                 ++stats.UnchangedCount;
                 AddString(FCurrItem);
                 break;
-            case raUnused:
-                break;
+            case raUnused: break;
             }
         }
         FCurrStrings.Clear();
@@ -242,12 +241,9 @@ bool TPolyxCustomUpdater::UpdateFile(TStats& stats)
         const auto st = FNewNotesFile->GetStats();
         if (st->GetVersion().isEmpty()) st->SetVersion(GetDefaultNotesVersion());
         if (FUpdateFromOrig || st->GetVersion().isEmpty()) st->SetOrigDateTime(DateOfFile(FCurrName));
-        if (updFileExists(FCurrXlatName))
-            st->SetXlatDateTime(DateOfFile(FCurrXlatName));
-        else if (FUpdateFromOrig && GenerateXlat())
-            st->SetXlatDateTime(DateOfFile(FCurrName));
-        else
-            st->SetXlatDateTime(0);
+        if (updFileExists(FCurrXlatName)) st->SetXlatDateTime(DateOfFile(FCurrXlatName));
+        else if (FUpdateFromOrig && GenerateXlat()) st->SetXlatDateTime(DateOfFile(FCurrName));
+        else st->SetXlatDateTime(0);
         st->SetOrigLCID(FOrigLCID);
         st->SetXlatLCID(FXlatLCID);
         if (!FCurrName.isEmpty()) st->SetOrigFileName(FCurrName);

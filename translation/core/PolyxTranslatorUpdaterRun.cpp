@@ -205,8 +205,7 @@ void TPolyxCustomUpdater::sourceStep(const QString& fileName, const RunArgs& run
             if (runFileExists(FCurrXlatName)) QFile::remove(FCurrXlatName);
             runCopyFile(fileName, FCurrXlatName);
             if (FCreator) FCreator->Execute(FNewNotesFile, FCurrXlatName, FXlatLCID, nullptr);
-            if (xlatExisted)
-                PolyxSetFileDate(FCurrXlatName, FNewNotesFile->GetStats()->GetXlatDateTime());
+            if (xlatExisted) PolyxSetFileDate(FCurrXlatName, FNewNotesFile->GetStats()->GetXlatDateTime());
             else // a new translated file: the notes record its own date, so it is not taken for edited
                 FNewNotesFile->GetStats()->SetXlatDateTime(DateOfFile(FCurrXlatName));
         }

@@ -1,7 +1,7 @@
 // Status helpers and the interface base class.
+#include "translationkernel/PolyxTypes.h"
 #include "translationkernel/PolyxConst.h"
 #include "translationkernel/PolyxIntf.h"
-#include "translationkernel/PolyxTypes.h"
 
 TResStatus TranslatedStatus = rsTranslated;
 
@@ -14,16 +14,16 @@ TResStatus StatusFromOrdinal(long long ordinal)
 
 QString StatusDisplayName(TResStatus status)
 {
-    const QString* names[ResStatusCount] = {&SStatusUntranslated,    &SStatusTranslated, &SStatusAutoTranslated,
-                                            &SStatusUnused,          &SStatusNewlyTranslated, &SStatusHold,
-                                            &SStatusDoNotTranslate, &SStatusEgged};
+    const QString* names[ResStatusCount] = {
+        &SStatusUntranslated,    &SStatusTranslated, &SStatusAutoTranslated, &SStatusUnused,
+        &SStatusNewlyTranslated, &SStatusHold,       &SStatusDoNotTranslate, &SStatusEgged};
     return IsValidStatus(status) ? *names[status] : SStatusNull;
 }
 
 QString StatusKeyName(TResStatus status)
 {
-    static const char* const keys[ResStatusCount] = {"UnTranslated", "Translated", "AutoTranslated", "Unused",
-                                                     "NewlyTranslated", "Hold", "DoNotTranslate", "Egged"};
+    static const char* const keys[ResStatusCount] = {"UnTranslated",    "Translated", "AutoTranslated", "Unused",
+                                                     "NewlyTranslated", "Hold",       "DoNotTranslate", "Egged"};
     return IsValidStatus(status) ? QString::fromLatin1(keys[status]) : QString();
 }
 

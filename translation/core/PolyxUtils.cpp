@@ -11,8 +11,7 @@ TPolyxIntegerList::~TPolyxIntegerList() = default;
 
 void TPolyxIntegerList::checkIndex(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 int TPolyxIntegerList::Add(std::int32_t value)
@@ -86,8 +85,8 @@ void TPolyxStringIntegerList::AdjustList(std::int32_t aStart, std::int32_t diff)
         if (Ints(i) > aStart) SetInts(i, Ints(i) + diff);
 }
 
-int TPolyxStringIntPairList::AddItem(const QString& id, const QString& resName, std::int32_t aStart,
-                                     std::int32_t aSize, const QString& str)
+int TPolyxStringIntPairList::AddItem(const QString& id, const QString& resName, std::int32_t aStart, std::int32_t aSize,
+                                     const QString& str)
 {
     auto* pair = new TPolyxIntPair(resName, aStart, aSize, str);
     try {

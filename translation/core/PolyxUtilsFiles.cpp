@@ -138,7 +138,9 @@ QString PolyxCreateTempFile(const QString& baseName)
     const QString base = QFileInfo(baseName).completeBaseName();
     const QString ext = QFileInfo(baseName).suffix();
     for (int n = 0; n < 10000; ++n) {
-        QString name = n == 0 ? baseName : QStringLiteral("%1-%2").arg(base).arg(n) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+        QString name =
+            n == 0 ? baseName
+                   : QStringLiteral("%1-%2").arg(base).arg(n) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
         const QString path = dir + name;
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {

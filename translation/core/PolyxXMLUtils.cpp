@@ -35,9 +35,9 @@ void copyChildren(const Node& source, const Node& target, const QString& indent,
     const QString inner = indent + DefaultIndentStr;
     for (Node c = source.firstChild(); c; c = c.nextSibling()) {
         appendText(target, inner);
-        const bool textElement = c.isElement() && c.childCount() == 1 &&
-                                 (c.firstChild().type() == kx::xml::NodeType::Text ||
-                                  c.firstChild().type() == kx::xml::NodeType::CData);
+        const bool textElement =
+            c.isElement() && c.childCount() == 1
+            && (c.firstChild().type() == kx::xml::NodeType::Text || c.firstChild().type() == kx::xml::NodeType::CData);
         if (textElement) {
             Node(target).appendChild(c.cloneInto(into, true));
         } else {
@@ -99,8 +99,9 @@ void CheckXmlCharacters(const QByteArray& bytes)
         const bool nonChar = c == 0xEF && i + 2 < size && data[i + 1] == 0xBF && (data[i + 2] & 0xFE) == 0xBE;
         if (control || nonChar)
             throw Exception(QStringLiteral("A text holds a character that XML cannot carry ($%1)")
-                                .arg(control ? QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
-                                             : (data[i + 2] == 0xBE ? QStringLiteral("FFFE") : QStringLiteral("FFFF"))));
+                                .arg(control
+                                         ? QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                                         : (data[i + 2] == 0xBE ? QStringLiteral("FFFE") : QStringLiteral("FFFF"))));
     };
     qsizetype i = 0;
 #ifdef __SSE2__
@@ -117,8 +118,8 @@ void CheckXmlCharacters(const QByteArray& bytes)
         const __m128i control = _mm_andnot_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, cr)),
             _mm_cmpeq_epi8(_mm_min_epu8(x, below), x));
-        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, ef)))); m != 0;
-             m &= m - 1)
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, ef))));
+             m != 0; m &= m - 1)
             check(i + __builtin_ctz(m));
     }
 #endif

@@ -19,9 +19,9 @@ namespace {
 
 const QStringList& pascalExtensions()
 {
-    static const QStringList l{QStringLiteral(".pas"), QStringLiteral(".opr"), QStringLiteral(".ofm"),
+    static const QStringList l{QStringLiteral(".pas"),  QStringLiteral(".opr"),  QStringLiteral(".ofm"),
                                QStringLiteral(".~of"),  QStringLiteral(".~ofm"), QStringLiteral(".xfm"),
-                               QStringLiteral(".~xfm"), QStringLiteral(".opk"), QStringLiteral(".inc")};
+                               QStringLiteral(".~xfm"), QStringLiteral(".opk"),  QStringLiteral(".inc")};
     return l;
 }
 
@@ -100,8 +100,8 @@ void TZazaRazeer::quoteError(bool shortForm)
 {
     QString text = QStringLiteral("Unterminated string in file.\r\n\r\nFile = ") + FFileName + QStringLiteral("\r\n");
     if (!shortForm) text += QStringLiteral("Code Page = %1\r\n").arg(FCodePage);
-    text += QStringLiteral("Line #%1\r\nLine = ").arg(FTokenLineNum) + kx::fromAnsi(GetTokenLineString()) +
-            QStringLiteral("\r\n\r\n");
+    text += QStringLiteral("Line #%1\r\nLine = ").arg(FTokenLineNum) + kx::fromAnsi(GetTokenLineString())
+            + QStringLiteral("\r\n\r\n");
     if (FShowErrors) throw EQuoteError(text);
     throw ScanFailed{};
 }
@@ -127,9 +127,11 @@ void TZazaRazeer::chooseLanguage()
     } else {
         TRegistry reg;
         if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Vantrel\\ZazaRaze"))) {
-            if (reg.ValueExists(QStringLiteral("Pascal")) && extensionListed(reg.ReadString(QStringLiteral("Pascal")), ext))
+            if (reg.ValueExists(QStringLiteral("Pascal"))
+                && extensionListed(reg.ReadString(QStringLiteral("Pascal")), ext))
                 SetIsPascal(true);
-            else if (reg.ValueExists(QStringLiteral("CPP")) && extensionListed(reg.ReadString(QStringLiteral("CPP")), ext))
+            else if (reg.ValueExists(QStringLiteral("CPP"))
+                     && extensionListed(reg.ReadString(QStringLiteral("CPP")), ext))
                 SetIsCPP(true);
         }
     }
@@ -177,7 +179,8 @@ char* TZazaRazeer::Reload(const QString& fileName, const char* mem)
             return nullptr;
         }
         QByteArray bytes;
-        if (!kx::readFileBytes(fileName, &bytes)) reportMessage(QStringLiteral("Unable to open file: %1").arg(fileName));
+        if (!kx::readFileBytes(fileName, &bytes))
+            reportMessage(QStringLiteral("Unable to open file: %1").arg(fileName));
         if (isFormFile(fileName)) {
             FBareBinaryForm = bytes.startsWith(kFilerSignature);
             bytes = ObjectResourceToText(bytes, FStreamOriginalFormat);
@@ -196,7 +199,8 @@ void TZazaRazeer::TermParser(const QString& fileName)
         QByteArray out = FIntlStream->ToByteArray();
         if (isFormFile(fileName)) {
             out = ObjectTextToResource(out, FStreamOriginalFormat);
-            if (FStreamOriginalFormat == sofBinary && FBareBinaryForm) out = ObjectTextToBinary(FIntlStream->ToByteArray());
+            if (FStreamOriginalFormat == sofBinary && FBareBinaryForm)
+                out = ObjectTextToBinary(FIntlStream->ToByteArray());
         }
         QString error;
         if (!kx::writeFileAtomically(fileName, out, std::nullopt, &error)) throw EFCreateError(error);

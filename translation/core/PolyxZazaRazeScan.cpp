@@ -9,14 +9,8 @@
 
 namespace {
 
-bool zzIsEscChar(char c)
-{
-    return c != 0 && std::strchr("\"0ABFNRTVX\\abfnrtvx", c) != nullptr;
-}
-bool zzIsFmtChar(char c)
-{
-    return c != 0 && std::strchr("%*+-.:DEFGMNPSXdefgmnpsx", c) != nullptr;
-}
+bool zzIsEscChar(char c) { return c != 0 && std::strchr("\"0ABFNRTVX\\abfnrtvx", c) != nullptr; }
+bool zzIsFmtChar(char c) { return c != 0 && std::strchr("%*+-.:DEFGMNPSXdefgmnpsx", c) != nullptr; }
 bool zzIsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 char zzUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool zzIsSourceIdent(char c)
@@ -75,7 +69,8 @@ void TZazaRazeer::newLine(const char* t, qsizetype i, ScanFlags& f)
     FPTokenLine = const_cast<char*>(t + i + 1);
 }
 
-qsizetype TZazaRazeer::markerSearch(const char* t, qsizetype from, const QList<QByteArray>& markers, qsizetype* markerLen)
+qsizetype TZazaRazeer::markerSearch(const char* t, qsizetype from, const QList<QByteArray>& markers,
+                                    qsizetype* markerLen)
 {
     qsizetype i = from;
     for (;;) {
@@ -154,8 +149,8 @@ qsizetype TZazaRazeer::literalBegins(const char* t, qsizetype i, char q, bool is
             continue;
         }
         if (!isChar) {
-            if ((FSkipEscSequences && c == '\\' && zzIsEscChar(t[k + 1])) ||
-                (FSkipFormatSequences && c == '%' && zzIsFmtChar(t[k + 1]))) {
+            if ((FSkipEscSequences && c == '\\' && zzIsEscChar(t[k + 1]))
+                || (FSkipFormatSequences && c == '%' && zzIsFmtChar(t[k + 1]))) {
                 k += 2;
                 continue;
             }

@@ -46,10 +46,8 @@ TPolyxHint makeHint(const QWidget* w, const QString& text, const QRect& area)
 bool showHint(QWidget* w, QEvent* event, const std::optional<TPolyxHint>& hint)
 {
     if (event->type() != QEvent::ToolTip && event->type() != QEvent::MouseMove) return false;
-    if (hint)
-        QToolTip::showText(hint->Place, hint->Text, w, hint->Area, 24 * 60 * 60 * 1000);
-    else
-        QToolTip::hideText();
+    if (hint) QToolTip::showText(hint->Place, hint->Text, w, hint->Area, 24 * 60 * 60 * 1000);
+    else QToolTip::hideText();
     if (event->type() == QEvent::ToolTip) event->accept();
     return event->type() == QEvent::ToolTip;
 }
@@ -64,7 +62,7 @@ QPoint eventPos(QEvent* event)
 
 // ---- label -----------------------------------------------------------------------------
 
-TPolyxLabel::TPolyxLabel(QWidget* parent) : QLabel(parent) { }
+TPolyxLabel::TPolyxLabel(QWidget* parent) : QLabel(parent) {}
 
 void TPolyxLabel::MouseEnter()
 {
@@ -144,16 +142,12 @@ void TResizeButton::SetExpanded(bool value)
     const bool horizontal = orientation_ == oHorizontal;
     if (TargetControl == parentWidget() && MinSize == 0) MinSize = horizontal ? width() : height();
     if (value) {
-        if (horizontal)
-            TargetControl->resize(SaveSize, TargetControl->height());
-        else
-            TargetControl->resize(TargetControl->width(), SaveSize);
+        if (horizontal) TargetControl->resize(SaveSize, TargetControl->height());
+        else TargetControl->resize(TargetControl->width(), SaveSize);
     } else {
         SaveSize = horizontal ? TargetControl->width() : TargetControl->height();
-        if (horizontal)
-            TargetControl->resize(MinSize, TargetControl->height());
-        else
-            TargetControl->resize(TargetControl->width(), MinSize);
+        if (horizontal) TargetControl->resize(MinSize, TargetControl->height());
+        else TargetControl->resize(TargetControl->width(), MinSize);
     }
     showGlyph();
 }

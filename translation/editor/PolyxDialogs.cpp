@@ -1,8 +1,8 @@
 // The about box, the input dialog and the selection dialog.
 #include "translationkernel/PolyxDialogs.h"
 
-#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxIntlUtils.h"
 
 #include "loom/Fonts.h"
@@ -75,7 +75,7 @@ TfrmPolyxInputQuery::TfrmPolyxInputQuery(QWidget* parent) : QDialog(parent)
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
     ButtonOk->setDefault(true);
     ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { done(1); }); // mrOk
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { done(1); });     // mrOk
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); }); // mrCancel
 }
 
@@ -237,7 +237,8 @@ void TPolyxMessageForm::paintEvent(QPaintEvent* event)
     const Layout layout = PieceLayout();
     if (layout.iconLeft >= 0) {
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        painter.drawPixmap(layout.iconLeft, kMsgTop, style()->standardIcon(messageIcon(type_), nullptr, this).pixmap(size));
+        painter.drawPixmap(layout.iconLeft, kMsgTop,
+                           style()->standardIcon(messageIcon(type_), nullptr, this).pixmap(size));
     }
     for (qsizetype i = 0; i < texts_.size(); ++i) {
         painter.setFont(fonts_[i]);

@@ -39,9 +39,22 @@ struct PageEntry {
 };
 std::vector<PageEntry>* gPages = nullptr;
 
-const TColor kPaletteColors[16] = {
-    clBlack, clMaroon, clGreen, clOlive, clNavy, RGBColor(128, 0, 128), RGBColor(0, 128, 128), clGray,
-    clSilver, clRed, clLime, clYellow, clBlue, RGBColor(255, 0, 255), clAqua, clWhite};
+const TColor kPaletteColors[16] = {clBlack,
+                                   clMaroon,
+                                   clGreen,
+                                   clOlive,
+                                   clNavy,
+                                   RGBColor(128, 0, 128),
+                                   RGBColor(0, 128, 128),
+                                   clGray,
+                                   clSilver,
+                                   clRed,
+                                   clLime,
+                                   clYellow,
+                                   clBlue,
+                                   RGBColor(255, 0, 255),
+                                   clAqua,
+                                   clWhite};
 
 const QString kSampleText = QStringLiteral("AaBbYyZz");
 
@@ -251,12 +264,13 @@ void TfrmPolyxExtOptionPage::buildPreferences()
         boundBox(gbUpdaters, QStringLiteral("&Automatically query repository"), o.AutomaticallyQueryRepository);
     cbAutomaticallyCompileProjects =
         boundBox(gbUpdaters, QStringLiteral("Automatically &compile projects"), o.AutomaticallyCompileProjects);
-    cbShowTranslationManagerAfterRDW = boundBox(gbUpdaters, QStringLiteral("Show &Translation Manager after RDW"),
-                                                o.ShowTranslationManagerAfterRDW);
+    cbShowTranslationManagerAfterRDW =
+        boundBox(gbUpdaters, QStringLiteral("Show &Translation Manager after RDW"), o.ShowTranslationManagerAfterRDW);
     cbAutomaticallyCompileProjects->setVisible(false);
     cbShowTranslationManagerAfterRDW->setVisible(false);
     gbPolyxdesk = groupIn(tsPreferences, QStringLiteral(" Polyxdesk "));
-    cbAutomaticQuoteStrings = boundBox(gbPolyxdesk, QStringLiteral("Automatically &quote strings"), o.AutomaticQuoteStrings);
+    cbAutomaticQuoteStrings =
+        boundBox(gbPolyxdesk, QStringLiteral("Automatically &quote strings"), o.AutomaticQuoteStrings);
     cbUseNewlyTranslated = boundBox(gbPolyxdesk, QStringLiteral("&Use 'NewlyTranslated' status"), o.UseNewlyTranslated);
     QGroupBox* misc = groupIn(tsPreferences, QStringLiteral(" Miscellaneous "));
     cbAutomaticSaveFiles = boundBox(misc, QStringLiteral("Aut&omatically save files"), o.AutomaticSaveFiles);
@@ -296,9 +310,9 @@ void TfrmPolyxExtOptionPage::buildRepository()
     tsRepository->layout()->addWidget(rgDuplicateAction);
     rgMultipleFindAction = new TPropRadioGroup(tsRepository);
     rgMultipleFindAction->setTitle(QStringLiteral(" Multiple Find Action "));
-    rgMultipleFindAction->SetField(&o.GetFromRepositoryMultipleFindAction,
-                                   {QStringLiteral("S&kip"), QStringLiteral("&Use first"),
-                                    QStringLiteral("D&isplay selection")});
+    rgMultipleFindAction->SetField(
+        &o.GetFromRepositoryMultipleFindAction,
+        {QStringLiteral("S&kip"), QStringLiteral("&Use first"), QStringLiteral("D&isplay selection")});
     tsRepository->layout()->addWidget(rgMultipleFindAction);
 }
 
@@ -452,8 +466,8 @@ void TfrmPolyxExtOptionPage::SelectScheme(int index)
 
 void TfrmPolyxExtOptionPage::UpdateRemoveEnabled()
 {
-    const bool builtIn = FShownScheme >= 0 && FShownScheme < FSchemes->Count() &&
-                         FSchemes->GetColorScheme(FShownScheme)->IsOEM();
+    const bool builtIn =
+        FShownScheme >= 0 && FShownScheme < FSchemes->Count() && FSchemes->GetColorScheme(FShownScheme)->IsOEM();
     btnRemove->setEnabled(FSchemes->Count() >= 2 && FShownScheme >= 0 && !builtIn);
 }
 
@@ -486,9 +500,10 @@ void TfrmPolyxExtOptionPage::SaveSchemeAs()
     int existing = -1;
     for (int i = 0; i < FSchemes->Count(); ++i)
         if (FSchemes->GetColorScheme(i)->SchemeRegName.compare(name, Qt::CaseInsensitive) == 0) existing = i;
-    if (existing >= 0 &&
-        MessageDlg(QStringLiteral("Color scheme \"%1\" already exists. Replace color scheme?").arg(name), mtConfirmation,
-                   mbYesNo) != mrYes)
+    if (existing >= 0
+        && MessageDlg(QStringLiteral("Color scheme \"%1\" already exists. Replace color scheme?").arg(name),
+                      mtConfirmation, mbYesNo)
+               != mrYes)
         return;
     auto scheme = std::make_unique<TPolyxColorScheme>(name, name);
     scheme->LoadFrom(FLines);
@@ -504,7 +519,8 @@ void TfrmPolyxExtOptionPage::RemoveScheme()
     UpdateRemoveEnabled();
     if (!btnRemove->isEnabled()) return;
     if (MessageDlg(QStringLiteral("Remove color scheme \"%1\"?").arg(cmbColorScheme->currentText()), mtConfirmation,
-                   mbYesNo) != mrYes)
+                   mbYesNo)
+        != mrYes)
         return;
     const int index = FShownScheme;
     FSchemes->Delete(index);
@@ -525,10 +541,10 @@ void TfrmPolyxExtOptionPage::ChooseFont()
     const int current = sgFonts->currentRow() >= 0 ? sgFonts->currentRow() + 1 : rows.first();
     TFont* start = FFonts->GetFont(PolyxLanguages->GetLCID(FRowLang[std::size_t(current)]));
     QFontDialog dialog(start ? start->ToQFont() : font(), this);
-    dialog.setWindowTitle(rows.size() == 1
-                              ? QString(sPolyxGridFontDialogCaption).replace(
-                                    QStringLiteral("%s"), PolyxLanguages->GetName(FRowLang[std::size_t(rows.first())]))
-                              : QStringLiteral("Font"));
+    dialog.setWindowTitle(rows.size() == 1 ? QString(sPolyxGridFontDialogCaption)
+                                                 .replace(QStringLiteral("%s"),
+                                                          PolyxLanguages->GetName(FRowLang[std::size_t(rows.first())]))
+                                           : QStringLiteral("Font"));
     if (ShowModalForm(&dialog) != mrOk) return;
     const QFont chosen = dialog.currentFont();
     for (int row : rows) {
@@ -536,8 +552,8 @@ void TfrmPolyxExtOptionPage::ChooseFont()
         TFont* f = FFonts->Add(lcid);
         f->Name = chosen.family();
         if (chosen.pointSize() > 0) f->Size = qBound(8, chosen.pointSize(), 26);
-        f->Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u) |
-                   (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
+        f->Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u)
+                   | (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
         sgFonts->item(row - 1, 1)->setText(f->Name);
         sgFonts->item(row - 1, 2)->setText(QString::number(f->Size));
     }

@@ -15,25 +15,22 @@
 #include "loom/Fonts.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QLineEdit>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace polyxgridwidget {
 
-QFont fontOf(const TFont* font, const QFont& fallback)
-{
-    return font ? font->ToQFont() : fallback;
-}
+QFont fontOf(const TFont* font, const QFont& fallback) { return font ? font->ToQFont() : fallback; }
 
 // Offers the items below a text editor: a completer that lists them all,
 // opened while typing or by the editor's drop-down button.
@@ -71,8 +68,8 @@ public:
             editor->setFont(fontOf(def->GetFont(), grid_->font()));
             // The language whose code page the editor's font serves.
             if (ReferenceFont && def->GetFont())
-                grid_->FEditorLCID = ReferenceFont->GetLCID(def->GetFont(), grid_->Model()->OrigLCID(),
-                                                            grid_->Model()->XlatLCID());
+                grid_->FEditorLCID =
+                    ReferenceFont->GetLCID(def->GetFont(), grid_->Model()->OrigLCID(), grid_->Model()->XlatLCID());
         }
         grid_->FEditor = editor;
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->OnGetPickListItems) {
@@ -146,8 +143,8 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
         ColumnMoved(oldVisual + 1, newVisual + 1);
     });
     if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) { AdjustRowHeight(); });
-    FFocusHook = connect(qApp, &QApplication::focusChanged, this,
-                         [this](QWidget* old, QWidget* now) { focusMoved(old, now); });
+    FFocusHook =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusMoved(old, now); });
     ClearRangeSelection(true);
 }
 

@@ -4,10 +4,10 @@
 // fixed cells.
 #include "translationkernel/PolyxGrid.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxConst.h"
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridFont.h"
-#include "translationkernel/PolyxCommon.h"
 
 #include "loom/Fonts.h"
 
@@ -142,8 +142,7 @@ void PolyxPaintGridCell(TPolyxGrid* grid, QPainter* painter, const QStyleOptionV
     painter->setPen(pen);
     painter->setClipRect(option.rect);
     const QFontMetrics fm(painter->font());
-    painter->drawText(QPoint(option.rect.left() + 2, option.rect.top() + 2 + fm.ascent()),
-                      grid->GetCells(col, row));
+    painter->drawText(QPoint(option.rect.left() + 2, option.rect.top() + 2 + fm.ascent()), grid->GetCells(col, row));
     if (brush == kSilver) {
         painter->setClipping(false);
         painter->setPen(QColor(128, 128, 128));

@@ -30,7 +30,8 @@ bool TPolyxGrid::IsCurrCellOk()
 
 QString TPolyxGrid::GetCells(int col, int row) const
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row()) return edit->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row())
+        return edit->text();
     return FModel->GetCells(col, row);
 }
 
@@ -80,10 +81,7 @@ void TPolyxGrid::timerFired()
     FTimerTag = 0;
 }
 
-bool TPolyxGrid::InEditMode() const
-{
-    return FEditor != nullptr || FCombo->isVisible();
-}
+bool TPolyxGrid::InEditMode() const { return FEditor != nullptr || FCombo->isVisible(); }
 
 void TPolyxGrid::TurnOffEditors(bool force)
 {
@@ -140,8 +138,8 @@ bool TPolyxGrid::SelectCell(int col, int row)
     }
     if (col == 0 || IsRangeSelectOn()) TurnOffEditors(!IsRangeSelectOn());
     else UpdateEditorMode(col, row, true);
-    if (!FSelecting && FFiltering == 0 && !IsRangeSelectOn() && curCol >= 1 && curRow >= 1 && curRow < RowCount() &&
-        OnCellValueChangedEvent && GetCells(curCol, curRow) != OldValue)
+    if (!FSelecting && FFiltering == 0 && !IsRangeSelectOn() && curCol >= 1 && curRow >= 1 && curRow < RowCount()
+        && OnCellValueChangedEvent && GetCells(curCol, curRow) != OldValue)
         runGuarded([&] { OnCellValueChangedEvent(curCol, curRow); });
     OldValue = GetCells(col, row);
     return true;

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -16,7 +16,8 @@ namespace polyxgridinput {
 
 bool badShift(Qt::KeyboardModifiers m)
 {
-    const int n = int(bool(m & Qt::ShiftModifier)) + int(bool(m & Qt::AltModifier)) + int(bool(m & Qt::ControlModifier));
+    const int n =
+        int(bool(m & Qt::ShiftModifier)) + int(bool(m & Qt::AltModifier)) + int(bool(m & Qt::ControlModifier));
     return n >= 2;
 }
 
@@ -44,9 +45,9 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == FCorner && event->type() == QEvent::MouseButtonRelease) {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && !badShift(e->modifiers()) &&
-            !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && FCorner->rect().contains(e->position().toPoint()) &&
-            OnHomeClick)
+        if (e->button() == Qt::LeftButton && !badShift(e->modifiers())
+            && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+            && FCorner->rect().contains(e->position().toPoint()) && OnHomeClick)
             runGuarded(OnHomeClick);
         return false;
     }
@@ -59,8 +60,7 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
         return type == QEvent::MouseButtonDblClick && index;
     auto* e = static_cast<QMouseEvent*>(event);
     switch (type) {
-    case QEvent::MouseButtonPress:
-        return header ? headerPress(e) : indexColumnPress(e);
+    case QEvent::MouseButtonPress: return header ? headerPress(e) : indexColumnPress(e);
     case QEvent::MouseMove:
         if (header) return headerMove(e);
         if (FSelecting && (e->buttons() & Qt::LeftButton) && !badShift(e->modifiers())) {
@@ -74,8 +74,8 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
             const int row = verticalHeader()->logicalIndexAt(e->position().toPoint()) + 1;
             if (row > 0) SelectRows(FSelRow, row, true);
             FSelecting = false;
-        } else if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
-                   OnFixedRowClick && !badShift(e->modifiers())) {
+        } else if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+                   && OnFixedRowClick && !badShift(e->modifiers())) {
             const int row = verticalHeader()->logicalIndexAt(e->position().toPoint()) + 1;
             if (row > 0 && row == FMouseDownRow) {
                 ClearRangeSelection(false);
@@ -86,8 +86,7 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
         FMouseDownRow = -1;
         FPoint = QPoint(-1, -1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -170,8 +169,8 @@ void TPolyxGrid::contextMenuEvent(QContextMenuEvent* event)
         const QRect editorRect(FEditor->mapToGlobal(QPoint(0, 0)), FEditor->size());
         if (editorRect.contains(event->globalPos())) {
             // The editor's own menu.
-            QContextMenuEvent forwarded(event->reason(), FEditor->mapFromGlobal(event->globalPos()),
-                                        event->globalPos(), event->modifiers());
+            QContextMenuEvent forwarded(event->reason(), FEditor->mapFromGlobal(event->globalPos()), event->globalPos(),
+                                        event->modifiers());
             QCoreApplication::sendEvent(FEditor, &forwarded);
             return;
         }
@@ -200,8 +199,8 @@ bool TPolyxGrid::headerPress(QMouseEvent* e)
 bool TPolyxGrid::headerMove(QMouseEvent* e)
 {
     if (badShift(e->modifiers())) return true;
-    if ((e->buttons() & Qt::LeftButton) && !FMoving && FMouseDownRow == 0 && FMouseDownCol >= 1 &&
-        horizontalHeader()->cursor().shape() != Qt::SplitHCursor) {
+    if ((e->buttons() & Qt::LeftButton) && !FMoving && FMouseDownRow == 0 && FMouseDownCol >= 1
+        && horizontalHeader()->cursor().shape() != Qt::SplitHCursor) {
         const QPoint d = e->position().toPoint() - FPoint;
         if (std::abs(d.x()) > 5 || std::abs(d.y()) > 5) {
             FMoving = true;
@@ -261,15 +260,23 @@ bool TPolyxGrid::comboKey(QKeyEvent* e)
 {
     if (FCombo->view()->isVisible() || (e->modifiers() & Qt::AltModifier)) return false;
     switch (e->key()) {
-    case Qt::Key_Tab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape: case Qt::Key_PageUp:
-    case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Left: case Qt::Key_Up:
-    case Qt::Key_Right: case Qt::Key_Down:
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
         FKeyForwarded = true;
         keyPressEvent(e);
         FKeyForwarded = false;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -325,9 +332,8 @@ void TPolyxGrid::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool shift = mods == Qt::ShiftModifier;
     const bool ctrl = mods == Qt::ControlModifier;
-    const bool rangeKey = key == Qt::Key_Space || key == Qt::Key_Up || key == Qt::Key_Down ||
-                          key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
-                          key == Qt::Key_End;
+    const bool rangeKey = key == Qt::Key_Space || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+                          || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
     if (rangeKey && (shift || ctrl) && Row() >= 1) {
         if (ctrl && (key == Qt::Key_Home || key == Qt::Key_End)) {
             QTableView::keyPressEvent(event);
@@ -364,7 +370,10 @@ void TPolyxGrid::keyPressEvent(QKeyEvent* event)
             moveRowsBy(page);
             SelectRows(FSelRow, Row(), true);
             break;
-        case Qt::Key_Home: SelectRows(FSelRow, 1, false); setCurrentCell(std::max(Col(), 1), 1); break;
+        case Qt::Key_Home:
+            SelectRows(FSelRow, 1, false);
+            setCurrentCell(std::max(Col(), 1), 1);
+            break;
         case Qt::Key_End: SelectRows(FSelRow, RowCount() - 1, true); break;
         case Qt::Key_Up:
             if (Row() > FSelRow) {

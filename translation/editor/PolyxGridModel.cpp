@@ -17,16 +17,11 @@
 TFont* TColDef::GetFont() const
 {
     switch (FLCIDType) {
-    case LCIDOrig:
-        return PolyxGridFonts && FGrid ? PolyxGridFonts->GetFont(FGrid->OrigLCID()) : PolyxGridDefaultFont;
-    case LCIDXlat:
-        return PolyxGridFonts && FGrid ? PolyxGridFonts->GetFont(FGrid->XlatLCID()) : PolyxGridDefaultFont;
-    case LCIDCustom:
-        return PolyxGridFonts ? PolyxGridFonts->GetFont(FLocaleID) : PolyxGridDefaultFont;
-    case LCIDComment:
-        return PolyxGridCommentFont;
-    case LCIDDefault:
-        break;
+    case LCIDOrig: return PolyxGridFonts && FGrid ? PolyxGridFonts->GetFont(FGrid->OrigLCID()) : PolyxGridDefaultFont;
+    case LCIDXlat: return PolyxGridFonts && FGrid ? PolyxGridFonts->GetFont(FGrid->XlatLCID()) : PolyxGridDefaultFont;
+    case LCIDCustom: return PolyxGridFonts ? PolyxGridFonts->GetFont(FLocaleID) : PolyxGridDefaultFont;
+    case LCIDComment: return PolyxGridCommentFont;
+    case LCIDDefault: break;
     }
     return PolyxGridDefaultFont;
 }
@@ -61,9 +56,9 @@ void TColDefs::SetColDef(int index, std::unique_ptr<TBaseColDef> def)
     if (index >= 0 && index < int(FList.size())) FList[index] = std::move(def);
 }
 
-TColDef* TColDefs::Add(const QString& id, const QString& caption, const QString& actionCaption,
-                       TPolyxSortType sortType, const TValidateEvent& validate, int enumOrd,
-                       TSortDirection sortDirection, TEditType editType, TSyncIndex sync, TLCIDType lcidType)
+TColDef* TColDefs::Add(const QString& id, const QString& caption, const QString& actionCaption, TPolyxSortType sortType,
+                       const TValidateEvent& validate, int enumOrd, TSortDirection sortDirection, TEditType editType,
+                       TSyncIndex sync, TLCIDType lcidType)
 {
     auto def = std::make_unique<TColDef>(FGrid, this);
     def->ID = id;
@@ -146,10 +141,7 @@ TPolyxGridModel::TPolyxGridModel(QObject* parent, std::unique_ptr<TBaseColDefs> 
 
 TPolyxGridModel::~TPolyxGridModel() = default;
 
-TColDef* TPolyxGridModel::ColDef(int col) const
-{
-    return dynamic_cast<TColDef*>(FColDefs->GetColDef(col));
-}
+TColDef* TPolyxGridModel::ColDef(int col) const { return dynamic_cast<TColDef*>(FColDefs->GetColDef(col)); }
 
 void TPolyxGridModel::SetRowCount(int count)
 {
@@ -189,10 +181,7 @@ void TPolyxGridModel::SetDefaultRowHeight(int height)
     for (auto& r : FRows) r.height = height;
 }
 
-int TPolyxGridModel::RowHeight(int row) const
-{
-    return row >= 0 && row < RowCount() ? FRows[row].height : -1;
-}
+int TPolyxGridModel::RowHeight(int row) const { return row >= 0 && row < RowCount() ? FRows[row].height : -1; }
 
 void TPolyxGridModel::SetRowHeight(int row, int height)
 {
@@ -238,10 +227,7 @@ TRowDef* TPolyxGridModel::RowDef(int row) const
     return row >= 0 && row < RowCount() ? FRows[row].def.get() : nullptr;
 }
 
-void TPolyxGridModel::AddRowDef(int row, const IPtr<IPolyxNotesItem>& intf)
-{
-    AddRowDef(-1, -1, 0, row, intf);
-}
+void TPolyxGridModel::AddRowDef(int row, const IPtr<IPolyxNotesItem>& intf) { AddRowDef(-1, -1, 0, row, intf); }
 
 void TPolyxGridModel::AddRowDef(std::unique_ptr<TRowDef> rowDef, int row)
 {
@@ -250,8 +236,7 @@ void TPolyxGridModel::AddRowDef(std::unique_ptr<TRowDef> rowDef, int row)
     FRows[row].def = std::move(rowDef);
 }
 
-void TPolyxGridModel::AddRowDef(int mgrIndex, int displayIndex, int objDel, int row,
-                                const IPtr<IPolyxNotesItem>& intf)
+void TPolyxGridModel::AddRowDef(int mgrIndex, int displayIndex, int objDel, int row, const IPtr<IPolyxNotesItem>& intf)
 {
     auto def = std::make_unique<TRowDef>();
     def->MgrIndex = mgrIndex;
@@ -340,10 +325,7 @@ int TPolyxGridModel::GetIndexToRow(int displayIndex) const
     return -1;
 }
 
-bool TPolyxGridModel::GetShowRow(int row) const
-{
-    return row >= 0 && row < RowCount() && FRows[row].height > 0;
-}
+bool TPolyxGridModel::GetShowRow(int row) const { return row >= 0 && row < RowCount() && FRows[row].height > 0; }
 
 void TPolyxGridModel::SetShowRowHeight(int row, bool show)
 {

@@ -106,8 +106,8 @@ QString IsValidString(const QString& s, QChar quote, bool escapes, bool autoQuot
             ++i;
             bool closed = false;
             while (i < n) {
-                if (escapes && t[i] == QLatin1Char('\\') && i + 1 < n &&
-                    (t[i + 1] == QLatin1Char('"') || t[i + 1] == QLatin1Char('\\'))) {
+                if (escapes && t[i] == QLatin1Char('\\') && i + 1 < n
+                    && (t[i + 1] == QLatin1Char('"') || t[i + 1] == QLatin1Char('\\'))) {
                     i += 2;
                     continue;
                 }
@@ -192,8 +192,8 @@ bool checkFormat(const QString& orig, const QString& curr)
         c.removeAt(at);
     }
     if (o.isEmpty() && c.isEmpty()) return true;
-    const QString lists = QStringLiteral("- ") + SOrigString + origList.join(QString()) + QStringLiteral("\r\n") +
-                          QStringLiteral("- ") + SCurrString + currList.join(QString()) + QStringLiteral("\r\n");
+    const QString lists = QStringLiteral("- ") + SOrigString + origList.join(QString()) + QStringLiteral("\r\n")
+                          + QStringLiteral("- ") + SCurrString + currList.join(QString()) + QStringLiteral("\r\n");
     return MessageDlg(Format(SValidateFormatSpecifierError, {lists}), mtWarning, mbYesNo) == mrYes;
 }
 
@@ -239,16 +239,16 @@ bool ValidateEntry(const QString& origText, QString& currText, bool checkFormatO
     const TNumericType origType = NumericTypeOf(origText);
     if (origType == ntInteger || origType == ntFloat) {
         if (NumericTypeOf(currText) == origType) return true;
-        return failWith(Format(SValidateNumericType,
-                               {origType == ntInteger ? SNumericInteger : SNumericFloat, currText}));
+        return failWith(
+            Format(SValidateNumericType, {origType == ntInteger ? SNumericInteger : SNumericFloat, currText}));
     }
     // 2. Format specifiers, in any order.
     if (checkFormatOn && !checkFormat(origText, currText)) return false;
     // 3. Escape sequences.
     if (checkEscapesOn && !checkEscapes(currText)) return failWith(SValidateEscapeSequencesError);
     // 4. Blanks just inside the quotes.
-    if (!quoteChar.isNull() && HasOpenAndCloseChars(origText, quoteChar, quoteChar) &&
-        HasOpenAndCloseChars(currText, quoteChar, quoteChar) && !matchSpaces(origText, currText, quoteChar))
+    if (!quoteChar.isNull() && HasOpenAndCloseChars(origText, quoteChar, quoteChar)
+        && HasOpenAndCloseChars(currText, quoteChar, quoteChar) && !matchSpaces(origText, currText, quoteChar))
         return false;
     // 5. Quotes.
     if (!quoteChar.isNull()) {
@@ -310,8 +310,8 @@ enum class ValueKind { None, Numeric, Boolean, Enumeration, String };
 bool isBooleanText(const QString& text)
 {
     const QString t = trimControls(text);
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-           t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
 }
 
 // The bracket pair (0 to 2) that encloses the trimmed text; -1 when none.
@@ -353,16 +353,11 @@ bool PolyxSameValueKind(const QString& text1, const QString& text2)
         quote = QLatin1Char('"');
     }
     switch (kind) {
-    case ValueKind::Numeric:
-        return n1 == n2;
-    case ValueKind::Boolean:
-        return n2 == ntNone && isBooleanText(text2);
-    case ValueKind::Enumeration:
-        return n2 == ntNone && enclosingPair(text2) == pair;
-    case ValueKind::String:
-        return n2 == ntNone && validLiteral(text2, quote, quote == QLatin1Char('"'));
-    case ValueKind::None:
-        break;
+    case ValueKind::Numeric: return n1 == n2;
+    case ValueKind::Boolean: return n2 == ntNone && isBooleanText(text2);
+    case ValueKind::Enumeration: return n2 == ntNone && enclosingPair(text2) == pair;
+    case ValueKind::String: return n2 == ntNone && validLiteral(text2, quote, quote == QLatin1Char('"'));
+    case ValueKind::None: break;
     }
     return n2 == ntNone && validLiteral(text2, QLatin1Char('\''), false) && validLiteral(text2, QLatin1Char('"'), true);
 }

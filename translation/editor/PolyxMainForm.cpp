@@ -10,8 +10,8 @@
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
 #include "translationkernel/PolyxSearchResults.h"
-#include "translationkernel/PolyxTranslatorForm.h"
 #include "translationkernel/PolyxStrs.h"
+#include "translationkernel/PolyxTranslatorForm.h"
 #include "translationkernel/PolyxWorkspace.h"
 
 #include "hostcore/HostEvents.h"
@@ -20,8 +20,8 @@
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSplitter>
@@ -112,8 +112,9 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     });
     Repository = make(QStringLiteral("Translation Repository"), QStringLiteral("Translation Repository"), {},
                       [] { RepositoryExec(); });
-    OptionsMakeDictionary = make(QStringLiteral("&Make Dictionary"), QStringLiteral("Make Dictionary"),
-                                 QKeySequence(QStringLiteral("Ctrl+Shift+M")), [this] { Workspace->MakeDictionaryExecute(); });
+    OptionsMakeDictionary =
+        make(QStringLiteral("&Make Dictionary"), QStringLiteral("Make Dictionary"),
+             QKeySequence(QStringLiteral("Ctrl+Shift+M")), [this] { Workspace->MakeDictionaryExecute(); });
     // The Project page's file commands, with the captions, hints and keys
     // of the window's own actions.
     struct {
@@ -260,8 +261,8 @@ bool TPolyxfrmMain::ReadOnly() const
 void TPolyxfrmMain::updateEnabling()
 {
     FileSave->setEnabled(!ReadOnly());
-    FileSaveAs->setEnabled(QFileInfo(FCurrFileName).suffix().compare(QStringLiteral("qdk"), Qt::CaseInsensitive) == 0 ||
-                           !ReadOnly());
+    FileSaveAs->setEnabled(QFileInfo(FCurrFileName).suffix().compare(QStringLiteral("qdk"), Qt::CaseInsensitive) == 0
+                           || !ReadOnly());
 }
 
 void TPolyxfrmMain::showProjects()
@@ -351,7 +352,8 @@ void TPolyxfrmMain::OpenFile(const QString& fileName)
     if (ext == QStringLiteral(".kpxproj")) list->LoadFromProjectFile(fileName);
     else if (ext == QStringLiteral(".kpxgroup")) list->LoadFromProjectGroup(fileName);
     else if (ext == QStringLiteral(".qdk")) list->LoadFromQDKFile(fileName);
-    else if (ext == QStringLiteral(".oproj") || ext == QStringLiteral(".cvproj")) list->LoadFromMSBuildProjectFile(fileName);
+    else if (ext == QStringLiteral(".oproj") || ext == QStringLiteral(".cvproj"))
+        list->LoadFromMSBuildProjectFile(fileName);
     else if (ext == QStringLiteral(".groupproj")) list->LoadFromMSBProjectGroup(fileName);
     else throw EQDKException(QStringLiteral("Unknown file extension: %1").arg(ext));
     if (list->GetCount() == 0)
@@ -417,8 +419,8 @@ void TPolyxfrmMain::FileSaveAsExecute()
     dlg.OverwritePrompt = false;
     dlg.FileName = FCurrFileName;
     if (QFileInfo(FCurrFileName).suffix().compare(QStringLiteral("qdk"), Qt::CaseInsensitive) == 0)
-        dlg.FileName = QFileInfo(FCurrFileName).path() + QLatin1Char('/') + QFileInfo(FCurrFileName).completeBaseName() +
-                       QStringLiteral(".kpxproj");
+        dlg.FileName = QFileInfo(FCurrFileName).path() + QLatin1Char('/') + QFileInfo(FCurrFileName).completeBaseName()
+                       + QStringLiteral(".kpxproj");
     for (;;) {
         if (!dlg.Execute()) return;
         if (QFileInfo::exists(dlg.FileName)) {
@@ -465,8 +467,8 @@ bool TPolyxfrmMain::CloseQuery(bool asking)
     QString name = FCurrFileName;
     if (FCurrFileName.isEmpty()) name = dlg.Execute() ? dlg.FileName : QString();
     if (name.isEmpty()) return false;
-    if (QFileInfo::exists(name) &&
-        MessageDlg(QStringLiteral("Replace file: \"%1\"?").arg(name), mtConfirmation, mbYesNo) != mrYes)
+    if (QFileInfo::exists(name)
+        && MessageDlg(QStringLiteral("Replace file: \"%1\"?").arg(name), mtConfirmation, mbYesNo) != mrYes)
         return false;
     SetCurrFileName(name);
     try {
@@ -567,7 +569,6 @@ void TPolyxfrmMain::ShowQDKMessage(const QString& message)
     }
     ShowMessage(message);
 }
-
 
 bool PolyxDeliverEvent(const std::function<bool()>& deliver)
 {

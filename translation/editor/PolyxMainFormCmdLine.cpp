@@ -53,7 +53,8 @@ void TPolyxfrmMain::ExecuteCmdLine(const QStringList& args)
         if (IsTranslatorMode()) {
             TranslatorsMenu->menuAction()->setVisible(true);
             OptionsMakeDictionary->setVisible(true);
-            for (QAction* a : {Workspace->MakeDictionary, Workspace->EggBuild, Workspace->RecreateXlat}) a->setVisible(true);
+            for (QAction* a : {Workspace->MakeDictionary, Workspace->EggBuild, Workspace->RecreateXlat})
+                a->setVisible(true);
         }
         return;
     }

@@ -33,8 +33,7 @@ QString PolyxHelpFileName(const QString& rootDir, const QString& resourceModuleE
     if (rootDir.isEmpty()) return helpFileBareName();
     const QString folder = IncludeTrailingPathDelimiter(rootDir) + QStringLiteral("Help/Win32/");
     QStringList candidates;
-    if (!resourceModuleExt.isEmpty())
-        candidates << folder + resourceModuleExt + QLatin1Char('/') + helpFileBareName();
+    if (!resourceModuleExt.isEmpty()) candidates << folder + resourceModuleExt + QLatin1Char('/') + helpFileBareName();
     candidates << folder + helpFileBareName();
     for (const QString& c : candidates)
         if (QFileInfo(c).isFile()) return c;
@@ -58,7 +57,8 @@ void TPolyxfrmMain::HelpContentsExecute()
     // system has no help search path, so it is reported like a missing file.
     const QFileInfo info(FHelpFile);
     if (FHelpFile.isEmpty() || !info.isAbsolute() || !info.isFile()) {
-        ShowQDKError(QStringLiteral("The help file was not found: \"%1\"").arg(FHelpFile.isEmpty() ? helpFileBareName() : FHelpFile));
+        ShowQDKError(QStringLiteral("The help file was not found: \"%1\"")
+                         .arg(FHelpFile.isEmpty() ? helpFileBareName() : FHelpFile));
         return;
     }
     if (!ShellOpen(FHelpFile)) ShowQDKError(QStringLiteral("The help file could not be opened: \"%1\"").arg(FHelpFile));

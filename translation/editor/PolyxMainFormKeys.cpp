@@ -101,11 +101,13 @@ bool TPolyxfrmMain::eventFilter(QObject* watched, QEvent* event)
             if (!child->isWindow()) ConfigureChildForm(child, true);
         return QMainWindow::eventFilter(watched, event);
     }
-    if (FForwardingKey || (t != QEvent::KeyPress && t != QEvent::KeyRelease)) return QMainWindow::eventFilter(watched, event);
+    if (FForwardingKey || (t != QEvent::KeyPress && t != QEvent::KeyRelease))
+        return QMainWindow::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers shift = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers shift =
+        ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (t == QEvent::KeyPress) {
         int key = ke->key();
         FormKeyDown(key, shift);

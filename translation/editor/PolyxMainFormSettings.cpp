@@ -22,7 +22,8 @@ namespace PolyxMainFormSettingsImpl {
 
 const QStringList& defaultTranslators()
 {
-    static const QStringList names = {QStringLiteral("formfiletranslator.kpl"), QStringLiteral("resscripttranslator.kpl")};
+    static const QStringList names = {QStringLiteral("formfiletranslator.kpl"),
+                                      QStringLiteral("resscripttranslator.kpl")};
     return names;
 }
 
@@ -42,7 +43,8 @@ void TPolyxfrmMain::LoadSettings()
 {
     TPolyxINTOptionProps* options = PolyxINTOptionProps;
     if (options && options->QDKWidth.Value() != 0 && options->QDKHeight.Value() != 0)
-        setGeometry(options->QDKLeft.Value(), options->QDKTop.Value(), options->QDKWidth.Value(), options->QDKHeight.Value());
+        setGeometry(options->QDKLeft.Value(), options->QDKTop.Value(), options->QDKWidth.Value(),
+                    options->QDKHeight.Value());
 
     TPolyxRegistry reg;
     try {
@@ -51,10 +53,12 @@ void TPolyxfrmMain::LoadSettings()
         return;
     }
     const bool loader = kx::PackageLoader::host() != nullptr;
-    const int count = reg.ValueExists(QStringLiteral("TranslatorCount")) ? reg.SafeReadInt(QStringLiteral("TranslatorCount"), 0) : 0;
+    const int count =
+        reg.ValueExists(QStringLiteral("TranslatorCount")) ? reg.SafeReadInt(QStringLiteral("TranslatorCount"), 0) : 0;
     if (count != 0) {
         for (int i = 0; i < count; ++i) {
-            const QString path = PolyxExpandRootMacro(reg.SafeReadStr(QStringLiteral("Translator%1").arg(i), QString()));
+            const QString path =
+                PolyxExpandRootMacro(reg.SafeReadStr(QStringLiteral("Translator%1").arg(i), QString()));
             if (loader && !path.isEmpty() && translatorExists(path)) ProcessLoadTranslator(path);
         }
     } else {
@@ -66,7 +70,8 @@ void TPolyxfrmMain::LoadSettings()
     }
     if (reg.ValueExists(QStringLiteral("FileHistoryCount"))) {
         const int n = reg.SafeReadInt(QStringLiteral("FileHistoryCount"), 0);
-        for (int i = 0; i < n; ++i) FFileHistoryList << reg.SafeReadStr(QStringLiteral("FileHistory%1").arg(i), QString());
+        for (int i = 0; i < n; ++i)
+            FFileHistoryList << reg.SafeReadStr(QStringLiteral("FileHistory%1").arg(i), QString());
     }
 }
 
@@ -94,9 +99,12 @@ void TPolyxfrmMain::SaveSettings()
     try {
         TPolyxRegistry reg;
         if (!reg.OpenKey(PolyxBaseRegKey(), true)) return;
-        const int old = reg.ValueExists(QStringLiteral("TranslatorCount")) ? reg.SafeReadInt(QStringLiteral("TranslatorCount"), 0) : 0;
+        const int old = reg.ValueExists(QStringLiteral("TranslatorCount"))
+                            ? reg.SafeReadInt(QStringLiteral("TranslatorCount"), 0)
+                            : 0;
         for (int i = 0; i < old; ++i)
-            if (reg.ValueExists(QStringLiteral("Translator%1").arg(i))) reg.DeleteValue(QStringLiteral("Translator%1").arg(i));
+            if (reg.ValueExists(QStringLiteral("Translator%1").arg(i)))
+                reg.DeleteValue(QStringLiteral("Translator%1").arg(i));
         reg.WriteInteger(QStringLiteral("TranslatorCount"), int(FTranslatorList.size()));
         for (int i = 0; i < FTranslatorList.size(); ++i)
             reg.WriteString(QStringLiteral("Translator%1").arg(i), PolyxCollapseRootMacro(FTranslatorList[i]));

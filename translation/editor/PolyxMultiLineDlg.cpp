@@ -52,8 +52,7 @@ class InfoCellDelegate : public QStyledItemDelegate {
 public:
     InfoCellDelegate(QObject* parent, std::function<QFont(int gridCol)> fontOf)
         : QStyledItemDelegate(parent), fontOf_(std::move(fontOf))
-    {
-    }
+    {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
@@ -286,8 +285,9 @@ void TfrmPolyxMultiLineDlg::UpdateActions()
     const bool across = TiledAcross();
     tileAcross_->setEnabled(!across);
     tileDown_->setEnabled(across);
-    setWindowTitle(idCol_ < 0 ? QStringLiteral("Multi-line Editor")
-                              : QStringLiteral("%1 - %2").arg(grid_->GetCells(idCol_, 0), grid_->GetCells(idCol_, row)));
+    setWindowTitle(idCol_ < 0
+                       ? QStringLiteral("Multi-line Editor")
+                       : QStringLiteral("%1 - %2").arg(grid_->GetCells(idCol_, 0), grid_->GetCells(idCol_, row)));
     panels_[0]->setText(QStringLiteral("%1/%2").arg(grid_->Model()->GetDisplayIndex(row)).arg(grid_->RowCount() - 1));
     panels_[3]->setText(inOrig_ ? QStringLiteral("Read only") : QString());
 }
@@ -296,10 +296,8 @@ void TfrmPolyxMultiLineDlg::UpdateStatus()
 {
     auto describe = [](const QLabel* label, const TPolyxRichEdit* memo) {
         const QTextCursor c = memo->textCursor();
-        QString text = QStringLiteral("%1 %2:%3")
-                           .arg(label->text())
-                           .arg(c.blockNumber() + 1)
-                           .arg(c.positionInBlock() + 1);
+        QString text =
+            QStringLiteral("%1 %2:%3").arg(label->text()).arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1);
         if (c.hasSelection()) text += QStringLiteral(" : %1").arg(c.selectionEnd() - c.selectionStart());
         return text;
     };
@@ -321,8 +319,8 @@ void TfrmPolyxMultiLineDlg::focusMoved(QWidget* now)
 
 void TfrmPolyxMultiLineDlg::paintLabels()
 {
-    const QColor plain = PolyxGridDefaultFont ? ColorToQColor(PolyxGridDefaultFont->Color)
-                                              : palette().color(QPalette::WindowText);
+    const QColor plain =
+        PolyxGridDefaultFont ? ColorToQColor(PolyxGridDefaultFont->Color) : palette().color(QPalette::WindowText);
     const QColor focused = palette().color(QPalette::Highlight);
     auto paint = [](QLabel* label, const QColor& c) {
         QPalette p = label->palette();
@@ -349,10 +347,7 @@ void TfrmPolyxMultiLineDlg::TileDown()
     UpdateActions();
 }
 
-bool TfrmPolyxMultiLineDlg::TiledAcross() const
-{
-    return splitter_->orientation() == Qt::Horizontal;
-}
+bool TfrmPolyxMultiLineDlg::TiledAcross() const { return splitter_->orientation() == Qt::Horizontal; }
 
 void TfrmPolyxMultiLineDlg::SetWordWrap(bool on)
 {
@@ -425,8 +420,8 @@ void TfrmPolyxMultiLineDlg::ApplyFont(const QFont& font, bool original)
     TFont value = def && def->GetFont() ? *def->GetFont() : TFont();
     value.Name = font.family();
     if (font.pointSize() > 0) value.Size = font.pointSize();
-    value.Style = (font.bold() ? fsBold : 0u) | (font.italic() ? fsItalic : 0u) |
-                  (font.underline() ? fsUnderline : 0u) | (font.strikeOut() ? fsStrikeOut : 0u);
+    value.Style = (font.bold() ? fsBold : 0u) | (font.italic() ? fsItalic : 0u) | (font.underline() ? fsUnderline : 0u)
+                  | (font.strikeOut() ? fsStrikeOut : 0u);
     if (stored && PolyxGridFonts) {
         PolyxGridFonts->Add(lcid)->Assign(value);
         PolyxGridFonts->Save(lcid);
@@ -454,8 +449,8 @@ bool TfrmPolyxMultiLineDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && (watched == reOrig_ || watched == reXlat_)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((enter && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_Escape ||
-            key->key() == Qt::Key_F11) {
+        if ((enter && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_Escape
+            || key->key() == Qt::Key_F11) {
             keyPressEvent(key);
             return true;
         }
@@ -531,7 +526,4 @@ void ShowMultilineDlg(const QString& caption, TPolyxGrid* grid, int origCol, int
     grid->InMultipleLineEditor = false;
 }
 
-void PolyxMultiLineDlg::finalization()
-{
-    theDialog.reset();
-}
+void PolyxMultiLineDlg::finalization() { theDialog.reset(); }

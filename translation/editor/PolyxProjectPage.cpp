@@ -120,8 +120,8 @@ TPolyxProjectPage::TPolyxProjectPage(QWidget* parent) : QWidget(parent)
     });
     connect(Button1, &QPushButton::clicked, this, [this] {
         QString dir = ebRootPath->text();
-        if (SelectDirectory(QStringLiteral("Select root directory for project:"), QString(), dir) &&
-            dir != ebRootPath->text()) {
+        if (SelectDirectory(QStringLiteral("Select root directory for project:"), QString(), dir)
+            && dir != ebRootPath->text()) {
             FImportDir.clear();
             ebRootPath->setText(dir);
         }
@@ -164,8 +164,8 @@ void TPolyxProjectPage::SetProjects(TPolyxBaseProjectFileList* projects, const Q
     lvProject->clear();
     for (int i = 0; projects && i < projects->GetCount(); ++i) {
         const QString name = projects->GetProject(i)->FileName();
-        new QTreeWidgetItem(lvProject, {name.isEmpty() ? QStringLiteral("<New Project>")
-                                                       : QDir(baseDir).relativeFilePath(name)});
+        new QTreeWidgetItem(lvProject,
+                            {name.isEmpty() ? QStringLiteral("<New Project>") : QDir(baseDir).relativeFilePath(name)});
     }
 }
 
@@ -329,8 +329,8 @@ bool TPolyxProjectPage::CommitExtension(int row, const QString& text)
     else if (!isIdent(ext)) error = QStringLiteral("Invalid extension.");
     else
         for (int r = 0; r < lvEnv->topLevelItemCount() && error.isEmpty(); ++r)
-            if (r != row && lvEnv->topLevelItem(r)->text(lcExtension).compare(ext, Qt::CaseInsensitive) == 0 &&
-                lvEnv->topLevelItem(r)->checkState(lcLanguage) == Qt::Checked)
+            if (r != row && lvEnv->topLevelItem(r)->text(lcExtension).compare(ext, Qt::CaseInsensitive) == 0
+                && lvEnv->topLevelItem(r)->checkState(lcLanguage) == Qt::Checked)
                 error = QStringLiteral("Extension already exists for another language.");
     if (!error.isEmpty()) {
         ShowError(error);
@@ -532,8 +532,9 @@ QByteArray PolyxDecodeFormStrings(const QByteArray& text)
                 const bool hex = j < n && text[j] == '$';
                 if (hex) ++j;
                 const int start = j;
-                while (j < n && (hex ? std::isxdigit(static_cast<unsigned char>(text[j]))
-                                     : std::isdigit(static_cast<unsigned char>(text[j]))))
+                while (j < n
+                       && (hex ? std::isxdigit(static_cast<unsigned char>(text[j]))
+                               : std::isdigit(static_cast<unsigned char>(text[j]))))
                     ++j;
                 if (j == start) { // a lone "#": keep it
                     out += '#';
@@ -590,7 +591,8 @@ QString PolyxMakeReadableFormCopy(const QString& fileName)
 bool PolyxStartEditor(const QString& fileName)
 {
     QString program = PolyxINTOptionProps ? PolyxINTOptionProps->EditorFilename.Value() : QString();
-    if (program.isEmpty() || QFileInfo(program).fileName().compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
+    if (program.isEmpty()
+        || QFileInfo(program).fileName().compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
         program = QStringLiteral("xdg-open");
     return QProcess::startDetached(program, {fileName});
 }

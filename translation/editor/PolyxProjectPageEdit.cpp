@@ -20,10 +20,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -68,7 +68,8 @@ public:
         opt.text.clear();
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         drawBaseLang(painter, opt.rect, entry, opt.font);
         painter->restore();
     }
@@ -92,10 +93,10 @@ void TPolyxProjectPage::createEditors()
     cbKind->setObjectName(QStringLiteral("cbKind"));
     cbKind->setProperty("Tag", 2);
     cbKind->hide();
-    for (QObject* o : {static_cast<QObject*>(lvEnv), static_cast<QObject*>(lvEnv->viewport()),
-                       static_cast<QObject*>(lvFiles), static_cast<QObject*>(lvFiles->viewport()),
-                       static_cast<QObject*>(cbExt_XlatPath), static_cast<QObject*>(cbExt_XlatPath->lineEdit()),
-                       static_cast<QObject*>(cbKind)})
+    for (QObject* o :
+         {static_cast<QObject*>(lvEnv), static_cast<QObject*>(lvEnv->viewport()), static_cast<QObject*>(lvFiles),
+          static_cast<QObject*>(lvFiles->viewport()), static_cast<QObject*>(cbExt_XlatPath),
+          static_cast<QObject*>(cbExt_XlatPath->lineEdit()), static_cast<QObject*>(cbKind)})
         o->installEventFilter(this);
     connect(btnXlatPath, &QPushButton::clicked, this, [this] { ChooseXlatPath(); });
     cbBaseLang->setItemDelegate(new TPolyxBaseLangDelegate(cbBaseLang));
@@ -125,7 +126,8 @@ void TPolyxProjectPage::createEditors()
         return a;
     };
     ProjectAddFile = add(QStringLiteral("Add Files"), [this] { ProjectAddFilesExecute(); });
-    ProjectAddFromDirectory = add(QStringLiteral("Add from directory"), [this] { ProjectAddFromDirectoryExecute(false); });
+    ProjectAddFromDirectory =
+        add(QStringLiteral("Add from directory"), [this] { ProjectAddFromDirectoryExecute(false); });
     ProjectRemoveFiles = add(QStringLiteral("Remove Files"), [this] { RemoveFilesExecute(); });
     FilesToolBar->addSeparator();
     ProjectRunUpdaters = add(QStringLiteral("Run updaters"), [this] {
@@ -150,8 +152,8 @@ bool TPolyxProjectPage::eventFilter(QObject* watched, QEvent* event)
         opt.editable = false;
         opt.frame = true;
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        const QRect field = cbBaseLang->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
-                                                                cbBaseLang);
+        const QRect field =
+            cbBaseLang->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cbBaseLang);
         painter.setPen(cbBaseLang->palette().color(QPalette::Text));
         drawBaseLang(&painter, field, cbBaseLang->currentText(), cbBaseLang->font());
         return true;
@@ -180,8 +182,8 @@ bool TPolyxProjectPage::eventFilter(QObject* watched, QEvent* event)
         auto* list = static_cast<QTreeWidget*>(watched);
         if (list->selectedItems().isEmpty() && list->topLevelItemCount() > 0)
             list->setCurrentItem(list->topLevelItem(0));
-    } else if ((watched == cbExt_XlatPath || watched == cbExt_XlatPath->lineEdit() || watched == cbKind) &&
-               isEnter(event)) {
+    } else if ((watched == cbExt_XlatPath || watched == cbExt_XlatPath->lineEdit() || watched == cbKind)
+               && isEnter(event)) {
         // Enter hands the focus back to the list, which commits the editor.
         if (FEditList) FEditList->setFocus();
         ComboBoxExit(true);
@@ -192,8 +194,8 @@ bool TPolyxProjectPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TPolyxProjectPage::DoColClick(int x, int y, QTreeWidget* list, bool dropDown, QComboBox* editor, QPushButton* button,
-                                   int col)
+bool TPolyxProjectPage::DoColClick(int x, int y, QTreeWidget* list, bool dropDown, QComboBox* editor,
+                                   QPushButton* button, int col)
 {
     if (!list || !editor || list->topLevelItemCount() == 0 || ReadOnly) return false;
     QHeaderView* header = list->header();
@@ -331,7 +333,8 @@ void TPolyxProjectPage::PageChanged()
 void TPolyxProjectPage::UpdateActions()
 {
     const bool filesTab = pcProject->currentIndex() == pcProject->indexOf(lvFiles->parentWidget());
-    for (QAction* a : {ProjectAddFile, ProjectAddFromDirectory, ProjectRemoveFiles}) a->setEnabled(filesTab && !ReadOnly);
+    for (QAction* a : {ProjectAddFile, ProjectAddFromDirectory, ProjectRemoveFiles})
+        a->setEnabled(filesTab && !ReadOnly);
     const bool ready = AllFieldsEntered(false);
     ProjectRunUpdaters->setEnabled(filesTab && ready);
     ProjectRunUpdaters->setToolTip(ready ? QStringLiteral("Run updaters") : ProblemText);

@@ -4,9 +4,9 @@
 #include "translationkernel/PolyxRepositoryFrame.h"
 
 #include "translationkernel/PolyxControls.h"
-#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
@@ -145,10 +145,7 @@ void TRepositoryFrame::FrameCreate()
 
 void TRepositoryFrame::FrameShow() { Open(); }
 
-void TRepositoryFrame::FrameHide()
-{
-    Grid->LeaveEditor();
-}
+void TRepositoryFrame::FrameHide() { Grid->LeaveEditor(); }
 
 void TRepositoryFrame::FrameDestroy()
 {
@@ -265,8 +262,8 @@ void TRepositoryFrame::SaveRepository()
 void TRepositoryFrame::SaveAsRepository()
 {
     QString name = PolyxRepositoryGetFileName();
-    if (!name.isEmpty()) name = QFileInfo(name).path() + QLatin1Char('/') + QFileInfo(name).completeBaseName() +
-                                QStringLiteral(".tmx");
+    if (!name.isEmpty())
+        name = QFileInfo(name).path() + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".tmx");
     else name = PolyxExpandRootMacro(PolyxINTOptionProps->RepositoryFilename.Value());
     TSaveDialog dlg;
     dlg.FileName = name;
@@ -276,9 +273,10 @@ void TRepositoryFrame::SaveAsRepository()
     dlg.Title = QStringLiteral("Save %1 As").arg(QStringLiteral("Repository"));
     dlg.OverwritePrompt = false;
     if (!dlg.Execute()) return;
-    if (QFileInfo::exists(dlg.FileName) &&
-        MessageDlg(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(dlg.FileName), mtConfirmation,
-                   mbYesNo) != mrYes)
+    if (QFileInfo::exists(dlg.FileName)
+        && MessageDlg(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(dlg.FileName),
+                      mtConfirmation, mbYesNo)
+               != mrYes)
         return;
     try {
         PolyxRepositorySaveAs(dlg.FileName);

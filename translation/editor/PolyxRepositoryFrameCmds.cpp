@@ -52,7 +52,8 @@ void TRepositoryFrame::createGridCommands()
     actHelp = action(QStringLiteral("&Help"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1), [] {});
     actCopyCell = action(QStringLiteral("&Copy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                          [this] { CopyCell(); });
-    actEdit = action(QStringLiteral("&Edit"), QStringLiteral("Edit"), QKeySequence(Qt::Key_F2), [this] { EditRepository(); });
+    actEdit =
+        action(QStringLiteral("&Edit"), QStringLiteral("Edit"), QKeySequence(Qt::Key_F2), [this] { EditRepository(); });
     actChangeFont = action(QStringLiteral("F&ont"), QStringLiteral("Font"), {}, [this] { ChangeFont(); });
     actHideColumn = action(QStringLiteral("&Hide"), QStringLiteral("Hide"), {}, [this] { HideCurrentColumn(); });
     actDeleteLang = action(QStringLiteral("&Delete"), QStringLiteral("Delete language"), {}, [this] { DeleteLang(); });
@@ -105,8 +106,8 @@ void TRepositoryFrame::ChangeFont()
     TFont* f = PolyxGridFonts->Add(lcid);
     f->Name = chosen.family();
     if (chosen.pointSize() > 0) f->Size = chosen.pointSize();
-    f->Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u) | (chosen.underline() ? fsUnderline : 0u) |
-               (chosen.strikeOut() ? fsStrikeOut : 0u);
+    f->Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u)
+               | (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
     try {
         PolyxGridFonts->Save(lcid);
     } catch (const std::exception& e) {

@@ -14,8 +14,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
@@ -109,8 +109,9 @@ QVariant TPolyxRepositoryModel::data(const QModelIndex& index, int role) const
 {
     // Each language's cells in its grid font.
     if (role == Qt::FontRole)
-        return PolyxGridFonts && !Empty() ? QVariant(PolyxGridFonts->GetFont(LangTagToLCID(LangTag(index.column())))->ToQFont())
-                                          : QVariant();
+        return PolyxGridFonts && !Empty()
+                   ? QVariant(PolyxGridFonts->GetFont(LangTagToLCID(LangTag(index.column())))->ToQFont())
+                   : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     IPtr<IPolyxRepositoryRecord> rec = RecordAt(index.row());
     return rec ? QVariant(rec->Get(LangTag(index.column()))) : QVariant();
@@ -152,11 +153,12 @@ Qt::ItemFlags TPolyxRepositoryModel::flags(const QModelIndex& index) const
 
 // ---- grid -------------------------------------------------------------------------------------------------
 
-TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent), FModel(new TPolyxRepositoryModel(this))
+TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent)
+    : QTableView(parent), FModel(new TPolyxRepositoryModel(this))
 {
     setModel(FModel);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(true);
     // Column widths follow the repository's languages (Init, Refresh);
     // the last column is not stretched over them.
@@ -167,10 +169,11 @@ TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent)
         if (FModel->Repository() && FModel->Repository()->GetLangCount() > 0) SortBy(col);
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnsChanged(); });
-    if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) {
-        AdjustRowHeight();
-        viewport()->update();
-    });
+    if (PolyxGridFonts)
+        PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) {
+            AdjustRowHeight();
+            viewport()->update();
+        });
     connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) { FitColumn(col); });
 }
 
@@ -183,7 +186,8 @@ void TPolyxRepositoryGrid::AdjustRowHeight()
 {
     int height = QFontMetrics(font()).height() + 4;
     for (int c = 0; PolyxGridFonts && !Empty() && c < FModel->columnCount(); ++c)
-        height = std::max(height, QFontMetrics(PolyxGridFonts->GetFont(LangTagToLCID(FModel->LangTag(c)))->ToQFont()).height() + 4);
+        height = std::max(
+            height, QFontMetrics(PolyxGridFonts->GetFont(LangTagToLCID(FModel->LangTag(c)))->ToQFont()).height() + 4);
     verticalHeader()->setDefaultSectionSize(height);
 }
 
@@ -221,8 +225,9 @@ void TPolyxRepositoryGrid::Init()
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     for (int c = 0; c < FModel->columnCount(); ++c) {
         setColumnHidden(c, false);
-        setColumnWidth(c, langs == 0 ? contentsRect().width()
-                                     : std::max(1, (contentsRect().width() - (langs - 1) * gridLineWidth() - scrollBar) / langs));
+        setColumnWidth(
+            c, langs == 0 ? contentsRect().width()
+                          : std::max(1, (contentsRect().width() - (langs - 1) * gridLineWidth() - scrollBar) / langs));
     }
     rememberColumnTags();
     if (!Empty()) setCurrentIndex(FModel->index(0, 0));
@@ -392,7 +397,8 @@ void TPolyxRepositoryGrid::FitColumn(int col)
     const QVariant columnFont = FModel->data(FModel->index(0, col), Qt::FontRole);
     const QFontMetrics cells(columnFont.isValid() ? columnFont.value<QFont>() : font());
     for (int r = 0; r < FModel->rowCount(); ++r)
-        widest = std::max(widest, cells.horizontalAdvance(FModel->data(FModel->index(r, col), Qt::DisplayRole).toString()));
+        widest =
+            std::max(widest, cells.horizontalAdvance(FModel->data(FModel->index(r, col), Qt::DisplayRole).toString()));
     setColumnWidth(col, widest + 5 + horizontalHeader()->height());
 }
 
@@ -476,7 +482,8 @@ bool TPolyxRepositoryGrid::Find(const QString& text, bool next)
         const std::u16string hay = s.toStdU16String();
         for (int i = std::max(0, start); i + int(needle.size()) <= int(hay.size()); ++i) {
             if (PolyxCompareStringW(lcid, caseSensitive ? 0u : 1u, hay.data() + i, int(needle.size()), needle.data(),
-                                    int(needle.size())) != 2)
+                                    int(needle.size()))
+                != 2)
                 continue;
             if (wholeWords && !IsWholeWordW(s, i, i + int(needle.size()) + 1)) continue;
             if (editor) closePersistentEditor(currentIndex());
@@ -543,8 +550,8 @@ void TPolyxRepositoryGrid::keyPressEvent(QKeyEvent* event)
         if (!Empty() && OnPopup) OnPopup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
         return;
     }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
-        state() != QAbstractItemView::EditingState) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier
+        && state() != QAbstractItemView::EditingState) {
         DeleteRegion();
         return;
     }

@@ -47,9 +47,9 @@ QGroupBox* optGroup(QWidget* parent, QLayout* layout, const QString& title)
     return group;
 }
 
-const QStringList kStatusCaptions{QStringLiteral("&Untranslated"),     QStringLiteral("&Translated"),
-                                  QStringLiteral("&Auto Translated"),  QStringLiteral("&Newly Translated"),
-                                  QStringLiteral("&Hold"),             QStringLiteral("&Don't Translate")};
+const QStringList kStatusCaptions{
+    QStringLiteral("&Untranslated"),     QStringLiteral("&Translated"), QStringLiteral("&Auto Translated"),
+    QStringLiteral("&Newly Translated"), QStringLiteral("&Hold"),       QStringLiteral("&Don't Translate")};
 
 // The six status boxes of the get and change dialogs, in caption order.
 void statusBoxes(QWidget* parent, QLayout* layout, TPropCheckBox* (&boxes)[6], TBooleanPropField* const (&fields)[6])
@@ -60,8 +60,8 @@ void statusBoxes(QWidget* parent, QLayout* layout, TPropCheckBox* (&boxes)[6], T
 
 TResStatuses checkedStatuses(TPropCheckBox* const (&boxes)[6])
 {
-    static const TResStatus statuses[6] = {rsUnTranslated, rsTranslated,   rsAutoTranslated,
-                                           rsNewlyTranslated, rsHold, rsDoNotTranslate};
+    static const TResStatus statuses[6] = {rsUnTranslated,    rsTranslated, rsAutoTranslated,
+                                           rsNewlyTranslated, rsHold,       rsDoNotTranslate};
     TResStatuses set;
     for (int i = 0; i < 6; ++i)
         if (boxes[i]->Field()->Value()) set.include(statuses[i]);
@@ -154,14 +154,15 @@ TPolyxOptionDlgBase::~TPolyxOptionDlgBase()
 
 TfrmPolyxAddToRepositoryDlg::TfrmPolyxAddToRepositoryDlg(QWidget* parent)
     : TPolyxOptionDlgBase(parent, QStringLiteral("Add to repository"), PolyxINTOptionProps->AddToRepositoryPropSet,
-                          PolyxINTOptionProps->AddToRepositoryComment, PolyxINTOptionProps->AddToRepositoryCommentAction,
-                          QStringLiteral("Inc&lude"), QStringLiteral("&Not include"))
+                          PolyxINTOptionProps->AddToRepositoryComment,
+                          PolyxINTOptionProps->AddToRepositoryCommentAction, QStringLiteral("Inc&lude"),
+                          QStringLiteral("&Not include"))
 {
     auto& o = *PolyxINTOptionProps;
     QLayout* layout = body()->layout();
     QGroupBox* status = optGroup(body(), layout, QStringLiteral(" Status "));
-    cbTranslated = optCheck(status, status->layout(), QStringLiteral("&Translated/Auto Translated"),
-                            o.AddToRepositoryTranslated);
+    cbTranslated =
+        optCheck(status, status->layout(), QStringLiteral("&Translated/Auto Translated"), o.AddToRepositoryTranslated);
     cbUntranslated = optCheck(status, status->layout(), QStringLiteral("Unt&ranslated"), o.AddToRepositoryUntranslated);
     cbNewlyTranslated =
         optCheck(status, status->layout(), QStringLiteral("N&ewly Translated"), o.AddToRepositoryNewlyTranslated);
@@ -169,9 +170,10 @@ TfrmPolyxAddToRepositoryDlg::TfrmPolyxAddToRepositoryDlg(QWidget* parent)
     cbDoNotTranslate =
         optCheck(status, status->layout(), QStringLiteral("&Don't Translate"), o.AddToRepositoryDoNotTranslate);
     cbUnused = optCheck(status, status->layout(), QStringLiteral("Unu&sed"), o.AddToRepositoryUnused);
-    rgDuplicateAction = optRadios(body(), layout, QStringLiteral(" Duplicate Action "), o.AddToRepositoryDuplicateAction,
-                                  {QStringLiteral("S&kip"), QStringLiteral("&Add"), QStringLiteral("&Force Add"),
-                                   QStringLiteral("Re&place"), QStringLiteral("D&isplay selection")});
+    rgDuplicateAction =
+        optRadios(body(), layout, QStringLiteral(" Duplicate Action "), o.AddToRepositoryDuplicateAction,
+                  {QStringLiteral("S&kip"), QStringLiteral("&Add"), QStringLiteral("&Force Add"),
+                   QStringLiteral("Re&place"), QStringLiteral("D&isplay selection")});
     QGroupBox* options = optGroup(body(), layout, QStringLiteral(" Options "));
     cbIncludeContext = optCheck(options, options->layout(), QStringLiteral("In&clude context information"),
                                 o.AddToRepositoryIncludeContext);
@@ -212,12 +214,14 @@ TfrmPolyxGetFromRepositoryDlg::TfrmPolyxGetFromRepositoryDlg(QWidget* parent)
                                           &o.GetFromRepositoryAutoTranslated, &o.GetFromRepositoryNewlyTranslated,
                                           &o.GetFromRepositoryHold,           &o.GetFromRepositoryDoNotTranslate};
     statusBoxes(body(), layout, cbStatus, fields);
-    rgNewStatus = optRadios(body(), layout, QStringLiteral(" New Status "), o.GetFromRepositoryNewStatus, kStatusCaptions);
+    rgNewStatus =
+        optRadios(body(), layout, QStringLiteral(" New Status "), o.GetFromRepositoryNewStatus, kStatusCaptions);
     rgMultipleFindAction =
         optRadios(body(), layout, QStringLiteral(" Multiple Find Action "), o.GetFromRepositoryMultipleFindAction,
                   {QStringLiteral("&Skip"), QStringLiteral("Use &first"), QStringLiteral("D&isplay selection")});
     QGroupBox* options = optGroup(body(), layout, QStringLiteral(" Options "));
-    cbUseContext = optCheck(options, options->layout(), QStringLiteral("Use &context info."), o.GetFromRepositoryUseContext);
+    cbUseContext =
+        optCheck(options, options->layout(), QStringLiteral("Use &context info."), o.GetFromRepositoryUseContext);
     finish();
 }
 
@@ -249,12 +253,13 @@ TfrmPolyxChangeStatusDlg::TfrmPolyxChangeStatusDlg(QWidget* parent)
     statusBoxes(body(), layout, cbStatus, fields);
     rgNewStatus = optRadios(body(), layout, QStringLiteral(" New Status "), o.ChangeStatusNewStatus, kStatusCaptions);
     QGroupBox* options = optGroup(body(), layout, QStringLiteral(" Options "));
-    cbRevertToOriginal =
-        optCheck(options, options->layout(), QStringLiteral("Revert to &original value"), o.ChangeStatusRevertToOriginal);
+    cbRevertToOriginal = optCheck(options, options->layout(), QStringLiteral("Revert to &original value"),
+                                  o.ChangeStatusRevertToOriginal);
     cbUseRepository = optCheck(body(), layout, QStringLiteral("Use &Repository"), o.ChangeStatusUseRepository);
     pnlUseRepository = new QWidget(body());
     auto* panel = new QVBoxLayout(pnlUseRepository);
-    cbUseContext = optCheck(pnlUseRepository, panel, QStringLiteral("Use &context information"), o.ChangeStatusUseContext);
+    cbUseContext =
+        optCheck(pnlUseRepository, panel, QStringLiteral("Use &context information"), o.ChangeStatusUseContext);
     layout->addWidget(pnlUseRepository);
     connect(cbUseRepository, &QCheckBox::toggled, this, [this] { updateEnabling(); });
     for (auto* button : rgNewStatus->findChildren<QRadioButton*>())
@@ -279,8 +284,8 @@ TPolyxChangeStatusData TfrmPolyxChangeStatusDlg::Data() const
     TPolyxChangeStatusData d;
     d.CurrentStatus = checkedStatuses(cbStatus);
     d.NewStatus = StatusFromOrdinal(o.ChangeStatusNewStatus.Value());
-    d.Revert = o.ChangeStatusRevertToOriginal.Value() &&
-               (d.NewStatus == rsUnTranslated || d.NewStatus == rsHold || d.NewStatus == rsDoNotTranslate);
+    d.Revert = o.ChangeStatusRevertToOriginal.Value()
+               && (d.NewStatus == rsUnTranslated || d.NewStatus == rsHold || d.NewStatus == rsDoNotTranslate);
     d.UseRepository = o.ChangeStatusUseRepository.Value();
     d.UseContext = o.ChangeStatusUseContext.Value();
     d.Comment = o.ChangeStatusComment.Value();

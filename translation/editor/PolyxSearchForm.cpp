@@ -8,9 +8,9 @@
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxGridFont.h"
-#include "translationkernel/PolyxSelectFontDlg.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxSearchResults.h"
+#include "translationkernel/PolyxSelectFontDlg.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxTranslatorForm.h"
 #include "translationkernel/PolyxWaitCursor.h"
@@ -122,7 +122,8 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
     chkboxCaseSensitive = new QCheckBox(QStringLiteral("&Case sensitive"), options);
     chkboxWholeWordsOnly = new QCheckBox(QStringLiteral("&Whole words only"), options);
     chkboxIgnorePickLetters = new QCheckBox(QStringLiteral("&Ignore pick letters"), options);
-    for (QCheckBox* c : {chkboxCaseSensitive, chkboxWholeWordsOnly, chkboxIgnorePickLetters}) optionsLayout->addWidget(c);
+    for (QCheckBox* c : {chkboxCaseSensitive, chkboxWholeWordsOnly, chkboxIgnorePickLetters})
+        optionsLayout->addWidget(c);
     auto* scope = new QGroupBox(QStringLiteral("Scope"), tabSearch);
     auto* scopeLayout = new QVBoxLayout(scope);
     rbGlobal = new QRadioButton(QStringLiteral("&Global"), scope);
@@ -217,8 +218,8 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
         const bool on = item->checkState() == Qt::Checked;
         list->setEnabled(on);
         QPalette pal = list->palette();
-        pal.setColor(QPalette::Text, on ? palette().color(QPalette::WindowText)
-                                        : palette().color(QPalette::Disabled, QPalette::Text));
+        pal.setColor(QPalette::Text,
+                     on ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::Text));
         list->setPalette(pal);
         if (!on) list->clearSelection();
     });
@@ -245,8 +246,9 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
             menu.addAction(QStringLiteral("Default font"), [this, box, findPage] {
                 box->setFont(QFont());
                 if (PolyxGridDefaultFont) box->setFont(PolyxGridDefaultFont->ToQFont());
-                const std::uint32_t lcid = ReferenceFont ? ReferenceFont->GetLCID(PolyxGridDefaultFont, PolyxDefaultLCID(), 0)
-                                                         : PolyxDefaultLCID();
+                const std::uint32_t lcid = ReferenceFont
+                                               ? ReferenceFont->GetLCID(PolyxGridDefaultFont, PolyxDefaultLCID(), 0)
+                                               : PolyxDefaultLCID();
                 (findPage ? FSearchLCID : FSearchInFilesLCID) = lcid;
                 FSearchTextFontLCID = 0;
             });
@@ -323,10 +325,11 @@ TModalResult TfrmPolyxSearchForm::ShowSearchDlg(TSearchTabs tabs, TSearchTab act
     FGrid = grid;
     if (FSearchLCID == 0) FSearchLCID = PolyxDefaultLCID();
     if (FSearchInFilesLCID == 0) FSearchInFilesLCID = PolyxDefaultLCID();
-    if (grid && (tabs & (1u << stSearch)) && FSearchTextFontLCID != grid->Model()->OrigLCID() &&
-        FSearchTextFontLCID != grid->Model()->XlatLCID())
+    if (grid && (tabs & (1u << stSearch)) && FSearchTextFontLCID != grid->Model()->OrigLCID()
+        && FSearchTextFontLCID != grid->Model()->XlatLCID())
         FSearchTextFontLCID = 0;
-    TFont* f = FSearchTextFontLCID && PolyxGridFonts ? PolyxGridFonts->GetFont(FSearchTextFontLCID) : PolyxGridDefaultFont;
+    TFont* f =
+        FSearchTextFontLCID && PolyxGridFonts ? PolyxGridFonts->GetFont(FSearchTextFontLCID) : PolyxGridDefaultFont;
     if (ReferenceFont && f) FSearchLCID = FSearchInFilesLCID = ReferenceFont->GetLCID(f, FSearchLCID, 0);
     for (TPolyxHistoryComboBox* box : {cmboxSearchText, cmboxFileSearchText}) {
         if (f) box->setFont(f->ToQFont());
@@ -492,7 +495,7 @@ void TfrmPolyxSearchForm::InitSearchInFilesListBoxes()
         }
         if (reg.ValueExists(QStringLiteral("Selected")) && reg.GetDataType(QStringLiteral("Selected")) == rdInteger)
             chklboxFileType->item(i)->setCheckState(reg.ReadBool(QStringLiteral("Selected")) ? Qt::Checked
-                                                                                            : Qt::Unchecked);
+                                                                                             : Qt::Unchecked);
     }
     if (!FTypes.empty()) SelectFileType(0);
 }

@@ -64,8 +64,8 @@ public:
             p->restore();
             return;
         }
-        const bool editable = hit->AColInfo.Sync == SyncCurrText || hit->AColInfo.Sync == SyncStatus ||
-                              hit->AColInfo.Sync == SyncComment;
+        const bool editable =
+            hit->AColInfo.Sync == SyncCurrText || hit->AColInfo.Sync == SyncStatus || hit->AColInfo.Sync == SyncComment;
         const QImage& image = editable ? box_->EditBitmap() : box_->NonEditBitmap();
         const QRect square(r.left() + 2, r.top(), r.height(), r.height());
         if (!image.isNull()) p->drawImage(square, image);
@@ -163,11 +163,9 @@ QFont TPolyxListBox::RowFont(int index) const
     if (!hit) return font();
     switch (hit->AColInfo.Sync) {
     case SyncCurrText:
-    case SyncPrevCurrText:
-        return gridFont(PolyxGridFonts ? PolyxGridFonts->GetFont(hit->AXlatLCID) : nullptr, font());
+    case SyncPrevCurrText: return gridFont(PolyxGridFonts ? PolyxGridFonts->GetFont(hit->AXlatLCID) : nullptr, font());
     case SyncOrigText:
-    case SyncPrevOrigText:
-        return gridFont(PolyxGridFonts ? PolyxGridFonts->GetFont(hit->AOrigLCID) : nullptr, font());
+    case SyncPrevOrigText: return gridFont(PolyxGridFonts ? PolyxGridFonts->GetFont(hit->AOrigLCID) : nullptr, font());
     case SyncComment: return gridFont(PolyxGridCommentFont, font());
     default: return gridFont(PolyxGridDefaultFont, font());
     }
@@ -215,7 +213,8 @@ TfrmPolyxSearchResults::TfrmPolyxSearchResults(QWidget* parent) : QWidget(parent
     ilboxResults->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(ilboxResults, &QWidget::customContextMenuRequested, this,
                      [this](const QPoint& at) { FPopup->popup(ilboxResults->mapToGlobal(at)); });
-    if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) { ilboxResults->LBInvalidate(); });
+    if (PolyxGridFonts)
+        PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) { ilboxResults->LBInvalidate(); });
 }
 
 TfrmPolyxSearchResults::~TfrmPolyxSearchResults()
@@ -236,9 +235,9 @@ void TfrmPolyxSearchResults::AddSearchResult(const TSearchLineRec& rec)
     hit->AColInfo = rec.AColInfo;
     hit->AMgrLine = rec.AMgrLine;
     hit->ADisplayLine = rec.ADisplayLine;
-    hit->AHeader = rec.AIsFindInFiles ? sFindInFilesHeader.arg(LCIDToLangName(rec.AXlatLCID),
-                                                               QFileInfo(rec.AFileName).fileName(),
-                                                               rec.AColInfo.Caption)
+    hit->AHeader = rec.AIsFindInFiles ? sFindInFilesHeader
+                                            .arg(LCIDToLangName(rec.AXlatLCID), QFileInfo(rec.AFileName).fileName(),
+                                                 rec.AColInfo.Caption)
                                             .arg(rec.ADisplayLine)
                                       : sGridHeader.arg(rec.AFileName, rec.AColInfo.Caption).arg(rec.ADisplayLine);
     hit->AText = rec.ATemplate;

@@ -77,8 +77,8 @@ void TfrmSelectFontDlg::FillList()
 {
     lvFonts->setSortingEnabled(false);
     lvFonts->clear();
-    auto* first = new QTreeWidgetItem(
-        lvFonts, {QStringLiteral("<Default>"), FFont.family(), QString::number(FFont.pointSize())});
+    auto* first =
+        new QTreeWidgetItem(lvFonts, {QStringLiteral("<Default>"), FFont.family(), QString::number(FFont.pointSize())});
     first->setData(0, kLcidRole, 0u);
     if (PolyxGridFonts) {
         for (int i = 0; i < PolyxGridFonts->Count(); ++i) {

@@ -83,7 +83,8 @@ TfrmAddTranslationDlg::TfrmAddTranslationDlg(QWidget* parent) : QDialog(parent)
     lblWith = new QLabel(replacePage);
     ebWith = new QLineEdit(replacePage);
     ebWith->setReadOnly(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblReplace, cbReplace, lblWith, ebWith}) replaceLayout->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblReplace, cbReplace, lblWith, ebWith})
+        replaceLayout->addWidget(w);
     Pages->addWidget(addPage);
     Pages->addWidget(replacePage);
     for (QWidget* w : std::initializer_list<QWidget*>{lblPrompt, lblOrig, ebOrig, lblAction, rbAdd, rbReplace, Pages})
@@ -110,7 +111,8 @@ TfrmGetTransaltionDlg::TfrmGetTransaltionDlg(QWidget* parent) : QDialog(parent)
     lblComment = new QLabel(QStringLiteral("Comment:"), this);
     ebComment = new QLineEdit(this);
     ebComment->setObjectName(QStringLiteral("ebComment"));
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPrompt, lblOrig, ebOrig, lblXlat, cbXlat, lblComment, ebComment})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblPrompt, lblOrig, ebOrig, lblXlat, cbXlat, lblComment, ebComment})
         layout->addWidget(w);
     layout->addLayout(decisionButtons(this, btnOK, btnSkip, btnCancel));
     // OK only while a translation is chosen.
@@ -165,12 +167,9 @@ TTransactionResult ShowAddTranslationDlg(const QString& origStr, std::uint32_t o
     d.rbAdd->setFocus();
     const TModalResult r = ShowModalForm(&d);
     stringToReplace = d.cbReplace->currentText();
-    if (r == mrOk)
-        d.FTransResult = d.SelectedAction() == saReplace ? trReplace : trAdd;
-    else if (r == PolyxSkipResult)
-        d.FTransResult = trSkip;
-    else
-        d.FTransResult = trCancel;
+    if (r == mrOk) d.FTransResult = d.SelectedAction() == saReplace ? trReplace : trAdd;
+    else if (r == PolyxSkipResult) d.FTransResult = trSkip;
+    else d.FTransResult = trCancel;
     return d.FTransResult;
 }
 
@@ -200,12 +199,9 @@ TTransactionResult ShowGetTranslationDlg()
     const TModalResult r = ShowModalForm(&d);
     service->XlatStr = d.cbXlat->currentText();
     if (service->CommentEnabled) service->Comment = d.ebComment->text();
-    if (r == mrOk)
-        d.FTransResult = trOK;
-    else if (r == PolyxSkipResult)
-        d.FTransResult = trSkip;
-    else
-        d.FTransResult = trCancel;
+    if (r == mrOk) d.FTransResult = trOK;
+    else if (r == PolyxSkipResult) d.FTransResult = trSkip;
+    else d.FTransResult = trCancel;
     return d.FTransResult;
 }
 

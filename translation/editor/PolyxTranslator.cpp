@@ -11,9 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QLayout>
 #include <QListWidget>
+#include <QLocale>
 
 #include <memory>
 
@@ -109,10 +109,7 @@ void TPolyxBaseFileType::Edit(const QString& fileName)
     form->FormShow();
 }
 
-QString TPolyxBaseFileType::FormatItem(const QString& text, void*)
-{
-    return QStringLiteral("{%1}\r\n").arg(text);
-}
+QString TPolyxBaseFileType::FormatItem(const QString& text, void*) { return QStringLiteral("{%1}\r\n").arg(text); }
 
 void TPolyxBaseFileType::Idle(void* sender, bool& done)
 {

@@ -39,16 +39,12 @@ QStringList offeredFor(TResStatus status)
     switch (status) {
     case rsUnTranslated:
     case rsTranslated:
-    case rsHold:
-        return {n(rsUnTranslated), n(rsTranslated), n(rsDoNotTranslate), n(rsHold)};
+    case rsHold: return {n(rsUnTranslated), n(rsTranslated), n(rsDoNotTranslate), n(rsHold)};
     case rsAutoTranslated:
         return {n(rsUnTranslated), n(rsTranslated), n(rsDoNotTranslate), n(rsHold), n(rsAutoTranslated)};
-    case rsNewlyTranslated:
-        return {n(rsUnTranslated), n(rsTranslated), n(rsNewlyTranslated)};
-    case rsDoNotTranslate:
-        return {n(rsUnTranslated), n(rsDoNotTranslate), n(rsHold)};
-    default:
-        return {};
+    case rsNewlyTranslated: return {n(rsUnTranslated), n(rsTranslated), n(rsNewlyTranslated)};
+    case rsDoNotTranslate: return {n(rsUnTranslated), n(rsDoNotTranslate), n(rsHold)};
+    default: return {};
     }
 }
 
@@ -474,7 +470,8 @@ bool TPolyxTranslatorForm::StatusHasLookupValues()
         combo->clear();
         combo->addItems(values);
     }
-    if (values.size() >= 2 && combo) combo->setCurrentIndex(values.indexOf(FGrid->GetCells(FGrid->Col(), FGrid->Row())));
+    if (values.size() >= 2 && combo)
+        combo->setCurrentIndex(values.indexOf(FGrid->GetCells(FGrid->Col(), FGrid->Row())));
     return values.size() >= 2;
 }
 
@@ -655,11 +652,11 @@ void initialization()
     try {
         TRegistry reg;
         if (reg.OpenKeyReadOnly(PolyxBaseRegKey())) {
-            if (reg.ValueExists(QStringLiteral("RevertToOrig")) &&
-                reg.GetDataType(QStringLiteral("RevertToOrig")) == rdInteger)
+            if (reg.ValueExists(QStringLiteral("RevertToOrig"))
+                && reg.GetDataType(QStringLiteral("RevertToOrig")) == rdInteger)
                 PolyxRevertToOrig = reg.ReadInteger(QStringLiteral("RevertToOrig"));
-            if (reg.ValueExists(QStringLiteral("RevertToOrig_DontAskAgain")) &&
-                reg.GetDataType(QStringLiteral("RevertToOrig_DontAskAgain")) == rdInteger)
+            if (reg.ValueExists(QStringLiteral("RevertToOrig_DontAskAgain"))
+                && reg.GetDataType(QStringLiteral("RevertToOrig_DontAskAgain")) == rdInteger)
                 PolyxRevertToOrigDontAsk = reg.ReadBool(QStringLiteral("RevertToOrig_DontAskAgain"));
         }
     } catch (const std::exception&) {

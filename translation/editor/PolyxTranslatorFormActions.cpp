@@ -124,7 +124,8 @@ void TPolyxTranslatorForm::buildActions()
     // The form's own keys (the workspace passes them through the shortcut
     // registry as well); the edit controls keep their standard keys.
     for (TAction* a : d->actions) {
-        if (a->ShortCut() == 0 || (a->Category() == QLatin1String("Edit") && a->Name().startsWith(QLatin1String("EditC"))))
+        if (a->ShortCut() == 0
+            || (a->Category() == QLatin1String("Edit") && a->Name().startsWith(QLatin1String("EditC"))))
             continue;
         if (a->Name() == QLatin1String("EditPaste") || a->Name() == QLatin1String("SelectAll")) continue;
         auto* q = new QAction(this);
@@ -152,8 +153,8 @@ void TPolyxTranslatorForm::buildPopupMenu()
     item(FFilterMenu, QStringLiteral("&Toggle"), 0, [this](TComponent*) { ProcessToggleFilterClick(); });
     item(FFilterMenu, QStringLiteral("Show &None"), 0, [this](TComponent*) { ProcessShowNoneFilterClick(); });
     item(FFilterMenu, QStringLiteral("-"), 0, {});
-    FShowStringsItem =
-        item(FFilterMenu, QStringLiteral("Show Only &Strings"), 0, [this](TComponent*) { ProcessShowStringFilterClick(); });
+    FShowStringsItem = item(FFilterMenu, QStringLiteral("Show Only &Strings"), 0,
+                            [this](TComponent*) { ProcessShowStringFilterClick(); });
     item(FFilterMenu, QStringLiteral("-"), 0, {});
     FColumnMenu = item(m->Items(), QStringLiteral("&Columns"), 0, {});
     item(FColumnMenu, QStringLiteral("Show &All"), 0, [this](TComponent*) { ProcessShowAllColumnClick(); });
@@ -349,8 +350,8 @@ void TPolyxTranslatorForm::ActionListUpdate()
     bool toXlat = false;
     auto open = [this](int r) {
         TResStatus s;
-        return StatusToEnum(r, s) && (s == rsUnTranslated || s == rsUnused || s == rsHold || s == rsDoNotTranslate ||
-                                      s == rsEgged);
+        return StatusToEnum(r, s)
+               && (s == rsUnTranslated || s == rsUnused || s == rsHold || s == rsDoNotTranslate || s == rsEgged);
     };
     if (shown > 0) {
         if (range) {

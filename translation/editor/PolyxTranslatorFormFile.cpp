@@ -233,7 +233,8 @@ bool TPolyxTranslatorForm::SaveToFile()
     if (!FGrid->IsCurrCellOk()) return false;
     Save();
     FGrid->Saved();
-    if (GlobalParentTreeView) emit GlobalParentTreeView->currentItemChanged(nullptr, GlobalParentTreeView->currentItem());
+    if (GlobalParentTreeView)
+        emit GlobalParentTreeView->currentItemChanged(nullptr, GlobalParentTreeView->currentItem());
     FFileDate = DateOfFile(FFileName);
     ResetDirtyList();
     return true;
@@ -245,8 +246,7 @@ bool TPolyxTranslatorForm::CanQuit(bool isAppEnding)
     if (FForceQuit || !IsDirty()) return true;
     if (PolyxINTOptionProps && PolyxINTOptionProps->AutomaticSaveFiles.Value()) return SaveToFile();
     ModalDlgFlag = true;
-    const TModalResult r =
-        AskQuestion(sTranslationChanged, mtConfirmation, isAppEnding ? mbYesNo : mbYesNoCancel);
+    const TModalResult r = AskQuestion(sTranslationChanged, mtConfirmation, isAppEnding ? mbYesNo : mbYesNoCancel);
     ModalDlgFlag = false;
     if (r == mrYes) return SaveToFile();
     if (r == mrNo) {
@@ -263,8 +263,8 @@ bool TPolyxTranslatorForm::FormCloseQuery(bool appEnding, QTreeWidgetItem* treeN
     if (!canClose) return false;
     if (treeNode) {
         auto* info = reinterpret_cast<PNodeInfo>(treeNode->data(0, Qt::UserRole).value<quintptr>());
-        if (info && info->Path.compare(FFileName, Qt::CaseInsensitive) == 0 &&
-            (info->XCount != FFileStats.Translated || info->UnXCount != FFileStats.UnTranslated)) {
+        if (info && info->Path.compare(FFileName, Qt::CaseInsensitive) == 0
+            && (info->XCount != FFileStats.Translated || info->UnXCount != FFileStats.UnTranslated)) {
             const int dx = FFileStats.Translated - info->XCount;
             const int du = FFileStats.UnTranslated - info->UnXCount;
             info->XCount = FFileStats.Translated;

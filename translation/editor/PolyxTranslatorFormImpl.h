@@ -6,8 +6,8 @@
 #include "loom/QtMenus.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QHash>
+#include <QPointer>
 
 struct TPolyxTranslatorForm::Impl {
     // The fixed items of the filter and column menus.
@@ -25,9 +25,11 @@ inline const QString sLoading = QStringLiteral("Loading: %1");
 inline const QString sOriginalCaption = QStringLiteral("%1 (original)");
 inline const QString sTranslatedCaption = QStringLiteral("%1 (translated)");
 inline const QString sPreviousCaption = QStringLiteral("Previous %1");
-inline const QString sRevertQuestion = QStringLiteral("Do you want the current translation to revert to its original value?");
+inline const QString sRevertQuestion =
+    QStringLiteral("Do you want the current translation to revert to its original value?");
 inline const QString sTranslationChanged = QStringLiteral("Translation has changed. Save?");
-inline const QString sStatusLookupError = QStringLiteral("TPolyxTranslatorForm.StatusHasLookupValues: StatusToEnum(%1)");
+inline const QString sStatusLookupError =
+    QStringLiteral("TPolyxTranslatorForm.StatusHasLookupValues: StatusToEnum(%1)");
 
 QStringList offeredFor(TResStatus status);
 QString dateText(TDateTime dt);

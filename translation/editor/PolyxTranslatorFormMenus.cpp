@@ -49,8 +49,8 @@ void TPolyxTranslatorForm::InitFilters()
 {
     PolyxClearMenuItems(FFilterMenu, d->filterFixed);
     FFilterMenu->Tag = d->filterFixed;
-    static const char* const captions[] = {"Show Untranslated", "Show Translated", "Show Auto Translated",
-                                           "Show Unused", "Show Newly Translated", "Show Hold",
+    static const char* const captions[] = {"Show Untranslated",   "Show Translated",       "Show Auto Translated",
+                                           "Show Unused",         "Show Newly Translated", "Show Hold",
                                            "Show Don't Translate"};
     for (int s = 0; s < 7; ++s) AddFilter(QString::fromUtf8(captions[s]), true, s);
     if (IsTranslatorMode()) AddFilter(QStringLiteral("Show Egged"), true, rsEgged);
@@ -58,9 +58,9 @@ void TPolyxTranslatorForm::InitFilters()
 
 void TPolyxTranslatorForm::AddFilter(const QString& caption, bool checked, int status)
 {
-    PolyxNewMenuItem(FPopupMenu, FFilterMenu, caption, false, status, QString(), hcPolyxActionPopupMenu,
-                     [this](TComponent* sender) { ProcessFilterClick(static_cast<TMenuItem*>(sender)); }, true,
-                     checked, 0);
+    PolyxNewMenuItem(
+        FPopupMenu, FFilterMenu, caption, false, status, QString(), hcPolyxActionPopupMenu,
+        [this](TComponent* sender) { ProcessFilterClick(static_cast<TMenuItem*>(sender)); }, true, checked, 0);
 }
 
 int TPolyxTranslatorForm::GetFilteredRows() const { return FFilterMenu ? FFilterMenu->Count() : -1; }
@@ -102,8 +102,7 @@ void TPolyxTranslatorForm::PolyxGridProcessFilters(void* sender, int, bool)
         const TResStatus s = item->GetStatus();
         if (s == rsTranslated || s == rsAutoTranslated || s == rsNewlyTranslated || s == rsDoNotTranslate)
             ++FFileStats.Translated;
-        else if (s == rsUnTranslated || s == rsHold)
-            ++FFileStats.UnTranslated;
+        else if (s == rsUnTranslated || s == rsHold) ++FFileStats.UnTranslated;
         bool show = shown.contains(s);
         if (show && onlyStrings)
             show = idlePass ? FGrid->GetShowRow(r) : (FMgr && FMgr->IsStringType(m->GetMgrIndex(r)));
@@ -247,8 +246,8 @@ bool TPolyxTranslatorForm::rowHasStringLiteral(int row) const
     for (int i = 0; i < FEditMenu->Count(); ++i) {
         const QString value = FGrid->GetCells(FEditMenu->Items(i)->Tag, row);
         QString unused;
-        bool isString = IsValidString(value, QLatin1Char('\''), false, false, unused).isEmpty() ||
-                        IsValidString(value, QLatin1Char('"'), true, false, unused).isEmpty();
+        bool isString = IsValidString(value, QLatin1Char('\''), false, false, unused).isEmpty()
+                        || IsValidString(value, QLatin1Char('"'), true, false, unused).isEmpty();
         if (OnIsString) OnIsString(const_cast<TPolyxTranslatorForm*>(this), value, isString);
         if (isString) return true;
     }
@@ -262,9 +261,10 @@ void TPolyxTranslatorForm::PolyxGridPopupMenuPopup()
     FColumnMenu->SetEnabled(FGrid->ColCount() > 1);
     if (FColumnMenu->Enabled())
         for (int c = 1; c < FGrid->ColCount(); ++c)
-            PolyxNewMenuItem(FPopupMenu, FColumnMenu, FGrid->Model()->GetCells(c, 0), false, c, QString(), hc,
-                             [this](TComponent* s) { ProcessColumnClick(static_cast<TMenuItem*>(s)); }, true,
-                             FGrid->GetShowCol(c), 0);
+            PolyxNewMenuItem(
+                FPopupMenu, FColumnMenu, FGrid->Model()->GetCells(c, 0), false, c, QString(), hc,
+                [this](TComponent* s) { ProcessColumnClick(static_cast<TMenuItem*>(s)); }, true, FGrid->GetShowCol(c),
+                0);
     UpdateShowAllMenuItem(FColumnMenu);
 
     FFilterMenu->SetEnabled(FMgr && FGrid->HasData);
@@ -272,8 +272,9 @@ void TPolyxTranslatorForm::PolyxGridPopupMenuPopup()
 
     FFontMenu->Clear();
     auto fontItem = [&](const QString& caption, int tag) {
-        PolyxNewMenuItem(FPopupMenu, FFontMenu, caption, false, tag, QString(), hc,
-                         [this](TComponent* s) { ProcessFontClick(static_cast<TMenuItem*>(s)); }, true, false, 0);
+        PolyxNewMenuItem(
+            FPopupMenu, FFontMenu, caption, false, tag, QString(), hc,
+            [this](TComponent* s) { ProcessFontClick(static_cast<TMenuItem*>(s)); }, true, false, 0);
     };
     fontItem(LCIDToLangName(FGrid->Model()->OrigLCID()), int(FGrid->Model()->OrigLCID()));
     fontItem(LCIDToLangName(FGrid->Model()->XlatLCID()), int(FGrid->Model()->XlatLCID()));
@@ -331,9 +332,9 @@ void TPolyxTranslatorForm::PolyxGridEditMenuPoping()
         } else {
             enabled = FGrid->Row() >= 1 && FGrid->GetShowRow(FGrid->Row()) && FGrid->HasData;
         }
-        PolyxNewMenuItem(FPopupMenu, FEditMenu, def->MenuCaption(), false, c, QString(), hcPolyxActionPopupMenu,
-                         [this](TComponent* s) { PolyxGridEditMenuClick(static_cast<TMenuItem*>(s)); }, enabled, false,
-                         0);
+        PolyxNewMenuItem(
+            FPopupMenu, FEditMenu, def->MenuCaption(), false, c, QString(), hcPolyxActionPopupMenu,
+            [this](TComponent* s) { PolyxGridEditMenuClick(static_cast<TMenuItem*>(s)); }, enabled, false, 0);
     }
     FEditMenu->SetEnabled(FMgr && FGrid->HasData && FEditMenu->Count() > 0);
 }
@@ -353,8 +354,9 @@ void TPolyxTranslatorForm::PolyxGridEditMenuClick(TMenuItem* menuItem)
         rows.push_back(FGrid->Row());
     }
     if (rows.empty()) return;
-    QStringList values = rows.size() == 1 ? offeredStatuses(rows.front())
-                                          : QStringList{StatusDisplayName(rsUnTranslated), StatusDisplayName(rsTranslated)};
+    QStringList values = rows.size() == 1
+                             ? offeredStatuses(rows.front())
+                             : QStringList{StatusDisplayName(rsUnTranslated), StatusDisplayName(rsTranslated)};
     values.sort();
     values.removeDuplicates();
     const bool statusCol = col == FGrid->StatusCol;
@@ -504,8 +506,8 @@ void TPolyxTranslatorForm::ProcessFontClick(TMenuItem* item)
 {
     const int tag = item->Tag;
     TFont* current = tag > 0 && PolyxGridFonts ? PolyxGridFonts->GetFont(std::uint32_t(tag))
-                     : tag == -4             ? PolyxGridCommentFont
-                                             : PolyxGridDefaultFont;
+                     : tag == -4               ? PolyxGridCommentFont
+                                               : PolyxGridDefaultFont;
     QFontDialog dialog(current ? current->ToQFont() : font(), this);
     dialog.setWindowTitle(QStringLiteral("Font"));
     if (ShowModalForm(&dialog) != mrOk) return;
@@ -513,8 +515,8 @@ void TPolyxTranslatorForm::ProcessFontClick(TMenuItem* item)
     TFont value = current ? *current : TFont();
     value.Name = chosen.family();
     if (chosen.pointSize() > 0) value.Size = chosen.pointSize();
-    value.Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u) |
-                  (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
+    value.Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u)
+                  | (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
     if (tag > 0 && PolyxGridFonts) {
         PolyxGridFonts->Add(std::uint32_t(tag))->Assign(value);
         PolyxGridFonts->Save(std::uint32_t(tag));

@@ -73,10 +73,8 @@ TWaitCursor::TWaitCursor(bool createWaitWindow)
     button_->setGeometry(scaled(148), scaled(65), scaled(100), button_->sizeHint().height());
     button_->hide();
     QObject::connect(button_, &QPushButton::clicked, form_, [this] {
-        if (button_->text() == QStringLiteral("Stop"))
-            cancelled_ = true;
-        else
-            done_ = true;
+        if (button_->text() == QStringLiteral("Stop")) cancelled_ = true;
+        else done_ = true;
     });
     const int labelHeight = QFontMetrics(form_->font()).height();
     auto* curr = new QLabel(form_);

@@ -35,8 +35,7 @@ namespace {
 // A workspace tree node that owns its node record.
 class TPolyxWorkspaceNode : public QTreeWidgetItem {
 public:
-    explicit TPolyxWorkspaceNode(const QString& caption)
-        : QTreeWidgetItem(QStringList{caption})
+    explicit TPolyxWorkspaceNode(const QString& caption) : QTreeWidgetItem(QStringList{caption})
     {
         setData(0, Qt::UserRole, QVariant::fromValue(quintptr(&info)));
     }
@@ -246,8 +245,7 @@ void TPolyxWorkspace::BuildTree()
     FCounter = 0;
     LastBuildShowedProgress = amount > 50;
     std::unique_ptr<TWaitCursor> progress = std::make_unique<TWaitCursor>(LastBuildShowedProgress);
-    if (LastBuildShowedProgress)
-        progress->ProgressBar(0, amount, 0, true, true, QStringLiteral("Processing:"), 333);
+    if (LastBuildShowedProgress) progress->ProgressBar(0, amount, 0, true, true, QStringLiteral("Processing:"), 333);
     QStringList badStats;
     const bool hideEmpty = PolyxINTOptionProps && PolyxINTOptionProps->HideEmptyItems.Value();
     ClearTree();
@@ -281,7 +279,8 @@ void TPolyxWorkspace::BuildTree()
                             PPolyxBitmap b = type->GetKindBitmap(0);
                             setNodeImage(kindNode, b ? b->Index : -1, ilTreeView.get());
                         }
-                        const QString notes = updater ? updater->GetXlatFileName(source, xlatDir, dir, nullptr) : QString();
+                        const QString notes =
+                            updater ? updater->GetXlatFileName(source, xlatDir, dir, nullptr) : QString();
                         ++FCounter;
                         progress->SetProgress(FCounter);
                         if (progress->Cancelled()) break;
@@ -344,9 +343,10 @@ void TPolyxWorkspace::SetOneIcon(QTreeWidgetItem* item)
     IPtr<IPolyxFileType> type = info->TypeId ? Supports<IPolyxFileType>(info->TypeId) : IPtr<IPolyxFileType>();
     switch (Level(item)) {
     case wlLanguage:
-        setNodeImage(item, alt && PolyxFileTypes && PolyxFileTypes->GlobeUntranslated().Index >= 0
-                               ? PolyxFileTypes->GlobeUntranslated().Index
-                               : 0,
+        setNodeImage(item,
+                     alt && PolyxFileTypes && PolyxFileTypes->GlobeUntranslated().Index >= 0
+                         ? PolyxFileTypes->GlobeUntranslated().Index
+                         : 0,
                      ilTreeView.get());
         break;
     case wlKind:
@@ -387,8 +387,7 @@ void TPolyxWorkspace::ShowThisForm(QWidget* form)
         FCurrForm = form;
         FMain->SetCurrForm(form);
         for (int i = 0; PolyxFileTypes && i < PolyxFileTypes->Count(); ++i)
-            if (QWidget* editor = static_cast<QWidget*>(PolyxFileTypes->GetPolyxFileType(i)->GetForm()))
-                editor->hide();
+            if (QWidget* editor = static_cast<QWidget*>(PolyxFileTypes->GetPolyxFileType(i)->GetForm())) editor->hide();
     }
     if (form) {
         form->resize(pnlWorkspace->size());

@@ -116,8 +116,8 @@ bool TPolyxWorkspace::ProjectRunUpdatersExecute(bool batch)
                 for (int fi = 0; fi < files.Count(); ++fi) {
                     const QString kind = files.Get2(fi);
                     const QString name = files.GetResName(fi);
-                    const bool mine = kind == type->GetName() ||
-                                      (PolyxFileTypes->IndexOf(kind) < 0 && runHasExt(type->GetExts(), name));
+                    const bool mine = kind == type->GetName()
+                                      || (PolyxFileTypes->IndexOf(kind) < 0 && runHasExt(type->GetExts(), name));
                     if (mine) list.Add(AbsoluteFileName(dir, dir, name));
                 }
                 if (const IPtr<IPolyxTranslatorUpdater> updater = type->GetUpdater())
@@ -153,13 +153,13 @@ void TPolyxWorkspace::listKind(QTreeWidgetItem* kind, TListEventType eventType, 
     QStringList files;
     for (int i = 0; i < kind->childCount(); ++i)
         if (PNodeInfo f = PolyxNodeInfo(kind->child(i))) files << f->Path;
-    Supports<IPolyxFileType>(info->TypeId)
-        ->List(eventType, files, &request,
-               [this](const QString& m, void* d) { return ProcessListRequestCallBackFunc(m, d); });
+    Supports<IPolyxFileType>(info->TypeId)->List(eventType, files, &request, [this](const QString& m, void* d) {
+        return ProcessListRequestCallBackFunc(m, d);
+    });
 }
 
-bool TPolyxWorkspace::ProcessListRequest(const QString& confirmation, const QString& completion,
-                                         const QString& caption, TListEventType eventType, void* parameter, bool batch)
+bool TPolyxWorkspace::ProcessListRequest(const QString& confirmation, const QString& completion, const QString& caption,
+                                         TListEventType eventType, void* parameter, bool batch)
 {
     QTreeWidgetItem* node = tvWorkspace->currentItem();
     if (!node || node == FPlaceholder) return false;
@@ -176,7 +176,8 @@ bool TPolyxWorkspace::ProcessListRequest(const QString& confirmation, const QStr
         ~ClearProgress() { self->FProgress = nullptr; }
     } clearProgress{this};
     auto visitLanguage = [&](QTreeWidgetItem* lang) {
-        for (int k = 0; k < lang->childCount() && !progress.Cancelled(); ++k) listKind(lang->child(k), eventType, request);
+        for (int k = 0; k < lang->childCount() && !progress.Cancelled(); ++k)
+            listKind(lang->child(k), eventType, request);
     };
     switch (Level(node)) {
     case wlProject:
@@ -242,8 +243,8 @@ void TPolyxWorkspace::AddToRepositoryExecute()
             if (repository) repository->EndUpdate();
         }
     } endUpdate{repository};
-    ProcessListRequest(QStringLiteral("Add strings to repository?"), QString(), QStringLiteral("Adding to repository..."),
-                       leAddToRepository, &data, false);
+    ProcessListRequest(QStringLiteral("Add strings to repository?"), QString(),
+                       QStringLiteral("Adding to repository..."), leAddToRepository, &data, false);
 }
 
 void TPolyxWorkspace::GetFromRepositoryExecute()

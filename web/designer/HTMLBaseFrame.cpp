@@ -10,9 +10,9 @@
 #include "webpagedesigner/HTMLUtil.h"
 #include "webpagedesigner/HTMLViewFrm.h"
 
-#include "hostdesign/IDERegistry.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/ProjectServer.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
@@ -22,12 +22,12 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QtEndian>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QtEndian>
 
 #include <algorithm>
 #include <utility>
@@ -191,7 +191,8 @@ THTMLBaseFrameWindow::~THTMLBaseFrameWindow()
 void THTMLBaseFrameWindow::listenToEditorOptions(bool Listen)
 {
     if (Listen && !FOptionsChangedCookie)
-        FOptionsChangedCookie = TEnvironmentOptions::ChangeEvent().Add([this](TComponent* Sender) { EditorOptionsChanged(Sender); });
+        FOptionsChangedCookie =
+            TEnvironmentOptions::ChangeEvent().Add([this](TComponent* Sender) { EditorOptionsChanged(Sender); });
     else if (!Listen && FOptionsChangedCookie) {
         TEnvironmentOptions::ChangeEvent().Remove(FOptionsChangedCookie);
         FOptionsChangedCookie = 0;
@@ -546,7 +547,8 @@ void THTMLBaseFrameWindow::dropFrameSinks()
 
 // ---- the write-back road ----
 
-QByteArray THTMLBaseFrameWindow::ReadHTMLFromCodeEditor(const IPtr<IInterface>& Context, int Offset, bool ReadOffsetText)
+QByteArray THTMLBaseFrameWindow::ReadHTMLFromCodeEditor(const IPtr<IInterface>& Context, int Offset,
+                                                        bool ReadOffsetText)
 {
     const IPtr<IHtmUpdater> updater = Supports<IHtmUpdater>(Context);
     const IPtr<IOTAEditReader> reader = updater ? updater->CreateReader() : nullptr;
@@ -559,8 +561,8 @@ QByteArray THTMLBaseFrameWindow::ReadHTMLFromCodeEditor(const IPtr<IInterface>& 
     return out;
 }
 
-QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, bool AsFragment, const QByteArray& Prefix,
-                                                      int& CaretPos)
+QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, bool AsFragment,
+                                                      const QByteArray& Prefix, int& CaretPos)
 {
     return Prefix + FormattedBrowserText(FileName, AsFragment, CaretPos);
 }
@@ -578,7 +580,8 @@ QByteArray THTMLBaseFrameWindow::FormattedBrowserText(const QString& FileName, b
         TMarkupServices services(FWebBrowserEx1);
         bool marked = false;
         doc->replay([&] {
-            marked = kx::web::Succeeded(services.ParseStringOnly(kCaretMarker)) && kx::web::Succeeded(services.MoveInsertToCaret()) && kx::web::Succeeded(services.Copy());
+            marked = kx::web::Succeeded(services.ParseStringOnly(kCaretMarker))
+                     && kx::web::Succeeded(services.MoveInsertToCaret()) && kx::web::Succeeded(services.Copy());
         });
         if (!marked) throw Exception(QStringLiteral("No caret to mark"));
         html = withTitleAttributes(GetBrowserHTML(AsFragment), doc);

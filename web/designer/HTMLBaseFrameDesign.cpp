@@ -17,9 +17,9 @@
 #include "DesignerOleErrors.h"
 #include "DesignerUndoUnit.h"
 
-#include "hostdesign/IDERegistry.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorSubViews.h"
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/ToolPalette.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
@@ -141,7 +141,10 @@ struct THTMLBaseFrameWindow::Access : public TInterfacedObject,
     int NextZIndex() override { return F->NextZIndex(); }
 };
 
-IPtr<IHTMLEditorDropAccess> THTMLBaseFrameWindow::DropAccess() const { return Supports<IHTMLEditorDropAccess>(FAccess); }
+IPtr<IHTMLEditorDropAccess> THTMLBaseFrameWindow::DropAccess() const
+{
+    return Supports<IHTMLEditorDropAccess>(FAccess);
+}
 
 void THTMLBaseFrameWindow::CreatePaletteDropTarget()
 {
@@ -169,13 +172,17 @@ void THTMLBaseFrameWindow::wireDesignEvents()
     b->OnCommandStateChange = [this](TWebBrowserEx*) {
         // The updater keeps the states of its commands as the control
         // reports them.
-        if (HTMLDesignerCommands()->WebBrowser() == FWebBrowserEx1) HTMLDesignerCommands()->CommandUpdater()->UpdateCommands();
+        if (HTMLDesignerCommands()->WebBrowser() == FWebBrowserEx1)
+            HTMLDesignerCommands()->CommandUpdater()->UpdateCommands();
         UpdateFont();
         UpdateBlockFmts();
     };
-    b->OnControlEvent = [this](TWebBrowserEx*, int id, THTMLElement* e, bool& proceed) { OnControlEvent(id, e, proceed); };
+    b->OnControlEvent = [this](TWebBrowserEx*, int id, THTMLElement* e, bool& proceed) {
+        OnControlEvent(id, e, proceed);
+    };
     b->OnBeforeNavigate2 = [this](TWebBrowserEx*, const QString& url, bool& cancel) { OnBeforeNavigate2(url, cancel); };
-    b->OnResolveNamespace = [this](TWebBrowserEx*, const QString& prefix, const QStringList& tags, TElementNamespace& ns) {
+    b->OnResolveNamespace = [this](TWebBrowserEx*, const QString& prefix, const QStringList& tags,
+                                   TElementNamespace& ns) {
         for (const QString& tag : tags) {
             QStringList registered;
             ResolveNamespaceTag(prefix, tag, registered, QString());
@@ -190,7 +197,8 @@ void THTMLBaseFrameWindow::wireDesignEvents()
     b->SetDropTarget(OnGetDropTarget(FBrowserOwnDropTarget));
 }
 
-std::shared_ptr<TBrowserDropTarget> THTMLBaseFrameWindow::OnGetDropTarget(std::shared_ptr<TBrowserDropTarget> BrowserTarget)
+std::shared_ptr<TBrowserDropTarget>
+THTMLBaseFrameWindow::OnGetDropTarget(std::shared_ptr<TBrowserDropTarget> BrowserTarget)
 {
     return std::make_shared<TBrowserDropAdapter>(
         FWebBrowserEx1, std::make_unique<THTMLEditorDropTarget>(DropAccess(), std::move(BrowserTarget)));
@@ -228,7 +236,8 @@ void THTMLBaseFrameWindow::releaseDesignCommands()
     updater->OnFilterCommand = nullptr;
     updater->OnAfterCommand = [commands](TWebBrowserCommandUpdater*, int) { commands->StartSelectionTimer(); };
     for (const char* name : {"WebBrowserBringToFront1", "WebBrowserSendToBack1"})
-        if (auto* a = dynamic_cast<TWebBrowserZOrderAction*>(commands->Action(QString::fromLatin1(name)))) a->OnGetNextZIndex = nullptr;
+        if (auto* a = dynamic_cast<TWebBrowserZOrderAction*>(commands->Action(QString::fromLatin1(name))))
+            a->OnGetNextZIndex = nullptr;
     THTMLDragDropDesigner* dd = commands->DragDropDesigner();
     dd->OnDragEnter = nullptr;
     dd->OnDragOver = nullptr;
@@ -245,8 +254,8 @@ void THTMLBaseFrameWindow::ActivateDesigner()
     if (!commands->WebBrowser() || !FIsValidHTML) {
         view->SetTagEditorReadOnly(true);
         if (FTagEditorPanel) FTagEditorPanel->SetReadOnly(true);
-        commands->ShowGrid(FWebBrowserEx1, [this](TCustomBodyGridBehavior* g, QString& text, bool& doDefault, int& style,
-                                                  TColor& color) {
+        commands->ShowGrid(FWebBrowserEx1, [this](TCustomBodyGridBehavior* g, QString& text, bool& doDefault,
+                                                  int& style, TColor& color) {
             unsigned c = unsigned(color);
             GetDesignMessageInfo(g, text, c, style, doDefault);
             color = TColor(c);
@@ -286,18 +295,23 @@ void THTMLBaseFrameWindow::ActivateDesigner()
     gActivatedFrame = this;
     TWebBrowserCommandUpdater* updater = commands->CommandUpdater();
     updater->RegisterCommand(IDM_ABSOLUTE_POSITION);
-    updater->OnSaveState = [this](TWebBrowserCommandUpdater* u, int c, unsigned s) { CommandUpdaterSaveActionState(u, c, s); };
+    updater->OnSaveState = [this](TWebBrowserCommandUpdater* u, int c, unsigned s) {
+        CommandUpdaterSaveActionState(u, c, s);
+    };
     updater->OnGetState = [this](TWebBrowserCommandUpdater* u, int c, unsigned& s, bool& h) {
         CommandUpdaterGetActionState(u, c, s, h);
     };
     updater->OnElementPropertiesChanged = [this](TWebBrowserCommandUpdater* u, THTMLElement* e) {
         CommandUpdaterElementPropertiesChanged(u, e);
     };
-    updater->OnFilterCommand = [this](TWebBrowserCommandUpdater* u, int c, unsigned& s) { CommandUpdaterFilterCommandState(u, c, s); };
+    updater->OnFilterCommand = [this](TWebBrowserCommandUpdater* u, int c, unsigned& s) {
+        CommandUpdaterFilterCommandState(u, c, s);
+    };
     updater->OnAfterCommand = [this](TWebBrowserCommandUpdater* u, int c) { CommandUpdateAfterExecuteCommand(u, c); };
 }
 
-void THTMLBaseFrameWindow::GetDesignMessageInfo(void* Behavior, QString& Text, unsigned& Color, int& Style, bool& DoDefault)
+void THTMLBaseFrameWindow::GetDesignMessageInfo(void* Behavior, QString& Text, unsigned& Color, int& Style,
+                                                bool& DoDefault)
 {
     // The grid draws as for a whole page.
     if (auto* grid = static_cast<TCustomBodyGridBehavior*>(Behavior)) grid->IsContentPage = false;
@@ -318,11 +332,13 @@ void THTMLBaseFrameWindow::CommandUpdaterSaveActionState(TWebBrowserCommandUpdat
     FHaveAbsolutePositionEnabled = true;
 }
 
-void THTMLBaseFrameWindow::CommandUpdaterGetActionState(TWebBrowserCommandUpdater*, int Command, unsigned& State, bool& Handled)
+void THTMLBaseFrameWindow::CommandUpdaterGetActionState(TWebBrowserCommandUpdater*, int Command, unsigned& State,
+                                                        bool& Handled)
 {
     if (Command != IDM_ABSOLUTE_POSITION || !FHaveAbsolutePositionEnabled) return;
     // The enabled state from the cache, the others from the control.
-    State = (FWebBrowserEx1->QueryStatus(Command) & ~unsigned(OLECMDF_ENABLED)) | (FAbsolutePositionEnabled ? OLECMDF_ENABLED : 0);
+    State = (FWebBrowserEx1->QueryStatus(Command) & ~unsigned(OLECMDF_ENABLED))
+            | (FAbsolutePositionEnabled ? OLECMDF_ENABLED : 0);
     Handled = true;
 }
 
@@ -356,7 +372,8 @@ void THTMLBaseFrameWindow::CommandUpdateAfterExecuteCommand(TWebBrowserCommandUp
             // Taken out of absolute positioning: a grid container becomes
             // relative so its children keep their places.
             bool grid = false;
-            if (IsDropContainer(e, grid) && s.position().compare(u"absolute"_s, Qt::CaseInsensitive) < 0 && HasGridPositioning(e)) {
+            if (IsDropContainer(e, grid) && s.position().compare(u"absolute"_s, Qt::CaseInsensitive) < 0
+                && HasGridPositioning(e)) {
                 s.setPosition(u"relative"_s);
                 s.setTop(QString());
                 s.setLeft(QString());
@@ -431,7 +448,8 @@ bool THTMLBaseFrameWindow::moveOrSizeSelection(int Key, Qt::KeyboardModifiers Mo
     const bool horizontal = Key == Qt::Key_Left || Key == Qt::Key_Right;
     int step = 1;
     if (mods == (Qt::ShiftModifier | Qt::ControlModifier))
-        step = horizontal ? designerOptions().DesignerOptGridSizeX.Value() : designerOptions().DesignerOptGridSizeY.Value();
+        step = horizontal ? designerOptions().DesignerOptGridSizeX.Value()
+                          : designerOptions().DesignerOptGridSizeY.Value();
     const int sign = Key == Qt::Key_Left || Key == Qt::Key_Up ? -1 : 1;
     const bool resize = mods == Qt::ShiftModifier;
     const auto range = b->SelectionControls();
@@ -545,7 +563,8 @@ void THTMLBaseFrameWindow::OnSelectionChange()
     FHaveAbsolutePositionEnabled = false;
     THTMLDesignerCommands* commands = HTMLDesignerCommands();
     QWidget* focus = QApplication::focusWidget();
-    if (focus && FWebBrowserEx1->Widget() && FWebBrowserEx1->Widget()->isAncestorOf(focus)) commands->StopSelectionTimer();
+    if (focus && FWebBrowserEx1->Widget() && FWebBrowserEx1->Widget()->isAncestorOf(focus))
+        commands->StopSelectionTimer();
     if (commands->WebBrowser() == FWebBrowserEx1) commands->StartSelectionTimer();
     HideEditFocusRect();
     const TCurrentElementType type = FWebBrowserEx1->GetCurrentElementType();
@@ -574,7 +593,8 @@ void THTMLBaseFrameWindow::OnChange()
 
 void THTMLBaseFrameWindow::OnEnter()
 {
-    if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices()) palette->SetPaletteState(u"HTMLDesignerActive"_s, true);
+    if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
+        palette->SetPaletteState(u"HTMLDesignerActive"_s, true);
     HTMLDesignerCommands()->UpdateHTMLPalette();
 }
 
@@ -618,9 +638,15 @@ void THTMLBaseFrameWindow::OnControlEvent(int EventId, THTMLElement* Element, bo
 
 void THTMLBaseFrameWindow::BeginOleDrag(int X, int Y) { ::BeginOleDrag(FWebBrowserEx1, X, Y, DropAccess()); }
 
-void THTMLBaseFrameWindow::DisplayFocusRect(THTMLElement* Element) { HTMLDesignerCommands()->DisplayFocusRect(Element); }
+void THTMLBaseFrameWindow::DisplayFocusRect(THTMLElement* Element)
+{
+    HTMLDesignerCommands()->DisplayFocusRect(Element);
+}
 void THTMLBaseFrameWindow::HideFocusRect() { HTMLDesignerCommands()->HideFocusRect(); }
-void THTMLBaseFrameWindow::DisplayEditFocusRect(THTMLElement* Element) { HTMLDesignerCommands()->DisplayEditFocusRect(Element); }
+void THTMLBaseFrameWindow::DisplayEditFocusRect(THTMLElement* Element)
+{
+    HTMLDesignerCommands()->DisplayEditFocusRect(Element);
+}
 void THTMLBaseFrameWindow::HideEditFocusRect() { HTMLDesignerCommands()->HideEditFocusRect(); }
 
 int THTMLBaseFrameWindow::SnapLeft(int X)
@@ -653,7 +679,9 @@ void THTMLBaseFrameWindow::InitializeDocumentEditingOptions(const std::shared_pt
         return;
     }
     if (Options & (1u << doced_CanShowBorders))
-        if (InitializingBorders() || (HTMLDesignerCommands()->CommandUpdater()->CommandState(IDM_SHOWZEROBORDERATDESIGNTIME) & OLECMDF_SUPPORTED))
+        if (InitializingBorders()
+            || (HTMLDesignerCommands()->CommandUpdater()->CommandState(IDM_SHOWZEROBORDERATDESIGNTIME)
+                & OLECMDF_SUPPORTED))
             send(IDM_SHOWZEROBORDERATDESIGNTIME, true);
     if (Options & (1u << doced_CanShowGlyphs)) HTMLDesignerCommands()->ShowGlyphs(b);
     if (Options & (1u << doced_IsContainer)) {
@@ -691,14 +719,15 @@ void THTMLBaseFrameWindow::ExecutePaletteItem(const IPtr<IOTABasePaletteItem>& I
         if (FHTMLInsertControl) FHTMLInsertControl->InsertControl(true, snippet->GetSnippletText(), false);
 }
 
-bool THTMLBaseFrameWindow::InsertCustomItem(bool DoIt, const IPtr<IHTMLEditorDropCustomItem>& Item, THTMLElement* Element,
-                                            int X, int Y, bool& NotSnippet)
+bool THTMLBaseFrameWindow::InsertCustomItem(bool DoIt, const IPtr<IHTMLEditorDropCustomItem>& Item,
+                                            THTMLElement* Element, int X, int Y, bool& NotSnippet)
 {
     const IPtr<ISelectedToolCustomItem> selected = Supports<ISelectedToolCustomItem>(Item);
     const IPtr<IOTABasePaletteItem> tool = selected ? selected->GetSelectedTool() : nullptr;
     if (const IPtr<ISnippletItem> snippet = Supports<ISnippletItem>(tool)) {
         NotSnippet = false;
-        return FHTMLInsertControl && FHTMLInsertControl->InsertControlAt(DoIt, snippet->GetSnippletText(), Element, X, Y);
+        return FHTMLInsertControl
+               && FHTMLInsertControl->InsertControlAt(DoIt, snippet->GetSnippletText(), Element, X, Y);
     }
     NotSnippet = true;
     if (DoIt) return false;

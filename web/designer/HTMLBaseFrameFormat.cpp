@@ -38,7 +38,8 @@ TComboBoxEx* hostCombo(const QString& Name)
     for (const QString& bar : kx::toolBarNames())
         if (TToolBar* b = kx::HostToolBar(bar))
             for (int i = 0; i < b->ButtonCount(); ++i)
-                if (auto* box = dynamic_cast<TComboBoxEx*>(b->Buttons(i)->Control()); box && box->Name() == Name) return box;
+                if (auto* box = dynamic_cast<TComboBoxEx*>(b->Buttons(i)->Control()); box && box->Name() == Name)
+                    return box;
     return nullptr;
 }
 

@@ -68,7 +68,9 @@ void THTMLBaseFrameWindow::OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& El
     const IPtr<IOTAMLTag> tag = Supports<IOTAMLTag>(Element);
     if (!tag) return;
     const QString name = tag->GetName();
-    if (!FBodyORFramesetTagFound && (name.compare(QLatin1String("BODY"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("FRAMESET"), Qt::CaseInsensitive) == 0))
+    if (!FBodyORFramesetTagFound
+        && (name.compare(QLatin1String("BODY"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("FRAMESET"), Qt::CaseInsensitive) == 0))
         FBodyORFramesetTagFound = true;
     if (!FHTMLTagFound && name.compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0) {
         FHTMLTagFound = true;

@@ -16,8 +16,8 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/HintwiseLoop.h"
-#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ToolPalette.h"
+#include "hostdesign/ToolsAPI.h"
 #include "webbrowser/BrowserActions.h"
 #include "webbrowser/EditDesigners.h"
 #include "webbrowser/WebBrowserEx.h"
@@ -105,7 +105,8 @@ void THTMLDesignerCommands::browserChanged()
     if (!b) Action(u"HTMLInsertUserControlAction"_s)->OnExecute = nullptr;
     UpdateHTMLPalette();
     // The tool bars and their combos follow the actions.
-    for (TAction* a : {Action(u"WebBrowserBold1"_s), Action(u"FontNameAction"_s), Action(u"FontSizeAction"_s), Action(u"BlockFormatsAction"_s)})
+    for (TAction* a : {Action(u"WebBrowserBold1"_s), Action(u"FontNameAction"_s), Action(u"FontSizeAction"_s),
+                       Action(u"BlockFormatsAction"_s)})
         a->Update();
 }
 
@@ -122,8 +123,8 @@ void THTMLDesignerCommands::insertRuleUpdate(TAction* A)
 {
     TWebBrowserEx* b = WebBrowser();
     const bool frames = b && !b->Frames().empty();
-    A->SetEnabled(b && b->Document()->body() && !b->Document()->body()->isFrameSet() && !frames && !b->UserMode() &&
-                  CanInsertControlAtCurrentPosition(b));
+    A->SetEnabled(b && b->Document()->body() && !b->Document()->body()->isFrameSet() && !frames && !b->UserMode()
+                  && CanInsertControlAtCurrentPosition(b));
 }
 
 void THTMLDesignerCommands::gridRuleUpdate(TAction* A)
@@ -218,7 +219,8 @@ void THTMLDesignerCommands::ShowGrid(bool AShow)
         grid->GridSizeX = designerOptions().DesignerOptGridSizeX.Value();
         grid->GridSizeY = designerOptions().DesignerOptGridSizeY.Value();
         grid->ShowGrid = true;
-        grid->OnGetDesignMessageInfo = [this](TCustomBodyGridBehavior* g, QString& text, bool& doDefault, int& style, TColor& color) {
+        grid->OnGetDesignMessageInfo = [this](TCustomBodyGridBehavior* g, QString& text, bool& doDefault, int& style,
+                                              TColor& color) {
             if (THTMLBaseFrameWindow* frame = ownerFrame(WebBrowser())) {
                 unsigned c = unsigned(color);
                 frame->GetDesignMessageInfo(g, text, c, style, doDefault);
@@ -280,7 +282,8 @@ void THTMLDesignerCommands::HideEditFocusRect()
 
 // ---- Element dialogs ----
 
-void THTMLDesignerCommands::runElementDialog(TBaseHTMLTagDialog* Dialog, THTMLElement* Element, const QString& Tag, bool DocumentPath)
+void THTMLDesignerCommands::runElementDialog(TBaseHTMLTagDialog* Dialog, THTMLElement* Element, const QString& Tag,
+                                             bool DocumentPath)
 {
     std::unique_ptr<TBaseHTMLTagDialog> owned(Dialog);
     Dialog->OnChange = [this](TBaseHTMLTagDialog*) { StartSelectionTimer(); };
@@ -302,9 +305,11 @@ void THTMLDesignerCommands::runElementDialog(TBaseHTMLTagDialog* Dialog, THTMLEl
     // The history lists of the environment on the dialog's boxes.
     THistoryManager& history = EnvironmentHistory();
     QList<std::pair<QComboBox*, QString>> lists;
-    if (auto* t = dynamic_cast<THTMLTableDialog*>(Dialog)) lists << std::pair{t->BackgroundCombo, u"HTMLTableInsertDlg.background"_s};
+    if (auto* t = dynamic_cast<THTMLTableDialog*>(Dialog))
+        lists << std::pair{t->BackgroundCombo, u"HTMLTableInsertDlg.background"_s};
     if (auto* i = dynamic_cast<THTMLImageDialog*>(Dialog))
-        lists << std::pair{i->SrcCombo, u"HTMLImageInsertDlg.src"_s} << std::pair{i->UseMapCombo, u"HTMLImageInsertDlg.usemap"_s};
+        lists << std::pair{i->SrcCombo, u"HTMLImageInsertDlg.src"_s}
+              << std::pair{i->UseMapCombo, u"HTMLImageInsertDlg.usemap"_s};
     history.LoadLists();
     for (const auto& [box, name] : lists) {
         if (!box) continue;

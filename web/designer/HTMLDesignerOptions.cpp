@@ -30,10 +30,13 @@ const QString kFormatterClass = QStringLiteral("THTMLFormatterAddInOptions");
 THTMLDesignerAddInOptions::THTMLDesignerAddInOptions(TComponent* AOwner)
     : TAddInOptionsEx(AOwner),
       DesignerOptions(QStringLiteral("DesignerOptions"), kHTMLOptionsTag, keyPath("HTMLDesigner\\General")),
-      DesignerOptGridSizeX(&DesignerOptions, QStringLiteral("DesignerOptGridSizeX"), QStringLiteral("GridSizeX"), 8, 2, 500),
-      DesignerOptGridSizeY(&DesignerOptions, QStringLiteral("DesignerOptGridSizeY"), QStringLiteral("GridSizeY"), 8, 2, 500),
+      DesignerOptGridSizeX(&DesignerOptions, QStringLiteral("DesignerOptGridSizeX"), QStringLiteral("GridSizeX"), 8, 2,
+                           500),
+      DesignerOptGridSizeY(&DesignerOptions, QStringLiteral("DesignerOptGridSizeY"), QStringLiteral("GridSizeY"), 8, 2,
+                           500),
       DesignerOptShowGrid(&DesignerOptions, QStringLiteral("DesignerOptShowGrid"), QStringLiteral("ShowGrid"), true),
-      DesignerOptSnapToGrid(&DesignerOptions, QStringLiteral("DesignerOptSnapToGrid"), QStringLiteral("SnapToGrid"), true),
+      DesignerOptSnapToGrid(&DesignerOptions, QStringLiteral("DesignerOptSnapToGrid"), QStringLiteral("SnapToGrid"),
+                            true),
       DesignerOptionsUseTheme(&DesignerOptions, QStringLiteral("DesignerOptionsUseTheme"),
                               QStringLiteral("UseWindowsTheme"), true),
       TagEditorSplitterPos(&DesignerOptions, QStringLiteral("TagEditorSplitterPos"),
@@ -60,12 +63,10 @@ THTMLDesignerAddInOptions::THTMLDesignerAddInOptions(TComponent* AOwner)
       DefaultEditorViewEnumPropField(&DesignerOptions, QStringLiteral("DefaultEditorViewEnumPropField"),
                                      QStringLiteral("DefaultEditorView"),
                                      {{QStringLiteral("Designer"), 0}, {QStringLiteral("Markup Editor"), 1}}, 0),
-      AspDefaultEditorViewEnumPropField(&DesignerOptions, QStringLiteral("AspDefaultEditorViewEnumPropField"),
-                                        QStringLiteral("AspDefaultEditorView"),
-                                        {{QStringLiteral("Designer"), 0},
-                                         {QStringLiteral("Markup Editor"), 1},
-                                         {QStringLiteral("Code Editor"), 2}},
-                                        0),
+      AspDefaultEditorViewEnumPropField(
+          &DesignerOptions, QStringLiteral("AspDefaultEditorViewEnumPropField"), QStringLiteral("AspDefaultEditorView"),
+          {{QStringLiteral("Designer"), 0}, {QStringLiteral("Markup Editor"), 1}, {QStringLiteral("Code Editor"), 2}},
+          0),
       DesignerHighlightErrorColor(&DesignerOptions, QStringLiteral("DesignerHighlightErrorColor"),
                                   QStringLiteral("HighlightErrorColor"), QStringLiteral("lightpink")),
       DesignerUseErrorHighlight(&DesignerOptions, QStringLiteral("DesignerUseErrorHighlight"),
@@ -93,7 +94,10 @@ void THTMLDesignerAddInOptions::SaveOptions()
     DesignerOptions.Save();
 }
 
-void THTMLDesignerAddInOptions::CustomizeDialog(QStringList& PropertySheets) { PropertySheets << sHTMLDesignerOptionsPage; }
+void THTMLDesignerAddInOptions::CustomizeDialog(QStringList& PropertySheets)
+{
+    PropertySheets << sHTMLDesignerOptionsPage;
+}
 
 TDefaultEditorView THTMLDesignerAddInOptions::GetDefaultEditorView() const
 {
@@ -193,8 +197,14 @@ THTMLFormatterAddInOptions& formatterOptions()
     return *gFreshFormatter;
 }
 
-void RegisterHTMLDesignerAddInOptions() { gDesignerAddIn = kx::addAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions); }
-void RegisterHTMLFormatterAddInOptions() { gFormatterAddIn = kx::addAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions); }
+void RegisterHTMLDesignerAddInOptions()
+{
+    gDesignerAddIn = kx::addAddInOptions(kDesignerClass, &HTMLDesignerAddInOptions);
+}
+void RegisterHTMLFormatterAddInOptions()
+{
+    gFormatterAddIn = kx::addAddInOptions(kFormatterClass, &HTMLFormatterAddInOptions);
+}
 void RegisterHTMLDesignerOptionsPage()
 {
     gDesignerPage = kx::addOptionPageFactory(sHTMLDesignerOptionsPage, sHTMLDesignerOptionsPath,

@@ -15,9 +15,10 @@ using namespace Qt::Literals::StringLiterals;
 // ---- dragged nodes ----
 
 TDomNodeItem::TDomNodeItem(THTMLElement* ANode)
-    : FNode(ANode ? ANode->self() : nullptr), FParent(ANode && ANode->parentNode() ? ANode->parentNode()->self() : nullptr),
+    : FNode(ANode ? ANode->self() : nullptr),
+      FParent(ANode && ANode->parentNode() ? ANode->parentNode()->self() : nullptr),
       FNextSibling(ANode && ANode->nextSibling() ? ANode->nextSibling()->self() : nullptr)
-{ }
+{}
 
 THTMLElement* TDomNodeItem::Node() const { return static_cast<THTMLElement*>(FNode.get()); }
 
@@ -33,7 +34,8 @@ void TDomNodeItem::MakeOrphan(bool AOrphan)
     // Back where it stood: before the sibling it had, when that is still
     // there, else as the last child.
     if (FParent && !FNode->parentNode()) {
-        if (FNextSibling && FNextSibling->parentNode() == FParent.get()) FParent->insertBefore(FNode, FNextSibling.get());
+        if (FNextSibling && FNextSibling->parentNode() == FParent.get())
+            FParent->insertBefore(FNode, FNextSibling.get());
         else FParent->appendChild(FNode);
     }
     FOrphaned = false;
@@ -54,7 +56,8 @@ void TDomNodeList::Populate(const TControlRange* ARange)
     FList.clear();
     FControlRange.reset();
     FOrphaned = false;
-    for (int i = 0; ARange && i < ARange->length(); ++i) FList.push_back(std::make_unique<TDomNodeItem>(ARange->item(i)));
+    for (int i = 0; ARange && i < ARange->length(); ++i)
+        FList.push_back(std::make_unique<TDomNodeItem>(ARange->item(i)));
     for (auto& item : FList)
         for (auto& other : FList)
             if (other.get() != item.get() && item->Parent() == other->Node()) item->FParentInList = true;
@@ -142,7 +145,8 @@ void AbsolutePositionDroppedItems(TWebBrowserEx* WebBrowserEx, THTMLElement* Con
     std::vector<THTMLElement*> items;
     for (THTMLElement* e : selectedItems(WebBrowserEx)) {
         bool grid = false;
-        if (supports(ElementSupportsAbsolutePosition, e) && GetParentDropContainer(e, grid, IsDropContainer) == Container)
+        if (supports(ElementSupportsAbsolutePosition, e)
+            && GetParentDropContainer(e, grid, IsDropContainer) == Container)
             items.push_back(e);
     }
     if (items.empty()) return;
@@ -245,9 +249,11 @@ void ReparentSelectedItem(TWebBrowserEx* WebBrowserEx, THTMLElement* Element, TH
 
 // ---- the source side of a drag of controls ----
 
-TPaletteControlDataObject::TPaletteControlDataObject(const QString& DragText, int ScreenX, int ScreenY, bool DraggingRelative,
+TPaletteControlDataObject::TPaletteControlDataObject(const QString& DragText, int ScreenX, int ScreenY,
+                                                     bool DraggingRelative,
                                                      const IPtr<IHTMLEditorExternalStateBag>& Bag)
-    : FDragText(DragText), FScreenX(ScreenX), FScreenY(ScreenY), FDraggingRelative(DraggingRelative), FExternalStateBag(Bag)
+    : FDragText(DragText), FScreenX(ScreenX), FScreenY(ScreenY), FDraggingRelative(DraggingRelative),
+      FExternalStateBag(Bag)
 {
     // Unicode both ways: a control's text in any script comes back as it went.
     AddFormat(u"text/html"_s);
@@ -260,7 +266,8 @@ QByteArray TPaletteControlDataObject::GetData(const QString& MimeType) const
     return {};
 }
 
-Qt::DropAction BeginOleDrag(TWebBrowserEx* WebBrowserEx, int ScreenX, int ScreenY, const IPtr<IHTMLEditorDropAccess>& Access)
+Qt::DropAction BeginOleDrag(TWebBrowserEx* WebBrowserEx, int ScreenX, int ScreenY,
+                            const IPtr<IHTMLEditorDropAccess>& Access)
 {
     if (!WebBrowserEx || !Access || WebBrowserEx->SelectionType() != stControl) return Qt::IgnoreAction;
     IPtr<IHTMLEditorExternalStateBag> bag = Access->CreateExternalStateBag();

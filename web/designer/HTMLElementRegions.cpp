@@ -45,7 +45,8 @@ void THTMLRegionHandler::NonEditableClick(TComponent*, const THTMLEventObj& Even
     HandleNonEditableClick(EventObj, Handled);
 }
 
-void THTMLRegionHandler::RegionCanClick(TComponent*, const THTMLEventObj& EventObj, bool& CanClick, THTMLElement* Region)
+void THTMLRegionHandler::RegionCanClick(TComponent*, const THTMLEventObj& EventObj, bool& CanClick,
+                                        THTMLElement* Region)
 {
     CanClick = CanClickRegion(EventObj, Region);
 }

@@ -29,7 +29,8 @@ bool formatDocumentText(const IPtr<IOTASourceEditor>& Source, QString& Text, QSt
     // comment swallows the rest of the file): nothing is replaced then.
     if (context != ParserContext(pcNone)) {
         builder.ReportErrors([&Errors](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>&) { Errors << Msg; });
-        if (Errors.isEmpty()) Errors << QStringLiteral("The markup does not parse cleanly; the document was not formatted.");
+        if (Errors.isEmpty())
+            Errors << QStringLiteral("The markup does not parse cleanly; the document was not formatted.");
         builder.SetMLSymbolManager(nullptr);
         return false;
     }
@@ -51,7 +52,8 @@ bool parseToCaret(const IPtr<IOTAEditView>& View)
     const IPtr<IOTAEditBuffer> buffer = View->GetBuffer();
     const QString file = buffer ? buffer->GetFileName() : QString();
     const QString ext = QFileInfo(file).suffix().toLower();
-    manager->SetIsASPEnabled(ext == QLatin1String("ascx") || ext == QLatin1String("aspx") || ext == QLatin1String("master"));
+    manager->SetIsASPEnabled(ext == QLatin1String("ascx") || ext == QLatin1String("aspx")
+                             || ext == QLatin1String("master"));
     const IPtr<IOTAMLTag> start = manager->GetTagFromHashList(QString());
     if (!manager->Parser()) return false;
     manager->Parser()->Parse(View->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(View, 0)), start);

@@ -42,7 +42,8 @@ QList<IPtr<IDOMNode>> textAreas(const IPtr<IDOMNode>& Root)
     QList<IPtr<IDOMNode>> stack{Root};
     while (!stack.isEmpty()) {
         const IPtr<IDOMNode> n = stack.takeLast();
-        if (n != Root && n->Get_TagType() == ttOpen && n->Name().compare(QLatin1String("textarea"), Qt::CaseInsensitive) == 0)
+        if (n != Root && n->Get_TagType() == ttOpen
+            && n->Name().compare(QLatin1String("textarea"), Qt::CaseInsensitive) == 0)
             found << n;
         if (const TDOMNodeList* c = n->Get_Children())
             for (qsizetype i = c->size() - 1; i >= 0; --i) stack << c->at(i);
@@ -102,8 +103,7 @@ QByteArray formatMarkupText(const QString& FileName, const QString& Markup, cons
             const IPtr<IDOMNode>& node = nodes[i];
             if (node->ChildCount() > 0 && node->Get_Children() && !node->Get_Children()->isEmpty())
                 node->Get_Children()->first()->Set_Name(text);
-            else
-                u.builder->DOM().AppendChild(node, text, ttText, -1, -1, true);
+            else u.builder->DOM().AppendChild(node, text, ttText, -1, -1, true);
         }
     }
     const QByteArray out = u.writer->GetOutput();

@@ -28,7 +28,8 @@ void freeFormatMarkup();
 // Format Document: the source built and formatted with the indent size,
 // wrap margin and the two case options; false (with the parse errors) when
 // the parse does not end cleanly, and then nothing is to be replaced.
-WEBPAGEDESIGNER_EXPORT bool formatDocumentText(const IPtr<IOTASourceEditor>& Source, QString& Text, QStringList& Errors);
+WEBPAGEDESIGNER_EXPORT bool formatDocumentText(const IPtr<IOTASourceEditor>& Source, QString& Text,
+                                               QStringList& Errors);
 // The caret hand-over: the shared symbol manager parses the view's text up
 // to its caret; true when that leaves a current tag.
 bool parseToCaret(const IPtr<IOTAEditView>& View);

@@ -15,9 +15,10 @@ using namespace Qt::Literals::StringLiterals;
 using kx::web::Failed;
 using kx::web::Succeeded;
 
-THTMLInsertControl::THTMLInsertControl(const IPtr<IHTMLInsertControlAccess>& AHTMLInsertControlAccess, THTMLEditHost* EditHost)
+THTMLInsertControl::THTMLInsertControl(const IPtr<IHTMLInsertControlAccess>& AHTMLInsertControlAccess,
+                                       THTMLEditHost* EditHost)
     : FHTMLInsertControlAccess(AHTMLInsertControlAccess), FEditHost(EditHost)
-{ }
+{}
 
 THTMLInsertControl::~THTMLInsertControl() = default;
 
@@ -73,7 +74,8 @@ void THTMLInsertControl::InsertHtml(const QString& HTML)
     ms.ParseStringMove(HTML);
 }
 
-bool THTMLInsertControl::InsertControlAt(bool DoIt, const QString& html, THTMLElement* Element, int OffsetX, int OffsetY)
+bool THTMLInsertControl::InsertControlAt(bool DoIt, const QString& html, THTMLElement* Element, int OffsetX,
+                                         int OffsetY)
 {
     TWebBrowserEx* b = FHTMLInsertControlAccess->GetWebBrowserEx1();
     if (!DoIt) return IsValidDropTarget(b, Element);
@@ -112,24 +114,23 @@ bool THTMLInsertControl::InsertControlAt(bool DoIt, const QString& html, THTMLEl
         // A point where no text stands: the end of the element's content.
         if (Succeeded(dp->MoveToPoint(QPoint(OffsetX, OffsetY), COORD_SYSTEM_CONTENT, Element, HT_OPT_AllowAfterEOL)))
             ms.InsertPointer()->MoveToPointer(dp->At.get());
-        else
-            ms.InsertPointer()->MoveAdjacentToElement(Element, ELEM_ADJ_BeforeEnd);
+        else ms.InsertPointer()->MoveAdjacentToElement(Element, ELEM_ADJ_BeforeEnd);
         MoveInsideFormTag(b, ms.InsertPointer());
         if (Failed(ms.Move())) return false;
     }
     ms.SelectLeftElement(false);
     if (absolute)
         GrowContainerToFitSelected(b, nullptr, [this](THTMLElement* e, bool& g) { return IsDropContainer(e, g); });
-    else
-        ConvertSelectedContainersToRelative();
+    else ConvertSelectedContainersToRelative();
     return true;
 }
 
 // ---- the palette's snippet drags ----
 
-THTMLEditorPaletteDropTarget::THTMLEditorPaletteDropTarget(const IPtr<IHTMLEditorPaletteDropAccess>& AHTMLEditorPaletteDropAccess)
+THTMLEditorPaletteDropTarget::THTMLEditorPaletteDropTarget(
+    const IPtr<IHTMLEditorPaletteDropAccess>& AHTMLEditorPaletteDropAccess)
     : FHTMLEditorPaletteDropAccess(AHTMLEditorPaletteDropAccess)
-{ }
+{}
 
 THTMLEditorPaletteDropTarget::~THTMLEditorPaletteDropTarget() = default;
 
@@ -140,8 +141,8 @@ bool THTMLEditorPaletteDropTarget::CanDragDropPaletteItem(const IPtr<IOTABasePal
     return snippet;
 }
 
-bool THTMLEditorPaletteDropTarget::DragDropPaletteItem(bool DoIt, const IPtr<IOTABasePaletteItem>& Item, bool& NotSnippet,
-                                                       const THTMLEventObj& EventObj)
+bool THTMLEditorPaletteDropTarget::DragDropPaletteItem(bool DoIt, const IPtr<IOTABasePaletteItem>& Item,
+                                                       bool& NotSnippet, const THTMLEventObj& EventObj)
 {
     const IPtr<IHTMLEditorDropCustomItem> custom(new TSelectedToolCustomItem(Item));
     return FHTMLEditorPaletteDropAccess->InsertCustomItem(DoIt, custom, EventObj.srcElement, EventObj.offsetX,
@@ -163,7 +164,8 @@ void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragEnter(TComponent*, co
         return;
     }
     FHTMLDragDrop = true;
-    dwEffect = allowedAt(EventObj) && DragDropPaletteItem(false, tool, notSnippet, EventObj) ? Qt::CopyAction : Qt::IgnoreAction;
+    dwEffect = allowedAt(EventObj) && DragDropPaletteItem(false, tool, notSnippet, EventObj) ? Qt::CopyAction
+                                                                                             : Qt::IgnoreAction;
 }
 
 void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragOver(TComponent*, const THTMLEventObj& EventObj,
@@ -176,7 +178,10 @@ void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragOver(TComponent*, con
                    : Qt::IgnoreAction;
 }
 
-void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragLeave(TComponent*, const THTMLEventObj&) { FHTMLDragDrop = false; }
+void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragLeave(TComponent*, const THTMLEventObj&)
+{
+    FHTMLDragDrop = false;
+}
 
 void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerDragDrop(TComponent*, const THTMLEventObj& EventObj,
                                                                 Qt::DropActions& dwEffect)
@@ -210,9 +215,15 @@ void THTMLEditorPaletteDropTarget::HTMLDragDropDesignerSetDragCursor(TComponent*
 void THTMLEditorPaletteDropTarget::Wire(THTMLDragDropDesigner* Designer)
 {
     if (!Designer) return;
-    Designer->OnDragEnter = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) { HTMLDragDropDesignerDragEnter(s, e, d); };
-    Designer->OnDragOver = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) { HTMLDragDropDesignerDragOver(s, e, d); };
+    Designer->OnDragEnter = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) {
+        HTMLDragDropDesignerDragEnter(s, e, d);
+    };
+    Designer->OnDragOver = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) {
+        HTMLDragDropDesignerDragOver(s, e, d);
+    };
     Designer->OnDragLeave = [this](TComponent* s, const THTMLEventObj& e) { HTMLDragDropDesignerDragLeave(s, e); };
-    Designer->OnDragDrop = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) { HTMLDragDropDesignerDragDrop(s, e, d); };
+    Designer->OnDragDrop = [this](TComponent* s, const THTMLEventObj& e, Qt::DropActions& d) {
+        HTMLDragDropDesignerDragDrop(s, e, d);
+    };
     Designer->OnSetDragCursor = [this](TComponent* s, bool& c) { HTMLDragDropDesignerSetDragCursor(s, c); };
 }

@@ -79,7 +79,9 @@ IPtr<TDocumentModule> createSourceModule(const IPtr<TMarkupSourceCreator>& Creat
 class TPageCommand : public TIDEProjectManagerMenuObject {
 public:
     TPageCommand(const QString& Caption, int Position, std::function<void()> Action, bool Enabled = true)
-        : TIDEProjectManagerMenuObject(Caption, QStringLiteral("HTML"), Position, false, Enabled), FAction(std::move(Action)) {}
+        : TIDEProjectManagerMenuObject(Caption, QStringLiteral("HTML"), Position, false, Enabled),
+          FAction(std::move(Action))
+    {}
     void Execute(const QList<IPtr<IModelContainer>>&) override
     {
         if (FAction) FAction();
@@ -160,8 +162,9 @@ void TMarkupTemplateItem::Selected()
     FDocModule = Supports<IOTADocumentModule>(active);
     // The page belongs to the current document module's project.
     IPtr<IInterface> project;
-    if (FDocModule) project = Supports<IOTAProject>(FDocModule) ? IPtr<IInterface>(Supports<IOTAProject>(FDocModule).get())
-                                                                : IPtr<IInterface>(active.get());
+    if (FDocModule)
+        project = Supports<IOTAProject>(FDocModule) ? IPtr<IInterface>(Supports<IOTAProject>(FDocModule).get())
+                                                    : IPtr<IInterface>(active.get());
     createSourceModule(GetCreator(FileName(), project));
 }
 
@@ -208,7 +211,8 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> THTMLContainer::GetMenuComm
     const QString file = FileName();
     int position = 100;
     l << separator(position++);
-    l << std::make_shared<TPageCommand>(QStringLiteral("Show &Markup"), position++, [file] { showView(file, QString()); });
+    l << std::make_shared<TPageCommand>(QStringLiteral("Show &Markup"), position++,
+                                        [file] { showView(file, QString()); });
     l << std::make_shared<TPageCommand>(QStringLiteral("Show &Designer"), position++,
                                         [file] { showView(file, sHTMLDesignerViewIdentifier); });
     const IPtr<IViewInBrowserProject> browser = Supports<IViewInBrowserProject>(Project());
@@ -217,13 +221,11 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> THTMLContainer::GetMenuComm
     bool busy = false;
     if (browser->CanViewInBrowser(file, busy))
         l << std::make_shared<TPageCommand>(
-            QStringLiteral("View in &Browser"), position++,
-            [browser, file] { browser->ViewInBrowser(file); }, !busy);
+            QStringLiteral("View in &Browser"), position++, [browser, file] { browser->ViewInBrowser(file); }, !busy);
     busy = false;
     if (browser->CanViewWith(file, busy))
         l << std::make_shared<TPageCommand>(
-            QStringLiteral("Browse With..."), position++,
-            [browser, file] { browser->ViewWith(file); }, !busy);
+            QStringLiteral("Browse With..."), position++, [browser, file] { browser->ViewWith(file); }, !busy);
     return l;
 }
 
@@ -244,8 +246,9 @@ std::unique_ptr<TCustomFileEntry> THTMLTool::CreateFileEntry(const QString& file
     return std::make_unique<TCustomFileEntry>(fileName, GetContainerId(), QString());
 }
 
-IPtr<IModelContainer> THTMLTool::CreateContainer(const QString& fileName, const QString& path, const IPtr<IInterface>& project,
-                                                 const IPtr<IModelContainer>& parent, const QString& location)
+IPtr<IModelContainer> THTMLTool::CreateContainer(const QString& fileName, const QString& path,
+                                                 const IPtr<IInterface>& project, const IPtr<IModelContainer>& parent,
+                                                 const QString& location)
 {
     if (!path.isEmpty()) return {};
     // Only a file the project holds gets a node.
@@ -276,8 +279,10 @@ void RegisterMarkupGalleryItems()
 {
     TCreatorsState& s = creatorsState();
     IPtr<IOTAGalleryCategory> other, web;
-    s.Gallery.push_back(kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Sextant.Other"), QStringLiteral("Other"), &other));
-    s.Gallery.push_back(kx::addGalleryCategory(other, QStringLiteral("Kestrix.Markup.New"), QStringLiteral("Web"), &web));
+    s.Gallery.push_back(
+        kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Sextant.Other"), QStringLiteral("Other"), &other));
+    s.Gallery.push_back(
+        kx::addGalleryCategory(other, QStringLiteral("Kestrix.Markup.New"), QStringLiteral("Web"), &web));
     struct Item {
         const char* cls;
         const char* caption;
@@ -299,7 +304,8 @@ void RegisterMarkupGalleryItems()
     const TGalleryItemOperations operations = 1u << gioOpen;
     for (const Item& i : items)
         s.Gallery.push_back(kx::addNewHandler(QString::fromLatin1(i.id), QString::fromLatin1(i.cls), i.factory, {web},
-                                              QString::fromLatin1(i.icon), QString::fromLatin1(i.caption), operations, QString()));
+                                              QString::fromLatin1(i.icon), QString::fromLatin1(i.caption), operations,
+                                              QString()));
 }
 
 void RegisterMarkupContainers()

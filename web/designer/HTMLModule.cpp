@@ -173,7 +173,8 @@ void TBaseHtmlModuleHandler::Destroyed()
 
 // ---- THtmModuleHandler --------------------------------------------------------------
 
-THtmModuleHandler::THtmModuleHandler(TDocumentModule* Module) : TBaseHtmlModuleHandler(Module), FBuffer(Module->Buffer())
+THtmModuleHandler::THtmModuleHandler(TDocumentModule* Module)
+    : TBaseHtmlModuleHandler(Module), FBuffer(Module->Buffer())
 {
     if (FBuffer) FChangedCookie = FBuffer->Changed.Add([this](int) { Modified(); });
 }
@@ -248,7 +249,10 @@ void THtmModuleHandler::DoModified(TComponent*)
     FDesignerReloadNeeded = reload;
 }
 
-IPtr<IOTAEditReader> THtmModuleHandler::CreateReader() { return FSourceModule && FBuffer ? FBuffer->CreateReader() : nullptr; }
+IPtr<IOTAEditReader> THtmModuleHandler::CreateReader()
+{
+    return FSourceModule && FBuffer ? FBuffer->CreateReader() : nullptr;
+}
 
 IPtr<IOTAEditWriter> THtmModuleHandler::CreateWriter()
 {
@@ -307,7 +311,8 @@ void THtmModuleHandler::AddToProject(const IPtr<IInterface>& Project, const QStr
 {
     // The project's file operations list the page as a plain file.
     if (!FSourceModule) return;
-    if (const auto files = Supports<IOTAProjectFileOperations>(Project)) files->AddFile(FSourceModule->FileName(), false);
+    if (const auto files = Supports<IOTAProjectFileOperations>(Project))
+        files->AddFile(FSourceModule->FileName(), false);
 }
 
 void THtmModuleHandler::ReloadFile()
@@ -315,10 +320,7 @@ void THtmModuleHandler::ReloadFile()
     if (FHTMLDesignerFrame) FHTMLDesignerFrame->LoadHTMLIntoDesigner(moduleContext(), 0);
 }
 
-IPtr<IExplorerController> THtmModuleHandler::GetExplorerController()
-{
-    return HTMLModuleExplor();
-}
+IPtr<IExplorerController> THtmModuleHandler::GetExplorerController() { return HTMLModuleExplor(); }
 
 IPtr<IOTAEditBuffer> THtmModuleHandler::GetEditBuffer()
 {
@@ -328,14 +330,9 @@ IPtr<IOTAEditBuffer> THtmModuleHandler::GetEditBuffer()
 void THtmModuleHandler::GetDefaultEditViewName(QString& Name)
 {
     switch (designerOptions().GetDefaultEditorView()) {
-    case devDesigner:
-        Name = sHTMLDesignerViewId;
-        break;
-    case devMarkupEditor:
-        Name = FSourceModule ? FSourceModule->FileName() : QString();
-        break;
-    default:
-        Name.clear();
+    case devDesigner: Name = sHTMLDesignerViewId; break;
+    case devMarkupEditor: Name = FSourceModule ? FSourceModule->FileName() : QString(); break;
+    default: Name.clear();
     }
 }
 
@@ -475,8 +472,10 @@ void RegisterHtmlModuleHandlers()
     Registered& r = registered();
     if (r.htm >= 0) return;
     r.htm = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new THtmGauntletHandler), 1000);
-    r.baseHtm = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TBaseHtmGauntletHandler), 1000);
-    r.openHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TWebFilesOpenHandler), u"TWebFilesOpenHandler"_s);
+    r.baseHtm =
+        kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TBaseHtmGauntletHandler), 1000);
+    r.openHandler =
+        kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TWebFilesOpenHandler), u"TWebFilesOpenHandler"_s);
 }
 
 void UnRegisterHtmlModuleHandlers()

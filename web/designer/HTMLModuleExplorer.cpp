@@ -199,7 +199,8 @@ void THTMLModuleExplorer::parseOnWorker()
 
 void THTMLModuleExplorer::showTree(std::unique_ptr<TMLDOMBuilder> Builder)
 {
-    if (const IPtr<IDOMNode> old = FMLDOMBuilder->DOM().Root()) FRootNodes.removeAll(IPtr<IOTAStructureNode>(old.get()));
+    if (const IPtr<IDOMNode> old = FMLDOMBuilder->DOM().Root())
+        FRootNodes.removeAll(IPtr<IOTAStructureNode>(old.get()));
     // The old tree goes with its builder; without a source view nothing
     // replaces it.
     const bool built = Builder != nullptr;

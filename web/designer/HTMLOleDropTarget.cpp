@@ -40,7 +40,7 @@ bool TDragMoveContainerRects::IsDropContainer(THTMLElement* HTMLElement, bool& S
 THTMLEditorDropTarget::THTMLEditorDropTarget(const IPtr<IHTMLEditorDropAccess>& AHTMLBaseFrame,
                                              std::shared_ptr<TBrowserDropTarget> ADropTarget)
     : FHTMLEditorDropAccess(AHTMLBaseFrame), FDropTarget(std::move(ADropTarget))
-{ }
+{}
 
 THTMLEditorDropTarget::~THTMLEditorDropTarget()
 {
@@ -267,7 +267,8 @@ void THTMLEditorDropTarget::selectDraggedNodes()
     if (!FDomNodeList) return;
     std::vector<THTMLElement*> items;
     for (int i = 0; i < FDomNodeList->GetCount(); ++i)
-        if (THTMLElement* e = FDomNodeList->GetDomNode(i); e && e->root() == browser()->Document().get()) items.push_back(e);
+        if (THTMLElement* e = FDomNodeList->GetDomNode(i); e && e->root() == browser()->Document().get())
+            items.push_back(e);
     if (!items.empty()) browser()->SetControlSelection(items);
 }
 
@@ -460,7 +461,8 @@ HRESULT THTMLEditorDropTarget::DragOver(Qt::KeyboardModifiers KeyState, QPoint P
             }
             if (agreed && FCustomItem->GetHasDataObject()) {
                 browserOver(Point, Effect);
-                if (Effect != Qt::IgnoreAction) Effect = allowedEffects & Qt::CopyAction ? Qt::CopyAction : Qt::MoveAction;
+                if (Effect != Qt::IgnoreAction)
+                    Effect = allowedEffects & Qt::CopyAction ? Qt::CopyAction : Qt::MoveAction;
             } else {
                 Effect = agreed ? Qt::CopyAction : Qt::IgnoreAction;
             }

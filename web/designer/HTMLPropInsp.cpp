@@ -159,7 +159,8 @@ IPtr<IProperty> THTMLSelection::GetItem(int Index)
 {
     if (Index < 0 || Index >= FAttrList.size()) return nullptr;
     const IPtr<IInterface>& entry = FAttrList.at(Index);
-    if (const auto attribute = Supports<IOTAMLTagAttribute>(entry)) return CreateHTMLProperty(GetElement(), FTag, attribute);
+    if (const auto attribute = Supports<IOTAMLTagAttribute>(entry))
+        return CreateHTMLProperty(GetElement(), FTag, attribute);
     return Supports<IProperty>(entry);
 }
 
@@ -167,7 +168,8 @@ bool THTMLSelection::SupportsLayoutProperty() { return IsDocumentSelected(); }
 
 void THTMLSelection::FilterProperties(QList<IPtr<IInterface>>& List)
 {
-    if (SupportsLayoutProperty()) List << IPtr<IInterface>(static_cast<IProperty80*>(new THTMLLayoutProperty(GetElement())));
+    if (SupportsLayoutProperty())
+        List << IPtr<IInterface>(static_cast<IProperty80*>(new THTMLLayoutProperty(GetElement())));
     if (!IsDocumentSelected()) return;
     // The page's title is the head's, not the body's.
     for (qsizetype i = List.size() - 1; i >= 0; --i) {
@@ -258,7 +260,8 @@ bool THTMLSelection::IsDocumentSelected()
 
 // ---- THTMLProperty ----
 
-THTMLProperty::THTMLProperty(THTMLElement* Element, const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLTagAttribute>& Attribute)
+THTMLProperty::THTMLProperty(THTMLElement* Element, const IPtr<IOTAMLTag>& Tag,
+                             const IPtr<IOTAMLTagAttribute>& Attribute)
     : FElement(holdElement(Element)), FTag(Tag), FAttribute(Attribute)
 {}
 
@@ -372,7 +375,8 @@ void THTMLProperty::SetAttributeValue(const QString& Value)
     if (same(name, "class")) {
         e->setClassName(Value);
     } else if (same(name, "dir")) {
-        if (e->setDir(Value) == kx::web::E_INVALIDARG) MessageDlg(QStringLiteral("Invalid property value"), mtError, mbOK);
+        if (e->setDir(Value) == kx::web::E_INVALIDARG)
+            MessageDlg(QStringLiteral("Invalid property value"), mtError, mbOK);
     } else if (same(name, "style")) {
         THTMLStyle style = e->style();
         style.setCssText(Value);

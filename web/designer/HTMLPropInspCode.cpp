@@ -17,7 +17,10 @@ namespace {
 // Switched on for a scope, off again however it ends.
 class TReplaceAttributeValue {
 public:
-    explicit TReplaceAttributeValue(const IPtr<IOTAMLHintwiseManager>& M) : m_(M) { m_->SetReplaceAttributeValue(true); }
+    explicit TReplaceAttributeValue(const IPtr<IOTAMLHintwiseManager>& M) : m_(M)
+    {
+        m_->SetReplaceAttributeValue(true);
+    }
     ~TReplaceAttributeValue() { m_->SetReplaceAttributeValue(false); }
     TReplaceAttributeValue(const TReplaceAttributeValue&) = delete;
     TReplaceAttributeValue& operator=(const TReplaceAttributeValue&) = delete;
@@ -47,9 +50,9 @@ bool writeCaretTagAttribute(const IPtr<IOTAEditView>& View, const QString& Name,
         TReplaceAttributeValue replacing(manager);
         wrote = manager->CompleteAttributeInView(
             Name, Value, manager->GetCurrentTagAttrValueByName(Name), p->GetCurrentTagAttrOffsetStart(Name),
-            p->GetCurrentTagAttrOffsetEnd(Name), tag ? tag->GetOffsetEnd() : 0, p->GetCurrentTagAttrValueOffsetStart(Name),
-            View, p->GetCurrentTagAttrStrType(Name), p->GetCurrentTagAttrStrTypeEnd(Name), p->FParserContext, false,
-            false);
+            p->GetCurrentTagAttrOffsetEnd(Name), tag ? tag->GetOffsetEnd() : 0,
+            p->GetCurrentTagAttrValueOffsetStart(Name), View, p->GetCurrentTagAttrStrType(Name),
+            p->GetCurrentTagAttrStrTypeEnd(Name), p->FParserContext, false, false);
         reparseToCaret(View);
     }
     return wrote;
@@ -65,16 +68,15 @@ void editCaretTagAttribute(const IPtr<IOTAEditView>& View, const QString& Name, 
     const QString current = manager->GetCurrentTagAttrValueByName(Name);
     const int tagEnd = tag ? tag->GetOffsetEnd() : 0;
     TReplaceAttributeValue replacing(manager);
-    const bool handled =
-        manager->InvokeTagAttributeEditor(Name, View, EventByDblClick ? 1 : 0, tag ? tag->GetName() : QString(), current,
-                                          p->GetCurrentTagAttrStrType(Name), p->GetCurrentTagAttrStrTypeEnd(Name), tagEnd,
-                                          p->FParserContext, false, false);
+    const bool handled = manager->InvokeTagAttributeEditor(
+        Name, View, EventByDblClick ? 1 : 0, tag ? tag->GetName() : QString(), current,
+        p->GetCurrentTagAttrStrType(Name), p->GetCurrentTagAttrStrTypeEnd(Name), tagEnd, p->FParserContext, false,
+        false);
     if (!handled)
-        manager->CompleteAttributeInView(Name, current, current, p->GetCurrentTagAttrOffsetStart(Name),
-                                         p->GetCurrentTagAttrOffsetEnd(Name), tagEnd,
-                                         p->GetCurrentTagAttrValueOffsetStart(Name), View,
-                                         p->GetCurrentTagAttrStrType(Name), p->GetCurrentTagAttrStrTypeEnd(Name),
-                                         p->FParserContext, false, false);
+        manager->CompleteAttributeInView(
+            Name, current, current, p->GetCurrentTagAttrOffsetStart(Name), p->GetCurrentTagAttrOffsetEnd(Name), tagEnd,
+            p->GetCurrentTagAttrValueOffsetStart(Name), View, p->GetCurrentTagAttrStrType(Name),
+            p->GetCurrentTagAttrStrTypeEnd(Name), p->FParserContext, false, false);
     reparseToCaret(View);
 }
 

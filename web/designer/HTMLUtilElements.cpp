@@ -54,7 +54,8 @@ bool HasGridPositioning(const THTMLElement* E)
     return E && IsGridPositioning(E->getAttribute(QStringLiteral("ms_positioning")));
 }
 
-THTMLElement* GetParentDropContainer(THTMLElement* E, bool& SupportsGridLayout, const TIsDropContainerFunc& IsDropContainer)
+THTMLElement* GetParentDropContainer(THTMLElement* E, bool& SupportsGridLayout,
+                                     const TIsDropContainerFunc& IsDropContainer)
 {
     for (THTMLElement* p = E ? E->parentElement() : nullptr; p; p = p->parentElement()) {
         if (IsBody(p)) {
@@ -240,4 +241,3 @@ void MoveInsideFormTag(TWebBrowserEx* WebBrowserEx, TMarkupPointer* Pointer)
     bool after = false;
     if (kx::web::Succeeded(Pointer->IsRightOf(p.get(), after)) && after) Pointer->MoveToPointer(p.get());
 }
-

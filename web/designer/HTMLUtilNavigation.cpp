@@ -98,7 +98,8 @@ void GetFlowElementInsertionPoint(TWebBrowserEx* WebBrowserEx, TMarkupPointer* P
         if (!Succeeded(Pointer->MoveToPointer(WebBrowserEx->Caret().get()))) throw std::runtime_error("no caret");
     }
     bool moveIntoForm = false;
-    if (auto* options = dynamic_cast<IHTMLDesignerOptions*>(WebBrowserEx->Owner())) moveIntoForm = options->MoveIntoFormTag();
+    if (auto* options = dynamic_cast<IHTMLDesignerOptions*>(WebBrowserEx->Owner()))
+        moveIntoForm = options->MoveIntoFormTag();
     else if (auto* frame = dynamic_cast<THTMLBaseFrameWindow*>(WebBrowserEx->Owner()))
         if (const IPtr<IHTMLDesignerOptions> options = Supports<IHTMLDesignerOptions>(frame->DropAccess()))
             moveIntoForm = options->MoveIntoFormTag();
@@ -156,8 +157,8 @@ QString TFixAbsoluteUrlPaths::RelativePathTo(const QString& Base, const QString&
     const QUrl base = baseUrl(Base);
     const QUrl target(Url);
     if (!target.isValid() || target.isRelative() || !base.isValid()) return QString();
-    if (target.scheme().compare(base.scheme(), Qt::CaseInsensitive) != 0 ||
-        target.authority().compare(base.authority(), Qt::CaseInsensitive) != 0)
+    if (target.scheme().compare(base.scheme(), Qt::CaseInsensitive) != 0
+        || target.authority().compare(base.authority(), Qt::CaseInsensitive) != 0)
         return QString();
     const QString targetPath = target.path(QUrl::FullyEncoded);
     if (!targetPath.startsWith(u'/')) return QString();
@@ -171,12 +172,14 @@ QString TFixAbsoluteUrlPaths::RelativePathTo(const QString& Base, const QString&
     return rel;
 }
 
-bool TFixAbsoluteUrlPaths::FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLDocument* ADocument, const TFilterProc& AFilterProc)
+bool TFixAbsoluteUrlPaths::FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLDocument* ADocument,
+                                               const TFilterProc& AFilterProc)
 {
     return ADocument && FixAbsoluteUrlPaths(ABaseUrl, ADocument->body(), AFilterProc);
 }
 
-bool TFixAbsoluteUrlPaths::FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLElement* ARootElement, const TFilterProc& AFilterProc)
+bool TFixAbsoluteUrlPaths::FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLElement* ARootElement,
+                                               const TFilterProc& AFilterProc)
 {
     if (!ARootElement) return false;
     bool changed = false;

@@ -192,7 +192,8 @@ void pasteTextAfterControl(TWebBrowserEx* b, const TPasteAnalysis& a)
 
 HRESULT TSelectionServicesListener::BeginSelectionUndo() { return kx::web::S_OK; }
 HRESULT TSelectionServicesListener::EndSelectionUndo() { return kx::web::S_OK; }
-HRESULT TSelectionServicesListener::OnSelectedElementExit(TMarkupPointer*, TMarkupPointer*, TMarkupPointer*, TMarkupPointer*)
+HRESULT TSelectionServicesListener::OnSelectedElementExit(TMarkupPointer*, TMarkupPointer*, TMarkupPointer*,
+                                                          TMarkupPointer*)
 {
     return kx::web::S_OK;
 }
@@ -205,13 +206,16 @@ HRESULT TSelectionServicesListener::GetTypeDetail(QString& Detail)
 
 QString LastPasteMode() { return lastMode(); }
 
-void PasteFromClipboard(TWebBrowserEx* WebBrowserEx, const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
-                        const TIsDropContainerFunc& IsDropContainer, const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop)
+void PasteFromClipboard(TWebBrowserEx* WebBrowserEx,
+                        const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
+                        const TIsDropContainerFunc& IsDropContainer, const TSnapFunc& SnapLeft,
+                        const TSnapFunc& SnapTop)
 {
     if (!WebBrowserEx) return;
     TWebBrowserEx* b = WebBrowserEx;
     lastMode().clear();
-    const TIsDropContainerFunc isDropContainer = IsDropContainer ? IsDropContainer : TIsDropContainerFunc(IsHtmlDropContainer);
+    const TIsDropContainerFunc isDropContainer =
+        IsDropContainer ? IsDropContainer : TIsDropContainerFunc(IsHtmlDropContainer);
     const TElementSupportsAbsolutePositionFunc supportsAbsolute =
         ElementSupportsAbsolutePosition ? ElementSupportsAbsolutePosition : [](THTMLElement*) { return true; };
     const TSnapFunc snapLeft = SnapLeft ? SnapLeft : [](int v) { return v; };
@@ -224,7 +228,8 @@ void PasteFromClipboard(TWebBrowserEx* WebBrowserEx, const TElementSupportsAbsol
         const QByteArray bytes = clipboardMarkup(offered);
         if (offered) {
             TMarkupServices ms(b);
-            if (kx::web::Failed(ms.ParseGlobalOnly(bytes))) throw std::runtime_error("the clipboard's markup does not parse");
+            if (kx::web::Failed(ms.ParseGlobalOnly(bytes)))
+                throw std::runtime_error("the clipboard's markup does not parse");
             // A page holds one server form: pasted forms give up their tags.
             if (FindMainForm(b)) {
                 std::vector<THTMLElement*> forms;

@@ -279,7 +279,8 @@ void THTMLViewFrame::dropPaletteStates()
 {
     FShownContext = nullptr;
     if (const IPtr<IOTAPaletteServices> palette = kx::PaletteServices())
-        for (const QString& state : {QStringLiteral("HTMLDesignerActive"), sHTMLDesignerReadOnly, sHTMLDesignerViewFrameShowing})
+        for (const QString& state :
+             {QStringLiteral("HTMLDesignerActive"), sHTMLDesignerReadOnly, sHTMLDesignerViewFrameShowing})
             palette->RemovePaletteState(state);
 }
 
@@ -350,7 +351,10 @@ bool THTMLViewFrame::editAction(int Action)
 void THTMLViewFrame::editValidCommands(const IPtr<IInterface>& Context, TEditStates& States)
 {
     if (TWebBrowserEx* b = commandsBrowser()) {
-        const std::pair<TEditStateBit, int> map[] = {{esCanUndo, IDM_UNDO}, {esCanRedo, IDM_REDO}, {esCanCut, IDM_CUT}, {esCanCopy, IDM_COPY}, {esCanPaste, IDM_PASTE}, {esCanDelete, IDM_DELETE}, {esCanPrint, IDM_PRINT}, {esCanSelectAll, IDM_SELECTALL}};
+        const std::pair<TEditStateBit, int> map[] = {{esCanUndo, IDM_UNDO},   {esCanRedo, IDM_REDO},
+                                                     {esCanCut, IDM_CUT},     {esCanCopy, IDM_COPY},
+                                                     {esCanPaste, IDM_PASTE}, {esCanDelete, IDM_DELETE},
+                                                     {esCanPrint, IDM_PRINT}, {esCanSelectAll, IDM_SELECTALL}};
         for (const auto& [state, command] : map)
             if (b->QueryStatus(command) & OLECMDF_ENABLED) States |= state;
     }
@@ -366,7 +370,8 @@ bool THTMLViewFrame::commandEnabled(const QString& Command)
     TWebBrowserEx* b = commandsBrowser();
     if (!b) return false;
     if (Command.compare(QLatin1String("Align"), Qt::CaseInsensitive) == 0) return true;
-    if (Command.compare(QLatin1String("Size"), Qt::CaseInsensitive) == 0 || Command.compare(QLatin1String("LockControls"), Qt::CaseInsensitive) == 0)
+    if (Command.compare(QLatin1String("Size"), Qt::CaseInsensitive) == 0
+        || Command.compare(QLatin1String("LockControls"), Qt::CaseInsensitive) == 0)
         return b->Widget() && b->Widget()->hasFocus();
     return false;
 }
@@ -525,9 +530,14 @@ void THTMLViewFrame::ViewFrameResize(int Width, int)
 {
     FControlBarShown = Width > 250;
     HTMLControlBar->Widget()->setVisible(FControlBarShown);
-    const auto height = [](TControl* c) { return c->Widget() && c->Widget()->isVisibleTo(c->Widget()->parentWidget()) ? c->Widget()->height() : 0; };
-    const auto width = [](TControl* c) { return c->Widget() && c->Widget()->isVisibleTo(c->Widget()->parentWidget()) ? c->Widget()->width() : 0; };
-    FMinHeight = (FTrayShown ? TrayPanel->Widget()->height() : 0) + height(DockBottomPanel) + height(HTMLControlBar) + height(DockTopPanel) + 100;
+    const auto height = [](TControl* c) {
+        return c->Widget() && c->Widget()->isVisibleTo(c->Widget()->parentWidget()) ? c->Widget()->height() : 0;
+    };
+    const auto width = [](TControl* c) {
+        return c->Widget() && c->Widget()->isVisibleTo(c->Widget()->parentWidget()) ? c->Widget()->width() : 0;
+    };
+    FMinHeight = (FTrayShown ? TrayPanel->Widget()->height() : 0) + height(DockBottomPanel) + height(HTMLControlBar)
+                 + height(DockTopPanel) + 100;
     FMinWidth = width(DockRightPanel) + width(DockLeftPanel) + 175;
 }
 

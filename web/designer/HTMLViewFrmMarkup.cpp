@@ -47,7 +47,8 @@ bool kx::designer::firstOpenTagIsServerControl(const QString& Markup, const QStr
     TMLParser* parser = SharedMLSymbolManager()->Parser();
     parser->AddCallback(sink.get());
     try {
-        parser->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&stream, 0, FileName)), nullptr);
+        parser->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&stream, 0, FileName)),
+                      nullptr);
     } catch (...) {
         parser->RemoveCallback(sink.get());
         throw;

@@ -3,10 +3,10 @@
 
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
-#include "webpagedesigner/HTMLModule.h"
-#include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HTMLMarkupCreators.h"
+#include "webpagedesigner/HTMLModule.h"
 #include "webpagedesigner/HTMLModuleExplorerEntry.h"
+#include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
 #include "webpagedesigner/TagEditorForm.h"
 
@@ -97,12 +97,10 @@ void IDERegister()
     s.Registered = true;
     s.TornDown = false;
     step("RegisterClasses", [] { registerControlClasses(); });
-    step("MainFormCreated.Add", [&s] {
-        s.Created = kx::addHandler(::MainFormCreated(), [] { TProductStartup::MainFormCreated(); });
-    });
-    step("MainFormDestroyed.Add", [&s] {
-        s.Destroyed = kx::addHandler(::MainFormDestroyed(), [] { TProductStartup::MainFormDestroyed(); });
-    });
+    step("MainFormCreated.Add",
+         [&s] { s.Created = kx::addHandler(::MainFormCreated(), [] { TProductStartup::MainFormCreated(); }); });
+    step("MainFormDestroyed.Add",
+         [&s] { s.Destroyed = kx::addHandler(::MainFormDestroyed(), [] { TProductStartup::MainFormDestroyed(); }); });
     step("RegisterHtmlModuleHandlers", [] { RegisterHtmlModuleHandlers(); });
     step("RegisterMarkupGalleryItems", [] { RegisterMarkupGalleryItems(); });
     step("RegisterMarkupContainers", [] { RegisterMarkupContainers(); });

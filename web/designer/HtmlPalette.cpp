@@ -69,10 +69,10 @@ struct TBuiltInPainter {
     int Index;
 };
 constexpr TBuiltInPainter kBuiltInPainters[] = {
-    {"Label", 11},      {"Button", 0},      {"TextBox", 13},     {"TextArea", 12},    {"Password", 7},
-    {"SubmitButton", 9}, {"ResetButton", 32}, {"ImageButton", 26}, {"CheckBox", 1},     {"RadioButton", 8},
-    {"DropDown", 17},   {"ListBox", 28},    {"HiddenField", 36}, {"FileUpload", 19},  {"Anchor", 14},
-    {"Image", 25},      {"Table", 34},      {"Span", 33},        {"Div", 18},         {"Panel", 29},
+    {"Label", 11},         {"Button", 0},       {"TextBox", 13},     {"TextArea", 12},   {"Password", 7},
+    {"SubmitButton", 9},   {"ResetButton", 32}, {"ImageButton", 26}, {"CheckBox", 1},    {"RadioButton", 8},
+    {"DropDown", 17},      {"ListBox", 28},     {"HiddenField", 36}, {"FileUpload", 19}, {"Anchor", 14},
+    {"Image", 25},         {"Table", 34},       {"Span", 33},        {"Div", 18},        {"Panel", 29},
     {"HorizontalRule", 2}, {"Form", 20},
 };
 
@@ -103,8 +103,8 @@ public:
         SetName(QStringLiteral("SnippletData"));
         imglst16x16->SetName(QStringLiteral("imglst16x16"));
         // The element icons side by side, drawn by resources/make_element_icons.py.
-        const QImage strip(kx::packageResourcePath(kPackage, QString::fromLatin1(kx::rtBitmap),
-                                                   QStringLiteral("HTMLELEMENTS16")));
+        const QImage strip(
+            kx::packageResourcePath(kPackage, QString::fromLatin1(kx::rtBitmap), QStringLiteral("HTMLELEMENTS16")));
         for (int i = 0; i < kElementImageCount; ++i)
             imglst16x16->AddMasked(strip.copy(i * 16, 0, 16, 16), qRgb(255, 255, 255));
     }
@@ -171,9 +171,9 @@ public:
         FEvents << kx::addHandler(EvEditorControlSetFocus(), [] { EditorControlFocused(); })
                 << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow*) { updateHTMLEditorActive(); });
         for (const TBuiltInPainter& b : kBuiltInPainters)
-            RegisterSnippletIconPainter(QString::fromLatin1(b.Name),
-                                        IPtr<INTAPalettePaintIcon>(new TSnippletImageListIconPainter(
-                                            FSnippletData->imglst16x16, b.Index)));
+            RegisterSnippletIconPainter(
+                QString::fromLatin1(b.Name),
+                IPtr<INTAPalettePaintIcon>(new TSnippletImageListIconPainter(FSnippletData->imglst16x16, b.Index)));
         p->BeginUpdate();
         try {
             FLastSnippletID = 0;
@@ -242,7 +242,8 @@ QList<TSnippletEntry> ReadSnippletFile(const QByteArray& Xml)
                                                                           : sHTMLEditOptions;
         if (s.Text.isEmpty() || s.EditorOptions.isEmpty()) continue;
         qint64 number = running;
-        if (e.hasAttribute(QStringLiteral("ID"))) number = qMax(running, qint64(StrToInt(e.attribute(QStringLiteral("ID")))));
+        if (e.hasAttribute(QStringLiteral("ID")))
+            number = qMax(running, qint64(StrToInt(e.attribute(QStringLiteral("ID")))));
         if (number > std::numeric_limits<int>::max())
             throw EConvertError(QStringLiteral("No snippet number follows %1").arg(std::numeric_limits<int>::max()));
         s.ID = int(number);
@@ -293,16 +294,15 @@ void repaint(TCustomEditControl* Control)
 TSnippletItem::TSnippletItem(const QString& AImage, const QString& ATitle, const QString& AHint, const QString& AText,
                              const QString& AAction, int AID, const QString& AEditorOpts)
     : TBasePaletteItem(QStringLiteral("HtmlItem%1").arg(AID), nameOf(ATitle, AText), hintOf(AHint, ATitle, AText)),
-      FSnippletText(AText), FSnippletImage(AImage), FSnippletID(AID), FEditorOpts(AEditorOpts),
-      FSnippletAction(AAction)
+      FSnippletText(AText), FSnippletImage(AImage), FSnippletID(AID), FEditorOpts(AEditorOpts), FSnippletAction(AAction)
 {
     SetHelpName(QStringLiteral("SnippletItem"));
 }
 
 bool TSnippletItem::GetVisible()
 {
-    const bool designerEditable = !state(sHTMLDesignerReadOnly)
-                                  && (state(sHTMLDesignerViewFrameShowing) || state(sHTMLDesignerActive));
+    const bool designerEditable =
+        !state(sHTMLDesignerReadOnly) && (state(sHTMLDesignerViewFrameShowing) || state(sHTMLDesignerActive));
     return (state(sCodeEditorActive) && state(sHTMLEditorActive)) || designerEditable;
 }
 
@@ -345,7 +345,8 @@ bool TSnippletItem::SetCursor()
 
 void TSnippletItem::Paint(QPainter& Canvas, int X, int Y, TPaletteIconSize Size)
 {
-    if (const IPtr<INTAPalettePaintIcon> painter = SnippletIconPainter(FSnippletImage)) painter->Paint(Canvas, X, Y, Size);
+    if (const IPtr<INTAPalettePaintIcon> painter = SnippletIconPainter(FSnippletImage))
+        painter->Paint(Canvas, X, Y, Size);
 }
 
 void TSnippletItem::AddDragData(QMimeData& Data)
@@ -386,8 +387,7 @@ void TSnippletItem::DragDrop(const IPtr<IOTAPaletteDragAcceptor>& Target, int, i
 TSnippletImageListIconPainter::TSnippletImageListIconPainter(std::shared_ptr<const TImageList> A16x16ImageList,
                                                              int AImageIndex)
     : FImageIndex(AImageIndex), F16x16ImageList(std::move(A16x16ImageList))
-{
-}
+{}
 
 const QPixmap& TSnippletImageListIconPainter::Picture(TPaletteIconSize Size)
 {

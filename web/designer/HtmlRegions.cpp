@@ -42,12 +42,13 @@ THtmlRegionParser::THtmlRegionParser()
     FMLSymbolManager->SetSchemaFile(kHTML401Transitional);
     FMLDOMBuilder->SetMLSymbolManager(FMLSymbolManager.get());
     FMLDOMBuilder->SetGenerateWarnings(true);
-    FMLDOMBuilder->SetOnError([this](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>& Node) { addError(Msg, Node); });
-    FMLDOMBuilder->SetOnElementCallback([this](TMLDOMBuilder* Sender, const IPtr<IOTAMLMarkupPos>&, TTagType, int, int,
-                                               bool& StopParsing) {
-        // The builder's reports wait for the end of the parse.
-        if (FErrors.size() + Sender->PendingErrorCount() >= FMaxErrors) StopParsing = true;
-    });
+    FMLDOMBuilder->SetOnError(
+        [this](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>& Node) { addError(Msg, Node); });
+    FMLDOMBuilder->SetOnElementCallback(
+        [this](TMLDOMBuilder* Sender, const IPtr<IOTAMLMarkupPos>&, TTagType, int, int, bool& StopParsing) {
+            // The builder's reports wait for the end of the parse.
+            if (FErrors.size() + Sender->PendingErrorCount() >= FMaxErrors) StopParsing = true;
+        });
 }
 
 THtmlRegionParser::~THtmlRegionParser()
@@ -244,7 +245,8 @@ void THtmlRegionParser::parse(const IPtr<IOTAEditView>& View)
     if (const auto reader = Supports<IOTAEditReader110>(buffer ? buffer->CreateReader() : nullptr)) {
         QByteArray bytes(reader->GetByteSize(), Qt::Uninitialized);
         bytes.resize(reader->GetTextBytes(0, bytes.data(), bytes.size()));
-        for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1)) FLineStarts.push_back(int(i + 1));
+        for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1))
+            FLineStarts.push_back(int(i + 1));
     }
     const IPtr<IMLBufferProducer> producer(new TMLBufferProducer(View, 0));
     if (FForErrors) FMLDOMBuilder->BuildDOM(producer);

@@ -86,7 +86,8 @@ public:
             case ttSingleLine: {
                 IPtr<IDOMNode> id;
                 if (FindAttribute(QStringLiteral("id"), id) >= 0)
-                    Value = QStringLiteral("<%1 id=\"%2\">").arg(FName, QString::fromUtf8(StripQuotes(id->Get_NodeValue())));
+                    Value = QStringLiteral("<%1 id=\"%2\">")
+                                .arg(FName, QString::fromUtf8(StripQuotes(id->Get_NodeValue())));
                 else Value = QStringLiteral("<%1>").arg(FName);
                 break;
             }

@@ -291,17 +291,22 @@ void TMLDOMBuilder::ReportErrors(const TMLErrorEvent& AOnErrors)
     const TParserContext c = FMLSymbolManager->Parser()->FParserContext;
     const auto in = [&](TParserContexts x) { return (c & ParserContext(x)) != 0; };
     const QString missing = QStringLiteral("Missing closing </%1> tag").arg(FCurrentNode->Name());
-    if (in(pcString)) DoError(AOnErrors, QStringLiteral("Unterminated quoted string found"), meUnterminatedString, FCurrentNode);
+    if (in(pcString))
+        DoError(AOnErrors, QStringLiteral("Unterminated quoted string found"), meUnterminatedString, FCurrentNode);
     if (in(pcStyle) || in(pcScript)) DoError(AOnErrors, missing, meMissingCloseTag, FCurrentNode);
     if (in(pcServerSideScript))
         DoError(AOnErrors, QStringLiteral("Unclosed server script found"), meUnclosedServerScript, FCurrentNode);
-    if (in(pcHTMLComment)) DoError(AOnErrors, QStringLiteral("Unclosed comment found"), meUnclosedComment, FCurrentNode);
+    if (in(pcHTMLComment))
+        DoError(AOnErrors, QStringLiteral("Unclosed comment found"), meUnclosedComment, FCurrentNode);
     if (in(pcElement)) DoError(AOnErrors, missing, meMissingCloseTag, FCurrentNode);
     if (FServerBlockInTagAt >= 0)
-        DoError(AOnErrors, QStringLiteral("A server block inside a tag (at offset %1) cannot be shown in the Design view").arg(FServerBlockInTagAt),
+        DoError(AOnErrors,
+                QStringLiteral("A server block inside a tag (at offset %1) cannot be shown in the Design view")
+                    .arg(FServerBlockInTagAt),
                 meServerBlockInTag, FCurrentNode);
     if (!FPageMarker.isEmpty())
-        DoError(AOnErrors, QStringLiteral("The page writes '%1', a name the designer keeps for its own use").arg(FPageMarker),
+        DoError(AOnErrors,
+                QStringLiteral("The page writes '%1', a name the designer keeps for its own use").arg(FPageMarker),
                 meDesignerMarkerInPage, FCurrentNode);
 }
 
@@ -499,8 +504,7 @@ void TMLDOMBuilder::DecodeNode(const IPtr<IDOMNode>& Node)
             IPtr<IDOMNode> original;
             if (opening->FindAttribute(kEncodedName, original) >= 0)
                 Node->Set_Name(QString::fromUtf8(StripQuotes(original->Get_NodeValue())));
-            else if (opening->Name().startsWith(u'#'))
-                Node->Set_Name(opening->Name());
+            else if (opening->Name().startsWith(u'#')) Node->Set_Name(opening->Name());
         }
         break;
     case ttAspComment: {

@@ -38,7 +38,8 @@ QString tagCaseMarker(const QString& Name)
 {
     const auto odd = [](QChar c) {
         const char16_t u = c.unicode();
-        return u < 0x20 || u == 0x7F || u == '%' || u == '&' || u == '"' || u == '\'' || u == '<' || u == '=' || u == '`';
+        return u < 0x20 || u == 0x7F || u == '%' || u == '&' || u == '"' || u == '\'' || u == '<' || u == '='
+               || u == '`';
     };
     if (std::none_of(Name.begin(), Name.end(), odd)) return Name;
     QString out;
@@ -66,8 +67,10 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
     // The name as the author wrote it, where the source is at hand.
     if (FHasData && S >= 0) name = writtenName(name, S);
     notePageMarker(name);
-    const bool proprietary = holdsText(name, QLatin1StringView("designer:")) || holdsText(name, QLatin1StringView("kest_"));
-    const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, name, value, proprietary ? -1 : S, proprietary ? -1 : End);
+    const bool proprietary =
+        holdsText(name, QLatin1StringView("designer:")) || holdsText(name, QLatin1StringView("kest_"));
+    const IPtr<IDOMNode> a =
+        FDOM->AddAttribute(FAttributeHolder, name, value, proprietary ? -1 : S, proprietary ? -1 : End);
     // Their place in the source still moves the formatting capture on.
     if (proprietary) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
@@ -115,8 +118,8 @@ void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNo
     const IPtr<IOTAMLTagAttribute> schemaAttr = FTag ? FTag->FindAttribute(name) : nullptr;
     if (Duplicate && !containsText(ReportedDuplicates, name)) {
         ReportedDuplicates << name;
-        DoError(QStringLiteral("Duplicate attribute '%1' found on tag <%2>").arg(name, Node->Name()), meDuplicateAttribute,
-                Node);
+        DoError(QStringLiteral("Duplicate attribute '%1' found on tag <%2>").arg(name, Node->Name()),
+                meDuplicateAttribute, Node);
     }
     if (ServerControl && StripQuotes(value).isEmpty())
         DoError(QStringLiteral("No attribute value specified: %1").arg(name), meNoAttributeValue, Node);
@@ -203,8 +206,10 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
         if (capture && marker && sourceEnds.contains(a.get())) pos = sourceEnds.value(a.get());
         if (capture && !marker) {
             if (a->Get_OffsetStart() >= pos && pos >= 0)
-                before = QByteArrayView(FData).sliced(qMin(pos, FData.size()))
-                             .first(qMin<qsizetype>(a->Get_OffsetStart() - pos, FData.size() - qMin(pos, FData.size())));
+                before =
+                    QByteArrayView(FData)
+                        .sliced(qMin(pos, FData.size()))
+                        .first(qMin<qsizetype>(a->Get_OffsetStart() - pos, FData.size() - qMin(pos, FData.size())));
             if (a->Get_OffsetEnd() >= 0) pos = a->Get_OffsetEnd();
         }
         if (directive) {
@@ -256,7 +261,8 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     else addPrefix(prefix);
     if (FGenerateWarnings && serverControl && kind == ttOpen && Node->FindAttribute(QStringLiteral("id")) < 0) {
         bool exempt = false;
-        for (const char* n : {"head", "title", "form", "script"}) exempt = exempt || sameText(nodeName, QLatin1String(n));
+        for (const char* n : {"head", "title", "form", "script"})
+            exempt = exempt || sameText(nodeName, QLatin1String(n));
         if (!exempt && Node->FindAttribute(QStringLiteral("runat")) >= 0)
             DoError(QStringLiteral("runat=\"server\" control missing ID attribute"), meRunatWithoutID, Node);
     }
@@ -336,7 +342,8 @@ void TMLDOMBuilder::processOpenTag(int S, int End)
     // The nesting is checked against the element that receives it.
     if (FGenerateWarnings) checkNesting(node, true);
     node->Set_Empty(FTag->GetEmpty());
-    if (!node->Get_Empty() && !FTagName.isEmpty() && !FTagName.startsWith(u'@') && !sameText(FTagName, u"kest_whitespace"))
+    if (!node->Get_Empty() && !FTagName.isEmpty() && !FTagName.startsWith(u'@')
+        && !sameText(FTagName, u"kest_whitespace"))
         FCurrentNode = node;
     addAttributes(node, S, End);
     checkRunat(node);
@@ -390,12 +397,14 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
     // The elements a close tag passes are reported only when it closes one:
     // a stray close tag leaves them as they were.
     if (match)
-        for (const IPtr<IDOMNode>& n : std::as_const(passed)) isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
+        for (const IPtr<IDOMNode>& n : std::as_const(passed))
+            isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
     if (match && FPreserveFormatting && FDOMEncoding == deEncode) {
         const TDOMNodeList* children = match->Get_Children();
         QByteArray fmt = dotValue();
         const TDOMNodeList* held = FAttributeHolder->Get_Attributes();
-        if (!(children && !children->isEmpty() && children->last()->Get_TagType() == ttText) && held && !held->isEmpty())
+        if (!(children && !children->isEmpty() && children->last()->Get_TagType() == ttText) && held
+            && !held->isEmpty())
             fmt = held->first()->Get_NodeValue();
         addMarker(match, QStringLiteral("kest_closetagfmt"), fmt);
     }
@@ -479,7 +488,8 @@ void TMLDOMBuilder::processText(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
     if (!t) return;
     const QString text = t->GetText();
     if (isWhiteSpace(text)) {
-        if (FPreserveFormatting) addMarker(FAttributeHolder, QStringLiteral("kest_wsp"), kx::urlFormEncode(text.toUtf8()));
+        if (FPreserveFormatting)
+            addMarker(FAttributeHolder, QStringLiteral("kest_wsp"), kx::urlFormEncode(text.toUtf8()));
         return;
     }
     const QString container = FCurrentNode->Name();
@@ -522,7 +532,8 @@ void TMLDOMBuilder::encodePlainText(const QString& Text)
             // leading blank of its own, which only the last line does (the
             // others lose theirs, and words would run together).
             const QString& next = lines[i + 1];
-            const bool nextKeepsBlank = i + 2 == lines.size() && !next.isEmpty() && (next[0] == u'\t' || next[0] == u' ');
+            const bool nextKeepsBlank =
+                i + 2 == lines.size() && !next.isEmpty() && (next[0] == u'\t' || next[0] == u' ');
             if (!nextKeepsBlank) line += u' ';
         }
         FDOM->AppendChild(FCurrentNode, line, ttText, -1, -1, true);
@@ -537,7 +548,8 @@ void TMLDOMBuilder::encodePlainText(const QString& Text)
 
 void TMLDOMBuilder::addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode)
 {
-    const IPtr<IDOMNode> node = FDOM->AppendChild(Parent, QStringLiteral("kest_whitespace"), ttSingleLine, -1, -1, true);
+    const IPtr<IDOMNode> node =
+        FDOM->AppendChild(Parent, QStringLiteral("kest_whitespace"), ttSingleLine, -1, -1, true);
     if (!Text.isEmpty()) {
         addMarker(node, QStringLiteral("kest_wsp"), Encode ? kx::urlFormEncode(Text.toUtf8()) : Text.toUtf8());
         addMarker(node, QStringLiteral("kest_nowrap"), trueValue());
@@ -567,7 +579,8 @@ void TMLDOMBuilder::processServerScriptTag(const IPtr<IOTAMLMarkupPos>& E, int S
 void TMLDOMBuilder::processAspComment(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
 {
     const auto t = Supports<IOTAMLTextNode>(E);
-    const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, t ? t->GetText() : QString(), ttAspComment, S, End, true);
+    const IPtr<IDOMNode> node =
+        FDOM->AppendChild(FCurrentNode, t ? t->GetText() : QString(), ttAspComment, S, End, true);
     if (FDOMEncoding == deEncode) EncodeNode(node);
     else if (FDOMEncoding == deDecode) DecodeNode(node);
 }

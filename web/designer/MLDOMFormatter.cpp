@@ -5,10 +5,7 @@
 
 namespace {
 
-bool named(IDOMNode* Node, QStringView Name)
-{
-    return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0;
-}
+bool named(IDOMNode* Node, QStringView Name) { return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0; }
 
 const QStringList& blockKinds()
 {
@@ -117,8 +114,7 @@ int THTMLFormatter::WriteIndent(int Level)
     // per line); a user-defined string through IndentString.
     const int n = Level - 1 + FDefaultLevel;
     if (FIndentType != itUserDefined) {
-        const qsizetype count = n <= 0 ? 0 : FIndentType == itSpace ? qsizetype(n) * qMax(0, FIndentSize)
-                                                                    : n;
+        const qsizetype count = n <= 0 ? 0 : FIndentType == itSpace ? qsizetype(n) * qMax(0, FIndentSize) : n;
         appendRun(count, FIndentType == itSpace ? ' ' : '\t');
         const int width = FIndentType == itTab ? int(count) * FIndentSize : int(count);
         FCurrentCol += width;
@@ -236,8 +232,8 @@ void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol
 
 } // namespace
 
-QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol, QString Indent,
-                                 bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines)
+QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol,
+                                 QString Indent, bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines)
 {
     QString normal, lineBreak, out;
     wrapInto(Text, BreakChars, Margin, StartCol, Indent, IndentFirst, BreakWithIndent, Col, Lines, normal, lineBreak,
@@ -258,7 +254,8 @@ int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
     if (!newLine && level > FPreviousLevel) {
         IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
         if (!ref) ref = Node->ParentNode();
-        if (ref && ref->Get_TagType() != ttText && !schemaAnswer(ref).InlineOrPhrase && !schemaAnswer(Node).InlineOrPhrase)
+        if (ref && ref->Get_TagType() != ttText && !schemaAnswer(ref).InlineOrPhrase
+            && !schemaAnswer(Node).InlineOrPhrase)
             newLine = true;
     }
     int n = 0;
@@ -282,13 +279,13 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
     const SchemaAnswer& answer = schemaAnswer(Node);
     // IsASPTextOnlyTag, the cheap half first.
     const auto aspTextOnly = [&] {
-        return (answer.Prefixed || IsASPChild(Node)) && ContainsTextOnly(Node->Get_TagType() == ttClose ? opening : Node);
+        return (answer.Prefixed || IsASPChild(Node))
+               && ContainsTextOnly(Node->Get_TagType() == ttClose ? opening : Node);
     };
     bool candidate;
     if (FWrapClosingTag && !answer.Inline && !answer.Preformatted && !ContainsTextOnly(opening) && !aspTextOnly())
         candidate = true;
-    else
-        candidate = level < FCurrentLevel || !opening || (answer.Flow && !ContainsTextOnly(opening));
+    else candidate = level < FCurrentLevel || !opening || (answer.Flow && !ContainsTextOnly(opening));
     int n = 0;
     bool onLine = true;
     // Nothing goes before the close tag of preformatted or raw-text content
@@ -299,8 +296,8 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
     if (preformatted) candidate = false;
     // A td close tag stays on its line (the name decides, not the hash alone).
     if (candidate && !(Node->Get_Hash() == FTDHash && answer.TD)) {
-        const bool follows = FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText
-                             && (IsASPChild(Node) || answer.Prefixed);
+        const bool follows =
+            FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText && (IsASPChild(Node) || answer.Prefixed);
         if (!follows) {
             n += WriteLineBreak();
             n += WriteIndent(level);
@@ -326,8 +323,8 @@ int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
     }
     int col = 0, lines = 1;
     FillIndent(FWrapIndent, parent ? parent->Get_Level() : 0);
-    wrapInto(Node->NameRef(), u"\t -", FWrapCol, FCurrentCol, FWrapIndent, false, true, col, lines, FWrapNormal, FWrapBreak,
-             FWrapOut);
+    wrapInto(Node->NameRef(), u"\t -", FWrapCol, FCurrentCol, FWrapIndent, false, true, col, lines, FWrapNormal,
+             FWrapBreak, FWrapOut);
     const QString& text = FWrapOut;
     const int written = Write(text);
     if (text.endsWith(u' ')) FTextBlankEnd = FOutput.size();
@@ -429,7 +426,8 @@ void TTagFormatter::WalkDOM()
 int TTagFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 {
     const int n = THTMLFormatter::HandleNode(Node, Stop);
-    if (Node->Get_TagType() == ttClose && FWalkFrom && Node->Name().compare(FWalkFrom->Name(), Qt::CaseInsensitive) == 0)
+    if (Node->Get_TagType() == ttClose && FWalkFrom
+        && Node->Name().compare(FWalkFrom->Name(), Qt::CaseInsensitive) == 0)
         Stop = true;
     return n;
 }

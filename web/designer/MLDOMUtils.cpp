@@ -22,7 +22,8 @@ QStringList sortedList(std::initializer_list<const char*> Names)
 {
     QStringList l;
     for (const char* n : Names) l << QString::fromLatin1(n);
-    std::sort(l.begin(), l.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(l.begin(), l.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return l;
 }
 
@@ -137,11 +138,11 @@ void TMLDOMWalker::WalkDOM()
     if (walkList(root, true)) walkList(root, false);
 }
 
-bool TMLDOMWalker::FindNode(const QString& NodeText, TTagTypes, IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& StartingNode)
+bool TMLDOMWalker::FindNode(const QString& NodeText, TTagTypes, IPtr<IDOMNode>& Node,
+                            const IPtr<IDOMNode>& StartingNode)
 {
     Node = nullptr;
-    const IPtr<IDOMNode> from = StartingNode ? StartingNode : FDOM ? FDOM->Root()
-                                                                   : nullptr;
+    const IPtr<IDOMNode> from = StartingNode ? StartingNode : FDOM ? FDOM->Root() : nullptr;
     if (!from) return false;
     QList<IPtr<IDOMNode>> pending;
     const auto pushChildren = [&](const IPtr<IDOMNode>& N) {
@@ -183,18 +184,19 @@ int TMLDOMSearch::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 
 const QStringList& THTMLDOMWalker::InlineList()
 {
-    static const QStringList list = sortedList(
-        {"BUTTON", "TEXTAREA", "LABEL", "INPUT", "P", "H1", "H2", "H3", "H4", "H5", "H6", "PRE",
-         "DT", "CAPTION", "LEGEND", "ADDRESS", "EM", "STRONG", "DFN", "CODE", "SAMP", "KBD", "VAR", "CITE",
-         "ABBR", "ACRONYM", "TT", "I", "B", "U", "S", "STRIKE", "BIG", "SMALL", "SUB", "SUP",
-         "FONT", "A", "Q", "SPAN", "LABEL", "TITLE", "OPTION", "SCRIPT", "STYLE", "IMG"});
+    static const QStringList list =
+        sortedList({"BUTTON", "TEXTAREA", "LABEL",  "INPUT",   "P",      "H1",      "H2",   "H3",     "H4",  "H5",
+                    "H6",     "PRE",      "DT",     "CAPTION", "LEGEND", "ADDRESS", "EM",   "STRONG", "DFN", "CODE",
+                    "SAMP",   "KBD",      "VAR",    "CITE",    "ABBR",   "ACRONYM", "TT",   "I",      "B",   "U",
+                    "S",      "STRIKE",   "BIG",    "SMALL",   "SUB",    "SUP",     "FONT", "A",      "Q",   "SPAN",
+                    "LABEL",  "TITLE",    "OPTION", "SCRIPT",  "STYLE",  "IMG"});
     return list;
 }
 
 const QStringList& THTMLDOMWalker::FlowList()
 {
-    static const QStringList list = sortedList(
-        {"OBJECT", "INS", "DEL", "LI", "DD", "DIV", "CENTER", "TH", "TD", "FIELDSET", "APPLET", "IFRAME"});
+    static const QStringList list =
+        sortedList({"OBJECT", "INS", "DEL", "LI", "DD", "DIV", "CENTER", "TH", "TD", "FIELDSET", "APPLET", "IFRAME"});
     return list;
 }
 
@@ -225,8 +227,8 @@ bool THTMLDOMWalker::IsRawTextTag(const IPtr<IDOMNode>& Node)
 {
     if (!Node) return false;
     const QString& n = Node->NameRef();
-    for (QStringView name : {u"textarea", u"script", u"style", u"title", u"iframe", u"xmp", u"noembed", u"noframes",
-                             u"noscript"})
+    for (QStringView name :
+         {u"textarea", u"script", u"style", u"title", u"iframe", u"xmp", u"noembed", u"noframes", u"noscript"})
         if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
@@ -249,8 +251,7 @@ bool THTMLDOMWalker::IsASPTextOnlyTag(const IPtr<IDOMNode>& Node)
 bool THTMLDOMWalker::IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node)
 {
     static const int metaHash = Hash(u"meta");
-    if (!Node || Node->Get_TagType() != ttOpen || Node->Get_Hash() != metaHash || !isNamed(Node, u"meta"))
-        return false;
+    if (!Node || Node->Get_TagType() != ttOpen || Node->Get_Hash() != metaHash || !isNamed(Node, u"meta")) return false;
     bool hasContent = false, hasName = false;
     const QByteArray content = attrValue(Node, QStringLiteral("content"), hasContent);
     const QByteArray name = attrValue(Node, QStringLiteral("name"), hasName);

@@ -110,7 +110,8 @@ bool decodeWhiteSpace(QByteArrayView Encoded, QByteArray& Storage, QByteArrayVie
 
 } // namespace
 
-THTMLWriterEx::THTMLWriterEx(TMLDOM* ADOM) : THTMLWriter(ADOM), FHTMLFormatter(std::make_unique<THTMLFormatter>(ADOM)) {}
+THTMLWriterEx::THTMLWriterEx(TMLDOM* ADOM) : THTMLWriter(ADOM), FHTMLFormatter(std::make_unique<THTMLFormatter>(ADOM))
+{}
 
 THTMLWriterEx::~THTMLWriterEx() = default;
 
@@ -187,9 +188,7 @@ int THTMLWriterEx::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
     case ttOpen: return handleElement(Node, Stop);
     case ttClose: return handleClose(Node, Stop);
     case ttSingleLine: return handleSingleLine(Node, Stop);
-    case ttDocType:
-        WriteFormatting(Node, QStringLiteral("kest_wsp"));
-        return THTMLWriter::HandleNode(Node, Stop);
+    case ttDocType: WriteFormatting(Node, QStringLiteral("kest_wsp")); return THTMLWriter::HandleNode(Node, Stop);
     case ttDirective: {
         if (WriteFormatting(Node, QStringLiteral("kest_wsp"))) return THTMLWriter::HandleNode(Node, Stop);
         bool found = false;
@@ -229,7 +228,8 @@ int THTMLWriterEx::handleElement(const IPtr<IDOMNode>& Node, bool& Stop)
         FCaretPos = int(FOutput.size());
         return 0;
     }
-    if (!FDecodeWhiteSpace || WriteFormatting(Node, QStringLiteral("kest_wsp"))) return THTMLWriter::HandleNode(Node, Stop);
+    if (!FDecodeWhiteSpace || WriteFormatting(Node, QStringLiteral("kest_wsp")))
+        return THTMLWriter::HandleNode(Node, Stop);
     return FormatterHandleNode(Node);
 }
 
@@ -368,7 +368,7 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
             n += Write(u" ");
         n += Write(text);
         const bool bare = (isCalled(Node, u"td") && isCalled(attr, u"nowrap"))
-            || (isCalled(Node, u"option") && isCalled(attr, u"selected"));
+                          || (isCalled(Node, u"option") && isCalled(attr, u"selected"));
         if (bare && attr->Get_NodeValue().compare("\"true\"", Qt::CaseInsensitive) == 0) continue;
         n += WriteAttrAssignment(attr);
     }
@@ -426,8 +426,7 @@ QString THTMLWriterEx::FormatTagName(const IPtr<IDOMNode>& Node)
     // as %XX (a "%" among them).
     const QByteArray marker = unquotedView(markerBytes(marked, QStringLiteral("kest_tagcase"), found)).toByteArray();
     const QString tagCase = QString::fromUtf8(marker.contains('%') ? QByteArray::fromPercentEncoding(marker) : marker);
-    if (found
-        && controlsAsReplacement(tagCase).compare(controlsAsReplacement(Node->Name()), Qt::CaseInsensitive) == 0)
+    if (found && controlsAsReplacement(tagCase).compare(controlsAsReplacement(Node->Name()), Qt::CaseInsensitive) == 0)
         return tagCase;
     return THTMLWriter::FormatTagName(Node);
 }

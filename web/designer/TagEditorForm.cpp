@@ -157,7 +157,9 @@ bool TTagEditorPanel::CanUpdateOuterHTML(THTMLElement* Element) const
 
 bool TTagEditorPanel::IsTableTag(THTMLElement* Element)
 {
-    return Element && (Element->isTableCell() || Element->isTableSection() || Element->isTableCol() || Element->isTableRow() || Element->isTableCaption());
+    return Element
+           && (Element->isTableCell() || Element->isTableSection() || Element->isTableCol() || Element->isTableRow()
+               || Element->isTableCaption());
 }
 
 QByteArray TTagEditorPanel::GetTagEditorMarkup(THTMLElement* Element)
@@ -180,7 +182,8 @@ bool TTagEditorPanel::MarkReadOnly(THTMLElement* Element)
     if (designerOptions().DesignerAllowEditingASPNETTags.Value()) return false;
     if (FTagName.contains(u':')) return true;
     const QString file = FTagEditorFrm ? FTagEditorFrm->FileName() : QString();
-    FFoundASPTag = kx::designer::firstOpenTagIsServerControl(Element->innerHTML(), file.isEmpty() ? u"page.aspx"_s : file);
+    FFoundASPTag =
+        kx::designer::firstOpenTagIsServerControl(Element->innerHTML(), file.isEmpty() ? u"page.aspx"_s : file);
     return FFoundASPTag;
 }
 
@@ -368,7 +371,8 @@ void TTagEditorPanel::HookStatusBar()
 
 void TTagEditorPanel::UnHookStatusBar()
 {
-    if (FStatus && kx::statusBarControl(FStatus) == FTagEditor) kx::setStatusBarControl(FStatus, FOldEditControl.data());
+    if (FStatus && kx::statusBarControl(FStatus) == FTagEditor)
+        kx::setStatusBarControl(FStatus, FOldEditControl.data());
     FOldEditControl = nullptr;
 }
 

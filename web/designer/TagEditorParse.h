@@ -19,10 +19,7 @@ namespace kx::designer {
 
 // A parsed node of the tag editor's text, as the table rebuild reads it.
 struct TTagEditorNode {
-    enum TKind { nkComment,
-                 nkClose,
-                 nkOpen,
-                 nkOther };
+    enum TKind { nkComment, nkClose, nkOpen, nkOther };
     TKind Kind = nkOther;
     // Open and close tags: the name as written; comments: their text.
     QString Name;

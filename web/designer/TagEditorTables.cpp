@@ -23,9 +23,7 @@ using kx::designer::TTagEditorNode;
 
 namespace {
 
-enum teTTarget { teCellsKind,
-                 teRowsKind,
-                 teCaptionKind };
+enum teTTarget { teCellsKind, teRowsKind, teCaptionKind };
 
 // Copies the attributes of a parsed node: class and style through their
 // own properties, a cell's align ignoring errors, the others as written.
@@ -80,7 +78,9 @@ static void teCreateChildren(THTMLMarkupServices& Services, THTMLElement* Target
             if (c->isTableRow()) existing.push_back(c);
     if (Kind != teCaptionKind && Index >= 0 && Index < int(existing.size()))
         OleCheck(pointer->MoveAdjacentToElement(existing[size_t(Index)], ELEM_ADJ_BeforeBegin));
-    else OleCheck(pointer->MoveAdjacentToElement(Target, Kind == teCaptionKind ? ELEM_ADJ_AfterBegin : ELEM_ADJ_BeforeEnd));
+    else
+        OleCheck(
+            pointer->MoveAdjacentToElement(Target, Kind == teCaptionKind ? ELEM_ADJ_AfterBegin : ELEM_ADJ_BeforeEnd));
     for (const TTagEditorNode& node : Nodes) {
         if (node.Kind == TTagEditorNode::nkComment) {
             if (Kind == teCaptionKind) continue; // a table takes no comment before its caption
@@ -116,7 +116,8 @@ static void teCreateChildren(THTMLMarkupServices& Services, THTMLElement* Target
         teAddAttributes(item, node);
         if (Kind == teCellsKind && !node.Children.isEmpty()) OleCheck(item->setInnerHTML(node.InnerMarkup));
         if (Kind == teCaptionKind) OleCheck(item->setInnerHTML(node.InnerMarkup));
-        if (Kind == teRowsKind && !node.Children.isEmpty()) teCreateChildren(Services, item, 0, teCellsKind, node.Children);
+        if (Kind == teRowsKind && !node.Children.isEmpty())
+            teCreateChildren(Services, item, 0, teCellsKind, node.Children);
         ++Index;
     }
 }
@@ -128,7 +129,8 @@ void TTagEditorPanel::UpdateTableTags(THTMLElement* Element, const QString&, boo
     THTMLMarkupServices& services = b->MarkupServices();
     Parent = Element->parentElement();
     if (!Parent) return;
-    const QList<TTagEditorNode> nodes = FParsing->Parse(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(FEditView.get())));
+    const QList<TTagEditorNode> nodes =
+        FParsing->Parse(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(FEditView.get())));
     if (Element->isTableCell()) {
         const int index = Element->cellIndex();
         OleCheck(services.Remove(FStartPointer.get(), FEndPointer.get()));

@@ -230,7 +230,10 @@ bool TTagEditorFrm::WindowCommand(int Command, int Param)
     return false;
 }
 
-std::unique_ptr<TTagEditorDragObject> TTagEditorFrm::StartDock() { return std::make_unique<TTagEditorDragObject>(this); }
+std::unique_ptr<TTagEditorDragObject> TTagEditorFrm::StartDock()
+{
+    return std::make_unique<TTagEditorDragObject>(this);
+}
 
 bool TTagEditorFrm::Docked() const { return Widget() && (IsDocked(Widget()) || Widget()->parentWidget()); }
 

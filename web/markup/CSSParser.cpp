@@ -12,10 +12,24 @@ namespace {
 bool isTermToken(std::uint8_t T)
 {
     switch (T) {
-    case ',': case '/': case ctString: case ctIdent: case ctHash: case ctAtKeyword: case ctEms: case ctExs:
-    case ctLength: case ctAngle: case ctTime: case ctFrequency: case ctDimension: case ctPercentage: case ctNumber:
-    case ctURI: case ctFunction: case ctUnicodeRange:
-        return true;
+    case ',':
+    case '/':
+    case ctString:
+    case ctIdent:
+    case ctHash:
+    case ctAtKeyword:
+    case ctEms:
+    case ctExs:
+    case ctLength:
+    case ctAngle:
+    case ctTime:
+    case ctFrequency:
+    case ctDimension:
+    case ctPercentage:
+    case ctNumber:
+    case ctURI:
+    case ctFunction:
+    case ctUnicodeRange: return true;
     default: return false;
     }
 }
@@ -78,7 +92,8 @@ void TStyleSheetParser::TNodeRoom::Clear()
     FHeld = 0;
 }
 
-template <class T> T* TStyleSheetParser::NewNode()
+template <class T>
+T* TStyleSheetParser::NewNode()
 {
     static_assert(std::is_base_of_v<TCSSNode, T>);
     T* node = new (FRoom.Take(sizeof(T), alignof(T))) T;
@@ -88,7 +103,11 @@ template <class T> T* TStyleSheetParser::NewNode()
 }
 
 namespace {
-template <class T> void destroyAs(TCSSNode* Node) { static_cast<T*>(Node)->~T(); }
+template <class T>
+void destroyAs(TCSSNode* Node)
+{
+    static_cast<T*>(Node)->~T();
+}
 
 // Destroys the node as the kind it was made as: its own lists go.
 void destroyNode(TCSSNode* Node)
@@ -135,8 +154,8 @@ TStyleSheet* TStyleSheetParser::Parse()
     if (FKibitzPos == kpExpr || FKibitzPos == kpProperty) {
         const TCSSNode* p = FNodes;
         while (p && p->Kind != nkDeclaration) p = p->Next;
-        FSymbolTable->SetKibitzProperty(
-            p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_) : nullptr);
+        FSymbolTable->SetKibitzProperty(p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_)
+                                          : nullptr);
     }
     return sheet;
 }
@@ -164,7 +183,8 @@ void TStyleSheetParser::Expect(std::uint8_t Token, std::uint8_t Classes)
         return;
     }
     if (Tok() == ctKibitz) return;
-    const QString found = Tok() == ctIdent ? QString::fromUtf8(FScanner.TokenStr) : TStyleSheetScanner::TokenToStr(Tok());
+    const QString found =
+        Tok() == ctIdent ? QString::fromUtf8(FScanner.TokenStr) : TStyleSheetScanner::TokenToStr(Tok());
     ParseError(ekError, sExpected.arg(TStyleSheetScanner::TokenToStr(Token), found));
     while (!(TokenClass[Tok()] & (Classes | 4)) && Tok() != Token) Next();
     // Recovery that reaches the expected token takes it, so that the
@@ -298,7 +318,8 @@ TMedia* TStyleSheetParser::Media()
     return node;
 }
 
-template <class T> void TStyleSheetParser::DeclarationBlock(T* Owner)
+template <class T>
+void TStyleSheetParser::DeclarationBlock(T* Owner)
 {
     if (AtPoint(kpRule)) return;
     Expect('{', 2);

@@ -16,7 +16,8 @@ bool boolAttr(const QDomElement& E, const QString& Name)
 
 QByteArray latin(const QString& S) { return S.toUtf8(); }
 
-template <class F> void forChildElements(const QDomNode& Parent, F&& Fn)
+template <class F>
+void forChildElements(const QDomNode& Parent, F&& Fn)
 {
     for (QDomNode n = Parent.firstChild(); !n.isNull(); n = n.nextSibling())
         if (n.isElement()) Fn(n.toElement());

@@ -99,7 +99,8 @@ void TCSSSymbolTable::AddEditor(TCSSEditor* AEditor)
     if (AEditor) FEditors.add(AEditor);
 }
 
-template <class T> void TCSSSymbolTable::SortList(QList<T*>& List, int L, int R)
+template <class T>
+void TCSSSymbolTable::SortList(QList<T*>& List, int L, int R)
 {
     // Quicksort with the middle element as pivot.
     while (L < R) {

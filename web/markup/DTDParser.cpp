@@ -407,11 +407,13 @@ void TDTDParser::ParseCharRefs(TDTDEntity* Entity, const QByteArray& Literal)
         const char c = Literal[i];
         if (c == 'x' || c == 'X') {
             long long v = 0;
-            for (++i; i < n && hexValue(Literal[i]) >= 0; ++i) v = std::min<long long>(v * 16 + hexValue(Literal[i]), INT_MAX);
+            for (++i; i < n && hexValue(Literal[i]) >= 0; ++i)
+                v = std::min<long long>(v * 16 + hexValue(Literal[i]), INT_MAX);
             Entity->AddValue(int(v));
         } else if (c >= '0' && c <= '9') {
             long long v = 0;
-            for (; i < n && Literal[i] >= '0' && Literal[i] <= '9'; ++i) v = std::min<long long>(v * 10 + (Literal[i] - '0'), INT_MAX);
+            for (; i < n && Literal[i] >= '0' && Literal[i] <= '9'; ++i)
+                v = std::min<long long>(v * 10 + (Literal[i] - '0'), INT_MAX);
             Entity->AddValue(int(v));
         } else {
             ++i;

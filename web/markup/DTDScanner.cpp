@@ -13,8 +13,8 @@ namespace {
 
 bool isLetter(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 246) ||
-           c >= 248;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 246)
+           || c >= 248;
 }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isNameChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '.' || c == ':' || c == '_'; }
@@ -98,8 +98,8 @@ bool TDTDScanner::spend(qint64 Size)
         return true;
     }
     if (!FBudgetReported)
-        ParseError(peFailure, QStringLiteral("Parameterized entity too long: the expansions exceed %1 characters")
-                                  .arg(FBudget));
+        ParseError(peFailure,
+                   QStringLiteral("Parameterized entity too long: the expansions exceed %1 characters").arg(FBudget));
     FBudgetReported = true;
     return false;
 }
@@ -269,8 +269,8 @@ void TDTDScanner::HandleEditors()
             continue;
         }
         QByteArray entry;
-        while (isEditorChar(static_cast<unsigned char>(*FCurPtr)) &&
-               !(FCurPtr[0] == '-' && FCurPtr[1] == '-' && FCurPtr[2] == '>'))
+        while (isEditorChar(static_cast<unsigned char>(*FCurPtr))
+               && !(FCurPtr[0] == '-' && FCurPtr[1] == '-' && FCurPtr[2] == '>'))
             entry += *FCurPtr++;
         const qsizetype dot = entry.indexOf('.');
         const qsizetype eq = dot < 0 ? -1 : entry.indexOf('=', dot + 1);
@@ -292,8 +292,9 @@ void TDTDScanner::PushParameterizedEntity(TDTDParameterizedEntity* Entity, const
         while (!FActive.isEmpty() && FActive.last().endFromEnd >= remaining) FActive.removeLast();
         for (const Active& a : FActive)
             if (a.name == name) {
-                ParseError(peFailure, QStringLiteral("Parameterized entity %1 is already being expanded")
-                                          .arg(QString::fromLatin1(name)));
+                ParseError(
+                    peFailure,
+                    QStringLiteral("Parameterized entity %1 is already being expanded").arg(QString::fromLatin1(name)));
                 return;
             }
         if (FActive.size() >= MaxNesting) {
@@ -333,10 +334,9 @@ void TDTDScanner::PushParameterizedEntity(TDTDParameterizedEntity* Entity, const
 
 void TDTDScanner::PushIncludeFile(TDTDParameterizedEntity* Entity)
 {
-    const QString resolved =
-        Entity->FFileReference.isEmpty()
-            ? QString()
-            : GetSchemaFileName(QString::fromLatin1(Entity->FFileReference), FOwner->KibitzMode());
+    const QString resolved = Entity->FFileReference.isEmpty()
+                                 ? QString()
+                                 : GetSchemaFileName(QString::fromLatin1(Entity->FFileReference), FOwner->KibitzMode());
     const QFileInfo info(resolved);
     if (resolved.isEmpty() || !info.isFile()) {
         ParseError(peFailure, QStringLiteral("Invalid file %1").arg(resolved));
@@ -507,8 +507,9 @@ void TDTDScanner::GetToken()
                 return;
             }
             single(tkRBracket);
-            ParseError(peError,
-                       QStringLiteral("Invalid character in input stream %1").arg(charText(*FCurPtr == ']' ? ']' : *FCurPtr)));
+            ParseError(
+                peError,
+                QStringLiteral("Invalid character in input stream %1").arg(charText(*FCurPtr == ']' ? ']' : *FCurPtr)));
             return;
         case '<': {
             if (FCurPtr[1] != '!') {
@@ -541,7 +542,8 @@ void TDTDScanner::GetToken()
                 FTokenKind = tkConditionalSectionStart;
                 return;
             }
-            FOwner->ParseErrorExpected(QStringLiteral("<!ELEMENT, <!ATTLIST, <!ENTITY, -"), QString::fromLatin1(FToken));
+            FOwner->ParseErrorExpected(QStringLiteral("<!ELEMENT, <!ATTLIST, <!ENTITY, -"),
+                                       QString::fromLatin1(FToken));
             FCurPtr += next == '\0' ? 2 : 3;
             continue;
         }

@@ -34,10 +34,7 @@ THintwiseCharSet withChars(THintwiseCharSet Set, const char* Chars)
     return Set;
 }
 
-IPtr<IOTAEditView> topView()
-{
-    return kx::hintwiseServices()->GetCurrentEditView();
-}
+IPtr<IOTAEditView> topView() { return kx::hintwiseServices()->GetCurrentEditView(); }
 } // namespace
 
 TMLKibitzManager::TMLKibitzManager(TMLSymbolManager* SymbolManager) : FMLSymbolManager(SymbolManager) {}
@@ -233,7 +230,7 @@ void TMLKibitzManager::GetHintwiseType(QChar AChar, int AElement, int& HintwiseT
 void TMLKibitzManager::ReadSettings()
 {
     const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Hintwise"),
-                                                   QStringLiteral("Auto Code Completions"));
+                                                       QStringLiteral("Auto Code Completions"));
     FAutoComplete = !(v && v->text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
 }
 
@@ -250,7 +247,8 @@ bool TMLKibitzManager::InvokeCodeCompletion(int HowInvoked, QString& Str)
         p->Parse(view->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(view, 0)), FStartingInvocationTag);
     FCloseWithLiteral = QChar();
     if (FMLSymbolManager->GetSchemaFile().isEmpty()) return false;
-    if (FKibitzChar == u'<' && p->FInTag && (!p->FCurrentTag || !Supports<IOTAMLNamedTag>(p->FCurrentTag))) return false;
+    if (FKibitzChar == u'<' && p->FInTag && (!p->FCurrentTag || !Supports<IOTAMLNamedTag>(p->FCurrentTag)))
+        return false;
 
     FStartingInvocationTag = nullptr;
     QString text = kx::hintwiseRip(view, tokenSet(), kx::rfBackward);
@@ -322,8 +320,8 @@ void TMLKibitzManager::CloseEmptyElements(const IPtr<IOTAEditView>& View)
     const auto v140 = Supports<IOTAEditView140>(View);
     const TOTAEditPos saved = View->GetCursorPos();
     int count = 0;
-    const bool restart = FKibitzChar == u'>'
-                         || kx::hintwiseRip(View, withChars({}, ">"), kx::rfBackward).startsWith(QLatin1Char('>'));
+    const bool restart =
+        FKibitzChar == u'>' || kx::hintwiseRip(View, withChars({}, ">"), kx::rfBackward).startsWith(QLatin1Char('>'));
     const auto finish = [&] {
         p->ClearAutoCloseTagPosStack();
         View->SetCursorPos({saved.Col + count, saved.Line});
@@ -336,8 +334,8 @@ void TMLKibitzManager::CloseEmptyElements(const IPtr<IOTAEditView>& View)
             TOTAEditPos at;
             v140->ConvertPos(false, at, c);
             View->SetCursorPos(at);
-            const QString before = kx::hintwiseRip(View, {}, kx::rfBackward | kx::rfLetters | kx::rfDigits
-                                                                | kx::rfPunctuation | kx::rfBlanks);
+            const QString before = kx::hintwiseRip(
+                View, {}, kx::rfBackward | kx::rfLetters | kx::rfDigits | kx::rfPunctuation | kx::rfBlanks);
             const QChar last = before.isEmpty() ? QChar() : before.back();
             if (last != u'\t' && last != u' ') {
                 InsertWhileCompleting(View, QStringLiteral(" "));
@@ -436,13 +434,13 @@ void TMLKibitzManager::DrawLine(int Index, QPainter* Canvas, QRect& Rect, bool D
 bool TMLKibitzManager::HandlesFile(const QString& AFileName)
 {
     const QString suffix = QFileInfo(AFileName).suffix();
-    static const QStringList markup{QStringLiteral("HTM"),    QStringLiteral("HTML"), QStringLiteral("ASPX"),
-                                    QStringLiteral("ASCX"),   QStringLiteral("MASTER"), QStringLiteral("RESX"),
-                                    QStringLiteral("XSL"),    QStringLiteral("XSLT"), QStringLiteral("WML")};
+    static const QStringList markup{QStringLiteral("HTM"),  QStringLiteral("HTML"),   QStringLiteral("ASPX"),
+                                    QStringLiteral("ASCX"), QStringLiteral("MASTER"), QStringLiteral("RESX"),
+                                    QStringLiteral("XSL"),  QStringLiteral("XSLT"),   QStringLiteral("WML")};
     if (!suffix.isEmpty() && markup.contains(suffix.toUpper())) return true;
     if (GetFileToSchemaMapperService()->HasSchemaForFile(AFileName)) return true;
     const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Internet\\File Options\\HTML"),
-                                                   QStringLiteral("Extensions"));
+                                                       QStringLiteral("Extensions"));
     if (!v || suffix.isEmpty()) return false;
     for (const QString& item : v->text.split(QLatin1Char(';')))
         if (item.trimmed().compare(suffix, Qt::CaseInsensitive) == 0) return true;

@@ -7,7 +7,6 @@
 #include "markupcompletion/MLParserTags.h"
 #include "markupcompletion/MLSymbolManager.h"
 
-
 namespace {
 
 THintwiseCharSet charSet(std::initializer_list<std::pair<int, int>> Ranges, const char* Chars = "")
@@ -113,8 +112,8 @@ void TMLKibitzManager::AcceptClosingLiteral(const IPtr<IOTAEditView>& View, cons
 
 void TMLKibitzManager::AcceptEntity(const IPtr<IOTAEditView>& View, int Index)
 {
-    const QString rest = kx::hintwiseRip(View, charSet({{'0', ';'}, {'A', 'Z'}, {'a', 'z'}, {192, 254}}, "#-._"),
-                                         kx::rfForward);
+    const QString rest =
+        kx::hintwiseRip(View, charSet({{'0', ';'}, {'A', 'Z'}, {'a', 'z'}, {192, 254}}, "#-._"), kx::rfForward);
     QString text = FMLSymbolManager->AsciiCharList().GetItem(Index);
     if (!rest.contains(QLatin1Char(';'))) text += QLatin1Char(';');
     kx::hintwiseInsert(View, text, true, tokenChars());
@@ -202,8 +201,8 @@ void TMLKibitzManager::AcceptAttribute(const IPtr<IOTAEditView>& View, int Index
     const IPtr<IOTAMLTagAttribute> attribute = current->GetAttribute(Index);
     bool takesValues = attribute && attribute->GetCount() > 0;
     // An "=" already after the word (and blanks) takes the value.
-    const QString rest = kx::hintwiseRip(View, {}, kx::rfForward | kx::rfLetters | kx::rfDigits | kx::rfPunctuation
-                                                       | kx::rfBlanks);
+    const QString rest =
+        kx::hintwiseRip(View, {}, kx::rfForward | kx::rfLetters | kx::rfDigits | kx::rfPunctuation | kx::rfBlanks);
     if (takesValues && !rest.isEmpty()) {
         qsizetype i = 0;
         while (i < rest.size() && tokenChars().test(rest[i].unicode() < 256 ? rest[i].unicode() : 192)) ++i;
@@ -251,9 +250,9 @@ bool TMLKibitzManager::RunTagEditor(const IPtr<IOTAEditView>& View, const IPtr<I
 
 bool TMLKibitzManager::CompleteAttributeInView(const QString& AttrName, const QString& NewVal, const QString& OldVal,
                                                int AttrOffsetStart, int AttrOffsetEnd, int TagOffsetEnd,
-                                               int AttrValueOffsetStart, const IPtr<IOTAEditView>& AView,
-                                               char StrType, char StrTypeEnd, TParserContext Context,
-                                               bool AdjustForFilter, bool PositionInView)
+                                               int AttrValueOffsetStart, const IPtr<IOTAEditView>& AView, char StrType,
+                                               char StrTypeEnd, TParserContext Context, bool AdjustForFilter,
+                                               bool PositionInView)
 {
     if (!AView || (NewVal == OldVal && !NewVal.isEmpty())) return false;
     const auto v110 = Supports<IOTAEditView110>(AView);
@@ -330,7 +329,8 @@ bool TMLKibitzManager::InvokeTagAttributeEditor(const QString& AttrName, const I
     bool result = false;
     try {
         IPtr<IOTAMLTagAttribute> attribute;
-        const IPtr<IOTAMLEditor> editor = FMLSymbolManager->GetAttributeEditorFromHashList(AttrName, attribute, ATagName);
+        const IPtr<IOTAMLEditor> editor =
+            FMLSymbolManager->GetAttributeEditorFromHashList(AttrName, attribute, ATagName);
         if (editor && attribute && editor->Execute(attribute, Index))
             result = CompleteAttributeInView(AttrName, editor->GetValue(), OldVal, attribute->GetOffsetStart(),
                                              attribute->GetOffsetEnd(), TagOffsetEnd,

@@ -37,8 +37,7 @@ void TTagStack::Unlink(TTagEntry* E)
 
 TMLParser::TMLParser(TMLSymbolManager* SymbolManager)
     : FDocTypeHash(Hash(u"DOCTYPE")), FXSLTemplateHash(Hash(u"xsl:template")), FSymbolManager(SymbolManager)
-{
-}
+{}
 
 TMLParser::~TMLParser()
 {
@@ -202,7 +201,8 @@ void TMLParser::Finish(const IPtr<IOTAMLTag>& CurrentTag)
     if (FUnbalancedTags) FParserContext |= ParserContext(pcElement);
     if (FCurrentTag) {
         FCurrentTag->SetFilter(QString());
-        if (TTagEntry* top = FCurTagStack.Top; top && top->Tag && Scan::sameText(top->Tag->GetName(), FCurrentTag->GetName())) {
+        if (TTagEntry* top = FCurTagStack.Top;
+            top && top->Tag && Scan::sameText(top->Tag->GetName(), FCurrentTag->GetName())) {
             FCurrentTag->SetOffsetStart(top->OffsetStart);
             FCurrentTag->SetOffsetEnd(top->OffsetEnd);
         }
@@ -212,11 +212,11 @@ void TMLParser::Finish(const IPtr<IOTAMLTag>& CurrentTag)
     if (FNextOuterTag) FFixupTag = FNextOuterTag;
     else if (Supports<IOTAMLNamedTag>(FCurrentTag)) FFixupTag = FPrevCurrentTag;
     else FFixupTag = FCurrentTag;
-    FSymbolManager->InsertFixupElements(FFixupTag, FFixupTag == FCurrentTag || FFixupTag == FNextOuterTag
-                                                       ? FPrevCurrentTag
-                                                       : FCurrentTag);
+    FSymbolManager->InsertFixupElements(
+        FFixupTag, FFixupTag == FCurrentTag || FFixupTag == FNextOuterTag ? FPrevCurrentTag : FCurrentTag);
     if (CurrentTag)
-        if (TTagEntry* top = FFullTagStack.Top; top && top->Tag && Scan::sameText(top->Tag->GetName(), CurrentTag->GetName())) {
+        if (TTagEntry* top = FFullTagStack.Top;
+            top && top->Tag && Scan::sameText(top->Tag->GetName(), CurrentTag->GetName())) {
             FFullTagStack.Unlink(top);
             DisposeEntry(top);
         }
@@ -226,7 +226,8 @@ void TMLParser::Finish(const IPtr<IOTAMLTag>& CurrentTag)
     for (TTagEntry* e = FFullTagStack.Top; e; e = e->Next) {
         if (!e->Tag || (!e->Tag->GetRequiresClosingTag() && e->Tag->GetEmpty())) continue;
         if (e->LineNum > FStartEditPos.Line) continue;
-        IPtr<TClosingTag> close(new TClosingTag(QStringLiteral("</") + e->Tag->GetName() + QLatin1Char('>'), -1, FSymbolManager));
+        IPtr<TClosingTag> close(
+            new TClosingTag(QStringLiteral("</") + e->Tag->GetName() + QLatin1Char('>'), -1, FSymbolManager));
         close->SetLineNumber(e->LineNum);
         FSymbolManager->ClosedTags().append(IPtr<IOTAMLTag>(close.get()));
     }

@@ -79,15 +79,14 @@ void TMLParser::Scan::Run()
         case '\'':
             // Where a browser reads an attribute name, a quote starts one
             // (a value's quotes are read with its name, after its "=").
-            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret && (!FDirective || NameStartsWithOdd(I)))
+            if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FPastCaret
+                && (!FDirective || NameStartsWithOdd(I)))
                 Attribute(I);
             else if (P_.FInTag || P_.FInDocType || P_.FInXSLTemplate) String(I);
             else ++I;
             if (Before(I)) P_.FCurrentAttribute = nullptr;
             break;
-        case '>':
-            TagEnd(I);
-            break;
+        case '>': TagEnd(I); break;
         case '/':
             if (P_.FInTag && At(I + 1) == '>') EmptyElementEnd(I);
             else ++I;
@@ -99,8 +98,7 @@ void TMLParser::Scan::Run()
             if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FDirective && !FPastCaret && At(I + 1) != '%'
                 && !P_.FTagBuffer.isEmpty() && isAsciiLetter(P_.FTagBuffer.front().unicode()))
                 Attribute(I);
-            else
-                TagStart(I);
+            else TagStart(I);
             break;
         default:
             if (isAsciiLetter(c)) {
@@ -369,8 +367,11 @@ void TMLParser::Scan::TagStart(int& I)
             static constexpr struct {
                 const char16_t* name;
                 const char* end;
-            } kBrowserRaw[] = {{u"IFRAME", "</IFRAME>"}, {u"XMP", "</XMP>"}, {u"NOEMBED", "</NOEMBED>"},
-                               {u"NOFRAMES", "</NOFRAMES>"}, {u"TITLE", "</TITLE>"}};
+            } kBrowserRaw[] = {{u"IFRAME", "</IFRAME>"},
+                               {u"XMP", "</XMP>"},
+                               {u"NOEMBED", "</NOEMBED>"},
+                               {u"NOFRAMES", "</NOFRAMES>"},
+                               {u"TITLE", "</TITLE>"}};
             for (const auto& r : kBrowserRaw)
                 if (sameText(name, r.name)) {
                     FRaw = rawBrowser;
@@ -724,17 +725,18 @@ void TMLParser::Scan::ProcessingInstruction(int& I)
 
 void TMLParser::Scan::RawContent(int& I)
 {
-    const char* end = FRaw == rawScript ? "</SCRIPT>"
-                    : FRaw == rawStyle  ? "</STYLE>"
-                    : FRaw == rawTextArea ? "</TEXTAREA>"
-                                          : FRawEnd;
+    const char* end = FRaw == rawScript     ? "</SCRIPT>"
+                      : FRaw == rawStyle    ? "</STYLE>"
+                      : FRaw == rawTextArea ? "</TEXTAREA>"
+                                            : FRawEnd;
     const TParserContexts ctx = FRaw == rawScript ? pcScript : pcStyle;
     const bool flagged = FRaw == rawScript || FRaw == rawStyle;
     // Content read raw only as a browser reads it sets no state of its own.
     bool other = false;
-    bool& in = FRaw == rawScript ? P_.FInScript : FRaw == rawStyle ? P_.FInStyle
-                                            : FRaw == rawTextArea ? P_.FInTextArea
-                                                                  : other;
+    bool& in = FRaw == rawScript     ? P_.FInScript
+               : FRaw == rawStyle    ? P_.FInStyle
+               : FRaw == rawTextArea ? P_.FInTextArea
+                                     : other;
     if (flagged) PushContext(ctx, I);
     if (Before(I)) in = true;
     const int len = int(qstrlen(end));

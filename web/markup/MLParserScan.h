@@ -52,13 +52,9 @@ private:
     bool FEnded = false;
     int FTagStart = 0;
     IPtr<IOTAMLTag> FScanTag; // the element of the tag being scanned
-    enum Raw { rawNone,
-               rawScript,
-               rawStyle,
-               rawTextArea,
-               rawBrowser } FRaw = rawNone;
+    enum Raw { rawNone, rawScript, rawStyle, rawTextArea, rawBrowser } FRaw = rawNone;
     const char* FRawEnd = nullptr; // the end tag of rawBrowser content
-    qsizetype FCaretOffset = -2; // -2: not computed; -1: no view
+    qsizetype FCaretOffset = -2;   // -2: not computed; -1: no view
 
     // The byte at index I, reading further fills as needed; -1 past the end.
     int At(int I)

@@ -49,14 +49,14 @@ using kx::markup::windowCount;
 
 THTMLTag::THTMLTag(const QString& Name, int ID, TMLSymbolManager* SymbolManager)
     : FName(Name), FLowerName(Name.toLower()), FUpperName(Name.toUpper()), FSymbolManager(SymbolManager), FID(ID)
-{
-}
+{}
 
 THTMLTag::~THTMLTag() = default;
 
 IPtr<IOTAMLTagAttribute> THTMLTag::GetAttribute(int Index)
 {
-    if (!FHasAttrList || Index < 0 || FStartIndex + Index >= FAttrList.size() || FStartIndex + Index < 0) return nullptr;
+    if (!FHasAttrList || Index < 0 || FStartIndex + Index >= FAttrList.size() || FStartIndex + Index < 0)
+        return nullptr;
     return FAttrList[FStartIndex + Index];
 }
 

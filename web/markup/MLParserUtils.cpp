@@ -194,7 +194,7 @@ QString GetSchemaFileName(const QString& Source, TKibitzMode Mode)
 bool IdentIsNotDTDType(const QString& Name)
 {
     if (Name.size() <= 1) return true;
-    static const char* const keywords[] = {"CDATA", "EMPTY",  "ENTITIES", "ENTITY",   "ENUMERATION", "ID",    "IDREF",
+    static const char* const keywords[] = {"CDATA",  "EMPTY", "ENTITIES", "ENTITY",   "ENUMERATION", "ID",    "IDREF",
                                            "IDREFS", "NAME",  "NMTOKEN",  "NMTOKENS", "NOTATION",    "NUMBER"};
     for (const char* k : keywords)
         if (Name == QLatin1String(k)) return false;
@@ -203,8 +203,8 @@ bool IdentIsNotDTDType(const QString& Name)
 
 bool IdentIsAttributeEditor(const QString& Entry)
 {
-    return Entry.compare(QLatin1String("uri..."), Qt::CaseInsensitive) == 0 ||
-           Entry.compare(QLatin1String("color..."), Qt::CaseInsensitive) == 0;
+    return Entry.compare(QLatin1String("uri..."), Qt::CaseInsensitive) == 0
+           || Entry.compare(QLatin1String("color..."), Qt::CaseInsensitive) == 0;
 }
 
 int NewID()

@@ -71,8 +71,7 @@ void TMLSymbolManager::InsertXSLElements(const IPtr<IOTAMLTag>& Tag)
         if (!e->Tag || isXSLName(e->Tag->GetName()) == xsl) continue;
         e->Tag->SetShowAttributes(false);
         for (const IPtr<IOTAMLTag>& child : childrenOf(e->Tag))
-            if (child && isXSLName(child->GetName()) != xsl)
-                Tag->AddTag(IPtr<IOTAMLTag>(new TXSLTag(child, -1, this)));
+            if (child && isXSLName(child->GetName()) != xsl) Tag->AddTag(IPtr<IOTAMLTag>(new TXSLTag(child, -1, this)));
         Tag->AlphaSort();
         return;
     }

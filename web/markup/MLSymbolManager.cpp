@@ -158,8 +158,7 @@ int kx::markup::schemaParseCount(const QString& FileName)
 
 TMLSymbolManager::TMLSymbolManager()
     : FMLParser(std::make_unique<TMLParser>(this)), FAsciiCharList(std::make_unique<TAsciiCharList>())
-{
-}
+{}
 
 TMLSymbolManager::~TMLSymbolManager()
 {
@@ -256,7 +255,8 @@ void TMLSymbolManager::UnRegisterAttributeEditor(const IPtr<IOTAMLEditor>& Edito
     for (auto& chain : FTagAttributeList) chain.removeIf([&](const AttributeBucket& b) { return b.Editor == Editor; });
 }
 
-IPtr<IOTAMLEditor> TMLSymbolManager::GetAttributeEditorFromHashList(const QString& AName, IPtr<IOTAMLTagAttribute>& Attr,
+IPtr<IOTAMLEditor> TMLSymbolManager::GetAttributeEditorFromHashList(const QString& AName,
+                                                                    IPtr<IOTAMLTagAttribute>& Attr,
                                                                     const QString& ATagName)
 {
     Attr = nullptr;
@@ -290,14 +290,15 @@ void TMLSymbolManager::Error(const QString& FileName, const QString& Msg, const 
 
 QStringList TMLSymbolManager::GetASPParentTags()
 {
-    return QStringList{
-        "BODY",   "INS",     "DEL",    "p",      "DL",       "DIV",      "CENTER", "NOSCRIPT", "NOFRAMES", "BLOCKQUOTE",
-        "FORM",   "ISINDEX", "HR",     "TABLE",  "TD",       "FIELDSET", "ADDRESS", "H1",      "H2",       "H3",
-        "H4",     "H5",      "H6",     "UL",     "OL",       "DIR",      "MENU",   "PRE",      "TT",       "I",
-        "B",      "U",       "S",      "STRIKE", "BIG",      "SMALL",    "EM",     "STRONG",   "CODE",     "DFN",
-        "SAMP",   "KBD",     "VAR",    "CITE",   "ABBR",     "ACRONYM",  "A",      "IMG",      "APPLET",   "OBJECT",
-        "FONT",   "BASEFONT", "BR",    "SCRIPT", "MAP",      "Q",        "SUB",    "SUP",      "SPAN",     "BDO",
-        "IFRAME", "INPUT",   "SELECT", "TEXTAREA", "LABEL",  "BUTTON"};
+    return QStringList{"BODY",     "INS",        "DEL",  "p",        "DL",     "DIV",     "CENTER", "NOSCRIPT",
+                       "NOFRAMES", "BLOCKQUOTE", "FORM", "ISINDEX",  "HR",     "TABLE",   "TD",     "FIELDSET",
+                       "ADDRESS",  "H1",         "H2",   "H3",       "H4",     "H5",      "H6",     "UL",
+                       "OL",       "DIR",        "MENU", "PRE",      "TT",     "I",       "B",      "U",
+                       "S",        "STRIKE",     "BIG",  "SMALL",    "EM",     "STRONG",  "CODE",   "DFN",
+                       "SAMP",     "KBD",        "VAR",  "CITE",     "ABBR",   "ACRONYM", "A",      "IMG",
+                       "APPLET",   "OBJECT",     "FONT", "BASEFONT", "BR",     "SCRIPT",  "MAP",    "Q",
+                       "SUB",      "SUP",        "SPAN", "BDO",      "IFRAME", "INPUT",   "SELECT", "TEXTAREA",
+                       "LABEL",    "BUTTON"};
 }
 
 // Makes Name the schema file with no elements and a new hidden root; false
@@ -331,7 +332,7 @@ void TMLSymbolManager::SetSchemaFile(const QString& Name)
     if (QFileInfo::exists(resolved)) name = resolved;
     const TMLParser* parser = FCurrentParser ? FCurrentParser : FMLParser.get();
     const bool reload = name != FSchemaFile || (FKibitzMode == kmXSL && FChildDTD != parser->FXSLOutputType)
-        || (FKibitzMode == kmHTML && FASPModeChanged);
+                        || (FKibitzMode == kmHTML && FASPModeChanged);
     if (!reload) return;
     FASPModeChanged = false;
     FSchemaASPMode = FIsASPEnabled;
@@ -416,9 +417,10 @@ void TMLSymbolManager::LoadDTD(const IPtr<IOTAMLTag>& Root, const QString& FileN
             slot = std::make_unique<TDTDParser>();
             ++caches().parses[cacheKey(FileName)];
             slot->SetKibitzMode(FKibitzMode);
-            slot->SetOnParserError([this](TDTDParser*, TParseError Kind, const QString& Msg, int Line, const QString& File) {
-                Error(File, Msg, QString::fromLatin1(kErrorTitles[Kind]), Line, 0);
-            });
+            slot->SetOnParserError(
+                [this](TDTDParser*, TParseError Kind, const QString& Msg, int Line, const QString& File) {
+                    Error(File, Msg, QString::fromLatin1(kErrorTitles[Kind]), Line, 0);
+                });
             try {
                 slot->LoadFromFile(FileName);
             } catch (const Exception& e) {
@@ -633,7 +635,8 @@ void TMLSymbolManager::LoadXSD(const IPtr<IOTAMLTag>& Root, const QStringList& P
                         sources.append(dynamic_cast<const TXSDType*>(typeOf(child)));
                         continue;
                     }
-                    if (const IPtr<IOTAMLTag> c = GetTagFromHashList(qualified(child)); c && !tag->LookupTag(c->GetName()))
+                    if (const IPtr<IOTAMLTag> c = GetTagFromHashList(qualified(child));
+                        c && !tag->LookupTag(c->GetName()))
                         tag->AddTag(c);
                 }
             }
@@ -658,8 +661,8 @@ class TMarkupSchemaResolver : public kx::xsd::XmlSchemaResolver {
 public:
     QByteArray fetch(const QString& location, const QString& referrer) override
     {
-        if (location.startsWith(u"http://", Qt::CaseInsensitive) || location.startsWith(u"https://", Qt::CaseInsensitive)
-            || location.contains(u"://"))
+        if (location.startsWith(u"http://", Qt::CaseInsensitive)
+            || location.startsWith(u"https://", Qt::CaseInsensitive) || location.contains(u"://"))
             throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: only local schema files are read").arg(location));
         // The schema folder holds links to installed schemas: the folder of
         // the referring schema counts where its link leads.

@@ -32,7 +32,8 @@ void TAttributeData::addValue(const QString& Value)
         if (compareText(v, Value) == 0) return;
     FAttrs.append(Value);
     ++FEndPos;
-    std::stable_sort(FAttrs.begin(), FAttrs.end(), [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    std::stable_sort(FAttrs.begin(), FAttrs.end(),
+                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
 }
 
 void TAttributeData::setFilter(const QString& Value)

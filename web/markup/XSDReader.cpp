@@ -67,7 +67,8 @@ TXSDClassEntry* TXSDReader::NewEntry(TXSDClass* C)
     return e;
 }
 
-template <class T> T* TXSDReader::Own(std::unique_ptr<T> Object)
+template <class T>
+T* TXSDReader::Own(std::unique_ptr<T> Object)
 {
     T* p = Object.get();
     FObjects.push_back(std::move(Object));
@@ -209,8 +210,8 @@ TXSDElement* TXSDReader::AddElement(const QDomNode& Node, const QString& Contain
     el->FRef = attr("ref");
     el->FNonBrowseable = !attr("vs:nonbrowseable").isEmpty() ? isTrue("vs:nonbrowseable") : isTrue("macroelement");
     el->FASPDirective = directive;
-    el->FImplicitClosure = directive
-        || (!attr("vs:implicitclosure").isEmpty() ? isTrue("vs:implicitclosure") : isTrue("impliedclose"));
+    el->FImplicitClosure =
+        directive || (!attr("vs:implicitclosure").isEmpty() ? isTrue("vs:implicitclosure") : isTrue("impliedclose"));
     el->FNotQualified = sameText(attr("form"), QStringLiteral("unqualified")) || !FDefaultQualified;
     el->FContainer = Container;
 
@@ -248,7 +249,8 @@ TXSDType* TXSDReader::AddType(const QDomNode& Node)
         LevelUp up(FLevel);
         const QString kind = n.nodeName();
         if (kind == QLatin1String("xsd:sequence") || kind == QLatin1String("xsd:choice")) {
-            for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) type->AddChild(AddElement(c, name, false));
+            for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+                type->AddChild(AddElement(c, name, false));
         } else if (kind == QLatin1String("xsd:attribute")) {
             AddAttribute(type, n);
         } else if (kind == QLatin1String("xsd:attributeGroup")) {
@@ -287,8 +289,7 @@ void TXSDReader::AddAttributeGroup(const QDomNode& Node)
         if (!n.isElement()) continue;
         if (n.nodeName() == QLatin1String("xsd:attributeGroup"))
             group->AddAttributeGroup(GetAttributeValue(n, QStringLiteral("ref")));
-        else if (n.nodeName() == QLatin1String("xsd:attribute"))
-            AddAttribute(group, n);
+        else if (n.nodeName() == QLatin1String("xsd:attribute")) AddAttribute(group, n);
     }
 }
 

@@ -39,14 +39,16 @@ bool TCtxEnabledProperty::Disabled(TAzureConnectionString& connection) { return 
 QString TCtxEnabledProperty::GetValue()
 {
     const QString value = TStringProperty::GetValue();
-    if (GetName().compare(QLatin1String("AccountKey"), Qt::CaseInsensitive) == 0 && !value.isEmpty()) return sSecretMask;
+    if (GetName().compare(QLatin1String("AccountKey"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+        return sSecretMask;
     return value;
 }
 
 bool TCtxEnabledProperty::GetEditValue(QString& value)
 {
     const bool ok = TStringProperty::GetEditValue(value);
-    if (GetName().compare(QLatin1String("AccountKey"), Qt::CaseInsensitive) == 0 && !value.isEmpty()) value = sSecretMask;
+    if (GetName().compare(QLatin1String("AccountKey"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+        value = sSecretMask;
     return ok;
 }
 
@@ -65,18 +67,19 @@ void Register()
 {
     const TPersistentClass connection = TAzureConnectionString::Class();
     const QString string = QStringLiteral("string");
-    gRegistrations << kx::addComponents(QStringLiteral("Microsoft Azure"),
-                                        {{connection, &typeid(TAzureConnectionString)},
-                                         {TAzureBlobManagement::Class(), &typeid(TAzureBlobManagement)},
-                                         {TAzureQueueManagement::Class(), &typeid(TAzureQueueManagement)},
-                                         {TAzureTableManagement::Class(), &typeid(TAzureTableManagement)}})
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("Protocol"), &TConnectionProtocolProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("AccountKey"), &TCtxEnabledProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("AccountName"), &TCtxEnabledProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("BlobEndpoint"), &TCtx2EnabledProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("QueueEndpoint"), &TCtx2EnabledProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("TableEndpoint"), &TCtx2EnabledProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("UseDefaultEndpoint"), &TCtxEnabledProperty::Class);
+    gRegistrations
+        << kx::addComponents(QStringLiteral("Microsoft Azure"),
+                             {{connection, &typeid(TAzureConnectionString)},
+                              {TAzureBlobManagement::Class(), &typeid(TAzureBlobManagement)},
+                              {TAzureQueueManagement::Class(), &typeid(TAzureQueueManagement)},
+                              {TAzureTableManagement::Class(), &typeid(TAzureTableManagement)}})
+        << kx::addPropertyEditor(string, connection, QStringLiteral("Protocol"), &TConnectionProtocolProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("AccountKey"), &TCtxEnabledProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("AccountName"), &TCtxEnabledProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("BlobEndpoint"), &TCtx2EnabledProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("QueueEndpoint"), &TCtx2EnabledProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("TableEndpoint"), &TCtx2EnabledProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("UseDefaultEndpoint"), &TCtxEnabledProperty::Class);
 }
 
 void finalization() { gRegistrations.reset(); }

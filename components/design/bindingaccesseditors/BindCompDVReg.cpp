@@ -2,9 +2,9 @@
 
 #include "bindwise/BindSource.h"
 #include "dadovad/Classes.h"
-#include "hostcore/DemandLoad.h"
 #include "dadovad/Connection.h"
 #include "dadovad/DesignTime.h"
+#include "hostcore/DemandLoad.h"
 #include "hostdesign/PropertyEditors.h"
 #include "loom/Classes.h"
 #include "loom/ExceptionHandler.h"
@@ -77,7 +77,8 @@ TBindSourceDB* CreateDVScope(IDesigner& Designer, const TBindDVScopeAnswers& Ans
         if (!connection) {
             connection = create<TDVConnection>(Designer, "TDVConnection", made);
             if (!Answers.ConnectionDefName.isEmpty())
-                nameIfFree(Designer, connection, QStringLiteral("DVConnection") + IdentifierOf(Answers.ConnectionDefName));
+                nameIfFree(Designer, connection,
+                           QStringLiteral("DVConnection") + IdentifierOf(Answers.ConnectionDefName));
             connection->DriverName = Answers.ConnectionDefDriverName;
             connection->SetConnectionDefName(Answers.ConnectionDefName);
             if (!Answers.UserName.isEmpty()) connection->Params.append({QStringLiteral("User_Name"), Answers.UserName});
@@ -141,8 +142,9 @@ TBindSourceDB* TBindSourceDVControlFrame::CreateScope()
     a.ConnectionDefDriverName = FFrame->ConnectionDefDriverName();
     a.UserName = FFrame->UserName();
     a.PasswordRequired = FFrame->PasswordRequired();
-    a.CommandType = FFrame->CommandType() == BindDVDataSetFrameUnit::TBindDVDataSetFrame::TCommandType::Query ? TCommandType::Query
-                                                                                                            : TCommandType::Table;
+    a.CommandType = FFrame->CommandType() == BindDVDataSetFrameUnit::TBindDVDataSetFrame::TCommandType::Query
+                        ? TCommandType::Query
+                        : TCommandType::Table;
     a.CommandText = FFrame->CommandText();
     return CreateDVScope(*Designer(), a);
 }

@@ -120,7 +120,8 @@ TBindDVDataSetFrame::TBindDVDataSetFrame(QWidget* Parent) : QWidget(Parent)
     FDVQuery = std::make_unique<TDVQuery>();
     UpdateDataSetConnections();
 
-    connect(ComboBoxConnectionComponents, &QComboBox::currentIndexChanged, this, [this] { ConnectionComponentChanged(); });
+    connect(ComboBoxConnectionComponents, &QComboBox::currentIndexChanged, this,
+            [this] { ConnectionComponentChanged(); });
     connect(ComboBoxCommandType, &QComboBox::currentIndexChanged, this, [this] { CommandTypeChanged(); });
     connect(ComboBoxDriver, &QComboBox::editTextChanged, this, [this] { DriverChanged(false); });
     connect(ComboBoxDriver, &QComboBox::activated, this, [this] { DriverChanged(true); });
@@ -159,8 +160,8 @@ TBindDVDataSetFrame::~TBindDVDataSetFrame()
 
 bool TBindDVDataSetFrame::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == ComboBoxCommandText && Event->type() == QEvent::FocusIn && FIgnoreFocusChange == 0 && FNeedEntities &&
-        FUpdatingEntities == 0 && !FDropDownEntities) {
+    if (Watched == ComboBoxCommandText && Event->type() == QEvent::FocusIn && FIgnoreFocusChange == 0 && FNeedEntities
+        && FUpdatingEntities == 0 && !FDropDownEntities) {
         FEditEntities = true;
         QTimer::singleShot(0, this, [this] { Idle(); });
     }
@@ -193,7 +194,8 @@ void TBindDVDataSetFrame::Initialize()
         const QSignalBlocker block(ComboBoxConnectionComponents);
         ComboBoxConnectionComponents->clear();
         ComboBoxConnectionComponents->addItem(SNewConnection, QVariant::fromValue<QObject*>(nullptr));
-        for (TDVConnection* c : found) ComboBoxConnectionComponents->addItem(c->Name(), QVariant::fromValue<QObject*>(c));
+        for (TDVConnection* c : found)
+            ComboBoxConnectionComponents->addItem(c->Name(), QVariant::fromValue<QObject*>(c));
     }
     try {
         DVManager().RefreshConnectionDefFile();
@@ -231,14 +233,13 @@ void TBindDVDataSetFrame::FillBox(QComboBox* Box, const QStringList& Items)
 {
     const QString text = Box->currentText();
     QStringList sorted = Items;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QSignalBlocker block(Box);
     Box->clear();
     Box->addItems(sorted);
-    if (sorted.contains(text))
-        Box->setCurrentText(text);
-    else if (Box->isEditable())
-        Box->setEditText(QString());
+    if (sorted.contains(text)) Box->setCurrentText(text);
+    else if (Box->isEditable()) Box->setEditText(QString());
 }
 
 void TBindDVDataSetFrame::ListDrivers()
@@ -264,7 +265,10 @@ void TBindDVDataSetFrame::ListConnectionNames()
 
 QString TBindDVDataSetFrame::DriverText() { return keyOf(FDriverNamesDictionary, ComboBoxDriver->currentText()); }
 
-QString TBindDVDataSetFrame::ConnectionDefName() { return keyOf(FConnectionNamesDictionary, ComboBoxConnectionName->currentText()); }
+QString TBindDVDataSetFrame::ConnectionDefName()
+{
+    return keyOf(FConnectionNamesDictionary, ComboBoxConnectionName->currentText());
+}
 
 void TBindDVDataSetFrame::SetConnectionDefName(const QString& Value)
 {
@@ -358,8 +362,8 @@ bool TBindDVDataSetFrame::UpdateEntities(bool Forced)
         } else {
             QString error, user, password;
             listed = BindDVOpenThread::TThreadedOpenDVConnectionDialog::OpenConnection(
-                SRetrievingEntities, connection, [&names](TDVConnection* Copy) { names = DVDesignTimeTableNames(*Copy); },
-                error, user, password, 1000);
+                SRetrievingEntities, connection,
+                [&names](TDVConnection* Copy) { names = DVDesignTimeTableNames(*Copy); }, error, user, password, 1000);
             KeepLogin(connection, user, password);
             if (!listed && !error.isEmpty()) throw EDatabaseError(error);
         }
@@ -405,10 +409,8 @@ void TBindDVDataSetFrame::Idle()
             }
             FUpdatingCommandText = false;
             if (dropped) {
-                if (ComboBoxCommandText->count() == 0)
-                    ComboBoxCommandText->hidePopup();
-                else if (ComboBoxCommandText->isVisible())
-                    ComboBoxCommandText->showPopup();
+                if (ComboBoxCommandText->count() == 0) ComboBoxCommandText->hidePopup();
+                else if (ComboBoxCommandText->isVisible()) ComboBoxCommandText->showPopup();
             }
         }
     }
@@ -459,10 +461,8 @@ void TBindDVDataSetFrame::DriverChanged(bool Clicked)
     if (FUpdating || !FInitialized || ConnectionComponent()) return;
     if (DriverText().compare(FLastDriverName, Qt::CaseInsensitive) != 0) FUpdateDriverChanged = true;
     UpdateNewConnection();
-    if (Clicked)
-        ApplyDriverChange();
-    else
-        QTimer::singleShot(0, this, [this] { Idle(); });
+    if (Clicked) ApplyDriverChange();
+    else QTimer::singleShot(0, this, [this] { Idle(); });
 }
 
 void TBindDVDataSetFrame::ApplyDriverChange()
@@ -481,10 +481,8 @@ void TBindDVDataSetFrame::ConnectionNameChanged(bool Clicked)
     if (ConnectionDefName().compare(FDVConnection->ConnectionDefName(), Qt::CaseInsensitive) != 0)
         FUpdateConnectionNameChanged = true;
     UpdateNewConnection();
-    if (Clicked)
-        ApplyNameChange();
-    else
-        QTimer::singleShot(0, this, [this] { Idle(); });
+    if (Clicked) ApplyNameChange();
+    else QTimer::singleShot(0, this, [this] { Idle(); });
 }
 
 void TBindDVDataSetFrame::ApplyNameChange()
@@ -514,7 +512,8 @@ void TBindDVDataSetFrame::UpdateDataSetConnections()
 void TBindDVDataSetFrame::UpdateConnectionNameBox()
 {
     FUpdating = true;
-    const QString name = ConnectionComponent() ? ConnectionComponent()->ConnectionDefName() : FDVConnection->ConnectionDefName();
+    const QString name =
+        ConnectionComponent() ? ConnectionComponent()->ConnectionDefName() : FDVConnection->ConnectionDefName();
     ComboBoxConnectionName->setEditText(FConnectionNamesDictionary.value(name, name));
     FUpdating = false;
     Changed();
@@ -534,8 +533,8 @@ void TBindDVDataSetFrame::UpdateNewConnection()
 {
     const QString driver = DriverText();
     const QString name = ConnectionDefName();
-    const bool counts = FDVConnection->DriverName.isEmpty() != driver.isEmpty() ||
-                        FDVConnection->ConnectionDefName().isEmpty() != name.isEmpty();
+    const bool counts = FDVConnection->DriverName.isEmpty() != driver.isEmpty()
+                        || FDVConnection->ConnectionDefName().isEmpty() != name.isEmpty();
     FUpdating = true;
     FLastDriverName = driver;
     FDVConnection->DriverName = driver;
@@ -573,7 +572,8 @@ bool TBindDVDataSetFrame::Validate()
         } else {
             QString error, user, password;
             BindDVOpenThread::TThreadedOpenDVConnectionDialog::OpenConnection(
-                STestingConnection, connection, [&passed](TDVConnection*) { passed = true; }, error, user, password, 1000);
+                STestingConnection, connection, [&passed](TDVConnection*) { passed = true; }, error, user, password,
+                1000);
             KeepLogin(connection, user, password);
             if (!error.isEmpty()) throw EDatabaseError(error);
         }

@@ -44,10 +44,8 @@ bool TThreadedOpenDVConnectionDialog::OpenConnection(const QString& message, TDV
     errorMessage.clear();
     userName.clear();
     password.clear();
-    if (!connection)
-        throw Exception(QStringLiteral("No connection to open"));
-    if (!opened)
-        throw Exception(QStringLiteral("No procedure for the opened connection"));
+    if (!connection) throw Exception(QStringLiteral("No connection to open"));
+    if (!opened) throw Exception(QStringLiteral("No procedure for the opened connection"));
 
     struct Closure {
         QString errorMessage;

@@ -29,12 +29,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isOrnith(const QString& Personality) { return Personality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0; }
-
-bool asciiLetterOrUnderscore(QChar C)
+bool isOrnith(const QString& Personality)
 {
-    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_';
+    return Personality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0;
 }
+
+bool asciiLetterOrUnderscore(QChar C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_'; }
 
 QString lettersOnly(const QString& Text)
 {
@@ -147,7 +147,8 @@ TDBEndPoints GenerateDBEndPoints(const TResourceModuleOptions& Options, const QS
         } else {
             line(r.Declarations, QStringLiteral("    TDVQuery *%1;").arg(query));
             line(r.Declarations, QStringLiteral("    TSkyholdDataSetResource *%1;").arg(resource));
-            line(r.Attributes, QStringLiteral("    attributes->ResourceSuffix[\"%1\"] = \"%2\";").arg(resource, suffix));
+            line(r.Attributes,
+                 QStringLiteral("    attributes->ResourceSuffix[\"%1\"] = \"%2\";").arg(resource, suffix));
         }
     }
     return r;
@@ -168,12 +169,13 @@ QStringList RequiredPackages(const TResourceModuleOptions& Options, const QStrin
 {
     QStringList names = {QStringLiteral("skyholdserverapi"), QStringLiteral("rtl")};
     if (Options.Has(TOption::DBEndPoints)) {
-        names << QStringLiteral("dbrtl") << QStringLiteral("skyholdserverresource") << QStringLiteral("DadoVADCommonDriver")
-              << QStringLiteral("DadoVADCommon") << QStringLiteral("DadoVAD");
+        names << QStringLiteral("dbrtl") << QStringLiteral("skyholdserverresource")
+              << QStringLiteral("DadoVADCommonDriver") << QStringLiteral("DadoVADCommon") << QStringLiteral("DadoVAD");
         if (!Options.DriverPackage.isEmpty()) names << Options.DriverPackage;
     }
-    const QString extension = Personality.compare(u"Corvane.Personality", Qt::CaseInsensitive) == 0 ? QStringLiteral(".kpi")
-                                                                                                   : QStringLiteral(".ocp");
+    const QString extension = Personality.compare(u"Corvane.Personality", Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral(".kpi")
+                                  : QStringLiteral(".ocp");
     for (QString& n : names) n += extension;
     return names;
 }
@@ -186,11 +188,13 @@ void TFleetcoreExpertsModule::UpdateProperties()
     FFormName = FormIdentOf(o.ResourceName);
     FProperties.append({QStringLiteral("FormIdent"), FFormName});
     const QList<QPair<TOption, const char*>> options = {
-        {TOption::Get, "Get"},   {TOption::GetItem, "GetItem"},         {TOption::PutItem, "PutItem"}, {TOption::Post, "Post"},
-        {TOption::DeleteItem, "DeleteItem"}, {TOption::DBEndPoints, "DBEndPoints"}, {TOption::APIDoc, "APIDoc"},
+        {TOption::Get, "Get"},       {TOption::GetItem, "GetItem"},       {TOption::PutItem, "PutItem"},
+        {TOption::Post, "Post"},     {TOption::DeleteItem, "DeleteItem"}, {TOption::DBEndPoints, "DBEndPoints"},
+        {TOption::APIDoc, "APIDoc"},
     };
     for (const auto& [option, name] : options)
-        FProperties.append({QString::fromLatin1(name), o.Has(option) ? QStringLiteral("true") : QStringLiteral("false")});
+        FProperties.append(
+            {QString::fromLatin1(name), o.Has(option) ? QStringLiteral("true") : QStringLiteral("false")});
     const TDBEndPoints endPoints = o.Has(TOption::DBEndPoints) ? GenerateDBEndPoints(o, FPersonality) : TDBEndPoints();
     FProperties.append({QStringLiteral("DBEndPointsDecl"), endPoints.Declarations});
     FProperties.append({QStringLiteral("DBEndPointsOfm"), endPoints.FormText});
@@ -238,7 +242,8 @@ void TFleetcoreExpertsModule::SetProjectOptions()
                     p->SetValue(QStringLiteral("Debugger_HostApplication"), QString::fromLatin1(program));
         }
     if (configurable)
-        for (const QString& package : RequiredPackages(FResourceModuleOptions, FPersonality)) configurable->AddFile(package);
+        for (const QString& package : RequiredPackages(FResourceModuleOptions, FPersonality))
+            configurable->AddFile(package);
 }
 
 } // namespace SkyholdExpertsCreatorsUnit

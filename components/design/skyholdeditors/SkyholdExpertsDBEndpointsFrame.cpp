@@ -51,10 +51,7 @@ bool TFleetcoreDBEndpointsFrame::FilterKeyPress(int Key)
     return true;
 }
 
-void TFleetcoreDBEndpointsFrame::ListClicked()
-{
-    tableNamesChanged();
-}
+void TFleetcoreDBEndpointsFrame::ListClicked() { tableNamesChanged(); }
 
 void TFleetcoreDBEndpointsFrame::SetChecked(int Row, bool Checked)
 {
@@ -75,10 +72,7 @@ QString TFleetcoreDBEndpointsFrame::DriverPackage()
     return SkyholdExpertsCreatorsUnit::DriverPackageOf(DVConnection1.DriverID());
 }
 
-bool TFleetcoreDBEndpointsFrame::IsComplete() const
-{
-    return !ConnectionName().isEmpty() && !TableNames().isEmpty();
-}
+bool TFleetcoreDBEndpointsFrame::IsComplete() const { return !ConnectionName().isEmpty() && !TableNames().isEmpty(); }
 
 bool TFleetcoreDBEndpointsFrame::Validate() const
 {
@@ -95,8 +89,7 @@ bool TFleetcoreDBEndpointsFrame::Validate() const
 
 QString TFleetcoreDBEndpointsFrame::GetInfo() const
 {
-    if (IsComplete())
-        return QStringLiteral("Create endpoints connected to %1 database tables.").arg(ConnectionName());
+    if (IsComplete()) return QStringLiteral("Create endpoints connected to %1 database tables.").arg(ConnectionName());
     return QStringLiteral(
         "Select DadoVAD database connection and then select the tables for which to create endpoints.");
 }

@@ -134,7 +134,8 @@ TSkyholdPage::TSkyholdPage(TSkyholdWizard* Wizard, TPageKind Kind)
     switch (kind_) {
     case TPageKind::Package: {
         TFleetcorePackageFrame& f = m.PackageFrame();
-        radio(QStringLiteral("RadioButtonCreateEmptyPackage"), QStringLiteral("Create empty package"), !f.CreateModule());
+        radio(QStringLiteral("RadioButtonCreateEmptyPackage"), QStringLiteral("Create empty package"),
+              !f.CreateModule());
         QRadioButton* with = radio(QStringLiteral("RadioButtonBindPackageWithResource"),
                                    QStringLiteral("Create package with resource"), f.CreateModule());
         connect(with, &QRadioButton::toggled, this, [&f, changed](bool On) {
@@ -422,9 +423,6 @@ void Register()
             IPtr<IOTAWizard>(static_cast<IOTAFormWizard*>(new TSkyholdModuleWizardItem(personality))));
 }
 
-void finalization()
-{
-    gRegistrations.reset();
-}
+void finalization() { gRegistrations.reset(); }
 
 } // namespace SkyholdExpertsReg

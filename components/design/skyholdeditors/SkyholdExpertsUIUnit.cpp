@@ -67,15 +67,12 @@ TResourceModuleOptions::TResourceOptions ResourceOptionsOf(TFeatures Features)
 QString TFleetcorePackageFrame::GetInfo() const
 {
     return FWithResource
-        ? QStringLiteral("Create a package with resource.  A resource extends the REST API of the Skyhold.")
-        : QStringLiteral("Create an empty package.  An empty package does not register a resource.  Choose this "
-                         "option when you will add resource(s) later.");
+               ? QStringLiteral("Create a package with resource.  A resource extends the REST API of the Skyhold.")
+               : QStringLiteral("Create an empty package.  An empty package does not register a resource.  Choose this "
+                                "option when you will add resource(s) later.");
 }
 
-bool TFleetcoreResourceFrame::IsComplete() const
-{
-    return !EditResourceName.trimmed().isEmpty();
-}
+bool TFleetcoreResourceFrame::IsComplete() const { return !EditResourceName.trimmed().isEmpty(); }
 
 bool TFleetcoreResourceFrame::Validate() const
 {
@@ -87,9 +84,9 @@ bool TFleetcoreResourceFrame::Validate() const
 QString TFleetcoreResourceFrame::GetInfo() const
 {
     return ResourceFileType == TResourceFileType::UnitFile
-        ? QStringLiteral("Create a resource unit.  A resource unit is for implementing a resource in code.")
-        : QStringLiteral("Create a resource data module.  A resource data module is for implementing a resource "
-                         "using a designer and components.");
+               ? QStringLiteral("Create a resource unit.  A resource unit is for implementing a resource in code.")
+               : QStringLiteral("Create a resource data module.  A resource data module is for implementing a resource "
+                                "using a designer and components.");
 }
 
 TFleetcoreExpertsUIModule::TFleetcoreExpertsUIModule(TWizardKind Kind)
@@ -128,8 +125,7 @@ TFleetcoreResourceFrame& TFleetcoreExpertsUIModule::ResourceFrame()
 
 void TFleetcoreExpertsUIModule::EnablePages()
 {
-    const bool dataModule =
-        FResourceFrame && FResourceFrame->ResourceFileType == TResourceFileType::DataModuleFile;
+    const bool dataModule = FResourceFrame && FResourceFrame->ResourceFileType == TResourceFileType::DataModuleFile;
     const bool dbFeature = FeatureChecked(TFeature::DBEndPoints);
     if (FKind == TWizardKind::Package) {
         if (!FPackageFrame) return; // the package page decides once it has its frame

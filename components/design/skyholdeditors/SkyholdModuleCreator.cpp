@@ -125,12 +125,17 @@ public:
 #endif
 )";
 
-bool isCorvane(const QString& Personality) { return Personality.compare(u"Corvane.Personality", Qt::CaseInsensitive) == 0; }
+bool isCorvane(const QString& Personality)
+{
+    return Personality.compare(u"Corvane.Personality", Qt::CaseInsensitive) == 0;
+}
 
 class TSkyholdModuleCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
 public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
-    TSkyholdModuleCreator(const TFleetcoreExpertsModule& Module, bool DataModule) : module_(Module), dataModule_(DataModule) {}
+    TSkyholdModuleCreator(const TFleetcoreExpertsModule& Module, bool DataModule)
+        : module_(Module), dataModule_(DataModule)
+    {}
     QString GetCreatorType() override { return dataModule_ ? QStringLiteral("Form") : QStringLiteral("Unit"); }
     bool GetExisting() override { return false; }
     QString GetFileSystem() override { return {}; }
@@ -169,8 +174,10 @@ private:
         const IPtr<IExpertFilter> filter = CoExpertFilter::Create();
         for (const auto& [n, v] : module_.TemplateProperties()) filter->SetVariable(n, v);
         filter->SetVariable(QStringLiteral("ModuleIdent"), ModuleIdent);
-        filter->SetVariable(QStringLiteral("ModuleSource"), dataModule_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        filter->SetVariable(QStringLiteral("UnitSource"), dataModule_ ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+        filter->SetVariable(QStringLiteral("ModuleSource"),
+                            dataModule_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        filter->SetVariable(QStringLiteral("UnitSource"),
+                            dataModule_ ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
         filter->SetVariable(QStringLiteral("AncestorIdent"), QStringLiteral("TDataModule"));
         QString text = QString::fromUtf8(Template);
         text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -203,7 +210,8 @@ IPtr<IOTAProject> TFleetcoreExpertsModule::CreateProject()
     project.FrameworkType = QStringLiteral("None");
     project.ProjectKind = FProjectKind;
     project.PlatformTypes = {QStringLiteral("Win32")};
-    if (FPersonality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0) project.PlatformTypes << QStringLiteral("Linux64");
+    if (FPersonality.compare(u"Ornith.Personality", Qt::CaseInsensitive) == 0)
+        project.PlatformTypes << QStringLiteral("Linux64");
     project.SetProperty(etProject, QStringLiteral("ProjectType"), QStringLiteral("Package"));
     project.OnCreateModules = [this] {
         if (FFleetcorePackageOptions.CreateModule) CreateModule();
@@ -219,8 +227,10 @@ IPtr<IOTAModule> TFleetcoreExpertsModule::CreateModule()
     if (FCreatingProject) SetProjectOptions();
     UpdateProperties();
     const auto creation = kx::hostModuleCreation();
-    const bool dataModule = FResourceModuleOptions.ResourceFileType == SkyholdExpertsFeatures::TResourceFileType::DataModuleFile;
-    return creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TSkyholdModuleCreator(*this, dataModule))));
+    const bool dataModule =
+        FResourceModuleOptions.ResourceFileType == SkyholdExpertsFeatures::TResourceFileType::DataModuleFile;
+    return creation->CreateModule(
+        IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TSkyholdModuleCreator(*this, dataModule))));
 }
 
 } // namespace SkyholdExpertsCreatorsUnit

@@ -32,16 +32,13 @@ void Register()
     skyhold::RegisterResourceClasses();
     gRegistrations << kx::RegistrationHandle([] { skyhold::UnregisterResourceClasses(); });
     const TPersistentClass dataSet = TSkyholdDataSetResource::Class();
-    gRegistrations << kx::addComponents(QStringLiteral("Skyhold"),
-                                        {{TSkyholdFileResource::Class(), &typeid(TSkyholdFileResource)},
-                                         {dataSet, &typeid(TSkyholdDataSetResource)}})
-                   << kx::addPropertyEditor(QStringLiteral("string"), dataSet, QStringLiteral("KeyFields"), &TFieldsProp::Class)
-                   << kx::addPropertyEditor(QStringLiteral("string"), dataSet, QStringLiteral("ValueFields"), &TFieldsProp::Class);
+    gRegistrations
+        << kx::addComponents(QStringLiteral("Skyhold"), {{TSkyholdFileResource::Class(), &typeid(TSkyholdFileResource)},
+                                                         {dataSet, &typeid(TSkyholdDataSetResource)}})
+        << kx::addPropertyEditor(QStringLiteral("string"), dataSet, QStringLiteral("KeyFields"), &TFieldsProp::Class)
+        << kx::addPropertyEditor(QStringLiteral("string"), dataSet, QStringLiteral("ValueFields"), &TFieldsProp::Class);
 }
 
-void finalization()
-{
-    gRegistrations.reset();
-}
+void finalization() { gRegistrations.reset(); }
 
 } // namespace SkyholdResourceReg

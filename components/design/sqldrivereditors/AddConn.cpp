@@ -11,8 +11,7 @@
 
 namespace AddConn {
 
-bool GetNewConnectionName(QWidget* owner, const QStringList& driverNames, QString& driverName,
-                          QString& connectionName)
+bool GetNewConnectionName(QWidget* owner, const QStringList& driverNames, QString& driverName, QString& connectionName)
 {
     QDialog form(owner);
     form.setObjectName(QStringLiteral("NewConnectionForm"));
@@ -21,8 +20,7 @@ bool GetNewConnectionName(QWidget* owner, const QStringList& driverNames, QStrin
     auto* drivers = new QComboBox(&form);
     drivers->setObjectName(QStringLiteral("DriverList"));
     QStringList offered = driverNames;
-    if (!offered.isEmpty())
-        offered.removeFirst();
+    if (!offered.isEmpty()) offered.removeFirst();
     drivers->addItems(offered);
     drivers->setCurrentIndex(static_cast<int>(offered.indexOf(driverName)));
     auto* name = new QLineEdit(&form);
@@ -40,11 +38,9 @@ bool GetNewConnectionName(QWidget* owner, const QStringList& driverNames, QStrin
     layout->addRow(buttons);
     QObject::connect(ok, &QPushButton::clicked, &form, [&form] { form.done(mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &form, [&form] { form.done(mrCancel); });
-    if (owner)
-        form.move(owner->pos() + QPoint(130, 50));
+    if (owner) form.move(owner->pos() + QPoint(130, 50));
     name->setFocus();
-    if (ShowModalForm(&form, 6501) != mrOk || name->text().isEmpty())
-        return false;
+    if (ShowModalForm(&form, 6501) != mrOk || name->text().isEmpty()) return false;
     connectionName = name->text();
     driverName = drivers->currentText();
     return true;

@@ -50,13 +50,15 @@ void EditDriverSettings(QWidget* owner)
     auto* list = new QTreeWidget(&form);
     list->setObjectName(QStringLiteral("DriverList"));
     list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("Driver Name"), QStringLiteral("Library Name"), QStringLiteral("Vendor Library")});
+    list->setHeaderLabels(
+        {QStringLiteral("Driver Name"), QStringLiteral("Library Name"), QStringLiteral("Vendor Library")});
     list->setColumnWidth(0, 100);
     list->setColumnWidth(1, 120);
     list->setColumnWidth(2, 120);
     for (qsizetype i = 0; i < drivers.size(); ++i)
-        list->addTopLevelItem(new QTreeWidgetItem(
-            QStringList{drivers[i], valueOf(params[i], QStringLiteral("LibraryName")), valueOf(params[i], QStringLiteral("VendorLib"))}));
+        list->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{drivers[i], valueOf(params[i], QStringLiteral("LibraryName")),
+                                            valueOf(params[i], QStringLiteral("VendorLib"))}));
     layout->addWidget(list);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -21,16 +21,14 @@ constexpr int kHelpContext = 6504;
 QStringList entries(const TStringList& list)
 {
     QStringList out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.append(list.Strings(i));
+    for (int i = 0; i < list.Count(); ++i) out.append(list.Strings(i));
     return out;
 }
 
 QStringList entries(const QListWidget* list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
+    for (int i = 0; i < list->count(); ++i) out.append(list->item(i)->text());
     return out;
 }
 
@@ -59,19 +57,16 @@ QStringList ParseFieldNames(const QString& fieldNames, const QString& quoteChar)
     QStringList names = entries(list);
     if (!quoteChar.isEmpty()) {
         for (QString& n : names)
-            if (n.startsWith(quoteChar.at(0)))
-                n = n.mid(1, std::max<qsizetype>(0, n.size() - 2));
+            if (n.startsWith(quoteChar.at(0))) n = n.mid(1, std::max<qsizetype>(0, n.size() - 2));
     }
     return names;
 }
 
 bool NeedsQuoting(const QString& name)
 {
-    if (name.isEmpty())
-        return true;
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return !((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_');
-    });
+    if (name.isEmpty()) return true;
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return !((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'); });
 }
 
 QString FormatFieldNames(const QStringList& names, const QString& quoteChar)
@@ -121,8 +116,7 @@ TFieldEditForm::TFieldEditForm()
     ExAllBtn->setEnabled(false);
 
     auto* moves = new QVBoxLayout;
-    for (QPushButton* b : {IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn})
-        moves->addWidget(b);
+    for (QPushButton* b : {IncludeBtn, IncAllBtn, ExcludeBtn, ExAllBtn}) moves->addWidget(b);
     moves->addStretch();
     auto* order = new QVBoxLayout;
     order->addWidget(UpButton);
@@ -130,8 +124,7 @@ TFieldEditForm::TFieldEditForm()
     order->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn})
-        buttons->addWidget(b);
+    for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
     grid->addWidget(srcLabel, 0, 0);
     grid->addWidget(dstLabel, 0, 2);
     grid->addWidget(SrcList, 1, 0);
@@ -166,10 +159,8 @@ void TFieldEditForm::LoadLists(const QString& fieldNames)
     if (GetFieldNames || GetFieldNamesForSchema) {
         TStringList fields;
         try {
-            if (GetFieldNamesForSchema)
-                GetFieldNamesForSchema(FTableName, FSchemaName, fields);
-            else
-                GetFieldNames(FTableName, fields);
+            if (GetFieldNamesForSchema) GetFieldNamesForSchema(FTableName, FSchemaName, fields);
+            else GetFieldNames(FTableName, fields);
             SrcList->addItems(entries(fields));
         } catch (const Exception&) {
             providerFailed = true;
@@ -221,8 +212,7 @@ void TFieldEditForm::MoveSelected(QListWidget* from, QListWidget* to)
 {
     // Scanned from the last entry to the first: they arrive reversed.
     for (int i = from->count() - 1; i >= 0; --i) {
-        if (!from->item(i)->isSelected())
-            continue;
+        if (!from->item(i)->isSelected()) continue;
         QListWidgetItem* item = from->takeItem(i);
         item->setSelected(false);
         to->addItem(item);
@@ -237,8 +227,7 @@ void TFieldEditForm::Include()
             first = i;
             break;
         }
-    if (first < 0)
-        return;
+    if (first < 0) return;
     MoveSelected(SrcList, DstList);
     SetItem(SrcList, first);
 }
@@ -251,31 +240,27 @@ void TFieldEditForm::Exclude()
             first = i;
             break;
         }
-    if (first < 0)
-        return;
+    if (first < 0) return;
     MoveSelected(DstList, SrcList);
     SetItem(DstList, first);
 }
 
 void TFieldEditForm::IncludeAll()
 {
-    while (SrcList->count() > 0)
-        DstList->addItem(SrcList->takeItem(0));
+    while (SrcList->count() > 0) DstList->addItem(SrcList->takeItem(0));
     SetItem(SrcList, 0);
 }
 
 void TFieldEditForm::ExcludeAll()
 {
-    while (DstList->count() > 0)
-        SrcList->addItem(DstList->takeItem(0));
+    while (DstList->count() > 0) SrcList->addItem(DstList->takeItem(0));
     SetItem(DstList, 0);
 }
 
 void TFieldEditForm::MoveUp()
 {
     for (int i = 0; i < DstList->count(); ++i) {
-        if (!DstList->item(i)->isSelected())
-            continue;
+        if (!DstList->item(i)->isSelected()) continue;
         if (i > 0) {
             DstList->insertItem(i - 1, DstList->takeItem(i));
             SetItem(DstList, i - 1);
@@ -287,8 +272,7 @@ void TFieldEditForm::MoveUp()
 void TFieldEditForm::MoveDown()
 {
     for (int i = 0; i < DstList->count(); ++i) {
-        if (!DstList->item(i)->isSelected())
-            continue;
+        if (!DstList->item(i)->isSelected()) continue;
         if (i + 1 < DstList->count()) {
             DstList->insertItem(i + 1, DstList->takeItem(i));
             SetItem(DstList, i + 1);
@@ -301,8 +285,7 @@ namespace {
 bool run(TFieldEditForm& form, QString& fieldNames)
 {
     form.LoadLists(fieldNames);
-    if (ShowModalForm(&form, kHelpContext) != mrOk)
-        return false;
+    if (ShowModalForm(&form, kHelpContext) != mrOk) return false;
     fieldNames = form.Result();
     return true;
 }
@@ -322,8 +305,7 @@ bool EditFields(TStringList& fieldNames, const QString& tableName, const TGetFie
                 const QString& quoteChar)
 {
     QString text = fieldNames.Text();
-    if (!EditFields(text, tableName, getFieldNames, quoteChar))
-        return false;
+    if (!EditFields(text, tableName, getFieldNames, quoteChar)) return false;
     fieldNames.SetText(text);
     return true;
 }

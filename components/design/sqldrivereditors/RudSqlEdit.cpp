@@ -23,8 +23,7 @@ const char* const kScopeItems[] = {"tsSynonym", "tsSysTable", "tsTable", "tsView
 // server that calls its databases schemas; none elsewhere.
 QString defaultSchemaName(TSQLConnection* connection)
 {
-    if (!connection || !connection->Connected())
-        return {};
+    if (!connection || !connection->Connected()) return {};
     if (connection->MetaData().Dialect == TVEVizerivDialect::MySQL)
         return connection->Params.Values(QStringLiteral("Database"));
     return {};
@@ -41,15 +40,12 @@ QString captionOf(const TSQLConnection* c)
 TCandidateList::TCandidateList(const IPtr<IDesigner>& designer, TPersistentClass componentClass)
 {
     TComponent* root = designer ? designer->GetRoot() : nullptr;
-    if (!root || !componentClass)
-        return;
+    if (!root || !componentClass) return;
     for (int i = 0; i < root->ComponentCount(); ++i) {
         TComponent* c = root->Components(i);
         const TPersistentClass cls = ClassOf(*c);
-        if (!cls || !cls->InheritsFrom(componentClass) || c->Name().isEmpty())
-            continue;
-        if (TComponent* byName = designer->GetComponent(c->Name()))
-            append(byName);
+        if (!cls || !cls->InheritsFrom(componentClass) || c->Name().isEmpty()) continue;
+        if (TComponent* byName = designer->GetComponent(c->Name())) append(byName);
     }
 }
 
@@ -118,17 +114,15 @@ TVEVizerivSqlEditForm::~TVEVizerivSqlEditForm()
 void TVEVizerivSqlEditForm::scopeFrom(const TSQLConnection* connection)
 {
     for (int i = 0; i < TableScopeCheckListBox->count(); ++i)
-        TableScopeCheckListBox->item(i)->setCheckState(connection && (connection->TableScope & (1u << i))
-                                                           ? Qt::Checked
-                                                           : Qt::Unchecked);
+        TableScopeCheckListBox->item(i)->setCheckState(
+            connection && (connection->TableScope & (1u << i)) ? Qt::Checked : Qt::Unchecked);
 }
 
 unsigned TVEVizerivSqlEditForm::scopeBits() const
 {
     unsigned bits = 0;
     for (int i = 0; i < TableScopeCheckListBox->count(); ++i)
-        if (TableScopeCheckListBox->item(i)->checkState() == Qt::Checked)
-            bits |= 1u << i;
+        if (TableScopeCheckListBox->item(i)->checkState() == Qt::Checked) bits |= 1u << i;
     return bits;
 }
 
@@ -153,11 +147,9 @@ void TVEVizerivSqlEditForm::FormShow()
     ConnectionComboBox->clear();
     for (TSQLConnection* candidate : LSqlConnections) {
         ConnectionComboBox->addItem(captionOf(candidate), QVariant::fromValue(static_cast<void*>(candidate)));
-        if (candidate == c)
-            ConnectionComboBox->setCurrentIndex(ConnectionComboBox->count() - 1);
+        if (candidate == c) ConnectionComboBox->setCurrentIndex(ConnectionComboBox->count() - 1);
     }
-    if (!c)
-        ConnectionComboBox->setCurrentIndex(-1);
+    if (!c) ConnectionComboBox->setCurrentIndex(-1);
     if (c && c->Connected()) {
         SchemaNameComboBox->clear();
         SchemaNameComboBox->addItems(c->GetSchemaNames());
@@ -178,8 +170,7 @@ void TVEVizerivSqlEditForm::FormShow()
 
 void TVEVizerivSqlEditForm::ConnectionChanged(int index)
 {
-    if (index < 0 || index >= LSqlConnections.size())
-        return;
+    if (index < 0 || index >= LSqlConnections.size()) return;
     ActiveSqlConnection = static_cast<TSQLConnection*>(ConnectionComboBox->itemData(index).value<void*>());
     SchemaNameComboBox->clear();
     SchemaNameComboBox->setEditText(defaultSchemaName(ActiveSqlConnection));
@@ -188,11 +179,9 @@ void TVEVizerivSqlEditForm::ConnectionChanged(int index)
 
 void TVEVizerivSqlEditForm::SchemaDropDown()
 {
-    if (!ActiveSqlConnection)
-        return;
+    if (!ActiveSqlConnection) return;
     const bool wasOpen = ActiveSqlConnection->Connected();
-    if (!wasOpen)
-        ActiveSqlConnection->Open();
+    if (!wasOpen) ActiveSqlConnection->Open();
     const QString text = SchemaNameComboBox->currentText();
     SchemaNameComboBox->clear();
     const QStringList schemas = ActiveSqlConnection->GetSchemaNames();
@@ -209,8 +198,7 @@ void TVEVizerivSqlEditForm::GetDatabaseObjects()
 {
     TableList->clear();
     FieldList->clear();
-    if (!ActiveSqlConnection)
-        return;
+    if (!ActiveSqlConnection) return;
     ActiveSqlConnection->TableScope = scopeBits();
     LSqlDataSet->SQLConnection = ActiveSqlConnection;
     TSQLConnection* c = ActiveSqlConnection;
@@ -240,13 +228,11 @@ void TVEVizerivSqlEditForm::ActionUpdate()
 
 void TVEVizerivSqlEditForm::ApplyTo(const IPtr<IDesigner>& designer)
 {
-    if (!FDisableSchema)
-        LSqlDataSet->SchemaName = SchemaNameComboBox->currentText();
+    if (!FDisableSchema) LSqlDataSet->SchemaName = SchemaNameComboBox->currentText();
     LSqlDataSet->CommandText = SQLMemo->toPlainText();
     if (ActiveSqlConnection != PassedInSqlConnection) {
         TSQLConnection* taken = GetSqlConnection(designer, LSqlDataSet, ActiveSqlConnection);
-        if (taken != ActiveSqlConnection)
-            taken->SetConnectionName(ActiveSqlConnection->ConnectionName());
+        if (taken != ActiveSqlConnection) taken->SetConnectionName(ActiveSqlConnection->ConnectionName());
         ActiveSqlConnection->TableScope = scopeBits();
         taken->TableScope = ActiveSqlConnection->TableScope;
         LSqlDataSet->SQLConnection = taken;
@@ -255,20 +241,16 @@ void TVEVizerivSqlEditForm::ApplyTo(const IPtr<IDesigner>& designer)
     }
 }
 
-TSQLConnection* GetSqlConnection(const IPtr<IDesigner>& designer, TSQLDataSet* /*dataSet*/,
-                                 TSQLConnection* connection)
+TSQLConnection* GetSqlConnection(const IPtr<IDesigner>& designer, TSQLDataSet* /*dataSet*/, TSQLConnection* connection)
 {
     TPersistentClass cls = GetClass(QStringLiteral("TSQLConnection"));
-    if (!cls)
-        cls = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
+    if (!cls) cls = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
     if (connection) {
         const TCandidateList candidates(designer, cls);
-        if (candidates.contains(connection))
-            return connection;
+        if (candidates.contains(connection)) return connection;
     }
     auto* made = dynamic_cast<TSQLConnection*>(designer->CreateComponent(cls));
-    if (!made)
-        throw Exception(QStringLiteral("Cannot create an SQL connection"));
+    if (!made) throw Exception(QStringLiteral("Cannot create an SQL connection"));
     made->DesignInfo = 0; // left 0, top 0; a non-visual component is 1 x 1
     return made;
 }
@@ -276,11 +258,9 @@ TSQLConnection* GetSqlConnection(const IPtr<IDesigner>& designer, TSQLDataSet* /
 bool EditSQL(const QString& /*commandText*/, QList<TSQLConnection*>& candidates, TSQLDataSet* dataSet,
              const IPtr<IDesigner>& designer)
 {
-    if (!dataSet)
-        return false;
+    if (!dataSet) return false;
     TVEVizerivSqlEditForm form(dataSet, candidates);
-    if (form.Execute() != mrOk)
-        return false;
+    if (form.Execute() != mrOk) return false;
     form.ApplyTo(designer);
     return true;
 }

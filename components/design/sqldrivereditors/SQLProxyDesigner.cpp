@@ -16,8 +16,9 @@ void TDSPersonalityProxyGenerator::GenerateProxy(TSQLConnection* connection)
 {
     if (!GGenerateProxyProc) return;
     GGenerateProxyProc(
-        connection, FPersonality, TargetUnitName, [this] { return CreateOutputStream(); }, [this] { return CreateHeaderOutputStream(); },
-        [this] { return GetStreamEncoding(); }, [this](QIODevice* code, QIODevice* header) { GenerationFinished(code, header); });
+        connection, FPersonality, TargetUnitName, [this] { return CreateOutputStream(); },
+        [this] { return CreateHeaderOutputStream(); }, [this] { return GetStreamEncoding(); },
+        [this](QIODevice* code, QIODevice* header) { GenerationFinished(code, header); });
 }
 
 void TDSPersonalityProxyGenerator::GenerateProxy()
@@ -29,10 +30,8 @@ void TDSPersonalityProxyGenerator::GenerateProxy()
     for (const QString& pair : ConnectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = pair.section(QLatin1Char('='), 0, 0).trimmed();
         const QString value = pair.section(QLatin1Char('='), 1);
-        if (name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0)
-            connection.SetDriverName(value);
-        else
-            connection.Params.SetValue(name, value);
+        if (name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0) connection.SetDriverName(value);
+        else connection.Params.SetValue(name, value);
     }
     connection.Open();
     GenerateProxy(&connection);
@@ -45,7 +44,10 @@ std::unique_ptr<QIODevice> TDSStringPersonalityProxyGenerator::CreateOutputStrea
     return b;
 }
 
-std::unique_ptr<QIODevice> TDSStringPersonalityProxyGenerator::CreateHeaderOutputStream() { return CreateOutputStream(); }
+std::unique_ptr<QIODevice> TDSStringPersonalityProxyGenerator::CreateHeaderOutputStream()
+{
+    return CreateOutputStream();
+}
 
 QString ReadStreamText(QIODevice* stream)
 {
@@ -53,7 +55,8 @@ QString ReadStreamText(QIODevice* stream)
     stream->seek(0);
     const QByteArray bytes = stream->readAll();
     const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
-    QStringDecoder decode(bom.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decode(bom.value_or(QStringConverter::Utf8),
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decode(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     return text;
@@ -67,7 +70,8 @@ void TDSStringPersonalityProxyGenerator::GenerationFinished(QIODevice* code, QIO
 
 bool CanGenerateProxy() { return bool(GGenerateProxyProc); }
 
-void GenerateProxy(TSQLConnection* connection, const QString& unitName, const QString& personality, QString& code, QString& header)
+void GenerateProxy(TSQLConnection* connection, const QString& unitName, const QString& personality, QString& code,
+                   QString& header)
 {
     code.clear();
     header.clear();

@@ -23,7 +23,8 @@ QMetaProperty settingOf(const TConnectionData* data, const QString& name)
 }
 
 // The driver of a named connection; empty when the name is unknown.
-QString driverOfConnection(const IPtr<IConnectionAdmin>& admin, const QString& connection, QStringList* params = nullptr)
+QString driverOfConnection(const IPtr<IConnectionAdmin>& admin, const QString& connection,
+                           QStringList* params = nullptr)
 {
     try {
         const QStringList lines = admin->GetConnectionParams(connection);
@@ -89,7 +90,9 @@ void TConnectionSettingProperty::SetValue(const QString& value)
     bool ok = p.isValid();
     switch (p.metaType().id()) {
     case QMetaType::Bool:
-        ok = ok && (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
+        ok = ok
+             && (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                 || value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
         v = value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         break;
     case QMetaType::Int:

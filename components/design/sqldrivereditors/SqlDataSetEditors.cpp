@@ -13,7 +13,8 @@ TSQLDataSet* dataSetOf(TComponent* c) { return dynamic_cast<TSQLDataSet*>(c); }
 template <class E>
 TComponentEditorClassInfo editorClass(const char* name)
 {
-    return {QString::fromLatin1(name), [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new E(c, d); }};
+    return {QString::fromLatin1(name),
+            [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new E(c, d); }};
 }
 
 } // namespace
@@ -71,8 +72,9 @@ kx::RegistrationHandle addDatabaseCategory(TPersistentClass cls, const QStringLi
     for (const TPropInfo* p : cls->PropList()) {
         const QString name = QString::fromUtf8(p->Name);
         for (const QString& pattern : patterns) {
-            const bool match = pattern.endsWith(QLatin1Char('*')) ? name.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
-                                                                  : name.compare(pattern, Qt::CaseInsensitive) == 0;
+            const bool match = pattern.endsWith(QLatin1Char('*'))
+                                   ? name.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
+                                   : name.compare(pattern, Qt::CaseInsensitive) == 0;
             if (match) {
                 names << name;
                 break;

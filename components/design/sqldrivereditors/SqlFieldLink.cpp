@@ -1,7 +1,7 @@
 // The SQL table's master-fields row (SqlFieldLink.h).
 #include "sqldrivereditors/SqlFieldLink.h"
-#include "rtl/Exceptions.h"
 #include "SqlDriverEditorsLog.h"
+#include "rtl/Exceptions.h"
 
 #include "loom/DataSource.h"
 #include "vevizeriv/SqlExpr.h"

@@ -28,8 +28,7 @@ void TLoginProxy::LoginAbort(TSQLConnection* connection, TStringList& loginParam
     if (LoginDialogExProc) {
         QString password;
         const QString database = connection ? connection->ConnectionName() : QString();
-        if (!LoginDialogExProc(database, user, password, false))
-            throw EDatabaseError(Format(SLoginError, {database}));
+        if (!LoginDialogExProc(database, user, password, false)) throw EDatabaseError(Format(SLoginError, {database}));
         FUserName = user;
         FPassword = password;
     }
@@ -49,10 +48,8 @@ bool TThreadedOpenSQLConnectionDialog::OpenConnection(const QString& message, TS
     errorMessage.clear();
     userName.clear();
     password.clear();
-    if (!connection)
-        throw Exception(QStringLiteral("No connection to open"));
-    if (!opened)
-        throw Exception(QStringLiteral("No procedure for the opened connection"));
+    if (!connection) throw Exception(QStringLiteral("No connection to open"));
+    if (!opened) throw Exception(QStringLiteral("No procedure for the opened connection"));
 
     struct Closure {
         QString errorMessage;

@@ -1,7 +1,7 @@
 // Parameter lists in the collection editor (SqlParamsEditors.h).
 #include "sqldrivereditors/SqlParamsEditors.h"
-#include "rtl/Exceptions.h"
 #include "SqlDriverEditorsLog.h"
+#include "rtl/Exceptions.h"
 
 #include "data/Params.h"
 #include "vevizeriv/Classes.h"

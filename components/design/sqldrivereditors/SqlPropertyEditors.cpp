@@ -49,7 +49,10 @@ int TSQLStringPropertyDelegate::GetCommandType() const { return FEditor->Command
 
 TPersistent* TSQLStringPropertyDelegate::GetComponent(int index) const { return FEditor->GetComponent(index); }
 
-TSQLDataSet* TSQLStringPropertyDelegate::GetSQLDataSetComponent() { return dynamic_cast<TSQLDataSet*>(GetComponent(0)); }
+TSQLDataSet* TSQLStringPropertyDelegate::GetSQLDataSetComponent()
+{
+    return dynamic_cast<TSQLDataSet*>(GetComponent(0));
+}
 
 TSQLConnection* TSQLStringPropertyDelegate::FindConnection(bool open)
 {
@@ -115,7 +118,8 @@ void TSQLStringPropertyDelegate::GetTableNames(TSQLConnection* connection, QStri
 void TSQLStringPropertyDelegate::GetProcedureNames(TSQLConnection* connection, QStringList& list)
 {
     TSQLDataSet* d = GetSQLDataSetComponent();
-    list << offered(connection, connection->GetProcedureNames(d ? d->PackageName : QString(), d ? d->SchemaName : QString()));
+    list << offered(connection,
+                    connection->GetProcedureNames(d ? d->PackageName : QString(), d ? d->SchemaName : QString()));
 }
 
 void TSQLStringPropertyDelegate::GetCommandText(TSQLConnection* connection, QStringList& list)
@@ -125,7 +129,8 @@ void TSQLStringPropertyDelegate::GetCommandText(TSQLConnection* connection, QStr
 
 // ---- the base editor ------------------------------------------------------------------------------------------
 
-const TPropertyEditorClassInfo TSQLStringProperty::Class = propertyEditorClass<TSQLStringProperty>("TSQLStringProperty");
+const TPropertyEditorClassInfo TSQLStringProperty::Class =
+    propertyEditorClass<TSQLStringProperty>("TSQLStringProperty");
 
 TSQLStringProperty::~TSQLStringProperty() = default;
 
@@ -149,7 +154,8 @@ TPropertyAttributes TSQLStringProperty::GetAttributes()
     Activate(); // the inspector activates a row before it reads it
     if (FPropertyType == typeSortFields || (FPropertyType == typeCommandText && FCommandType == 1))
         return {paDialog, paMultiSelect, paRevertable};
-    if (FPropertyType == typeCommandText && (FCommandType == 2 || FCommandType == 3)) return {paValueList, paMultiSelect};
+    if (FPropertyType == typeCommandText && (FCommandType == 2 || FCommandType == 3))
+        return {paValueList, paMultiSelect};
     return {paValueList, paMultiSelect, paSortList};
 }
 
@@ -185,15 +191,14 @@ void TSQLStringProperty::GetValueList(QStringList& list)
     }
 }
 
-void TSQLStringProperty::GetCommandText(TSQLConnection* connection, TSQLDataSet* dataSet, int commandType, QStringList& list)
+void TSQLStringProperty::GetCommandText(TSQLConnection* connection, TSQLDataSet* dataSet, int commandType,
+                                        QStringList& list)
 {
     if (!connection) return;
     const QString schema = dataSet ? dataSet->SchemaName : QString();
     QStringList names;
-    if (commandType == 2)
-        names = connection->GetTableNames(schema, false);
-    else if (commandType == 3)
-        names = connection->GetProcedureNames(QString(), schema);
+    if (commandType == 2) names = connection->GetTableNames(schema, false);
+    else if (commandType == 3) names = connection->GetProcedureNames(QString(), schema);
     if (names.isEmpty()) return;
     if (!connection->Connected()) {
         list = names;
@@ -217,7 +222,8 @@ void TSQLEditProperty::Activate()
     FCommandType = 1;
     if (TPersistent* component = GetComponent(0)) {
         TPersistent* holder = nullptr;
-        if (const TPropInfo* info = FindPropertyPath(*component, QStringLiteral("CommandType"), &holder); info && info->Get)
+        if (const TPropInfo* info = FindPropertyPath(*component, QStringLiteral("CommandType"), &holder);
+            info && info->Get)
             FCommandType = info->Get(*holder).toInt() + 1; // the layer counts from ctQuery = 0
     }
 }
@@ -231,10 +237,8 @@ bool TSQLEditProperty::AutoFill()
 void TSQLEditProperty::Edit()
 {
     Activate();
-    if (FPropertyType != typeSortFields && FCommandType != 1)
-        TSQLStringProperty::Edit();
-    else
-        EditSQLText();
+    if (FPropertyType != typeSortFields && FCommandType != 1) TSQLStringProperty::Edit();
+    else EditSQLText();
 }
 
 void TSQLEditProperty::EditSQLText()
@@ -254,7 +258,8 @@ void TSQLEditProperty::EditSQLText()
         } catch (const Exception&) {
         }
         if (FTableName.isEmpty()) return;
-        const FldEdit::TGetFieldNamesForSchemaProc fields = [c](const QString& table, const QString& schema, TStringList& list) {
+        const FldEdit::TGetFieldNamesForSchemaProc fields = [c](const QString& table, const QString& schema,
+                                                                TStringList& list) {
             list.Assign(c->GetFieldNames(UnquoteIdentifier(c->MetaData(), table), schema));
         };
         if (FldEdit::EditFields(value, FTableName, fields, QString(), quote)) SetValue(value);
@@ -285,15 +290,16 @@ void TSQLEditProperty::EditSQLText()
 
 // ---- the subclasses -------------------------------------------------------------------------------------------
 
-#define KX_SQL_KIND(Name, Kind)                                                    \
-    const TPropertyEditorClassInfo Name::Class = propertyEditorClass<Name>(#Name); \
+#define KX_SQL_KIND(Name, Kind)                                                                                        \
+    const TPropertyEditorClassInfo Name::Class = propertyEditorClass<Name>(#Name);                                     \
     void Name::Activate() { FPropertyType = Kind; }
 void TSQLSortFieldsNameProperty::Activate()
 {
     TSQLEditProperty::Activate();
     FPropertyType = typeSortFields;
 }
-const TPropertyEditorClassInfo TSQLSortFieldsNameProperty::Class = propertyEditorClass<TSQLSortFieldsNameProperty>("TSQLSortFieldsNameProperty");
+const TPropertyEditorClassInfo TSQLSortFieldsNameProperty::Class =
+    propertyEditorClass<TSQLSortFieldsNameProperty>("TSQLSortFieldsNameProperty");
 KX_SQL_KIND(TIdxColNamesProperty, typeKeyNames)
 KX_SQL_KIND(TSQLIndexNameProperty, typeIndexName)
 KX_SQL_KIND(TSQLTableNameProperty, typeTableName)
@@ -306,8 +312,10 @@ KX_SQL_KIND(TSQLServerMethodNameProperty, typeServerMethodName)
 
 // ---- drivers and named connections ------------------------------------------------------------------------
 
-const TPropertyEditorClassInfo TSQLDriversProperty::Class = propertyEditorClass<TSQLDriversProperty>("TSQLDriversProperty");
-const TPropertyEditorClassInfo TSQLConnectionsProperty::Class = propertyEditorClass<TSQLConnectionsProperty>("TSQLConnectionsProperty");
+const TPropertyEditorClassInfo TSQLDriversProperty::Class =
+    propertyEditorClass<TSQLDriversProperty>("TSQLDriversProperty");
+const TPropertyEditorClassInfo TSQLConnectionsProperty::Class =
+    propertyEditorClass<TSQLConnectionsProperty>("TSQLConnectionsProperty");
 
 TPropertyAttributes TSQLDriversProperty::GetAttributes()
 {

@@ -1,16 +1,16 @@
 // The SQL connection editor, MakeStorageNodeId and the package's
 // registrations (SqlReg.h).
 #include "sqldrivereditors/SqlReg.h"
-#include "rtl/Exceptions.h"
 #include "SqlDriverEditorsLog.h"
+#include "rtl/Exceptions.h"
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
 #include "sqldrivereditors/SqlFieldLink.h"
-#include "sqldrivereditors/SqlParamsEditors.h"
-#include "sqldrivereditors/SqlSprigs.h"
 #include "sqldrivereditors/SqlMonitorEditors.h"
+#include "sqldrivereditors/SqlParamsEditors.h"
 #include "sqldrivereditors/SqlPropertyEditors.h"
+#include "sqldrivereditors/SqlSprigs.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdbdesign/ProxyModules.h"
@@ -38,7 +38,10 @@ const QString kCorvane = QStringLiteral("Corvane.Personality");
 
 TSQLConnection* connectionOf(TComponent* c) { return dynamic_cast<TSQLConnection*>(c); }
 
-bool isRezaVeza(const TSQLConnection& c) { return c.DriverName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0; }
+bool isRezaVeza(const TSQLConnection& c)
+{
+    return c.DriverName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0;
+}
 
 bool knownConnection(const QString& name)
 {
@@ -48,7 +51,8 @@ bool knownConnection(const QString& name)
 
 QString personalityOf(const IPtr<IOTAProject>& project)
 {
-    if (auto custom = Supports<ICustomProject>(project); custom && !custom->GetPersonality().isEmpty()) return custom->GetPersonality();
+    if (auto custom = Supports<ICustomProject>(project); custom && !custom->GetPersonality().isEmpty())
+        return custom->GetPersonality();
     return QStringLiteral("Ornith.Personality");
 }
 
@@ -135,7 +139,9 @@ QString TSQLConnectionEditor::GetVerb(int index)
     case 0: return SSaveConnectionParams;
     case 1: return SReloadConnectionParams;
     case 2: return SGenerateClientClasses;
-    case 3: return c->Params.Values(QStringLiteral("ConnectionString")).isEmpty() ? SAddConnectionString : SRefreshConnectionString;
+    case 3:
+        return c->Params.Values(QStringLiteral("ConnectionString")).isEmpty() ? SAddConnectionString
+                                                                              : SRefreshConnectionString;
     case 4: return SRemoveConnectionString;
     default: return {};
     }
@@ -166,9 +172,7 @@ void TSQLConnectionEditor::ExecuteVerb(int index)
             modified();
         }
         break;
-    case 2:
-        try {
-            generateClientClasses(*c, GetDesigner());
+    case 2: try { generateClientClasses(*c, GetDesigner());
         } catch (const EAbort&) {
         } catch (const Exception& e) {
             MessageDlg(e.Message(), mtError, mbOK);
@@ -200,7 +204,8 @@ QString RefreshedConnectionString(const TSQLConnection& connection)
     return others.CommaText().remove(QLatin1Char('"'));
 }
 
-void MakeStorageNodeId(const IPtr<IOTAProject>& project, TSQLConnection* connection, QString& uniqueId, const IPtr<IDesigner>& designer)
+void MakeStorageNodeId(const IPtr<IOTAProject>& project, TSQLConnection* connection, QString& uniqueId,
+                       const IPtr<IDesigner>& designer)
 {
     bool isNew = false;
     if (connection->UniqueId.isEmpty()) {
@@ -214,10 +219,13 @@ void MakeStorageNodeId(const IPtr<IOTAProject>& project, TSQLConnection* connect
     const QDomElement storage = proxies.GetProjectStorageNode();
     if (storage.isNull()) return;
     QString key = connection->Params.Text();
-    key.replace(QStringLiteral("\r\n"), QStringLiteral(";")).replace(QLatin1Char('\n'), QLatin1Char(';')).replace(QLatin1Char('\r'), QLatin1Char(';'));
+    key.replace(QStringLiteral("\r\n"), QStringLiteral(";"))
+        .replace(QLatin1Char('\n'), QLatin1Char(';'))
+        .replace(QLatin1Char('\r'), QLatin1Char(';'));
     const QDomElement old = proxies.GetNodeForConnection(storage, key);
     if (old.isNull()) return;
-    TDesignTimeProxyNodeManager(project, sRezaVezaProxyLookupNode).AddNode(old.attribute(QStringLiteral("Name")), uniqueId);
+    TDesignTimeProxyNodeManager(project, sRezaVezaProxyLookupNode)
+        .AddNode(old.attribute(QStringLiteral("Name")), uniqueId);
     proxies.RemoveNodeForConnection(storage, key);
 }
 
@@ -235,7 +243,8 @@ void TSQLConnectionSelectionEditor::RequiresUnits(const TGetStrProc& proc)
         if (!c) continue;
         QString unit = c->Params.Values(QStringLiteral("DriverUnit"));
         if (unit.isEmpty() && !c->DriverName().isEmpty()) {
-            if (QObject* driver = TVEVizerivConnectionFactory::GetConnectionFactory().GetDriverProperties(c->DriverName()))
+            if (QObject* driver =
+                    TVEVizerivConnectionFactory::GetConnectionFactory().GetDriverProperties(c->DriverName()))
                 unit = driver->property("DriverUnit").toString();
         }
         if (!unit.isEmpty()) proc(unit);
@@ -252,7 +261,8 @@ void TSQLConnectionSelectionEditor::RequiresUnits(const TGetStrProc& proc)
         }
         TConnectionData* data = c->ConnectionData();
         for (TConnectionData* d = data ? data->Delegate() : nullptr; d; d = d->Delegate()) {
-            if (QObject* driver = TVEVizerivConnectionFactory::GetConnectionFactory().GetDriverProperties(d->DriverName)) {
+            if (QObject* driver =
+                    TVEVizerivConnectionFactory::GetConnectionFactory().GetDriverProperties(d->DriverName)) {
                 const QString delegateUnit = driver->property("DriverUnit").toString();
                 if (!delegateUnit.isEmpty()) proc(delegateUnit);
             }
@@ -260,7 +270,8 @@ void TSQLConnectionSelectionEditor::RequiresUnits(const TGetStrProc& proc)
     }
 }
 
-void TSQLConnectionSelectionEditor::FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties)
+void TSQLConnectionSelectionEditor::FilterProperties(const IPtr<IDesignerSelections>& selection,
+                                                     TPropertyList& properties)
 {
     if (!selection || selection->GetCount() != 1) return;
     auto* c = dynamic_cast<TSQLConnection*>(selection->Get(0));
@@ -292,48 +303,51 @@ void Register()
                                                 {table, &typeid(TSQLTable)},
                                                 {serverMethod, &typeid(TSqlServerMethod)}})
                    << kx::addComponents(srSQL, {{monitor, &typeid(TSQLMonitor)}})
-                   << kx::addPropertyEditor(string, monitor, QStringLiteral("FileName"), &TSQLMonitorFileNameProperty::Class)
+                   << kx::addPropertyEditor(string, monitor, QStringLiteral("FileName"),
+                                            &TSQLMonitorFileNameProperty::Class)
                    << kx::addSprigType(monitor, &TSQLMonitorSprig::Class)
                    << kx::addSelectionEditor(monitor, &TSQLMonitorSelectionEditor::Class);
-    gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
-                   << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
-                   << kx::addPropertyEditor(QStringLiteral("TStrings"), connection, QStringLiteral("Params"), &TValueListProperty::Class)
-                   << kx::addPropertyEditor(QStringLiteral("TParams"), nullptr, QString(), &TQueryParamsProperty::Class)
-                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
-                   << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)
-                   << kx::addPropertyEditor(string, serverMethod, QStringLiteral("ServerMethodName"),
-                                            &TSQLServerMethodNameProperty::Class)
-                   << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
-                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"), &TSQLRudCommandTypeProperty::Class)
-                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
-                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class)
-                   << kx::addPropertyEditor(string, table, QStringLiteral("MasterFields"), &TSQLTableFieldLinkProperty::Class);
+    gRegistrations
+        << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
+        << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
+        << kx::addPropertyEditor(QStringLiteral("TStrings"), connection, QStringLiteral("Params"),
+                                 &TValueListProperty::Class)
+        << kx::addPropertyEditor(QStringLiteral("TParams"), nullptr, QString(), &TQueryParamsProperty::Class)
+        << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
+        << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
+        << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"),
+                                 &TSQLStoredProcNameProperty::Class)
+        << kx::addPropertyEditor(string, serverMethod, QStringLiteral("ServerMethodName"),
+                                 &TSQLServerMethodNameProperty::Class)
+        << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
+        << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"),
+                                 &TSQLRudCommandTypeProperty::Class)
+        << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
+        << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"),
+                                 &TSQLSortFieldsNameProperty::Class)
+        << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
+        << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class)
+        << kx::addPropertyEditor(string, table, QStringLiteral("MasterFields"), &TSQLTableFieldLinkProperty::Class);
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
                    << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)
                    << kx::addComponentEditor(query, &TSqlQueryEditor::Class);
     gRegistrations << addDatabaseCategory(connection, {QStringLiteral("Connect*"), QStringLiteral("ServerName"),
-                                                         QStringLiteral("DriverName"), QStringLiteral("TransIsolation"),
-                                                         QStringLiteral("LoginPrompt"), QStringLiteral("Param*")})
-                   << addDatabaseCategory(dataSet, {QStringLiteral("Command*"), QStringLiteral("DataSource"), QStringLiteral("Max*"),
-                                                      QStringLiteral("Param*"), QStringLiteral("SortFieldNames"), QStringLiteral("SQL*")})
-                   << addDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
-                                                    QStringLiteral("SQL*")});
+                                                       QStringLiteral("DriverName"), QStringLiteral("TransIsolation"),
+                                                       QStringLiteral("LoginPrompt"), QStringLiteral("Param*")})
+                   << addDatabaseCategory(dataSet, {QStringLiteral("Command*"), QStringLiteral("DataSource"),
+                                                    QStringLiteral("Max*"), QStringLiteral("Param*"),
+                                                    QStringLiteral("SortFieldNames"), QStringLiteral("SQL*")})
+                   << addDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"),
+                                                  QStringLiteral("Param*"), QStringLiteral("SQL*")});
     gRegistrations << kx::addSelectionEditor(customDataSet, &TCustomSQLDataSetSelectionEditor::Class)
                    << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class)
                    << kx::addSprigType(connection, &TSQLConnectionSprig::Class)
                    << kx::addSprigType(dataSet, &TSqlDataSetSprig::Class)
-                   << kx::addSprigType(query, &TSQLQuerySprig::Class)
-                   << kx::addSprigType(table, &TSQLTableSprig::Class)
+                   << kx::addSprigType(query, &TSQLQuerySprig::Class) << kx::addSprigType(table, &TSQLTableSprig::Class)
                    << kx::addSprigType(storedProc, &TSQLStoredProcSprig::Class);
 }
 
-void finalization()
-{
-    gRegistrations.reset();
-}
+void finalization() { gRegistrations.reset(); }
 
 } // namespace SqlReg

@@ -17,7 +17,8 @@ TDesignRecordClassInfo sprigClass(const char* name, const TDesignRecordClassInfo
 // name, or a connection known by name.
 bool droppableConnection(TSprig* item)
 {
-    if (auto* c = dynamic_cast<TSQLConnectionSprig*>(item)) return c->Connection() && !c->Connection()->ConnectionName().isEmpty();
+    if (auto* c = dynamic_cast<TSQLConnectionSprig*>(item))
+        return c->Connection() && !c->Connection()->ConnectionName().isEmpty();
     return dynamic_cast<TSQLImpliedConnectionSprig*>(item) != nullptr;
 }
 
@@ -39,15 +40,20 @@ TSprig* connectionNode(TRootSprig& root, TSQLConnection* connection)
 
 } // namespace
 
-const TDesignRecordClassInfo TSQLConnectionSprig::Class = sprigClass<TSQLConnectionSprig>("TSQLConnectionSprig", &TComponentSprig::Class);
-const TDesignRecordClassInfo TSQLImpliedConnectionSprig::Class{QStringLiteral("TSQLImpliedConnectionSprig"),
-                                                                &TTransientSprig::Class, {}};
-const TDesignRecordClassInfo TSqlDataSetSprig::Class = sprigClass<TSqlDataSetSprig>("TSqlDataSetSprig", &TDataSetSprig::Class);
-const TDesignRecordClassInfo TSQLTableSprig::Class = sprigClass<TSQLTableSprig>("TSQLTableSprig", &TSqlDataSetSprig::Class);
-const TDesignRecordClassInfo TSQLStoredProcSprig::Class = sprigClass<TSQLStoredProcSprig>("TSQLStoredProcSprig",
-                                                                                          &TSqlDataSetSprig::Class);
-const TDesignRecordClassInfo TSQLQuerySprig::Class = sprigClass<TSQLQuerySprig>("TSQLQuerySprig", &TSqlDataSetSprig::Class);
-const TDesignRecordClassInfo TSQLMonitorSprig::Class = sprigClass<TSQLMonitorSprig>("TSQLMonitorSprig", &TComponentSprig::Class);
+const TDesignRecordClassInfo TSQLConnectionSprig::Class =
+    sprigClass<TSQLConnectionSprig>("TSQLConnectionSprig", &TComponentSprig::Class);
+const TDesignRecordClassInfo TSQLImpliedConnectionSprig::Class{
+    QStringLiteral("TSQLImpliedConnectionSprig"), &TTransientSprig::Class, {}};
+const TDesignRecordClassInfo TSqlDataSetSprig::Class =
+    sprigClass<TSqlDataSetSprig>("TSqlDataSetSprig", &TDataSetSprig::Class);
+const TDesignRecordClassInfo TSQLTableSprig::Class =
+    sprigClass<TSQLTableSprig>("TSQLTableSprig", &TSqlDataSetSprig::Class);
+const TDesignRecordClassInfo TSQLStoredProcSprig::Class =
+    sprigClass<TSQLStoredProcSprig>("TSQLStoredProcSprig", &TSqlDataSetSprig::Class);
+const TDesignRecordClassInfo TSQLQuerySprig::Class =
+    sprigClass<TSQLQuerySprig>("TSQLQuerySprig", &TSqlDataSetSprig::Class);
+const TDesignRecordClassInfo TSQLMonitorSprig::Class =
+    sprigClass<TSQLMonitorSprig>("TSQLMonitorSprig", &TComponentSprig::Class);
 
 QString CommandTypeCaption(int commandType)
 {
@@ -76,7 +82,8 @@ bool TSQLConnectionSprig::ItemProblem() const
 
 bool TSQLConnectionSprig::PaletteOver(TSprigClass sprigClass, TPersistentClass cls)
 {
-    if (sprigClass && (sprigClass->InheritsFrom(&TSqlDataSetSprig::Class) || sprigClass->InheritsFrom(&TSQLMonitorSprig::Class)))
+    if (sprigClass
+        && (sprigClass->InheritsFrom(&TSqlDataSetSprig::Class) || sprigClass->InheritsFrom(&TSQLMonitorSprig::Class)))
         return true;
     return TComponentSprig::PaletteOver(sprigClass, cls);
 }
@@ -88,13 +95,19 @@ TSQLImpliedConnectionSprig::TSQLImpliedConnectionSprig(const QString& connection
     ItemClass = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
 }
 
-QString TSQLImpliedConnectionSprig::Caption() const { return CaptionFor(connectionName_, QStringLiteral("Implied Sql Connection")); }
+QString TSQLImpliedConnectionSprig::Caption() const
+{
+    return CaptionFor(connectionName_, QStringLiteral("Implied Sql Connection"));
+}
 
 // ---- data sets ----------------------------------------------------------------------------------------------
 
 TSQLDataSet* TSqlDataSetSprig::DataSet() const { return dynamic_cast<TSQLDataSet*>(Component()); }
 
-QString TSqlDataSetSprig::CaptionText() const { return DataSet() ? CommandTypeCaption(int(DataSet()->CommandType)) : QString(); }
+QString TSqlDataSetSprig::CaptionText() const
+{
+    return DataSet() ? CommandTypeCaption(int(DataSet()->CommandType)) : QString();
+}
 
 bool TSqlDataSetSprig::CommandMissing() const { return !DataSet() || DataSet()->CommandText.isEmpty(); }
 

@@ -97,7 +97,8 @@ bool TDSChoiceFrame::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the connection frame -----------------------------------------------------------------------------
 
-TDSConnectionWizardFrame::TDSConnectionWizardFrame(QWidget* parent, TConnectionPageType type) : QWidget(parent), type_(type)
+TDSConnectionWizardFrame::TDSConnectionWizardFrame(QWidget* parent, TConnectionPageType type)
+    : QWidget(parent), type_(type)
 {
     struct Spec {
         TConnectionPageControlID id;
@@ -106,13 +107,15 @@ TDSConnectionWizardFrame::TDSConnectionWizardFrame(QWidget* parent, TConnectionP
         QString caption;
         QString text;
     };
-    const Spec specs[] = {{hcHost, "LabelEditHost", "EditHost", QStringLiteral("&Host name:"), {}},
-                          {hcPort, "LabelPort", "EditPort", QStringLiteral("&Port:"), {}},
-                          {hcUrlPath, "LabelURLPath", "EditUrlPath", QStringLiteral("&URL path:"), {}},
-                          {hcContext, "LabelContext", "EditContext", QStringLiteral("&Context:"), QStringLiteral("rezaveza/")},
-                          {hcRESTContext, "LabelRESTContext", "EditRESTContext", QStringLiteral("&REST Context:"), QStringLiteral("rest/")},
-                          {hcUserName, "LabelUserName", "EditUserName", QStringLiteral("User na&me:"), {}},
-                          {hcPassword, "LabelPasword", "EditPassword", QStringLiteral("Pa&ssword:"), {}}};
+    const Spec specs[] = {
+        {hcHost, "LabelEditHost", "EditHost", QStringLiteral("&Host name:"), {}},
+        {hcPort, "LabelPort", "EditPort", QStringLiteral("&Port:"), {}},
+        {hcUrlPath, "LabelURLPath", "EditUrlPath", QStringLiteral("&URL path:"), {}},
+        {hcContext, "LabelContext", "EditContext", QStringLiteral("&Context:"), QStringLiteral("rezaveza/")},
+        {hcRESTContext, "LabelRESTContext", "EditRESTContext", QStringLiteral("&REST Context:"),
+         QStringLiteral("rest/")},
+        {hcUserName, "LabelUserName", "EditUserName", QStringLiteral("User na&me:"), {}},
+        {hcPassword, "LabelPasword", "EditPassword", QStringLiteral("Pa&ssword:"), {}}};
     int top = 8;
     for (const Spec& s : specs) {
         Row r;
@@ -165,7 +168,10 @@ void TDSConnectionWizardFrame::SetControlText(TConnectionPageControlID id, const
     if (id == hcPort) portEdited_ = true;
 }
 
-bool TDSConnectionWizardFrame::Shown(TConnectionPageControlID id) const { return (allowed_ & ctl(id)) && !(hidden_ & ctl(id)); }
+bool TDSConnectionWizardFrame::Shown(TConnectionPageControlID id) const
+{
+    return (allowed_ & ctl(id)) && !(hidden_ & ctl(id));
+}
 
 void TDSConnectionWizardFrame::SetAllowedControls(TConnectionPageControlIDs ids)
 {
@@ -245,23 +251,32 @@ QString TDSConnectionWizardFrame::InfoText(TConnectionPageControlID id) const
 {
     switch (id) {
     case hcNone: return type_ == cpHTTP ? QStringLiteral("Click a field for information") : QString();
-    case hcHost: return QStringLiteral("The Host field identifies the server computer.  Enter the computer name or an IP address.");
+    case hcHost:
+        return QStringLiteral(
+            "The Host field identifies the server computer.  Enter the computer name or an IP address.");
     case hcHTTPS:
-        return QStringLiteral("The HTTPS checkbox enables use of the HTTP(Secure) protocol.  Check this if the server is HTTPS enabled.");
+        return QStringLiteral(
+            "The HTTPS checkbox enables use of the HTTP(Secure) protocol.  Check this if the server is HTTPS enabled.");
     case hcPort:
-        return QStringLiteral("The Port field identifies the port used by the server to receive connection requests.  For example, "
-                              "port 80 is often used by HTTP servers.");
+        return QStringLiteral(
+            "The Port field identifies the port used by the server to receive connection requests.  For example, "
+            "port 80 is often used by HTTP servers.");
     case hcUrlPath:
-        return QStringLiteral("The URL field identifies the path to the web application.  For example, to connect to an IIS module, "
-                              "specify the path to the virtual directory.");
+        return QStringLiteral(
+            "The URL field identifies the path to the web application.  For example, to connect to an IIS module, "
+            "specify the path to the virtual directory.");
     case hcContext:
-        return QStringLiteral("The Context field contains the text that will be used to formulate the URL for REST requests.  The "
-                              "client and server must use the same context.");
+        return QStringLiteral(
+            "The Context field contains the text that will be used to formulate the URL for REST requests.  The "
+            "client and server must use the same context.");
     case hcRESTContext:
-        return QStringLiteral("The REST Context field contains the text that will be used to formulate the root of the URL.  The "
-                              "client and server must use the same context.");
-    case hcPassword: return QStringLiteral("The Password field may be needed by RezaVeza servers that support authentication");
-    case hcUserName: return QStringLiteral("The Username field may be needed by RezaVeza servers that support authentication");
+        return QStringLiteral(
+            "The REST Context field contains the text that will be used to formulate the root of the URL.  The "
+            "client and server must use the same context.");
+    case hcPassword:
+        return QStringLiteral("The Password field may be needed by RezaVeza servers that support authentication");
+    case hcUserName:
+        return QStringLiteral("The Username field may be needed by RezaVeza servers that support authentication");
     }
     return {};
 }
@@ -285,7 +300,8 @@ namespace {
 class THostedPage : public TExpertsFrame {
 public:
     THostedPage(IWizard* wizard, QWidget* parent, TDSClientExpertsUIModule* module, QString id, QWidget* frame)
-        : TExpertsFrame(wizard, parent, module, module->PageTitle(id)), module_(module), id_(std::move(id)), frame_(frame)
+        : TExpertsFrame(wizard, parent, module, module->PageTitle(id)), module_(module), id_(std::move(id)),
+          frame_(frame)
     {
         frame_->setParent(this);
         frame_->show();
@@ -298,7 +314,8 @@ public:
     QString GetDescription() override { return module_->PageDescription(id_); }
     void Show(bool goingBack) override
     {
-        if (auto* c = dynamic_cast<TDSConnectionWizardFrame*>(frame_.data())) module_->ConnectPropertiesPageEnterPage(c);
+        if (auto* c = dynamic_cast<TDSConnectionWizardFrame*>(frame_.data()))
+            module_->ConnectPropertiesPageEnterPage(c);
         TExpertsFrame::Show(goingBack);
         Wizard()->SetDescription(module_->PageDescription(id_));
     }
@@ -336,7 +353,8 @@ void TDSClientExpertsUIModule::DataModuleCreate()
                                                    : static_cast<QWidget*>(FDSTCPIPConnectionWizardFrame);
             if (auto* choice = dynamic_cast<TDSChoiceFrame*>(frame)) {
                 choice->OnGoNext = [w] {
-                    if (auto* form = dynamic_cast<TWizard*>(w) ? dynamic_cast<TWizard*>(w)->Form() : nullptr) form->NextClick();
+                    if (auto* form = dynamic_cast<TWizard*>(w) ? dynamic_cast<TWizard*>(w)->Form() : nullptr)
+                        form->NextClick();
                 };
             }
             return new THostedPage(w, parent, this, id, frame);
@@ -355,31 +373,33 @@ void TDSClientExpertsUIModule::DSClientWizardShowing()
     FDSHTTPConnectionWizardFrame->setObjectName(QStringLiteral("DSConnectionWizardFramehttp"));
     FDSConnectToTypeWizardFrame = new TDSChoiceFrame(
         nullptr, {{"RadioButtonStandAlone", QStringLiteral("&RezaVeza stand alone server"), atStandalone},
-                  {"RadioButtonStandAloneDuvEvidar", QStringLiteral("&DuvEvidar stand alone server"), atStandAloneDuvEvidar, true},
+                  {"RadioButtonStandAloneDuvEvidar", QStringLiteral("&DuvEvidar stand alone server"),
+                   atStandAloneDuvEvidar, true},
                   {"RadioButtonIIS", QStringLiteral("&IIS module"), atIISModule},
                   {"RadioButtonApache", QStringLiteral("&Apache module"), atApacheModule},
                   {"RadioButtonUnknown", QStringLiteral("Do not &know"), atUnknown, true}});
     FDSTCPIPConnectionWizardFrame = new TDSConnectionWizardFrame(nullptr, cpTCPIP);
     FDSTCPIPConnectionWizardFrame->setObjectName(QStringLiteral("DSConnectionWizardFrame"));
-    FDSConnectProtocolTypeWizardFrame = new TDSChoiceFrame(
-        nullptr, {{"RadioButtonTCPIP", QStringLiteral("&TCP/IP"), prTCPIP}, {"RadioButtonHTTP", QStringLiteral("&HTTP"), prHTTP}});
-    FDSConnectToWizardFrame = new TDSChoiceFrame(
-        nullptr, {{"RadioButtonLocal", QStringLiteral("&Local server"), slLocal}, {"RadioButtonRemote", QStringLiteral("&Remote server"), slRemote}});
+    FDSConnectProtocolTypeWizardFrame =
+        new TDSChoiceFrame(nullptr, {{"RadioButtonTCPIP", QStringLiteral("&TCP/IP"), prTCPIP},
+                                     {"RadioButtonHTTP", QStringLiteral("&HTTP"), prHTTP}});
+    FDSConnectToWizardFrame =
+        new TDSChoiceFrame(nullptr, {{"RadioButtonLocal", QStringLiteral("&Local server"), slLocal},
+                                     {"RadioButtonRemote", QStringLiteral("&Remote server"), slRemote}});
     frames_ = {FDSHTTPConnectionWizardFrame, FDSConnectToTypeWizardFrame, FDSTCPIPConnectionWizardFrame,
                FDSConnectProtocolTypeWizardFrame, FDSConnectToWizardFrame};
     FDSConnectProtocolTypeWizardFrame->OnChange = [this] { protocolChanged(); };
     FDSConnectToTypeWizardFrame->OnChange = [this] { applicationTypeChanged(); };
     FDSConnectToWizardFrame->OnChange = [] {};
     FDSTCPIPConnectionWizardFrame->SetAllowedControls(ctl(hcHost) | ctl(hcPort) | ctl(hcPassword) | ctl(hcUserName));
-    TConnectionPageControlIDs http = ctl(hcHost) | ctl(hcPort) | ctl(hcHTTPS) | ctl(hcUrlPath) | ctl(hcContext) | ctl(hcPassword) | ctl(hcUserName);
+    TConnectionPageControlIDs http =
+        ctl(hcHost) | ctl(hcPort) | ctl(hcHTTPS) | ctl(hcUrlPath) | ctl(hcContext) | ctl(hcPassword) | ctl(hcUserName);
     if (FAvailableFeatures & feat(dsREST)) http |= ctl(hcRESTContext);
     FDSHTTPConnectionWizardFrame->SetAllowedControls(http);
     FDSTCPIPConnectionWizardFrame->OnTestConnection = [this](TDSConnectionWizardFrame& f) { vevizerivTest(f); };
     FDSHTTPConnectionWizardFrame->OnTestConnection = [this](TDSConnectionWizardFrame& f) {
-        if (FAvailableFeatures & feat(dsREST))
-            restTest(f);
-        else
-            vevizerivTest(f);
+        if (FAvailableFeatures & feat(dsREST)) restTest(f);
+        else vevizerivTest(f);
     };
     FDSConnectToWizardFrame->SetSelected(slLocal);
     FDSConnectProtocolTypeWizardFrame->SetSelected(prTCPIP);
@@ -391,8 +411,7 @@ void TDSClientExpertsUIModule::protocolChanged()
 {
     if (FDSConnectProtocolTypeWizardFrame->Selected() == prHTTP)
         FSelectedFeatures = (FSelectedFeatures & ~feat(dsTCPIPClient)) | feat(dsHTTPClient) | feat(dsHTTPSClient);
-    else
-        FSelectedFeatures = (FSelectedFeatures & ~(feat(dsHTTPClient) | feat(dsHTTPSClient))) | feat(dsTCPIPClient);
+    else FSelectedFeatures = (FSelectedFeatures & ~(feat(dsHTTPClient) | feat(dsHTTPSClient))) | feat(dsTCPIPClient);
     enablePages();
 }
 
@@ -405,12 +424,15 @@ void TDSClientExpertsUIModule::applicationTypeChanged()
         break;
     case atStandAloneDuvEvidar:
     case atWebAppDebug:
-        FSelectedFeatures = (FSelectedFeatures & ~(feat(dsMultipleProtocols) | feat(dsHTTPSClient) | feat(dsTCPIPClient))) | feat(dsHTTPClient);
+        FSelectedFeatures =
+            (FSelectedFeatures & ~(feat(dsMultipleProtocols) | feat(dsHTTPSClient) | feat(dsTCPIPClient)))
+            | feat(dsHTTPClient);
         break;
     case atIISModule:
     case atApacheModule:
         // Apache is taken as IIS is: HTTP and HTTPS over a web server.
-        FSelectedFeatures = (FSelectedFeatures & ~(feat(dsMultipleProtocols) | feat(dsTCPIPClient))) | feat(dsHTTPClient) | feat(dsHTTPSClient);
+        FSelectedFeatures = (FSelectedFeatures & ~(feat(dsMultipleProtocols) | feat(dsTCPIPClient)))
+                            | feat(dsHTTPClient) | feat(dsHTTPSClient);
         break;
     }
     for (TDSClientFeature f : {dsTCPIPClient, dsHTTPSClient, dsHTTPClient})
@@ -420,7 +442,8 @@ void TDSClientExpertsUIModule::applicationTypeChanged()
 
 TDSConnectionProtocolType TDSClientExpertsUIModule::ProtocolInUse() const
 {
-    if (FAvailableFeatures & feat(dsTCPIPClient)) return TDSConnectionProtocolType(FDSConnectProtocolTypeWizardFrame->Selected());
+    if (FAvailableFeatures & feat(dsTCPIPClient))
+        return TDSConnectionProtocolType(FDSConnectProtocolTypeWizardFrame->Selected());
     return (FSelectedFeatures & feat(dsTCPIPClient)) ? prTCPIP : prHTTP;
 }
 
@@ -462,8 +485,9 @@ QString TDSClientExpertsUIModule::PageDescription(const QString& page) const
 {
     if (page == sTCPPage || page == sHTTPPage) return QStringLiteral("Provide the connection parameters");
     if (page == sLocationPage)
-        return QStringLiteral("Specify whether the RezaVeza server is running on this computer or a remote computer.  Note that the "
-                              "RezaVeza server must be running to create a connection.");
+        return QStringLiteral(
+            "Specify whether the RezaVeza server is running on this computer or a remote computer.  Note that the "
+            "RezaVeza server must be running to create a connection.");
     if (page == sTypePage) return QStringLiteral("Specify the type of RezaVeza server for this connection");
     return QStringLiteral("Identify the protocol to connect to the RezaVeza server");
 }
@@ -472,9 +496,11 @@ QString TDSClientExpertsUIModule::PageInfo(const QString& page) const
 {
     if (page == sLocationPage)
         return FDSConnectToWizardFrame->Selected() == slLocal
-                   ? QStringLiteral("A local RezaVeza server runs on this computer.  The host name defaults to \"%1\".").arg(sLoopbackHost)
-                   : QStringLiteral("A remote RezaVeza server runs on a different computer.  Later, this wizard will prompt for the "
-                                    "computer name or IP address.");
+                   ? QStringLiteral("A local RezaVeza server runs on this computer.  The host name defaults to \"%1\".")
+                         .arg(sLoopbackHost)
+                   : QStringLiteral(
+                       "A remote RezaVeza server runs on a different computer.  Later, this wizard will prompt for the "
+                       "computer name or IP address.");
     if (page == sProtocolPage)
         return FDSConnectProtocolTypeWizardFrame->Selected() == prHTTP
                    ? QStringLiteral("The HTTP protocol is selected.  The server must have support for HTTP.")
@@ -482,14 +508,19 @@ QString TDSClientExpertsUIModule::PageInfo(const QString& page) const
     if (page == sTypePage) {
         switch (TDSServerApplicationType(FDSConnectToTypeWizardFrame->Selected())) {
         case atStandalone:
-            return QStringLiteral("RezaVeza stand-alone applications can support HTTP and TCP/IP using RezaVeza transport components.");
+            return QStringLiteral(
+                "RezaVeza stand-alone applications can support HTTP and TCP/IP using RezaVeza transport components.");
         case atStandAloneDuvEvidar:
-            return QStringLiteral("DuvEvidar stand-alone applications support HTTP, using an DuvEvidar HTTP Server component.");
-        case atIISModule: return QStringLiteral("IIS modules are ISAPI or CGI DuvEvidar projects.  IIS supports HTTP and HTTPS.");
+            return QStringLiteral(
+                "DuvEvidar stand-alone applications support HTTP, using an DuvEvidar HTTP Server component.");
+        case atIISModule:
+            return QStringLiteral("IIS modules are ISAPI or CGI DuvEvidar projects.  IIS supports HTTP and HTTPS.");
         case atApacheModule: return QStringLiteral("Apache supports HTTP and HTTPS.");
         case atWebAppDebug:
-            return QStringLiteral("Rir Avi Zuduvuve executables integrate with the Rir Avi Zuduvuve, and support HTTP.");
-        case atUnknown: return QStringLiteral("It is OK if you don't know.  You will be prompted for connection properties.");
+            return QStringLiteral(
+                "Rir Avi Zuduvuve executables integrate with the Rir Avi Zuduvuve, and support HTTP.");
+        case atUnknown:
+            return QStringLiteral("It is OK if you don't know.  You will be prompted for connection properties.");
         }
     }
     TDSConnectionWizardFrame* f = page == sHTTPPage ? FDSHTTPConnectionWizardFrame : FDSTCPIPConnectionWizardFrame;
@@ -513,8 +544,9 @@ int TDSClientExpertsUIModule::AnswerPort() const
 QString TDSClientExpertsUIModule::AnswerProtocol() const
 {
     if (ProtocolInUse() == prTCPIP) return QStringLiteral("tcp/ip");
-    return FDSHTTPConnectionWizardFrame->HTTPS() && FDSHTTPConnectionWizardFrame->Shown(hcHTTPS) ? QStringLiteral("https")
-                                                                                                 : QStringLiteral("http");
+    return FDSHTTPConnectionWizardFrame->HTTPS() && FDSHTTPConnectionWizardFrame->Shown(hcHTTPS)
+               ? QStringLiteral("https")
+               : QStringLiteral("http");
 }
 
 void TDSClientExpertsUIModule::restTest(TDSConnectionWizardFrame& frame)
@@ -546,8 +578,9 @@ void TDSClientExpertsUIModule::vevizerivTest(TDSConnectionWizardFrame& frame)
         return;
     }
     try {
-        GTestConnectionProc(&frame, AnswerText(hcUrlPath), AnswerText(hcContext), AnswerText(hcHost), AnswerText(hcUserName),
-                            AnswerText(hcPassword), AnswerProtocol(), AnswerText(hcPort).trimmed().toInt());
+        GTestConnectionProc(&frame, AnswerText(hcUrlPath), AnswerText(hcContext), AnswerText(hcHost),
+                            AnswerText(hcUserName), AnswerText(hcPassword), AnswerProtocol(),
+                            AnswerText(hcPort).trimmed().toInt());
         MessageDlg(sTestSucceeded, mtInformation, mbOK);
     } catch (const EAbort&) {
     } catch (const Exception& e) {
@@ -572,33 +605,36 @@ bool TDSClientExpertsUIModule::Run() { return Execute({}); }
 
 void TDSRESTClientMrWizard::InitializeFeatures()
 {
-    FAvailableFeatures = feat(dsREST) | feat(dsHTTPClient) | feat(dsHTTPSClient) | feat(dsLocalConnection) | feat(dsRemoteConnection);
+    FAvailableFeatures =
+        feat(dsREST) | feat(dsHTTPClient) | feat(dsHTTPSClient) | feat(dsLocalConnection) | feat(dsRemoteConnection);
     FSelectedFeatures = feat(dsREST) | feat(dsHTTPClient) | feat(dsLocalConnection);
 }
 
 DSClientSource::TClientModuleDescription TDSRESTClientMrWizard::GetModuleDescription()
 {
     return {DSClientSource::mtRestProxyModule,
-            IPtr<DSClientSource::IConnectionComponentProperties>(static_cast<DSClientSource::IRestConnectionComponentProperties*>(
-                new DSClientSource::TRestConnectionComponentProperties(AnswerPort(), AnswerText(hcHost), AnswerText(hcUserName),
-                                                                       AnswerText(hcPassword), AnswerText(hcUrlPath), AnswerText(hcContext),
-                                                                       AnswerText(hcRESTContext), AnswerProtocol())))};
+            IPtr<DSClientSource::IConnectionComponentProperties>(
+                static_cast<DSClientSource::IRestConnectionComponentProperties*>(
+                    new DSClientSource::TRestConnectionComponentProperties(
+                        AnswerPort(), AnswerText(hcHost), AnswerText(hcUserName), AnswerText(hcPassword),
+                        AnswerText(hcUrlPath), AnswerText(hcContext), AnswerText(hcRESTContext), AnswerProtocol())))};
 }
 
 void TDSQLClientMrWizard::InitializeFeatures()
 {
-    FAvailableFeatures = feat(dsMultipleProtocols) | feat(dsHTTPClient) | feat(dsHTTPSClient) | feat(dsTCPIPClient) | feat(dsLocalConnection)
-                         | feat(dsRemoteConnection);
+    FAvailableFeatures = feat(dsMultipleProtocols) | feat(dsHTTPClient) | feat(dsHTTPSClient) | feat(dsTCPIPClient)
+                         | feat(dsLocalConnection) | feat(dsRemoteConnection);
     FSelectedFeatures = feat(dsMultipleProtocols) | feat(dsTCPIPClient) | feat(dsRemoteConnection);
 }
 
 DSClientSource::TClientModuleDescription TDSQLClientMrWizard::GetModuleDescription()
 {
     return {DSClientSource::mtSQLProxyModule,
-            IPtr<DSClientSource::IConnectionComponentProperties>(static_cast<DSClientSource::ISQLConnectionComponentProperties*>(
-                new DSClientSource::TSQLConnectionComponentProperties(AnswerProtocol(), AnswerPort(), AnswerText(hcHost),
-                                                                      AnswerText(hcUserName), AnswerText(hcPassword),
-                                                                      AnswerText(hcUrlPath), AnswerText(hcContext))))};
+            IPtr<DSClientSource::IConnectionComponentProperties>(
+                static_cast<DSClientSource::ISQLConnectionComponentProperties*>(
+                    new DSClientSource::TSQLConnectionComponentProperties(
+                        AnswerProtocol(), AnswerPort(), AnswerText(hcHost), AnswerText(hcUserName),
+                        AnswerText(hcPassword), AnswerText(hcUrlPath), AnswerText(hcContext))))};
 }
 
 void finalization() { GTestConnectionProc = nullptr; }
@@ -616,7 +652,9 @@ kx::RegistrationList gRegistrations;
 class TClientModuleWizard : public TInterfacedObject, public IOTARepositoryWizard160, public IOTAFormWizard {
 public:
     KX_INTERFACES(IOTARepositoryWizard160, IOTAFormWizard)
-    explicit TClientModuleWizard(QString personality, QString category) : personality_(std::move(personality)), category_(std::move(category)) {}
+    explicit TClientModuleWizard(QString personality, QString category)
+        : personality_(std::move(personality)), category_(std::move(category))
+    {}
     void AfterSave() override {}
     void BeforeSave() override {}
     void Destroyed() override {}
@@ -628,7 +666,8 @@ public:
     QString GetAuthor() override { return QStringLiteral("Vantrel"); }
     QString GetComment() override
     {
-        return QStringLiteral("The RezaVeza REST Client Wizard provides an easy way to implement a client interface using the RezaVeza technology.");
+        return QStringLiteral("The RezaVeza REST Client Wizard provides an easy way to implement a client interface "
+                              "using the RezaVeza technology.");
     }
     QString GetPage() override { return category_; }
     QString GetGlyph() override { return QStringLiteral("NEWREZAVEZACLIENTRESTMODULEICON"); }
@@ -661,7 +700,8 @@ void Register()
         gRegistrations << kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.%1.New").arg(lang), lang, &parent);
         const QString category = QStringLiteral("Kestrix.%1.RezaVeza").arg(lang);
         gRegistrations << kx::addGalleryCategory(parent, category, QStringLiteral("RezaVeza"))
-                       << kx::addWizard(IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TClientModuleWizard(personality, category))));
+                       << kx::addWizard(IPtr<IOTAWizard>(
+                              static_cast<IOTARepositoryWizard160*>(new TClientModuleWizard(personality, category))));
     }
 }
 

@@ -23,7 +23,8 @@ QString formatted(const QString& text, const std::vector<TVarRec>& args) { retur
 // Sets a "name=value" entry of the list; an empty value leaves none.
 void setValue(QStringList& list, const QString& name, const QString& value)
 {
-    list.removeIf([&](const QString& e) { return e.section(QLatin1Char('='), 0, 0).compare(name, Qt::CaseInsensitive) == 0; });
+    list.removeIf(
+        [&](const QString& e) { return e.section(QLatin1Char('='), 0, 0).compare(name, Qt::CaseInsensitive) == 0; });
     if (!value.isEmpty()) list << name + QLatin1Char('=') + value;
 }
 
@@ -38,16 +39,20 @@ QStringList CodeBlocks(const QString& personality, const QStringList& classNames
         if (cpp) {
             fields += QStringLiteral("\tT") + n + QStringLiteral("* F") + n + QStringLiteral(";\r\n");
             decl += QStringLiteral("\tT") + n + QStringLiteral("* Get") + n + QStringLiteral("(void);\r\n");
-            props += QStringLiteral("\t__property T") + n + QStringLiteral("* ") + n + QStringLiteral(" = {read=Get") + n
-                     + QStringLiteral(", write=F") + n + QStringLiteral("};\r\n");
+            props += QStringLiteral("\t__property T") + n + QStringLiteral("* ") + n + QStringLiteral(" = {read=Get")
+                     + n + QStringLiteral(", write=F") + n + QStringLiteral("};\r\n");
             frees += QStringLiteral("\tdelete F") + n + QStringLiteral(";\r\n");
             if (rest)
-                impl += QStringLiteral("T") + n + QStringLiteral("* T%1:s::Get") + n + QStringLiteral("(void)\r\n{\r\n\tif (F") + n
-                        + QStringLiteral(" == NULL)\r\n\t\tF") + n + QStringLiteral("= new T") + n
-                        + QStringLiteral("(DSRestConnection1, FInstanceOwner);\r\n\treturn F") + n + QStringLiteral(";\r\n};\r\n");
+                impl += QStringLiteral("T") + n + QStringLiteral("* T%1:s::Get") + n
+                        + QStringLiteral("(void)\r\n{\r\n\tif (F") + n + QStringLiteral(" == NULL)\r\n\t\tF") + n
+                        + QStringLiteral("= new T") + n
+                        + QStringLiteral("(DSRestConnection1, FInstanceOwner);\r\n\treturn F") + n
+                        + QStringLiteral(";\r\n};\r\n");
             else
-                impl += QStringLiteral("T") + n + QStringLiteral("* T%1:s::Get") + n + QStringLiteral("(void)\r\n{\r\n\tif (F") + n
-                        + QStringLiteral(" == NULL)\r\n\t{\r\n\t\tSQLConnection1->Open();\r\n\t\tF") + n + QStringLiteral(" = new T") + n
+                impl += QStringLiteral("T") + n + QStringLiteral("* T%1:s::Get") + n
+                        + QStringLiteral("(void)\r\n{\r\n\tif (F") + n
+                        + QStringLiteral(" == NULL)\r\n\t{\r\n\t\tSQLConnection1->Open();\r\n\t\tF") + n
+                        + QStringLiteral(" = new T") + n
                         + QStringLiteral("(SQLConnection1->RUDConnection, FInstanceOwner);\r\n\t}\r\n\treturn F") + n
                         + QStringLiteral(";\r\n};\r\n");
         } else {
@@ -57,19 +62,27 @@ QStringList CodeBlocks(const QString& personality, const QStringList& classNames
                      + QStringLiteral(" write F") + n + QStringLiteral(";\r\n");
             frees += QStringLiteral("\tF") + n + QStringLiteral(".Free;\r\n");
             if (rest)
-                impl += QStringLiteral("function T%1:s.Get") + n + QStringLiteral(": T") + n + QStringLiteral(";\r\nbegin\r\n\tif F") + n
-                        + QStringLiteral(" = nil then\r\n\t\tF") + n + QStringLiteral(":= T") + n
-                        + QStringLiteral(".Create(DSRestConnection1, FInstanceOwner);\r\n\tResult := F") + n + QStringLiteral(";\r\nend;\r\n");
-            else
-                impl += QStringLiteral("function T%1:s.Get") + n + QStringLiteral(": T") + n + QStringLiteral(";\r\nbegin\r\n\tif F") + n
-                        + QStringLiteral(" = nil then\r\n\tbegin\r\n\t\tSQLConnection1.Open;\r\n\t\tF") + n + QStringLiteral(":= T") + n
-                        + QStringLiteral(".Create(SQLConnection1.RUDConnection, FInstanceOwner);\r\n\tend;\r\n\tResult := F") + n
+                impl += QStringLiteral("function T%1:s.Get") + n + QStringLiteral(": T") + n
+                        + QStringLiteral(";\r\nbegin\r\n\tif F") + n + QStringLiteral(" = nil then\r\n\t\tF") + n
+                        + QStringLiteral(":= T") + n
+                        + QStringLiteral(".Create(DSRestConnection1, FInstanceOwner);\r\n\tResult := F") + n
                         + QStringLiteral(";\r\nend;\r\n");
+            else
+                impl += QStringLiteral("function T%1:s.Get") + n + QStringLiteral(": T") + n
+                        + QStringLiteral(";\r\nbegin\r\n\tif F") + n
+                        + QStringLiteral(" = nil then\r\n\tbegin\r\n\t\tSQLConnection1.Open;\r\n\t\tF") + n
+                        + QStringLiteral(":= T") + n
+                        + QStringLiteral(
+                            ".Create(SQLConnection1.RUDConnection, FInstanceOwner);\r\n\tend;\r\n\tResult := F")
+                        + n + QStringLiteral(";\r\nend;\r\n");
         }
     }
     QStringList blocks;
-    const std::pair<const char*, QString*> named[] = {
-        {"Fields", &fields}, {"MethodsDecl", &decl}, {"MethodsImpl", &impl}, {"Properties", &props}, {"FreeFields", &frees}};
+    const std::pair<const char*, QString*> named[] = {{"Fields", &fields},
+                                                      {"MethodsDecl", &decl},
+                                                      {"MethodsImpl", &impl},
+                                                      {"Properties", &props},
+                                                      {"FreeFields", &frees}};
     for (const auto& [name, text] : named) {
         if (!cpp) text->replace(QLatin1Char('\t'), QStringLiteral("  "));
         setValue(blocks, QString::fromLatin1(name), *text);
@@ -81,7 +94,8 @@ QStringList CodeBlocks(const QString& personality, const QStringList& classNames
 
 IPtr<IInterface> TModuleCreator::GetOwner()
 {
-    if (auto services = Supports<IOTAModuleServices>(KestrixIDEServices())) return IPtr<IInterface>(services->GetActiveProject());
+    if (auto services = Supports<IOTAModuleServices>(KestrixIDEServices()))
+        return IPtr<IInterface>(services->GetActiveProject());
     return {};
 }
 
@@ -98,7 +112,8 @@ void TModuleCreator::GetNewModuleAndClassName()
     // The form takes the prefix and the unit's number.
     static const QRegularExpression number(QStringLiteral("(\\d+)$"));
     const QRegularExpressionMatch m = number.match(unitIdent);
-    FFormName = m.hasMatch() ? prefix + m.captured(1) : (className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
+    FFormName =
+        m.hasMatch() ? prefix + m.captured(1) : (className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
 }
 
 QString TModuleCreator::GetImplFileName()
@@ -115,37 +130,46 @@ QString TModuleCreator::GetFormName()
 
 TRezaVezaModuleCreator::TRezaVezaModuleCreator(QString APersonality, TClientModuleDescription AModuleDescription,
                                                QStringList ACodeBlocks, const IPtr<IDSWizardEx>&)
-    : FModuleDescription(std::move(AModuleDescription)), FPersonality(std::move(APersonality)), FCodeBlocks(std::move(ACodeBlocks))
-{
-}
+    : FModuleDescription(std::move(AModuleDescription)), FPersonality(std::move(APersonality)),
+      FCodeBlocks(std::move(ACodeBlocks))
+{}
 
-void TRezaVezaModuleCreator::makeTexts(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+void TRezaVezaModuleCreator::makeTexts(const QString& ModuleIdent, const QString& FormIdent,
+                                       const QString& AncestorIdent)
 {
     if (FHaveText) return;
     FHaveText = true;
-    const TSourceFlags flags = FModuleDescription.ModuleType == mtRestProxyModule ? sfDSRestConnection : sfSqlConnection;
-    const std::vector<TVarRec> five{TVarRec(ModuleIdent), TVarRec(FormIdent), TVarRec(AncestorIdent), TVarRec(QString()), TVarRec(QString())};
-    FModuleText = formatted(GetSourceFromTemplate(FPersonality, stRezaVezaModuleSource, FModuleDescription, FCodeBlocks, flags), five);
+    const TSourceFlags flags =
+        FModuleDescription.ModuleType == mtRestProxyModule ? sfDSRestConnection : sfSqlConnection;
+    const std::vector<TVarRec> five{TVarRec(ModuleIdent), TVarRec(FormIdent), TVarRec(AncestorIdent),
+                                    TVarRec(QString()), TVarRec(QString())};
+    FModuleText = formatted(
+        GetSourceFromTemplate(FPersonality, stRezaVezaModuleSource, FModuleDescription, FCodeBlocks, flags), five);
     if (isCpp(FPersonality))
-        FIntfText = formatted(GetSourceFromTemplate(FPersonality, stRezaVezaModuleIntf, FModuleDescription, FCodeBlocks, flags), five);
-    FFormText = formatted(GetSourceFromTemplate(FPersonality, stRezaVezaModuleOFMSource, FModuleDescription, FCodeBlocks, flags),
+        FIntfText = formatted(
+            GetSourceFromTemplate(FPersonality, stRezaVezaModuleIntf, FModuleDescription, FCodeBlocks, flags), five);
+    FFormText = formatted(GetSourceFromTemplate(FPersonality, stRezaVezaModuleOFMSource, FModuleDescription,
+                                                FCodeBlocks, flags),
                           {TVarRec(FormIdent), TVarRec(QString()), TVarRec(QString())})
                     .trimmed();
 }
 
-IPtr<IOTAFile> TRezaVezaModuleCreator::NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+IPtr<IOTAFile> TRezaVezaModuleCreator::NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                                                   const QString& AncestorIdent)
 {
     makeTexts(ModuleIdent, FormIdent, AncestorIdent);
     return StringToIOTAFile(FModuleText);
 }
 
-QString TRezaVezaModuleCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+QString TRezaVezaModuleCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent,
+                                              const QString& AncestorIdent)
 {
     makeTexts(ModuleIdent, FormIdent, AncestorIdent);
     return FModuleText;
 }
 
-IPtr<IOTAFile> TRezaVezaModuleCreator::NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+IPtr<IOTAFile> TRezaVezaModuleCreator::NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                                     const QString& AncestorIdent)
 {
     makeTexts(ModuleIdent, FormIdent, AncestorIdent);
     if (FIntfText.trimmed().isEmpty()) return {};
@@ -183,7 +207,8 @@ void GeneratorDSClientModule(const QString& personality, const TClientModuleDesc
         DSClientReg::GenerateProxy(project, &connection, proxyUnit, classNames);
         uniqueId = connection.UniqueId;
         blocks = CodeBlocks(personality, classNames, true);
-    } else if (auto sql = Supports<ISQLConnectionComponentProperties>(description.ConnectionProperties); sql && GGetConnectionStringProc) {
+    } else if (auto sql = Supports<ISQLConnectionComponentProperties>(description.ConnectionProperties);
+               sql && GGetConnectionStringProc) {
         GGetConnectionStringProc(sql, uniqueId, proxyUnit, classNames, connectionString);
         blocks = CodeBlocks(personality, classNames, false);
     }
@@ -192,7 +217,8 @@ void GeneratorDSClientModule(const QString& personality, const TClientModuleDesc
     setValue(blocks, QStringLiteral("ConnectionString"), TemplateValue(connectionString));
     auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) throw Exception(QStringLiteral("The host cannot create modules"));
-    creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TRezaVezaModuleCreator(personality, description, blocks))));
+    creation->CreateModule(IPtr<IOTACreator>(
+        static_cast<IOTAModuleCreatorFiles*>(new TRezaVezaModuleCreator(personality, description, blocks))));
 }
 
 void finalization() { GGetConnectionStringProc = nullptr; }

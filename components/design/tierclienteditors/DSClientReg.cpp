@@ -1,8 +1,8 @@
 // The multi-tier client components' editors and design-time proxy
 // generation (DSClientReg.h).
 #include "tierclienteditors/DSClientReg.h"
-#include "rtl/Exceptions.h"
 #include "TierClientEditorsLog.h"
+#include "rtl/Exceptions.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
@@ -48,12 +48,14 @@ void formModified(TComponent* component)
 template <class E>
 TPropertyEditorClassInfo propertyEditor(const char* name)
 {
-    return {QString::fromLatin1(name), [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new E(d, n); }};
+    return {QString::fromLatin1(name),
+            [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new E(d, n); }};
 }
 template <class E>
 TComponentEditorClassInfo componentEditor(const char* name)
 {
-    return {QString::fromLatin1(name), [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new E(c, d); }};
+    return {QString::fromLatin1(name),
+            [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new E(c, d); }};
 }
 template <class E>
 TSelectionEditorClassInfo selectionEditor(const char* name)
@@ -83,8 +85,8 @@ void generateFor(TComponent* component)
         std::unique_ptr<TDSCustomProxyGenerator> copy = CloneProxyGenerator(*generator);
         QString unitName;
         QStringList classNames;
-        TDSDesigntimeProxyGenerator::GenerateProxyWithTargetPath(project, generator->TargetDirectory, generator->TargetUnitName,
-                                                                 copy.get(), unitName, classNames);
+        TDSDesigntimeProxyGenerator::GenerateProxyWithTargetPath(
+            project, generator->TargetDirectory, generator->TargetUnitName, copy.get(), unitName, classNames);
         if (generator->TargetUnitName.isEmpty()) {
             generator->TargetUnitName = copy->TargetUnitName;
             formModified(generator);
@@ -98,12 +100,18 @@ void generateFor(TComponent* component)
 
 } // namespace
 
-const TPropertyEditorClassInfo TDSProxyGeneratorWriterProperty::Class = propertyEditor<TDSProxyGeneratorWriterProperty>("TDSProxyGeneratorWriterProperty");
-const TPropertyEditorClassInfo TDSRestProtocolProperty::Class = propertyEditor<TDSRestProtocolProperty>("TDSRestProtocolProperty");
-const TSelectionEditorClassInfo TDSProxyGeneratorSelectionEditor::Class = selectionEditor<TDSProxyGeneratorSelectionEditor>("TDSProxyGeneratorSelectionEditor");
-const TSelectionEditorClassInfo TDSRestConnectionSelectionEditor::Class = selectionEditor<TDSRestConnectionSelectionEditor>("TDSRestConnectionSelectionEditor");
-const TComponentEditorClassInfo TDSProxyGeneratorEditor::Class = componentEditor<TDSProxyGeneratorEditor>("TDSProxyGeneratorEditor");
-const TComponentEditorClassInfo TDSRestConnectionEditor::Class = componentEditor<TDSRestConnectionEditor>("TDSRestConnectionEditor");
+const TPropertyEditorClassInfo TDSProxyGeneratorWriterProperty::Class =
+    propertyEditor<TDSProxyGeneratorWriterProperty>("TDSProxyGeneratorWriterProperty");
+const TPropertyEditorClassInfo TDSRestProtocolProperty::Class =
+    propertyEditor<TDSRestProtocolProperty>("TDSRestProtocolProperty");
+const TSelectionEditorClassInfo TDSProxyGeneratorSelectionEditor::Class =
+    selectionEditor<TDSProxyGeneratorSelectionEditor>("TDSProxyGeneratorSelectionEditor");
+const TSelectionEditorClassInfo TDSRestConnectionSelectionEditor::Class =
+    selectionEditor<TDSRestConnectionSelectionEditor>("TDSRestConnectionSelectionEditor");
+const TComponentEditorClassInfo TDSProxyGeneratorEditor::Class =
+    componentEditor<TDSProxyGeneratorEditor>("TDSProxyGeneratorEditor");
+const TComponentEditorClassInfo TDSRestConnectionEditor::Class =
+    componentEditor<TDSRestConnectionEditor>("TDSRestConnectionEditor");
 
 // ---- property editors --------------------------------------------------------------------------------
 
@@ -175,7 +183,8 @@ void TDSRestConnectionSelectionEditor::RequiresUnits(const TGetStrProc& proc)
     }
 }
 
-void TDSRestConnectionSelectionEditor::FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties)
+void TDSRestConnectionSelectionEditor::FilterProperties(const IPtr<IDesignerSelections>& selection,
+                                                        TPropertyList& properties)
 {
     if (!selection || selection->GetCount() != 1) return;
     auto* connection = dynamic_cast<TDSCustomRestConnection*>(selection->Get(0));
@@ -241,16 +250,15 @@ void TDSRestConnectionEditor::ExecuteVerb(int index)
             connection->TestConnection();
             MessageDlg(sTestConnectionSucceeded, mtInformation, mbOK);
         });
-    } else if (index == base + 1)
-        command([&] { generateFor(GetComponent()); });
+    } else if (index == base + 1) command([&] { generateFor(GetComponent()); });
 }
 
 // ---- generation ---------------------------------------------------------------------------------------
 
-TDesignTimeProxyGenerator::TDesignTimeProxyGenerator(TDSCustomProxyGenerator* proxyGenerator, const QString& projectDirectory)
+TDesignTimeProxyGenerator::TDesignTimeProxyGenerator(TDSCustomProxyGenerator* proxyGenerator,
+                                                     const QString& projectDirectory)
     : FProxyGenerator(proxyGenerator), FProjectDirectory(projectDirectory)
-{
-}
+{}
 
 void TDesignTimeProxyGenerator::Run()
 {
@@ -285,8 +293,7 @@ void TDesignTimeProxyGenerator::Run()
             } else if (id == QLatin1String("implementation") || single) {
                 FCodeAsString = text;
                 FImplFileName = FFileNamesByID[id];
-            } else
-                throw EDSProxyException(sUnknownProxyWriterStream);
+            } else throw EDSProxyException(sUnknownProxyWriterStream);
         }
     };
     copy->Write();
@@ -296,7 +303,8 @@ namespace {
 
 TDesignTimeProxyGetSource sourceCallback(TDSCustomProxyGenerator* generator, QString& unitName, QStringList& classNames)
 {
-    return [generator, &unitName, &classNames](const QString& directory, const QString& unit, TDesignTimeProxyGeneratedSource& source) {
+    return [generator, &unitName, &classNames](const QString& directory, const QString& unit,
+                                               TDesignTimeProxyGeneratedSource& source) {
         generator->TargetDirectory = directory;
         generator->TargetUnitName = unit;
         TDesignTimeProxyGenerator run(generator, QString());
@@ -312,22 +320,27 @@ TDesignTimeProxyGetSource sourceCallback(TDSCustomProxyGenerator* generator, QSt
 
 } // namespace
 
-void TDSDesigntimeProxyGenerator::GenerateProxyWithTargetPath(const IPtr<IOTAProject>& project, const QString& targetDirectory,
-                                                              const QString& targetUnitName, TDSCustomProxyGenerator* generator,
-                                                              QString& unitName, QStringList& classNames)
+void TDSDesigntimeProxyGenerator::GenerateProxyWithTargetPath(const IPtr<IOTAProject>& project,
+                                                              const QString& targetDirectory,
+                                                              const QString& targetUnitName,
+                                                              TDSCustomProxyGenerator* generator, QString& unitName,
+                                                              QStringList& classNames)
 {
     QString made;
-    TDesignTimeProxyModuleManager manager(project, targetDirectory, targetUnitName, sourceCallback(generator, made, classNames));
+    TDesignTimeProxyModuleManager manager(project, targetDirectory, targetUnitName,
+                                          sourceCallback(generator, made, classNames));
     manager.GenerateProxy();
     unitName = made;
 }
 
 void TDSDesigntimeProxyGenerator::GenerateProxyWithUniqueID(const IPtr<IOTAProject>& project, const QString& uniqueId,
-                                                            TDSCustomProxyGenerator* generator, const QString& proposedUnitName,
-                                                            QString& unitName, QStringList& classNames)
+                                                            TDSCustomProxyGenerator* generator,
+                                                            const QString& proposedUnitName, QString& unitName,
+                                                            QStringList& classNames)
 {
     QString made;
-    TDesignTimeProxyModuleManager manager(project, uniqueId, sourceCallback(generator, made, classNames), proposedUnitName);
+    TDesignTimeProxyModuleManager manager(project, uniqueId, sourceCallback(generator, made, classNames),
+                                          proposedUnitName);
     manager.GenerateProxy();
     unitName = made;
 }
@@ -351,7 +364,8 @@ QString NewClientClassesUnitName()
 
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
-void GenerateProxy(const IPtr<IOTAProject>& project, TDSCustomRestConnection* connection, QString& unitName, QStringList& classNames)
+void GenerateProxy(const IPtr<IOTAProject>& project, TDSCustomRestConnection* connection, QString& unitName,
+                   QStringList& classNames)
 {
     const QString proposed = NewClientClassesUnitName();
     TDSProxyGenerator generator;
@@ -376,7 +390,8 @@ void GenerateProxy(const IPtr<IOTAProject>& project, TDSCustomRestConnection* co
         connection->UniqueId = NewGuidText();
         formModified(connection);
     }
-    TDSDesigntimeProxyGenerator::GenerateProxyWithUniqueID(project, connection->UniqueId, &generator, proposed, unitName, classNames);
+    TDSDesigntimeProxyGenerator::GenerateProxyWithUniqueID(project, connection->UniqueId, &generator, proposed,
+                                                           unitName, classNames);
 }
 
 void GenerateProxy(const IPtr<IOTAProject>& project, TComponent* connection, QString& unitName, QStringList& classNames)
@@ -387,22 +402,26 @@ void GenerateProxy(const IPtr<IOTAProject>& project, TComponent* connection, QSt
     std::unique_ptr<TDSCustomMetaDataProvider> provider;
     if (GGetMetaDataProviderProc) provider.reset(GGetMetaDataProviderProc(connection));
     generator.MetaDataProvider = provider.get();
-    TDSDesigntimeProxyGenerator::GenerateProxyWithUniqueID(project, NewGuidText(), &generator, QString(), unitName, classNames);
+    TDSDesigntimeProxyGenerator::GenerateProxyWithUniqueID(project, NewGuidText(), &generator, QString(), unitName,
+                                                           classNames);
 }
 
 void Register()
 {
     const QString string = QStringLiteral("string");
-    gRegistrations << kx::addComponents(sPalettePage, {{TDSProxyGenerator::Class(), &typeid(TDSProxyGenerator)},
-                                                       {TDSServerMetaDataProvider::Class(), &typeid(TDSServerMetaDataProvider)},
-                                                       {TDSRestConnection::Class(), &typeid(TDSRestConnection)},
-                                                       {TDSRestMetaDataProvider::Class(), &typeid(TDSRestMetaDataProvider)}})
-                   << kx::addPropertyEditor(string, TDSProxyGenerator::Class(), QStringLiteral("Writer"), &TDSProxyGeneratorWriterProperty::Class)
+    gRegistrations << kx::addComponents(sPalettePage,
+                                        {{TDSProxyGenerator::Class(), &typeid(TDSProxyGenerator)},
+                                         {TDSServerMetaDataProvider::Class(), &typeid(TDSServerMetaDataProvider)},
+                                         {TDSRestConnection::Class(), &typeid(TDSRestConnection)},
+                                         {TDSRestMetaDataProvider::Class(), &typeid(TDSRestMetaDataProvider)}})
+                   << kx::addPropertyEditor(string, TDSProxyGenerator::Class(), QStringLiteral("Writer"),
+                                            &TDSProxyGeneratorWriterProperty::Class)
                    << kx::addSelectionEditor(TDSCustomProxyGenerator::Class(), &TDSProxyGeneratorSelectionEditor::Class)
                    << kx::addSelectionEditor(TDSCustomRestConnection::Class(), &TDSRestConnectionSelectionEditor::Class)
                    << kx::addComponentEditor(TDSCustomProxyGenerator::Class(), &TDSProxyGeneratorEditor::Class)
                    << kx::addComponentEditor(TDSCustomRestConnection::Class(), &TDSRestConnectionEditor::Class)
-                   << kx::addPropertyEditor(string, TDSCustomRestConnection::Class(), QStringLiteral("Protocol"), &TDSRestProtocolProperty::Class);
+                   << kx::addPropertyEditor(string, TDSCustomRestConnection::Class(), QStringLiteral("Protocol"),
+                                            &TDSRestProtocolProperty::Class);
 }
 
 void finalization()

@@ -11,29 +11,38 @@ namespace DSClientSource {
 
 QString SourceVariableName(TSourceIndex index)
 {
-    static const char* const names[] = {"RezaVezaModuleSource", "RezaVezaModuleIntf", "RezaVezaModuleOFMSource", "PortNumber",
-                                        "HostName", "UrlPath", "UserName", "Password", "CommunicationProtocol", "RezaVezaContext",
-                                        "RezaVezaRESTContext", "Framework"};
+    static const char* const names[] = {"RezaVezaModuleSource",
+                                        "RezaVezaModuleIntf",
+                                        "RezaVezaModuleOFMSource",
+                                        "PortNumber",
+                                        "HostName",
+                                        "UrlPath",
+                                        "UserName",
+                                        "Password",
+                                        "CommunicationProtocol",
+                                        "RezaVezaContext",
+                                        "RezaVezaRESTContext",
+                                        "Framework"};
     return QString::fromLatin1(names[index]);
 }
 
-TRestConnectionComponentProperties::TRestConnectionComponentProperties(int APort, QString AHost, QString AUserName, QString APassword,
-                                                                       QString AUrlPath, QString AContext, QString ARestContext,
+TRestConnectionComponentProperties::TRestConnectionComponentProperties(int APort, QString AHost, QString AUserName,
+                                                                       QString APassword, QString AUrlPath,
+                                                                       QString AContext, QString ARestContext,
                                                                        QString AProtocol)
     : FPort(APort), FHost(std::move(AHost)), FUserName(std::move(AUserName)), FPassword(std::move(APassword)),
       FUrlPath(std::move(AUrlPath)), FContext(std::move(AContext)), FRESTContext(std::move(ARestContext)),
       FProtocol(std::move(AProtocol))
-{
-}
+{}
 
-TSQLConnectionComponentProperties::TSQLConnectionComponentProperties(QString ACommunicationProtocol, int APort, QString AHost,
-                                                                     QString AUserName, QString APassword, QString AUrlPath,
+TSQLConnectionComponentProperties::TSQLConnectionComponentProperties(QString ACommunicationProtocol, int APort,
+                                                                     QString AHost, QString AUserName,
+                                                                     QString APassword, QString AUrlPath,
                                                                      QString ARezaVezaContext)
-    : FPort(APort), FHostName(std::move(AHost)), FDSAuthUser(std::move(AUserName)), FDSAuthPassword(std::move(APassword)),
-      FUrlPath(std::move(AUrlPath)), FRezaVezaContext(std::move(ARezaVezaContext)),
-      FCommunicationProtocol(std::move(ACommunicationProtocol))
-{
-}
+    : FPort(APort), FHostName(std::move(AHost)), FDSAuthUser(std::move(AUserName)),
+      FDSAuthPassword(std::move(APassword)), FUrlPath(std::move(AUrlPath)),
+      FRezaVezaContext(std::move(ARezaVezaContext)), FCommunicationProtocol(std::move(ACommunicationProtocol))
+{}
 
 QString TemplateValue(const QString& value)
 {
@@ -43,11 +52,13 @@ QString TemplateValue(const QString& value)
     return v;
 }
 
-QString GetSourceFromTemplate(const QString& personality, TSourceIndex index, const TClientModuleDescription& description,
-                              const QStringList& codeBlocks, TSourceFlags flags)
+QString GetSourceFromTemplate(const QString& personality, TSourceIndex index,
+                              const TClientModuleDescription& description, const QStringList& codeBlocks,
+                              TSourceFlags flags)
 {
-    const QString templateFile = personality == QLatin1String("Corvane.Personality") ? QStringLiteral("RezaVezaClientModules.cpp")
-                                                                                     : QStringLiteral("RezaVezaClientModules.pas");
+    const QString templateFile = personality == QLatin1String("Corvane.Personality")
+                                     ? QStringLiteral("RezaVezaClientModules.cpp")
+                                     : QStringLiteral("RezaVezaClientModules.pas");
     QStringList lines = codeBlocks;
     lines << SourceVariableName(index) + QStringLiteral("=TRUE");
     try {
@@ -56,7 +67,9 @@ QString GetSourceFromTemplate(const QString& personality, TSourceIndex index, co
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             filter->SetVariable(eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1));
         }
-        auto set = [&](TSourceIndex i, const QString& value) { filter->SetVariable(SourceVariableName(i), TemplateValue(value)); };
+        auto set = [&](TSourceIndex i, const QString& value) {
+            filter->SetVariable(SourceVariableName(i), TemplateValue(value));
+        };
         if (flags & sfDSRestConnection) {
             filter->SetVariable(QStringLiteral("DSRestConnection"), QStringLiteral("TRUE"));
             if (auto p = Supports<IRestConnectionComponentProperties>(description.ConnectionProperties)) {
@@ -91,7 +104,8 @@ QString GetSourceFromTemplate(const QString& personality, TSourceIndex index, co
         if (auto services = Supports<IOTAServices>(KestrixIDEServices())) folder = services->GetTemplateDirectory();
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
         const QString suffix = QFileInfo(templateFile).suffix();
-        if (suffix.compare(QLatin1String("cpp"), Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0)
+        if (suffix.compare(QLatin1String("cpp"), Qt::CaseInsensitive) == 0
+            || suffix.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0)
             folder += QStringLiteral("cpp/");
         return filter->FilterTemplate(folder, templateFile);
     } catch (...) {

@@ -2,9 +2,9 @@
 #include "tierserverwizards/DSStandAloneReg.h"
 
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 #include "rezaveza/ServerComponents.h"
 #include "rtl/Format.h"
@@ -29,16 +29,19 @@ TDSServerModuleCreator::TDSServerModuleCreator(const QString& APersonality, cons
     if (FAncestorName.isEmpty()) FAncestorName = QString::fromLatin1(TDSServerModule::Class()->ClassName).mid(1);
 }
 
-IPtr<IOTAFile> TDSServerModuleCreator::NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+IPtr<IOTAFile> TDSServerModuleCreator::NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                                                   const QString& AncestorIdent)
 {
-    return StringToIOTAFile(formatted(GetSourceTemplate(0, {}, FSourceFlags, FPersonality), ModuleIdent, FormIdent, AncestorIdent));
+    return StringToIOTAFile(
+        formatted(GetSourceTemplate(0, {}, FSourceFlags, FPersonality), ModuleIdent, FormIdent, AncestorIdent));
 }
 
 IPtr<IOTAFile> TDSServerModuleCreator::NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
                                                      const QString& AncestorIdent)
 {
     if (FPersonality != QLatin1String("Corvane.Personality")) return {};
-    return StringToIOTAFile(formatted(GetSourceTemplate(1, {}, FSourceFlags, FPersonality), ModuleIdent, FormIdent, AncestorIdent));
+    return StringToIOTAFile(
+        formatted(GetSourceTemplate(1, {}, FSourceFlags, FPersonality), ModuleIdent, FormIdent, AncestorIdent));
 }
 
 QString TDSServerModuleWizard::GetPage() { return RezaVezaCategoryId(FPersonality); }
@@ -47,7 +50,8 @@ void TDSServerModuleWizard::Execute()
 {
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) return;
-    creation->CreateModule(IPtr<IOTACreator>(new TDSServerModuleCreator(FPersonality, QString(), QStringLiteral("DSServerModule"), {})));
+    creation->CreateModule(
+        IPtr<IOTACreator>(new TDSServerModuleCreator(FPersonality, QString(), QStringLiteral("DSServerModule"), {})));
 }
 
 // ---- transport filter item editors ----------------------------------------------------------------
@@ -58,7 +62,9 @@ QString DelimitedText(const QStringList& lines)
     for (const QString& l : lines) {
         const bool quote = l.isEmpty() || l.contains(QLatin1Char(',')) || l.contains(QLatin1Char('"'))
                            || std::any_of(l.begin(), l.end(), [](QChar c) { return c <= QLatin1Char(' '); });
-        parts << (quote ? QLatin1Char('"') + QString(l).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"') : l);
+        parts << (quote ? QLatin1Char('"') + QString(l).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                              + QLatin1Char('"')
+                        : l);
     }
     return parts.join(QLatin1Char(','));
 }
@@ -76,17 +82,13 @@ QStringList FromDelimitedText(const QString& text)
                 if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
                     item += c;
                     ++i;
-                } else
-                    quoted = false;
-            } else
-                item += c;
-        } else if (c == QLatin1Char('"'))
-            quoted = true;
+                } else quoted = false;
+            } else item += c;
+        } else if (c == QLatin1Char('"')) quoted = true;
         else if (c == QLatin1Char(',')) {
             items << item;
             item.clear();
-        } else
-            item += c;
+        } else item += c;
     }
     items << item;
     return items;
@@ -109,7 +111,8 @@ TStrings* stringsOf(TPropertyEditor& editor)
 }
 } // namespace
 
-const TPropertyEditorClassInfo TDSCustomFilterItemProperty::Class = editorClass<TDSCustomFilterItemProperty>("TDSCustomFilterItemProperty");
+const TPropertyEditorClassInfo TDSCustomFilterItemProperty::Class =
+    editorClass<TDSCustomFilterItemProperty>("TDSCustomFilterItemProperty");
 const TPropertyEditorClassInfo TDSFilterIdProperty::Class = editorClass<TDSFilterIdProperty>("TDSFilterIdProperty");
 
 TPropertyAttributes TDSCustomFilterItemProperty::GetAttributes()
@@ -140,11 +143,15 @@ void TDSCustomFilterItemProperty::SetValue(const QString& value)
 void TDSCustomFilterItemProperty::Edit()
 {
     QString value = GetValue();
-    if (InputQuery(QStringLiteral("Properties"), QStringLiteral("Filter properties (name=value, comma-separated):"), value))
+    if (InputQuery(QStringLiteral("Properties"), QStringLiteral("Filter properties (name=value, comma-separated):"),
+                   value))
         SetValue(value);
 }
 
-TPropertyAttributes TDSFilterIdProperty::GetAttributes() { return TPropertyAttributes{paValueList, paMultiSelect, paSortList}; }
+TPropertyAttributes TDSFilterIdProperty::GetAttributes()
+{
+    return TPropertyAttributes{paValueList, paMultiSelect, paSortList};
+}
 
 void TDSFilterIdProperty::GetValues(const TGetStrProc& proc)
 {
@@ -183,10 +190,12 @@ void Register()
     const TPersistentClass item = TTransportFilterItem::Class();
     gRegistrations << kx::addPropertyEditor(QStringLiteral("TStrings"), item, QStringLiteral("Properties"),
                                             &TDSCustomFilterItemProperty::Class)
-                   << kx::addPropertyEditor(QStringLiteral("string"), item, QStringLiteral("FilterId"), &TDSFilterIdProperty::Class)
+                   << kx::addPropertyEditor(QStringLiteral("string"), item, QStringLiteral("FilterId"),
+                                            &TDSFilterIdProperty::Class)
                    << kx::addCustomModule(TDSServerModule::Class(), &TDataModuleCustomModule);
     for (const QString& personality : {QStringLiteral("Ornith.Personality"), QStringLiteral("Corvane.Personality")})
-        gRegistrations << kx::addWizard(IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TDSServerModuleWizard(personality))));
+        gRegistrations << kx::addWizard(
+            IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TDSServerModuleWizard(personality))));
 }
 
 void finalization()

@@ -13,8 +13,9 @@ kx::RegistrationList gRegistrations;
 } // namespace
 
 const TPropertyEditorClassInfo TCtxEnabledProperty::Class{
-    QStringLiteral("TCtxEnabledProperty"),
-    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* { return new TCtxEnabledProperty(designer, count); }};
+    QStringLiteral("TCtxEnabledProperty"), [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+        return new TCtxEnabledProperty(designer, count);
+    }};
 
 TPropertyAttributes TCtxEnabledProperty::GetAttributes()
 {
@@ -30,9 +31,10 @@ void Register()
 {
     const TPersistentClass transport = TDSTCPServerTransport::Class();
     const QString integer = QStringLiteral("Integer");
-    gRegistrations << kx::addComponents(QStringLiteral("Rezaveza Server"), {{transport, &typeid(TDSTCPServerTransport)}})
-                   << kx::addPropertyEditor(integer, transport, QStringLiteral("KeepAliveTime"), &TCtxEnabledProperty::Class)
-                   << kx::addPropertyEditor(integer, transport, QStringLiteral("KeepAliveInterval"), &TCtxEnabledProperty::Class);
+    gRegistrations
+        << kx::addComponents(QStringLiteral("Rezaveza Server"), {{transport, &typeid(TDSTCPServerTransport)}})
+        << kx::addPropertyEditor(integer, transport, QStringLiteral("KeepAliveTime"), &TCtxEnabledProperty::Class)
+        << kx::addPropertyEditor(integer, transport, QStringLiteral("KeepAliveInterval"), &TCtxEnabledProperty::Class);
 }
 
 void finalization() { gRegistrations.reset(); }

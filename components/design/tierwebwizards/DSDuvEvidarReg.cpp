@@ -24,7 +24,8 @@ void TDSCustomHTTPServiceFileDispatcherSelectionEditor::RequiresUnits(const TGet
     TComponent* root = Designer() ? Designer()->GetRoot() : nullptr;
     if (!root) return;
     for (int i = 0; i < root->ComponentCount(); ++i)
-        if (auto* d = dynamic_cast<TDSCustomHTTPServiceFileDispatcher*>(root->Components(i)); d && (d->AfterDispatch || d->BeforeDispatch)) {
+        if (auto* d = dynamic_cast<TDSCustomHTTPServiceFileDispatcher*>(root->Components(i));
+            d && (d->AfterDispatch || d->BeforeDispatch)) {
             proc(sDSHTTPCommonUnit);
             return;
         }
@@ -33,20 +34,21 @@ void TDSCustomHTTPServiceFileDispatcherSelectionEditor::RequiresUnits(const TGet
 void ExecuteWebBrokerWizard(const QString& personality)
 {
     auto ui = TCustomExpertsWizard::Create<TDSWebBrokerExpertsUIModule>();
-    RunServerProjectWizard(*ui, personality, [&personality](TDSServerExpertsUIModule& answers, TDSServerProject& project) {
-        auto& ui = static_cast<TDSWebBrokerExpertsUIModule&>(answers);
-        project.SetPlatformTypes(ui.PlatformTypes);
-        project.SetFrameworkType(ui.FrameworkType);
-        project.SetPersonality(personality);
-        project.SetProjectType(ui.ProjectType);
-        project.SetHTTPPort(ui.HTTPPort);
-        project.SetHTTPS(ui.HTTPS);
-        project.SetServerFeatures(ui.ServerFeatures);
-        project.SetSelectedClassName(ui.SelectedClassName);
-        project.SetCertFileInfo(ui.CertFileInfo);
-        project.SetWebModuleAnswer(ui.WebModuleAnswer);
-        project.SetApacheInfo(ui.ApacheInfo);
-    });
+    RunServerProjectWizard(*ui, personality,
+                           [&personality](TDSServerExpertsUIModule& answers, TDSServerProject& project) {
+                               auto& ui = static_cast<TDSWebBrokerExpertsUIModule&>(answers);
+                               project.SetPlatformTypes(ui.PlatformTypes);
+                               project.SetFrameworkType(ui.FrameworkType);
+                               project.SetPersonality(personality);
+                               project.SetProjectType(ui.ProjectType);
+                               project.SetHTTPPort(ui.HTTPPort);
+                               project.SetHTTPS(ui.HTTPS);
+                               project.SetServerFeatures(ui.ServerFeatures);
+                               project.SetSelectedClassName(ui.SelectedClassName);
+                               project.SetCertFileInfo(ui.CertFileInfo);
+                               project.SetWebModuleAnswer(ui.WebModuleAnswer);
+                               project.SetApacheInfo(ui.ApacheInfo);
+                           });
 }
 
 void initialization() { gWizardType = kx::addSupportedWizardType(2); }
@@ -60,9 +62,9 @@ void Register()
                    << kx::addSelectionEditor(TDSCustomHTTPServiceFileDispatcher::Class(),
                                              &TDSCustomHTTPServiceFileDispatcherSelectionEditor::Class);
     for (const QString& personality : {QStringLiteral("Ornith.Personality"), QStringLiteral("Corvane.Personality")})
-        gRegistrations << kx::addServerProjectWizard(personality, QStringLiteral("Vantrel.NewRezaVezaWebApp"), sWebServerName,
-                                                     sWebServerComment, QStringLiteral("NEWREZAVEZAWEBAPPICON"),
-                                                     [personality] { ExecuteWebBrokerWizard(personality); });
+        gRegistrations << kx::addServerProjectWizard(
+            personality, QStringLiteral("Vantrel.NewRezaVezaWebApp"), sWebServerName, sWebServerComment,
+            QStringLiteral("NEWREZAVEZAWEBAPPICON"), [personality] { ExecuteWebBrokerWizard(personality); });
 }
 
 void finalization()

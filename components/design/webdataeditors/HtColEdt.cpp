@@ -167,8 +167,8 @@ THTMLTableEditor::THTMLTableEditor()
     WebBrowser->SetName(QStringLiteral("WebBrowser"));
     WebBrowser->SetUserMode(true);
     // A viewer: no scripts, no Java or ActiveX, no frames or images fetched.
-    WebBrowser->SetDownloadControlFlags(DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS |
-                                        DLCTL_NO_FRAMEDOWNLOAD | DLCTL_SILENT);
+    WebBrowser->SetDownloadControlFlags(DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS
+                                        | DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_FRAMEDOWNLOAD | DLCTL_SILENT);
     Splitter2->addWidget(WebBrowser->Widget());
     Splitter2->setStretchFactor(1, 1);
     WebBrowser->OnDocumentComplete = [this](TWebBrowserEx*, const QString&) { ActionCheckCompleteUpdate(); };
@@ -183,7 +183,8 @@ THTMLTableEditor::THTMLTableEditor()
         return a;
     };
     AddAllFieldsCmd = action(QStringLiteral("Add All &Fields"), "AddAllFieldsCmd", QStringLiteral("Add All Fields"));
-    RestoreDefaultsCmd = action(QStringLiteral("&Restore Defaults"), "RestoreDefaultsCmd", QStringLiteral("Restore Defaults"));
+    RestoreDefaultsCmd =
+        action(QStringLiteral("&Restore Defaults"), "RestoreDefaultsCmd", QStringLiteral("Restore Defaults"));
     ActionCheckComplete = new QAction(this);
     ActionCheckComplete->setObjectName(QStringLiteral("ActionCheckComplete"));
     connect(AddAllFieldsCmd, &QAction::triggered, this, [this] { AddAllFieldsExecute(); });
@@ -368,7 +369,8 @@ bool THTMLTableEditor::TableDataKeyPress(QWidget* field, int key)
     }
     UpdateTableComponent();
     if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
-    else if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit() && !c->view()->isVisible()) c->lineEdit()->selectAll();
+    else if (auto* c = qobject_cast<QComboBox*>(field); c && c->lineEdit() && !c->view()->isVisible())
+        c->lineEdit()->selectAll();
     FModified = false;
     return true;
 }

@@ -30,7 +30,8 @@ HtColEdt::THTMLTableEditor* ShowHTMLTableEditor(const IPtr<IDesigner>& designer,
                                                 const QString& propertyName)
 {
     if (!producer) return nullptr;
-    if (HtColEdt::THTMLDSTableProducerEditor* link = dynamic_cast<HtColEdt::THTMLDSTableProducerEditor*>(producer->Editor());
+    if (HtColEdt::THTMLDSTableProducerEditor* link =
+            dynamic_cast<HtColEdt::THTMLDSTableProducerEditor*>(producer->Editor());
         link && link->FHTMLTableEditor) {
         HtColEdt::THTMLTableEditor* form = link->FHTMLTableEditor;
         form->show();
@@ -45,7 +46,8 @@ HtColEdt::THTMLTableEditor* ShowHTMLTableEditor(const IPtr<IDesigner>& designer,
     return form;
 }
 
-const TPropertyEditorClassInfo THTMLTableColumnsEditor::Class = editorClass<THTMLTableColumnsEditor>("THTMLTableColumnsEditor");
+const TPropertyEditorClassInfo THTMLTableColumnsEditor::Class =
+    editorClass<THTMLTableColumnsEditor>("THTMLTableColumnsEditor");
 
 TPropertyAttributes THTMLTableColumnsEditor::GetAttributes() { return {paDialog, paReadOnly, paLoomOnly}; }
 
@@ -55,14 +57,16 @@ void THTMLTableColumnsEditor::Edit()
 }
 
 const TComponentEditorClassInfo THTMLDSTableProducerEditor::Class{
-    QStringLiteral("THTMLDSTableProducerEditor"),
-    [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new THTMLDSTableProducerEditor(c, d); }};
+    QStringLiteral("THTMLDSTableProducerEditor"), [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* {
+        return new THTMLDSTableProducerEditor(c, d);
+    }};
 
 void THTMLDSTableProducerEditor::Edit() { ExecuteVerb(0); }
 
 void THTMLDSTableProducerEditor::ExecuteVerb(int index)
 {
-    if (index == 0) ShowHTMLTableEditor(GetDesigner(), dynamic_cast<TDSTableProducer*>(GetComponent()), QStringLiteral("Columns"));
+    if (index == 0)
+        ShowHTMLTableEditor(GetDesigner(), dynamic_cast<TDSTableProducer*>(GetComponent()), QStringLiteral("Columns"));
 }
 
 QString THTMLDSTableProducerEditor::GetVerb(int index) { return index == 0 ? NetDBConst::sEditHTMLResult : QString(); }
@@ -89,13 +93,18 @@ bool TDataSetPageProducerSprig::ItemProblem() const
 {
     auto* producer = dynamic_cast<TDataSetPageProducer*>(Component());
     if (!producer) return false;
-    return !(producer->DataSet() && (!producer->HTMLDoc.isEmpty() || !producer->HTMLFile.isEmpty()) && !PageProducerProblems());
+    return !(producer->DataSet() && (!producer->HTMLDoc.isEmpty() || !producer->HTMLFile.isEmpty())
+             && !PageProducerProblems());
 }
 
-TSprig* TDataSetPageProducerSprig::ChooseParent(TRootSprig& root) { return SprigOfPropertyValue(root, Item(), "DataSet"); }
+TSprig* TDataSetPageProducerSprig::ChooseParent(TRootSprig& root)
+{
+    return SprigOfPropertyValue(root, Item(), "DataSet");
+}
 
-const TDesignRecordClassInfo TDSTableProducerSprig::Class{QStringLiteral("TDSTableProducerSprig"), &TComponentSprig::Class,
-                                                          [](TPersistent* item) { return new TDSTableProducerSprig(item); }};
+const TDesignRecordClassInfo TDSTableProducerSprig::Class{
+    QStringLiteral("TDSTableProducerSprig"), &TComponentSprig::Class,
+    [](TPersistent* item) { return new TDSTableProducerSprig(item); }};
 
 QString TDSTableProducerSprig::UniqueName() const { return Component() ? Component()->Name() : QString(); }
 
@@ -109,7 +118,10 @@ const TDesignRecordClassInfo TDataSetTableProducerSprig::Class{
     QStringLiteral("TDataSetTableProducerSprig"), &TDSTableProducerSprig::Class,
     [](TPersistent* item) { return new TDataSetTableProducerSprig(item); }};
 
-TSprig* TDataSetTableProducerSprig::ChooseParent(TRootSprig& root) { return SprigOfPropertyValue(root, Item(), "DataSet"); }
+TSprig* TDataSetTableProducerSprig::ChooseParent(TRootSprig& root)
+{
+    return SprigOfPropertyValue(root, Item(), "DataSet");
+}
 
 void Register()
 {
@@ -125,8 +137,8 @@ void Register()
                                             QStringLiteral("HTMLFile"), &THTMLFilePropertyEditor::Class)
                    << kx::addPropertyEditor(QStringLiteral("THTMLTableColumns"), table, QString(),
                                             &THTMLTableColumnsEditor::Class)
-                   << kx::addPropertyEditor(QStringLiteral("string"), THTMLTableColumn::Class(), QStringLiteral("FieldName"),
-                                            &THTMLDSTableColumnFieldEditor::Class)
+                   << kx::addPropertyEditor(QStringLiteral("string"), THTMLTableColumn::Class(),
+                                            QStringLiteral("FieldName"), &THTMLDSTableColumnFieldEditor::Class)
                    << kx::addComponentEditor(table, &THTMLDSTableProducerEditor::Class)
                    << kx::addSprigType(TDataSetPageProducer::Class(), &TDataSetPageProducerSprig::Class)
                    << kx::addSprigType(table, &TDSTableProducerSprig::Class)

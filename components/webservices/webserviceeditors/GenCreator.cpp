@@ -28,7 +28,10 @@ IPtr<IOTAFile> TGenCreator::NewFormFile(const QString&, const QString&)
     return FormFile.isEmpty() ? IPtr<IOTAFile>() : StringToIOTAFile(FormFile);
 }
 
-IPtr<IOTAFile> TGenCreator::NewImplFile(const QString&, const QString&, const QString&) { return StringToIOTAFile(ImplSource); }
+IPtr<IOTAFile> TGenCreator::NewImplFile(const QString&, const QString&, const QString&)
+{
+    return StringToIOTAFile(ImplSource);
+}
 
 IPtr<IOTAFile> TGenCreator::NewIntfSource(const QString&, const QString&, const QString&)
 {

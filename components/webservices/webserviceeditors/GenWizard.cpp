@@ -14,7 +14,8 @@ HResult TGenericWizard::QueryInterface(const TGUID& iid, void** obj)
         *obj = nullptr;
         return E_NOINTERFACE;
     }
-    return ::kx::detail::queryChains<TGenericWizard, IOTARepositoryWizard160, IOTAFormWizard, IGenericWizard>(this, iid, obj);
+    return ::kx::detail::queryChains<TGenericWizard, IOTARepositoryWizard160, IOTAFormWizard, IGenericWizard>(this, iid,
+                                                                                                              obj);
 }
 
 bool IsCLXProject()

@@ -1,10 +1,10 @@
 // The import options dialog.
 #include "webserviceeditors/ImportOptDlg.h"
 
-#include "webserviceeditors/WSDLImpWriter.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/IniFiles.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,14 +19,24 @@
 namespace {
 
 // The options of the "O&ther Options" list, in item order.
-constexpr WSDLGenFlags kListed[] = {
-    WSDLGenFlags::wfVerbose,           WSDLGenFlags::wfSkipHttpBindings,     WSDLGenFlags::wfMapArraysToClasses,
-    WSDLGenFlags::wfSkipUnusedTypes,   WSDLGenFlags::wfValidateEnumMembers,  WSDLGenFlags::wfProcessFaults,
-    WSDLGenFlags::wfProcessHeaders,    WSDLGenFlags::wfGenTrueGUIDs,         WSDLGenFlags::wfProcessRefSchemas,
-    WSDLGenFlags::wfStrongClassAliases, WSDLGenFlags::wfAllowOutParameters,  WSDLGenFlags::wfUseSettersAndGetters,
-    WSDLGenFlags::wfProcessOptionalNillable, WSDLGenFlags::wfUseXSTypeForSimpleNillable,
-    WSDLGenFlags::wfUseScopedEnumeration, WSDLGenFlags::wfForceSOAP11,      WSDLGenFlags::wfForceSOAP12,
-    WSDLGenFlags::wfCreateArrayElemTypeAlias};
+constexpr WSDLGenFlags kListed[] = {WSDLGenFlags::wfVerbose,
+                                    WSDLGenFlags::wfSkipHttpBindings,
+                                    WSDLGenFlags::wfMapArraysToClasses,
+                                    WSDLGenFlags::wfSkipUnusedTypes,
+                                    WSDLGenFlags::wfValidateEnumMembers,
+                                    WSDLGenFlags::wfProcessFaults,
+                                    WSDLGenFlags::wfProcessHeaders,
+                                    WSDLGenFlags::wfGenTrueGUIDs,
+                                    WSDLGenFlags::wfProcessRefSchemas,
+                                    WSDLGenFlags::wfStrongClassAliases,
+                                    WSDLGenFlags::wfAllowOutParameters,
+                                    WSDLGenFlags::wfUseSettersAndGetters,
+                                    WSDLGenFlags::wfProcessOptionalNillable,
+                                    WSDLGenFlags::wfUseXSTypeForSimpleNillable,
+                                    WSDLGenFlags::wfUseScopedEnumeration,
+                                    WSDLGenFlags::wfForceSOAP11,
+                                    WSDLGenFlags::wfForceSOAP12,
+                                    WSDLGenFlags::wfCreateArrayElemTypeAlias};
 
 } // namespace
 
@@ -38,7 +48,9 @@ TWSDLGenFlags GetOptionsFromIniFile(const TMemIniFile& iniFile)
         const auto f = WSDLGenFlags(i);
         const QString key = WSDLImpConst::OptStrings(f);
         if (!key.isEmpty()
-            && iniFile.ReadString(sImportOptionsSection, key, QString()).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            && iniFile.ReadString(sImportOptionsSection, key, QString())
+                       .compare(QLatin1String("True"), Qt::CaseInsensitive)
+                   == 0)
             flags << f;
     }
     return flags;
@@ -156,7 +168,8 @@ TWSDLGenFlags TImportOptDlg::GetWSDLGenFlags() const
     for (const auto& [box, f] : checkBoxes())
         if (box->isChecked()) flags << f;
     for (const WSDLGenFlags f : kListed) {
-        const QList<QListWidgetItem*> found = CheckListBox1->findItems(WSDLImpConst::OptDescriptions(f), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            CheckListBox1->findItems(WSDLImpConst::OptDescriptions(f), Qt::MatchExactly);
         if (found.isEmpty()) continue;
         if (found.front()->checkState() == Qt::Checked) flags << f;
         else flags >> f;
@@ -171,7 +184,8 @@ void TImportOptDlg::SaveOptionsToIniFile(TWSDLGenFlags flags)
         const auto f = WSDLGenFlags(i);
         const QString key = WSDLImpConst::OptStrings(f);
         if (!key.isEmpty())
-            FImportIniFile->WriteString(sImportOptionsSection, key, flags.contains(f) ? QStringLiteral("True") : QStringLiteral("False"));
+            FImportIniFile->WriteString(sImportOptionsSection, key,
+                                        flags.contains(f) ? QStringLiteral("True") : QStringLiteral("False"));
     }
     FImportIniFile->UpdateFile();
 }

@@ -23,4 +23,7 @@ QString ImporterBinDir()
     return kx::programFolder();
 }
 
-bool ImporterFileInProject(const QString& fileName) { return gImporterHost.FileInProject && gImporterHost.FileInProject(fileName); }
+bool ImporterFileInProject(const QString& fileName)
+{
+    return gImporterHost.FileInProject && gImporterHost.FileInProject(fileName);
+}

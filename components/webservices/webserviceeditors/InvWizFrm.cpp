@@ -54,7 +54,8 @@ TFrmInvWiz::TFrmInvWiz(QWidget* owner, const QString& frameWorkType, bool isPasc
     cmbInvokeType = new QComboBox(gen);
     cmbInvokeType->setObjectName(QStringLiteral("cmbInvokeType"));
     cmbInvokeType->addItems({QStringLiteral("Global"), QStringLiteral("Per Request")});
-    cmbInvokeType->setToolTip(QStringLiteral("Type of object for implementation (required to generate implementation)"));
+    cmbInvokeType->setToolTip(
+        QStringLiteral("Type of object for implementation (required to generate implementation)"));
     genForm->addRow(QStringLiteral("Service &activation model:"), cmbInvokeType);
     cbGenComments = new QCheckBox(QStringLiteral("Generate c&omments"), gen);
     cbGenComments->setObjectName(QStringLiteral("cbGenComments"));
@@ -76,7 +77,10 @@ TFrmInvWiz::TFrmInvWiz(QWidget* owner, const QString& frameWorkType, bool isPasc
     // FormCreate
     cmbInvokeType->setCurrentText(QStringLiteral("Per Request"));
     if (!FIsPascal) lblUnitIdent->setText(QStringLiteral("Filename &identifier"));
-    QObject::connect(edtUnitIdent, &QLineEdit::textEdited, this, [this] { edtUnitIdentKeyPress(); actGenerateUpdate(); });
+    QObject::connect(edtUnitIdent, &QLineEdit::textEdited, this, [this] {
+        edtUnitIdentKeyPress();
+        actGenerateUpdate();
+    });
     QObject::connect(edtTypeIdent, &QLineEdit::textChanged, this, [this] { actGenerateUpdate(); });
     QObject::connect(edtUnitIdent, &QLineEdit::textChanged, this, [this] { updateEnabled(); });
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] { actGenerateExecute(); });
@@ -100,8 +104,9 @@ void TFrmInvWiz::actGenerateExecute()
 {
     actGenerateUpdate();
     if (!btnOK->isEnabled()) return;
-    const QString activation =
-        cmbInvokeType->currentText() == cmbInvokeType->itemText(0) ? QStringLiteral("Global") : QStringLiteral("Per Request");
+    const QString activation = cmbInvokeType->currentText() == cmbInvokeType->itemText(0)
+                                   ? QStringLiteral("Global")
+                                   : QStringLiteral("Per Request");
     // A template that cannot be read or a module that cannot be made is
     // shown here as an error, and the dialog stays open.
     try {

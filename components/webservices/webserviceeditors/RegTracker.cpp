@@ -33,8 +33,7 @@ int TMethodList::Find(const QString& methodName) const
 TRegTracker::TRegTracker(const QString& intfName, const QString& regHeader, const QString& regHeaderMethod,
                          TRegTrackType regType)
     : FIntfName(intfName), FRegHeader(regHeader), FRegHeaderMethod(regHeaderMethod), FRegType(regType)
-{
-}
+{}
 
 int TRegTracker::Find(const QString& typeName) const
 {
@@ -43,8 +42,8 @@ int TRegTracker::Find(const QString& typeName) const
     return -1;
 }
 
-void TRegTracker::AddItem(const QString& typeName, const QString& methodName, bool required,
-                          eHeaderMethodType methType, const QString& ns)
+void TRegTracker::AddItem(const QString& typeName, const QString& methodName, bool required, eHeaderMethodType methType,
+                          const QString& ns)
 {
     const int i = Find(typeName);
     if (i >= 0) {
@@ -77,10 +76,9 @@ void TRegTracker::WriteRegistration(const QString& intfName, const IWSDLOperatio
         writer(line(FRegHeader, {intfName, item.FTypeName, QStringLiteral("hmtAll"), QStringLiteral("False")}));
         for (const TMethodItem& m : methods) {
             if (FRegType == TRegTrackType::rtHeader)
-                writer(line(FRegHeaderMethod, {intfName, item.FTypeName, m.FMethodName, HeaderMethodTypeStr(m.FMethType),
-                                               boolText(m.FRequired)}));
-            else
-                writer(line(FRegHeaderMethod, {intfName, item.FTypeName, m.FMethodName}));
+                writer(line(FRegHeaderMethod, {intfName, item.FTypeName, m.FMethodName,
+                                               HeaderMethodTypeStr(m.FMethType), boolText(m.FRequired)}));
+            else writer(line(FRegHeaderMethod, {intfName, item.FTypeName, m.FMethodName}));
         }
     }
 }
@@ -104,5 +102,6 @@ void AddHeadersForOperation(const IPtr<IWSDLOperation>& operation, TRegTracker& 
 void AddFaultsForOperation(const IPtr<IWSDLOperation>& operation, TRegTracker& tracker)
 {
     for (const auto& part : operation->GetFaults())
-        tracker.AddItem(part->GetLangName(), operation->GetName(), false, eHeaderMethodType::hmtAll, part->GetNamespace());
+        tracker.AddItem(part->GetLangName(), operation->GetName(), false, eHeaderMethodType::hmtAll,
+                        part->GetNamespace());
 }

@@ -23,7 +23,8 @@ TPropertyEditorClassInfo editorClass(const char* name)
 template <class E>
 TSelectionEditorClassInfo selectionClass(const char* name)
 {
-    return {QString::fromLatin1(name), [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* { return new E(designer); }};
+    return {QString::fromLatin1(name),
+            [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* { return new E(designer); }};
 }
 
 kx::RegistrationList gRegistrations;
@@ -47,11 +48,15 @@ bool activate(THTTPRIO& rio)
 } // namespace
 
 const TPropertyEditorClassInfo TWSDLProperty::Class = editorClass<TWSDLProperty>("TWSDLProperty");
-const TPropertyEditorClassInfo TWSDLRIOServiceProperty::Class = editorClass<TWSDLRIOServiceProperty>("TWSDLRIOServiceProperty");
+const TPropertyEditorClassInfo TWSDLRIOServiceProperty::Class =
+    editorClass<TWSDLRIOServiceProperty>("TWSDLRIOServiceProperty");
 const TPropertyEditorClassInfo TWSDLRIOPortProperty::Class = editorClass<TWSDLRIOPortProperty>("TWSDLRIOPortProperty");
-const TPropertyEditorClassInfo TWSDLLocationProperty::Class = editorClass<TWSDLLocationProperty>("TWSDLLocationProperty");
-const TPropertyEditorClassInfo THTTPClientCertProperty::Class = editorClass<THTTPClientCertProperty>("THTTPClientCertProperty");
-const TSelectionEditorClassInfo THTTPRioSelectionEditor::Class = selectionClass<THTTPRioSelectionEditor>("THTTPRioSelectionEditor");
+const TPropertyEditorClassInfo TWSDLLocationProperty::Class =
+    editorClass<TWSDLLocationProperty>("TWSDLLocationProperty");
+const TPropertyEditorClassInfo THTTPClientCertProperty::Class =
+    editorClass<THTTPClientCertProperty>("THTTPClientCertProperty");
+const TSelectionEditorClassInfo THTTPRioSelectionEditor::Class =
+    selectionClass<THTTPRioSelectionEditor>("THTTPRioSelectionEditor");
 const TSelectionEditorClassInfo THTTPReqRespSelectionEditor::Class =
     selectionClass<THTTPReqRespSelectionEditor>("THTTPReqRespSelectionEditor");
 
@@ -156,8 +161,10 @@ void Register()
                                         {{THTTPRIO::Class(), &typeid(THTTPRIO)},
                                          {THTTPReqResp::Class(), &typeid(THTTPReqResp)},
                                          {TOPToSoapDomConvert::Class(), &typeid(TOPToSoapDomConvert)}})
-                   << kx::addPropertyEditor(string, THTTPRIO::Class(), QStringLiteral("Port"), &TWSDLRIOPortProperty::Class)
-                   << kx::addPropertyEditor(string, THTTPRIO::Class(), QStringLiteral("Service"), &TWSDLRIOServiceProperty::Class)
+                   << kx::addPropertyEditor(string, THTTPRIO::Class(), QStringLiteral("Port"),
+                                            &TWSDLRIOPortProperty::Class)
+                   << kx::addPropertyEditor(string, THTTPRIO::Class(), QStringLiteral("Service"),
+                                            &TWSDLRIOServiceProperty::Class)
                    << kx::addPropertyEditor(string, THTTPRIO::Class(), QStringLiteral("WSDLLocation"),
                                             &TWSDLLocationProperty::Class)
                    << kx::addPropertyEditor(QStringLiteral("TComponent"), THTTPReqResp::Class(),

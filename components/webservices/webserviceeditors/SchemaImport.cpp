@@ -61,10 +61,8 @@ constexpr qsizetype kFlushSize = 1 << 15;
 
 void putTypeRef(QString* out, const IPtr<IWSDLType>& t)
 {
-    if (t)
-        put(out, {t->GetName(), u" {", t->GetNamespace(), u"}"});
-    else
-        out->append(QLatin1Char('-'));
+    if (t) put(out, {t->GetName(), u" {", t->GetNamespace(), u"}"});
+    else out->append(QLatin1Char('-'));
 }
 
 } // namespace

@@ -34,7 +34,9 @@ void TWSDLImporter::ValidateModel()
     constexpr char kNew = 0, kOnPath = 1, kDone = 2;
     std::unordered_map<const IWSDLType*, char> state;
     state.reserve(FWSDLTypes->GetTypes().size());
-    auto nameOf = [](const IPtr<IWSDLType>& t) { return QStringLiteral("\"%1\" {%2}").arg(t->GetName(), t->GetNamespace()); };
+    auto nameOf = [](const IPtr<IWSDLType>& t) {
+        return QStringLiteral("\"%1\" {%2}").arg(t->GetName(), t->GetNamespace());
+    };
     std::vector<IPtr<IWSDLType>> path;
     for (const auto& start : FWSDLTypes->GetTypes()) {
         path.clear();
@@ -102,7 +104,8 @@ void TWSDLImporter::MungeTypes()
         for (const auto& m : t->GetMembers()) {
             const IPtr<IWSDLType> dt = m->GetDataType();
             if (!dt) continue;
-            const bool foreignAttribute = m->GetPartKind() == PartType::pAttribute && dt->GetNamespace() != t->GetNamespace();
+            const bool foreignAttribute =
+                m->GetPartKind() == PartType::pAttribute && dt->GetNamespace() != t->GetNamespace();
             if (!m->GetPartFlags().contains(PartFlag::pfRef) && !foreignAttribute) continue;
             if (dt->GetNamespace() == XMLSchemaNamespace || isKind(dt, WSDLTypeKind::wtClass)) continue;
             TRegInfoAttribute attr;
@@ -122,14 +125,15 @@ void TWSDLImporter::MungeTypes()
                 if (flag != WSDLTypeFlag::wfFault && flag != WSDLTypeFlag::wfHeader) continue;
                 IWSDLTypeArray chain;
                 std::unordered_set<IWSDLType*> seen{t.get()};
-                for (IPtr<IWSDLType> cur = t->GetBaseType(); isKind(cur, WSDLTypeKind::wtClass) && seen.insert(cur.get()).second;
-                     cur = cur->GetBaseType()) {
+                for (IPtr<IWSDLType> cur = t->GetBaseType();
+                     isKind(cur, WSDLTypeKind::wtClass) && seen.insert(cur.get()).second; cur = cur->GetBaseType()) {
                     chain.push_back(cur);
                     if (!cur->GetBaseType()) break;
                 }
                 if (chain.empty()) continue;
                 if (flag == WSDLTypeFlag::wfHeader) {
-                    if (chain.back()->GetTypeFlag() == WSDLTypeFlag::wfNone) chain.back()->SetTypeFlag(WSDLTypeFlag::wfHeader);
+                    if (chain.back()->GetTypeFlag() == WSDLTypeFlag::wfNone)
+                        chain.back()->SetTypeFlag(WSDLTypeFlag::wfHeader);
                     continue;
                 }
                 QStringList names;
@@ -206,9 +210,7 @@ void TWSDLImporter::SortTypes()
         const IPtr<IWSDLType>& t = list[id];
         std::vector<int>& d = deps[id];
         switch (t->GetDataKind()) {
-        case WSDLTypeKind::wtAlias:
-            d.push_back(idFor(t->GetBaseType()));
-            break;
+        case WSDLTypeKind::wtAlias: d.push_back(idFor(t->GetBaseType())); break;
         case WSDLTypeKind::wtArray:
             if (!isKind(t->GetBaseType(), WSDLTypeKind::wtClass)) d.push_back(idFor(t->GetBaseType()));
             break;
@@ -225,8 +227,7 @@ void TWSDLImporter::SortTypes()
             }
             d.push_back(idFor(t->GetBaseType()));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     std::vector<int> at(list.size()), position(list.size());
@@ -278,9 +279,10 @@ void TWSDLImporter::DumpTypes()
     for (std::size_t i = 0; i < types.size(); ++i) {
         const auto& t = types[i];
         // The enumeration names of the item info members.
-        static const char* const names[] = {"xtiGlobal",     "xtiKnownType",         "xtiElement",       "xtiComplex",
-                                            "xtiSimple",     "xtiAttribute",         "xtiAttrGroup",     "xtiElemGroup",
-                                            "xtiFakeUnboundedType", "xtiFakeAliasType", "xtiForNillable", "xtiMixed"};
+        static const char* const names[] = {"xtiGlobal",        "xtiKnownType",   "xtiElement",
+                                            "xtiComplex",       "xtiSimple",      "xtiAttribute",
+                                            "xtiAttrGroup",     "xtiElemGroup",   "xtiFakeUnboundedType",
+                                            "xtiFakeAliasType", "xtiForNillable", "xtiMixed"};
         QStringList info;
         for (int k = 0; k < 12; ++k)
             if (t->GetXMLItemInfo().contains(XMLItemInfo(k))) info << QString::fromLatin1(names[k]);

@@ -93,8 +93,10 @@ TUDDIBrowSettings TUDDIBrowSettings::Read(const TMemIniFile& ini, const QRect& b
                      ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormTop"), bounds.top()),
                      ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormWidth"), bounds.width()),
                      ini.ReadInteger(sBrowserWizardState, QStringLiteral("FormHeight"), bounds.height()));
-    s.ExactMatch = isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("ExactMatch"), QStringLiteral("false")));
-    s.CaseSensitive = isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("CaseSensitive"), QStringLiteral("false")));
+    s.ExactMatch =
+        isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("ExactMatch"), QStringLiteral("false")));
+    s.CaseSensitive =
+        isTrueText(ini.ReadString(sBrowserWizardState, QStringLiteral("CaseSensitive"), QStringLiteral("false")));
     const int maxRows = ini.ReadInteger(sBrowserWizardState, QStringLiteral("MaxRows"), 20);
     // A number that is not one of the choices would leave none selected.
     if (maxRows > 0 && UDDIRowChoices().contains(QString::number(maxRows))) s.Rows = QString::number(maxRows);
@@ -103,8 +105,7 @@ TUDDIBrowSettings TUDDIBrowSettings::Read(const TMemIniFile& ini, const QRect& b
                     || hostProgram.contains(QStringLiteral("UDDIBrow"));
     s.XMLTraceSize = qBound(1, ini.ReadInteger(sSettings, QStringLiteral("XMLTraceSize"), 15), kMaxUDDITraceSlots);
     s.LastRegistry = ini.ReadString(sSettings, QStringLiteral("LastRegistry"), QString());
-    for (const QString& line : ini.ReadSectionValues(sRegistries))
-        s.Registries << line;
+    for (const QString& line : ini.ReadSectionValues(sRegistries)) s.Registries << line;
     QStringList names;
     for (const QString& line : s.Registries) names << nameOf(line);
     for (const QString& builtIn : UDDIBuiltInRegistries())
@@ -122,7 +123,8 @@ void TUDDIBrowSettings::Write(TMemIniFile& ini) const
     ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormTop"), Bounds.top());
     ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormWidth"), Bounds.width());
     ini.WriteInteger(sBrowserWizardState, QStringLiteral("FormHeight"), Bounds.height());
-    ini.WriteString(sBrowserWizardState, QStringLiteral("ExactMatch"), ExactMatch ? QStringLiteral("true") : QStringLiteral("false"));
+    ini.WriteString(sBrowserWizardState, QStringLiteral("ExactMatch"),
+                    ExactMatch ? QStringLiteral("true") : QStringLiteral("false"));
     ini.WriteString(sBrowserWizardState, QStringLiteral("CaseSensitive"),
                     CaseSensitive ? QStringLiteral("true") : QStringLiteral("false"));
     ini.WriteInteger(sBrowserWizardState, QStringLiteral("MaxRows"), Rows.toInt());
@@ -132,10 +134,8 @@ void TUDDIBrowSettings::Write(TMemIniFile& ini) const
     for (int i = 0; i < Registries.size(); ++i) {
         const QString& line = Registries[i];
         const QString name = nameOf(line);
-        if (name.isEmpty())
-            ini.WriteString(sRegistries, QString::number(i), line);
-        else
-            ini.WriteString(sRegistries, name, line.mid(name.size() + 1));
+        if (name.isEmpty()) ini.WriteString(sRegistries, QString::number(i), line);
+        else ini.WriteString(sRegistries, name, line.mid(name.size() + 1));
     }
 }
 

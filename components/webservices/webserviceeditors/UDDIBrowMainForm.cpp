@@ -70,8 +70,7 @@ void TWaitCursor::SetCursor(Qt::CursorShape shape) { QApplication::changeOverrid
 
 QString UDDIBrowIniFileName() { return fnBinDir() + QStringLiteral("/UDDIBrow.ini"); }
 
-TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
-    : QDialog(owner), FService(std::make_unique<uddi::InquireSoap>())
+TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner) : QDialog(owner), FService(std::make_unique<uddi::InquireSoap>())
 {
     setObjectName(QStringLiteral("UDDIBrowMainForm"));
     setWindowTitle(QStringLiteral("UDDI Browser"));
@@ -116,7 +115,8 @@ TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
     (new QVBoxLayout(nameTab))->addWidget(searchFor);
     SearchTabs->addTab(nameTab, QStringLiteral("Name"));
     // The identifier, category, tModel and discovery-URL tabs are hidden.
-    for (const QString& caption : {QStringLiteral("Identifiers"), QStringLiteral("Categories"), QStringLiteral("tModels")})
+    for (const QString& caption :
+         {QStringLiteral("Identifiers"), QStringLiteral("Categories"), QStringLiteral("tModels")})
         SearchTabs->addTab(new QWidget(SearchTabs), caption);
     auto* discoveryTab = new QWidget(SearchTabs);
     DiscoveryURLs = new QPlainTextEdit(discoveryTab);
@@ -369,10 +369,8 @@ void TUDDIBrowMainForm::FindClick()
     if (!FindBtn->isEnabled()) return;
     TWaitCursor wait;
     try {
-        if (BusinessOrService->currentText() == QLatin1String("Service"))
-            FindService();
-        else
-            FindBusiness();
+        if (BusinessOrService->currentText() == QLatin1String("Service")) FindService();
+        else FindBusiness();
     } catch (const std::exception& e) {
         // The host's handler: the message, and the window stays usable.
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
@@ -611,8 +609,7 @@ void TUDDIBrowMainForm::BusSerChange(QTreeWidgetItem* node)
             }
             break;
         }
-        case ntNone:
-            break;
+        case ntNone: break;
         }
     } catch (const std::exception& e) {
         location.clear();
@@ -628,8 +625,7 @@ bool TUDDIBrowMainForm::HandledException(const std::exception& e)
     if (const auto* fault = dynamic_cast<const uddi::ERemotableException*>(&e))
         text = QStringLiteral("An error was encountered: %1 - %2. Continue?")
                    .arg(QString::fromUtf8(e.what()), fault->FaultDetail);
-    else
-        text = QStringLiteral("An error was encountered: %1. Continue?").arg(QString::fromUtf8(e.what()));
+    else text = QStringLiteral("An error was encountered: %1. Continue?").arg(QString::fromUtf8(e.what()));
     return TaskMessageDlg(QStringLiteral("UDDI Browsing Error"), text, mtError, mbYesNo) == mrYes;
 }
 

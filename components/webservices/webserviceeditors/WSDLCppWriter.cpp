@@ -1,10 +1,10 @@
 // The C++ header and source writer.
 #include "webserviceeditors/WSDLCppWriter.h"
 
-#include "webserviceeditors/ImporterHost.h"
-#include "webserviceeditors/WSDLImpWriter.h"
 #include "soap/InvokeRegistry.h"
 #include "soap/WordLists.h"
+#include "webserviceeditors/ImporterHost.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 
 #include <QSet>
 
@@ -12,26 +12,28 @@
 
 namespace {
 
-const QString sRegProcInfo = kInfoStars + QStringLiteral(
-    "\r\n// This routine registers the interfaces and types exposed by the WebService.\r\n");
+const QString sRegProcInfo =
+    kInfoStars
+    + QStringLiteral("\r\n// This routine registers the interfaces and types exposed by the WebService.\r\n");
 
-const char* const kIndexMacros[] = {
-    nullptr, nullptr, nullptr,
-    "#if !defined(IS_OPTN)\r\n#define IS_OPTN 0x0001\r\n#endif\r\n",
-    "#if !defined(IS_UNBD)\r\n#define IS_UNBD 0x0002\r\n#endif\r\n",
-    "#if !defined(IS_NLBL)\r\n#define IS_NLBL 0x0004\r\n#endif\r\n",
-    "#if !defined(IS_UNQL)\r\n#define IS_UNQL 0x0008\r\n#endif\r\n",
-    "#if !defined(IS_ATTR)\r\n#define IS_ATTR 0x0010\r\n#endif\r\n",
-    "#if !defined(IS_TEXT)\r\n#define IS_TEXT 0x0020\r\n#endif\r\n",
-    "#if !defined(IS_ANY)\r\n#define IS_ANY 0x0040\r\n#endif\r\n",
-    "#if !defined(IS_REF)\r\n#define IS_REF 0x0080\r\n#endif\r\n",
-    "#if !defined(IS_QUAL)\r\n#define IS_QUAL 0x0100\r\n#endif\r\n",
-    "#if !defined(IS_OUT)\r\n#define IS_OUT 0x0200\r\n#endif\r\n"};
+const char* const kIndexMacros[] = {nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    "#if !defined(IS_OPTN)\r\n#define IS_OPTN 0x0001\r\n#endif\r\n",
+                                    "#if !defined(IS_UNBD)\r\n#define IS_UNBD 0x0002\r\n#endif\r\n",
+                                    "#if !defined(IS_NLBL)\r\n#define IS_NLBL 0x0004\r\n#endif\r\n",
+                                    "#if !defined(IS_UNQL)\r\n#define IS_UNQL 0x0008\r\n#endif\r\n",
+                                    "#if !defined(IS_ATTR)\r\n#define IS_ATTR 0x0010\r\n#endif\r\n",
+                                    "#if !defined(IS_TEXT)\r\n#define IS_TEXT 0x0020\r\n#endif\r\n",
+                                    "#if !defined(IS_ANY)\r\n#define IS_ANY 0x0040\r\n#endif\r\n",
+                                    "#if !defined(IS_REF)\r\n#define IS_REF 0x0080\r\n#endif\r\n",
+                                    "#if !defined(IS_QUAL)\r\n#define IS_QUAL 0x0100\r\n#endif\r\n",
+                                    "#if !defined(IS_OUT)\r\n#define IS_OUT 0x0200\r\n#endif\r\n"};
 static_assert(std::size(kIndexMacros) == int(WSDLImporterOpts::woHasOut) + 1);
 
-
 const QString kLengthAccessors[] = {
-    QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n  void SetLength(int len) { F%0:s.set_length(len); }\r\n"),
+    QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n  void SetLength(int len) { "
+                   "F%0:s.set_length(len); }\r\n"),
     QStringLiteral("  int  GetLength() const  { return F%0:s.get_length(); }\r\n"
                    "  void SetLength(int len) { F%0:s_Specified = true; F%0:s.set_length(len); }\r\n")};
 const QString kElementAccess[] = {
@@ -40,11 +42,11 @@ const QString kElementAccess[] = {
     QStringLiteral("  %1:s& operator[](int index) { F%0:s_Specified = true; return F%0:s[index]; }\r\n"
                    "  SOAP_PROPERTY(__property int Len = { read=GetLength, write=SetLength });\r\n")};
 
-const QString kServerImplTail = QStringLiteral(
-    "\r\n  /* IUnknown */\r\n  HRESULT STDMETHODCALLTYPE QueryInterface(const GUID& IID, void **Obj)\r\n"
-    "                        { return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE; }\r\n"
-    "  ULONG STDMETHODCALLTYPE AddRef() { return System::TInterfacedObject::_AddRef();  }\r\n"
-    "  ULONG STDMETHODCALLTYPE Release(){ return System::TInterfacedObject::_Release(); }\r\n");
+const QString kServerImplTail =
+    QStringLiteral("\r\n  /* IUnknown */\r\n  HRESULT STDMETHODCALLTYPE QueryInterface(const GUID& IID, void **Obj)\r\n"
+                   "                        { return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE; }\r\n"
+                   "  ULONG STDMETHODCALLTYPE AddRef() { return System::TInterfacedObject::_AddRef();  }\r\n"
+                   "  ULONG STDMETHODCALLTYPE Release(){ return System::TInterfacedObject::_Release(); }\r\n");
 
 const QString kFactoryBody = QStringLiteral(
     "_di_%0:s Get%0:s(bool useWSDL, System::String addr, Soaphttpclient::THTTPRIO* HTTPRIO)\r\n{\r\n"
@@ -58,18 +60,33 @@ const QString kFactoryBody = QStringLiteral(
 
 const QStringList& cppReservedWords()
 {
-    static const QStringList words{
-        "__asm", "_asm", "asm", "auto", "__automated", "break", "case", "catch", "__cdecl", "_cdecl", "cdecl", "char",
-        "class", "__classid", "__closure", "const", "const_cast", "continue", "__cs", "_cs", "__declspec", "default",
-        "delete", "dispid", "__dispid", "do", "double", "__ds", "_ds", "dynamic_cast", "else", "enum", "__es", "_es",
-        "__except", "far", "__far", "_far", "__fastcall", "_fastcall", "__finally", "float", "for", "friend", "goto",
-        "huge", "__huge", "_huge", "if", "__import", "_import", "inline", "int", "__int8", "__int16", "__int32",
-        "__int64", "interrupt", "__interrupt", "_interrupt", "__loadds", "_loadds", "long", "near", "_near", "__near",
-        "new", "operator", "pascal", "private", "__property", "protected", "public", "__published", "register",
-        "reinterpret_cast", "return", "__rtti", "__saveregs", "_saveregs", "__seg", "_seg", "short", "signed",
-        "sizeof", "__ss", "_ss", "static", "static_cast", "__stdcall", "_stdcall", "struct", "switch", "template",
-        "this", "__thread", "throw", "__try", "try", "typeid", "unsigned", "virtual", "void", "volatile", "wchar_t",
-        "while"};
+    static const QStringList words{"__asm",       "_asm",         "asm",         "auto",
+                                   "__automated", "break",        "case",        "catch",
+                                   "__cdecl",     "_cdecl",       "cdecl",       "char",
+                                   "class",       "__classid",    "__closure",   "const",
+                                   "const_cast",  "continue",     "__cs",        "_cs",
+                                   "__declspec",  "default",      "delete",      "dispid",
+                                   "__dispid",    "do",           "double",      "__ds",
+                                   "_ds",         "dynamic_cast", "else",        "enum",
+                                   "__es",        "_es",          "__except",    "far",
+                                   "__far",       "_far",         "__fastcall",  "_fastcall",
+                                   "__finally",   "float",        "for",         "friend",
+                                   "goto",        "huge",         "__huge",      "_huge",
+                                   "if",          "__import",     "_import",     "inline",
+                                   "int",         "__int8",       "__int16",     "__int32",
+                                   "__int64",     "interrupt",    "__interrupt", "_interrupt",
+                                   "__loadds",    "_loadds",      "long",        "near",
+                                   "_near",       "__near",       "new",         "operator",
+                                   "pascal",      "private",      "__property",  "protected",
+                                   "public",      "__published",  "register",    "reinterpret_cast",
+                                   "return",      "__rtti",       "__saveregs",  "_saveregs",
+                                   "__seg",       "_seg",         "short",       "signed",
+                                   "sizeof",      "__ss",         "_ss",         "static",
+                                   "static_cast", "__stdcall",    "_stdcall",    "struct",
+                                   "switch",      "template",     "this",        "__thread",
+                                   "throw",       "__try",        "try",         "typeid",
+                                   "unsigned",    "virtual",      "void",        "volatile",
+                                   "wchar_t",     "while"};
     return words;
 }
 
@@ -126,7 +143,8 @@ QString TWSDLCppWriter::Escape(const QString& text)
 {
     // Most texts need nothing: they are answered as they are, uncopied.
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\\' && c != u'"' && c >= 32 && c != 127; })) return text;
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\\' && c != u'"' && c >= 32 && c != 127; }))
+        return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -139,7 +157,8 @@ QString TWSDLCppWriter::Escape(const QString& text)
         default:
             // Octal escapes stop after three digits, so a following digit
             // stays a character of its own.
-            if (c.unicode() < 32 || c.unicode() == 127) r += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
+            if (c.unicode() < 32 || c.unicode() == 127)
+                r += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
             else r += c;
         }
     }
@@ -175,7 +194,10 @@ QString TWSDLCppWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     return r;
 }
 
-QString TWSDLCppWriter::Ptr(const IPtr<IWSDLType>& type) const { return IsComplex(type) ? QStringLiteral("*") : QString(); }
+QString TWSDLCppWriter::Ptr(const IPtr<IWSDLType>& type) const
+{
+    return IsComplex(type) ? QStringLiteral("*") : QString();
+}
 
 // ---- header and source frames
 
@@ -185,7 +207,9 @@ void TWSDLCppWriter::WriteTypeNamespace(const QString& name, bool withUsing)
     if (!FNamespace.isEmpty()) {
         WriteFmt(QStringLiteral("\r\n};     // NS_%0:s\r\n\r\n"), {FNamespace});
         if (withUsing)
-            WriteFmt(QStringLiteral("#if !defined(NO_IMPLICIT_NAMESPACE_USE)\r\nusing  namespace NS_%0:s;\r\n#endif\r\n\r\n"), {FNamespace});
+            WriteFmt(QStringLiteral(
+                         "#if !defined(NO_IMPLICIT_NAMESPACE_USE)\r\nusing  namespace NS_%0:s;\r\n#endif\r\n\r\n"),
+                     {FNamespace});
     }
     FNamespace = name;
     if (!name.isEmpty()) WriteFmt(QStringLiteral("\r\nnamespace NS_%0:s {\r\n\r\n"), {name});
@@ -194,11 +218,15 @@ void TWSDLCppWriter::WriteTypeNamespace(const QString& name, bool withUsing)
 void TWSDLCppWriter::WriteIntfHeader()
 {
     WriteWSDLInfo();
-    WriteFmt(QStringLiteral("#ifndef   %0:sH\r\n#define   %0:sH\r\n\r\n#include <System.hpp>\r\n#include <Soap.InvokeRegistry.hpp>\r\n"
-                            "#include <Soap.XSBuiltIns.hpp>\r\n"),
-             {FOutFile});
-    WriteStr(Option(WSDLGenFlags::wfServer) ? QStringLiteral("\r\n") : QStringLiteral("#include <Soap.SOAPHTTPClient.hpp>\r\n\r\n"));
-    WriteStr(QStringLiteral("#if !defined(SOAP_REMOTABLE_CLASS)\r\n#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)\r\n#endif\r\n"));
+    WriteFmt(
+        QStringLiteral(
+            "#ifndef   %0:sH\r\n#define   %0:sH\r\n\r\n#include <System.hpp>\r\n#include <Soap.InvokeRegistry.hpp>\r\n"
+            "#include <Soap.XSBuiltIns.hpp>\r\n"),
+        {FOutFile});
+    WriteStr(Option(WSDLGenFlags::wfServer) ? QStringLiteral("\r\n")
+                                            : QStringLiteral("#include <Soap.SOAPHTTPClient.hpp>\r\n\r\n"));
+    WriteStr(QStringLiteral(
+        "#if !defined(SOAP_REMOTABLE_CLASS)\r\n#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)\r\n#endif\r\n"));
     // A property declaration stands in SOAP_PROPERTY: the declaration itself
     // for a compiler that takes "__property"; the runtime's C++ face gives
     // the form for other compilers.
@@ -221,7 +249,8 @@ void TWSDLCppWriter::WriteIntfFooter()
 void TWSDLCppWriter::WriteSourceHeader()
 {
     WriteWSDLInfo();
-    WriteLn(QStringLiteral("#include <System.hpp>\r\n#pragma hdrstop\r\n\r\n#include \"%0:s.h\"\r\n\r\n"), {FRelHeaderDir + FOutFile});
+    WriteLn(QStringLiteral("#include <System.hpp>\r\n#pragma hdrstop\r\n\r\n#include \"%0:s.h\"\r\n\r\n"),
+            {FRelHeaderDir + FOutFile});
     WriteTypeNamespace(FOutFile, false);
 }
 
@@ -240,13 +269,15 @@ void TWSDLCppWriter::WriteSource()
 void TWSDLCppWriter::WriteEnum(const IPtr<IWSDLType>& type)
 {
     const QString name = type->GetLangName();
-    WriteLn(QStringLiteral("enum %s%s   %s\r\n{"), {Option(WSDLGenFlags::wfUseScopedEnumeration) ? "class " : "", name, GetTypeInfo(type)});
+    WriteLn(QStringLiteral("enum %s%s   %s\r\n{"),
+            {Option(WSDLGenFlags::wfUseScopedEnumeration) ? "class " : "", name, GetTypeInfo(type)});
     const IWSDLItemArray values = type->GetEnumValues();
     for (std::size_t i = 0; i < values.size(); ++i)
         WriteFmt(QStringLiteral("  %s%s\r\n"), {values[i]->GetLangName(), i + 1 < values.size() ? ", " : ""});
     WriteLn(QStringLiteral("};\r\n"));
-    WriteLn(QStringLiteral("class %0:s_TypeInfoHolder : public TObject {\r\n  %0:s __instanceType;\r\npublic:\r\n__published:\r\n"
-                           "  SOAP_PROPERTY(__property %0:s __propType = { read=__instanceType });\r\n};\r\n"),
+    WriteLn(QStringLiteral(
+                "class %0:s_TypeInfoHolder : public TObject {\r\n  %0:s __instanceType;\r\npublic:\r\n__published:\r\n"
+                "  SOAP_PROPERTY(__property %0:s __propType = { read=__instanceType });\r\n};\r\n"),
             {name});
 }
 
@@ -273,9 +304,9 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     const TClassNotes n = GatherClassNotes(type);
     const IWSDLPartArray& members = n.members;
     const bool arrayWrapper = n.defaultArray
-                     && ((type->GetSerializerOpt() & (1u << 2))
-                         || (IsPureCollection(type) && !members.empty()
-                             && members.front()->GetPartKind() == PartType::pDefaultArray));
+                              && ((type->GetSerializerOpt() & (1u << 2))
+                                  || (IsPureCollection(type) && !members.empty()
+                                      && members.front()->GetPartKind() == PartType::pDefaultArray));
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
     // A member's type as declared ("*" after a class); answers its length.
     auto putType = [this](const TMemberNotes& m) {
@@ -307,7 +338,8 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
                 if (n.accessors) {
                     Put("  ");
                     putType(m);
-                    Put(" __fastcall Get", m.name, indexed ? "(int Index)" : "()", "\r\n  {  return F", m.name, ";  }\r\n");
+                    Put(" __fastcall Get", m.name, indexed ? "(int Index)" : "()", "\r\n  {  return F", m.name,
+                        ";  }\r\n");
                 }
                 Put("  void __fastcall Set", m.name, indexed ? "(int Index, " : "(");
                 putType(m);
@@ -315,7 +347,8 @@ void TWSDLCppWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
                 if (m.specified) Put(" F", m.name, indexed ? "_Specified = true;  }\r\n" : "_Specified = true; }\r\n");
                 else Put("  }\r\n");
                 if (m.indexedSpecified)
-                    Put("  bool __fastcall ", m.name, "_Specified(int Index)\r\n  {  return F", m.name, "_Specified;  } \r\n");
+                    Put("  bool __fastcall ", m.name, "_Specified(int Index)\r\n  {  return F", m.name,
+                        "_Specified;  } \r\n");
             }
         if (arrayWrapper) {
             WriteLn();
@@ -370,7 +403,8 @@ void TWSDLCppWriter::WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWri
         WriteFmt(QStringLiteral("__interface INTERFACE_UUID(\"%s\") %s : public %s\r\n{\r\npublic:\r\n"),
                  {pt->GetGUID().toString(), name, pt->GetBaseInterfaceName()});
     } else if (pass.contains(PassWriterType::ptTypeImpl)) {
-        WriteFmt(QStringLiteral("class T%0:sImpl : public InvokeRegistry::TInvokableClass, public %0:s\r\n{\r\npublic:\r\n\r\n  /* %0:s */\r\n"),
+        WriteFmt(QStringLiteral("class T%0:sImpl : public InvokeRegistry::TInvokableClass, public "
+                                "%0:s\r\n{\r\npublic:\r\n\r\n  /* %0:s */\r\n"),
                  {name});
     } else if (WriteFactory(pt) == FactProcType::ftWSDLURL) {
         if (pass.contains(PassWriterType::ptTypeFactoryDecl))
@@ -378,7 +412,8 @@ void TWSDLCppWriter::WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWri
                                     "Soaphttpclient::THTTPRIO* HTTPRIO=0);\r\n\r\n"),
                      {name});
         else if (pass.contains(PassWriterType::ptTypeFactoryImpl))
-            WriteLn(kFactoryBody, {name, Escape(FFileName), Escape(pt->GetURL()), Escape(pt->GetService()), Escape(pt->GetPort())});
+            WriteLn(kFactoryBody,
+                    {name, Escape(FFileName), Escape(pt->GetURL()), Escape(pt->GetService()), Escape(pt->GetPort())});
     }
 }
 
@@ -386,8 +421,7 @@ void TWSDLCppWriter::WriteInterfaceEnd(const IPtr<IWSDLPortType>& pt, TPassWrite
 {
     if (pass.contains(PassWriterType::ptTypeDecl))
         WriteFmt(QStringLiteral("};\r\ntypedef OrnithInterface<%0:s> _di_%0:s;\r\n\r\n"), {pt->GetLangName()});
-    else if (pass.contains(PassWriterType::ptTypeImpl))
-        WriteStr(kServerImplTail + QStringLiteral("};\r\n\r\n"));
+    else if (pass.contains(PassWriterType::ptTypeImpl)) WriteStr(kServerImplTail + QStringLiteral("};\r\n\r\n"));
 }
 
 QString TWSDLCppWriter::ScopedName(const IPtr<IWSDLType>& type, const QString& operationName) const
@@ -416,8 +450,7 @@ QString TWSDLCppWriter::SampleReturn(const IPtr<IWSDLType>& resultType, const QS
         const QString scope = Option(WSDLGenFlags::wfUseScopedEnumeration) ? name + QStringLiteral("::") : QString();
         return Format(ret, {scope + values.front()->GetLangName()});
     }
-    case WSDLTypeKind::wtArray:
-        return Format(QStringLiteral("  %s %s;\r\n"), {name, "_out"}) + Format(ret, {"_out"});
+    case WSDLTypeKind::wtArray: return Format(QStringLiteral("  %s %s;\r\n"), {name, "_out"}) + Format(ret, {"_out"});
     case WSDLTypeKind::wtClass:
     case WSDLTypeKind::wtAttrGroup: return Format(QStringLiteral("  return new %s();\r\n"), {name});
     default: break;
@@ -427,13 +460,15 @@ QString TWSDLCppWriter::SampleReturn(const IPtr<IWSDLType>& resultType, const QS
     switch (info->Kind) {
     case soap::TTypeKind::tkOrdinal:
         if (info->Name == QLatin1String("Boolean")) return Format(ret, {"true"});
-        if (info->Name == QLatin1String("Int64") || info->Name == QLatin1String("UInt64")) return Format(ret, {"918273645"});
+        if (info->Name == QLatin1String("Int64") || info->Name == QLatin1String("UInt64"))
+            return Format(ret, {"918273645"});
         return Format(ret, {"123456789"});
     case soap::TTypeKind::tkFloat: return Format(ret, {"9.87654321"});
     case soap::TTypeKind::tkString:
         return Format(ret, {t->GetLangName() == QLatin1String("WideString") ? "\"xyz\"" : "\"abcdefghij\""});
     case soap::TTypeKind::tkClass: return Format(QStringLiteral("  return new %s();\r\n"), {name});
-    case soap::TTypeKind::tkArray: return Format(QStringLiteral("  %s %s;\r\n"), {name, "_out"}) + Format(ret, {"_out"});
+    case soap::TTypeKind::tkArray:
+        return Format(QStringLiteral("  %s %s;\r\n"), {name, "_out"}) + Format(ret, {"_out"});
     default: return {};
     }
 }
@@ -450,7 +485,8 @@ void TWSDLCppWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
     auto typeText = [&](const IPtr<IWSDLType>& t) { return ScopedName(t, op->GetLangName()); };
     const QString result = hasResult ? typeText(resultType) + Ptr(resultType) : QStringLiteral("void");
     if (body) {
-        WriteFmt(QStringLiteral("%s%s%s %s%s("), {"", "", result, QStringLiteral("T%1Impl::").arg(pt->GetLangName()), op->GetLangName()});
+        WriteFmt(QStringLiteral("%s%s%s %s%s("),
+                 {"", "", result, QStringLiteral("T%1Impl::").arg(pt->GetLangName()), op->GetLangName()});
     } else {
         if (GetVerboseMode() && HasInfoAboutMethod(op)) WriteStr(GetMethodInfo(op));
         WriteFmt(QStringLiteral("%s%s%-15s %s%s("), {"  ", decl ? "virtual " : "", result, "", op->GetLangName()});
@@ -464,8 +500,9 @@ void TWSDLCppWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
         const char* prefix = p->GetPartKind() == PartType::pIn ? "const " : "";
         const char* suffix = p->GetPartKind() == PartType::pOut || p->GetPartKind() == PartType::pInOut ? "&" : "";
         --remaining;
-        WriteFmt(QStringLiteral("%s%s%s %s%s"), {prefix, typeText(p->GetDataType()), Ptr(p->GetDataType()) + QLatin1String(suffix),
-                                                 p->GetLangName(), remaining > 0 ? ", " : ""});
+        WriteFmt(QStringLiteral("%s%s%s %s%s"),
+                 {prefix, typeText(p->GetDataType()), Ptr(p->GetDataType()) + QLatin1String(suffix), p->GetLangName(),
+                  remaining > 0 ? ", " : ""});
     }
     WriteLn(QStringLiteral(")%s%s"), {decl ? " = 0" : "", body ? "" : "; "});
     if (body)
@@ -489,16 +526,22 @@ void TWSDLCppWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     case WSDLTypeKind::wtEnumeration: {
         comment();
         if (renamed)
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSInfo(GetClsMemberTypeInfo(__typeinfo(%0:s_TypeInfoHolder)), L\"%1:s\", "
-                                    "L\"%0:s\", L\"%2:s\");\r\n"),
+            WriteFmt(QStringLiteral(
+                         "  RemClassRegistry()->RegisterXSInfo(GetClsMemberTypeInfo(__typeinfo(%0:s_TypeInfoHolder)), "
+                         "L\"%1:s\", "
+                         "L\"%0:s\", L\"%2:s\");\r\n"),
                      {name, ns, doc});
         else
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSInfo(GetClsMemberTypeInfo(__typeinfo(%0:s_TypeInfoHolder)), L\"%1:s\", "
-                                    "L\"%0:s\");\r\n"),
+            WriteFmt(QStringLiteral(
+                         "  RemClassRegistry()->RegisterXSInfo(GetClsMemberTypeInfo(__typeinfo(%0:s_TypeInfoHolder)), "
+                         "L\"%1:s\", "
+                         "L\"%0:s\");\r\n"),
                      {name, ns});
         for (const auto& v : type->GetEnumValues())
             if (v->GetName() != v->GetLangName())
-                WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterExternalPropName(GetClsMemberTypeInfo(__typeinfo(%0:s_TypeInfoHolder)), "
+                WriteFmt(QStringLiteral("  "
+                                        "RemClassRegistry()->RegisterExternalPropName(GetClsMemberTypeInfo(__typeinfo(%"
+                                        "0:s_TypeInfoHolder)), "
                                         "L\"%s\", L\"%s\");\r\n"),
                          {name, v->GetLangName(), Escape(v->GetName())});
         break;
@@ -506,27 +549,38 @@ void TWSDLCppWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     case WSDLTypeKind::wtArray:
         comment();
         if (renamed)
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSInfo(__ornithrtti(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"),
+            WriteFmt(QStringLiteral(
+                         "  RemClassRegistry()->RegisterXSInfo(__ornithrtti(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"),
                      {name, ns, Escape(name), doc});
         else
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSInfo(__ornithrtti(%s), L\"%s\", L\"%s\");\r\n"), {name, ns, Escape(name)});
+            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSInfo(__ornithrtti(%s), L\"%s\", L\"%s\");\r\n"),
+                     {name, ns, Escape(name)});
         if (type->GetSerializerOpt() != 0)
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterSerializeOptions(__ornithrtti(%s), (TSerializationOptions() %s));\r\n"),
-                     {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), SetToStrOpts{SetToStrOpt::stsInsertion})});
+            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterSerializeOptions(__ornithrtti(%s), "
+                                    "(TSerializationOptions() %s));\r\n"),
+                     {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(),
+                                     SetToStrOpts{SetToStrOpt::stsInsertion})});
         break;
     case WSDLTypeKind::wtClass: {
         comment();
         if (renamed)
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"), {name, ns, name, doc});
+            WriteFmt(
+                QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\", L\"%s\");\r\n"),
+                {name, ns, name, doc});
         else
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\");\r\n"), {name, ns, Escape(name)});
+            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterXSClass(__classid(%s), L\"%s\", L\"%s\");\r\n"),
+                     {name, ns, Escape(name)});
         for (const auto& m : type->GetMembers())
             if (const std::optional<QString> info = MemberRegInfo(m, true))
-                WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterExternalPropName(__typeinfo(%s), L\"%s\", L\"%s\");\r\n"),
+                WriteFmt(QStringLiteral(
+                             "  RemClassRegistry()->RegisterExternalPropName(__typeinfo(%s), L\"%s\", L\"%s\");\r\n"),
                          {name, m->GetLangName(), Escape(*info)});
         if (type->GetSerializerOpt() != 0)
-            WriteFmt(QStringLiteral("  RemClassRegistry()->RegisterSerializeOptions(__classid(%s), (TSerializationOptions() %s));\r\n"),
-                     {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), SetToStrOpts{SetToStrOpt::stsInsertion})});
+            WriteFmt(
+                QStringLiteral(
+                    "  RemClassRegistry()->RegisterSerializeOptions(__classid(%s), (TSerializationOptions() %s));\r\n"),
+                {name, SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(),
+                                SetToStrOpts{SetToStrOpt::stsInsertion})});
         break;
     }
     default: break;
@@ -553,21 +607,27 @@ void TWSDLCppWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
     }
     if (pt->GetHasDefaultSOAPAction()) {
         if (!(server && pt->GetSOAPAction().contains(QLatin1String("%operationName%"))))
-            WriteFmt(QStringLiteral("  InvRegistry()->RegisterDefaultSOAPAction(__ornithrtti(%s), L\"%s\");\r\n"), {PT, Escape(pt->GetSOAPAction())});
+            WriteFmt(QStringLiteral("  InvRegistry()->RegisterDefaultSOAPAction(__ornithrtti(%s), L\"%s\");\r\n"),
+                     {PT, Escape(pt->GetSOAPAction())});
     } else if (!server && pt->GetHasAllSOAPActions()) {
-        WriteFmt(QStringLiteral("  InvRegistry()->RegisterAllSOAPActions(__ornithrtti(%s), L\"%s\");\r\n"), {PT, Escape(pt->GetSOAPAction())});
+        WriteFmt(QStringLiteral("  InvRegistry()->RegisterAllSOAPActions(__ornithrtti(%s), L\"%s\");\r\n"),
+                 {PT, Escape(pt->GetSOAPAction())});
     }
     const TIntfInvokeOptions invoke = pt->GetInvokeOptions();
     if (!server) {
-        if (invoke & InvokeOption::ioDocument) WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioDocument);\r\n"), {PT});
-        if (invoke & InvokeOption::ioLiteral) WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioLiteral);\r\n"), {PT});
-        if (invoke & InvokeOption::ioSOAP12) WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioSOAP12);\r\n"), {PT});
+        if (invoke & InvokeOption::ioDocument)
+            WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioDocument);\r\n"), {PT});
+        if (invoke & InvokeOption::ioLiteral)
+            WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioLiteral);\r\n"), {PT});
+        if (invoke & InvokeOption::ioSOAP12)
+            WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioSOAP12);\r\n"), {PT});
     }
     for (const auto& op : pt->GetOperations()) {
         bool commented = false;
         auto comment = [&](const char* joiner) {
             if (!verbose || commented) return;
-            WriteLn(QStringLiteral("  /* %s */"), {CommentSafe(pt->GetName() + QLatin1String(joiner) + op->GetLangName())});
+            WriteLn(QStringLiteral("  /* %s */"),
+                    {CommentSafe(pt->GetName() + QLatin1String(joiner) + op->GetLangName())});
             commented = true;
         };
         const TOperationRegistration reg = OperationRegistration(pt, op, true);
@@ -584,23 +644,29 @@ void TWSDLCppWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
                                         "                                    \"%s\" );\r\n"),
                          {PT, internal, external, info});
             else
-                WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\", \"\" );\r\n"), {PT, internal, external});
+                WriteFmt(
+                    QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\", \"\" );\r\n"),
+                    {PT, internal, external});
         }
         for (const TRegEntry& p : reg.params) {
             comment("->");
             const QString opName = Escape(op->GetLangName());
             const QString internal = Escape(p.internal), external = Escape(p.external), info = Escape(p.info);
             if (!p.flags.isEmpty())
-                WriteFmt(QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
-                                        "                                   L\"%s\", %s);\r\n"),
-                         {PT, opName, internal, external, info, p.flags});
+                WriteFmt(
+                    QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
+                                   "                                   L\"%s\", %s);\r\n"),
+                    {PT, opName, internal, external, info, p.flags});
             else if (!info.isEmpty())
-                WriteFmt(QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
-                                        "                                   L\"%s\");\r\n"),
-                         {PT, opName, internal, external, info});
+                WriteFmt(
+                    QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
+                                   "                                   L\"%s\");\r\n"),
+                    {PT, opName, internal, external, info});
             else
-                WriteFmt(QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\", L\"\");\r\n"),
-                         {PT, opName, internal, external});
+                WriteFmt(
+                    QStringLiteral(
+                        "  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\", L\"\");\r\n"),
+                    {PT, opName, internal, external});
         }
     }
 }
@@ -624,7 +690,8 @@ void TWSDLCppWriter::WriteRegCalls()
     if (Option(WSDLGenFlags::wfServer))
         for (const auto& pt : portTypes) {
             if (GetVerboseMode()) WriteLn(QStringLiteral("  /* %s */"), {Format(sServerImpl, {pt->GetLangName()})});
-            WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokableClass(__classid(T%sImpl));\r\n"), {pt->GetLangName()});
+            WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokableClass(__classid(T%sImpl));\r\n"),
+                     {pt->GetLangName()});
         }
     WriteStr(QStringLiteral("}\r\n#pragma startup RegTypes 32\r\n"));
 }

@@ -5,10 +5,10 @@ namespace WSDLImpConst {
 namespace {
 
 struct OptionRow {
-    const char* key;         // settings key, "" when not saved
-    const char* switchText;  // command-line switch, "" when none
+    const char* key;        // settings key, "" when not saved
+    const char* switchText; // command-line switch, "" when none
     bool hidden;
-    const char* pageText;    // options-page text, "" when not shown
+    const char* pageText; // options-page text, "" when not shown
 };
 
 // One row per option, in ordinal order.
@@ -62,10 +62,7 @@ QString OptStrings(WSDLGenFlags flag) { return QString::fromLatin1(row(flag).key
 
 QString OptDescriptions(WSDLGenFlags flag) { return QString::fromLatin1(row(flag).pageText); }
 
-QString OptDescriptionsForCommandLineHelp(WSDLGenFlags flag)
-{
-    return OptDescriptions(flag).remove(QLatin1Char('&'));
-}
+QString OptDescriptionsForCommandLineHelp(WSDLGenFlags flag) { return OptDescriptions(flag).remove(QLatin1Char('&')); }
 
 QString OptCommandLineFlags(WSDLGenFlags flag) { return QString::fromLatin1(row(flag).switchText); }
 

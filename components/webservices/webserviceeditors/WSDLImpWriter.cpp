@@ -2,9 +2,9 @@
 #include "webserviceeditors/WSDLImpWriter.h"
 
 #include "WSLog.h"
-#include "webserviceeditors/ImporterHost.h"
 #include "rtl/CodePages.h"
 #include "rtl/IniFiles.h"
+#include "webserviceeditors/ImporterHost.h"
 
 #include <QDir>
 #include <QFileInfo>

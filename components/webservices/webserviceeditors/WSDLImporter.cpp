@@ -1,12 +1,12 @@
 // The import entry, the importer and its services.
 #include "webserviceeditors/WSDLImporter.h"
 
+#include "rtl/Format.h"
+#include "soap/InvokeRegistry.h"
 #include "webserviceeditors/SchemaImport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLTypeImporter.h"
 #include "webserviceeditors/XMLSchemaHelper.h"
-#include "rtl/Format.h"
-#include "soap/InvokeRegistry.h"
 
 #include <QFileInfo>
 
@@ -52,12 +52,8 @@ private:
 } // namespace
 
 TWSDLImporter::TWSDLImporter(TImporterFlags flags, std::shared_ptr<soap::TDocumentLoader> loader)
-    : soap::TWSDLItems(std::move(loader)),
-      FWSDLTypes(new TWSDLTypes),
-      FWSDLPortTypes(new TWSDLPortTypes),
-      FImportList(new TProcessedTracker),
-      FSchemaImportList(new TProcessedTracker),
-      FImporterFlags(flags)
+    : soap::TWSDLItems(std::move(loader)), FWSDLTypes(new TWSDLTypes), FWSDLPortTypes(new TWSDLPortTypes),
+      FImportList(new TProcessedTracker), FSchemaImportList(new TProcessedTracker), FImporterFlags(flags)
 {
     Loader().OnFetch = [this](const QString& location) {
         if (soap::IsHttpLocation(location) && !quiet()) WriteFeedback(QStringLiteral("Fetch  : %s\r\n"), {location});
@@ -103,7 +99,8 @@ IPtr<IProcessedTracker> TWSDLImporter::GetImportList()
     // location (the first) or by it and "#schemaN": they are no imports.
     auto embedded = [&](const QString& name) {
         for (const QString& d : documents)
-            if (name.compare(d, Qt::CaseInsensitive) == 0 || name.startsWith(d + QStringLiteral("#schema"), Qt::CaseInsensitive))
+            if (name.compare(d, Qt::CaseInsensitive) == 0
+                || name.startsWith(d + QStringLiteral("#schema"), Qt::CaseInsensitive))
                 return true;
         return false;
     };
@@ -137,9 +134,9 @@ IPtr<IWSDLType> TWSDLImporter::CreateSerializer(const IPtr<IWSDLType>& baseType,
                                                 TSerializationOptions serialOpts, bool updateReferences)
 {
     using X = XMLItemInfo;
-    IPtr<IWSDLType> type = FWSDLTypes->FindType(newTypeName, newTypeNamespace, {X::xtiFakeAliasType},
-                                                {X::xtiGlobal, X::xtiElement, X::xtiComplex, X::xtiSimple, X::xtiAttribute},
-                                                false);
+    IPtr<IWSDLType> type =
+        FWSDLTypes->FindType(newTypeName, newTypeNamespace, {X::xtiFakeAliasType},
+                             {X::xtiGlobal, X::xtiElement, X::xtiComplex, X::xtiSimple, X::xtiAttribute}, false);
     if (!type) {
         type = FWSDLTypes->AddType(newTypeName, newTypeNamespace, {X::xtiFakeAliasType});
         type->SetDataKind(WSDLTypeKind::wtClass);
@@ -298,13 +295,14 @@ void WriteWSDLImport(const IPtr<IWSDLImporter>& importer, const std::function<vo
     };
     QString out;
     for (const auto& pt : importer->GetPortTypes()) {
-        out += QStringLiteral("portType %1 {%2} : %3\n").arg(pt->GetName(), pt->GetNamespace(), pt->GetBaseInterfaceName());
+        out += QStringLiteral("portType %1 {%2} : %3\n")
+                   .arg(pt->GetName(), pt->GetNamespace(), pt->GetBaseInterfaceName());
         out += QStringLiteral("  binding=%1 service=%2 port=%3 url=%4\n")
                    .arg(pt->GetBinding(), pt->GetService(), pt->GetPort(), pt->GetURL());
         out += QStringLiteral("  style=%1 use=%2 transport=%3 options=%4%5 guid=%6\n")
                    .arg(pt->GetStyle(), pt->GetUse(), pt->GetTransport(), QString::number(pt->GetInvokeOptions(), 16),
                         pt->GetPortTypeFlags().contains(PortTypeFlags::ptfWasUnwrapped) ? QStringLiteral(" unwrapped")
-                                                                                         : QString(),
+                                                                                        : QString(),
                         pt->GetGUID().toString());
         out += QStringLiteral("  action=%1\n").arg(pt->GetSOAPAction());
         for (const auto& op : pt->GetOperations()) {
@@ -313,7 +311,8 @@ void WriteWSDLImport(const IPtr<IWSDLImporter>& importer, const std::function<vo
             QStringList reasons;
             for (int i = 0; i < CannotUnwrapCount; ++i)
                 if (op->GetCannotUnwrap().contains(CannotUnwrap(i))) reasons << CannotUnwrapStr(CannotUnwrap(i));
-            if (!reasons.isEmpty()) out += QStringLiteral("    %1: %2\n").arg(CannotUnwrapHeading(), reasons.join(QStringLiteral(", ")));
+            if (!reasons.isEmpty())
+                out += QStringLiteral("    %1: %2\n").arg(CannotUnwrapHeading(), reasons.join(QStringLiteral(", ")));
             out += parts(QString(), op->GetParts());
             out += parts(QStringLiteral("header "), op->GetHeaders());
             out += parts(QStringLiteral("fault "), op->GetFaults());

@@ -135,12 +135,14 @@ QString WSDLImportFailureText(const QString& location, const QString& message)
 {
     const QString first = QStringLiteral("An error was encountered importing '%1'").arg(HistoryLocation(location));
     const QString head = first + QStringLiteral(":\r\n\"") + message + QLatin1Char('"');
-    return head + QStringLiteral("\r\n") + QStringLiteral("Please verify that you've entered the correct URL/file and that it's a valid WSDL file.");
+    return head + QStringLiteral("\r\n")
+           + QStringLiteral("Please verify that you've entered the correct URL/file and that it's a valid WSDL file.");
 }
 
 QString WSDLImportErrorText(const QString& location, const QString& message)
 {
-    return WSDLImportFailureText(location, message) + QStringLiteral("\r\n") + QStringLiteral("Do you want to try again?");
+    return WSDLImportFailureText(location, message) + QStringLiteral("\r\n")
+           + QStringLiteral("Do you want to try again?");
 }
 
 // ---- TWSDLModuleCreator ----------------------------------------------------
@@ -166,10 +168,8 @@ QString TWSDLModuleCreator::GetIntfFileName() { return placed(FWSDLWriter->IntfE
 
 QString TWSDLModuleCreator::NewImplSource(const QString&, const QString&, const QString&)
 {
-    if (FWSDLWriter->HasSource())
-        FWSDLWriter->WriteSource();
-    else
-        FWSDLWriter->WriteIntf();
+    if (FWSDLWriter->HasSource()) FWSDLWriter->WriteSource();
+    else FWSDLWriter->WriteIntf();
     const QString text = FWSDLWriter->DataToString();
     FWSDLWriter->Clear();
     return text;
@@ -228,10 +228,8 @@ void TWSDLImporterWizard::SaveWSDLFileHistory()
 
 void TWSDLImporterWizard::OptionChanged(const QString& section, const QString& name, const QString& value)
 {
-    if (name.isEmpty())
-        FIniFile->EraseSection(section);
-    else
-        FIniFile->WriteString(section, name, value);
+    if (name.isEmpty()) FIniFile->EraseSection(section);
+    else FIniFile->WriteString(section, name, value);
     try {
         FIniFile->UpdateFile();
     } catch (const Exception&) {
@@ -277,7 +275,8 @@ IPtr<IWizardPage> TWSDLImporterWizard::FirstPage()
     QString language;
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     if (modules && modules->MainProjectGroup() && modules->GetActiveProject()) {
-        if (const auto custom = Supports<ICustomProject>(modules->GetActiveProject())) language = custom->GetPersonality();
+        if (const auto custom = Supports<ICustomProject>(modules->GetActiveProject()))
+            language = custom->GetPersonality();
         FSkippedLanguagePage = true;
     } else if (knownLanguage(FPersonality)) {
         language = FPersonality;
@@ -307,7 +306,8 @@ IPtr<IWizardPage> TWSDLImporterWizard::HandleLanguagePage(const IPtr<IWizardPage
     if (!FWSDLLocationPage && !CreatePage(TWizardPageKind::WSDLLocation, FWSDLLocationPage, sWSDLLocation)) return {};
     SetImage(FWSDLLocationPage, sWizardBitmap);
     FWSDLLocationPage->SetTitle(QStringLiteral("WSDL Location"));
-    FWSDLLocationPage->SetDescription(QStringLiteral("Input Location information for the WSDL you would like to import."));
+    FWSDLLocationPage->SetDescription(
+        QStringLiteral("Input Location information for the WSDL you would like to import."));
     FWSDLLocationPage->SetLastDirectory(FUIOptions->GetOption(QStringLiteral("LastWSDLDir")));
     FWSDLLocationPage->SetHistory(FWSDLFileHistory);
     FWizard->SetBackButtonEnabled(!FSkippedLanguagePage);
@@ -333,8 +333,10 @@ IPtr<IWizardPage> TWSDLImporterWizard::HandleWSDLLocationPage(const IPtr<IWizard
     FSOAPVersionPage->SetDescription(QStringLiteral("Select which version of SOAP you would like to use."));
     if (FSOAPVersionPage->GetChoices().isEmpty()) {
         FSOAPVersionPage->AddChoice(QStringLiteral("&Automatic SOAP versioning. (Recommended)"), 0);
-        FSOAPVersionPage->AddChoice(QStringLiteral("&Process only WSDL Binding extensions for the SOAP 1.1 Protocol"), 1);
-        FSOAPVersionPage->AddChoice(QStringLiteral("Process &only WSDL Binding extensions for the SOAP 1.2 Protocol"), 2);
+        FSOAPVersionPage->AddChoice(QStringLiteral("&Process only WSDL Binding extensions for the SOAP 1.1 Protocol"),
+                                    1);
+        FSOAPVersionPage->AddChoice(QStringLiteral("Process &only WSDL Binding extensions for the SOAP 1.2 Protocol"),
+                                    2);
     }
     FWizard->SetBackButtonEnabled(true);
     FWizard->SetNextButtonEnabled(!FWSDLLocation.isEmpty());
@@ -371,10 +373,8 @@ IPtr<IWizardPage> TWSDLImporterWizard::HandleWSDLOptionsPage(const IPtr<IWizardP
         const auto f = ::WSDLGenFlags(i);
         if (!WSDLImpWriter::IsOptionHandledByOptionsPage(f)) continue;
         const int state = options->GetOptionState(i);
-        if (state == 0)
-            FWSDLGenFlags << f;
-        else if (state == 1)
-            FWSDLGenFlags >> f;
+        if (state == 0) FWSDLGenFlags << f;
+        else if (state == 1) FWSDLGenFlags >> f;
     }
     return {};
 }
@@ -414,10 +414,8 @@ bool TWSDLImporterWizard::overwriteOpenModule(TWSDLWriter& writer, const QString
         const IPtr<TEditBuffer> buffer = bufferOf(files[i]);
         if (!buffer) continue;
         if (buffer->GetIsReadOnly()) buffer->SetIsReadOnly(false);
-        if (expected == 1 || i == 1)
-            writer.WriteIntf();
-        else
-            writer.WriteSource();
+        if (expected == 1 || i == 1) writer.WriteIntf();
+        else writer.WriteSource();
         {
             const IPtr<IOTAEditWriter> w = buffer->CreateUndoableWriter();
             w->DeleteTo(buffer->Text().size());
@@ -437,16 +435,14 @@ void TWSDLImporterWizard::ImportWSDL()
     Global_WSDLGenFlags = options;
     const QString outFile = ChangeFileExt(WSDLImpWriter::GetOutFileName(FWSDLLocation), QString());
     const bool cpp = FPersonality == sCorvanePersonality;
-    const TImporterFlags flags = cpp ? TImporterFlags{ImporterFlag::ifWriterHasWeakAliases}
-                                     : TImporterFlags{ImporterFlag::ifWriterHasOutParams};
+    const TImporterFlags flags =
+        cpp ? TImporterFlags{ImporterFlag::ifWriterHasWeakAliases} : TImporterFlags{ImporterFlag::ifWriterHasOutParams};
     const IPtr<IWSDLImporter> importer =
         ::ImportWSDL(FWSDLLocation, nullptr, nullptr, flags, outFile, FAuthenticationProxy, FAuthenticationUserName,
                      FAuthenticationPassword, 30000, nullptr);
     std::unique_ptr<TWSDLWriter> writer;
-    if (cpp)
-        writer = std::make_unique<TWSDLCppWriter>(importer);
-    else
-        writer = std::make_unique<TWSDLPasWriter>(importer);
+    if (cpp) writer = std::make_unique<TWSDLCppWriter>(importer);
+    else writer = std::make_unique<TWSDLPasWriter>(importer);
 
     const QString fileName = writer->OutFile() + writer->SourceExt();
     if (FileExistInActiveProject(fileName)
@@ -461,8 +457,8 @@ void TWSDLImporterWizard::ImportWSDL()
     writer->SetOutFile(writer->OutFile(), true);
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) return;
-    const IPtr<IOTAModule> module =
-        creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TWSDLModuleCreator(writer.get()))));
+    const IPtr<IOTAModule> module = creation->CreateModule(
+        IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(new TWSDLModuleCreator(writer.get()))));
     const auto files = Supports<IOTAModuleFiles>(module);
     if (!files) return;
     // The new module's files as editor pages, the implementation in front:
@@ -503,14 +499,14 @@ void RunWSDLImportWizard(bool retry)
         // A location that cannot be read or is no WSDL document is the
         // wizard's own error box, never an exception out of a button.
         if (!retry) {
-            TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportFailureText(wizard->WSDLLocation(), error), mtError,
-                           mbOK);
+            TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportFailureText(wizard->WSDLLocation(), error),
+                           mtError, mbOK);
             return;
         }
         personality = wizard->GetPersonality();
         failed = true;
-        if (TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportErrorText(wizard->WSDLLocation(), error), mtError,
-                           mbYesNo)
+        if (TaskMessageDlg(QStringLiteral("WSDL Import Error"), WSDLImportErrorText(wizard->WSDLLocation(), error),
+                           mtError, mbYesNo)
             != mrYes)
             return;
     }
@@ -523,7 +519,8 @@ TWSDLImportWizard::TWSDLImportWizard(const QString& personality) : TGenericWizar
                              "invoke that Web Service.");
     IDString = QStringLiteral("Kestrix.WSDLWizard");
     Name = QStringLiteral("WSDL Importer");
-    Page = personality == sCorvanePersonality ? QStringLiteral("Kestrix.Corvane.Web") : QStringLiteral("Kestrix.Ornith.Web");
+    Page = personality == sCorvanePersonality ? QStringLiteral("Kestrix.Corvane.Web")
+                                              : QStringLiteral("Kestrix.Ornith.Web");
     IconResource = QStringLiteral("WSDLIMPORTCPP");
 }
 

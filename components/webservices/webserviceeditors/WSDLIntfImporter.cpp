@@ -1,9 +1,9 @@
 // The interface importer: port types, their bindings, operations and parts.
+#include "soap/InvokeRegistry.h"
 #include "webserviceeditors/MessageDigest_5.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 #include "webserviceeditors/XMLSchemaHelper.h"
-#include "soap/InvokeRegistry.h"
 
 #include <QSet>
 
@@ -25,7 +25,8 @@ public:
     {
         // Messages are looked up by their local name (the comparison ignores
         // the prefix), so they are indexed by it, in document order.
-        for (qsizetype i = 0; i < messages_.size(); ++i) messagesByName_[soap::LocalNameOf(messages_[i].Name)].append(i);
+        for (qsizetype i = 0; i < messages_.size(); ++i)
+            messagesByName_[soap::LocalNameOf(messages_[i].Name)].append(i);
     }
 
     void read(const soap::TWSDLPortTypeItem& item, const IPtr<IWSDLPortTypes>& portTypes);
@@ -62,7 +63,8 @@ IPtr<IWSDLPart> TInterfaceReader::addPart(IWSDLPartArray& list, const soap::TWSD
     const QString ref = mp.Element.isEmpty() ? mp.Type : mp.Element;
     QString ns, local;
     if (mimeCheck
-        && importer_.FindMimePart(mp.Name, operation, message, dir == PartType::pIn ? ArgumentType::argIn : ArgumentType::argOut)) {
+        && importer_.FindMimePart(mp.Name, operation, message,
+                                  dir == PartType::pIn ? ArgumentType::argIn : ArgumentType::argOut)) {
         ns = soap::SSOAPTypesNamespace;
         local = QStringLiteral("TSOAPAttachment");
     } else {
@@ -121,12 +123,16 @@ void TInterfaceReader::readOperations(const soap::TWSDLPortTypeItem& item, TWSDL
         portType.GetOperations().push_back(opRef);
         const int overload = seen[wop.Name]++;
         if (!binding.isEmpty()) {
-            op->SetSOAPAction(items_.GetSoapOperationAttribute(binding, wop.Name, overload, QStringLiteral("soapAction"), version_));
-            op->SetStyle(items_.GetSoapOperationAttribute(binding, wop.Name, overload, QStringLiteral("style"), version_));
-            op->SetInputUse(items_.GetSoapBodyAttribute(binding, wop.Name, overload, true, QStringLiteral("use"), version_));
+            op->SetSOAPAction(
+                items_.GetSoapOperationAttribute(binding, wop.Name, overload, QStringLiteral("soapAction"), version_));
+            op->SetStyle(
+                items_.GetSoapOperationAttribute(binding, wop.Name, overload, QStringLiteral("style"), version_));
+            op->SetInputUse(
+                items_.GetSoapBodyAttribute(binding, wop.Name, overload, true, QStringLiteral("use"), version_));
             op->SetInputNamespace(
                 items_.GetSoapBodyAttribute(binding, wop.Name, overload, true, QStringLiteral("namespace"), version_));
-            op->SetOutputUse(items_.GetSoapBodyAttribute(binding, wop.Name, overload, false, QStringLiteral("use"), version_));
+            op->SetOutputUse(
+                items_.GetSoapBodyAttribute(binding, wop.Name, overload, false, QStringLiteral("use"), version_));
             op->SetOutputNamespace(
                 items_.GetSoapBodyAttribute(binding, wop.Name, overload, false, QStringLiteral("namespace"), version_));
         }
@@ -193,7 +199,7 @@ void TInterfaceReader::read(const soap::TWSDLPortTypeItem& item, const IPtr<IWSD
     const QStringList bindings = items_.GetBindingsForPortType(item.Name, tns_);
     int version = Global_WSDLGenFlags.contains(WSDLGenFlags::wfForceSOAP12)   ? 2
                   : Global_WSDLGenFlags.contains(WSDLGenFlags::wfForceSOAP11) ? 1
-                                                                               : 0;
+                                                                              : 0;
     bool anyServicePort = false;
     auto walk = [&](int v) {
         for (const QString& b : bindings) {
@@ -235,8 +241,10 @@ void TInterfaceReader::read(const soap::TWSDLPortTypeItem& item, const IPtr<IWSD
     const TIntfInvokeOptions options = DecideUnwrap(ref, importer_);
     UpdatePortTypeInfo(ref, options, version);
     TWSDLImporterOpts found = importer_.GetOptions();
-    if (ref->GetStyle().compare(QLatin1String("document"), Qt::CaseInsensitive) == 0) found << WSDLImporterOpts::woHasDocStyle;
-    if (ref->GetUse().compare(QLatin1String("literal"), Qt::CaseInsensitive) == 0) found << WSDLImporterOpts::woHasLiteralUse;
+    if (ref->GetStyle().compare(QLatin1String("document"), Qt::CaseInsensitive) == 0)
+        found << WSDLImporterOpts::woHasDocStyle;
+    if (ref->GetUse().compare(QLatin1String("literal"), Qt::CaseInsensitive) == 0)
+        found << WSDLImporterOpts::woHasLiteralUse;
     importer_.SetOptions(found);
 }
 
@@ -244,9 +252,9 @@ void TInterfaceReader::read(const soap::TWSDLPortTypeItem& item, const IPtr<IWSD
 
 const QStringList& AppServerSOAPOperations()
 {
-    static const QStringList names{QStringLiteral("SAS_ApplyUpdates"),   QStringLiteral("SAS_GetRecords"),
-                                   QStringLiteral("SAS_DataRequest"),    QStringLiteral("SAS_GetProviderNames"),
-                                   QStringLiteral("SAS_GetParams"),      QStringLiteral("SAS_RowRequest"),
+    static const QStringList names{QStringLiteral("SAS_ApplyUpdates"), QStringLiteral("SAS_GetRecords"),
+                                   QStringLiteral("SAS_DataRequest"),  QStringLiteral("SAS_GetProviderNames"),
+                                   QStringLiteral("SAS_GetParams"),    QStringLiteral("SAS_RowRequest"),
                                    QStringLiteral("SAS_Execute")};
     return names;
 }
@@ -315,7 +323,8 @@ void UpdatePortTypeInfo(const IPtr<IWSDLPortType>& portType, TIntfInvokeOptions 
 
 FactProcType WriteFactory(const IPtr<IWSDLPortType>& portType)
 {
-    if (Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer) || (portType->GetInvokeOptions() & InvokeOption::ioHasAppServer))
+    if (Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer)
+        || (portType->GetInvokeOptions() & InvokeOption::ioHasAppServer))
         return FactProcType::ftNone;
     if (!portType->GetService().isEmpty() && !portType->GetPort().isEmpty()) return FactProcType::ftWSDLURL;
     return portType->GetURL().isEmpty() ? FactProcType::ftNoURL : FactProcType::ftURL;
@@ -328,15 +337,17 @@ void TWSDLImporter::GetMIMEParts(const QString& bindingName)
     for (const soap::XmlElement& b : Bindings(bindingName))
         for (const soap::XmlElement& op : BindingOperations(b))
             for (const bool input : {true, false})
-                for (const soap::XmlElement& io :
-                     soap::ChildElements(op, soap::Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output"))) {
+                for (const soap::XmlElement& io : soap::ChildElements(
+                         op, soap::Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output"))) {
                     if (io.firstChildElement().isNull()) continue;
                     const QString message = io.attribute(QStringLiteral("message"));
                     for (soap::XmlElement mr = io.firstChildElement(); !mr.isNull(); mr = mr.nextSiblingElement()) {
                         if (soap::ElementLocalName(mr) != QLatin1String("multipartRelated")) continue;
-                        for (soap::XmlElement child = mr.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+                        for (soap::XmlElement child = mr.firstChildElement(); !child.isNull();
+                             child = child.nextSiblingElement()) {
                             if (child.firstChildElement().isNull()) continue;
-                            for (soap::XmlElement g = child.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
+                            for (soap::XmlElement g = child.firstChildElement(); !g.isNull();
+                                 g = g.nextSiblingElement()) {
                                 if (!g.hasAttribute(QStringLiteral("part"))) continue;
                                 IPtr<IMIMEPart> part(new TMIMEPart);
                                 part->SetOperationName(op.attribute(QStringLiteral("name")));

@@ -2,8 +2,8 @@
 // list of types with its name-and-namespace cache.
 #include "webserviceeditors/WSDLModel.h"
 
-#include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/Exceptions.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -16,19 +16,19 @@ QString textAt(const std::array<const char*, N>& table, int index)
     return index >= 0 && index < int(N) ? QString::fromLatin1(table[index]) : QString();
 }
 
-constexpr std::array<const char*, 8> kTypeKind = {"undefined", "duplicate", "enum", "alias",
-                                                  "array", "class", "attrGrp", "elemGrp"};
+constexpr std::array<const char*, 8> kTypeKind = {"undefined", "duplicate", "enum",    "alias",
+                                                  "array",     "class",     "attrGrp", "elemGrp"};
 constexpr std::array<const char*, 5> kTypeFlag = {"", "Wrapper", "Fault", "Header", "ArrayAsClass"};
-constexpr std::array<const char*, 12> kItemInfo = {"global", "predefined", "element", "complex",
-                                                   "simple", "attribute", "attrGroup", "elemGroup",
-                                                   "fakeArray", "fakeAlias", "nillable", "mixed"};
+constexpr std::array<const char*, 12> kItemInfo = {"global",    "predefined", "element",   "complex",
+                                                   "simple",    "attribute",  "attrGroup", "elemGroup",
+                                                   "fakeArray", "fakeAlias",  "nillable",  "mixed"};
 constexpr std::array<const char*, 12> kItemInfoComment = {
-    "global", "predefined", "<element>", "<complexType>", "<simpleType>", "<attribute>",
-    "<attributeGroup>", "<group>", "unbounded", "alias", "nillable", "mixed"};
-constexpr std::array<const char*, 7> kPartType = {"pUnknown", "pIn", "pOut", "pInOut",
-                                                  "pReturn", "pAttribute", "pDefaultArray"};
+    "global",           "predefined", "<element>", "<complexType>", "<simpleType>", "<attribute>",
+    "<attributeGroup>", "<group>",    "unbounded", "alias",         "nillable",     "mixed"};
+constexpr std::array<const char*, 7> kPartType = {"pUnknown", "pIn",        "pOut",         "pInOut",
+                                                  "pReturn",  "pAttribute", "pDefaultArray"};
 constexpr std::array<const char*, 8> kPartFlag = {"optional", "unbounded", "nillable", "unqualified",
-                                                  "text", "any", "ref", "qual"};
+                                                  "text",     "any",       "ref",      "qual"};
 constexpr std::array<const char*, 10> kCannotUnwrap = {
     "Input message has more than one part",
     "Output message has more than one part",
@@ -41,8 +41,8 @@ constexpr std::array<const char*, 10> kCannotUnwrap = {
     "Wrapper type needs special serialization",
     "Output element is a pure collection",
 };
-constexpr std::array<const char*, 9> kInfoAttribute = {"ExtName", "ReturnName", "RequestNS",
-                                                       "ResponseNS", "SOAPAction", "Namespace",
+constexpr std::array<const char*, 9> kInfoAttribute = {"ExtName",       "ReturnName",  "RequestNS",
+                                                       "ResponseNS",    "SOAPAction",  "Namespace",
                                                        "ArrayItemName", "ArrayItemNS", "Ignore"};
 
 const IRemotableTypeRegistry* remotableRegistry = nullptr;
@@ -95,7 +95,7 @@ int TWSDLOperation::GetReturnIndex()
 
 TWSDLPortType::TWSDLPortType(const QString& name, const QString& ns)
     : TWSDLItemNSBase(name, ns), FBaseInterfaceName(QStringLiteral("IInvokable"))
-{ }
+{}
 
 void TWSDLPortType::SetSelected(bool selected)
 {
@@ -330,7 +330,7 @@ void TWSDLPortTypes::SetSelected(bool selected)
 
 TWSDLPartFixer::TWSDLPartFixer(const IPtr<IWSDLPart>& part)
     : TWSDLItemNSBase(part ? part->GetName() : QString(), part ? part->GetNamespace() : QString()), FWSDLPart(part)
-{ }
+{}
 
 void TWSDLPartFixer::SetBaseType(const IPtr<IWSDLType>& type)
 {

@@ -1,11 +1,11 @@
 // The Pascal unit writer.
 #include "webserviceeditors/WSDLPasWriter.h"
 
+#include "soap/InvokeRegistry.h"
+#include "soap/WordLists.h"
 #include "webserviceeditors/ImporterHost.h"
 #include "webserviceeditors/RegTracker.h"
 #include "webserviceeditors/WSDLImpWriter.h"
-#include "soap/InvokeRegistry.h"
-#include "soap/WordLists.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -22,23 +22,32 @@ const QString sNoBindingsFound = QStringLiteral("No supported Bindings found in 
 const QString sWarningHeader = QStringLiteral("  { ================== WARNING ================== }");
 const QString sWarningAttribute = QStringLiteral("  { WARNING - Attribute - Name:%s, Type:%s }");
 
-const char* const kIndexConsts[] = {
-    nullptr, nullptr, nullptr, "  IS_OPTN = $0001;\r\n", "  IS_UNBD = $0002;\r\n", "  IS_NLBL = $0004;\r\n",
-    "  IS_UNQL = $0008;\r\n", "  IS_ATTR = $0010;\r\n", "  IS_TEXT = $0020;\r\n", "  IS_ANY  = $0040;\r\n",
-    "  IS_REF  = $0080;\r\n", "  IS_QUAL = $0100;\r\n", nullptr};
+const char* const kIndexConsts[] = {nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    "  IS_OPTN = $0001;\r\n",
+                                    "  IS_UNBD = $0002;\r\n",
+                                    "  IS_NLBL = $0004;\r\n",
+                                    "  IS_UNQL = $0008;\r\n",
+                                    "  IS_ATTR = $0010;\r\n",
+                                    "  IS_TEXT = $0020;\r\n",
+                                    "  IS_ANY  = $0040;\r\n",
+                                    "  IS_REF  = $0080;\r\n",
+                                    "  IS_QUAL = $0100;\r\n",
+                                    nullptr};
 static_assert(std::size(kIndexConsts) == int(WSDLImporterOpts::woHasOut) + 1);
 
-
-const QString kArrayWrapperDecl = QStringLiteral(
-    "    function   Get%0:sArray(Index: Integer): %0:s;       \r\n"
-    "    procedure  Set%0:sArray(Index: Integer; const Item: %0:s);\r\n"
-    "    function   Get%0:sArrayLength: Integer;\r\n"
-    "    procedure  Set%0:sArrayLength(Len: Integer);\r\n\r\n"
-    "    property   %0:sArray[Index: Integer]: %0:s read Get%0:sArray write Set%0:sArray; default;\r\n"
-    "    property   Len: Integer read Get%0:sArrayLength write Set%0:sArrayLength;\r\n");
+const QString kArrayWrapperDecl =
+    QStringLiteral("    function   Get%0:sArray(Index: Integer): %0:s;       \r\n"
+                   "    procedure  Set%0:sArray(Index: Integer; const Item: %0:s);\r\n"
+                   "    function   Get%0:sArrayLength: Integer;\r\n"
+                   "    procedure  Set%0:sArrayLength(Len: Integer);\r\n\r\n"
+                   "    property   %0:sArray[Index: Integer]: %0:s read Get%0:sArray write Set%0:sArray; default;\r\n"
+                   "    property   Len: Integer read Get%0:sArrayLength write Set%0:sArrayLength;\r\n");
 const QString kArrayWrapperImpl = QStringLiteral(
     "function %0:s.Get%1:sArray(Index: Integer): %1:s;\r\nbegin\r\n  Result := F%2:s[Index];\r\nend;\r\n\r\n"
-    "procedure %0:s.Set%1:sArray(Index: Integer; const Item: %1:s);\r\nbegin\r\n   F%2:s[Index] := Item;\r\nend;\r\n\r\n"
+    "procedure %0:s.Set%1:sArray(Index: Integer; const Item: %1:s);\r\nbegin\r\n   F%2:s[Index] := "
+    "Item;\r\nend;\r\n\r\n"
     "function %0:s.Get%1:sArrayLength: Integer;\r\nbegin\r\n  if Assigned(F%2:s) then\r\n"
     "    Result := System.Length(F%2:s)\r\n  else\r\n    Result := 0;\r\nend;\r\n\r\n"
     "procedure %0:s.Set%1:sArrayLength(Len: Integer);\r\nbegin\r\n  System.SetLength(F%2:s, Len);\r\nend;\r\n\r\n");
@@ -141,13 +150,15 @@ bool TWSDLPasWriter::IsReservedWord(const QString& name, QString* replacement)
         return all;
     }();
     static const std::unordered_set<std::string_view> upper(words.cbegin(), words.cend());
-    static const qsizetype longest =
-        std::max_element(words.cbegin(), words.cend(), [](const auto& a, const auto& b) { return a.size() < b.size(); })->size();
+    static const qsizetype longest = std::max_element(words.cbegin(), words.cend(), [](const auto& a, const auto& b) {
+                                         return a.size() < b.size();
+                                     })->size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
     if (std::all_of(in, in + name.size(), [](char16_t c) { return c < 0x80; })) {
         if (name.size() <= longest) {
             std::string key(std::size_t(name.size()), '\0');
-            std::transform(in, in + name.size(), key.begin(), [](char16_t c) { return char(c >= u'a' && c <= u'z' ? c - 32 : c); });
+            std::transform(in, in + name.size(), key.begin(),
+                           [](char16_t c) { return char(c >= u'a' && c <= u'z' ? c - 32 : c); });
             if (upper.contains(key)) return true;
         }
     } else {
@@ -165,7 +176,8 @@ void TWSDLPasWriter::SetOutFile(const QString& outFile, bool checkProject)
     if (!base.isEmpty() && base.front().isDigit()) base.prepend(u'_');
     QSet<QString> taken;
     if (FWSDLImporter) {
-        for (const auto& pt : FWSDLImporter->GetWSDLPortTypes()->GetPortTypes()) taken.insert(pt->GetLangName().toUpper());
+        for (const auto& pt : FWSDLImporter->GetWSDLPortTypes()->GetPortTypes())
+            taken.insert(pt->GetLangName().toUpper());
         for (const auto& t : FWSDLImporter->GetWSDLTypes()->GetTypes()) taken.insert(t->GetLangName().toUpper());
     }
     QString name = base;
@@ -178,7 +190,8 @@ QString TWSDLPasWriter::Escape(const QString& text)
 {
     // Most texts need nothing: they are answered as they are, uncopied.
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\'' && c >= 32 && c != 127 && c < 256; })) return text;
+    if (std::all_of(in, in + text.size(), [](char16_t c) { return c != u'\'' && c >= 32 && c != 127 && c < 256; }))
+        return text;
     QString r;
     r.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -228,10 +241,10 @@ void TWSDLPasWriter::WriteIntfHeader()
             if (kIndexConsts[i] && macros.contains(WSDLImporterOpts(i))) WriteStr(QLatin1String(kIndexConsts[i]));
         WriteLn();
     }
-    if (!FWSDLImporter->GetWSDLTypes()->GetTypes().empty() || !FWSDLImporter->GetWSDLPortTypes()->GetPortTypes().empty())
+    if (!FWSDLImporter->GetWSDLTypes()->GetTypes().empty()
+        || !FWSDLImporter->GetWSDLPortTypes()->GetPortTypes().empty())
         WriteStr(QStringLiteral("\r\ntype\r\n\r\n"));
-    else
-        WriteFmt(QStringLiteral("\r\n{ %s }"), {sNoBindingsFound});
+    else WriteFmt(QStringLiteral("\r\n{ %s }"), {sNoBindingsFound});
 }
 
 void TWSDLPasWriter::WriteImplHeader()
@@ -269,8 +282,8 @@ void TWSDLPasWriter::WriteEnum(const IPtr<IWSDLType>& type)
     const QString lineEnd = isLong ? QStringLiteral("\r\n") : QString();
     WriteFmt(QStringLiteral("  %s = (%s"), {type->GetLangName(), lineEnd});
     for (std::size_t i = 0; i < values.size(); ++i)
-        WriteFmt(QStringLiteral("%s%s%s%s"), {isLong ? "      " : "", values[i]->GetLangName(),
-                                              i + 1 < values.size() ? ", " : "", lineEnd});
+        WriteFmt(QStringLiteral("%s%s%s%s"),
+                 {isLong ? "      " : "", values[i]->GetLangName(), i + 1 < values.size() ? ", " : "", lineEnd});
     WriteFmt(QStringLiteral("%s);\r\n\r\n"), {isLong ? "  " : ""});
 }
 
@@ -321,8 +334,8 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     }
     const TClassNotes n = GatherClassNotes(type);
     const bool arrayWrapper = n.defaultArray
-                     && ((type->GetSerializerOpt() & (1u << 2))
-                         || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
+                              && ((type->GetSerializerOpt() & (1u << 2))
+                                  || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
     const QString elementType = LangOf(n.elementType);
     const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
     // The members' lines are appended piece by piece: they are most of a
@@ -339,9 +352,10 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             for (const TMemberNotes& m : n.memberNotes) {
                 if (!n.accessors && !m.specified) continue;
                 const bool indexed = HasIndexDecl(m.part, false);
-                if (n.accessors) Put("    function  Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName, ";\r\n");
-                Put("    procedure Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ", m.typeName,
-                    ");\r\n");
+                if (n.accessors)
+                    Put("    function  Get", m.name, indexed ? "(Index: Integer): " : ": ", m.typeName, ";\r\n");
+                Put("    procedure Set", m.name, indexed ? "(Index: Integer; const A" : "(const A", m.typeName, ": ",
+                    m.typeName, ");\r\n");
                 if (m.indexedSpecified) Put("    function  ", m.name, "_Specified(Index: Integer): boolean;\r\n");
             }
         if (n.constructor || n.destructor || arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
@@ -359,7 +373,8 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             PutPadded(m.typeName, n.longestType + 1);
             Put(" ");
             if (!flags.isEmpty()) Put("Index (", flags, ") ");
-            Put("read ", n.accessors ? "Get" : "F", m.name, " write ", n.accessors || m.specified ? "Set" : "F", m.name);
+            Put("read ", n.accessors ? "Get" : "F", m.name, " write ", n.accessors || m.specified ? "Set" : "F",
+                m.name);
             if (m.specified) Put(" stored ", m.name, "_Specified");
             Put(";\r\n");
         }
@@ -376,10 +391,12 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         WriteLn(QStringLiteral("end;\r\n"));
     }
     if (n.destructor) {
-        Put("destructor ", name, n.complexArrayFields.isEmpty() ? ".Destroy;\r\nbegin\r\n" : ".Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n");
+        Put("destructor ", name,
+            n.complexArrayFields.isEmpty() ? ".Destroy;\r\nbegin\r\n"
+                                           : ".Destroy;\r\nvar\r\n  I: Integer;\r\nbegin\r\n");
         for (const QString& f : n.complexArrayFields)
-            Put("  for I := 0 to System.Length(", f, ")-1 do\r\n    System.SysUtils.FreeAndNil(", f, "[I]);\r\n  System.SetLength(", f,
-                ", 0);\r\n");
+            Put("  for I := 0 to System.Length(", f, ")-1 do\r\n    System.SysUtils.FreeAndNil(", f,
+                "[I]);\r\n  System.SetLength(", f, ", 0);\r\n");
         for (const QString& f : n.complexFields) Put("  System.SysUtils.FreeAndNil(", f, ");\r\n");
         Put("  inherited Destroy;\r\nend;\r\n\r\n");
     }
@@ -396,8 +413,8 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             if (m.specified) Put("  F", m.name, "_Specified := True;\r\n");
             Put("end;\r\n\r\n");
             if (m.indexedSpecified)
-                Put("function ", name, ".", m.name, "_Specified(Index: Integer): boolean;\r\nbegin\r\n  Result := F", m.name,
-                    "_Specified;\r\nend;\r\n\r\n");
+                Put("function ", name, ".", m.name, "_Specified(Index: Integer): boolean;\r\nbegin\r\n  Result := F",
+                    m.name, "_Specified;\r\nend;\r\n\r\n");
         }
 }
 
@@ -418,7 +435,9 @@ void TWSDLPasWriter::WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWri
                                     "HTTPRIO: THTTPRIO = nil): %0:s;\r\n"),
                      {name});
             break;
-        case FactProcType::ftURL: WriteFmt(QStringLiteral("function Get%0:s(const Addr: string=''): %0:s;\r\n"), {name}); break;
+        case FactProcType::ftURL:
+            WriteFmt(QStringLiteral("function Get%0:s(const Addr: string=''): %0:s;\r\n"), {name});
+            break;
         default: break;
         }
     } else if (pass.contains(PassWriterType::ptTypeFactoryImpl)) {
@@ -426,8 +445,8 @@ void TWSDLPasWriter::WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWri
         // or a line break cannot end the literal.
         switch (WriteFactory(pt)) {
         case FactProcType::ftWSDLURL:
-            WriteLn(kFactoryWSDLURL, {name, Escape(FFileName), Escape(pt->GetURL()), Escape(pt->GetService()),
-                                      Escape(pt->GetPort())});
+            WriteLn(kFactoryWSDLURL,
+                    {name, Escape(FFileName), Escape(pt->GetURL()), Escape(pt->GetService()), Escape(pt->GetPort())});
             break;
         case FactProcType::ftURL: WriteLn(kFactoryURL, {name, Escape(pt->GetURL())}); break;
         default: break;
@@ -452,7 +471,8 @@ void TWSDLPasWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
     const QString result = isFunction ? QStringLiteral(": ") + LangOf(parts[ret]->GetDataType()) : QString();
     QString head;
     if (body) {
-        head = Format(QStringLiteral("%s %s.%s"), {kind, pt->GetLangName() + QStringLiteral("Impl"), op->GetLangName()});
+        head =
+            Format(QStringLiteral("%s %s.%s"), {kind, pt->GetLangName() + QStringLiteral("Impl"), op->GetLangName()});
     } else {
         head = Format(QStringLiteral("    %-9s %s"), {kind, op->GetLangName()});
         if (GetVerboseMode() && HasInfoAboutMethod(op)) WriteStr(GetMethodInfo(op));
@@ -474,14 +494,15 @@ void TWSDLPasWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
             default: break;
             }
             --remaining;
-            WriteFmt(QStringLiteral("%s%s: %s%s"), {modifier, p->GetLangName(), LangOf(p->GetDataType()),
-                                                    remaining > 0 ? "; " : ""});
+            WriteFmt(QStringLiteral("%s%s: %s%s"),
+                     {modifier, p->GetLangName(), LangOf(p->GetDataType()), remaining > 0 ? "; " : ""});
             if (i > 0 && i % 5 == 0) WriteStr(QStringLiteral("\r\n") + QString(head.size() + 1, u' '));
         }
         WriteStr(QStringLiteral(")"));
     }
     WriteLn(QStringLiteral("%s;%s%s"), {result, op->IsOverloaded() ? " overload; " : "", body ? "" : " stdcall;"});
-    if (body) WriteFmt(QStringLiteral("begin\r\n  { TODO - Implement method %s }\r\nend;\r\n\r\n"), {op->GetLangName()});
+    if (body)
+        WriteFmt(QStringLiteral("begin\r\n  { TODO - Implement method %s }\r\nend;\r\n\r\n"), {op->GetLangName()});
 }
 
 // ---- registration
@@ -494,14 +515,20 @@ void TWSDLPasWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     const WSDLTypeKind kind = type->GetDataKind();
     const bool isClass = kind == WSDLTypeKind::wtClass;
     if (isClass) {
-        if (!ext.isEmpty()) WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSClass(%s, '%s', '%s', '%s');\r\n"), {name, ns, name, ext});
+        if (!ext.isEmpty())
+            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSClass(%s, '%s', '%s', '%s');\r\n"),
+                     {name, ns, name, ext});
         else WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSClass(%s, '%s', '%s');\r\n"), {name, ns, name});
     } else {
         if (!ext.isEmpty())
-            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSInfo(TypeInfo(%s), '%s', '%s', '%s');\r\n"), {name, ns, name, ext});
-        else WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSInfo(TypeInfo(%s), '%s', '%s');\r\n"), {name, ns, name});
+            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSInfo(TypeInfo(%s), '%s', '%s', '%s');\r\n"),
+                     {name, ns, name, ext});
+        else
+            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterXSInfo(TypeInfo(%s), '%s', '%s');\r\n"),
+                     {name, ns, name});
     }
-    const QString propName = QStringLiteral("  RemClassRegistry.RegisterExternalPropName(TypeInfo(%s), '%s', '%s');\r\n");
+    const QString propName =
+        QStringLiteral("  RemClassRegistry.RegisterExternalPropName(TypeInfo(%s), '%s', '%s');\r\n");
     if (isClass) {
         for (const auto& m : type->GetMembers())
             if (const std::optional<QString> info = MemberRegInfo(m, false))
@@ -512,8 +539,11 @@ void TWSDLPasWriter::WriteTypeRegistration(const IPtr<IWSDLType>& type)
     }
     if (type->GetSerializerOpt() != 0 && (isClass || kind == WSDLTypeKind::wtArray)) {
         const QString options = SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), true);
-        if (isClass) WriteFmt(QStringLiteral("  RemClassRegistry.RegisterSerializeOptions(%s, %s);\r\n"), {name, options});
-        else WriteFmt(QStringLiteral("  RemClassRegistry.RegisterSerializeOptions(TypeInfo(%s), %s);\r\n"), {name, options});
+        if (isClass)
+            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterSerializeOptions(%s, %s);\r\n"), {name, options});
+        else
+            WriteFmt(QStringLiteral("  RemClassRegistry.RegisterSerializeOptions(TypeInfo(%s), %s);\r\n"),
+                     {name, options});
     }
 }
 
@@ -551,21 +581,27 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
     const IWSDLOperationArray& ops = pt->GetOperations();
     if (pt->GetHasDefaultSOAPAction()) {
         if (!(server && pt->GetSOAPAction().contains(QLatin1String("%operationName%"))))
-            WriteFmt(QStringLiteral("  InvRegistry.RegisterDefaultSOAPAction(TypeInfo(%s), '%s');\r\n"), {PT, Escape(pt->GetSOAPAction())});
+            WriteFmt(QStringLiteral("  InvRegistry.RegisterDefaultSOAPAction(TypeInfo(%s), '%s');\r\n"),
+                     {PT, Escape(pt->GetSOAPAction())});
     } else if (!server && pt->GetHasAllSOAPActions() && !ops.empty()) {
-        WriteFmt(QStringLiteral("  InvRegistry.RegisterAllSOAPActions(TypeInfo(%s), %s);\r\n"), {PT, SOAPActionList(PT, pt->GetSOAPAction())});
+        WriteFmt(QStringLiteral("  InvRegistry.RegisterAllSOAPActions(TypeInfo(%s), %s);\r\n"),
+                 {PT, SOAPActionList(PT, pt->GetSOAPAction())});
     }
     const TIntfInvokeOptions invoke = pt->GetInvokeOptions();
     if (!server) {
-        if (invoke & InvokeOption::ioDocument) WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioDocument);\r\n"), {PT});
-        if (invoke & InvokeOption::ioLiteral) WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioLiteral);\r\n"), {PT});
-        if (invoke & InvokeOption::ioSOAP12) WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioSOAP12);\r\n"), {PT});
+        if (invoke & InvokeOption::ioDocument)
+            WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioDocument);\r\n"), {PT});
+        if (invoke & InvokeOption::ioLiteral)
+            WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioLiteral);\r\n"), {PT});
+        if (invoke & InvokeOption::ioSOAP12)
+            WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioSOAP12);\r\n"), {PT});
     }
     TRegTracker headers(PT, QStringLiteral("  InvRegistry.RegisterHeaderClass(TypeInfo(%s), %s, %s, %s);\r\n"),
                         QStringLiteral("  InvRegistry.RegisterHeaderMethod(TypeInfo(%s), %s, '%s', %s, %s);\r\n"),
                         TRegTrackType::rtHeader);
     TRegTracker faults(PT, QStringLiteral("  InvRegistry.RegisterException(TypeInfo(%s), %s);\r\n"),
-                       QStringLiteral("  InvRegistry.RegisterExceptionMethod(TypeInfo(%s), %s, '%s');\r\n"), TRegTrackType::rtFault);
+                       QStringLiteral("  InvRegistry.RegisterExceptionMethod(TypeInfo(%s), %s, '%s');\r\n"),
+                       TRegTrackType::rtFault);
     QSet<QString> headersDone;
     for (const auto& op : ops) {
         bool commented = false;
@@ -589,7 +625,8 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
                                         "                                 '%s');\r\n"),
                          {PT, internal, external, info});
             else
-                WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s', '');\r\n"), {PT, internal, external});
+                WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s', '');\r\n"),
+                         {PT, internal, external});
         }
         // The headers a client sends and receives.
         if (!server)

@@ -12,7 +12,6 @@ using X = XMLItemInfo;
 
 bool isArray(const IPtr<IWSDLType>& t) { return t && t->GetDataKind() == WSDLTypeKind::wtArray; }
 
-
 } // namespace
 
 void TWSDLBaseImporter::write(const QString& format, const QStringList& args) const
@@ -99,8 +98,8 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const ElementDef& element, TElementType
     if (isArray(context)) return isInline ? context : IPtr<IWSDLType>();
 
     if (elementTypes.contains(TElementType::etGlobal)) {
-        IPtr<IWSDLType> result = globalLookup(element.name(), GetNamespaceOf(element),
-                                              {X::xtiComplex, X::xtiSimple, X::xtiAttribute});
+        IPtr<IWSDLType> result =
+            globalLookup(element.name(), GetNamespaceOf(element), {X::xtiComplex, X::xtiSimple, X::xtiAttribute});
         result->SetXMLItemInfo(result->GetXMLItemInfo() + TXMLItemInfo{X::xtiElement});
         if (isInline) return result;
         IPtr<IWSDLType> dataType;
@@ -120,14 +119,16 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const ElementDef& element, TElementType
     TPartFlag flags;
     if (element.isRepeating()) flags << PartFlag::pfUnbounded;
     if (element.attribute(QStringLiteral("nillable")) == QLatin1String("true")) flags << PartFlag::pfNillable;
-    if (element.attribute(QStringLiteral("minOccurs")) == QLatin1String("0") || elementTypes.contains(TElementType::etChoice))
+    if (element.attribute(QStringLiteral("minOccurs")) == QLatin1String("0")
+        || elementTypes.contains(TElementType::etChoice))
         flags << PartFlag::pfOptional;
     if (element.hasAttribute(QStringLiteral("form"))
             ? element.attribute(QStringLiteral("form")) == QLatin1String("unqualified")
             : !element.schema().elementFormQualified())
         flags << PartFlag::pfFormUnqualified;
     addFlagOptions(flags);
-    if (element.hasAttribute(QStringLiteral("default"))) part->SetDefaultValue(element.attribute(QStringLiteral("default")));
+    if (element.hasAttribute(QStringLiteral("default")))
+        part->SetDefaultValue(element.attribute(QStringLiteral("default")));
     if (isInline) {
         part->SetPartFlags(flags);
         return IPtr<IWSDLType>(new TWSDLPartFixer(part));
@@ -153,12 +154,15 @@ bool TWSDLTypeImporter::baseFromDocument(const ComplexTypeDef& type, const IPtr<
 {
     const DerivationMethod dm = type.derivationMethod();
     const bool simple = dm == DerivationMethod::dmSimpleExtension || dm == DerivationMethod::dmSimpleRestriction;
-    for (const kx::xsd::XmlElement& content : type.children(simple ? QStringLiteral("simpleContent") : QStringLiteral("complexContent")))
-        for (const kx::xsd::XmlElement& extension : SchemaItem(type.schema().doc(), content).children(QStringLiteral("extension"))) {
+    for (const kx::xsd::XmlElement& content :
+         type.children(simple ? QStringLiteral("simpleContent") : QStringLiteral("complexContent")))
+        for (const kx::xsd::XmlElement& extension :
+             SchemaItem(type.schema().doc(), content).children(QStringLiteral("extension"))) {
             const QString base = extension.attribute(QStringLiteral("base"));
             if (base.isEmpty()) continue;
             QString ns = cls->GetNamespace();
-            if (!QNamePrefix(base).isEmpty() && !SchemaItem(type.schema().doc(), extension).lookupNamespace(QNamePrefix(base), &ns))
+            if (!QNamePrefix(base).isEmpty()
+                && !SchemaItem(type.schema().doc(), extension).lookupNamespace(QNamePrefix(base), &ns))
                 continue;
             cls->SetBaseType(globalLookup(QNameLocal(base), ns));
             return true;
@@ -241,7 +245,8 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const SimpleTypeDef& simpleType, const 
     } else {
         type = globalLookup(simpleType.name(), ns, {X::xtiElement, X::xtiComplex, X::xtiAttribute});
     }
-    type->SetXMLItemInfo(type->GetXMLItemInfo() + TXMLItemInfo{IsKnownType(simpleType) ? X::xtiKnownType : X::xtiSimple});
+    type->SetXMLItemInfo(type->GetXMLItemInfo()
+                         + TXMLItemInfo{IsKnownType(simpleType) ? X::xtiKnownType : X::xtiSimple});
 
     const QStringList enumerations = simpleType.enumerations();
     if (simpleType.derivationMethod() == DerivationMethod::dmSimpleRestriction && !enumerations.isEmpty()) {
@@ -275,8 +280,8 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const AttributeDef& attribute, const IP
         return lookup(GetDataTypeName(attribute), GetDataTypeNamespace(attribute), {X::xtiGlobal}, {X::xtiAttribute});
     };
     if (attribute.isGlobal()) {
-        IPtr<IWSDLType> result = globalLookup(attribute.name(), GetNamespaceOf(attribute),
-                                              {X::xtiElement, X::xtiComplex, X::xtiSimple});
+        IPtr<IWSDLType> result =
+            globalLookup(attribute.name(), GetNamespaceOf(attribute), {X::xtiElement, X::xtiComplex, X::xtiSimple});
         result->SetXMLItemInfo(result->GetXMLItemInfo() + TXMLItemInfo{X::xtiAttribute});
         if (!isInline) {
             result->SetDataKind(WSDLTypeKind::wtAlias);
@@ -296,7 +301,8 @@ IPtr<IWSDLType> TWSDLTypeImporter::Visit(const AttributeDef& attribute, const IP
     part->SetPartKind(PartType::pAttribute);
     context->AddMember(part);
     TPartFlag flags;
-    if (!attribute.hasAttribute(QStringLiteral("use")) || attribute.attribute(QStringLiteral("use")) == QLatin1String("optional"))
+    if (!attribute.hasAttribute(QStringLiteral("use"))
+        || attribute.attribute(QStringLiteral("use")) == QLatin1String("optional"))
         flags << PartFlag::pfOptional;
     if (attribute.hasAttribute(QStringLiteral("form"))
             ? attribute.attribute(QStringLiteral("form")) == QLatin1String("qualified")

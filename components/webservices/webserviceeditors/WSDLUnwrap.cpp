@@ -65,7 +65,8 @@ UnwrapStatus TWSDLOperation::GetUnwrapStatus(bool input)
         return cannot(CannotUnwrap::cuInputMessageHasMoreThanOnePart, CannotUnwrap::cuOutputMessageHasMoreThanOnePart);
     const IPtr<IWSDLType> t = firstPart(FPartArray, kind)->GetDataType();
     if (!t || !t->GetXMLItemInfo().contains(XMLItemInfo::xtiElement))
-        return cannot(CannotUnwrap::cuInputPartRefersToTypeNotElement, CannotUnwrap::cuOutputPartRefersToTypeNotElement);
+        return cannot(CannotUnwrap::cuInputPartRefersToTypeNotElement,
+                      CannotUnwrap::cuOutputPartRefersToTypeNotElement);
     if (input && FName != t->GetName())
         return cannot(CannotUnwrap::cuInputWrapperElementNotSameAsOperationName,
                       CannotUnwrap::cuInputWrapperElementNotSameAsOperationName);
@@ -118,7 +119,8 @@ void TWSDLOperation::ApplyUnwrap(int mode, bool literalOnly)
         FPartArray = parts;
         return;
     }
-    const TSerializationOptions opts = literalOnly ? TSerializationOptions(1u << 3) : TSerializationOptions(1u << 0 | 1u << 3);
+    const TSerializationOptions opts =
+        literalOnly ? TSerializationOptions(1u << 3) : TSerializationOptions(1u << 0 | 1u << 3);
     for (const auto& part : {in, out}) {
         if (!part) continue;
         if (const IPtr<IWSDLType> end = markLiteral(part->GetDataType()))
@@ -130,7 +132,8 @@ void TWSDLOperation::AssignReturnPart(IWSDLImporterOptions*, int flags)
 {
     auto oneOutIsReturn = [this] {
         if (GetReturnIndex() >= 0 || !Global_WSDLGenFlags.contains(WSDLGenFlags::wfOneOutIsReturn)) return;
-        if (countParts(FPartArray, PartType::pOut) == 1) firstPart(FPartArray, PartType::pOut)->SetPartKind(PartType::pReturn);
+        if (countParts(FPartArray, PartType::pOut) == 1)
+            firstPart(FPartArray, PartType::pOut)->SetPartKind(PartType::pReturn);
     };
     if (GetReturnIndex() < 0) {
         static const QRegularExpression separators(QStringLiteral("[;,/:]"));

@@ -1,9 +1,9 @@
 // The code writer base.
 #include "webserviceeditors/WSDLWriter.h"
 
-#include "webserviceeditors/WSDLImpWriter.h"
 #include "soap/InvokeRegistry.h"
 #include "soap/WordLists.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 
 #include <QSet>
 #include <QUrl>
@@ -51,7 +51,8 @@ void TWSDLWriter::Init(const IPtr<IWSDLImporter>& importer, const QString& outFi
     MapTypes(importer->GetTypes());
     ValidateTypes(importer->GetTypes());
     ValidatePortTypes(importer->GetPortTypes());
-    const QString name = outFileName.isEmpty() || outFileName == QLatin1String("_") ? importer->GetDefName() : outFileName;
+    const QString name =
+        outFileName.isEmpty() || outFileName == QLatin1String("_") ? importer->GetDefName() : outFileName;
     SetOutFile(WSDLImpWriter::GetValidIdent(name), false);
 }
 
@@ -217,8 +218,8 @@ void TWSDLWriter::ValidateName(IWSDLItem* item, const QSet<QString>* names, cons
     for (int guard = 0; guard < 10000; ++guard) {
         const QString lang = item->GetLangName();
         QString replacement;
-        const bool reserved = IsReservedWord(lang, &replacement)
-                              && !ExcludedFromRenameList.contains(lang, Qt::CaseInsensitive);
+        const bool reserved =
+            IsReservedWord(lang, &replacement) && !ExcludedFromRenameList.contains(lang, Qt::CaseInsensitive);
         bool hides = false;
         if (RemapMembersOfTypeName() && index != -1 && memberTypes && item->GetWSDLItemType() == WSDLItemType::wiPart) {
             auto* part = static_cast<IWSDLPart*>(item);
@@ -269,7 +270,8 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
                 QStringList memberTypes;
                 if (RemapMembersOfTypeName()) {
                     memberTypes.reserve(qsizetype(members.size()));
-                    for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
+                    for (const auto& m : members)
+                        memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
                 }
                 for (int i = 0; i < int(members.size()); ++i) {
                     ValidatePart(members[i]);
@@ -290,8 +292,8 @@ void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
         const WSDLTypeKind kind = t->GetDataKind();
         if (kind != WSDLTypeKind::wtAlias && kind != WSDLTypeKind::wtArray) continue;
         std::unordered_set<IWSDLType*> seen;
-        for (IPtr<IWSDLType> b = t->GetBaseType(); b && b->GetDataKind() == WSDLTypeKind::wtDuplicate && seen.insert(b.get()).second;
-             b = t->GetBaseType())
+        for (IPtr<IWSDLType> b = t->GetBaseType();
+             b && b->GetDataKind() == WSDLTypeKind::wtDuplicate && seen.insert(b.get()).second; b = t->GetBaseType())
             t->SetBaseType(b->GetBaseType());
     }
 }
@@ -414,7 +416,7 @@ TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
 }
 
 TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortType>& pt, const IPtr<IWSDLOperation>& op,
-                                                         bool weakAliases) const
+                                                          bool weakAliases) const
 {
     TOperationRegistration r;
     const QString ptNs = pt->GetNamespace();
@@ -424,8 +426,10 @@ TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortTy
     const bool literalOnly = (invoke & InvokeOption::ioLiteral) && !(invoke & InvokeOption::ioDocument);
     QString requestNs, responseNs, returnName, returnFlags;
     if (docEncoded) {
-        if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType()) requestNs = w->GetDataType()->GetNamespace();
-        if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType()) responseNs = w->GetDataType()->GetNamespace();
+        if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType())
+            requestNs = w->GetDataType()->GetNamespace();
+        if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType())
+            responseNs = w->GetDataType()->GetNamespace();
         if (responseNs == ptNs) responseNs.clear();
         for (const auto& p : op->GetParts())
             if (p->GetPartKind() == PartType::pReturn) {
@@ -436,7 +440,8 @@ TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortTy
     }
     const bool otherRequestNs = !requestNs.isEmpty() && requestNs != ptNs;
     const bool otherResponseNs = !responseNs.isEmpty() && responseNs != ptNs;
-    if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs || op->GetName() != op->GetLangName()) {
+    if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs
+        || op->GetName() != op->GetLangName()) {
         TRegInfoAttribute attrs;
         if (!returnName.isEmpty()) attrs.SetAttr(InfoAttribute::iaMethReturnName, returnName);
         if (otherRequestNs) attrs.SetAttr(InfoAttribute::iaMethRequestNamespace, requestNs);

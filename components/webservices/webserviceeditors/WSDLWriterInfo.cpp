@@ -13,35 +13,63 @@
 
 namespace {
 
-const QString sWSDLInfoBeg = kInfoStars + QStringLiteral(
-    "\r\n// The types declared in this file were generated from data read from the\r\n"
-    "// WSDL File described below:\r\n// WSDL     : %0:s\r\n");
+const QString sWSDLInfoBeg =
+    kInfoStars
+    + QStringLiteral("\r\n// The types declared in this file were generated from data read from the\r\n"
+                     "// WSDL File described below:\r\n// WSDL     : %0:s\r\n");
 const QString sImportInfo = QStringLiteral("//  >Import : %s\r\n");
 const QString sEncodingInfo = QStringLiteral("// Encoding : %s\r\n");
 const QString sGenOptions = QStringLiteral("// Codegen  : %s\r\n");
 const QString sVersionInfo = QStringLiteral("// Version  : %s\r\n");
 const QString sWSDLInfoEnd = QStringLiteral("// (%s - %s)\r\n") + kInfoStars + QStringLiteral("\r\n\r\n");
-const QString sPredefinedInfo = QStringLiteral(
-    "%0:s// The following types, referred to in the WSDL document are not being represented\r\n"
-    "%0:s// in this file. They are either aliases[@] of other types represented or were referred\r\n"
-    "%0:s// to but never[!] declared in the document. The types from the latter category\r\n"
-    "%0:s// typically map to predefined/known XML or Vantrel types; however, they could also \r\n"
-    "%0:s// indicate incorrect WSDL documents that failed to declare or import a schema type.\r\n");
+const QString sPredefinedInfo =
+    QStringLiteral("%0:s// The following types, referred to in the WSDL document are not being represented\r\n"
+                   "%0:s// in this file. They are either aliases[@] of other types represented or were referred\r\n"
+                   "%0:s// to but never[!] declared in the document. The types from the latter category\r\n"
+                   "%0:s// typically map to predefined/known XML or Vantrel types; however, they could also \r\n"
+                   "%0:s// indicate incorrect WSDL documents that failed to declare or import a schema type.\r\n");
 const char* const kRevision = "- $Rev: 93209 $";
 
 const char* const kFlagTags[] = {"", "[Lit]", "[Flt]", "[Hdr]", "[A]"};
-const char* const kItemInfoTags[] = {"Gbl", "Pred", "Elm", "Cplx", "Smpl", "Attr", "AtGp", "Grp", "Ubnd", "Alias", "Nlbl", "Mxd"};
-const char* const kImporterOpts[] = {"DataModule", "Doc-style", "Lit-use", "Opt",  "Unbnd", "Nilbl", "Unql",
-                                     "Attr",       "Text",      "Any",     "Ref",  "Qual",  "Out"};
-const char* const kGenFlagNames[] = {
-    "wfDebug", "wfVerbose", "wfSkipHttpBindings", "wfOneOutIsReturn", "wfServer", "wfUseXMLBindingManager",
-    "wfAmbiguousComplexTypesAsArray", "wfUnwindLiteralParameters", "wfOutputLiteralTypes", "wfMapStringsToWideStrings",
-    "wfIgnoreSchemaErrors", "wfAutoInitMembers", "wfAutoDestroyMembers", "wfQuietMode", "wfSelectiveCodeGen",
-    "wfGenerateWarnings", "wfMapArraysToClasses", "wfTypesInNamespace", "wfSkipUnusedTypes",
-    "wfUseSerializerClassForAttrs", "wfValidateEnumMembers", "wfProcessFaults", "wfProcessHeaders", "wfGenTrueGUIDs",
-    "wfProcessRefSchemas", "wfStrongClassAliases", "wfAllowOutParameters", "wfUseSettersAndGetters",
-    "wfProcessOptionalNillable", "wfUseXSTypeForSimpleNillable", "wfUseScopedEnumeration", "wfForceSOAP11",
-    "wfForceSOAP12", "wfCreateArrayElemTypeAlias", "wfLastOption"};
+const char* const kItemInfoTags[] = {"Gbl",  "Pred", "Elm",  "Cplx",  "Smpl", "Attr",
+                                     "AtGp", "Grp",  "Ubnd", "Alias", "Nlbl", "Mxd"};
+const char* const kImporterOpts[] = {"DataModule", "Doc-style", "Lit-use", "Opt", "Unbnd", "Nilbl", "Unql",
+                                     "Attr",       "Text",      "Any",     "Ref", "Qual",  "Out"};
+const char* const kGenFlagNames[] = {"wfDebug",
+                                     "wfVerbose",
+                                     "wfSkipHttpBindings",
+                                     "wfOneOutIsReturn",
+                                     "wfServer",
+                                     "wfUseXMLBindingManager",
+                                     "wfAmbiguousComplexTypesAsArray",
+                                     "wfUnwindLiteralParameters",
+                                     "wfOutputLiteralTypes",
+                                     "wfMapStringsToWideStrings",
+                                     "wfIgnoreSchemaErrors",
+                                     "wfAutoInitMembers",
+                                     "wfAutoDestroyMembers",
+                                     "wfQuietMode",
+                                     "wfSelectiveCodeGen",
+                                     "wfGenerateWarnings",
+                                     "wfMapArraysToClasses",
+                                     "wfTypesInNamespace",
+                                     "wfSkipUnusedTypes",
+                                     "wfUseSerializerClassForAttrs",
+                                     "wfValidateEnumMembers",
+                                     "wfProcessFaults",
+                                     "wfProcessHeaders",
+                                     "wfGenTrueGUIDs",
+                                     "wfProcessRefSchemas",
+                                     "wfStrongClassAliases",
+                                     "wfAllowOutParameters",
+                                     "wfUseSettersAndGetters",
+                                     "wfProcessOptionalNillable",
+                                     "wfUseXSTypeForSimpleNillable",
+                                     "wfUseScopedEnumeration",
+                                     "wfForceSOAP11",
+                                     "wfForceSOAP12",
+                                     "wfCreateArrayElemTypeAlias",
+                                     "wfLastOption"};
 static_assert(std::size(kGenFlagNames) == WSDLGenFlagCount);
 
 QString xmlAttr(const QString& v) { return v.toHtmlEscaped(); }
@@ -85,7 +113,8 @@ void TWSDLWriter::WriteWSDLInfo()
         for (int i = 0; i < WSDLGenFlagCount; ++i) {
             const auto f = WSDLGenFlags(i);
             const bool now = Global_WSDLGenFlags.contains(f), byDefault = Default_WSDLGenFlags.contains(f);
-            if (now != byDefault) items << QLatin1String(kGenFlagNames[i]) + (now ? QLatin1Char('+') : QLatin1Char('-'));
+            if (now != byDefault)
+                items << QLatin1String(kGenFlagNames[i]) + (now ? QLatin1Char('+') : QLatin1Char('-'));
         }
         WriteFmt(sGenOptions, {QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']')});
     }
@@ -104,8 +133,9 @@ void TWSDLWriter::WriteWSDLInfo()
 void TWSDLWriter::WriteComplexClassInfo(const IPtr<IWSDLType>& type)
 {
     const QString pad = GetTypeInfoPad();
-    static const char* const texts[] = {"global", "predefined", "<element>", "<complexType>", "<simpleType>", "<attribute>",
-                                        "<attributeGroup>", "<group>", "unbounded", "alias", "nillable", "mixed"};
+    static const char* const texts[] = {"global",       "predefined",  "<element>",        "<complexType>",
+                                        "<simpleType>", "<attribute>", "<attributeGroup>", "<group>",
+                                        "unbounded",    "alias",       "nillable",         "mixed"};
     WriteStr(QStringLiteral("\r\n\r\n"));
     WriteLn(pad + kInfoStars);
     QString xml = CommentSafe(type->GetName());
@@ -114,7 +144,9 @@ void TWSDLWriter::WriteComplexClassInfo(const IPtr<IWSDLType>& type)
     WriteLn(pad + QStringLiteral("// XML       : %1").arg(xml));
     WriteLn(pad + QStringLiteral("// Namespace : %1").arg(CommentSafe(type->GetNamespace())));
     if (type->GetSerializerOpt() != 0)
-        WriteLn(pad + QStringLiteral("// Serializtn: [%1]").arg(SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), false)));
+        WriteLn(pad
+                + QStringLiteral("// Serializtn: [%1]")
+                      .arg(SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), false)));
     if (type->GetTypeFlag() != WSDLTypeFlag::wfNone)
         WriteLn(pad + QStringLiteral("// Info      : %1").arg(WSDLTypeFlagStr(type->GetTypeFlag())));
     for (const QString& note : type->GetNotes()) WriteLn(pad + QStringLiteral("// ") + CommentSafe(note));
@@ -172,7 +204,8 @@ void TWSDLWriter::WriteWarnings()
 bool TWSDLWriter::HasInfoAboutMethod(const IPtr<IWSDLOperation>& op) const
 {
     return !op->GetHeaders().empty() || !op->GetFaults().empty()
-           || (Global_WSDLGenFlags.contains(WSDLGenFlags::wfUnwindLiteralParameters) && !op->GetCannotUnwrap().isEmpty());
+           || (Global_WSDLGenFlags.contains(WSDLGenFlags::wfUnwindLiteralParameters)
+               && !op->GetCannotUnwrap().isEmpty());
 }
 
 QString TWSDLWriter::GetMethodInfo(const IPtr<IWSDLOperation>& op) const
@@ -189,8 +222,8 @@ QString TWSDLWriter::GetMethodInfo(const IPtr<IWSDLOperation>& op) const
         bool first = true;
         for (const auto& h : op->GetHeaders()) {
             r += QStringLiteral("%1%2:%3%4")
-                     .arg(first ? QString() : QStringLiteral(", "), CommentSafe(h->GetName()), PartTypeStr(h->GetPartKind()),
-                          h->GetRequired() ? QStringLiteral("!") : QString());
+                     .arg(first ? QString() : QStringLiteral(", "), CommentSafe(h->GetName()),
+                          PartTypeStr(h->GetPartKind()), h->GetRequired() ? QStringLiteral("!") : QString());
             first = false;
         }
         r += QStringLiteral("\r\n");
@@ -215,8 +248,8 @@ void TWSDLWriter::WriteDebug()
         }
         return QStringLiteral("NS%1:%2").arg(i).arg(t->GetName());
     };
-    static const char* const logTexts[] = {"global", "predefined", "element", "complex", "simple", "attribute",
-                                           "attrGroup", "elemGroup", "fakeArray", "fakeAlias", "nillable", "mixed"};
+    static const char* const logTexts[] = {"global",    "predefined", "element",   "complex",   "simple",   "attribute",
+                                           "attrGroup", "elemGroup",  "fakeArray", "fakeAlias", "nillable", "mixed"};
     // Attribute values are XML-escaped, so that a name cannot break the log.
     QString out = QStringLiteral("<WSDLImpLog file=\"%1\">\r\n").arg(xmlAttr(FWSDLImporter->GetFileName()));
     out += QStringLiteral("<types count=\"%1\">\r\n").arg(types.size());

@@ -63,8 +63,9 @@ bool TWSDLWriter::reserveMemory(qsizetype n)
     }
     while (room < n) {
         const qsizetype capacity = blocks_.empty() ? kFirstBlock : kLargeBlock;
-        char* data = static_cast<char*>(capacity == kLargeBlock ? std::aligned_alloc(std::size_t(kLargeBlock), std::size_t(capacity))
-                                                                : std::malloc(std::size_t(capacity)));
+        char* data = static_cast<char*>(capacity == kLargeBlock
+                                            ? std::aligned_alloc(std::size_t(kLargeBlock), std::size_t(capacity))
+                                            : std::malloc(std::size_t(capacity)));
         if (!data) return false;
         TTextBlock block;
         block.data.reset(data);
@@ -102,9 +103,11 @@ void TWSDLWriter::moveToOverflow()
     // (a fresh name, mode 0600) in the temporary folder.
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/w$d1XXXXXX"));
     if (!file->open())
-        throw EFCreateError(QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
     for (const TTextBlock& block : blocks_)
-        if (file->write(block.data.get(), block.size) != block.size) throw EStreamError(QStringLiteral("Stream write error"));
+        if (file->write(block.data.get(), block.size) != block.size)
+            throw EStreamError(QStringLiteral("Stream write error"));
     blocks_.clear();
     blocks_.shrink_to_fit();
     filling_ = 0;
@@ -277,8 +280,7 @@ void TWSDLWriter::flushStream()
 
 void TWSDLWriter::SaveWhileWriting(const QString& fileName)
 {
-    if (stream_)
-        throw EFCreateError(savingElsewhere(fileName, stream_->path()));
+    if (stream_) throw EFCreateError(savingElsewhere(fileName, stream_->path()));
     auto stream = std::make_unique<kx::AtomicFileWriter>();
     QString error;
     if (!stream->open(fileName, std::nullopt, &error)) throw EFCreateError(error);
@@ -299,8 +301,7 @@ void TWSDLWriter::saveText(const QString& fileName, std::vector<TTextBlock>& blo
     static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
     QString error;
     if (stream) {
-        if (stream->path() != fileName)
-            throw EFCreateError(savingElsewhere(fileName, stream->path()));
+        if (stream->path() != fileName) throw EFCreateError(savingElsewhere(fileName, stream->path()));
         flushBlocks(blocks, *stream);
         if (!nonAscii) {
             if (!stream->commit(&error)) throw EFCreateError(error);

@@ -15,18 +15,14 @@ const QString sHttpBindingNamespace = QStringLiteral("http://schemas.xmlsoap.org
 // The language's operators, compared exactly.
 const QStringList& operatorWords()
 {
-    static const QStringList words = {QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("*"),
-                                      QStringLiteral("/"),  QStringLiteral("="),  QStringLiteral("<"),
-                                      QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">="),
-                                      QStringLiteral("<>"), QStringLiteral("@"),  QStringLiteral("^"),
-                                      QStringLiteral(":=")};
+    static const QStringList words = {
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),  QStringLiteral("/"),  QStringLiteral("="),
+        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+        QStringLiteral("@"), QStringLiteral("^"), QStringLiteral(":=")};
     return words;
 }
 
-bool containsNoCase(const QStringList& list, const QString& name)
-{
-    return list.contains(name, Qt::CaseInsensitive);
-}
+bool containsNoCase(const QStringList& list, const QString& name) { return list.contains(name, Qt::CaseInsensitive); }
 
 // Whether a binding of the port type is an HTTP binding.
 bool boundToHttp(soap::TWSDLItems& items, const QString& portType)
@@ -113,10 +109,10 @@ void TWebServImp::AddPartInfo(TPartInfoArray& parts, const soap::TWSDLMessagePar
     info.PartName = part.Name;
     info.DataType = type;
     info.MessageName = messageName;
-    if (!isOutput)
-        info.PartKind = PartType::pIn;
+    if (!isOutput) info.PartKind = PartType::pIn;
     else
-        info.PartKind = part.Name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0 ? PartType::pReturn : PartType::pOut;
+        info.PartKind =
+            part.Name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0 ? PartType::pReturn : PartType::pOut;
     parts << info;
 }
 
@@ -155,10 +151,10 @@ QString TWebServImp::GetPascalArguments(soap::TWSDLItems& items, const soap::TWS
     QString text;
     bool first = true;
     for (const TPartInfo& p : parts) {
-        const char* modifier = p.PartKind == PartType::pIn    ? "const "
-                               : p.PartKind == PartType::pOut ? "out "
+        const char* modifier = p.PartKind == PartType::pIn      ? "const "
+                               : p.PartKind == PartType::pOut   ? "out "
                                : p.PartKind == PartType::pInOut ? "var "
-                                                                 : nullptr;
+                                                                : nullptr;
         if (!modifier) continue;
         text += first ? QStringLiteral("(") : QStringLiteral("; ");
         first = false;
@@ -194,7 +190,8 @@ QString TWebServImp::interfaceOf(soap::TWSDLItems& items, const soap::TWSDLPortT
     addMap(map, portType.Name, name);
     list << QStringLiteral("  ") + name + QStringLiteral(" = interface(IInvokable)");
     const QUuid guid = QUuid::createUuid();
-    if (!guid.isNull()) list << QStringLiteral("    ['") + guid.toString(QUuid::WithBraces).toUpper() + QStringLiteral("']");
+    if (!guid.isNull())
+        list << QStringLiteral("    ['") + guid.toString(QUuid::WithBraces).toUpper() + QStringLiteral("']");
     for (const soap::TWSDLPortTypeOperation& op : portType.Operations) {
         const QString opName = ValidateName(op.Name);
         TInterfaceMap opMap;

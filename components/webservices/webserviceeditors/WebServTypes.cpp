@@ -55,7 +55,10 @@ bool takeEntry(TComplexTypeArray& types, const QString& name, TTypeKind kind)
 // characters are made valid.
 QString typeIdent(const QString& pascalType) { return TWebServImp::ReplaceSpecialChar(pascalType); }
 
-QString heading(const QString& name) { return sCrLf + QStringLiteral("{ ") + name + QStringLiteral(" }") + sCrLf + sCrLf; }
+QString heading(const QString& name)
+{
+    return sCrLf + QStringLiteral("{ ") + name + QStringLiteral(" }") + sCrLf + sCrLf;
+}
 
 } // namespace
 
@@ -112,9 +115,8 @@ QString TWebServImp::CodeGenClass(const ComplexTypeDef& type, const QString& bas
     TBindingOptions& options = FBindingManager.Options();
     if (!baseTypeName.isEmpty()) options.SetOption(QStringLiteral("NodeClassBase"), baseTypeName);
     TSoapClassDecl decl;
-    FBindingManager.WriteClass(type, decl, [this](const QString& xmlType) {
-        return typeIdent(GetPascalDataType(xmlType));
-    });
+    FBindingManager.WriteClass(type, decl,
+                               [this](const QString& xmlType) { return typeIdent(GetPascalDataType(xmlType)); });
     options.SetOption(QStringLiteral("NodeClassBase"), BaseClass);
     // The names in the document become valid identifiers.
     decl.ClassName = ValidateName(decl.ClassName);
@@ -159,10 +161,8 @@ void TWebServImp::GetTypes(soap::TWSDLItems& items, TComplexTypeArray& list)
     // imported WSDL document gives only its own types section.
     items.IterateImports([&](int option, soap::TWSDLItems* imported, const QString&, const Schema* schema) {
         if (option != 1) return;
-        if (imported && HasDefinition(*imported))
-            section(*imported);
-        else if (schema)
-            collectSchema(*schema, list, 0);
+        if (imported && HasDefinition(*imported)) section(*imported);
+        else if (schema) collectSchema(*schema, list, 0);
     });
 }
 
@@ -221,8 +221,7 @@ QString TWebServImp::CodeGenComplexTypeArray(const ComplexTypeDef& type) const
     if (element.isEmpty() || dimensions < 1) return {};
     if (dimensions == 1 && GetDynArrayType(element) != element)
         return QStringLiteral(" ") + GetDynArrayType(element) + QStringLiteral(" ;") + sCrLf + sCrLf;
-    return QStringLiteral(" ") + GetMultiDimension(arrayType) + element + QStringLiteral(";") + sCrLf
-           + sCrLf;
+    return QStringLiteral(" ") + GetMultiDimension(arrayType) + element + QStringLiteral(";") + sCrLf + sCrLf;
 }
 
 QString TWebServImp::elementTypeText(const ElementDef& element) const
@@ -258,7 +257,8 @@ QString TWebServImp::typeDefOf(const Schema& schema, TComplexTypeArray& types)
         if (takeEntry(types, s.name(), TTypeKind::tkEnumeration)) text += CodeGenEnum(s);
     for (const ElementDef& e : schema.elementDefs()) {
         bool otherKind = false;
-        for (const TComplexType& t : types) otherKind |= t.ExtTypeName == e.name() && t.DataType != TTypeKind::tkUnknown;
+        for (const TComplexType& t : types)
+            otherKind |= t.ExtTypeName == e.name() && t.DataType != TTypeKind::tkUnknown;
         if (!otherKind && takeEntry(types, e.name(), TTypeKind::tkUnknown)) text += CodeGenElementDef(e);
     }
     for (const ComplexTypeDef& c : schema.complexTypes())

@@ -13,14 +13,19 @@ TWebServiceModuleCreator::TWebServiceModuleCreator(const IPtr<IExpertFilter>& fi
                                                    const QString& intfName)
     : FExpertFilter(filter), FSourceTemplate(sourceTemplate), FSourceName(sourceName), FIntfTemplate(intfTemplate),
       FIntfName(intfName)
-{
-}
+{}
 
 IPtr<IInterface> TWebServiceModuleCreator::GetOwner() { return IPtr<IInterface>(ActiveProject().get()); }
 
-QString TWebServiceModuleCreator::GetImplFileName() { return FSourceName.isEmpty() ? QString() : ExpandFileName(FSourceName); }
+QString TWebServiceModuleCreator::GetImplFileName()
+{
+    return FSourceName.isEmpty() ? QString() : ExpandFileName(FSourceName);
+}
 
-QString TWebServiceModuleCreator::GetIntfFileName() { return FIntfName.isEmpty() ? QString() : ExpandFileName(FIntfName); }
+QString TWebServiceModuleCreator::GetIntfFileName()
+{
+    return FIntfName.isEmpty() ? QString() : ExpandFileName(FIntfName);
+}
 
 IPtr<IOTAFile> TWebServiceModuleCreator::expand(const QString& templateName)
 {
@@ -31,7 +36,8 @@ IPtr<IOTAFile> TWebServiceModuleCreator::expand(const QString& templateName)
     return StringToIOTAFile(FExpertFilter->FilterTemplate(cpp ? GetCppTemplateDir() : GetTemplateDir(), templateName));
 }
 
-QString TWebServiceModuleCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+QString TWebServiceModuleCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent,
+                                                const QString& AncestorIdent)
 {
     const IPtr<IOTAFile> f = NewImplFile(ModuleIdent, FormIdent, AncestorIdent);
     return f ? f->GetSource() : QString();
@@ -47,8 +53,8 @@ IPtr<IOTAFile> TWebServiceModuleCreator::NewIntfSource(const QString&, const QSt
     return expand(FIntfTemplate);
 }
 
-IPtr<IOTAModule> CreateModules(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate, const QString& sourceName,
-                               const QString& intfTemplate, const QString& intfName)
+IPtr<IOTAModule> CreateModules(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate,
+                               const QString& sourceName, const QString& intfTemplate, const QString& intfName)
 {
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) return {};

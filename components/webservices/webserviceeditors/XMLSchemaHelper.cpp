@@ -31,7 +31,6 @@ bool hasFolderPart(const QString& location)
     return location.contains(QLatin1Char('/')) || location.contains(QLatin1Char('\\'));
 }
 
-
 // The extension or restriction element of a derived complex type.
 XmlElement derivationElement(const ComplexTypeDef& type)
 {
@@ -204,8 +203,8 @@ bool SOAPArray(const ComplexTypeDef& type, QString* itemType, QString* itemNames
     *dimensions = 1;
     const XmlElement derivation = derivationElement(type);
     const QString base = type.hasAttribute(QStringLiteral("base")) ? type.attribute(QStringLiteral("base"))
-                         : derivation.isNull()                    ? QString()
-                                                                  : derivation.attribute(QStringLiteral("base"));
+                         : derivation.isNull()                     ? QString()
+                                                                   : derivation.attribute(QStringLiteral("base"));
     const QList<ElementDef> elements = type.elementDefs();
     if (!QNamePrefix(base).isEmpty() && QNameLocal(base) == QLatin1String("Array") && elements.size() == 1) {
         QString ns;
@@ -327,7 +326,8 @@ void TXMLSchemaGuide::showElementGroup(const ElementGroupDef& group, TElementTyp
                                        const IPtr<IWSDLType>& context)
 {
     const IPtr<IWSDLType> result = FXMLVisitor->Visit(group, context);
-    for (const ElementDef& e : group.elementDefs()) showElement(e, types + TElementTypes{TElementType::etElementGroup}, result, 0);
+    for (const ElementDef& e : group.elementDefs())
+        showElement(e, types + TElementTypes{TElementType::etElementGroup}, result, 0);
 }
 
 void TXMLSchemaGuide::showAttributeGroup(const AttributeGroupDef& group, const IPtr<IWSDLType>& context)

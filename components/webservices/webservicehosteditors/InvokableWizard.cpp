@@ -28,18 +28,18 @@ QString withoutPas(const QString& fileName)
 
 } // namespace
 
-TSoapSourceGen::TSoapSourceGen(const QString& unitIdent, const QString& typeIdent, const QString& activationModel, bool samples,
-                               bool commenting, bool isPascal, const QString& frameWorkType)
-    : FUnitIdent(unitIdent), FSamples(samples), FIsPascal(isPascal), FFrameWorkType(frameWorkType), FTypeIdent(typeIdent),
-      FActivationModel(activationModel), FCommenting(commenting)
-{
-}
+TSoapSourceGen::TSoapSourceGen(const QString& unitIdent, const QString& typeIdent, const QString& activationModel,
+                               bool samples, bool commenting, bool isPascal, const QString& frameWorkType)
+    : FUnitIdent(unitIdent), FSamples(samples), FIsPascal(isPascal), FFrameWorkType(frameWorkType),
+      FTypeIdent(typeIdent), FActivationModel(activationModel), FCommenting(commenting)
+{}
 
 void TSoapSourceGen::SetOption(TIntfImplOption option)
 {
     FOption = option;
     if (FIsPascal) {
-        FImplFileName = FUnitIdent + (option == iiPascalIntf ? QStringLiteral("Intf") : QStringLiteral("Impl")) + QStringLiteral(".pas");
+        FImplFileName = FUnitIdent + (option == iiPascalIntf ? QStringLiteral("Intf") : QStringLiteral("Impl"))
+                        + QStringLiteral(".pas");
         FIntfFileName = FUnitIdent + QStringLiteral("Intf.pas");
         FImplClassName = QStringLiteral("T") + FTypeIdent;
     } else {
@@ -114,8 +114,9 @@ TSOAPWebCodeGenWizard::TSOAPWebCodeGenWizard(const QString& personality) : TGene
 {
     OffersFrameworks = true;
     Author = QStringLiteral("Vantrel");
-    Comment = QStringLiteral("Creates an interface with methods that are exposed as a Web Service. Use this Wizard with SOAP "
-                             "Server Applications.");
+    Comment =
+        QStringLiteral("Creates an interface with methods that are exposed as a Web Service. Use this Wizard with SOAP "
+                       "Server Applications.");
     IDString = QStringLiteral("Kestrix.SOAPInterfaceWizard");
     Name = QStringLiteral("SOAP Server Interface");
     Page = IsPascal(personality) ? QStringLiteral("Kestrix.Ornith.Web") : QStringLiteral("Kestrix.Corvane.Web");
@@ -131,27 +132,29 @@ TSOAPWebCodeGenWizard::TSOAPWebCodeGenWizard(const QString& personality, const Q
 void TSOAPWebCodeGenWizard::Execute()
 {
     TFrmInvWiz form(nullptr, FrameWorkType, IsPascal(Personality),
-                    [this](const QString& u, const QString& t, const QString& a, bool s, bool c, bool p, const QString& f) {
-                        CreateUnits(u, t, a, s, c, p, f);
-                    });
+                    [this](const QString& u, const QString& t, const QString& a, bool s, bool c, bool p,
+                           const QString& f) { CreateUnits(u, t, a, s, c, p, f); });
     ShowModalForm(&form, 12202);
 }
 
-void TSOAPWebCodeGenWizard::CreateUnits(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel,
-                                        bool ASamples, bool ACommenting, bool IsPascal, const QString& AFrameWorkType)
+void TSOAPWebCodeGenWizard::CreateUnits(const QString& AUnitIdent, const QString& ATypeIdent,
+                                        const QString& AActivationModel, bool ASamples, bool ACommenting, bool IsPascal,
+                                        const QString& AFrameWorkType)
 {
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) return;
     IPtr<TGenCreator> creator(new TGenCreator);
     TSoapSourceGen gen(AUnitIdent, ATypeIdent, AActivationModel, ASamples, ACommenting, IsPascal, AFrameWorkType);
-    const QList<TIntfImplOption> options = IsPascal ? QList<TIntfImplOption>{iiPascalImpl, iiPascalIntf} : QList<TIntfImplOption>{iiCorvane};
+    const QList<TIntfImplOption> options =
+        IsPascal ? QList<TIntfImplOption>{iiPascalImpl, iiPascalIntf} : QList<TIntfImplOption>{iiCorvane};
     for (TIntfImplOption option : options) {
         gen.SetOption(option);
         creator->ImplSource = gen.GetImplSource();
         creator->IntfSource = gen.GetIntfSource();
         creator->IntfFileName = gen.IntfFileName();
         creator->ImplFileName = gen.ImplFileName();
-        const IPtr<IOTAModule> module = creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(creator.get())));
+        const IPtr<IOTAModule> module =
+            creation->CreateModule(IPtr<IOTACreator>(static_cast<IOTAModuleCreatorFiles*>(creator.get())));
         if (const auto files = Supports<IOTAModuleFiles>(module)) files->Show();
     }
 }
@@ -165,7 +168,8 @@ kx::RegistrationList gRegistrations;
 void Register()
 {
     for (const QString& personality : {QStringLiteral("Ornith.Personality"), QStringLiteral("Corvane.Personality")})
-        gRegistrations << kx::addWizard(IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TSOAPWebCodeGenWizard(personality))));
+        gRegistrations << kx::addWizard(
+            IPtr<IOTAWizard>(static_cast<IOTARepositoryWizard160*>(new TSOAPWebCodeGenWizard(personality))));
 }
 
 void finalization() { gRegistrations.reset(); }

@@ -12,10 +12,13 @@ kx::RegistrationList gRegistrations;
 
 const TSelectionEditorClassInfo THTTPSOAPPascalInvokerSelectionEditor::Class{
     QStringLiteral("THTTPSOAPPascalInvokerSelectionEditor"),
-    [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* { return new THTTPSOAPPascalInvokerSelectionEditor(designer); }};
+    [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* {
+        return new THTTPSOAPPascalInvokerSelectionEditor(designer);
+    }};
 const TSelectionEditorClassInfo TWSDLHTMLPublishSelectionEditor::Class{
-    QStringLiteral("TWSDLHTMLPublishSelectionEditor"),
-    [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* { return new TWSDLHTMLPublishSelectionEditor(designer); }};
+    QStringLiteral("TWSDLHTMLPublishSelectionEditor"), [](const IPtr<IDesigner>& designer) -> TBaseSelectionEditor* {
+        return new TWSDLHTMLPublishSelectionEditor(designer);
+    }};
 
 void THTTPSOAPPascalInvokerSelectionEditor::RequiresUnits(const TGetStrProc& proc)
 {
@@ -43,7 +46,8 @@ void Register()
                                                {TWSDLHTMLPublish::Class(), &typeid(TWSDLHTMLPublish)}})
                    << kx::addComponents(page, {{THTTPSoapPascalInvoker::Class(), &typeid(THTTPSoapPascalInvoker)}})
                    << kx::addComponents(page, {{THTTPSoapCppInvoker::Class(), &typeid(THTTPSoapCppInvoker)}})
-                   << kx::addSelectionEditor(THTTPSoapPascalInvoker::Class(), &THTTPSOAPPascalInvokerSelectionEditor::Class)
+                   << kx::addSelectionEditor(THTTPSoapPascalInvoker::Class(),
+                                             &THTTPSOAPPascalInvokerSelectionEditor::Class)
                    << kx::addSelectionEditor(TWSDLHTMLPublish::Class(), &TWSDLHTMLPublishSelectionEditor::Class);
 }
 

@@ -37,7 +37,8 @@ void ExecuteSoapServerWizard(const QString& personality)
         creators.CreateProject(personality);
     });
     if (!finished) return;
-    if (MessageDlg(QStringLiteral("Create Interface for SOAP module?"), mtConfirmation, mbYes | mbNo, 12202) != mrYes) return;
+    if (MessageDlg(QStringLiteral("Create Interface for SOAP module?"), mtConfirmation, mbYes | mbNo, 12202) != mrYes)
+        return;
     IPtr<TSOAPWebCodeGenWizard> wizard(frameworkType == QLatin1String("ZUV")
                                            ? new TSOAPWebCodeGenWizard(personality, QStringLiteral("ZUV"))
                                            : new TSOAPWebCodeGenWizard(personality));
@@ -49,13 +50,15 @@ void Register()
     for (const QString& personality : {QStringLiteral("Ornith.Personality"), QStringLiteral("Corvane.Personality")}) {
         const bool cpp = personality == QLatin1String("Corvane.Personality");
         IPtr<IOTAGalleryCategory> newCategory;
-        gRegistrations << kx::addGalleryCategory(nullptr, cpp ? QStringLiteral("Kestrix.Corvane.New") : QStringLiteral("Kestrix.Ornith.New"),
-                                                 cpp ? sNewCppProjects : sNewPascalProjects, &newCategory);
+        gRegistrations << kx::addGalleryCategory(
+            nullptr, cpp ? QStringLiteral("Kestrix.Corvane.New") : QStringLiteral("Kestrix.Ornith.New"),
+            cpp ? sNewCppProjects : sNewPascalProjects, &newCategory);
         const QString web = cpp ? QStringLiteral("Kestrix.Corvane.Web") : QStringLiteral("Kestrix.Ornith.Web");
         gRegistrations << kx::addGalleryCategory(newCategory, web, sWebCategory);
         TExpertsRepositoryProjectWizardWithProc::Info info;
         info.Personality = personality;
-        info.Comment = QStringLiteral("Creates a CGI, ISAPI or DuvEvidar Web Application that can expose interfaces as Web Services.");
+        info.Comment = QStringLiteral(
+            "Creates a CGI, ISAPI or DuvEvidar Web Application that can expose interfaces as Web Services.");
         info.Name = QStringLiteral("SOAP Server Application");
         info.IDString = QStringLiteral("Kestrix.NewSoapModule.") + personality;
         info.GalleryCategory = web;
@@ -63,8 +66,8 @@ void Register()
         info.Execute = [personality] { ExecuteSoapServerWizard(personality); };
         info.LoadIcon = [] { return QStringLiteral("NEWSOAPICON"); };
         info.Platforms = QStringList{QStringLiteral("Win32"), QStringLiteral("Win64")};
-        gRegistrations << kx::addWizard(
-            IPtr<IOTAWizard>(static_cast<IOTAProjectWizard*>(new TExpertsRepositoryProjectWizardWithProc(std::move(info)))));
+        gRegistrations << kx::addWizard(IPtr<IOTAWizard>(
+            static_cast<IOTAProjectWizard*>(new TExpertsRepositoryProjectWizardWithProc(std::move(info)))));
     }
 }
 

@@ -22,19 +22,18 @@ struct FuzzIds : RudCtrl::TMDRootIds {
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || size > 64 * 1024)
-        return 0;
-    static const QByteArray marks[] = { QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"),
-                                        QByteArray("\xFE\xFF") };
-    const QByteArray bytes = marks[data[0] % 4] + QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    if (size == 0 || size > 64 * 1024) return 0;
+    static const QByteArray marks[] = {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"),
+                                       QByteArray("\xFE\xFF")};
+    const QByteArray bytes =
+        marks[data[0] % 4] + QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     // One manager for the run (making one reads the package's own file);
     // each input replaces its sections.
@@ -49,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QStringList names = manager.ReadSection(section);
         check(names.size() == lines.size());
         for (const QString& name : names) {
-            if (name.isEmpty())
-                continue;
+            if (name.isEmpty()) continue;
             // The value of the first line of that name, in any case.
             QString expected;
             bool found = false;
@@ -66,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             manager.ReadInteger(section, name, 0);
             manager.ReadBool(section, name, false);
             QString stem = name;
-            while (!stem.isEmpty() && stem.back().isDigit())
-                stem.chop(1);
+            while (!stem.isEmpty() && stem.back().isDigit()) stem.chop(1);
             check(manager.ReadStringList(section, stem).size() <= RudCtrl::MaxNumberedKeys);
 
             // The section as a root's section: "<id> <kind>".

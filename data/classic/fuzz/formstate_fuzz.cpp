@@ -22,12 +22,36 @@
 namespace {
 
 const char* const kNames[] = {
-    "RuD.Left", "RuD.Top", "RuD.Width", "RuD.Height", "RuD.WindowState", "RuD.MainSplit", "RuD.QuerySplit",
-    "RuD.EditsSplit", "RuD.PropertySplit", "RuD.ToolBar", "RuD.StatusBar", "RuD.ViewStyle", "RuD.AutoArrange",
-    "RuD.TextFont", "RuD.WordWrap", "RuD.ShowConfirms", "RuD.ShowWarnings", "RuD.Query.RequestLive",
-    "RuD.Query.LineDelimit", "RuD.Query.StmtDelimit", "RuD.Query.Escape", "RuD.Query.EscapeQuote",
-    "RuD.Query.Comments", "RuD.ViewingBlobs", "RuD.ObjectView", "RuD.ViewSystemData", "RuD.ViewEditText",
-    "RuD.ViewCompleteText", "RuD.ViewRoot", "RuD.KeepTreeSync",
+    "RuD.Left",
+    "RuD.Top",
+    "RuD.Width",
+    "RuD.Height",
+    "RuD.WindowState",
+    "RuD.MainSplit",
+    "RuD.QuerySplit",
+    "RuD.EditsSplit",
+    "RuD.PropertySplit",
+    "RuD.ToolBar",
+    "RuD.StatusBar",
+    "RuD.ViewStyle",
+    "RuD.AutoArrange",
+    "RuD.TextFont",
+    "RuD.WordWrap",
+    "RuD.ShowConfirms",
+    "RuD.ShowWarnings",
+    "RuD.Query.RequestLive",
+    "RuD.Query.LineDelimit",
+    "RuD.Query.StmtDelimit",
+    "RuD.Query.Escape",
+    "RuD.Query.EscapeQuote",
+    "RuD.Query.Comments",
+    "RuD.ViewingBlobs",
+    "RuD.ObjectView",
+    "RuD.ViewSystemData",
+    "RuD.ViewEditText",
+    "RuD.ViewCompleteText",
+    "RuD.ViewRoot",
+    "RuD.KeepTreeSync",
 };
 constexpr int kCount = int(sizeof kNames / sizeof kNames[0]);
 
@@ -56,7 +80,8 @@ QStringList stateOf(DbExplFm::TDbExplorerForm& form)
     form.SaveState();
     TRegistryIniFile store(DbFmMisc::FormStateKey());
     QStringList values;
-    for (const char* name : kNames) values << store.ReadString(QStringLiteral("RuDForm"), QString::fromLatin1(name), QString());
+    for (const char* name : kNames)
+        values << store.ReadString(QStringLiteral("RuDForm"), QString::fromLatin1(name), QString());
     return values;
 }
 

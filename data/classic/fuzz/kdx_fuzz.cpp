@@ -27,17 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store->ImportBytes(bytes, QStringLiteral("fuzz.kdx"));
         imported = true;
     } catch (const EDBEngineError& e) {
-        if (e.ErrorCode() != VqeErr::ExchangeFile)
-            std::abort();
-        if (store->ExportBytes() != before)
-            std::abort();
+        if (e.ErrorCode() != VqeErr::ExchangeFile) std::abort();
+        if (store->ExportBytes() != before) std::abort();
     }
     if (imported) {
         const QByteArray after = store->ExportBytes();
         auto copy = TDrStore::Create(QStringLiteral(":memory:"), QStringLiteral("DICT"));
         copy->ImportBytes(after, QStringLiteral("copy.kdx"));
-        if (copy->ExportBytes().count("\nO\t") != after.count("\nO\t"))
-            std::abort();
+        if (copy->ExportBytes().count("\nO\t") != after.count("\nO\t")) std::abort();
         // Start the next input from the first dictionary again.
         store.reset();
     }

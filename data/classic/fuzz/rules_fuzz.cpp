@@ -13,8 +13,8 @@
 #include <QByteArray>
 #include <QSet>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -23,17 +23,18 @@ namespace {
 // close it: "/*/" opens a comment holding "/").
 bool WholeComment(const QString& text)
 {
-    return text.size() >= 4 && text.startsWith(QLatin1String("/*")) && text.indexOf(QLatin1String("*/"), 2) == text.size() - 2;
+    return text.size() >= 4 && text.startsWith(QLatin1String("/*"))
+           && text.indexOf(QLatin1String("*/"), 2) == text.size() - 2;
 }
 
 void CheckValue(const QList<TDrFieldDesc>& fields, int kind, const QString& field, const QString& value)
 {
-    if (value.isEmpty() || WholeComment(value))
-        return;
+    if (value.isEmpty() || WholeComment(value)) return;
     try {
         DrCheckExpression(fields, kind, field, value);
     } catch (const EDBEngineError& e) {
-        fprintf(stderr, "REFUSED kind %d field %s value [%s]: %s\n", kind, qPrintable(field), qPrintable(value), qPrintable(e.Message()));
+        fprintf(stderr, "REFUSED kind %d field %s value [%s]: %s\n", kind, qPrintable(field), qPrintable(value),
+                qPrintable(e.Message()));
         std::abort();
     }
 }
@@ -48,19 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static int runs = 0;
     if (!store || ++runs % 200 == 0) {
         store = TDrStore::Create(QStringLiteral(":memory:"), QStringLiteral("DICT"));
-        const TDrObjId db = store->AddObject(QStringLiteral("DATABASE"), {{QStringLiteral("NAME"), QStringLiteral("SHOP")}});
+        const TDrObjId db =
+            store->AddObject(QStringLiteral("DATABASE"), {{QStringLiteral("NAME"), QStringLiteral("SHOP")}});
         store->Relate(QStringLiteral("DATABASE"), store->RootId(), db);
         table = store->AddObject(QStringLiteral("TABLE"), {{QStringLiteral("NAME"), QStringLiteral("ORDERS")}});
         store->Relate(QStringLiteral("TABLE"), db, table);
         for (const char* name : {"AMOUNT", "TAX"}) {
-            const TDrObjId f = store->AddObject(QStringLiteral("FIELD"), {{QStringLiteral("NAME"), QString::fromLatin1(name)}});
+            const TDrObjId f =
+                store->AddObject(QStringLiteral("FIELD"), {{QStringLiteral("NAME"), QString::fromLatin1(name)}});
             store->Relate(QStringLiteral("FIELD"), table, f);
         }
     }
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const QString driver = QString::fromLatin1(drivers[data[0] % 7]);
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
     const auto part = [&](int i) { return i < parts.size() ? QString::fromUtf8(parts.at(i)) : QString(); };
     ExplImp::TServerColumn column;
     column.Name = QStringLiteral("AMOUNT");
@@ -76,24 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     column.TypeDefaultName = QStringLiteral("td");
     column.TypeDefaultText = part(5);
     const ExplImp::TColumnRules rules = ExplImp::ColumnRules(driver, column);
-    const TDrObjId field = store->FindObject(QStringLiteral("FIELD"), (data[0] & 0x80) ? QStringLiteral("TAX") : QStringLiteral("AMOUNT"));
+    const TDrObjId field =
+        store->FindObject(QStringLiteral("FIELD"), (data[0] & 0x80) ? QStringLiteral("TAX") : QStringLiteral("AMOUNT"));
     const QByteArray before = store->ExportBytes();
     try {
         ExplImp::ApplyColumnRules(*store, table, field, rules);
     } catch (const EDBEngineError&) {
-        if (store->ExportBytes() != before)
-            std::abort();
+        if (store->ExportBytes() != before) std::abort();
         return 0;
     }
     const QList<TDrObjId> first = store->Related(field, QStringLiteral("EXTFIELD"));
-    if (first.size() > 1 || (!rules.Empty() && first.isEmpty()))
-        std::abort();
+    if (first.size() > 1 || (!rules.Empty() && first.isEmpty())) std::abort();
     const QList<TDrFieldDesc> fields = ExplImp::MakeVQEFldDescs(*store, table);
     const QString fieldName = store->Values(field).value(QStringLiteral("NAME"));
     QSet<qint64> seen;
     for (TDrObjId set = first.value(0); !set.IsNull(); set = store->Related(set, QStringLiteral("INHERITS")).value(0)) {
-        if (seen.contains(set.ObjId))
-            std::abort();
+        if (seen.contains(set.ObjId)) std::abort();
         seen.insert(set.ObjId);
         const QMap<QString, QString> values = store->Values(set);
         CheckValue(fields, drExprField, fieldName, values.value(QStringLiteral("SRVCHECK")));

@@ -18,12 +18,10 @@ void split(ExplMisc::TScanner& s, const QByteArray& script)
     try {
         while (s.Within()) {
             const int start = s.Location();
-            if (start - 1 < previousEnd)
-                std::abort(); // overlap
+            if (start - 1 < previousEnd) std::abort(); // overlap
             const QByteArray stmt = s.GetStmt();
             const int end = s.Location() < 0 ? int(script.size()) : s.Location() - 1;
-            if (s.Location() >= 0 && s.Location() <= start)
-                std::abort(); // no progress
+            if (s.Location() >= 0 && s.Location() <= start) std::abort(); // no progress
             if (end > script.size() || !script.mid(start - 1, end - start + 1).contains(stmt))
                 std::abort(); // outside the text
             previousEnd = end;
@@ -40,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExplMisc::TScanner sql;
     sql.SetStmtDelimit(';');
     sql.SetEscapeQuote(true);
-    sql.SetComments({ "--,", "/*,*/" });
+    sql.SetComments({"--,", "/*,*/"});
     split(sql, script);
     ExplMisc::TScanner go;
     go.SetLineDelimit("GO");
-    go.SetComments({ "--," });
+    go.SetComments({"--,"});
     split(go, script);
     ExplMisc::TScanner dashes;
     dashes.SetLineDelimit("---");
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExplMisc::TScanner escaped;
     escaped.SetStmtDelimit(';');
     escaped.SetEscape('\\');
-    escaped.SetComments({ "{,}" });
+    escaped.SetComments({"{,}"});
     split(escaped, script);
     return 0;
 }

@@ -24,7 +24,8 @@ public:
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
-    TAliasNode(const QString& driver, QStringList params) : TExploreObject(nullptr), driver_(driver), params_(std::move(params))
+    TAliasNode(const QString& driver, QStringList params)
+        : TExploreObject(nullptr), driver_(driver), params_(std::move(params))
     {
         SetName(QStringLiteral("Alias"));
         SetStaticAttrs({eaModify, eaSave, eaCancel});
@@ -70,7 +71,8 @@ protected:
 
 TEST_F(AliasEditorsTest, LanguageDriversShowTheirDescriptionAndStoreTheirName)
 {
-    auto* node = new TAliasNode(QStringLiteral("SQLITE"), {QStringLiteral("LANGDRIVER=VQ_WIN1252"), QStringLiteral("OTHER=x")});
+    auto* node =
+        new TAliasNode(QStringLiteral("SQLITE"), {QStringLiteral("LANGDRIVER=VQ_WIN1252"), QStringLiteral("OTHER=x")});
     TEPropertyEditor* ed = node->editor(QStringLiteral("LANGDRIVER"));
     ASSERT_NE(ed, nullptr);
     TEProperty* p = node->prop(QStringLiteral("LANGDRIVER"));
@@ -93,7 +95,8 @@ TEST_F(AliasEditorsTest, LanguageDriversShowTheirDescriptionAndStoreTheirName)
 
 TEST_F(AliasEditorsTest, PickedFilesOverTheLimitAreRefusedAndTheValueKept)
 {
-    auto* node = new TAliasNode(QStringLiteral("MSACCESS"), {QStringLiteral("DATABASE NAME=/data/old.mdb"), QStringLiteral("SYSTEM DATABASE=")});
+    auto* node = new TAliasNode(QStringLiteral("MSACCESS"),
+                                {QStringLiteral("DATABASE NAME=/data/old.mdb"), QStringLiteral("SYSTEM DATABASE=")});
     TEPropertyEditor* ed = node->editor(QStringLiteral("DATABASE NAME"));
     ASSERT_NE(ed, nullptr);
     TEProperty* p = node->prop(QStringLiteral("DATABASE NAME"));
@@ -113,19 +116,22 @@ TEST_F(AliasEditorsTest, PickedFilesOverTheLimitAreRefusedAndTheValueKept)
 TEST_F(AliasEditorsTest, FoldersAndServerListsOfNewAliases)
 {
     QTemporaryDir dir;
-    auto* node = new TAliasNode(QStringLiteral("ORACLE"), {QStringLiteral("SCHEMA CACHE DIR=/tmp"), QStringLiteral("SERVER NAME="),
-                                                           QStringLiteral("DLL32=VQORA8.DLL"), QStringLiteral("VENDOR INIT=")});
+    auto* node = new TAliasNode(QStringLiteral("ORACLE"),
+                                {QStringLiteral("SCHEMA CACHE DIR=/tmp"), QStringLiteral("SERVER NAME="),
+                                 QStringLiteral("DLL32=VQORA8.DLL"), QStringLiteral("VENDOR INIT=")});
     TEProperty* cache = node->prop(QStringLiteral("SCHEMA CACHE DIR"));
     kx::DialogScript::pushText(dir.path());
     node->editor(QStringLiteral("SCHEMA CACHE DIR"))->Edit(cache);
     EXPECT_EQ(cache->Value().toString(), dir.path());
     QStringList libs;
-    node->editor(QStringLiteral("VENDOR INIT"))->GetDisplayTexts(node->prop(QStringLiteral("VENDOR INIT")), [&](const QString& t) { libs << t; });
+    node->editor(QStringLiteral("VENDOR INIT"))
+        ->GetDisplayTexts(node->prop(QStringLiteral("VENDOR INIT")), [&](const QString& t) { libs << t; });
     EXPECT_EQ(libs, QStringList{QStringLiteral("OCI.DLL")});
     // A new alias lists no servers (before the settings are even read).
     node->SetState(esNew);
     QStringList servers;
-    node->editor(QStringLiteral("SERVER NAME"))->GetDisplayTexts(node->prop(QStringLiteral("SERVER NAME")), [&](const QString& t) { servers << t; });
+    node->editor(QStringLiteral("SERVER NAME"))
+        ->GetDisplayTexts(node->prop(QStringLiteral("SERVER NAME")), [&](const QString& t) { servers << t; });
     EXPECT_TRUE(servers.isEmpty());
     node->Release();
 }
@@ -139,7 +145,8 @@ TEST_F(AliasEditorsTest, DataSourcesOfTheAliasOdbcDriver)
     ResetSession();
     auto* node = new TAliasNode(QStringLiteral("DrvA"), {QStringLiteral("ODBC DSN=One")});
     QStringList shown;
-    node->editor(QStringLiteral("ODBC DSN"))->GetDisplayTexts(node->prop(QStringLiteral("ODBC DSN")), [&](const QString& t) { shown << t; });
+    node->editor(QStringLiteral("ODBC DSN"))
+        ->GetDisplayTexts(node->prop(QStringLiteral("ODBC DSN")), [&](const QString& t) { shown << t; });
     EXPECT_EQ(shown, (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
     node->Release();
 }

@@ -29,9 +29,8 @@ namespace cfgcomratest {
 class TVendorObject : public TExploreObject {
 public:
     TVendorObject(const QString& objectClass, const char* className)
-        : objectClass_(objectClass), class_ { className, TExploreObject::StaticClass() }
-    {
-    }
+        : objectClass_(objectClass), class_{className, TExploreObject::StaticClass()}
+    {}
     QString GetObjectClass() const override { return objectClass_; }
     TExploreObjectClass ClassType() const override { return &class_; }
 
@@ -110,11 +109,11 @@ TEST_F(CfgComRaTest, ToolsArePresentExactlyForTheirVendorsDriversAndDialectRoots
         TExploreObject* object;
         QStringList present;
     } cases[] = {
-        { &sybase, { "SQLEdit...", "Ping...", "SQL Advantage..." } },
-        { &mssqlRoot, { "ISQL...", "dbVer..." } },
-        { &quillite, { "Server Manager...", "Diagnostics...", "ISQL..." } },
-        { &aliases, { "&VQE Administrator...", "ODBC Adm&inistrator..." } },
-        { &other, {} },
+        {&sybase, {"SQLEdit...", "Ping...", "SQL Advantage..."}},
+        {&mssqlRoot, {"ISQL...", "dbVer..."}},
+        {&quillite, {"Server Manager...", "Diagnostics...", "ISQL..."}},
+        {&aliases, {"&VQE Administrator...", "ODBC Adm&inistrator..."}},
+        {&other, {}},
     };
     for (const auto& c : cases) {
         QStringList present;
@@ -158,7 +157,8 @@ TEST_F(CfgComRaTest, AToolNotFoundIsLocatedByTheUserRememberedAndAskedForAgainWh
     kx::DialogScript::push(mrCancel);
     action("Installer...")->Execute(&oracle);
     ASSERT_EQ(kx::DialogScript::asked().size(), 2);
-    EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("Cannot find orainst.exe.  Do you want to find it yourself?"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              QStringLiteral("Cannot find orainst.exe.  Do you want to find it yourself?"));
     EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 4014);
     EXPECT_EQ(kx::DialogScript::asked()[1].text, kx::DialogScript::asked()[0].text);
     EXPECT_EQ(kx::helpShown(), QStringList{QStringLiteral("context 4014")});
@@ -195,7 +195,8 @@ TEST_F(CfgComRaTest, TheEngineAdministratorStartsFromTheFirstDllPathFolderThatHo
     const QString second = install(QStringLiteral("b/VQEADMIN.EXE"));
     install(QStringLiteral("c/VQEADMIN.EXE"));
     machine(QStringLiteral("Software\\Kestrix\\Database Engine"), QStringLiteral("DLLPATH"),
-            dir.filePath(QStringLiteral("a")) + u';' + dir.filePath(QStringLiteral("b")) + u';' + dir.filePath(QStringLiteral("c")));
+            dir.filePath(QStringLiteral("a")) + u';' + dir.filePath(QStringLiteral("b")) + u';'
+                + dir.filePath(QStringLiteral("c")));
     EXPECT_EQ(CfgComRa::EngineAdministratorPath(), second);
     TVendorObject aliases(QStringLiteral("Databases"), "TDatabases");
     action("&VQE Administrator...")->Execute(&aliases);
@@ -237,13 +238,13 @@ TEST_F(CfgComRaTest, DebiansInteractiveSqlToolStartsForTheMakersServer)
 TEST_F(CfgComRaTest, TheVersionListShowsNotAvailableWithoutVersionInformation)
 {
     const QString lib = install(QStringLiteral("libs/libclient.so.1"));
-    CfgComRa::TVerInfoForm form({ { QStringLiteral("libclient.so.1"), dir.filePath(QStringLiteral("libs")) },
-                                  { QStringLiteral("libgone.so"), dir.filePath(QStringLiteral("nowhere")) } });
+    CfgComRa::TVerInfoForm form({{QStringLiteral("libclient.so.1"), dir.filePath(QStringLiteral("libs"))},
+                                 {QStringLiteral("libgone.so"), dir.filePath(QStringLiteral("nowhere"))}});
     QTableWidget* grid = form.Grid();
     ASSERT_EQ(grid->rowCount(), 3);
     QStringList titles;
     for (int c = 0; c < 5; ++c) titles << grid->item(0, c)->text();
-    EXPECT_EQ(titles, (QStringList { "DLL Name", "Version Number", "Date", "Time", "Size (bytes)" }));
+    EXPECT_EQ(titles, (QStringList{"DLL Name", "Version Number", "Date", "Time", "Size (bytes)"}));
     EXPECT_EQ(grid->columnWidth(2), 51);
     EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("N/A"));
     EXPECT_EQ(grid->item(1, 4)->text(), QString::number(QFileInfo(lib).size()));

@@ -34,7 +34,8 @@ TEST(TnsNamesTest, EntriesCommentsAndOddLines)
          "ORCL =\n  (DESCRIPTION =\n    (ADDRESS = (PROTOCOL = TCP)(HOST = db1)(PORT = 1521))\n"
          "    (CONNECT_DATA = (SERVICE_NAME = orcl))\n  )\n",
          {QStringLiteral("ORCL")}},
-        {"comments and two entries", "# the sales database\nSALES=(DESCRIPTION=(ADDRESS=(HOST=s)))\n#X=(Y)\nHR = (DESCRIPTION=(A=1))\n",
+        {"comments and two entries",
+         "# the sales database\nSALES=(DESCRIPTION=(ADDRESS=(HOST=s)))\n#X=(Y)\nHR = (DESCRIPTION=(A=1))\n",
          {QStringLiteral("SALES"), QStringLiteral("HR")}},
         {"the description starts on the next line", "LATE =\n\n   (DESCRIPTION=(A=1))", {QStringLiteral("LATE")}},
         {"spaces go, tabs stay", "A B = (X)\n\tTAB=(Y)", {QStringLiteral("AB"), QStringLiteral("\tTAB")}},
@@ -42,17 +43,16 @@ TEST(TnsNamesTest, EntriesCommentsAndOddLines)
         {"CR LF", "W1 = (A)\r\nW2 = (B)\r\n", {QStringLiteral("W1"), QStringLiteral("W2")}},
         {"an unclosed description lists nothing", "OPEN = (DESCRIPTION = (A=1)", {}},
         // An IFILE line ends at its line: the names after it are listed.
-        {"IFILE lines", "IFILE = /etc/oracle/more.ora\nAFTER = (DESCRIPTION=(A=1))\nIFILE=x.ora\nLAST=(B)\n",
+        {"IFILE lines",
+         "IFILE = /etc/oracle/more.ora\nAFTER = (DESCRIPTION=(A=1))\nIFILE=x.ora\nLAST=(B)\n",
          {QStringLiteral("AFTER"), QStringLiteral("LAST")}},
         {"a value that is no description", "PLAIN = value\nNEXT = (X)", {QStringLiteral("NEXT")}},
         {"empty", "", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TnsNames(c.text), c.names) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(TnsNames(c.text), c.names) << c.what;
     // Binary bytes end too, reading nothing outside the text.
     QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary += char((i * 37) & 0xFF);
+    for (int i = 0; i < 4096; ++i) binary += char((i * 37) & 0xFF);
     EXPECT_NO_THROW(TnsNames(binary));
 }
 
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ClientFilesTest, OracleNamesFollowTheSettingsAndAMissingFileIsAnIOError)
 {
-    EXPECT_TRUE(OracleServerNames().isEmpty());  // no key
+    EXPECT_TRUE(OracleServerNames().isEmpty()); // no key
     const QString home = dir.filePath(QStringLiteral("oracle"));
     set(QStringLiteral("Software\\ORACLE"), QStringLiteral("ORACLE_HOME"), home);
     EXPECT_EQ(TnsNamesFile(), home + QStringLiteral("/network/admin/tnsnames.ora"));
@@ -89,7 +89,8 @@ TEST_F(ClientFilesTest, OracleNamesFollowTheSettingsAndAMissingFileIsAnIOError)
     EXPECT_EQ(TnsNamesFile(), home + QStringLiteral("/net80/admin/tnsnames.ora"));
     writeFile(home + QStringLiteral("/net80/admin/tnsnames.ora"), "A=(X)\nB=(Y)\n");
     EXPECT_EQ(OracleServerNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    set(QStringLiteral("Software\\ORACLE"), QStringLiteral("TNS_ADMIN"), dir.filePath(QStringLiteral("tns")) + QStringLiteral("\\"));
+    set(QStringLiteral("Software\\ORACLE"), QStringLiteral("TNS_ADMIN"),
+        dir.filePath(QStringLiteral("tns")) + QStringLiteral("\\"));
     writeFile(dir.filePath(QStringLiteral("tns/tnsnames.ora")), "C=(X)\n");
     EXPECT_EQ(OracleServerNames(), QStringList{QStringLiteral("C")});
 }
@@ -100,10 +101,11 @@ TEST_F(ClientFilesTest, ServerNamesOfTheOtherClients)
     EXPECT_TRUE(MSSQLServerNames().isEmpty());
     EXPECT_TRUE(InformixServerNames().isEmpty());
     set(QStringLiteral("Software\\SYBASE\\Setup"), QStringLiteral("SYBASE"), dir.path());
-    EXPECT_TRUE(SybaseServerNames().isEmpty());  // no sql.ini
+    EXPECT_TRUE(SybaseServerNames().isEmpty()); // no sql.ini
     writeFile(dir.filePath(QStringLiteral("ini/sql.ini")), "[ALPHA]\nmaster=x\n[BETA]\n");
     EXPECT_EQ(SybaseServerNames(), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("BETA")}));
-    set(QStringLiteral("Software\\Microsoft\\MSSQLServer\\Client\\ConnectTo"), QStringLiteral("MSS1"), QStringLiteral("DBMSSOCN,h,1433"));
+    set(QStringLiteral("Software\\Microsoft\\MSSQLServer\\Client\\ConnectTo"), QStringLiteral("MSS1"),
+        QStringLiteral("DBMSSOCN,h,1433"));
     EXPECT_EQ(MSSQLServerNames(), QStringList{QStringLiteral("MSS1")});
     kx::SettingsStore::instance().createKey(QStringLiteral("Software\\INFORMIX\\SqlHosts\\ifx1"));
     EXPECT_EQ(InformixServerNames(), QStringList{QStringLiteral("ifx1")});

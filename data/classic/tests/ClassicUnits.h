@@ -40,13 +40,11 @@ struct DatabaseUnits : ClassicUnits {
     {
         CfgRev::initialization();
         ExplDb::initialization();
-        if (engineNative_)
-            DbVqe::initialization();
+        if (engineNative_) DbVqe::initialization();
     }
     ~DatabaseUnits()
     {
-        if (engineNative_)
-            DbVqe::finalization();
+        if (engineNative_) DbVqe::finalization();
         ExplDb::finalization();
         CfgRev::finalization();
     }
@@ -69,8 +67,7 @@ inline QStringList childNames(DbExplIF::TExploreObject* node)
 {
     QStringList names;
     const int count = node->Children()->Count();
-    for (int i = 0; i < count; ++i)
-        names << node->Children()->Items(i)->Name();
+    for (int i = 0; i < count; ++i) names << node->Children()->Items(i)->Name();
     return names;
 }
 

@@ -35,7 +35,7 @@ namespace dbblobfmtest {
 
 class DbBlobFmTest : public ::testing::Test {
 protected:
-    classictest::DatabaseUnits units { false };
+    classictest::DatabaseUnits units{false};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -50,13 +50,15 @@ protected:
         picture.save(&buffer, "PNG");
         const QString file = dir.filePath(QStringLiteral("blobs.sqlite"));
         kxtest::RunSqliteShell(file, "CREATE TABLE item (id INTEGER, note TEXT, photo BLOB, raw BLOB);\n"
-                                     "INSERT INTO item VALUES (1, 'first line', X'" + png.toHex() + "', X'00FF10');\n"
-                                     "INSERT INTO item VALUES (2, 'second', NULL, NULL);\n"
-                                     "CREATE TRIGGER guard BEFORE UPDATE ON item WHEN NEW.note LIKE '%forbidden%'"
-                                     " BEGIN SELECT RAISE(ABORT, 'notes may not say forbidden'); END;\n");
+                                     "INSERT INTO item VALUES (1, 'first line', X'"
+                                         + png.toHex()
+                                         + "', X'00FF10');\n"
+                                           "INSERT INTO item VALUES (2, 'second', NULL, NULL);\n"
+                                           "CREATE TRIGGER guard BEFORE UPDATE ON item WHEN NEW.note LIKE '%forbidden%'"
+                                           " BEGIN SELECT RAISE(ABORT, 'notes may not say forbidden'); END;\n");
         dbFile = file;
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         Session().SetConfigMode(cmAll);
         table.SetDatabaseName(QStringLiteral("Lite"));
         table.SetTableName(QStringLiteral("item"));
@@ -105,10 +107,10 @@ TEST_F(DbBlobFmTest, TheViewerFollowsTheGridsColumnAndShowsEachKindInItsControl)
         int column;
         const char* caption;
         const char* control;
-    } defaults[] = { { 1, "Column: note", "BlobMemo" },
-                     { 2, "Column: photo", "BlankPanel" },
-                     { 3, "Column: raw", "BlankPanel" },
-                     { 0, "Column: id", "BlankPanel" } };
+    } defaults[] = {{1, "Column: note", "BlobMemo"},
+                    {2, "Column: photo", "BlankPanel"},
+                    {3, "Column: raw", "BlankPanel"},
+                    {0, "Column: id", "BlankPanel"}};
     for (const auto& c : defaults) {
         column(c.column);
         EXPECT_EQ(viewer.Caption(), QString::fromLatin1(c.caption));
@@ -142,14 +144,14 @@ TEST_F(DbBlobFmTest, TheMenuChecksItsShowTypeAndTheStateIsKept)
             const char* item;
             TFieldType type;
             const char* checkedItem;
-        } cases[] = { { "BlobText", ftMemo, "BlobText" },
-                      { "BlobDefault", ftUnknown, "BlobDefault" },
-                      { "BlobGraphicItem", ftGraphic, "BlobGraphicItem" },
-                      { "BlobMemory", ftBlob, "BlobDefault" } };
+        } cases[] = {{"BlobText", ftMemo, "BlobText"},
+                     {"BlobDefault", ftUnknown, "BlobDefault"},
+                     {"BlobGraphicItem", ftGraphic, "BlobGraphicItem"},
+                     {"BlobMemory", ftBlob, "BlobDefault"}};
         for (const auto& c : cases) {
             dynamic_cast<TMenuItem*>(viewer.FindComponent(QString::fromLatin1(c.item)))->Click();
             EXPECT_EQ(viewer.ShowType(), c.type) << c.item;
-            for (const char* name : { "BlobText", "BlobDefault", "BlobGraphicItem" })
+            for (const char* name : {"BlobText", "BlobDefault", "BlobGraphicItem"})
                 EXPECT_EQ(checked(viewer, name), QLatin1String(name) == QLatin1String(c.checkedItem)) << c.item;
         }
         viewer.SetShowType(ftMemo);
@@ -224,7 +226,9 @@ TEST_F(DbBlobFmTest, EditedTextIsKeptAcrossColumnsAndWrittenWhenTheRowChanges)
 TEST_F(DbBlobFmTest, AFailedPostReportsTheEnginesErrorAndKeepsTheEditUntilCancelled)
 {
     std::vector<QString> errors;
-    kx::applicationExceptionHandler() = [&errors](const std::exception& e) { errors.push_back(QString::fromUtf8(e.what())); };
+    kx::applicationExceptionHandler() = [&errors](const std::exception& e) {
+        errors.push_back(QString::fromUtf8(e.what()));
+    };
     TDBNavigator navigator;
     navigator.SetDataSet(&table);
     DbBlobFm::TBlobForm viewer;

@@ -42,10 +42,7 @@ Shown shownIn(QWidget* form)
     return s;
 }
 
-QString detailsCaption(QWidget* form)
-{
-    return form->findChild<QPushButton*>(QStringLiteral("DetailsButton"))->text();
-}
+QString detailsCaption(QWidget* form) { return form->findChild<QPushButton*>(QStringLiteral("DetailsButton"))->text(); }
 
 // A real engine error: SQLite's answer to a statement.
 class EngineErrorTest : public ::testing::Test {
@@ -251,10 +248,8 @@ TEST_F(EngineErrorTest, TheScriptDialogsAnswersGiveTheScriptsAction)
         TExceptAction action;
         bool handlerKept;
     } cases[] = {
-        {"Ignore A&ll", mrNone, TExceptAction::eaNone, false},
-        {"&Ignore", mrNone, TExceptAction::eaNone, true},
-        {"&Abort", mrNone, TExceptAction::eaAbort, true},
-        {"", mrCancel, TExceptAction::eaNone, true},
+        {"Ignore A&ll", mrNone, TExceptAction::eaNone, false}, {"&Ignore", mrNone, TExceptAction::eaNone, true},
+        {"&Abort", mrNone, TExceptAction::eaAbort, true},      {"", mrCancel, TExceptAction::eaNone, true},
         {"", mrRetry, TExceptAction::eaRaise, true},
     };
     for (const auto& c : cases) {
@@ -327,7 +322,8 @@ TEST(ScriptErrorAddOn, EachNewWindowsQueryAsksTheScriptErrorDialog)
         abort.press = {QStringLiteral("&Abort")};
         kx::DialogScript::push(abort);
         TExceptAction action = TExceptAction::eaNone;
-        form.DbQuery()->OnException()(form.DbQuery(), EDBEngineError(VqeErr::SqlError, QStringLiteral("bad"), 1), action);
+        form.DbQuery()->OnException()(form.DbQuery(), EDBEngineError(VqeErr::SqlError, QStringLiteral("bad"), 1),
+                                      action);
         EXPECT_EQ(action, TExceptAction::eaAbort);
         ASSERT_EQ(kx::DialogScript::asked().size(), 1);
         EXPECT_EQ(kx::DialogScript::asked()[0].caption, QStringLiteral("SQL Script Error"));

@@ -56,7 +56,8 @@ protected:
         DbFmMisc::finalization();
         kx::DialogScript::clear();
         kx::applicationExceptionHandler() = [this](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
-        RudCtrl::RegisterExplorer(TCommandBranch::StaticClass(), [](TExploreObject* p) { return new TCommandBranch(p); });
+        RudCtrl::RegisterExplorer(TCommandBranch::StaticClass(),
+                                  [](TExploreObject* p) { return new TCommandBranch(p); });
         root = new TRuDForm();
         form = new TDbExplorerForm({});
         root->SetForm(form);
@@ -149,11 +150,12 @@ TEST_F(DbExplCommandsTest, TheEditItemsFollowTheFocusedControlAndItsSelection)
         const char* clip;
         bool undo, cut, copy, paste, clear, selectAll;
     } const cases[] = {
-        {"memo with a selection", [&] { return focusMemo(memo, QStringLiteral("abc"), 0, 2); }, "x",
-         true, true, true, true, true, true},
-        {"memo without one, empty clipboard", [&] { return focusMemo(memo, QStringLiteral("abc"), 1, 1); }, "",
-         true, false, false, false, false, true},
-        {"the tree", [&] {
+        {"memo with a selection", [&] { return focusMemo(memo, QStringLiteral("abc"), 0, 2); }, "x", true, true, true,
+         true, true, true},
+        {"memo without one, empty clipboard", [&] { return focusMemo(memo, QStringLiteral("abc"), 1, 1); }, "", true,
+         false, false, false, false, true},
+        {"the tree",
+         [&] {
              form->CurrentTree()->setFocus();
              return QApplication::focusWidget() == form->CurrentTree();
          },
@@ -168,7 +170,9 @@ TEST_F(DbExplCommandsTest, TheEditItemsFollowTheFocusedControlAndItsSelection)
         ASSERT_NE(popup, nullptr);
         popup->Items()->OnPopup(nullptr);
         for (const char* prefix : {"M", "PMQ"}) {
-            auto on = [&](const char* name) { return enabled((QString::fromLatin1(prefix) + QLatin1String(name)).toLatin1()); };
+            auto on = [&](const char* name) {
+                return enabled((QString::fromLatin1(prefix) + QLatin1String(name)).toLatin1());
+            };
             EXPECT_EQ(on("Undo"), c.undo) << c.what << prefix;
             EXPECT_EQ(on("Cut"), c.cut) << c.what << prefix;
             EXPECT_EQ(on("Copy"), c.copy) << c.what << prefix;
@@ -267,7 +271,8 @@ TEST_F(DbExplCommandsTest, EachHotKeyPopsItsOwnMenuUpAtAThirdOfTheWindow)
             if (TMenuItem* it = popup->Items()->Items(i); it->Visible() && it->Caption() != QLatin1String("-"))
                 expected << it->Caption();
         EXPECT_EQ(texts, expected) << name;
-        const QPoint third = form->Widget()->mapToGlobal(QPoint(form->Widget()->width() / 3, form->Widget()->height() / 3));
+        const QPoint third =
+            form->Widget()->mapToGlobal(QPoint(form->Widget()->width() / 3, form->Widget()->height() / 3));
         EXPECT_EQ(menu->pos(), third) << name;
         menu->close();
     }

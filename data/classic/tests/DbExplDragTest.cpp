@@ -74,12 +74,12 @@ TEST_F(DbExplDragTest, OnlyUnchangedClosedAliasesTablesAndColumnsStartADrag)
         bool drags;
     };
     const Case cases[] = {
-        { "Lite", false, false, true },                          // an alias nothing has open
-        { "Lite", true, false, false },                          // the open database
-        { "Lite/Tables", true, false, false },                   // a set
-        { "Lite/Tables/emp", true, false, true },                // a table
-        { "Lite/Tables/emp/Columns/salary", true, false, true }, // a column
-        { "Lite/Tables/dept", true, true, false },               // a table with edits
+        {"Lite", false, false, true},                          // an alias nothing has open
+        {"Lite", true, false, false},                          // the open database
+        {"Lite/Tables", true, false, false},                   // a set
+        {"Lite/Tables/emp", true, false, true},                // a table
+        {"Lite/Tables/emp/Columns/salary", true, false, true}, // a column
+        {"Lite/Tables/dept", true, true, false},               // a table with edits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -149,13 +149,13 @@ TEST_F(DbExplDragTest, ADropTheDefinitionsCannotCarryOutShowsTheErrorAndLeavesNo
     EXPECT_FALSE(dragOnto(databases, false));
     ASSERT_TRUE(dragOnto(tables, true));
     form->EndDrag();
-    EXPECT_EQ(shown, QStringList { QStringLiteral("Operation not supported") });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Operation not supported")});
     EXPECT_EQ(form->UpdateCount(), 0);
     EXPECT_EQ(form->EOToNode(tables)->childCount(), nodes);
     EXPECT_EQ(tables->Children()->Count(), nodes);
     EXPECT_EQ(tables->State(), esOld);
     EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
-              (QStringList { "dept", "emp", "note" }));
+              (QStringList{"dept", "emp", "note"}));
 }
 
 TEST_F(DbExplDragTest, AColumnIsNotTakenWhereTheDialectCannotAddOrMoveIt)
@@ -163,7 +163,7 @@ TEST_F(DbExplDragTest, AColumnIsNotTakenWhereTheDialectCannotAddOrMoveIt)
     TExploreObject* salary = select(QStringLiteral("Lite/Tables/emp/Columns/salary"));
     ASSERT_NE(salary, nullptr);
     ASSERT_NE(form->StartDrag(form->CurrentTree()), nullptr);
-    for (const char* path : { "Lite/Tables/dept/Columns", "Lite/Tables/emp/Columns", "Lite/Tables/emp/Columns/name" }) {
+    for (const char* path : {"Lite/Tables/dept/Columns", "Lite/Tables/emp/Columns", "Lite/Tables/emp/Columns/name"}) {
         SCOPED_TRACE(path);
         TExploreObject* target = databases->Find(QString::fromLatin1(path));
         ASSERT_NE(target, nullptr);
@@ -183,8 +183,8 @@ TEST_F(DbExplDragTest, TheSummaryListsSelectionIsDraggedFromEitherOfItsViews)
     form->SetSummaryActive(true);
     form->SetActiveObject(dept);
     ASSERT_EQ(form->ActiveObject(), dept);
-    for (QAbstractItemView* view : { static_cast<QAbstractItemView*>(form->SummaryView()),
-                                     static_cast<QAbstractItemView*>(form->SummaryIcons()) }) {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(form->SummaryView()),
+                                    static_cast<QAbstractItemView*>(form->SummaryIcons())}) {
         DbExplFm::TRuDDataDragObject* drag = form->StartDrag(view);
         ASSERT_NE(drag, nullptr);
         EXPECT_EQ(drag->ExploreObject, dept);
@@ -214,7 +214,7 @@ TEST_F(DbExplDragTest, DataOfNoDragUnderWayIsRefused)
     EXPECT_EQ(form->DropHighlight(), nullptr);
     form->EndDrag();
     EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
-              (QStringList { "dept", "emp" }));
+              (QStringList{"dept", "emp"}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -226,13 +226,13 @@ public:
     TField(TExploreObject* parent, const QString& name) : TExploreObject(parent)
     {
         SetName(name);
-        SetStaticAttrs({ eaModify, eaRename, eaDelete, eaSave, eaCancel });
+        SetStaticAttrs({eaModify, eaRename, eaDelete, eaSave, eaCancel});
     }
     TECategory GetObjectCategory() const override { return ecColumn; }
     // A field takes a field: moved before it, or copied into its set.
     TEAcceptTypes CanAccept(TExploreObject* object) override
     {
-        return dynamic_cast<TField*>(object) ? TEAcceptTypes { atCopy, atMove } : TEAcceptTypes {};
+        return dynamic_cast<TField*>(object) ? TEAcceptTypes{atCopy, atMove} : TEAcceptTypes{};
     }
     void DoAccept(TExploreObject*& result, TEAcceptType type) override
     {
@@ -255,7 +255,7 @@ public:
     TFieldSet(TExploreObject* parent, const QString& name) : TExploreObject(parent)
     {
         SetName(name);
-        SetStaticAttrs({ eaModify, eaNew });
+        SetStaticAttrs({eaModify, eaNew});
     }
     void DoLoadChildren() override
     {
@@ -264,7 +264,7 @@ public:
     }
     TEAcceptTypes CanAccept(TExploreObject* object) override
     {
-        return dynamic_cast<TField*>(object) ? TEAcceptTypes { atCopy, atMove } : TEAcceptTypes {};
+        return dynamic_cast<TField*>(object) ? TEAcceptTypes{atCopy, atMove} : TEAcceptTypes{};
     }
     void DoAccept(TExploreObject*& result, TEAcceptType type) override
     {
@@ -286,7 +286,7 @@ public:
     explicit TFieldSets(TExploreObject* parent) : TExploreObject(parent) { SetName(QStringLiteral("Sets")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TFieldSets", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TFieldSets", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -303,7 +303,7 @@ public:
     explicit TOtherSets(TExploreObject* parent) : TFieldSets(parent) { SetName(QStringLiteral("Others")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TOtherSets", TFieldSets::StaticClass() };
+        static const TExploreClass cls{"TOtherSets", TFieldSets::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -371,14 +371,14 @@ TEST_F(DbExplDropRulesTest, AColumnMovesWithinItsSetAndIsCopiedElsewhere)
     // On its owner or a sibling: moved, and saved under its own name.
     // On the other set or a field there: a copy under a free version of
     // the dragged object's name ("a" is taken there), saved.
-    for (const Case& c : { Case { left, atMove, "a" }, Case { b, atMove, "a" }, Case { right, atCopy, "a1" },
-                           Case { rightB, atCopy, "a2" } }) {
+    for (const Case& c :
+         {Case{left, atMove, "a"}, Case{b, atMove, "a"}, Case{right, atCopy, "a1"}, Case{rightB, atCopy, "a2"}}) {
         SCOPED_TRACE(c.target->Name().toStdString());
         TField::types.clear();
         TField::saved.clear();
         TExploreObject* made = drop(a, c.target);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(TField::types, QList<TEAcceptType> { c.type });
+        EXPECT_EQ(TField::types, QList<TEAcceptType>{c.type});
         EXPECT_EQ(made->Name(), QString::fromLatin1(c.madeName));
         EXPECT_EQ(made->LockState(), lsNone);
         EXPECT_EQ(made->State(), esOld);
@@ -400,7 +400,7 @@ TEST_F(DbExplDropRulesTest, ACopyTakesAFreeVersionOfTheDraggedName)
     EXPECT_EQ(first->Name(), QStringLiteral("a1"));
     EXPECT_EQ(second->Name(), QStringLiteral("a2"));
     EXPECT_EQ(a->Name(), QStringLiteral("a"));
-    EXPECT_EQ(TField::saved, (QStringList { "a1", "a2" }));
+    EXPECT_EQ(TField::saved, (QStringList{"a1", "a2"}));
     EXPECT_EQ(form->EOToNode(second)->text(0), QStringLiteral("a2"));
 }
 
@@ -426,7 +426,7 @@ TEST_F(DbExplDropRulesTest, TheTreeCaptionLineShowsTheCurrentRootsHintAndOnlyIts
     ASSERT_EQ(form->TreeCount(), 2);
     EXPECT_TRUE(form->TabsVisible());
     QStringList hints;
-    for (int tab : { 1, 0, 1 }) {
+    for (int tab : {1, 0, 1}) {
         SCOPED_TRACE(tab);
         form->SetTabIndex(tab);
         hints << form->TreeInfoLine()->text();
@@ -453,4 +453,3 @@ TEST_F(DbExplDropRulesTest, AnUnchangedFieldDragsAndAModifiedOneDoesNot)
 }
 
 } // namespace dbexpldragtest
-

@@ -34,10 +34,7 @@ using classictest::raised;
 // that can be made to fail.
 class TBranch : public TExploreObject {
 public:
-    explicit TBranch(TExploreObject* parent) : TExploreObject(parent)
-    {
-        SetStaticAttrs({ eaModify, eaSave, eaCancel });
-    }
+    explicit TBranch(TExploreObject* parent) : TExploreObject(parent) { SetStaticAttrs({eaModify, eaSave, eaCancel}); }
     void DoSave() override
     {
         if (failSave) throw Exception(QStringLiteral("disk full"));
@@ -59,7 +56,7 @@ public:
     explicit TFirstBranch(TExploreObject* parent) : TBranch(parent) { SetName(QStringLiteral("TFirstBranch")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TFirstBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TFirstBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -70,7 +67,7 @@ public:
     explicit TSecondBranch(TExploreObject* parent) : TBranch(parent) { SetName(QStringLiteral("TSecondBranch")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TSecondBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TSecondBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -121,11 +118,11 @@ TEST_F(DbExplFmTest, TheCommandLineSwitchesStartWithADashOrASlash)
         bool raw;
     };
     const Case cases[] = {
-        { { "-EnableEdits" }, true, false },
-        { { "/enableedits" }, true, false },
-        { { "EnableEdits" }, false, false },
-        { { "x.db", "-rud" }, false, true },
-        { { "/RUD", "-ENABLEEDITS", "-other" }, true, true },
+        {{"-EnableEdits"}, true, false},
+        {{"/enableedits"}, true, false},
+        {{"EnableEdits"}, false, false},
+        {{"x.db", "-rud"}, false, true},
+        {{"/RUD", "-ENABLEEDITS", "-other"}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -146,7 +143,9 @@ TEST_F(DbExplFmTest, TheCaptionComesFromTheDefinitionFileUnquoted)
 TEST_F(DbExplFmTest, AddOnsApplyInRegistrationOrder)
 {
     EXPECT_FALSE(DbFmMisc::HasRuDAddOns());
-    { TDbExplorerForm none({}); } // nothing registered: nothing happens
+    {
+        TDbExplorerForm none({});
+    } // nothing registered: nothing happens
     QStringList calls;
     DbFmMisc::RegisterRuDAddOn("MQuery", [&](TComponent*) { calls << "first"; });
     DbFmMisc::RegisterRuDAddOn({}, [&](TComponent* w) { calls << "window " + w->Name(); });
@@ -154,7 +153,7 @@ TEST_F(DbExplFmTest, AddOnsApplyInRegistrationOrder)
     EXPECT_TRUE(DbFmMisc::HasRuDAddOns());
     TDbExplorerForm a({});
     TDbExplorerForm b({});
-    EXPECT_EQ(calls, (QStringList { "window DbExplorerForm", "window DbExplorerForm" }));
+    EXPECT_EQ(calls, (QStringList{"window DbExplorerForm", "window DbExplorerForm"}));
     TMenuItem* item = a.MenuItem("MQuery");
     EXPECT_TRUE(item->Visible());
     item->Click();
@@ -167,7 +166,7 @@ TEST_F(DbExplFmTest, AddOnsApplyInRegistrationOrder)
 TEST_F(DbExplFmTest, OneBranchHidesTheTreeTabs)
 {
     branches(1);
-    TDbExplorerForm* form = open({ "-EnableEdits" });
+    TDbExplorerForm* form = open({"-EnableEdits"});
     EXPECT_EQ(form->TreeCount(), 1);
     EXPECT_FALSE(form->TabsVisible());
     EXPECT_TRUE(root->EnableAllEdits());
@@ -212,7 +211,7 @@ TEST_F(DbExplFmTest, TheStateIsWrittenAndReadBack)
     EXPECT_EQ(form->TextFontText(), "1:Courier New:0:8");
     EXPECT_TRUE(form->ObjectView());
     EXPECT_EQ(form->DbQuery()->Script().LineDelimit(), "---");
-    EXPECT_EQ(form->DbQuery()->Script().Comments(), (QStringList { "--", "/*,*/" }));
+    EXPECT_EQ(form->DbQuery()->Script().Comments(), (QStringList{"--", "/*,*/"}));
 
     form->SetBounds(30, 40, 700, 500);
     form->SetShowToolBar(false);
@@ -222,7 +221,7 @@ TEST_F(DbExplFmTest, TheStateIsWrittenAndReadBack)
     form->SetShowWarnings(false);
     form->SetMainSplit(150);
     form->DbQuery()->Script().SetStmtDelimit(';');
-    form->DbQuery()->Script().SetComments({ "#" });
+    form->DbQuery()->Script().SetComments({"#"});
     form->PropertyList()->resize(300, 100);
     form->PropertyList()->SetPropertySplit(90);
     form->SetViewEditText(false);
@@ -244,7 +243,7 @@ TEST_F(DbExplFmTest, TheStateIsWrittenAndReadBack)
     EXPECT_FALSE(form->ShowWarnings());
     EXPECT_EQ(form->MainSplit(), 150);
     EXPECT_EQ(form->DbQuery()->Script().StmtDelimit(), ';');
-    EXPECT_EQ(form->DbQuery()->Script().Comments(), QStringList { "#" });
+    EXPECT_EQ(form->DbQuery()->Script().Comments(), QStringList{"#"});
     EXPECT_EQ(form->PropertyList()->PropertySplit(), 90);
     EXPECT_FALSE(form->ViewEditText());
 }
@@ -282,7 +281,8 @@ TEST_F(DbExplFmTest, StoredValuesOfTheWrongKindGiveTheDefaults)
     EXPECT_TRUE(form->ShowToolBar());
     // Numbers that are none read as 0: no character set, no pitch, the
     // font's own size.
-    EXPECT_EQ(form->TextFontText(), QStringLiteral("0:Courier New:0:%1").arg(QFont(QStringLiteral("Courier New")).pointSize()));
+    EXPECT_EQ(form->TextFontText(),
+              QStringLiteral("0:Courier New:0:%1").arg(QFont(QStringLiteral("Courier New")).pointSize()));
     EXPECT_TRUE(form->ViewEditText());
 }
 
@@ -304,7 +304,8 @@ TEST_F(DbExplFmTest, TheJapaneseDefaultFontIsTheApplications)
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     const QString text = TDbExplorerForm::DefaultTextFontText();
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(text, QStringLiteral("1:%1:0:%2").arg(QApplication::font().family()).arg(QApplication::font().pointSize()));
+    EXPECT_EQ(text,
+              QStringLiteral("1:%1:0:%2").arg(QApplication::font().family()).arg(QApplication::font().pointSize()));
     EXPECT_EQ(TDbExplorerForm::DefaultTextFontText(), "1:Courier New:0:8");
 }
 
@@ -325,7 +326,7 @@ TEST_F(DbExplFmTest, ClosingWithEditsAsksAndCancelKeepsTheWindowOpen)
     branch(0)->failSave = true;
     kx::DialogScript::push(mrYes);
     EXPECT_FALSE(form->FormCloseQuery());
-    EXPECT_EQ(shown, QStringList { "disk full" });
+    EXPECT_EQ(shown, QStringList{"disk full"});
 
     branch(0)->failSave = false;
     kx::DialogScript::push(mrNo);

@@ -29,13 +29,13 @@ public:
     TMenuLeaf(TExploreObject* parent, const QString& name, bool saveable = true) : TExploreObject(parent)
     {
         SetName(name);
-        TExploreAttributes attrs { eaModify, eaRename, eaDelete, eaCancel, eaText };
-        if (saveable) attrs += TExploreAttributes { eaSave };
+        TExploreAttributes attrs{eaModify, eaRename, eaDelete, eaCancel, eaText};
+        if (saveable) attrs += TExploreAttributes{eaSave};
         SetStaticAttrs(attrs);
     }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TMenuLeaf", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TMenuLeaf", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -53,11 +53,11 @@ public:
     explicit TMenuBranch(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("Branch"));
-        SetStaticAttrs({ eaModify, eaNew, eaSave, eaCancel, eaRefresh });
+        SetStaticAttrs({eaModify, eaNew, eaSave, eaCancel, eaRefresh});
     }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TMenuBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TMenuBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -73,12 +73,9 @@ public:
     }
     TEAcceptTypes CanAccept(TExploreObject* object) override
     {
-        return object && object->Owner() == this ? TEAcceptTypes { atCopy } : TEAcceptTypes {};
+        return object && object->Owner() == this ? TEAcceptTypes{atCopy} : TEAcceptTypes{};
     }
-    void DoAccept(TExploreObject*& result, TEAcceptType) override
-    {
-        result = New(QStringLiteral("copy"));
-    }
+    void DoAccept(TExploreObject*& result, TEAcceptType) override { result = New(QStringLiteral("copy")); }
 };
 
 // A saved root that can be renamed but not saved in place: its rename is
@@ -98,8 +95,7 @@ class TFixedAction : public TERegisteredAction {
 public:
     TFixedAction(const QString& text, TEnabledState state)
         : TERegisteredAction(TMenuLeaf::StaticClass(), QString(), text, 7), state_(state)
-    {
-    }
+    {}
     TEnabledState EnabledState(TExploreObject* object) override
     {
         return TERegisteredAction::EnabledState(object) == enNotPresent ? enNotPresent : state_;
@@ -172,37 +168,65 @@ TEST_F(DbExplMenusTest, TheMenusHoldTheirItemsInOrder)
         const char* menu;
         QStringList items;
     } cases[] = {
-        { "MObject", { "&Open", "&Close", "-", "&New...", "&Delete", "Rena&me", "&Apply", "Cance&l", "&Save As...", "-",
-                       "-", "E&xit" } },
-        { "MDictionary", { "&Select...", "&Register...", "&Unregister...", "&New...", "&Delete...",
-                           "I&mport from Database...", "&Import from File...", "&Export to File..." } },
-        { "MEdit", { "&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "-", "&Text", "OldCut",
-                     "OldCopy", "OldPaste", "OtherCut" } },
-        { "MView", { "&Toolbar", "Status &Bar", "Blob &Explorer", "&Object View", "&System Data", "&Complete Text",
-                     "Cha&nge Text", "-", "Text &Font...", "-", "Lar&ge Icons", "S&mall Icons", "&List", "&Detail",
-                     "&Auto Arrange", "-", "&Previous", "&Refresh", "Refres&h All", "Switch View" } },
-        { "MOptions", { "&Query...", "&Transaction Isolation", "W&ord Wrap", "Show &Confirmations", "Show &Warnings",
-                        "&Sync Pages" } },
-        { "MHelp", { "&Contents", "&About..." } },
+        {"MObject",
+         {"&Open", "&Close", "-", "&New...", "&Delete", "Rena&me", "&Apply", "Cance&l", "&Save As...", "-", "-",
+          "E&xit"}},
+        {"MDictionary",
+         {"&Select...", "&Register...", "&Unregister...", "&New...", "&Delete...", "I&mport from Database...",
+          "&Import from File...", "&Export to File..."}},
+        {"MEdit",
+         {"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "-", "&Text", "OldCut", "OldCopy",
+          "OldPaste", "OtherCut"}},
+        {"MView", {"&Toolbar",       "Status &Bar",
+                   "Blob &Explorer", "&Object View",
+                   "&System Data",   "&Complete Text",
+                   "Cha&nge Text",   "-",
+                   "Text &Font...",  "-",
+                   "Lar&ge Icons",   "S&mall Icons",
+                   "&List",          "&Detail",
+                   "&Auto Arrange",  "-",
+                   "&Previous",      "&Refresh",
+                   "Refres&h All",   "Switch View"}},
+        {"MOptions",
+         {"&Query...", "&Transaction Isolation", "W&ord Wrap", "Show &Confirmations", "Show &Warnings", "&Sync Pages"}},
+        {"MHelp", {"&Contents", "&About..."}},
     };
     for (const auto& c : cases) EXPECT_EQ(captions(c.menu), c.items) << c.menu;
     auto* menu = dynamic_cast<TMainMenu*>(form->FindComponent(QStringLiteral("MainMenu")));
     QStringList tops;
     for (int i = 0; i < menu->Items()->Count(); ++i) tops << menu->Items()->Items(i)->Caption();
-    EXPECT_EQ(tops, (QStringList { "&Object", "&Dictionary", "&Edit", "&View", "O&ptions", "&Help" }));
+    EXPECT_EQ(tops, (QStringList{"&Object", "&Dictionary", "&Edit", "&View", "O&ptions", "&Help"}));
     EXPECT_FALSE(form->MenuItem(QStringLiteral("MDictionary"))->Visible());
     EXPECT_EQ(popupCaptions("BasePopupMenu"),
-              (QStringList { "&View", "-", "&Open", "&Close", "&Refresh", "-", "&New...", "&Delete", "Rena&me", "&Apply",
-                             "Cance&l", "&Save As...", "Save &Text to File...", "HotKey", "_Rename", "-" }));
+              (QStringList{"&View", "-", "&Open", "&Close", "&Refresh", "-", "&New...", "&Delete", "Rena&me", "&Apply",
+                           "Cance&l", "&Save As...", "Save &Text to File...", "HotKey", "_Rename", "-"}));
     EXPECT_EQ(popupCaptions("DataPopupMenu"),
-              (QStringList { "&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "-",
-                             "&Begin Transaction", "Co&mmit Transaction", "&Rollback Transaction", "-", "&Order...",
-                             "&Range...", "&Filter...", "Grid Editor Mode", "Delete", "HotKey" }));
-    EXPECT_EQ(popupCaptions("QueryPopupMenu"),
-              (QStringList { "&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "-",
-                             "Load from File...", "Save to File...", "-", "E&xecute", "Previous Query", "Next Query", "-",
-                             "&Begin Transaction", "Co&mmit Transaction", "&Rollback Transaction", "-", "&Filter...",
-                             "Grid Editor Mode", "Delete", "HotKey" }));
+              (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Se&lect All", "-", "&Begin Transaction",
+                           "Co&mmit Transaction", "&Rollback Transaction", "-", "&Order...", "&Range...", "&Filter...",
+                           "Grid Editor Mode", "Delete", "HotKey"}));
+    EXPECT_EQ(popupCaptions("QueryPopupMenu"), (QStringList{"&Undo",
+                                                            "-",
+                                                            "Cu&t",
+                                                            "&Copy",
+                                                            "&Paste",
+                                                            "&Delete",
+                                                            "Se&lect All",
+                                                            "-",
+                                                            "Load from File...",
+                                                            "Save to File...",
+                                                            "-",
+                                                            "E&xecute",
+                                                            "Previous Query",
+                                                            "Next Query",
+                                                            "-",
+                                                            "&Begin Transaction",
+                                                            "Co&mmit Transaction",
+                                                            "&Rollback Transaction",
+                                                            "-",
+                                                            "&Filter...",
+                                                            "Grid Editor Mode",
+                                                            "Delete",
+                                                            "HotKey"}));
     // Shortcuts as the tables give them; hidden items wait for add-ons.
     EXPECT_EQ(form->MenuItem(QStringLiteral("MCancel"))->ShortCut(), ShortCut(Qt::Key_Backspace, Qt::AltModifier));
     EXPECT_EQ(form->MenuItem(QStringLiteral("MSwitchView"))->ShortCut(), ShortCut(Qt::Key_F12));
@@ -221,13 +245,13 @@ TEST_F(DbExplMenusTest, ObjectItemsFollowTheActiveObjectsAttributes)
         bool open, close, create, remove, rename, apply, cancel, saveAs, refresh;
     } cases[] = {
         // The branch, saved: new and refresh; the root takes no copy of it.
-        { "Branch", false, false, false, true, false, false, false, false, false, true },
+        {"Branch", false, false, false, true, false, false, false, false, false, true},
         // A saved leaf: rename and delete; its owner takes a copy of it.
-        { "alpha", false, false, false, false, true, true, false, false, true, false },
+        {"alpha", false, false, false, false, true, true, false, false, true, false},
         // With edits: apply and cancel as well.
-        { "alpha", true, false, false, false, true, true, true, true, true, false },
+        {"alpha", true, false, false, false, true, true, true, true, true, false},
         // One that cannot be saved in place, with edits.
-        { "fixed", true, false, false, false, true, true, false, true, true, false },
+        {"fixed", true, false, false, false, true, true, false, true, true, false},
     };
     for (const auto& c : cases) {
         TExploreObject* object = QLatin1String(c.object) == QLatin1String("Branch") ? branch() : leaf(c.object);
@@ -250,7 +274,7 @@ TEST_F(DbExplMenusTest, ObjectItemsFollowTheActiveObjectsAttributes)
     // Nothing active: every object item is disabled.
     form->CurrentTree()->setCurrentItem(nullptr);
     openObjectMenu();
-    for (const char* name : { "MOpen", "MClose", "MNew", "MDelete", "MRename", "MApply", "MCancel", "MSaveAs" })
+    for (const char* name : {"MOpen", "MClose", "MNew", "MDelete", "MRename", "MApply", "MCancel", "MSaveAs"})
         EXPECT_FALSE(enabled(name)) << name;
 }
 
@@ -260,13 +284,13 @@ TEST_F(DbExplMenusTest, ObjectActionsGoAfterTheMarkerAndRunOnTheActiveObject)
     form->Select(leaf("alpha"));
     openObjectMenu();
     // Only an action that is not present: nothing added, the marker stays hidden.
-    EXPECT_EQ(captions("MObject").mid(9), (QStringList { "-", "-", "E&xit" }));
+    EXPECT_EQ(captions("MObject").mid(9), (QStringList{"-", "-", "E&xit"}));
     EXPECT_FALSE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
 
     auto* run = new TFixedAction(QStringLiteral("Run..."), enEnabled);
     auto* greyed = new TFixedAction(QStringLiteral("Greyed"), enDisabled);
     openObjectMenu();
-    EXPECT_EQ(captions("MObject").mid(9), (QStringList { "-", "Run...", "Greyed", "-", "E&xit" }));
+    EXPECT_EQ(captions("MObject").mid(9), (QStringList{"-", "Run...", "Greyed", "-", "E&xit"}));
     EXPECT_TRUE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
     TMenuItem* object = form->MenuItem(QStringLiteral("MObject"));
     EXPECT_TRUE(object->Items(10)->Enabled());
@@ -275,14 +299,14 @@ TEST_F(DbExplMenusTest, ObjectActionsGoAfterTheMarkerAndRunOnTheActiveObject)
     // Opening again rebuilds, without doubling; the popup has them at its end.
     openObjectMenu();
     EXPECT_EQ(captions("MObject").size(), 14);
-    EXPECT_EQ(popupCaptions("BasePopupMenu").mid(15), (QStringList { "-", "Run...", "Greyed" }));
+    EXPECT_EQ(popupCaptions("BasePopupMenu").mid(15), (QStringList{"-", "Run...", "Greyed"}));
     object->Items(10)->Click();
-    EXPECT_EQ(run->ran, QStringList { QStringLiteral("alpha") });
+    EXPECT_EQ(run->ran, QStringList{QStringLiteral("alpha")});
     EXPECT_EQ(form->UpdateCount(), 0);
     // The branch has none of them.
     form->Select(branch());
     openObjectMenu();
-    EXPECT_EQ(captions("MObject").mid(9), (QStringList { "-", "-", "E&xit" }));
+    EXPECT_EQ(captions("MObject").mid(9), (QStringList{"-", "-", "E&xit"}));
     delete hidden;
     delete run;
     delete greyed;
@@ -300,13 +324,13 @@ TEST_F(DbExplMenusTest, ApplyAndCancelAskWhatTheyWillDo)
     kx::DialogScript::push(mrCancel);
     form->Select(alpha);
     commands->ApplyObject();
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Delete alpha?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Delete alpha?")});
     EXPECT_EQ(alpha->State(), esDeleted);
     // Cancel of a deleted leaf asks to cancel the edits.
     kx::DialogScript::clear();
     kx::DialogScript::push(mrOk);
     commands->CancelObject();
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Cancel all edits to alpha?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Cancel all edits to alpha?")});
     EXPECT_EQ(alpha->State(), esOld);
     // A new, unsaved leaf: cancelling it asks "Delete %s?".
     kx::DialogScript::clear();
@@ -318,7 +342,7 @@ TEST_F(DbExplMenusTest, ApplyAndCancelAskWhatTheyWillDo)
     EXPECT_EQ(created->State(), esNew);
     kx::DialogScript::push(mrOk);
     commands->CancelObject();
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Delete leaf?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Delete leaf?")});
     EXPECT_EQ(leaf("leaf"), nullptr);
     // A modified leaf: "Save all edits to %s?".
     kx::DialogScript::clear();
@@ -326,7 +350,7 @@ TEST_F(DbExplMenusTest, ApplyAndCancelAskWhatTheyWillDo)
     form->Select(alpha);
     kx::DialogScript::push(mrOk);
     commands->ApplyObject();
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Save all edits to alpha?") });
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Save all edits to alpha?")});
     EXPECT_EQ(alpha->State(), esOld);
 }
 
@@ -349,8 +373,8 @@ TEST_F(DbExplMenusTest, WithConfirmationsOffNothingIsAskedButWarningsStayTheirOw
     form->MenuItem(QStringLiteral("MShowConfirms"))->Click();
     kx::DialogScript::push(mrCancel);
     EXPECT_FALSE(commands->ConfirmAction(leaf("fixed"), eaCustom));
-    EXPECT_EQ(askedTexts(), QStringList { QStringLiteral("Internal error") });
-    EXPECT_EQ(DbExplMenus::FormatText(DbExplMenus::SConfirmRename, { "a%sb", "c" }), QStringLiteral("Rename a%sb to c?"));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Internal error")});
+    EXPECT_EQ(DbExplMenus::FormatText(DbExplMenus::SConfirmRename, {"a%sb", "c"}), QStringLiteral("Rename a%sb to c?"));
 }
 
 TEST_F(DbExplMenusTest, AFailingCommandClosesTheUpdateAndChangesNothing)
@@ -362,7 +386,7 @@ TEST_F(DbExplMenusTest, AFailingCommandClosesTheUpdateAndChangesNothing)
     // Through the menu item the error goes to the application's handler.
     kx::DialogScript::push(mrOk);
     form->MenuItem(QStringLiteral("MApply"))->Click();
-    EXPECT_EQ(shown, QStringList { QStringLiteral("disk full") });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("disk full")});
     EXPECT_EQ(form->UpdateCount(), 0);
     EXPECT_EQ(alpha->State(), esModified);
     // Called directly it propagates; the update is closed all the same.

@@ -38,8 +38,8 @@ protected:
         kxtest::RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\n"
                                      "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("S"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
-        form = std::make_unique<TDbExplorerForm>(QStringList {});
+        Session().AddAlias(QStringLiteral("S"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
+        form = std::make_unique<TDbExplorerForm>(QStringList{});
         form->DbQuery()->SetDatabaseName(QStringLiteral("S"));
     }
     void TearDown() override
@@ -73,9 +73,9 @@ TEST_F(DbExplPagesTest, StatementsWithoutRowsTellTheRowCountAndKeepTheGridHidden
         QString rows;
     };
     const Case cases[] = {
-        { "UPDATE t SET v = 'z' WHERE id > 1", "2 rows were affected", "1|a\n2|z\n3|z" },
-        { "DELETE FROM t WHERE id = 1", "1 rows were affected", "2|z\n3|z" },
-        { "INSERT INTO t VALUES (9, 'n');\nUPDATE t SET v = 'y' WHERE id = 9", "1 rows were affected", "2|z\n3|z\n9|y" },
+        {"UPDATE t SET v = 'z' WHERE id > 1", "2 rows were affected", "1|a\n2|z\n3|z"},
+        {"DELETE FROM t WHERE id = 1", "1 rows were affected", "2|z\n3|z"},
+        {"INSERT INTO t VALUES (9, 'n');\nUPDATE t SET v = 'y' WHERE id = 9", "1 rows were affected", "2|z\n3|z\n9|y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
@@ -113,7 +113,7 @@ TEST_F(DbExplPagesTest, AFailingStatementPropagatesAndLeavesTheGridHidden)
     EXPECT_FALSE(form->DbQuery()->Active());
     // The text was kept all the same.
     ASSERT_EQ(form->QueryHistory().size(), 1);
-    EXPECT_EQ(form->QueryHistory()[0], QStringList { "SELECT * FROM missing_table" });
+    EXPECT_EQ(form->QueryHistory()[0], QStringList{"SELECT * FROM missing_table"});
 }
 
 TEST_F(DbExplPagesTest, TheHistoryKeepsTheLastTenExecutedQueries)
@@ -123,8 +123,8 @@ TEST_F(DbExplPagesTest, TheHistoryKeepsTheLastTenExecutedQueries)
         form->ExecuteQuery();
     }
     ASSERT_EQ(form->QueryHistory().size(), 10);
-    EXPECT_EQ(form->QueryHistory().first(), QStringList { "SELECT 2" });
-    EXPECT_EQ(form->QueryHistory().last(), QStringList { "SELECT 11" });
+    EXPECT_EQ(form->QueryHistory().first(), QStringList{"SELECT 2"});
+    EXPECT_EQ(form->QueryHistory().last(), QStringList{"SELECT 11"});
     // The memo stands on the newest entry: Previous goes to the one before.
     EXPECT_EQ(form->QueryPosition(), 9);
     form->PreviousQuery();
@@ -137,7 +137,7 @@ TEST_F(DbExplPagesTest, TheHistoryKeepsTheLastTenExecutedQueries)
 TEST_F(DbExplPagesTest, PreviousAndNextWalkTheHistoryAndEditInPlace)
 {
     EXPECT_FALSE(previousEnabled());
-    for (const char* sql : { "SELECT 1", "SELECT 2", "SELECT 3" }) {
+    for (const char* sql : {"SELECT 1", "SELECT 2", "SELECT 3"}) {
         type(QString::fromLatin1(sql));
         form->ExecuteQuery();
     }
@@ -157,7 +157,7 @@ TEST_F(DbExplPagesTest, PreviousAndNextWalkTheHistoryAndEditInPlace)
     // Blanking an entry deletes it.
     type(QStringLiteral("   "));
     form->NextQuery();
-    EXPECT_EQ(form->QueryHistory(), (QList<QStringList> { { "SELECT 1" }, { "SELECT 3" } }));
+    EXPECT_EQ(form->QueryHistory(), (QList<QStringList>{{"SELECT 1"}, {"SELECT 3"}}));
     // Past the last entry the memo is empty for a new query.
     form->NextQuery();
     form->NextQuery();
@@ -185,7 +185,7 @@ TEST_F(DbExplPagesTest, AQueryIsSavedToAFileAndLoadedBackAsANewQuery)
     EXPECT_EQ(memo(), QStringLiteral("UPDATE t SET v = 'x';\nSELECT v FROM t\n"));
     EXPECT_TRUE(form->QueryMemo()->document()->isModified());
     EXPECT_EQ(form->QueryPosition(), int(form->QueryHistory().size()));
-    EXPECT_EQ(form->QueryHistory(), (QList<QStringList> { { "UPDATE t SET v = 'x';", "SELECT v FROM t" } }));
+    EXPECT_EQ(form->QueryHistory(), (QList<QStringList>{{"UPDATE t SET v = 'x';", "SELECT v FROM t"}}));
     // A cancelled dialog changes nothing; a missing file says so.
     kx::DialogScript::push(mrCancel);
     form->LoadQueryFromFile();
@@ -211,7 +211,7 @@ public:
     explicit TNote(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("note"));
-        SetStaticAttrs({ eaModify, eaText, eaEditText, eaSave, eaCancel });
+        SetStaticAttrs({eaModify, eaText, eaEditText, eaSave, eaCancel});
     }
     QString GetText(int index) override { return index == 2 ? QStringLiteral("-- pending: ") + text : text; }
     void SetText(const QString& value) override
@@ -227,7 +227,7 @@ public:
     explicit TNotes(TExploreObject* parent) : TExploreObject(parent) { SetName(QStringLiteral("Notes")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TNotes", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TNotes", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -313,8 +313,8 @@ TEST_F(DbExplTextPageTest, AnObjectEditedOutsideIsReadOnlyAndHandedToTheOutsideE
     };
     form->SetOnEdit([&](TExploreObject* object) { edited << object; });
     form->SetActiveObject(note);
-    EXPECT_EQ(asked, QList<TExploreObject*> { note });
-    EXPECT_EQ(edited, QList<TExploreObject*> { note });
+    EXPECT_EQ(asked, QList<TExploreObject*>{note});
+    EXPECT_EQ(edited, QList<TExploreObject*>{note});
     EXPECT_TRUE(form->DefinitionMemo()->isReadOnly());
     // The complete text view is read-only as well, and says so.
     form->IsEditingFn = nullptr;

@@ -98,12 +98,12 @@ protected:
 
 class DbExplOdbcTest : public PeerWindowTest {
 protected:
-    classictest::DatabaseUnits units { true };
+    classictest::DatabaseUnits units{true};
     void SetUp() override
     {
         PeerWindowTest::SetUp();
         QString driver;
-        for (const char* path : { "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so" })
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
             if (QFile::exists(QString::fromLatin1(path))) driver = QString::fromLatin1(path);
         if (driver.isEmpty()) GTEST_SKIP() << "libsqliteodbc (the SQLite ODBC driver) is not installed";
         file = dir.filePath(QStringLiteral("parts.sqlite"));
@@ -157,7 +157,7 @@ TEST_F(DbExplOdbcTest, ADataSourceIsExploredPagedAndUpdatedThroughItsDriver)
     ASSERT_TRUE(form->PageVisible(QStringLiteral("Enter SQL")));
     execute(QStringLiteral("UPDATE part SET label = 'screw' WHERE id = 2"));
     EXPECT_EQ(form->StatusBar()->currentMessage(), QStringLiteral("1 rows were affected"));
-    EXPECT_EQ(sqlite("SELECT label FROM part ORDER BY id;"), (QStringList { "bolt", "screw", "washer" }));
+    EXPECT_EQ(sqlite("SELECT label FROM part ORDER BY id;"), (QStringList{"bolt", "screw", "washer"}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -166,7 +166,7 @@ TEST_F(DbExplOdbcTest, ADataSourceIsExploredPagedAndUpdatedThroughItsDriver)
 // A Firebird database "shop" with two tables, reached as alias "Fb".
 class FirebirdWindow : public PeerWindowTest {
 protected:
-    classictest::DatabaseUnits units { false };
+    classictest::DatabaseUnits units{false};
     void SetUp() override
     {
         PeerWindowTest::SetUp();
@@ -185,10 +185,10 @@ protected:
                            "CREATE TABLE ORDERS (ID INTEGER, CUSTOMER INTEGER);\n"
                            "INSERT INTO CUSTOMERS VALUES (1, 'ann');\nINSERT INTO CUSTOMERS VALUES (2, 'bob');\n"
                            "COMMIT;\n"));
-        if (rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")) != QStringList { QStringLiteral("2") }) return false;
+        if (rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")) != QStringList{QStringLiteral("2")}) return false;
         DbSql::initialization();
         sqlUnits = true;
-        QStringList params { QStringLiteral("DATABASE NAME=") + name, QStringLiteral("USER NAME=SYSDBA") };
+        QStringList params{QStringLiteral("DATABASE NAME=") + name, QStringLiteral("USER NAME=SYSDBA")};
         if (!password.isEmpty()) params << QStringLiteral("PASSWORD=") + password;
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"), params);
@@ -200,7 +200,7 @@ protected:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args { QStringLiteral("-q"), database, QStringLiteral("-user"), QStringLiteral("SYSDBA") };
+        QStringList args{QStringLiteral("-q"), database, QStringLiteral("-user"), QStringLiteral("SYSDBA")};
         if (!password.isEmpty()) args << QStringLiteral("-password") << password;
         p.start(isql, args);
         p.write(script.toUtf8() + "QUIT;\n");
@@ -217,8 +217,9 @@ protected:
     }
     QStringList tableNames() const
     {
-        return rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-                                   " AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        return rows(
+            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                           " AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     }
     // What isql lists, read with the alias closed (the embedded engine of
     // this process and isql's do not share a file).
@@ -258,7 +259,7 @@ protected:
         EXPECT_EQ(form->ActiveObject(), dropped);
         dropped->Cancel();
         EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(closedRows(QStringLiteral("SELECT ID FROM ORDERS")), QStringList { QStringLiteral("7") });
+        EXPECT_EQ(closedRows(QStringLiteral("SELECT ID FROM ORDERS")), QStringList{QStringLiteral("7")});
         QStringList now = listed;
         now << QStringLiteral("ITEMS");
         now.sort();
@@ -290,4 +291,3 @@ TEST_F(FirebirdWindow, APrivateServersDatabaseIsExploredEditedAndQueried)
 }
 
 } // namespace dbexplpeerstest
-

@@ -29,7 +29,7 @@ inline ExplDb::TDb* makeSqlRoot(TExploreObject* parent) { return new DbSql::TDbS
 
 class SqliteWindowTest : public ::testing::Test {
 protected:
-    DatabaseUnits units { false };
+    DatabaseUnits units{false};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -46,7 +46,7 @@ protected:
                "INSERT INTO dept VALUES (1, 'sales'), (2, 'stock');\n"
                "INSERT INTO emp VALUES (1, 1, 'ann', 10), (2, 2, 'bob', 20);\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         Session().SetConfigMode(cmAll);
         root = new TRuDForm();
         form = new TDbExplorerForm({});

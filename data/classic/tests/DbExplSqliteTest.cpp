@@ -108,9 +108,9 @@ TEST_F(DbExplSqliteTest, TheSummaryListShowsTheSameItemsAndSelectionInEveryViewS
         bool large;
     };
     const Case cases[] = {
-        { DbExplFm::vsIcon, QListView::IconMode, QListView::LeftToRight, true },
-        { DbExplFm::vsSmallIcon, QListView::ListMode, QListView::LeftToRight, false },
-        { DbExplFm::vsList, QListView::ListMode, QListView::TopToBottom, false },
+        {DbExplFm::vsIcon, QListView::IconMode, QListView::LeftToRight, true},
+        {DbExplFm::vsSmallIcon, QListView::ListMode, QListView::LeftToRight, false},
+        {DbExplFm::vsList, QListView::ListMode, QListView::TopToBottom, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style));
@@ -157,7 +157,7 @@ TEST_F(DbExplSqliteTest, RenamingInTheSummaryListRenamesTheTable)
     // Applied, the catalog has it.
     if (dept->State() != esOld) dept->Save();
     EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
-              (QStringList { "division", "emp" }));
+              (QStringList{"division", "emp"}));
 }
 
 TEST_F(DbExplSqliteTest, TheColumnsOfATableShowTheirTitledPropertiesInColumnsWideEnough)
@@ -176,10 +176,10 @@ TEST_F(DbExplSqliteTest, TheColumnsOfATableShowTheirTitledPropertiesInColumnsWid
         EXPECT_EQ(form->SummaryView()->columnWidth(c), int(longest) * m + 15) << headers[c].toStdString();
     }
     // The column properties are the ones the definitions title first.
-    EXPECT_EQ(headers, (QStringList { "Name", "Name", "Type", "Required", "Default" }));
+    EXPECT_EQ(headers, (QStringList{"Name", "Name", "Type", "Required", "Default"}));
     EXPECT_EQ(summaryColumn(int(headers.indexOf(QStringLiteral("Type")))),
               sqlite("SELECT type FROM pragma_table_info('emp') ORDER BY cid;"));
-    EXPECT_EQ(summaryColumn(int(headers.lastIndexOf(QStringLiteral("Default")))), (QStringList { "", "", "", "0" }));
+    EXPECT_EQ(summaryColumn(int(headers.lastIndexOf(QStringLiteral("Default")))), (QStringList{"", "", "", "0"}));
 }
 
 TEST_F(DbExplSqliteTest, ReferringAndKindOfSetsShowOnlyTheNameColumn)
@@ -192,7 +192,7 @@ TEST_F(DbExplSqliteTest, ReferringAndKindOfSetsShowOnlyTheNameColumn)
         ExplDx::TRefType type;
         int columnCount;
     };
-    for (const Case c : { Case { ExplDx::rfRefers, 1 }, { ExplDx::rfIsA, 1 }, { ExplDx::rfContains, 5 } }) {
+    for (const Case c : {Case{ExplDx::rfRefers, 1}, {ExplDx::rfIsA, 1}, {ExplDx::rfContains, 5}}) {
         SCOPED_TRACE(int(c.type));
         ref->SetRefType(c.type);
         form->ShowPage(QStringLiteral("Summary"));
@@ -214,7 +214,7 @@ TEST_F(DbExplSqliteTest, EnterSqlRunsOnTheShownObjectsDatabase)
     form->QueryMemo()->document()->setModified(true);
     form->ExecuteQuery();
     EXPECT_EQ(form->StatusBar()->currentMessage(), QStringLiteral("2 rows were affected"));
-    EXPECT_EQ(sqlite("SELECT salary FROM emp ORDER BY id;"), (QStringList { "11", "21" }));
+    EXPECT_EQ(sqlite("SELECT salary FROM emp ORDER BY id;"), (QStringList{"11", "21"}));
     form->QueryMemo()->setPlainText(QStringLiteral("SELECT name FROM emp ORDER BY id"));
     form->QueryMemo()->document()->setModified(true);
     form->ExecuteQuery();
@@ -281,7 +281,7 @@ TEST_F(DbExplSqliteTest, ATransactionBegunFromTheToolBarIsRolledBackOrCommitted)
         bool commit;
         QStringList salaries;
     };
-    for (const Case& c : { Case { false, { "10", "20" } }, Case { true, { "99", "99" } } }) {
+    for (const Case& c : {Case{false, {"10", "20"}}, Case{true, {"99", "99"}}}) {
         SCOPED_TRACE(c.commit);
         form->SetIsolation(2);
         transaction->click();

@@ -33,14 +33,14 @@ public:
     TLeaf(TExploreObject* parent, const QString& name) : TExploreObject(parent)
     {
         SetName(name);
-        SetStaticAttrs({ eaModify, eaRename, eaDelete, eaSave, eaCancel });
+        SetStaticAttrs({eaModify, eaRename, eaDelete, eaSave, eaCancel});
     }
     void DoLoadProperties() override
     {
         auto* p = new TEProperty(Properties());
         p->SetName(QStringLiteral("Size"));
         p->SetDataType(ftString);
-        p->SetStaticAttrs({ paEditable });
+        p->SetStaticAttrs({paEditable});
         p->SetTitleLevel(1);
         // Beyond the titled levels: not on the Definition page.
         auto* hidden = new TEProperty(Properties());
@@ -68,11 +68,11 @@ public:
     explicit TTreeBranch(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("Branch"));
-        SetStaticAttrs({ eaModify, eaNew, eaSave, eaCancel, eaRefresh });
+        SetStaticAttrs({eaModify, eaNew, eaSave, eaCancel, eaRefresh});
     }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TTreeBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TTreeBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -132,7 +132,7 @@ TEST_F(DbExplTreesTest, NodesAndObjectsAreBoundBothWaysOnExpanding)
     EXPECT_EQ(form->EOToNode(branch()), node);
     EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     node->setExpanded(true);
-    EXPECT_EQ(childTexts(node), (QStringList { "alpha", "beta" }));
+    EXPECT_EQ(childTexts(node), (QStringList{"alpha", "beta"}));
     TExploreObject* alpha = branch()->Children()->Items(0);
     EXPECT_EQ(form->EOToNode(alpha), node->child(0));
     // A leaf loaded without children shows no expand button once loaded.
@@ -144,8 +144,8 @@ TEST_F(DbExplTreesTest, ALoadErrorIsShownAndWhatWasLoadedStays)
 {
     TTreeBranch::failLoad = true;
     branchNode()->setExpanded(true);
-    EXPECT_EQ(shown, QStringList { "link lost" });
-    EXPECT_EQ(childTexts(branchNode()), QStringList { "alpha" });
+    EXPECT_EQ(shown, QStringList{"link lost"});
+    EXPECT_EQ(childTexts(branchNode()), QStringList{"alpha"});
     EXPECT_TRUE(branchNode()->isExpanded());
 }
 
@@ -161,7 +161,7 @@ TEST_F(DbExplTreesTest, ImagesFollowTheNearestClassWithAPictureAndTheStates)
 {
     // No picture of its own: TExploreObject's, the first class loaded.
     EXPECT_EQ(branchNode()->data(0, TDbExplorerForm::ImageRole).toInt(), 1);
-    EXPECT_EQ(form->ClassBitmaps(), QList<TExploreObjectClass> { TExploreObject::StaticClass() });
+    EXPECT_EQ(form->ClassBitmaps(), QList<TExploreObjectClass>{TExploreObject::StaticClass()});
     EXPECT_EQ(branchNode()->data(0, TDbExplorerForm::OverlayRole).toInt(), -1);
     EXPECT_EQ(branchNode()->data(0, TDbExplorerForm::StateRole).toInt(), -1);
 
@@ -171,9 +171,8 @@ TEST_F(DbExplTreesTest, ImagesFollowTheNearestClassWithAPictureAndTheStates)
         int image;
     };
     const Case cases[] = {
-        { vsValid, esOld, -1 },        { vsInvalid, esOld, -1 },     { vsValid, esChildModified, 4 },
-        { vsPending, esModified, 1 },  { vsValid, esNew, 5 },        { vsInvalid, esNew, 2 },
-        { vsValid, esDeleted, 6 },     { vsPending, esDeleted, 3 },
+        {vsValid, esOld, -1}, {vsInvalid, esOld, -1}, {vsValid, esChildModified, 4}, {vsPending, esModified, 1},
+        {vsValid, esNew, 5},  {vsInvalid, esNew, 2},  {vsValid, esDeleted, 6},       {vsPending, esDeleted, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
@@ -213,7 +212,7 @@ TEST_F(DbExplTreesTest, ConnectedAndDestroyedChildrenFollowInOrder)
     EXPECT_EQ(childTexts(node).indexOf("aardvark"), branch()->Children()->IndexOf(made));
     made->EndModifying();
     branch()->Cancel(); // the new object goes
-    EXPECT_EQ(childTexts(node), (QStringList { "alpha", "beta" }));
+    EXPECT_EQ(childTexts(node), (QStringList{"alpha", "beta"}));
 }
 
 TEST_F(DbExplTreesTest, RenamingInPlaceChecksTheNameAndShowsTheActualOne)
@@ -226,7 +225,7 @@ TEST_F(DbExplTreesTest, RenamingInPlaceChecksTheNameAndShowsTheActualOne)
     EXPECT_EQ(alphaNode->text(0), "gamma");
 
     alphaNode->setText(0, QStringLiteral("bad"));
-    EXPECT_EQ(shown, QStringList { "Invalid name bad" });
+    EXPECT_EQ(shown, QStringList{"Invalid name bad"});
     EXPECT_EQ(alpha->Name(), "gamma");
     EXPECT_EQ(alphaNode->text(0), "gamma");
 
@@ -254,10 +253,10 @@ TEST_F(DbExplTreesTest, ARenamedNodeTakesItsPlaceInTheListFirstMiddleOrLast)
         const char* to;
         QStringList order;
     } renames[] = {
-        { "alpha", "zzz", { "beta", "delta", "zzz" } },
-        { "zzz", "aaa", { "aaa", "beta", "delta" } },
-        { "beta", "kappa", { "aaa", "delta", "kappa" } },
-        { "aaa", "epsilon", { "delta", "epsilon", "kappa" } },
+        {"alpha", "zzz", {"beta", "delta", "zzz"}},
+        {"zzz", "aaa", {"aaa", "beta", "delta"}},
+        {"beta", "kappa", {"aaa", "delta", "kappa"}},
+        {"aaa", "epsilon", {"delta", "epsilon", "kappa"}},
     };
     for (const auto& r : renames) {
         SCOPED_TRACE(r.to);
@@ -326,7 +325,7 @@ TEST_F(DbExplTreesTest, ASelectingOperationShowsTheCurrentObjectAgainWhenAsked)
         bool show;
         bool shownAgain;
     };
-    for (const Case c : { Case { false, false }, Case { true, true } }) {
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.show);
         form->StatusBar()->showMessage(QStringLiteral("stale"));
         int updates = -1;
@@ -350,8 +349,8 @@ TEST_F(DbExplTreesTest, NamingANewObjectGivesAValidNameEndsItsModifyingAndMakesI
         const char* expected;
     };
     // A taken name is made free only when renaming is allowed.
-    for (const Case& c : { Case { QString(), true, "x" }, Case { QStringLiteral("alpha"), true, "alpha1" },
-                           Case { QStringLiteral("gamma"), false, "gamma" } }) {
+    for (const Case& c : {Case{QString(), true, "x"}, Case{QStringLiteral("alpha"), true, "alpha1"},
+                          Case{QStringLiteral("gamma"), false, "gamma"}}) {
         SCOPED_TRACE(c.expected);
         TExploreObject* made = branch()->New(QStringLiteral("x"));
         ASSERT_NE(made, nullptr);
@@ -395,12 +394,12 @@ TEST_F(DbExplTreesTest, TheCaptionLinesAndStatusBarFollowASystemFontChangeWithTh
         bool parentFont;
         bool follows;
     };
-    for (const Case c : { Case { false, false }, Case { true, true } }) {
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.parentFont);
         form->SetParentFont(c.parentFont);
         QApplication::setFont(changed);
-        for (QWidget* w : { static_cast<QWidget*>(form->StatusBar()), static_cast<QWidget*>(form->DataInfoLine()),
-                            static_cast<QWidget*>(form->TreeInfoLine()) })
+        for (QWidget* w : {static_cast<QWidget*>(form->StatusBar()), static_cast<QWidget*>(form->DataInfoLine()),
+                           static_cast<QWidget*>(form->TreeInfoLine())})
             EXPECT_EQ(w->font().family() == changed.family(), c.follows) << w->objectName().toStdString();
         // The caption lines stay bold.
         EXPECT_TRUE(form->DataInfoLine()->font().bold());

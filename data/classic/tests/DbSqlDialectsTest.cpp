@@ -78,24 +78,27 @@ Key:Name=NAME
 KeyColumn:Definition=Dataset=SELECT %2 WHERE 0=1
 KeyColumn:Name=ItemNo
 )";
-    const QString sqlServer = QString::fromLatin1(keyColumns).arg(QStringLiteral("GetKeyColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo"));
+    const QString sqlServer =
+        QString::fromLatin1(keyColumns).arg(QStringLiteral("GetKeyColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo"));
     const struct {
         const char* driver;
         QString extra;
     } drivers[] = {
         {"QUILLITE", QStringLiteral("Column:OnAfterLoad=ColumnLoaded\nField:OnCopyFrom=CopyWithDomain\n"
                                     "Column:Objects=P:R:M0::Dimension:Dimension\n"
-                                    "Column:Reference:\"Dimension\"=NAME=COL\n"
-                                    )},
+                                    "Column:Reference:\"Dimension\"=NAME=COL\n")},
         {"ORACLE", QString()},
         {"MSSQL", sqlServer},
         {"SYBASE", sqlServer},
-        {"INFORMIX", QString::fromLatin1(keyColumns).arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo, 0 AS Descending"))},
-        {"DB2", QString::fromLatin1(keyColumns).arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, '' AS ColName, '' AS Descending"))},
+        {"INFORMIX",
+         QString::fromLatin1(keyColumns)
+             .arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, 0 AS ColNo, 0 AS Descending"))},
+        {"DB2",
+         QString::fromLatin1(keyColumns)
+             .arg(QStringLiteral("GetIndexColumns"), QStringLiteral("0 AS ItemNo, '' AS ColName, '' AS Descending"))},
     };
     QString text;
-    for (const auto& d : drivers)
-        text += QString::fromLatin1(common).arg(QString::fromLatin1(d.driver)) + d.extra;
+    for (const auto& d : drivers) text += QString::fromLatin1(common).arg(QString::fromLatin1(d.driver)) + d.extra;
     return text;
 }
 
@@ -109,34 +112,35 @@ protected:
         DbSql::initialization();
         file = dir.filePath(QStringLiteral("catalog.sqlite"));
         kxtest::RunSqliteShell(
-            file, "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
-                  "INSERT INTO tabs VALUES ('SCOTT', 'EMP'), ('PUBLIC', 'DUAL'), ('O''Neil', 'T');\n"
-                  "CREATE TABLE cols (NAME VARCHAR(32), FieldType INTEGER, Length INTEGER, Scale INTEGER,"
-                  " \"Default\" VARCHAR(64));\n"
-                  "INSERT INTO cols VALUES ('PRICE', 7, 2, -2, 'DEFAULT 0'), ('QTY', 8, 4, 0, NULL);\n"
-                  "CREATE TABLE types (NAME VARCHAR(32));\n"
-                  "INSERT INTO types VALUES ('RDB$1'), ('MONEY');\n"
-                  "CREATE TABLE keys (NAME VARCHAR(32), keycnt INTEGER, fkey1 INTEGER, fkey2 INTEGER,"
-                  " fokey1 INTEGER, fokey2 INTEGER, part1 INTEGER, part2 INTEGER, part3 INTEGER,"
-                  " COLNAMES VARCHAR(64), COLCOUNT INTEGER);\n"
-                  "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
-                  "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
-                  " Length INTEGER, Scale INTEGER);\n"
-                  "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER, DefaultName VARCHAR(32));\n"
-                  "INSERT INTO fields VALUES ('F1', 'MONEY', 4, 'DF_BOUND'), ('F2', 'RDB$1', 8, 'ZERO');\n"
-                  "CREATE TABLE defaults (NAME VARCHAR(32), category INTEGER, Text VARCHAR(64));\n"
-                  "INSERT INTO defaults VALUES ('DF_BOUND', 2048, '(0)'), ('ZERO', 0, 'create default ZERO as 0');\n"
-                  "CREATE TABLE dims (COL VARCHAR(32), BOUNDS VARCHAR(64));\n"
-                  "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
-                  "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, 4, 0);\n");
+            file,
+            "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
+            "INSERT INTO tabs VALUES ('SCOTT', 'EMP'), ('PUBLIC', 'DUAL'), ('O''Neil', 'T');\n"
+            "CREATE TABLE cols (NAME VARCHAR(32), FieldType INTEGER, Length INTEGER, Scale INTEGER,"
+            " \"Default\" VARCHAR(64));\n"
+            "INSERT INTO cols VALUES ('PRICE', 7, 2, -2, 'DEFAULT 0'), ('QTY', 8, 4, 0, NULL);\n"
+            "CREATE TABLE types (NAME VARCHAR(32));\n"
+            "INSERT INTO types VALUES ('RDB$1'), ('MONEY');\n"
+            "CREATE TABLE keys (NAME VARCHAR(32), keycnt INTEGER, fkey1 INTEGER, fkey2 INTEGER,"
+            " fokey1 INTEGER, fokey2 INTEGER, part1 INTEGER, part2 INTEGER, part3 INTEGER,"
+            " COLNAMES VARCHAR(64), COLCOUNT INTEGER);\n"
+            "INSERT INTO keys VALUES ('PK', 2, 3, 1, 5, 4, 2, -3, NULL, '+A-B', 2);\n"
+            "CREATE TABLE params (POS INTEGER, NAME VARCHAR(32), Kind INTEGER, Type VARCHAR(32), FieldType INTEGER,"
+            " Length INTEGER, Scale INTEGER);\n"
+            "CREATE TABLE fields (NAME VARCHAR(32), TypeName VARCHAR(32), Length INTEGER, DefaultName VARCHAR(32));\n"
+            "INSERT INTO fields VALUES ('F1', 'MONEY', 4, 'DF_BOUND'), ('F2', 'RDB$1', 8, 'ZERO');\n"
+            "CREATE TABLE defaults (NAME VARCHAR(32), category INTEGER, Text VARCHAR(64));\n"
+            "INSERT INTO defaults VALUES ('DF_BOUND', 2048, '(0)'), ('ZERO', 0, 'create default ZERO as 0');\n"
+            "CREATE TABLE dims (COL VARCHAR(32), BOUNDS VARCHAR(64));\n"
+            "CREATE TABLE bodies (NAME VARCHAR(32));\nINSERT INTO bodies VALUES (''), ('SCOTT.PAY');\n"
+            "INSERT INTO params VALUES (1, 'A', 0, 'MONEY', 8, 4, 0), (2, 'B', 1, NULL, 7, 2, 0), (3, 'C', 0, NULL, 8, "
+            "4, 0);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("C"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         RudCtrl::MDManager()->LoadFromText(DialectDefinitions());
     }
     void TearDown() override
     {
-        for (DbSql::TDbSQL* root : roots)
-            root->Release();
+        for (DbSql::TDbSQL* root : roots) root->Release();
         DbSql::finalization();
         ResetSession();
     }
@@ -161,8 +165,7 @@ protected:
         QStringList lines;
         for (TExploreObject* child : set->Children()->RawItems()) {
             QStringList values;
-            for (const QString& p : properties)
-                values << child->NameDisplayText(p);
+            for (const QString& p : properties) values << child->NameDisplayText(p);
             lines << values.join(QLatin1Char(' '));
         }
         return lines;
@@ -179,12 +182,9 @@ TEST_F(DbSqlDialectsTest, EachDriverNameMakesItsDialect)
         const char* driver;
         TExploreObjectClass cls;
     } cases[] = {
-        {"QUILLITE", DbSql::TDbQuillite::StaticClass()},
-        {"ORACLE", DbSql::TDbOracle::StaticClass()},
-        {"MSSQL", DbSql::TDbMSSQL::StaticClass()},
-        {"SYBASE", DbSql::TDbSybase::StaticClass()},
-        {"INFORMIX", DbSql::TDbInformix::StaticClass()},
-        {"DB2", DbSql::TDbDB2::StaticClass()},
+        {"QUILLITE", DbSql::TDbQuillite::StaticClass()}, {"ORACLE", DbSql::TDbOracle::StaticClass()},
+        {"MSSQL", DbSql::TDbMSSQL::StaticClass()},       {"SYBASE", DbSql::TDbSybase::StaticClass()},
+        {"INFORMIX", DbSql::TDbInformix::StaticClass()}, {"DB2", DbSql::TDbDB2::StaticClass()},
     };
     for (const auto& c : cases) {
         DbSql::TDbSQL* dialect = root(c.driver);
@@ -230,7 +230,8 @@ TEST_F(DbSqlDialectsTest, QuilliteColumnsAreCleanedOnLoadingAndTypedFromTheirCod
     EXPECT_EQ(price->NameDisplayText(QStringLiteral("Scale")), QStringLiteral("2"));
     EXPECT_EQ(price->NameDisplayText(QStringLiteral("Default")), QStringLiteral("0"));
     EXPECT_EQ(price->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("NUMERIC(4, 2)"));
-    EXPECT_EQ(object(quillite, "Column", "QTY")->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("INTEGER"));
+    EXPECT_EQ(object(quillite, "Column", "QTY")->NameDisplayText(QStringLiteral("Physical")),
+              QStringLiteral("INTEGER"));
     // Names compare without regard to case; RDB$ and a digit is a system type.
     EXPECT_EQ(object(quillite, "Column", "price"), price);
     EXPECT_TRUE(object(quillite, "Type", "RDB$1")->IsSystemObject());
@@ -243,8 +244,10 @@ TEST_F(DbSqlDialectsTest, AQuilliteTypeIsFollowedByItsArrayDimensions)
     DbSql::TDbSQL* quillite = root("QUILLITE");
     // A column with dimensions, one without; a property other than "Type"
     // expands the same way on a typed object.
-    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Type")), QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
-    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Physical")), QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
+    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Type")),
+              QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
+    EXPECT_EQ(object(quillite, "Column", "PRICE")->NameDisplayText(QStringLiteral("Physical")),
+              QStringLiteral("NUMERIC(4, 2)[1:3, 0:1]"));
     EXPECT_EQ(object(quillite, "Column", "QTY")->NameDisplayText(QStringLiteral("Type")), QStringLiteral("INTEGER"));
     // A class that refers to no dimensions has none.
     DbSql::TDbSQL* oracle = root("ORACLE");
@@ -296,7 +299,8 @@ TEST_F(DbSqlDialectsTest, OwnersAndSynonymsAreWrittenByTheirDialectsTemplates)
         ASSERT_NE(tables, nullptr);
         TExploreObject* table = nullptr;
         for (int i = 0; i < tables->Children()->Count(); ++i)
-            if (TExploreObject* child = tables->Children()->Items(i); child->NameDisplayText(QStringLiteral("OWNER")) == QString::fromUtf8(c.owner))
+            if (TExploreObject* child = tables->Children()->Items(i);
+                child->NameDisplayText(QStringLiteral("OWNER")) == QString::fromUtf8(c.owner))
                 table = child;
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->NameDisplayText(QString::fromLatin1(c.property)), QString::fromUtf8(c.text));

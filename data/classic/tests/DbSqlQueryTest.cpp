@@ -25,7 +25,8 @@ TEST(DbSqlQueryTest, TablesAreLetteredInOrderOfFirstUseAndConditionsFollowTheirO
         {"owner_name", "users", {{"owner", "uid"}, {"ns", "ns"}}},
         {"typelen", "types", {{"type", "id"}}},
     };
-    const QString sql = ListingQuery(QStringLiteral("objects"), columns, {QStringLiteral("A.sys = 0"), QStringLiteral("A.kind = 'T'")});
+    const QString sql =
+        ListingQuery(QStringLiteral("objects"), columns, {QStringLiteral("A.sys = 0"), QStringLiteral("A.kind = 'T'")});
     EXPECT_EQ(sql, QStringLiteral("SELECT\n"
                                   "A.name\n"
                                   ", B.typename\n"
@@ -51,21 +52,23 @@ TEST(DbSqlQueryTest, ConstraintsQuoteTheirValueOnlyWithAnOperator)
         const char* expected;
     };
     const QList<Case> cases{
-        {ConstraintText(jopNone, "A", Variant(QStringLiteral("emp")), "=", "name", ftString, Literal), "  (A.name = 'emp')"},
+        {ConstraintText(jopNone, "A", Variant(QStringLiteral("emp")), "=", "name", ftString, Literal),
+         "  (A.name = 'emp')"},
         {ConstraintText(jopAnd, "B", Variant(7), "=", "id", ftInteger, Literal), " AND (B.id = 7)"},
         {ConstraintText(jopOr, "A", Variant(QStringLiteral("B.id")), "", "id", ftInteger, Literal), " OR (A.id  B.id)"},
         {JoinText(jopNone, "A", "id", "type", "B"), "  (A.type = B.id)"},
         {JoinText(jopAnd, "A", "X.id", "Y.type", "B"), " AND (Y.type = X.id)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.made, QString::fromLatin1(c.expected));
+    for (const Case& c : cases) EXPECT_EQ(c.made, QString::fromLatin1(c.expected));
 }
 
 TEST(DbSqlQueryTest, TheIdentityValueJoinsTheGroupsButTheLast)
 {
-    EXPECT_EQ(IdentityValue(QStringLiteral("Server 8.1.7 Production"), QStringLiteral("([0-9]+)\\.([0-9]+)\\.([0-9]+)")),
-              QStringLiteral("81"));
-    EXPECT_EQ(IdentityValue(QStringLiteral("version 3.0"), QStringLiteral("VERSION ([0-9]+)(.*)")), QStringLiteral("3"));
+    EXPECT_EQ(
+        IdentityValue(QStringLiteral("Server 8.1.7 Production"), QStringLiteral("([0-9]+)\\.([0-9]+)\\.([0-9]+)")),
+        QStringLiteral("81"));
+    EXPECT_EQ(IdentityValue(QStringLiteral("version 3.0"), QStringLiteral("VERSION ([0-9]+)(.*)")),
+              QStringLiteral("3"));
     EXPECT_EQ(classictest::raised([] { IdentityValue(QStringLiteral("nothing"), QStringLiteral("([0-9]+)")); }),
               QStringLiteral("Mapping error: Bad template: ([0-9]+)"));
     EXPECT_EQ(classictest::raised([] { IdentityValue(QStringLiteral("v1"), QStringLiteral("v1")); }),

@@ -33,26 +33,27 @@ protected:
         qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
         qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
         isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        if (isql.isEmpty())
-            GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+        if (isql.isEmpty()) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
         file = dir.filePath(QStringLiteral("shop.fdb"));
-        const QString made = run(QStringLiteral(
-                                     "CREATE DATABASE '%1' USER 'SYSDBA';\n"
-                                     "CREATE DOMAIN MONEY AS NUMERIC(9, 2);\n"
-                                     "CREATE GENERATOR GEN_CUSTOMER;\n"
-                                     "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PRICE NUMERIC(4, 2) DEFAULT 0,"
-                                     " BALANCE MONEY);\n"
-                                     "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER INTEGER);\n"
-                                     "INSERT INTO ORDERS VALUES (1, 7);\n"
-                                     "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\nCOMMIT;\nQUIT;\n")
-                                     .arg(file)
-                                     .toUtf8(),
-                                 {});
+        const QString made =
+            run(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                               "CREATE DOMAIN MONEY AS NUMERIC(9, 2);\n"
+                               "CREATE GENERATOR GEN_CUSTOMER;\n"
+                               "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PRICE "
+                               "NUMERIC(4, 2) DEFAULT 0,"
+                               " BALANCE MONEY);\n"
+                               "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER INTEGER);\n"
+                               "INSERT INTO ORDERS VALUES (1, 7);\n"
+                               "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\nCOMMIT;\nQUIT;\n")
+                    .arg(file)
+                    .toUtf8(),
+                {});
         if (!QFileInfo::exists(file))
             GTEST_SKIP() << "Firebird: the embedded engine cannot make a database: " << made.toStdString();
         // isql-fb reads the file before the explorer holds it.
-        tables = rows(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-                                     " AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+        tables = rows(
+            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                           " AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
         columns = rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
                                       "'CUSTOMERS' ORDER BY RDB$FIELD_POSITION"));
         DbSql::initialization();
@@ -87,8 +88,7 @@ protected:
         const QString text = run(QStringLiteral("SET HEADING OFF;\n%1;\nQUIT;\n").arg(sql).toUtf8(),
                                  {file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
         for (const QString& line : text.split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty())
-                out << line.trimmed();
+            if (!line.trimmed().isEmpty()) out << line.trimmed();
         return out;
     }
     TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
@@ -137,12 +137,14 @@ TEST_F(DbSqlQuilliteTest, ATableIsCreatedAndDroppedInsideTheDialectsTransaction)
     made->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
     EXPECT_FALSE(fb->Database()->InTransaction());
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
+        QStringLiteral("1"));
     made->Delete();
     list->Save();
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW TABLE'")),
+        QStringLiteral("0"));
 }
 
 TEST_F(DbSqlQuilliteTest, ANewTableRenamedBeforeItsFirstSaveKeepsItsStartingText)
@@ -156,8 +158,9 @@ TEST_F(DbSqlQuilliteTest, ANewTableRenamedBeforeItsFirstSaveKeepsItsStartingText
     EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"LEDGER\" (ID INTEGER)"));
     made->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DRAFT'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DRAFT'")),
+        QStringLiteral("0"));
     EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
                                                 "RDB$RELATION_NAME = 'LEDGER'")),
               QStringLiteral("ID"));
@@ -169,15 +172,16 @@ TEST_F(DbSqlQuilliteTest, ANewTableRenamedBeforeItsFirstSaveKeepsItsStartingText
 TEST_F(DbSqlQuilliteTest, HostileAndNonLatinNamesAreListedAndDroppedExactly)
 {
     const QString utf = dir.filePath(QStringLiteral("utf.fdb"));
-    const QString made = run(QStringLiteral("SET NAMES UTF8;\n"
-                                            "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                                            "CREATE TABLE KEEP (ID INTEGER);\n"
-                                            "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER);\n"
-                                            "CREATE TABLE \"имя таблицы\" (\"имя\" VARCHAR(20), \"x\"\"; --\" INTEGER);\n"
-                                            "INSERT INTO KEEP VALUES (1);\nCOMMIT;\nQUIT;\n")
-                                 .arg(utf)
-                                 .toUtf8(),
-                             {});
+    const QString made =
+        run(QStringLiteral("SET NAMES UTF8;\n"
+                           "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                           "CREATE TABLE KEEP (ID INTEGER);\n"
+                           "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER);\n"
+                           "CREATE TABLE \"имя таблицы\" (\"имя\" VARCHAR(20), \"x\"\"; --\" INTEGER);\n"
+                           "INSERT INTO KEEP VALUES (1);\nCOMMIT;\nQUIT;\n")
+                .arg(utf)
+                .toUtf8(),
+            {});
     ASSERT_TRUE(QFileInfo::exists(utf)) << made.toStdString();
     Session().SetConfigMode(cfmSession);
     Session().AddAlias(QStringLiteral("Utf"), QStringLiteral("QUILLITE"),
@@ -201,8 +205,9 @@ TEST_F(DbSqlQuilliteTest, HostileAndNonLatinNamesAreListedAndDroppedExactly)
     list->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Utf")));
     ASSERT_NE(fb, nullptr);
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '\"KEEP\"'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '\"KEEP\"'")),
+        QStringLiteral("0"));
     EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM KEEP")), QStringLiteral("1"));
 }
 
@@ -221,15 +226,19 @@ TEST_F(DbSqlQuilliteTest, ATableCopiedOntoTheTablesKeepsItsColumnsAndTypes)
     ASSERT_NE(made, nullptr);
     made->EndModifying();
     EXPECT_EQ(made->Name(), QStringLiteral("CUSTOMERS1"));
-    EXPECT_EQ(made->GetObjectText(2), QStringLiteral("CREATE TABLE \"CUSTOMERS1\" (  \"ID\" INTEGER,   \"NAME\" VARCHAR(40),   "
-                                                     "\"PRICE\" NUMERIC(4, 2),   \"BALANCE\" NUMERIC(9, 2))"));
+    EXPECT_EQ(made->GetObjectText(2),
+              QStringLiteral("CREATE TABLE \"CUSTOMERS1\" (  \"ID\" INTEGER,   \"NAME\" VARCHAR(40),   "
+                             "\"PRICE\" NUMERIC(4, 2),   \"BALANCE\" NUMERIC(9, 2))"));
     made->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
     const auto typesOf = [&](const char* table) {
         return fb->QueryForString(
-            QStringLiteral("SELECT LIST(TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' || COALESCE(f.RDB$CHARACTER_LENGTH, 0)"
-                           " || ' ' || f.RDB$FIELD_SCALE, ';') FROM (SELECT * FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1'"
-                           " ORDER BY RDB$FIELD_POSITION) rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE")
+            QStringLiteral(
+                "SELECT LIST(TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' || "
+                "COALESCE(f.RDB$CHARACTER_LENGTH, 0)"
+                " || ' ' || f.RDB$FIELD_SCALE, ';') FROM (SELECT * FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                "'%1'"
+                " ORDER BY RDB$FIELD_POSITION) rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE")
                 .arg(QLatin1String(table)));
     };
     EXPECT_EQ(typesOf("CUSTOMERS1"), QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2;BALANCE 8 0 -2"));
@@ -257,15 +266,18 @@ TEST_F(DbSqlQuilliteTest, AColumnCopiedOntoAnotherTableArrivesWithItsType)
     EXPECT_EQ(orders->GetObjectText(2), QStringLiteral("ALTER TABLE \"ORDERS\" ADD  \"NAME\" VARCHAR(40)"));
     orders->Save();
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(databases->Children()->FindByName(QStringLiteral("Fb")));
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT f.RDB$FIELD_TYPE || ' ' || f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf"
-                                                " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
-                                                " WHERE rf.RDB$RELATION_NAME = 'ORDERS' AND rf.RDB$FIELD_NAME = 'NAME'")),
+    EXPECT_EQ(fb->QueryForString(
+                  QStringLiteral("SELECT f.RDB$FIELD_TYPE || ' ' || f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS rf"
+                                 " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+                                 " WHERE rf.RDB$RELATION_NAME = 'ORDERS' AND rf.RDB$FIELD_NAME = 'NAME'")),
               QStringLiteral("37 40"));
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT ID || '|' || CUSTOMER || '|' || COALESCE(NAME, '-') FROM ORDERS")),
-              QStringLiteral("1|7|-"));
-    EXPECT_EQ(fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
-                                                "'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT ID || '|' || CUSTOMER || '|' || COALESCE(NAME, '-') FROM ORDERS")),
+        QStringLiteral("1|7|-"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                                          "'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
+        QStringLiteral("1"));
     EXPECT_EQ(childNames(node(QStringLiteral("Fb/Tables/CUSTOMERS/Columns"))), columns);
 }
 } // namespace

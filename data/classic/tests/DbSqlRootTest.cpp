@@ -48,8 +48,7 @@ public:
     void DoBeforeSaveOp() override
     {
         TDbSQL::DoBeforeSaveOp();
-        if (ownTransaction)
-            StartSaveTransaction();
+        if (ownTransaction) StartSaveTransaction();
     }
     bool IsFixedChar(TDataSetField* field) override { return field->Size() == 4; }
     bool ownTransaction = true;
@@ -136,8 +135,7 @@ protected:
     }
     void TearDown() override
     {
-        if (root)
-            root->Release();
+        if (root) root->Release();
         DbSql::finalization();
         ResetSession();
     }
@@ -168,8 +166,7 @@ TEST_F(DbSqlRootTest, CatalogTablesAreDescribedFromTheirColumnQuery)
     DbSql::TDbSQLTableDef* objs = root->Dictionary()->Get(QStringLiteral("objs"));
     EXPECT_EQ(root->Dictionary()->Get(QStringLiteral("objs")), objs);
     QStringList columns;
-    for (int i = 0; i < objs->PropDefs()->Count(); ++i)
-        columns << objs->PropDefs()->Items(i)->Name();
+    for (int i = 0; i < objs->PropDefs()->Count(); ++i) columns << objs->PropDefs()->Items(i)->Name();
     EXPECT_EQ(columns, (QStringList{"name", "body", "kind"}));
     EXPECT_EQ(objs->FilterSystemObjects(), QStringLiteral("A.name NOT LIKE 'sys%'"));
 
@@ -225,7 +222,8 @@ TEST_F(DbSqlRootTest, IdentityUserNameAndServerComments)
     bad->SetMode(cfmSession);
     bad->Open();
     bad->Properties()->Count();
-    EXPECT_TRUE(bad->IdentityText().startsWith(QStringLiteral("BADID: Unknown Version: "))) << bad->IdentityText().toStdString();
+    EXPECT_TRUE(bad->IdentityText().startsWith(QStringLiteral("BADID: Unknown Version: ")))
+        << bad->IdentityText().toStdString();
     EXPECT_TRUE(bad->IdentityText().contains(QStringLiteral("nowhere"))) << bad->IdentityText().toStdString();
     bad->Release();
 }
@@ -345,7 +343,8 @@ TEST_F(DbSqlRootTest, PathReferencesFindTheirTargetsByKeyPairs)
     EXPECT_FALSE(same->IsTarget(a, object("Item", "b")));
     EXPECT_EQ(same->GetTarget(a), object("Item", "a"));
     TEObjectRef* lost = a->ObjectDef()->ObjectRefs()->ByTitle(QStringLiteral("Lost"));
-    EXPECT_EQ(classictest::raised([&] { lost->GetTargets(a); }), QStringLiteral("Mapping error: No set for a: ^>Nowhere"));
+    EXPECT_EQ(classictest::raised([&] { lost->GetTargets(a); }),
+              QStringLiteral("Mapping error: No set for a: ^>Nowhere"));
 }
 
 TEST_F(DbSqlRootTest, SavingIsRefusedWhileATransactionIsOpen)

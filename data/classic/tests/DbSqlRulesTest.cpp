@@ -40,10 +40,8 @@ TEST(DbSqlRulesTest, TypedNamesSplitByTheDialectsCaseRules)
         QStringList parts;
         if (dialect.startsWith(QLatin1String("informix")))
             parts = SplitInformix(name, c.typed, dialect.endsWith(QLatin1String("ansi")));
-        else if (dialect == QLatin1String("oracle"))
-            parts = SplitUpperTyped(name, c.typed);
-        else
-            parts = SplitQuillite(name);
+        else if (dialect == QLatin1String("oracle")) parts = SplitUpperTyped(name, c.typed);
+        else parts = SplitQuillite(name);
         EXPECT_EQ(parts, c.parts) << c.dialect << " " << c.name;
     }
     EXPECT_THROW(SplitParts(QStringLiteral("a.\"b")), Exception);
@@ -74,8 +72,7 @@ TEST(DbSqlRulesTest, NamesWrittenIntoTextQuoteWhatIsNotAPlainIdentifier)
         EXPECT_EQ(written, QString::fromLatin1(c.written));
         // Split again, the parts come back.
         QStringList again;
-        for (const TNamePart& part : SplitParts(written))
-            again << part.text;
+        for (const TNamePart& part : SplitParts(written)) again << part.text;
         EXPECT_EQ(again, c.parts) << c.written;
     }
     EXPECT_EQ(QualifyInformix({"joe", "orders"}, false), QStringLiteral("joe.orders"));
@@ -117,7 +114,8 @@ TEST(DbSqlRulesTest, QuillitePhysicalTypesFollowLengthAndScale)
         {261, 8, std::nullopt, QStringLiteral("80"), 261, 0, "BLOB SEGMENT SIZE 80"},
     };
     for (const Case& c : cases) {
-        const std::optional<int> scale = c.catalogScale ? std::optional<int>(QuilliteScale(*c.catalogScale)) : std::nullopt;
+        const std::optional<int> scale =
+            c.catalogScale ? std::optional<int>(QuilliteScale(*c.catalogScale)) : std::nullopt;
         const TQuillitePhysical physical = QuillitePhysicalType(c.code, c.length, scale, c.segment, names);
         EXPECT_EQ(physical.code, c.resultCode) << c.text;
         EXPECT_EQ(physical.precision, c.precision) << c.text;
@@ -157,8 +155,7 @@ TEST(DbSqlRulesTest, TypeTextsOfTheOtherDialects)
         {Db2TypeText({"SYSIBM.INTEGER", 8, "", "", 0, true}), "INTEGER WITH COMPARISONS"},
         {Db2TypeText({"SYSIBM.CHARACTER", 44, "5", "", 0, true}), "CHARACTER(5)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.made, QString::fromLatin1(c.expected));
+    for (const Case& c : cases) EXPECT_EQ(c.made, QString::fromLatin1(c.expected));
 }
 
 TEST(DbSqlRulesTest, KeyAndIndexColumnsAreNumberedByDialect)
@@ -212,7 +209,8 @@ TEST(DbSqlRulesTest, ClausesAreStrippedWhenTheyMatch)
     for (const Case& c : cases)
         EXPECT_EQ(StripClause(QString::fromLatin1(c.text), c.pattern), QString::fromLatin1(c.value)) << c.text;
     // A character outside the code page stays as it was.
-    EXPECT_EQ(StripClause(QStringLiteral("CHECK (name <> '\u4e2d\u6587')"), StripCheckPattern), QStringLiteral("name <> '\u4e2d\u6587'"));
+    EXPECT_EQ(StripClause(QStringLiteral("CHECK (name <> '\u4e2d\u6587')"), StripCheckPattern),
+              QStringLiteral("name <> '\u4e2d\u6587'"));
 }
 
 } // namespace

@@ -23,10 +23,7 @@ using classictest::childNames;
 
 namespace {
 
-ExplDb::TDb* MakeSqlRoot(TExploreObject* parent)
-{
-    return new DbSql::TDbSQL(parent);
-}
+ExplDb::TDb* MakeSqlRoot(TExploreObject* parent) { return new DbSql::TDbSQL(parent); }
 
 class DbSqlSqliteTest : public ::testing::Test {
 protected:
@@ -54,8 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        if (databases)
-            databases->Release();
+        if (databases) databases->Release();
         ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
         DbSql::finalization();
         ResetSession();
@@ -86,8 +82,9 @@ TEST_F(DbSqlSqliteTest, ListsWhatTheSqliteClientListsFromTheCatalog)
     EXPECT_EQ(lite->RootId(false), QStringLiteral("SQLITE 3"));
     EXPECT_EQ(sorted(childNames(lite)), (QStringList{"Tables", "Triggers", "Views"}));
 
-    EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables"))),
-              sqlite("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
+    EXPECT_EQ(
+        childNames(node(QStringLiteral("Lite/Tables"))),
+        sqlite("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables/emp/Columns"))),
               sqlite("SELECT name FROM pragma_table_info('emp') ORDER BY cid;"));
     EXPECT_EQ(sorted(childNames(node(QStringLiteral("Lite/Tables/emp/Indexes")))),
@@ -97,7 +94,8 @@ TEST_F(DbSqlSqliteTest, ListsWhatTheSqliteClientListsFromTheCatalog)
     EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables/dept/Indexes"))), QStringList{});
     EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables/emp/Foreign Keys"))),
               sqlite("SELECT \"from\" FROM pragma_foreign_key_list('emp');"));
-    EXPECT_EQ(childNames(node(QStringLiteral("Lite/Views"))), sqlite("SELECT name FROM sqlite_master WHERE type = 'view';"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Lite/Views"))),
+              sqlite("SELECT name FROM sqlite_master WHERE type = 'view';"));
     EXPECT_EQ(childNames(node(QStringLiteral("Lite/Triggers"))),
               sqlite("SELECT name FROM sqlite_master WHERE type = 'trigger';"));
 
@@ -191,7 +189,8 @@ TEST_F(DbSqlSqliteTest, IndexesViewsAndTriggersAreRenamedForRealWhateverTheirNam
         QString from;
         QString to;
     } renames[] = {
-        {"index", QStringLiteral("Lite/Tables/emp/Indexes"), QStringLiteral("emp_name"), QStringLiteral("x\"; DROP TABLE emp; --")},
+        {"index", QStringLiteral("Lite/Tables/emp/Indexes"), QStringLiteral("emp_name"),
+         QStringLiteral("x\"; DROP TABLE emp; --")},
         {"index", QStringLiteral("Lite/Tables/emp/Indexes"), QStringLiteral("br ix"), QStringLiteral("order")},
         {"view", QStringLiteral("Lite/Views"), QStringLiteral("rich"), QStringLiteral("[rich] /* v */")},
         {"view", QStringLiteral("Lite/Views"), QStringLiteral("we\"ird; view"), QStringLiteral("plain")},
@@ -200,7 +199,8 @@ TEST_F(DbSqlSqliteTest, IndexesViewsAndTriggersAreRenamedForRealWhateverTheirNam
     };
     for (const auto& r : renames) {
         SCOPED_TRACE(r.to.toStdString());
-        const QString names = QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' ORDER BY name;").arg(QLatin1String(r.type));
+        const QString names = QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' ORDER BY name;")
+                                  .arg(QLatin1String(r.type));
         QStringList expected = sqlite(names.toUtf8());
         ASSERT_TRUE(expected.contains(r.from));
         expected.replace(expected.indexOf(r.from), r.to);

@@ -26,12 +26,21 @@ std::string Stamp(TDateTime value)
 
 TEST(DbVqeRecord, OffsetsAreTheRunningSumOfTheSizes)
 {
-    EXPECT_EQ(RecordOffsets({ { ftString, 32 }, { ftSmallint, 0 }, { ftInteger, 0 }, { ftBytes, 9 }, { ftBoolean, 0 },
-                              { ftFloat, 0 }, { ftDate, 0 }, { ftDateTime, 0 }, { ftWord, 0 } }),
-              (QList<int> { 0, 32, 34, 38, 38, 40, 48, 52, 60 }));
-    EXPECT_EQ(RecordOffsets({}), QList<int> {});
+    EXPECT_EQ(RecordOffsets({{ftString, 32},
+                             {ftSmallint, 0},
+                             {ftInteger, 0},
+                             {ftBytes, 9},
+                             {ftBoolean, 0},
+                             {ftFloat, 0},
+                             {ftDate, 0},
+                             {ftDateTime, 0},
+                             {ftWord, 0}}),
+              (QList<int>{0, 32, 34, 38, 38, 40, 48, 52, 60}));
+    EXPECT_EQ(RecordOffsets({}), QList<int>{});
     // Past 16-bit offsets.
-    EXPECT_EQ(classictest::raised([] { RecordOffsets({ { ftString, 0xFFFF }, { ftString, 2 }, { ftInteger, 0 } }); }),
+    EXPECT_EQ(classictest::raised([] {
+                  RecordOffsets({{ftString, 0xFFFF}, {ftString, 2}, {ftInteger, 0}});
+              }),
               QStringLiteral("Internal error: DbVQE: Record too large"));
 }
 
@@ -45,24 +54,25 @@ TEST(DbVqeRecord, EveryTypeReadsBackWhatWasWritten)
         int size;
         Variant value;
     } cases[] = {
-        { ftString, 32, Variant(QStringLiteral("PARADOX")) },
-        { ftString, 8, Variant(QStringLiteral("Gr\u00fc\u00dfe")) },
-        { ftSmallint, 0, Variant(-32768) },
-        { ftInteger, 0, Variant(-2000000000) },
-        { ftAutoInc, 0, Variant(7) },
-        { ftWord, 0, Variant(65535) },
-        { ftBoolean, 0, Variant(true) },
-        { ftBoolean, 0, Variant(false) },
-        { ftFloat, 0, Variant(-1.5e300) },
-        { ftCurrency, 0, Variant(12.25) },
-        { ftDate, 0, Variant::fromDate(day) },
-        { ftDate, 0, Variant::fromDate(EncodeDate(1, 1, 1)) },
-        { ftTime, 0, Variant::fromDate(EncodeTime(13, 5, 7, 9)) },
-        { ftDateTime, 0, Variant::fromDate(moment) },
-        { ftDateTime, 0, Variant::fromDate(early) },
+        {ftString, 32, Variant(QStringLiteral("PARADOX"))},
+        {ftString, 8, Variant(QStringLiteral("Gr\u00fc\u00dfe"))},
+        {ftSmallint, 0, Variant(-32768)},
+        {ftInteger, 0, Variant(-2000000000)},
+        {ftAutoInc, 0, Variant(7)},
+        {ftWord, 0, Variant(65535)},
+        {ftBoolean, 0, Variant(true)},
+        {ftBoolean, 0, Variant(false)},
+        {ftFloat, 0, Variant(-1.5e300)},
+        {ftCurrency, 0, Variant(12.25)},
+        {ftDate, 0, Variant::fromDate(day)},
+        {ftDate, 0, Variant::fromDate(EncodeDate(1, 1, 1))},
+        {ftTime, 0, Variant::fromDate(EncodeTime(13, 5, 7, 9))},
+        {ftDateTime, 0, Variant::fromDate(moment)},
+        {ftDateTime, 0, Variant::fromDate(early)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << FieldTypeName(c.type).toStdString() << " " << c.value.toString().toStdString());
+        SCOPED_TRACE(testing::Message() << FieldTypeName(c.type).toStdString() << " "
+                                        << c.value.toString().toStdString());
         // Behind a field, inside a record that already holds other bytes.
         QByteArray record(3, 'x');
         WriteRecordField(record, 3, c.type, c.size, c.value, QStringLiteral("VQ_WIN1252"));
@@ -71,8 +81,7 @@ TEST(DbVqeRecord, EveryTypeReadsBackWhatWasWritten)
         const Variant back = ReadRecordField(record, 3, c.type, c.size, QStringLiteral("VQ_WIN1252"));
         if (c.type == ftDate || c.type == ftTime || c.type == ftDateTime)
             EXPECT_EQ(Stamp(back.toDate()), Stamp(c.value.toDate()));
-        else
-            EXPECT_EQ(back.toString(), c.value.toString());
+        else EXPECT_EQ(back.toString(), c.value.toString());
     }
 }
 
@@ -83,7 +92,9 @@ TEST(DbVqeRecord, BytesAsTheEngineLaysThemOut)
     WriteRecordField(record, 4, ftSmallint, 0, Variant(-2), QString());
     WriteRecordField(record, 6, ftString, 4, Variant(QStringLiteral("ABCDEF")), QString());
     // Day 2, little-endian; -2; a text cut before its terminator.
-    EXPECT_EQ(record, QByteArray("\x02\x00\x00\x00\xfe\xff" "ABC\x00", 10));
+    EXPECT_EQ(record, QByteArray("\x02\x00\x00\x00\xfe\xff"
+                                 "ABC\x00",
+                                 10));
     EXPECT_EQ(ReadRecordField(record, 6, ftString, 4, QString()).toString(), QStringLiteral("ABC"));
     // Null writes zero bytes; bytes are not stored.
     WriteRecordField(record, 4, ftSmallint, 0, Variant::null(), QString());
@@ -112,7 +123,7 @@ TEST(DbVqeRecord, DatesOutOfRangeReadAsNullAndBadFieldsAreErrors)
     EXPECT_EQ(classictest::raised([&] { ReadRecordField(record, -1, ftSmallint, 0, QString()); }),
               QStringLiteral("Internal error: DbVQE: Field beyond the record"));
     // Types without a record form.
-    for (TFieldType type : { ftBCD, ftMemo, ftBlob, ftUnknown }) {
+    for (TFieldType type : {ftBCD, ftMemo, ftBlob, ftUnknown}) {
         EXPECT_EQ(classictest::raised([&] { WriteRecordField(record, 0, type, 4, Variant(1), QString()); }),
                   QStringLiteral("Internal error: DbVQE: Unknown field type"));
         EXPECT_EQ(classictest::raised([&] { ReadRecordField(record, 0, type, 4, QString()); }),

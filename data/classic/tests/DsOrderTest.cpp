@@ -25,7 +25,8 @@ protected:
         StandardDatabaseTest::SetUp();
         kx::DialogScript::clear();
         kxtest::RunSqliteShell(table("country.DB"), "INSERT INTO country VALUES ('ZZ', 'Zland'), ('AA', 'Aland');\n");
-        kxtest::RunSqliteShell(table("orders.DBF"), "INSERT INTO orders VALUES (2, 'ZZ', 5), (1, 'AA', 7), (3, 'AA', 1);\n");
+        kxtest::RunSqliteShell(table("orders.DBF"),
+                               "INSERT INTO orders VALUES (2, 'ZZ', 5), (1, 'AA', 7), (3, 'AA', 1);\n");
     }
     void TearDown() override { kx::DialogScript::clear(); }
     static QStringList entries(QListWidget* list)
@@ -53,7 +54,7 @@ TEST_F(DsOrderTest, AParadoxTablesPrimaryIndexIsListedAsPrimaryAndChoosingItClea
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set country.DB Order"));
     EXPECT_TRUE(dialog.IsParadoxTable());
     EXPECT_FALSE(dialog.IndicesButton()->isVisibleTo(&dialog));
-    EXPECT_EQ(entries(dialog.IndexList()), (QStringList { "<none>", "<Primary>" }));
+    EXPECT_EQ(entries(dialog.IndexList()), (QStringList{"<none>", "<Primary>"}));
     EXPECT_EQ(dialog.IndexFields()->text(), QStringLiteral("name"));
     dialog.IndexList()->setCurrentRow(1);
     dialog.EntryClicked(1);
@@ -73,11 +74,11 @@ TEST_F(DsOrderTest, TypedFieldsFindTheirIndexAndNoIndexOrdersByTheFields)
     dialog.SetDataset(&orders);
     EXPECT_TRUE(dialog.IsDBaseTable());
     EXPECT_TRUE(dialog.IndicesButton()->isVisibleTo(&dialog));
-    EXPECT_EQ(entries(dialog.IndexList()), (QStringList { "<none>", "orders_country" }));
+    EXPECT_EQ(entries(dialog.IndexList()), (QStringList{"<none>", "orders_country"}));
     const struct {
         const char* typed;
         int row;
-    } cases[] = { { "country", 1 }, { "COUNTRY;no", 1 }, { "no", 0 }, { "", 0 }, { "country;amount", 0 } };
+    } cases[] = {{"country", 1}, {"COUNTRY;no", 1}, {"no", 0}, {"", 0}, {"country;amount", 0}};
     for (const auto& c : cases) {
         dialog.FieldsTyped(QString::fromLatin1(c.typed));
         EXPECT_EQ(dialog.IndexList()->currentRow(), c.row) << c.typed;
@@ -108,23 +109,23 @@ TEST_F(DsOrderTest, TheSameIndexFileTwiceIsKeptOnceAndAnEmptiedListShowsThePlace
     DsOrder::TDatasetIndicesForm dialog;
     dialog.SetDataset(&orders);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set orders.DBF Indices"));
-    EXPECT_EQ(entries(dialog.Indices()), QStringList { QStringLiteral("<none>") });
+    EXPECT_EQ(entries(dialog.Indices()), QStringList{QStringLiteral("<none>")});
     EXPECT_EQ(dialog.StartFolder(), dir.filePath(QStringLiteral("t")));
     EXPECT_TRUE(dialog.AddButton()->isEnabled());
     EXPECT_FALSE(dialog.ClearButton()->isEnabled());
     dialog.AddFile(dir.filePath(QStringLiteral("t/ORDERS.MDX")));
     dialog.AddFile(QStringLiteral("/elsewhere/orders.mdx"));
     dialog.AddFile(dir.filePath(QStringLiteral("t/BYNO.NDX")));
-    EXPECT_EQ(entries(dialog.Indices()), (QStringList { "ORDERS.MDX", "BYNO.NDX" }));
+    EXPECT_EQ(entries(dialog.Indices()), (QStringList{"ORDERS.MDX", "BYNO.NDX"}));
     EXPECT_TRUE(dialog.ClearButton()->isEnabled());
     EXPECT_FALSE(dialog.DeleteButton()->isEnabled());
     dialog.Indices()->item(0)->setSelected(true);
     EXPECT_TRUE(dialog.DeleteButton()->isEnabled());
     dialog.DeleteSelected();
     dialog.Apply();
-    EXPECT_EQ(orders.IndexFiles(), QStringList { QStringLiteral("BYNO.NDX") });
+    EXPECT_EQ(orders.IndexFiles(), QStringList{QStringLiteral("BYNO.NDX")});
     dialog.ClearList();
-    EXPECT_EQ(entries(dialog.Indices()), QStringList { QStringLiteral("<none>") });
+    EXPECT_EQ(entries(dialog.Indices()), QStringList{QStringLiteral("<none>")});
     dialog.Apply();
     EXPECT_TRUE(orders.IndexFiles().isEmpty());
     // Another table: no adding.
@@ -214,13 +215,13 @@ TEST_F(DsOrderTest, TheFilterDialogFiltersTheRowsAndAnEmptyFilterSwitchesFilteri
     EXPECT_TRUE(orders.Filtered());
     EXPECT_EQ(orders.RecordCount(), 2);
     // Refused filters: the table keeps its filter and its rows.
-    for (const char* bad : { "nosuch = 1", "1); DELETE FROM orders; --", "country = 'AA' -- x", "(1" }) {
+    for (const char* bad : {"nosuch = 1", "1); DELETE FROM orders; --", "country = 'AA' -- x", "(1"}) {
         dialog.FilterText()->setText(QString::fromLatin1(bad));
         EXPECT_THROW(dialog.Apply(), EDatabaseError) << bad;
         EXPECT_EQ(orders.Filter(), QStringLiteral("country = 'AA'")) << bad;
         EXPECT_EQ(orders.RecordCount(), 2) << bad;
     }
-    EXPECT_EQ(client(table("orders.DBF"), "SELECT count(*) FROM orders;"), QStringList { QStringLiteral("3") });
+    EXPECT_EQ(client(table("orders.DBF"), "SELECT count(*) FROM orders;"), QStringList{QStringLiteral("3")});
     // Quoted parts may hold what is refused outside them.
     dialog.FilterText()->setText(QStringLiteral("country <> 'x;--(' "));
     dialog.Apply();
@@ -243,7 +244,9 @@ TEST_F(DsOrderTest, TheRangeDialogHoldsTheRowsBetweenItsEndsAndResetClearsIt)
     open(orders, "orders.DBF");
     // Without index fields the dialog is not shown.
     kx::DialogScript::push(mrOk);
-    EXPECT_EQ(DsOrder::ShowDatasetForm(&orders, [] { return new DsOrder::TDatasetRangeForm; }, 2080), mrCancel);
+    EXPECT_EQ(DsOrder::ShowDatasetForm(
+                  &orders, [] { return new DsOrder::TDatasetRangeForm; }, 2080),
+              mrCancel);
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     kx::DialogScript::clear();
 

@@ -37,7 +37,7 @@ QString raisedAny(const std::function<void()>& f)
 
 class ExplDbNodes : public ::testing::Test {
 protected:
-    classictest::DatabaseUnits units { false };
+    classictest::DatabaseUnits units{false};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -54,17 +54,17 @@ protected:
     }
     void TearDown() override
     {
-        if (databases)
-            databases->Release();
+        if (databases) databases->Release();
         ResetSession();
     }
     QString config() const { return dir.filePath(QStringLiteral("vqe.cfg")); }
     void alias(TConfigModes mode, const char* name, const char* driver)
     {
         Session().SetConfigMode(mode);
-        const QString param = QString::fromLatin1(driver) == QLatin1String("SQLITE") ? QStringLiteral("DATABASE NAME=") + file
-                                                                                      : QStringLiteral("PATH=") + dir.path();
-        Session().AddAlias(QString::fromLatin1(name), QString::fromLatin1(driver), { param, QStringLiteral("EMPTY=") });
+        const QString param = QString::fromLatin1(driver) == QLatin1String("SQLITE")
+                                  ? QStringLiteral("DATABASE NAME=") + file
+                                  : QStringLiteral("PATH=") + dir.path();
+        Session().AddAlias(QString::fromLatin1(name), QString::fromLatin1(driver), {param, QStringLiteral("EMPTY=")});
         Session().SaveConfigFile();
     }
     // The alias's parameters in one mode, or "<none>".
@@ -72,7 +72,8 @@ protected:
     {
         const TConfigModes saved = Session().ConfigMode();
         Session().SetConfigMode(mode);
-        const QString text = Session().IsAlias(name) ? Session().GetAliasParams(name).join(QLatin1Char('|')) : QStringLiteral("<none>");
+        const QString text =
+            Session().IsAlias(name) ? Session().GetAliasParams(name).join(QLatin1Char('|')) : QStringLiteral("<none>");
         Session().SetConfigMode(saved);
         return text;
     }
@@ -82,7 +83,10 @@ protected:
         databases->Children()->Load();
         return databases;
     }
-    TDb* node(const char* name) { return dynamic_cast<TDb*>(databases->Children()->FindByName(QString::fromLatin1(name))); }
+    TDb* node(const char* name)
+    {
+        return dynamic_cast<TDb*>(databases->Children()->FindByName(QString::fromLatin1(name)));
+    }
 
     QTemporaryDir dir;
     QString file;
@@ -95,15 +99,16 @@ TEST_F(ExplDbNodes, EveryAliasHasOneNodeInTheFirstModeThatHoldsIt)
     EXPECT_EQ(databases->Name(), QStringLiteral("Databases"));
     EXPECT_EQ(databases->Hint(), QStringLiteral("All Database Aliases"));
     QStringList names;
-    for (TExploreObject* child : databases->Children()->RawItems())
-        names << child->Name();
-    EXPECT_EQ(names, (QStringList { "Both", "Diff", "P", "S" }));
+    for (TExploreObject* child : databases->Children()->RawItems()) names << child->Name();
+    EXPECT_EQ(names, (QStringList{"Both", "Diff", "P", "S"}));
     struct Case {
         const char* name;
         TConfigModes mode;
         const char* driver;
-    } cases[] = { { "Both", cfmSession, "SQLITE" }, { "Diff", cfmSession, "SQLITE" }, { "P", cfmPersistent, "SQLITE" },
-                  { "S", cfmSession, "SQLITE" } };
+    } cases[] = {{"Both", cfmSession, "SQLITE"},
+                 {"Diff", cfmSession, "SQLITE"},
+                 {"P", cfmPersistent, "SQLITE"},
+                 {"S", cfmSession, "SQLITE"}};
     for (const Case& c : cases) {
         TDb* db = node(c.name);
         ASSERT_NE(db, nullptr) << c.name;
@@ -151,7 +156,7 @@ TEST_F(ExplDbNodes, EveryAliasHasOneNodeInTheFirstModeThatHoldsIt)
     databases->SuspendEvents(false);
     Session().SetConfigMode(cmAll);
     databases->Refresh();
-    EXPECT_EQ(classictest::childNames(databases), (QStringList { "Both", "Diff", "New", "P", "S" }));
+    EXPECT_EQ(classictest::childNames(databases), (QStringList{"Both", "Diff", "New", "P", "S"}));
 }
 
 TEST_F(ExplDbNodes, AliasNamesFollowTheEnginesRule)
@@ -162,13 +167,13 @@ TEST_F(ExplDbNodes, AliasNamesFollowTheEnginesRule)
         QString name;
         const char* error;
     } cases[] = {
-        { QString(), "\"\" is not a valid name" },
-        { QString(31, QLatin1Char('a')), "" },
-        { QString(32, QLatin1Char('a')), "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" is not a valid name" },
-        { QStringLiteral("a:b"), "\"a:b\" is not a valid name" },
-        { QStringLiteral("a\\b"), "\"a\\b\" is not a valid name" },
-        { QStringLiteral("s"), "\"s\" is not a unique name" }, // the locale's case-insensitive order
-        { QStringLiteral("P"), "" },
+        {QString(), "\"\" is not a valid name"},
+        {QString(31, QLatin1Char('a')), ""},
+        {QString(32, QLatin1Char('a')), "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" is not a valid name"},
+        {QStringLiteral("a:b"), "\"a:b\" is not a valid name"},
+        {QStringLiteral("a\\b"), "\"a\\b\" is not a valid name"},
+        {QStringLiteral("s"), "\"s\" is not a unique name"}, // the locale's case-insensitive order
+        {QStringLiteral("P"), ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ERuDError> error(p->CheckValidName(c.name));
@@ -207,7 +212,8 @@ TEST_F(ExplDbNodes, AliasOperationsRunInTheNodesModeAndRestoreTheSessions)
     p->Rename(QStringLiteral("P2"));
     EXPECT_EQ(p->Name(), QStringLiteral("P2"));
     EXPECT_EQ(params(cfmPersistent, QStringLiteral("P")), QStringLiteral("<none>"));
-    EXPECT_EQ(params(cfmPersistent, QStringLiteral("P2")), QStringLiteral("DATABASE NAME=") + file + QStringLiteral("|EMPTY="));
+    EXPECT_EQ(params(cfmPersistent, QStringLiteral("P2")),
+              QStringLiteral("DATABASE NAME=") + file + QStringLiteral("|EMPTY="));
     QFile saved(config());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("[DATABASES\\P2\\DB INFO]"));
@@ -215,7 +221,7 @@ TEST_F(ExplDbNodes, AliasOperationsRunInTheNodesModeAndRestoreTheSessions)
 
     // An add that fails puts the old alias back with its parameters.
     Session().SetConfigMode(cfmPersistent);
-    Session().ModifyAlias(QStringLiteral("P2"), { QStringLiteral("OPEN MODE=READ ONLY") });
+    Session().ModifyAlias(QStringLiteral("P2"), {QStringLiteral("OPEN MODE=READ ONLY")});
     Session().SetConfigMode(cmAll);
     const QString before = params(cfmPersistent, QStringLiteral("P2"));
     p->Properties()->Clear();
@@ -276,7 +282,8 @@ TEST_F(ExplDbNodes, ANewNodeBecomesAnAliasWhenSaved)
     TQuery statement;
     statement.SetSQL(QStringLiteral("CREATE TABLE u (y)"));
     EXPECT_EQ(raisedAny([&] { db->ExecuteQuery(&statement); }), QStringLiteral("<nothing raised>"));
-    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT name FROM sqlite_master WHERE name = 'u';").trimmed(), QStringLiteral("u"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT name FROM sqlite_master WHERE name = 'u';").trimmed(),
+              QStringLiteral("u"));
     db->Close();
 
     // A node outside the branch binds its database itself.
@@ -302,12 +309,12 @@ TEST_F(ExplDbNodes, ReferenceCodesAndColumnPairs)
         TCardinality cardinality;
         bool inverse;
     } cases[] = {
-        { "", "", rfUnknown, cyUnknown, false }, { "C", "x", rfContains, cy0M, false },
-        { "O", "?", rfOwns, cy0M, false },       { "P", "", rfHasPart, cyUnknown, false },
-        { "P", "x", rfHasPart, cy1M, false },    { "R", "x", rfRefers, cy1M, true },
-        { "I", "x", rfIsA, cy1M, true },         { "Z", "01", rfContains, cy01, false },
-        { "r", "11", rfRefers, cy11, false },     { "R", "M0", rfRefers, cy0M, true },
-        { "O", "m1", rfOwns, cy1M, true },       { "", "x", rfUnknown, cyUnknown, false },
+        {"", "", rfUnknown, cyUnknown, false}, {"C", "x", rfContains, cy0M, false},
+        {"O", "?", rfOwns, cy0M, false},       {"P", "", rfHasPart, cyUnknown, false},
+        {"P", "x", rfHasPart, cy1M, false},    {"R", "x", rfRefers, cy1M, true},
+        {"I", "x", rfIsA, cy1M, true},         {"Z", "01", rfContains, cy01, false},
+        {"r", "11", rfRefers, cy11, false},    {"R", "M0", rfRefers, cy0M, true},
+        {"O", "m1", rfOwns, cy1M, true},       {"", "x", rfUnknown, cyUnknown, false},
     };
     for (const Case& c : cases) {
         const TRefType type = TDbObjectRef::RefOf(QString::fromLatin1(c.type));
@@ -322,8 +329,8 @@ TEST_F(ExplDbNodes, ADroppedDatabaseNodeIsCopiedIntoANewOne)
 {
     load();
     TDb* p = node("P");
-    EXPECT_EQ(databases->CanAcceptObject(p), TEAcceptTypes { atCopy });
-    EXPECT_EQ(databases->CanAcceptObject(databases), TEAcceptTypes {});
+    EXPECT_EQ(databases->CanAcceptObject(p), TEAcceptTypes{atCopy});
+    EXPECT_EQ(databases->CanAcceptObject(databases), TEAcceptTypes{});
     p->Properties()->Load();
     TExploreObject* copy = databases->Accept(p, atCopy);
     ASSERT_NE(copy, p);
@@ -342,19 +349,18 @@ TEST_F(ExplDbNodes, ADroppedDatabaseNodeIsCopiedIntoANewOne)
 TEST_F(ExplDbNodes, ReferencesTakeTheirColumnPairsFromTheDefinitions)
 {
     using namespace ExplDx;
-    RudCtrl::MDManager()->LoadFromText(QStringLiteral(
-        "[SQLITE Properties]\n"
-        "Emp:Name=ID\nEmp:Key=DEPT_ID,BOSS_ID\nDept:Name=ID\nDept:Key=NO,CODE\nNone:Category=Dataset\n"
-        "Emp:Reference:\"Works in\"=DEPT_ID,BOSS_ID\n"
-        "Emp:Reference:\"Pairs\"=A=B,C\n"
-        "Emp:Objects=O:O:01::Keys:Key,O:R:x:[New eaDelete]:Boss:Emp\n"));
+    RudCtrl::MDManager()->LoadFromText(
+        QStringLiteral("[SQLITE Properties]\n"
+                       "Emp:Name=ID\nEmp:Key=DEPT_ID,BOSS_ID\nDept:Name=ID\nDept:Key=NO,CODE\nNone:Category=Dataset\n"
+                       "Emp:Reference:\"Works in\"=DEPT_ID,BOSS_ID\n"
+                       "Emp:Reference:\"Pairs\"=A=B,C\n"
+                       "Emp:Objects=O:O:01::Keys:Key,O:R:x:[New eaDelete]:Boss:Emp\n"));
     load();
     TDb* p = node("P");
     auto* emp = new TEObjectDef(p, QStringLiteral("Emp"));
     auto* dept = new TEObjectDef(p, QStringLiteral("Dept"));
     auto* none = new TEObjectDef(p, QStringLiteral("None"));
-    for (TEObjectDef* def : { emp, dept, none })
-        def->Describe();
+    for (TEObjectDef* def : {emp, dept, none}) def->Describe();
     // "<class>:Objects" items through their codes.
     ASSERT_EQ(emp->ObjectRefs()->Count(), 2);
     TEObjectRef* keys = emp->ObjectRefs()->Items(0);
@@ -365,7 +371,7 @@ TEST_F(ExplDbNodes, ReferencesTakeTheirColumnPairsFromTheDefinitions)
     TEObjectRef* boss = emp->ObjectRefs()->Items(1);
     EXPECT_EQ(boss->RefType(), rfRefers);
     EXPECT_TRUE(boss->Inverse());
-    EXPECT_EQ(boss->DisallowedAttrs(), (TExploreAttributes { eaNew, eaDelete }));
+    EXPECT_EQ(boss->DisallowedAttrs(), (TExploreAttributes{eaNew, eaDelete}));
 
     struct Case {
         TEObjectDef* target;
@@ -373,24 +379,24 @@ TEST_F(ExplDbNodes, ReferencesTakeTheirColumnPairsFromTheDefinitions)
         QStringList pairs;
         const char* error;
     } cases[] = {
-        { dept, "Works in", { "DEPT_ID=NO", "BOSS_ID=CODE" }, "" }, // completed by the target's keys
-        { dept, "Pairs", { "A=B", "C=CODE" }, "" },
-        { dept, "Elsewhere", { "DEPT_ID=NO", "BOSS_ID=CODE" }, "" }, // none: key by key
-        { none, "Elsewhere", {}, "Mapping error: Elsewhere refers (Emp): No column pairs" },
+        {dept, "Works in", {"DEPT_ID=NO", "BOSS_ID=CODE"}, ""}, // completed by the target's keys
+        {dept, "Pairs", {"A=B", "C=CODE"}, ""},
+        {dept, "Elsewhere", {"DEPT_ID=NO", "BOSS_ID=CODE"}, ""}, // none: key by key
+        {none, "Elsewhere", {}, "Mapping error: Elsewhere refers (Emp): No column pairs"},
     };
     for (const Case& c : cases) {
         auto* ref = new TEObjectRef(emp->ObjectRefs(), c.target->ObjectClass(), QString::fromLatin1(c.title));
         QStringList pairs;
         const QString error = raisedAny([&] { p->GetReferenceDesc(ref, QStringLiteral("refers"), pairs); });
         EXPECT_EQ(error, c.error[0] ? QString::fromLatin1(c.error) : QStringLiteral("<nothing raised>")) << c.title;
-        if (!c.error[0])
-            EXPECT_EQ(pairs, c.pairs) << c.title;
+        if (!c.error[0]) EXPECT_EQ(pairs, c.pairs) << c.title;
         delete ref;
     }
     // An unregistered code is refused.
     RudCtrl::MDManager()->LoadFromText(QStringLiteral("[SQLITE Properties]\nEmp:Objects=Z:O:01::Keys:Key\n"));
     emp->ObjectRefs()->Clear();
-    EXPECT_EQ(raisedAny([&] { emp->ObjectRefs()->Count(); }), QStringLiteral("Mapping error: Unknown reference code Z"));
+    EXPECT_EQ(raisedAny([&] { emp->ObjectRefs()->Count(); }),
+              QStringLiteral("Mapping error: Unknown reference code Z"));
     delete emp;
     delete dept;
     delete none;

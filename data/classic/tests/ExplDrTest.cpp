@@ -19,9 +19,9 @@
 
 using namespace DbExplIF;
 using namespace ExplDx;
-using ExplDr::TRepository;
 using classictest::childNames;
 using classictest::raised;
+using ExplDr::TRepository;
 
 namespace {
 
@@ -47,7 +47,8 @@ protected:
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("DrDb"), QStringLiteral("SQLITE"),
                            {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("dr.sqlite"))});
-        Session().AddAlias(QStringLiteral("Folder"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + dir.path()});
+        Session().AddAlias(QStringLiteral("Folder"), QStringLiteral("STANDARD"),
+                           {QStringLiteral("PATH=") + dir.path()});
         Session().SetConfigMode(cmAll);
         top = new RudCtrl::TRuDRoot(nullptr);
         SetExploreRoot(top);
@@ -57,8 +58,7 @@ protected:
     void TearDown() override
     {
         SetExploreRoot(nullptr);
-        if (top)
-            top->Release();
+        if (top) top->Release();
         ExplDr::finalization();
         ResetSession();
     }
@@ -85,8 +85,7 @@ protected:
         const TDrObjId amountSet = s.AddObject("EXTFIELD", {{"NAME", "ORDERSAMOUNT"}, {"REQUIRED", "True"}});
         const TDrObjId money = s.AddObject("EXTFIELD", {{"NAME", "MONEY"}, {"SRVCHECK", "value > 0"}});
         const TDrObjId other = s.AddObject("EXTFIELD", {{"NAME", "OTHER"}});
-        for (const TDrObjId& set : {amountSet, money, other})
-            s.Relate("EXTFIELDS", root, set);
+        for (const TDrObjId& set : {amountSet, money, other}) s.Relate("EXTFIELDS", root, set);
         s.Relate("EXTFIELD", amount, amountSet);
         s.Relate("INHERITS", amountSet, money);
         repository->Refresh();
@@ -138,18 +137,21 @@ TEST_F(ExplDrTest, ANewDictionaryIsSelectedThroughTheSessionAndShowsWhatItHolds)
     EXPECT_EQ(orders->NameDisplayText(QStringLiteral("DESCRIPTION")), QStringLiteral("what was bought"));
     EXPECT_EQ(childNames(orders), QStringList({"Check Constraints", "FIELD"}));
     // Attribute properties from the type's descriptors.
-    TEPropertyDef* required = object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->Properties()->FindProperty(QStringLiteral("REQUIRED"));
+    TEPropertyDef* required =
+        object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->Properties()->FindProperty(QStringLiteral("REQUIRED"));
     ASSERT_NE(required, nullptr);
     EXPECT_EQ(required->DataType(), ftBoolean);
     EXPECT_EQ(required->Title(), QStringLiteral("Required"));
-    EXPECT_EQ(object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->NameValue(QStringLiteral("REQUIRED")).toBoolean(), true);
+    EXPECT_EQ(object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->NameValue(QStringLiteral("REQUIRED")).toBoolean(),
+              true);
     // The field's attribute set is a reference property; the sets that use
     // one are listed under it, each standing for the object at its path.
     TEObject* amount = object(QStringLiteral("DATABASE/SHOP/TABLE/ORDERS/FIELD/AMOUNT"));
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->NameDisplayText(QStringLiteral("EXTFIELD")), QStringLiteral("ORDERSAMOUNT"));
-    EXPECT_EQ(object(QStringLiteral("DATABASE/SHOP/TABLE/ITEMS/FIELD/QTY"))->NameDisplayText(QStringLiteral("EXTFIELD")),
-              QStringLiteral("<none>"));
+    EXPECT_EQ(
+        object(QStringLiteral("DATABASE/SHOP/TABLE/ITEMS/FIELD/QTY"))->NameDisplayText(QStringLiteral("EXTFIELD")),
+        QStringLiteral("<none>"));
     TExploreObject* users = repository->Find(QStringLiteral("EXTFIELDS/ORDERSAMOUNT/\"Referencing Fields\""));
     ASSERT_NE(users, nullptr);
     ASSERT_EQ(users->Children()->Count(), 1);
@@ -169,10 +171,12 @@ TEST_F(ExplDrTest, ARelationshipBetweenObjectsOfOneTypeIsSeenFromBothSides)
         auto* ref = dynamic_cast<ExplDr::TDRObjectRef*>(sets->ObjectRefs()->Items(i));
         ASSERT_NE(ref, nullptr);
         if (ref->RefName() == QLatin1String("INHERITS"))
-            refs << ref->Title() + (ref->Inverse() ? QStringLiteral(" inverse") : QString()) + QLatin1Char(' ') + ref->TargetClass();
+            refs << ref->Title() + (ref->Inverse() ? QStringLiteral(" inverse") : QString()) + QLatin1Char(' ')
+                        + ref->TargetClass();
     }
     EXPECT_EQ(refs, QStringList({"INHERITS inverse EXTFIELD", "Inheriting Sets EXTFIELD"}));
-    EXPECT_EQ(object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->NameDisplayText(QStringLiteral("EXTFIELD")), QStringLiteral("MONEY"));
+    EXPECT_EQ(object(QStringLiteral("EXTFIELDS/ORDERSAMOUNT"))->NameDisplayText(QStringLiteral("EXTFIELD")),
+              QStringLiteral("MONEY"));
     // Entries of a referring set are named by the steps of their path.
     EXPECT_EQ(childNames(repository->Find(QStringLiteral("EXTFIELDS/MONEY/\"Inheriting Sets\""))),
               QStringList{"DATAREP.ORDERSAMOUNT"});
@@ -213,7 +217,8 @@ TEST_F(ExplDrTest, ObjectsAreSavedByTheirIdentity)
     TEObject* amount = object(QStringLiteral("DATABASE/SHOP/TABLE/PURCHASES/FIELD/AMOUNT"));
     amount->SetNameDisplayText(QStringLiteral("EXTFIELD"), QStringLiteral("OTHER"));
     amount->Save();
-    EXPECT_EQ(s.Related(s.FindObject("FIELD", "AMOUNT"), "EXTFIELD"), QList<TDrObjId>{s.FindObject("EXTFIELD", "OTHER")});
+    EXPECT_EQ(s.Related(s.FindObject("FIELD", "AMOUNT"), "EXTFIELD"),
+              QList<TDrObjId>{s.FindObject("EXTFIELD", "OTHER")});
 }
 
 TEST_F(ExplDrTest, AnIsAReferenceRefusesACycle)
@@ -232,7 +237,8 @@ TEST_F(ExplDrTest, AnIsAReferenceRefusesACycle)
     money->SetNameDisplayText(QStringLiteral("EXTFIELD"), QStringLiteral("OTHER"));
     money->Save();
     TDrStore& s = *repository->DRHandle();
-    EXPECT_EQ(s.Related(s.FindObject("EXTFIELD", "MONEY"), "INHERITS"), QList<TDrObjId>{s.FindObject("EXTFIELD", "OTHER")});
+    EXPECT_EQ(s.Related(s.FindObject("EXTFIELD", "MONEY"), "INHERITS"),
+              QList<TDrObjId>{s.FindObject("EXTFIELD", "OTHER")});
 }
 
 TEST_F(ExplDrTest, DictionariesAreRegisteredUnregisteredAndDeleted)
@@ -254,9 +260,12 @@ TEST_F(ExplDrTest, DictionariesAreRegisteredUnregisteredAndDeleted)
         ExplDr::DRInfo info;
         QString message;
     } cases[] = {
-        {"no such tables", {"Missing", "DrDb", "NOPE", ""}, QStringLiteral("No dictionary is kept in table NOPE of \"%1\"").arg(file)},
+        {"no such tables",
+         {"Missing", "DrDb", "NOPE", ""},
+         QStringLiteral("No dictionary is kept in table NOPE of \"%1\"").arg(file)},
         {"name taken", {"again", "DrDb", "DICT", ""}, QStringLiteral("A data dictionary named again exists already")},
-        {"not a SQLite alias", {"Paradox", "Folder", "DICT", ""},
+        {"not a SQLite alias",
+         {"Paradox", "Folder", "DICT", ""},
          QStringLiteral("A data dictionary is kept in a SQLITE database; Folder is a STANDARD alias")},
         {"unknown alias", {"Lost", "Nowhere", "DICT", ""}, QStringLiteral("Unknown database: Nowhere")},
     };
@@ -267,7 +276,10 @@ TEST_F(ExplDrTest, DictionariesAreRegisteredUnregisteredAndDeleted)
         EXPECT_EQ(Session().GetIntProp(sesDRDbLogin), 0);
     }
     // A new dictionary in tables that hold one already is refused.
-    EXPECT_NE(engineError([&] { repository->NewDictionary({"Twice", "DrDb", "DICT", ""}); }), QStringLiteral("<nothing raised>"));
+    EXPECT_NE(engineError([&] {
+                  repository->NewDictionary({"Twice", "DrDb", "DICT", ""});
+              }),
+              QStringLiteral("<nothing raised>"));
     EXPECT_FALSE(Session().FindDictionary(QStringLiteral("Twice")));
     // Deleting drops the tables too.
     repository->SetDRName(QStringLiteral("Again"));

@@ -76,10 +76,7 @@ public:
     }
 };
 
-inline TEObject* TextObjectClass(TEObjectSet* set)
-{
-    return new TTextObject(set);
-}
+inline TEObject* TextObjectClass(TEObjectSet* set) { return new TTextObject(set); }
 
 // Saves of objects, in order, and whether the next save gives up.
 struct TSaveLog {
@@ -95,17 +92,13 @@ public:
     void DoBeforeSave() override
     {
         saveLog.entries << QStringLiteral("before ") + Name();
-        if (std::exchange(saveLog.abortNext, false))
-            AbortOp();
+        if (std::exchange(saveLog.abortNext, false)) AbortOp();
         TEObject::DoBeforeSave();
     }
     void DoAfterSave() override { saveLog.entries << QStringLiteral("after ") + Name(); }
 };
 
-inline TEObject* SavingObjectClass(TEObjectSet* set)
-{
-    return new TSavingObject(set);
-}
+inline TEObject* SavingObjectClass(TEObjectSet* set) { return new TSavingObject(set); }
 
 // Attributes every type of the test database has besides its own (reset
 // after each test).
@@ -116,7 +109,7 @@ public:
     explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TTestDb", TERoot::StaticClass() };
+        static const TExploreClass cls{"TTestDb", TERoot::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -128,17 +121,14 @@ public:
     {
         const QString source = refs->SourceDef() ? refs->SourceDef()->ObjectClass() : QStringLiteral("Root");
         for (const QString& line : RudCtrl::RequiresMDManager()->GetSection(this, QStringLiteral("Objects"))) {
-            if (ExplMisc::NameOf(line) != source)
-                continue;
+            if (ExplMisc::NameOf(line) != source) continue;
             QString rest = ExplMisc::ValueOf(line);
             const QString target = ExplMisc::NextArgOf(rest);
             const QString title = ExplMisc::NextArgOf(rest);
             if (ExplMisc::NextArgOf(rest) == QLatin1String("refers")) {
                 TEObjectRef* ref = nullptr;
-                if (ExplMisc::NextArgOf(rest) == QLatin1String("columns"))
-                    ref = new TColumnTarget(refs, target, title);
-                else
-                    ref = new TKeyTarget(refs, target, title);
+                if (ExplMisc::NextArgOf(rest) == QLatin1String("columns")) ref = new TColumnTarget(refs, target, title);
+                else ref = new TKeyTarget(refs, target, title);
                 ref->SetRefType(rfRefers);
                 ref->SetInverse(true);
                 ref->SetCardinality(cy0M);
@@ -154,7 +144,7 @@ public:
         auto* def = new TEObjectDef(this, objectClass);
         try {
             def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : SavingObjectClass);
-            def->SetDefaultAttrs(TExploreAttributes { eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew }
+            def->SetDefaultAttrs(TExploreAttributes{eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew}
                                  + extraDefaultAttrs);
             def->DescribeDataset(PropDefClass);
             def->Describe();
@@ -162,7 +152,7 @@ public:
             if (TEPropertyDef* column = objectClass == QLatin1String("IndexColumn")
                                             ? def->PropDefs()->FindByName(QStringLiteral("Column"))
                                             : nullptr)
-                column->SetStaticAttrs(column->StaticAttrs() + TEPropertyAttributes { paEditable });
+                column->SetStaticAttrs(column->StaticAttrs() + TEPropertyAttributes{paEditable});
         } catch (...) {
             delete def;
             throw;
@@ -175,8 +165,7 @@ public:
     {
         QString sql;
         for (const QString& line : RudCtrl::RequiresMDManager()->GetSection(this, QStringLiteral("Queries")))
-            if (ExplMisc::NameOf(line) == set->ObjectClass())
-                sql = ExplMisc::ValueOf(line);
+            if (ExplMisc::NameOf(line) == set->ObjectClass()) sql = ExplMisc::ValueOf(line);
         sql.replace(QStringLiteral("%OWNER%"), ValueText(ftString, Variant(set->Owner()->Name())));
         auto* query = new TQuery;
         query->SetDatabaseName(alias_);
@@ -197,7 +186,7 @@ protected:
         });
         methods.insert(QStringLiteral("CHECKTYPE"), [](TERoot&, TERootCall& call) {
             if (call.object->NameDisplayText(QStringLiteral("Type")).isEmpty())
-                LogERuD(call.errors, call.object, ERuD(QStringLiteral("%s has no type"), { call.object->Name() }));
+                LogERuD(call.errors, call.object, ERuD(QStringLiteral("%s has no type"), {call.object->Name()}));
         });
     }
 
@@ -265,12 +254,13 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         file = dir.filePath(QStringLiteral("model.sqlite"));
-        sqlite("CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
-               "CREATE UNIQUE INDEX dept_name ON dept (name);\n"
-               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id), name VARCHAR(40), note);\n"
-               "CREATE INDEX emp_name ON emp (name);\n");
+        sqlite(
+            "CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
+            "CREATE UNIQUE INDEX dept_name ON dept (name);\n"
+            "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id), name VARCHAR(40), note);\n"
+            "CREATE INDEX emp_name ON emp (name);\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("M"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+        Session().AddAlias(QStringLiteral("M"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         RudCtrl::MDManager()->LoadFromText(QString::fromUtf8(kDefinitions));
         root = new TTestDb(QStringLiteral("M"));
     }

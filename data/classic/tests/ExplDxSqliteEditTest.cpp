@@ -14,16 +14,24 @@ TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
     TExploreObject* id = columns->Children()->ByName(QStringLiteral("id"));
     TExploreObject* note = columns->Children()->ByName(QStringLiteral("note"));
     TExploreObject* deptName = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")))
-                                   ->GetOSet(QStringLiteral("Column"))->Children()->Items(0);
+                                   ->GetOSet(QStringLiteral("Column"))
+                                   ->Children()
+                                   ->Items(0);
     struct Case {
         TExploreObject* objects;
         TExploreObject* object;
         bool can;
     } cases[] = {
-        { columns, nullptr, true },  { id, nullptr, true },        { columns, note, true },
-        { id, note, true },          { id, id, false },            { columns, deptName, false },
-        { tables(), nullptr, false }, { emp->GetOSet(QStringLiteral("Index")), nullptr, false },
-        { root, nullptr, false },    { emp, nullptr, false },
+        {columns, nullptr, true},
+        {id, nullptr, true},
+        {columns, note, true},
+        {id, note, true},
+        {id, id, false},
+        {columns, deptName, false},
+        {tables(), nullptr, false},
+        {emp->GetOSet(QStringLiteral("Index")), nullptr, false},
+        {root, nullptr, false},
+        {emp, nullptr, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(root->CanReorder(c.objects, c.object), c.can) << qPrintable(c.objects->Name());
@@ -32,14 +40,16 @@ TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
     QStringList positions;
     for (TExploreObject* column : columns->Children()->RawItems())
         positions << column->NameDisplayText(QStringLiteral("CID"));
-    EXPECT_EQ(positions, (QStringList { "1", "2", "3", "4" }));
+    EXPECT_EQ(positions, (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(positions.size(), sqlite("SELECT name FROM pragma_table_info('emp');").size());
 
     // A drop: the dropped column takes the place after the target's.
     TEPropertyDef* cid = static_cast<TEObject*>(note)->ObjectDef()->PropDefs()->ByName(QStringLiteral("CID"));
-    cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes { paEditable });
-    note->Properties()->ByName(QStringLiteral("CID"))->SetStaticAttrs(
-        note->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs() + TEPropertyAttributes { paEditable });
+    cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes{paEditable});
+    note->Properties()
+        ->ByName(QStringLiteral("CID"))
+        ->SetStaticAttrs(note->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs()
+                         + TEPropertyAttributes{paEditable});
     // (Setting the sort property re-sorts the column and renumbers the set.)
     const auto numbered = [&] {
         QStringList list;
@@ -49,11 +59,11 @@ TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
     };
     root->Reorder(id, note);
     EXPECT_EQ(note->Properties()->ByName(QStringLiteral("CID"))->State(), esModified);
-    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
+    EXPECT_EQ(numbered(), (QStringList{"id=1", "note=2", "dept_id=3", "name=4"}));
     // Renumbering follows the list order and sorts.
     id->ResetValue(QStringLiteral("CID"), Variant(9), false);
     root->Reorder(columns, nullptr);
-    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
+    EXPECT_EQ(numbered(), (QStringList{"id=1", "note=2", "dept_id=3", "name=4"}));
 
     // Setting a name property renames the object.
     note->Properties()->ByName(QStringLiteral("NAME"))->SetPropertyValue(Variant(QStringLiteral("remark")));
@@ -71,7 +81,7 @@ TEST_F(ExplDxSqlite, BaseNamesLeaveOutTheOwnersName)
     struct Case {
         const char* name;
         const char* base;
-    } cases[] = { { "bossid", "id" }, { "name", "name" }, { "BOSSNOTE", "NOTE" } };
+    } cases[] = {{"bossid", "id"}, {"name", "name"}, {"BOSSNOTE", "NOTE"}};
     for (const Case& c : cases)
         EXPECT_EQ(column->GetBaseObjectName(columns->Children()->ByName(QString::fromLatin1(c.name))),
                   QString::fromLatin1(c.base))
@@ -129,7 +139,8 @@ TEST_F(ExplDxSqlite, ObjectsAndSetsValidateThroughTheirTypesAndReferences)
     columns->Children()->ByName(QStringLiteral("name"))->DoValidate(&errors);
     ASSERT_EQ(errors.Count(), 1);
     EXPECT_EQ(errors.Strings(0), QStringLiteral("note has no type"));
-    EXPECT_EQ(errors.Objects(0), static_cast<void*>(static_cast<TEChangeSource*>(columns->Children()->ByName(QStringLiteral("note")))));
+    EXPECT_EQ(errors.Objects(0),
+              static_cast<void*>(static_cast<TEChangeSource*>(columns->Children()->ByName(QStringLiteral("note")))));
     // A set checks its count by its reference.
     boss->GetOSet(QStringLiteral("Index"))->ObjectRef()->SetCardinality(cy1M);
     errors.Clear();
@@ -154,13 +165,13 @@ TEST_F(ExplDxSqlite, SavingSavesTheObjectsReferredToFirst)
     // A database kind that gives up a save: quietly, nothing saved.
     saveLog.abortNext = true;
     key->Save();
-    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("before 7") });
+    EXPECT_EQ(saveLog.entries, QStringList{QStringLiteral("before 7")});
     EXPECT_EQ(key->State(), esModified);
     EXPECT_EQ(dept->State(), esModified);
 
     saveLog.entries.clear();
     key->Save();
-    EXPECT_EQ(saveLog.entries, (QStringList { "before 7", "before division", "after division", "after 7" }));
+    EXPECT_EQ(saveLog.entries, (QStringList{"before 7", "before division", "after division", "after 7"}));
     EXPECT_EQ(dept->State(), esOld);
     EXPECT_EQ(key->State(), esOld);
     // The set of what was referred to searches afresh next time.
@@ -208,7 +219,7 @@ TEST_F(ExplDxSqlite, CachedTextsAreClearedInTheirDirections)
     auto* key = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0));
     ASSERT_EQ(static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")))->Target(), dept);
     key->ResetCachedText({}, false, QStringLiteral("key text"));
-    dept->ResetCachedText({ reReferencedBy }, false, QStringLiteral("dept text"));
+    dept->ResetCachedText({reReferencedBy}, false, QStringLiteral("dept text"));
     EXPECT_EQ(key->CachedText(), QString());
     EXPECT_EQ(dept->CachedText(), QStringLiteral("dept text"));
 }
@@ -224,12 +235,13 @@ TEST_F(ExplDxSqlite, NewObjectsComeFromTheirSetsType)
     EXPECT_EQ(made->Name(), QStringLiteral("emp_new"));
     EXPECT_EQ(made->State(), esNew);
     EXPECT_TRUE(made->Properties()->Loaded());
-    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("new emp_new") });
+    EXPECT_EQ(saveLog.entries, QStringList{QStringLiteral("new emp_new")});
     EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("emp_new")), made);
 
     // A sibling through an object; a hook that refuses leaves nothing.
     const int count = indexes->Children()->Count();
-    EXPECT_EQ(classictest::raised([&] { made->New(QStringLiteral("bad")); }), QStringLiteral("Mapping error: bad index"));
+    EXPECT_EQ(classictest::raised([&] { made->New(QStringLiteral("bad")); }),
+              QStringLiteral("Mapping error: bad index"));
     EXPECT_EQ(indexes->Children()->Count(), count);
     EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("bad")), nullptr);
     EXPECT_EQ(made->LockState(), lsModifying);
@@ -239,7 +251,8 @@ TEST_F(ExplDxSqlite, NewObjectsComeFromTheirSetsType)
 TEST_F(ExplDxSqlite, OwningObjectsQualifiersAndSubtrees)
 {
     auto* emp = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("emp")));
-    auto* note = static_cast<TEObject*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
+    auto* note =
+        static_cast<TEObject*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
     EXPECT_EQ(note->OwningObject(), emp);
     EXPECT_EQ(emp->OwningObject(), nullptr); // the root is no object
     // A set that only refers owns nothing.
@@ -250,8 +263,8 @@ TEST_F(ExplDxSqlite, OwningObjectsQualifiersAndSubtrees)
         int index;
         const char* name;
         const char* part;
-    } cases[] = { { 0, "a.b.c", "a" }, { 1, "a.b.c", "b" }, { 2, "a.b.c", "c" }, { 3, "a.b.c", "" }, { 0, "abc", "abc" },
-                  { 1, "a..c", "" } };
+    } cases[] = {{0, "a.b.c", "a"}, {1, "a.b.c", "b"}, {2, "a.b.c", "c"},
+                 {3, "a.b.c", ""},  {0, "abc", "abc"}, {1, "a..c", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(TEObject::GetNameQualifier(c.index, QString::fromLatin1(c.name)), QString::fromLatin1(c.part))
             << c.index << c.name;
@@ -279,18 +292,19 @@ TEST_F(ExplDxSqlite, UniqueNamesInAnOwningSetStartWithTheOwnersBaseName)
         bool rename;
         const char* valid;
     } cases[] = {
-        { columns, column, "note", true, "deptnote" },     // the owner's base name in front
-        { columns, column, "DEPTnote", true, "DEPTnote" }, // already there (any case)
-        { columns, column, "id", true, "deptid" },
-        { columns, column, "note", false, "note" },        // not made unique: kept
-        { columns, column, "", true, "deptColumn1" },      // a text name
-        { keys, key, "5", true, "5" },                     // a number: no prefix
-        { keys, key, "0", true, "1" },                     // "0" is taken: never the empty name
-        { keys, key, "", false, "1" },
-        { tables(), tables()->ObjectRef()->TargetDef(), "dept", true, "dept1" }, // the root owns no name
+        {columns, column, "note", true, "deptnote"},     // the owner's base name in front
+        {columns, column, "DEPTnote", true, "DEPTnote"}, // already there (any case)
+        {columns, column, "id", true, "deptid"},
+        {columns, column, "note", false, "note"},   // not made unique: kept
+        {columns, column, "", true, "deptColumn1"}, // a text name
+        {keys, key, "5", true, "5"},                // a number: no prefix
+        {keys, key, "0", true, "1"},                // "0" is taken: never the empty name
+        {keys, key, "", false, "1"},
+        {tables(), tables()->ObjectRef()->TargetDef(), "dept", true, "dept1"}, // the root owns no name
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.def->GetValidName(c.objectOrSet, QString::fromLatin1(c.name), c.rename), QString::fromLatin1(c.valid))
+        EXPECT_EQ(c.def->GetValidName(c.objectOrSet, QString::fromLatin1(c.name), c.rename),
+                  QString::fromLatin1(c.valid))
             << c.name;
     // An object's valid name is its type's in its set; its own name is free.
     EXPECT_EQ(deptId->GetValidName(QStringLiteral("deptid"), true), QStringLiteral("deptid"));
@@ -301,22 +315,23 @@ TEST_F(ExplDxSqlite, ObjectNamesAreCheckedByTheirTypes)
 {
     auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
     TExploreObject* id = dept->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("id"));
-    auto* index = static_cast<TEObjects*>(dept->GetOSet(QStringLiteral("Index"))->Children()->ByName(QStringLiteral("dept_name")));
+    auto* index = static_cast<TEObjects*>(
+        dept->GetOSet(QStringLiteral("Index"))->Children()->ByName(QStringLiteral("dept_name")));
     TExploreObject* indexColumn = index->GetOSet(QStringLiteral("IndexColumn"))->Children()->Items(0);
     struct Case {
         TExploreObject* object;
         const char* name;
         const char* error;
     } cases[] = {
-        { id, "", "\"\" is not a valid name" },
-        { id, "a.b", "\"a.b\" is not a valid name" }, // two parts, one name property
-        { id, "name", "\"name\" is not a unique name" },
-        { id, "id", "" },
-        { id, "fresh", "" },
+        {id, "", "\"\" is not a valid name"},
+        {id, "a.b", "\"a.b\" is not a valid name"}, // two parts, one name property
+        {id, "name", "\"name\" is not a unique name"},
+        {id, "id", ""},
+        {id, "fresh", ""},
         // A column reference names a column of its table (siblings may too).
-        { indexColumn, "id", "" },
-        { indexColumn, "name", "" },
-        { indexColumn, "nothing", "No Column defined for nothing" },
+        {indexColumn, "id", ""},
+        {indexColumn, "name", ""},
+        {indexColumn, "nothing", "No Column defined for nothing"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ERuDError> error(c.object->CheckValidName(QString::fromLatin1(c.name)));
@@ -328,7 +343,8 @@ TEST_F(ExplDxSqlite, IndexColumnsReferToTheColumnsTheyName)
 {
     auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
     TEObjectSet* columns = dept->GetOSet(QStringLiteral("Column"));
-    auto* index = static_cast<TEObjects*>(dept->GetOSet(QStringLiteral("Index"))->Children()->ByName(QStringLiteral("dept_name")));
+    auto* index = static_cast<TEObjects*>(
+        dept->GetOSet(QStringLiteral("Index"))->Children()->ByName(QStringLiteral("dept_name")));
     TEObjectSet* indexColumns = index->GetOSet(QStringLiteral("IndexColumn"));
     EXPECT_EQ(childNames(indexColumns), sqlite("SELECT name FROM pragma_index_info('dept_name');"));
     auto* named = static_cast<TEObject*>(indexColumns->Children()->Items(0));
@@ -338,18 +354,20 @@ TEST_F(ExplDxSqlite, IndexColumnsReferToTheColumnsTheyName)
     // A new index column refers to the first column no sibling names yet.
     TExploreObject* made = indexColumns->New(QString());
     EXPECT_EQ(made->Name(), QStringLiteral("id"));
-    EXPECT_EQ(static_cast<TEObject*>(made)->GetPTarget(QStringLiteral("Column")), columns->Children()->ByName(QStringLiteral("id")));
+    EXPECT_EQ(static_cast<TEObject*>(made)->GetPTarget(QStringLiteral("Column")),
+              columns->Children()->ByName(QStringLiteral("id")));
     // Numbered after the last one.
     EXPECT_EQ(made->NameDisplayText(QStringLiteral("SEQ")), QStringLiteral("2"));
     made->EndModifying();
     // Every column taken: nothing is made.
     EXPECT_EQ(classictest::raised([&] { indexColumns->New(QString()); }),
               QStringLiteral("Cannot create a new IndexColumn"));
-    EXPECT_EQ(childNames(indexColumns), (QStringList { "name", "id" }));
+    EXPECT_EQ(childNames(indexColumns), (QStringList{"name", "id"}));
 
     // Renamed, it refers to the column of its new name.
     made->Rename(QStringLiteral("name"));
-    EXPECT_EQ(static_cast<TEObject*>(made)->GetPTarget(QStringLiteral("Column")), columns->Children()->ByName(QStringLiteral("name")));
+    EXPECT_EQ(static_cast<TEObject*>(made)->GetPTarget(QStringLiteral("Column")),
+              columns->Children()->ByName(QStringLiteral("name")));
     made->Rename(QStringLiteral("id"));
 
     // A column renamed renames the index column that names it.
@@ -362,7 +380,7 @@ TEST_F(ExplDxSqlite, IndexColumnsReferToTheColumnsTheyName)
 
 TEST_F(ExplDxSqlite, ObjectsDroppedOnSetsAreReorderedCopiedOrMoved)
 {
-    extraDefaultAttrs = { eaDelete };
+    extraDefaultAttrs = {eaDelete};
     auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
     auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
     TEObjectSet* deptColumns = dept->GetOSet(QStringLiteral("Column"));
@@ -376,43 +394,47 @@ TEST_F(ExplDxSqlite, ObjectsDroppedOnSetsAreReorderedCopiedOrMoved)
         using TTestDb::TTestDb;
         static TExploreObjectClass StaticClass()
         {
-            static const TExploreClass cls { "TOtherDb", TTestDb::StaticClass() };
+            static const TExploreClass cls{"TOtherDb", TTestDb::StaticClass()};
             return &cls;
         }
         TExploreObjectClass ClassType() const override { return StaticClass(); }
         QString RootId(bool) const override { return QStringLiteral("TestDb"); }
     };
     auto* other = new TOtherDb(QStringLiteral("M"));
-    auto* otherDept = static_cast<TEObjects*>(other->GetOSet(QStringLiteral("Table"))->Children()->ByName(QStringLiteral("dept")));
+    auto* otherDept =
+        static_cast<TEObjects*>(other->GetOSet(QStringLiteral("Table"))->Children()->ByName(QStringLiteral("dept")));
     TExploreObject* otherId = otherDept->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("id"));
-    note->SetAttrMask({}, { eaDelete });
+    note->SetAttrMask({}, {eaDelete});
 
     struct Case {
         TExploreObject* on;
         TExploreObject* dropped;
         TEAcceptTypes types;
     } cases[] = {
-        { empColumns, name, { atCopy, atMove } },   // a reorder (or a copy)
-        { deptColumns, name, { atCopy, atMove } },  // a copy or a move
-        { deptColumns, note, { atCopy } },          // cannot be deleted: no move
-        { name, note, { atMove } },                 // on a sibling: a reorder
-        { dept->GetOSet(QStringLiteral("Index")), name, {} }, // another class
-        { deptColumns, otherId, {} },               // a root of another class
-        { deptColumns, index, {} },
-        { deptColumns, deptColumns, {} },           // no object
+        {empColumns, name, {atCopy, atMove}},               // a reorder (or a copy)
+        {deptColumns, name, {atCopy, atMove}},              // a copy or a move
+        {deptColumns, note, {atCopy}},                      // cannot be deleted: no move
+        {name, note, {atMove}},                             // on a sibling: a reorder
+        {dept->GetOSet(QStringLiteral("Index")), name, {}}, // another class
+        {deptColumns, otherId, {}},                         // a root of another class
+        {deptColumns, index, {}},
+        {deptColumns, deptColumns, {}}, // no object
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.on->CanAcceptObject(c.dropped), c.types) << qPrintable(c.on->Name() + QLatin1Char(' ') + c.dropped->Name());
+        EXPECT_EQ(c.on->CanAcceptObject(c.dropped), c.types)
+            << qPrintable(c.on->Name() + QLatin1Char(' ') + c.dropped->Name());
     other->Release();
 
     // A reorder: the dropped column goes after the target.
     TEPropertyDef* cid = static_cast<TEObject*>(note)->ObjectDef()->PropDefs()->ByName(QStringLiteral("CID"));
-    cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes { paEditable });
+    cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes{paEditable});
     for (TExploreObject* column : empColumns->Children()->RawItems())
-        column->Properties()->ByName(QStringLiteral("CID"))->SetStaticAttrs(
-            column->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs() + TEPropertyAttributes { paEditable });
+        column->Properties()
+            ->ByName(QStringLiteral("CID"))
+            ->SetStaticAttrs(column->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs()
+                             + TEPropertyAttributes{paEditable});
     EXPECT_EQ(empColumns->Children()->Items(0)->Accept(note, atMove), note);
-    EXPECT_EQ(childNames(empColumns), (QStringList { "id", "note", "dept_id", "name" }));
+    EXPECT_EQ(childNames(empColumns), (QStringList{"id", "note", "dept_id", "name"}));
 
     // A copy: a new object with the values and a name unique in its set.
     const TEDirtyState noteState = note->State();
@@ -432,7 +454,7 @@ TEST_F(ExplDxSqlite, ObjectsDroppedOnSetsAreReorderedCopiedOrMoved)
     TExploreObject* moved = deptColumns->Accept(name, atMove);
     EXPECT_EQ(moved->Name(), QStringLiteral("deptname1"));
     EXPECT_EQ(empColumns->Children()->FindByName(QStringLiteral("name")), nullptr);
-    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("before name") });
+    EXPECT_EQ(saveLog.entries, QStringList{QStringLiteral("before name")});
     moved->EndModifying();
     // Its edit ended, the copy is checked by its type.
     EXPECT_EQ(classictest::raised([&] { copy->EndModifying(); }), QStringLiteral("deptnote has no type"));
@@ -440,19 +462,19 @@ TEST_F(ExplDxSqlite, ObjectsDroppedOnSetsAreReorderedCopiedOrMoved)
 
 TEST_F(ExplDxSqlite, ADuplicatedObjectTakesItsOwnedObjectsAlong)
 {
-    extraDefaultAttrs = { eaText };
+    extraDefaultAttrs = {eaText};
     sqlite("CREATE INDEX dept_both ON dept (id, name);\nCREATE TABLE solo (x INTEGER);\n");
     // Columns as parts of their table, whose definition can be copied.
     TEObjectDef* table = root->ObjectDefs()->GetObjectDef(QStringLiteral("Table"));
     table->ObjectRefs()->ByTitle(QStringLiteral("Columns"))->SetRefType(rfHasPart);
     TEPropertyDef* sql = table->PropDefs()->ByName(QStringLiteral("SQL"));
-    sql->SetStaticAttrs(sql->StaticAttrs() + TEPropertyAttributes { paEditNew });
+    sql->SetStaticAttrs(sql->StaticAttrs() + TEPropertyAttributes{paEditNew});
     auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
     auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
     auto* solo = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("solo")));
     // A table whose values cannot be copied takes the definition text, and
     // its parts are not copied.
-    sql->SetStaticAttrs(sql->StaticAttrs() - TEPropertyAttributes { paEditNew });
+    sql->SetStaticAttrs(sql->StaticAttrs() - TEPropertyAttributes{paEditNew});
     TExploreObject* plain = solo;
     tables()->DuplicateObjectTree(plain);
     EXPECT_FALSE(static_cast<TEObjects*>(plain)->CanCopy());
@@ -468,7 +490,7 @@ TEST_F(ExplDxSqlite, ADuplicatedObjectTakesItsOwnedObjectsAlong)
               QStringLiteral("Cannot create a new IndexColumn"));
     EXPECT_EQ(failing, emp);
     EXPECT_EQ(tables()->Children()->Count(), tableCount);
-    sql->SetStaticAttrs(sql->StaticAttrs() + TEPropertyAttributes { paEditNew });
+    sql->SetStaticAttrs(sql->StaticAttrs() + TEPropertyAttributes{paEditNew});
 
     TExploreObject* object = dept;
     tables()->DuplicateObjectTree(object);
@@ -479,12 +501,12 @@ TEST_F(ExplDxSqlite, ADuplicatedObjectTakesItsOwnedObjectsAlong)
     EXPECT_EQ(copy->NameDisplayText(QStringLiteral("SQL")), dept->NameDisplayText(QStringLiteral("SQL")));
     // Its parts and owned objects are copied; owned ones are named after
     // the new owner, index columns name the copied columns.
-    EXPECT_EQ(childNames(copy->GetOSet(QStringLiteral("Column"))), (QStringList { "id", "name" }));
+    EXPECT_EQ(childNames(copy->GetOSet(QStringLiteral("Column"))), (QStringList{"id", "name"}));
     TEObjectSet* indexes = copy->GetOSet(QStringLiteral("Index"));
-    EXPECT_EQ(childNames(indexes), (QStringList { "dept1_both", "dept1_name" }));
+    EXPECT_EQ(childNames(indexes), (QStringList{"dept1_both", "dept1_name"}));
     EXPECT_EQ(childNames(static_cast<TEObjects*>(indexes->Children()->ByName(QStringLiteral("dept1_both")))
                              ->GetOSet(QStringLiteral("IndexColumn"))),
-              (QStringList { "id", "name" }));
+              (QStringList{"id", "name"}));
     for (TExploreObject* column : copy->GetOSet(QStringLiteral("Column"))->Children()->RawItems()) {
         EXPECT_EQ(column->State(), esNew);
         EXPECT_EQ(column->LockCount(), 0) << qPrintable(column->Name()); // their edits ended
@@ -492,13 +514,14 @@ TEST_F(ExplDxSqlite, ADuplicatedObjectTakesItsOwnedObjectsAlong)
     EXPECT_EQ(copy->GetOSet(QStringLiteral("Column"))->Children()->Items(1)->NameDisplayText(QStringLiteral("Type")),
               QStringLiteral("TEXT"));
     // The database still lists what it listed.
-    EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"), (QStringList { "dept", "emp", "solo" }));
+    EXPECT_EQ(sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
+              (QStringList{"dept", "emp", "solo"}));
     copy->EndModifying();
 }
 
 TEST_F(ExplDxSqlite, CancellingReturnsObjectsAndSetsToWhatTheyWere)
 {
-    extraDefaultAttrs = { eaDelete };
+    extraDefaultAttrs = {eaDelete};
     auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
     TEObjectSet* indexes = emp->GetOSet(QStringLiteral("Index"));
     TExploreObject* made = indexes->New(QStringLiteral("emp_new"));
@@ -506,7 +529,7 @@ TEST_F(ExplDxSqlite, CancellingReturnsObjectsAndSetsToWhatTheyWere)
     ASSERT_EQ(indexes->State(), esChildModified);
     // A new object goes; the set is unchanged again.
     indexes->Cancel();
-    EXPECT_EQ(childNames(indexes), QStringList { QStringLiteral("emp_name") });
+    EXPECT_EQ(childNames(indexes), QStringList{QStringLiteral("emp_name")});
     EXPECT_EQ(indexes->State(), esOld);
 
     // A changed object is read again from its record.
@@ -541,7 +564,7 @@ TEST_F(ExplDxSqlite, ReferringSetsHoldEntriesNamedByTheirPaths)
     QStringList made;
     root->SetOnSetCreate([&](TEObjectSet* set) { made << set->Name(); });
     tables()->Children()->ByName(QStringLiteral("emp"))->Children()->Count();
-    EXPECT_EQ(made, (QStringList { "Tables", "Broken", "Keys", "Columns", "Indexes", "Foreign Keys" }));
+    EXPECT_EQ(made, (QStringList{"Tables", "Broken", "Keys", "Columns", "Indexes", "Foreign Keys"}));
     root->SetOnSetCreate({});
 
     // A set of a referring reference: entries standing for the tables.
@@ -564,19 +587,20 @@ TEST_F(ExplDxSqlite, ReferringSetsHoldEntriesNamedByTheirPaths)
         const char* path;
         const char* name;
     } cases[] = {
-        { "/Tables/emp", "Tables.emp" },
-        { "//:Tables/emp", "Tables.emp" },
-        { "/a:Table/b", "a.b" },
-        { "/\"a/b\"/c", "a/b.c" },
-        { ":Table/emp", "Table.emp" },
-        { "", "" },
-        { "/a<b", "Internal error: Cannot find name in path /a<b" },
-        { "/a/b c", "a.b c" }, // a blank is no delimiter
-        { "/a/b#c", "Internal error: Cannot find name in path /a/b#c" },
+        {"/Tables/emp", "Tables.emp"},
+        {"//:Tables/emp", "Tables.emp"},
+        {"/a:Table/b", "a.b"},
+        {"/\"a/b\"/c", "a/b.c"},
+        {":Table/emp", "Table.emp"},
+        {"", ""},
+        {"/a<b", "Internal error: Cannot find name in path /a<b"},
+        {"/a/b c", "a.b c"}, // a blank is no delimiter
+        {"/a/b#c", "Internal error: Cannot find name in path /a/b#c"},
     };
     for (const Case& c : cases) {
         QString name;
-        const QString error = classictest::raised([&] { name = TERefObject::NameFromPath(QString::fromLatin1(c.path)); });
+        const QString error =
+            classictest::raised([&] { name = TERefObject::NameFromPath(QString::fromLatin1(c.path)); });
         EXPECT_EQ(error == QLatin1String("<nothing raised>") ? name : error, QString::fromLatin1(c.name)) << c.path;
     }
 }

@@ -27,7 +27,7 @@ public:
     explicit TMyDb(TExploreObject* parent = nullptr) : TERoot(parent) { SetName(QStringLiteral("Root")); }
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TMyDb", TERoot::StaticClass() };
+        static const TExploreClass cls{"TMyDb", TERoot::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -51,7 +51,8 @@ protected:
     void GetPublishedMethods(TERootMethods& methods) const override
     {
         TERoot::GetPublishedMethods(methods);
-        methods.insert(QStringLiteral("AFTERLOAD"), [](TERoot& root, TERootCall&) { ++static_cast<TMyDb&>(root).afterLoads; });
+        methods.insert(QStringLiteral("AFTERLOAD"),
+                       [](TERoot& root, TERootCall&) { ++static_cast<TMyDb&>(root).afterLoads; });
     }
 };
 
@@ -60,37 +61,34 @@ protected:
     classictest::ClassicUnits units;
     void SetUp() override
     {
-        RudCtrl::MDManager()->LoadFromText(QStringLiteral(
-            "[MyDb Properties]\n"
-            "Table:Category=Dataset\n"
-            "Table:Name=OWNER,NAME\n"
-            "Table:Order=NAME\n"
-            "Table:Warning=dataloss\n"
-            "Table:OnAfterLoad=afterload\n"
-            "Table:NameRE=^([^.]*)\\.([^.]*)$\n"
-            "Column:Category=column\n"
-            "Column:Key1=TABLE\n"
-            "Column:Key2=NAME\n"
-            "Column:Name=NAME\n"
-            "Column:Warning=Loss\n"
-            "Whole:NameRE=^[A-Z]+$\n"
-            "BadWarning:Warning=Some\n"
-            "BadCategory:Category=Nothing\n"
-            "BadEvent:OnValidate=NoSuchMethod\n"
-            "Field:Names=x\n"
-            "Col:Dataset=NAME=ftString:31,NULLS=ftInteger,FLAGS=ftInteger,NOTE=ftMemo,DEF=ftString:64\n"
-            "Col:Attrs=NOTE=Notes:2,NAME=\"Column Name\":1:+E::PTrim,NULLS=Nullable:1:+E:::VM=Null,"
-            "FLAGS=Flags:1:+E:::VS=Flag:3,DEF=SHOWN=Default:0\n"
-            "Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required\n"
-            "Flag:Values=,1=A:Alpha,2=B:Beta,4=C:Gamma\n"
-            "BadAttrs:Dataset=A=ftString:5\n"
-            "BadAttrs:Attrs=B=Title\n"));
+        RudCtrl::MDManager()->LoadFromText(
+            QStringLiteral("[MyDb Properties]\n"
+                           "Table:Category=Dataset\n"
+                           "Table:Name=OWNER,NAME\n"
+                           "Table:Order=NAME\n"
+                           "Table:Warning=dataloss\n"
+                           "Table:OnAfterLoad=afterload\n"
+                           "Table:NameRE=^([^.]*)\\.([^.]*)$\n"
+                           "Column:Category=column\n"
+                           "Column:Key1=TABLE\n"
+                           "Column:Key2=NAME\n"
+                           "Column:Name=NAME\n"
+                           "Column:Warning=Loss\n"
+                           "Whole:NameRE=^[A-Z]+$\n"
+                           "BadWarning:Warning=Some\n"
+                           "BadCategory:Category=Nothing\n"
+                           "BadEvent:OnValidate=NoSuchMethod\n"
+                           "Field:Names=x\n"
+                           "Col:Dataset=NAME=ftString:31,NULLS=ftInteger,FLAGS=ftInteger,NOTE=ftMemo,DEF=ftString:64\n"
+                           "Col:Attrs=NOTE=Notes:2,NAME=\"Column Name\":1:+E::PTrim,NULLS=Nullable:1:+E:::VM=Null,"
+                           "FLAGS=Flags:1:+E:::VS=Flag:3,DEF=SHOWN=Default:0\n"
+                           "Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required\n"
+                           "Flag:Values=,1=A:Alpha,2=B:Beta,4=C:Gamma\n"
+                           "BadAttrs:Dataset=A=ftString:5\n"
+                           "BadAttrs:Attrs=B=Title\n"));
         root = new TMyDb;
     }
-    void TearDown() override
-    {
-        root->Release();
-    }
+    void TearDown() override { root->Release(); }
     TMyDb* root = nullptr;
 };
 
@@ -104,9 +102,9 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
     EXPECT_EQ(root->ObjectDefs()->GetObjectDef(QStringLiteral("Table")), table);
     EXPECT_EQ(root->ObjectDefs()->Find(QStringLiteral("table")), nullptr); // exact class names
     EXPECT_EQ(table->Category(), ecDataset);
-    EXPECT_EQ(table->Names(), (QStringList { "OWNER", "NAME" }));
-    EXPECT_EQ(table->KeyNames(), (QStringList { "OWNER", "NAME" }));
-    EXPECT_EQ(table->Orders(), (QStringList { "NAME" }));
+    EXPECT_EQ(table->Names(), (QStringList{"OWNER", "NAME"}));
+    EXPECT_EQ(table->KeyNames(), (QStringList{"OWNER", "NAME"}));
+    EXPECT_EQ(table->Orders(), (QStringList{"NAME"}));
     EXPECT_EQ(table->Warning(), ewDataLoss);
     // Its name properties have no definitions: its objects cannot be found
     // again by a refresh.
@@ -119,8 +117,8 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
 
     TEObjectDef* column = root->ObjectDefs()->GetObjectDef(QStringLiteral("Column"));
     EXPECT_EQ(column->Category(), ecColumn);
-    EXPECT_EQ(column->Keys(), (QStringList { "TABLE", "NAME" }));
-    EXPECT_EQ(column->KeyNames(), (QStringList { "TABLE", "NAME" }));
+    EXPECT_EQ(column->Keys(), (QStringList{"TABLE", "NAME"}));
+    EXPECT_EQ(column->KeyNames(), (QStringList{"TABLE", "NAME"}));
     EXPECT_EQ(column->Warning(), ewMetadataLoss);
     EXPECT_TRUE(root->ObjectDefs()->GetObjectDef(QStringLiteral("Col"))->DefaultAttrs().contains(eaRefresh));
     EXPECT_EQ(root->ObjectDefs()->Count(), 3);
@@ -129,9 +127,9 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
         const char* objectClass;
         const char* message;
     } bad[] = {
-        { "BadWarning", "Mapping error: Some not found in AnsiString list" },
-        { "BadCategory", "Mapping error: Nothing not found in AnsiString list" },
-        { "BadEvent", "Internal error: Method NoSuchMethod not found in Root" },
+        {"BadWarning", "Mapping error: Some not found in AnsiString list"},
+        {"BadCategory", "Mapping error: Nothing not found in AnsiString list"},
+        {"BadEvent", "Internal error: Method NoSuchMethod not found in Root"},
     };
     for (const Bad& b : bad)
         EXPECT_EQ(raised([&] { root->ObjectDefs()->GetObjectDef(QString::fromLatin1(b.objectClass)); }),
@@ -161,11 +159,11 @@ TEST_F(ExplDxTest, NamedMethodsAndLiterals)
         Variant value;
         const char* literal;
     } cases[] = {
-        { ftString, Variant(QStringLiteral("O'Brien")), "'O''Brien'" },
-        { ftMemo, Variant(QStringLiteral("m")), "'m'" },
-        { ftFixedChar, Variant(QString()), "''" },
-        { ftInteger, Variant(42), "42" },
-        { ftString, Variant::null(), "''" },
+        {ftString, Variant(QStringLiteral("O'Brien")), "'O''Brien'"},
+        {ftMemo, Variant(QStringLiteral("m")), "'m'"},
+        {ftFixedChar, Variant(QString()), "''"},
+        {ftInteger, Variant(42), "42"},
+        {ftString, Variant::null(), "''"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(root->ValueText(c.type, c.value), QString::fromLatin1(c.literal)) << c.literal;
@@ -185,17 +183,17 @@ TEST_F(ExplDxTest, NamesSplitQualifyAndValidate)
         QStringList parts;
         const char* error;
     } cases[] = {
-        { table, "SYS.EMP", { "SYS", "EMP" }, "" },
-        { table, "sys.", { "sys", "" }, "" },
-        { table, "EMP", {}, "\"EMP\" is not a valid name" },
-        { table, "A.B.C", {}, "\"A.B.C\" is not a valid name" },
-        { whole, "abc", { "abc" }, "" }, // case-insensitive, no sub-expressions
-        { whole, "a1", {}, "\"a1\" is not a valid name" },
-        { column, "A.B.C", { "A", "B", "C" }, "" },
-        { column, "", { "" }, "" },
+        {table, "SYS.EMP", {"SYS", "EMP"}, ""},
+        {table, "sys.", {"sys", ""}, ""},
+        {table, "EMP", {}, "\"EMP\" is not a valid name"},
+        {table, "A.B.C", {}, "\"A.B.C\" is not a valid name"},
+        {whole, "abc", {"abc"}, ""}, // case-insensitive, no sub-expressions
+        {whole, "a1", {}, "\"a1\" is not a valid name"},
+        {column, "A.B.C", {"A", "B", "C"}, ""},
+        {column, "", {""}, ""},
     };
     for (const Case& c : cases) {
-        QStringList parts { QStringLiteral("stale") };
+        QStringList parts{QStringLiteral("stale")};
         std::unique_ptr<ERuDError> error(c.def->SplitName(false, QString::fromLatin1(c.name), parts));
         EXPECT_EQ(error ? error->Message() : QString(), QString::fromLatin1(c.error)) << c.name;
         EXPECT_EQ(parts, c.parts) << c.name;
@@ -212,27 +210,27 @@ TEST_F(ExplDxTest, UniqueNamesTakeTheOwnersPrefixAndNumbers)
     TEObjectDef* column = root->ObjectDefs()->GetObjectDef(QStringLiteral("Column"));
     auto* set = new TExploreObject(root);
     QList<TExploreObject*> children;
-    for (const char* name : { "EMPID", "EMPID1", "OTHER" }) {
+    for (const char* name : {"EMPID", "EMPID1", "OTHER"}) {
         auto* child = new TExploreObject(set);
         child->SetName(QString::fromLatin1(name));
         children << child;
     }
     set->Children()->Load();
-    QStringList parts { QStringLiteral("ID") };
+    QStringList parts{QStringLiteral("ID")};
     column->MakeUniqueName(set, nullptr, parts, QStringLiteral("EMP"));
-    EXPECT_EQ(parts, (QStringList { "EMPID2" }));
+    EXPECT_EQ(parts, (QStringList{"EMPID2"}));
     // Already prefixed (any case) and free: kept.
-    parts = QStringList { QStringLiteral("empNEW") };
+    parts = QStringList{QStringLiteral("empNEW")};
     column->MakeUniqueName(set, nullptr, parts, QStringLiteral("EMP"));
-    EXPECT_EQ(parts, (QStringList { "empNEW" }));
+    EXPECT_EQ(parts, (QStringList{"empNEW"}));
     // The object's own name is no clash.
-    parts = QStringList { QStringLiteral("OTHER") };
+    parts = QStringList{QStringLiteral("OTHER")};
     column->MakeUniqueName(set, children.last(), parts);
-    EXPECT_EQ(parts, (QStringList { "OTHER" }));
+    EXPECT_EQ(parts, (QStringList{"OTHER"}));
     // A numbered name counts on from its number.
-    parts = QStringList { QStringLiteral("EMPID1") };
+    parts = QStringList{QStringLiteral("EMPID1")};
     column->MakeUniqueName(set, nullptr, parts);
-    EXPECT_EQ(parts, (QStringList { "EMPID2" }));
+    EXPECT_EQ(parts, (QStringList{"EMPID2"}));
     EXPECT_EQ(column->GetValidName(set, nullptr, QStringLiteral("OTHER"), true), QStringLiteral("OTHER1"));
     EXPECT_EQ(column->GetValidName(set, nullptr, QStringLiteral("OTHER"), false), QStringLiteral("OTHER"));
 
@@ -241,7 +239,7 @@ TEST_F(ExplDxTest, UniqueNamesTakeTheOwnersPrefixAndNumbers)
     for (int i = 0; i <= 4095; ++i)
         (new TExploreObject(full))->SetName(i == 0 ? QStringLiteral("C") : QStringLiteral("C%1").arg(i));
     full->Children()->Load();
-    parts = QStringList { QStringLiteral("C") };
+    parts = QStringList{QStringLiteral("C")};
     EXPECT_EQ(raised([&] { column->MakeUniqueName(full, nullptr, parts); }),
               QStringLiteral("\"C4095\" is not a unique name"));
     // Made: the root holds them now.
@@ -255,10 +253,11 @@ TEST_F(ExplDxTest, NamesFromACursor)
     qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
     ResetSession();
     const QString file = dir.filePath(QStringLiteral("n.sqlite"));
-    kxtest::RunSqliteShell(file, "CREATE TABLE t (OWNER VARCHAR(8), NAME VARCHAR(8), n INTEGER);\n"
-                                 "INSERT INTO t VALUES ('SYS', '', 1), ('', 'EMP', 2), ('A', 'B', 3), (NULL, NULL, 4);\n");
+    kxtest::RunSqliteShell(file,
+                           "CREATE TABLE t (OWNER VARCHAR(8), NAME VARCHAR(8), n INTEGER);\n"
+                           "INSERT INTO t VALUES ('SYS', '', 1), ('', 'EMP', 2), ('A', 'B', 3), (NULL, NULL, 4);\n");
     Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("N"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+    Session().AddAlias(QStringLiteral("N"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
     TEObjectDef* table = root->ObjectDefs()->GetObjectDef(QStringLiteral("Table"));
     {
         TQuery q;
@@ -270,15 +269,16 @@ TEST_F(ExplDxTest, NamesFromACursor)
         for (; !q.Eof(); q.Next()) {
             names << table->GetNameFromCursor(&q);
             table->SetById(true);
-            byPosition << VToS(table->GetDSetPropValue(&q, QStringLiteral("NAME"), { QStringLiteral("OWNER"), QStringLiteral("NAME") }));
+            byPosition << VToS(
+                table->GetDSetPropValue(&q, QStringLiteral("NAME"), {QStringLiteral("OWNER"), QStringLiteral("NAME")}));
             table->SetById(false);
         }
-        EXPECT_EQ(names, (QStringList { "SYS", ".EMP", "A.B", "" }));
-        EXPECT_EQ(byPosition, (QStringList { "", "EMP", "B", "" }));
+        EXPECT_EQ(names, (QStringList{"SYS", ".EMP", "A.B", ""}));
+        EXPECT_EQ(byPosition, (QStringList{"", "EMP", "B", ""}));
         q.First();
         EXPECT_ANY_THROW(table->GetDSetPropValue(&q, QStringLiteral("MISSING")));
         table->SetById(true);
-        EXPECT_EQ(raised([&] { table->GetDSetPropValue(&q, QStringLiteral("MISSING"), { QStringLiteral("OWNER") }); }),
+        EXPECT_EQ(raised([&] { table->GetDSetPropValue(&q, QStringLiteral("MISSING"), {QStringLiteral("OWNER")}); }),
                   QStringLiteral("Property MISSING does not exist"));
         q.Close();
     }
@@ -292,7 +292,7 @@ public:
     explicit TDefObject(TEObjectDef* def) : TExploreObject(nullptr), def_(def)
     {
         SetName(QStringLiteral("Obj"));
-        SetStaticAttrs({ eaModify, eaSave, eaCancel });
+        SetStaticAttrs({eaModify, eaSave, eaCancel});
     }
     void DoLoadProperties() override
     {
@@ -311,9 +311,8 @@ TEST_F(ExplDxTest, PropertiesFromTheDataSetDescribedByTheirAttrs)
     TEObjectDef* col = root->ObjectDefs()->GetObjectDef(QStringLiteral("Col"));
     TEPropDefs* defs = col->PropDefs();
     QStringList names;
-    for (TEPropertyDef* d : defs->RawItems())
-        names << d->Name();
-    EXPECT_EQ(names, (QStringList { "NOTE", "NAME", "NULLS", "FLAGS", "SHOWN" }));
+    for (TEPropertyDef* d : defs->RawItems()) names << d->Name();
+    EXPECT_EQ(names, (QStringList{"NOTE", "NAME", "NULLS", "FLAGS", "SHOWN"}));
     TEPropertyDef* name = defs->ByName(QStringLiteral("NAME"));
     EXPECT_EQ(name->Title(), QStringLiteral("Column Name"));
     EXPECT_EQ(name->StoredTitleLevel(), 1);
@@ -356,12 +355,12 @@ TEST_F(ExplDxTest, DescriptionsThatCannotBeApplied)
         const char* description;
         const char* error;
     } cases[] = {
-        { "T:1::::XX=Null", "Mapping error: Invalid value map: T:1::::XX=Null" },
-        { "T:1::::VM", "Mapping error: Invalid value map: T:1::::VM" },
-        { "T:1::::VM=Nope", "No editor defined for Nope" },
-        { "T:1::Nope", "Internal error: Method Nope not found in Root" },
-        { "T:1:::Nope", "Internal error: Method Nope not found in Root" },
-        { "T:1::::VS=Flag:5", "" },
+        {"T:1::::XX=Null", "Mapping error: Invalid value map: T:1::::XX=Null"},
+        {"T:1::::VM", "Mapping error: Invalid value map: T:1::::VM"},
+        {"T:1::::VM=Nope", "No editor defined for Nope"},
+        {"T:1::Nope", "Internal error: Method Nope not found in Root"},
+        {"T:1:::Nope", "Internal error: Method Nope not found in Root"},
+        {"T:1::::VS=Flag:5", ""},
     };
     for (const Case& c : cases) {
         TEPropDefs defs;
@@ -397,13 +396,13 @@ TEST_F(ExplDxTest, DescriptionsThatCannotBeApplied)
 
 TEST_F(ExplDxTest, EveryEditEnabledKeepsEditableAttributes)
 {
-    for (bool all : { false, true }) {
+    for (bool all : {false, true}) {
         auto* single = new RudCtrl::TRuDRoot;
         single->SetEnableAllEdits(all);
         auto* db = new TMyDb;
         TEPropDefs defs;
         auto* def = new TEPropDef(&defs);
-        def->SetStaticAttrs({ paEditable, paEditNew, paRequired });
+        def->SetStaticAttrs({paEditable, paEditNew, paRequired});
         QString description = QStringLiteral("T:1:-ENR");
         def->Describe(db, description);
         EXPECT_EQ(def->StaticAttrs().contains(paEditable), all);
@@ -424,12 +423,12 @@ TEST_F(ExplDxTest, FieldValuesAndBlobs)
         TFieldType fieldType;
         bool read;
     } cases[] = {
-        { ftInteger, 1, "N", ftInteger, true },
-        { ftString, 1, "S", ftMemo, false }, // a BLOB field is not read
-        { ftMemo, 1, "M", ftMemo, true },
-        { ftMemo, 0, "M", ftMemo, false },
-        { ftMemo, 0, "column_name", ftFmtMemo, true },
-        { ftString, 0, "COLUMN_NAME", ftMemo, false },
+        {ftInteger, 1, "N", ftInteger, true},
+        {ftString, 1, "S", ftMemo, false}, // a BLOB field is not read
+        {ftMemo, 1, "M", ftMemo, true},
+        {ftMemo, 0, "M", ftMemo, false},
+        {ftMemo, 0, "column_name", ftFmtMemo, true},
+        {ftString, 0, "COLUMN_NAME", ftMemo, false},
     };
     for (const Case& c : cases) {
         auto* def = new TEPropDef(&defs);

@@ -24,11 +24,11 @@ namespace {
 // A node with one string property "P" titled "Kind".
 class TNode : public TExploreObject {
 public:
-    explicit TNode(QString value, TEPropertyAttributes attrs = { paEditable })
+    explicit TNode(QString value, TEPropertyAttributes attrs = {paEditable})
         : TExploreObject(nullptr), value_(std::move(value)), attrs_(attrs)
     {
         SetName(QStringLiteral("Node"));
-        SetStaticAttrs({ eaModify, eaSave, eaCancel });
+        SetStaticAttrs({eaModify, eaSave, eaCancel});
     }
     void DoLoadProperties() override
     {
@@ -56,10 +56,9 @@ protected:
     classictest::ClassicUnits units;
     void TearDown() override
     {
-        for (TNode* n : nodes_)
-            n->Release();
+        for (TNode* n : nodes_) n->Release();
     }
-    TNode* node(const QString& value, TEPropertyAttributes attrs = { paEditable })
+    TNode* node(const QString& value, TEPropertyAttributes attrs = {paEditable})
     {
         nodes_ << new TNode(value, attrs);
         return nodes_.last();
@@ -69,9 +68,9 @@ protected:
 
 TEST_F(ExplDxValues, MapLinesGiveDefinitionAndDisplayTexts)
 {
-    for (const QString& line : { QStringLiteral("1=NOT NULL:Required"), QStringLiteral("1=NOT NULL:\"Required\"") }) {
+    for (const QString& line : {QStringLiteral("1=NOT NULL:Required"), QStringLiteral("1=NOT NULL:\"Required\"")}) {
         TEValueMap map;
-        map.SetStrings({ QStringLiteral("0=NULL:Optional"), line });
+        map.SetStrings({QStringLiteral("0=NULL:Optional"), line});
         EXPECT_EQ(map.ValueToText(1, Variant(1)), QStringLiteral("Required")) << line.toStdString();
         EXPECT_EQ(map.ValueToText(0, Variant(1)), QStringLiteral("NOT NULL"));
         EXPECT_EQ(map.ValueToText(1, Variant(QStringLiteral("9"))), QStringLiteral("9"));
@@ -83,7 +82,7 @@ TEST_F(ExplDxValues, MapLinesGiveDefinitionAndDisplayTexts)
     }
     // A default line (empty value) first answers for unlisted values.
     TEValueMap withDefault;
-    withDefault.SetStrings({ QStringLiteral("=?:Unknown"), QStringLiteral("A=Alpha") });
+    withDefault.SetStrings({QStringLiteral("=?:Unknown"), QStringLiteral("A=Alpha")});
     EXPECT_EQ(withDefault.ValueToText(1, Variant(QStringLiteral("Z"))), QStringLiteral("Unknown"));
     EXPECT_EQ(withDefault.ValueToText(0, Variant(QStringLiteral("Z"))), QStringLiteral("?"));
     EXPECT_EQ(withDefault.ValueToText(1, Variant(QStringLiteral("a"))), QStringLiteral("Alpha"));
@@ -92,29 +91,29 @@ TEST_F(ExplDxValues, MapLinesGiveDefinitionAndDisplayTexts)
     // The choices: display texts sorted, once each, without empty texts and
     // templates.
     TEValueMap choices;
-    choices.SetStrings({ QStringLiteral("3=c:Gamma"), QStringLiteral("1=a:Alpha"), QStringLiteral("4=x:`N`"),
-                         QStringLiteral("5=e:"), QStringLiteral("2=b:Alpha") });
+    choices.SetStrings({QStringLiteral("3=c:Gamma"), QStringLiteral("1=a:Alpha"), QStringLiteral("4=x:`N`"),
+                        QStringLiteral("5=e:"), QStringLiteral("2=b:Alpha")});
     QStringList offered;
     choices.GetDisplayTexts(nullptr, [&](const QString& t) { offered << t; });
-    EXPECT_EQ(offered, (QStringList { "Alpha", "Gamma" }));
+    EXPECT_EQ(offered, (QStringList{"Alpha", "Gamma"}));
 }
 
 TEST_F(ExplDxValues, ValueSetsShowTheirBitsWithinTheMask)
 {
     TEValueSet set;
-    set.SetStrings({ QStringLiteral("1=A:Alpha"), QStringLiteral("2=B:Beta") });
+    set.SetStrings({QStringLiteral("1=A:Alpha"), QStringLiteral("2=B:Beta")});
     struct Case {
         int mask;
         Variant value;
         const char* display;
         const char* definition;
     } cases[] = {
-        { 7, Variant(7), "[Alpha, Beta, (4)]", "A B (4)" },
-        { 3, Variant(7), "[Alpha, Beta]", "A B" },
-        { 7, Variant(2), "[Beta]", "B" },
-        { 7, Variant(12), "[(4)]", "(4)" },
-        { 15, Variant(12), "[(12)]", "(12)" },
-        { 7, Variant::null(), "[]", "" },
+        {7, Variant(7), "[Alpha, Beta, (4)]", "A B (4)"},
+        {3, Variant(7), "[Alpha, Beta]", "A B"},
+        {7, Variant(2), "[Beta]", "B"},
+        {7, Variant(12), "[(4)]", "(4)"},
+        {15, Variant(12), "[(12)]", "(12)"},
+        {7, Variant::null(), "[]", ""},
     };
     for (const Case& c : cases) {
         set.SetMask(c.mask);
@@ -122,7 +121,7 @@ TEST_F(ExplDxValues, ValueSetsShowTheirBitsWithinTheMask)
         EXPECT_EQ(set.ValueToText(0, c.value), QString::fromUtf8(c.definition)) << c.mask << " " << c.display;
     }
     // Brackets and blanks around the pieces do not matter.
-    for (const char* text : { "[Alpha, Beta]", "Alpha,Beta", "  [ alpha ,  BETA ]  " })
+    for (const char* text : {"[Alpha, Beta]", "Alpha,Beta", "  [ alpha ,  BETA ]  "})
         EXPECT_EQ(set.TextToValue(true, QString::fromUtf8(text)), Variant(3)) << text;
     EXPECT_EQ(set.TextToValue(true, QStringLiteral("[Beta]")), Variant(2));
     EXPECT_TRUE(set.TextToValue(true, QStringLiteral("[]")).isNull());
@@ -138,26 +137,23 @@ TEST_F(ExplDxValues, ClosedListsRejectUnlistedValues)
         const char* value;
         const char* error;
     } cases[] = {
-        { false, "B", "" },
-        { false, "b", "" },
-        { false, "", "" },
-        { false, "Z", "Kind cannot have a value of Z" },
-        { true, "Z", "" },
+        {false, "B", ""}, {false, "b", ""}, {false, "", ""}, {false, "Z", "Kind cannot have a value of Z"},
+        {true, "Z", ""},
     };
     for (const Case& c : cases) {
         TESimpleValues list;
-        list.SetStrings({ QStringLiteral("A"), QStringLiteral("B") });
+        list.SetStrings({QStringLiteral("A"), QStringLiteral("B")});
         list.SetOpenDomain(c.open);
         std::unique_ptr<ERuDError> error(list.CheckValid(node(QString::fromUtf8(c.value))->prop()));
         EXPECT_EQ(error ? error->Message() : QString(), QString::fromUtf8(c.error)) << c.value;
     }
     TEValueSet set;
-    set.SetStrings({ QStringLiteral("1=A:Alpha") });
+    set.SetStrings({QStringLiteral("1=A:Alpha")});
     EXPECT_EQ(set.CheckValid(node(QStringLiteral("99"))->prop()), nullptr);
 
     // Setting a display text through a map stores the mapped value.
     TEValueMap map;
-    map.SetStrings({ QStringLiteral("1=NOT NULL:Required") });
+    map.SetStrings({QStringLiteral("1=NOT NULL:Required")});
     TEProperty* p = node(QString())->prop();
     map.SetText(p, 1, QStringLiteral("Required"));
     EXPECT_EQ(VToS(p->Value()), QStringLiteral("1"));
@@ -167,32 +163,32 @@ TEST_F(ExplDxValues, ClosedListsRejectUnlistedValues)
 
 TEST_F(ExplDxValues, ListsFromTheDefinitionsAreCachedPerRootClass)
 {
-    RudCtrl::MDManager()->LoadFromText(QStringLiteral(
-        "[MYDB Properties]\n"
-        "Null:Values=Closed,0=NULL:Optional,1=\"NOT NULL:Required\"\n"
-        "Open:Values=Open,a,\"b\"\n"
-        "Plain:Values=,x,y\n"
-        "Bad:Values=Shut,x\n"
-        "Long:Values1=closed,a\n"
-        "Long:Values2=b,c\n"
-        "HeadOnly:Values=Open\n"
-        "[BASE Properties]\n"
-        "Base:Values=Closed,q\n"));
+    RudCtrl::MDManager()->LoadFromText(QStringLiteral("[MYDB Properties]\n"
+                                                      "Null:Values=Closed,0=NULL:Optional,1=\"NOT NULL:Required\"\n"
+                                                      "Open:Values=Open,a,\"b\"\n"
+                                                      "Plain:Values=,x,y\n"
+                                                      "Bad:Values=Shut,x\n"
+                                                      "Long:Values1=closed,a\n"
+                                                      "Long:Values2=b,c\n"
+                                                      "HeadOnly:Values=Open\n"
+                                                      "[BASE Properties]\n"
+                                                      "Base:Values=Closed,q\n"));
     Ids ids;
     struct Case {
         const char* list;
         QStringList strings;
         bool open;
     } cases[] = {
-        { "Null", { "0=NULL:Optional", "1=NOT NULL:Required" }, false },
-        { "Open", { "a", "b" }, true },
-        { "Plain", { "x", "y" }, false },
-        { "Long", { "a", "b", "c" }, false },
-        { "HeadOnly", {}, true },
-        { "Base", { "q" }, false },
+        {"Null", {"0=NULL:Optional", "1=NOT NULL:Required"}, false},
+        {"Open", {"a", "b"}, true},
+        {"Plain", {"x", "y"}, false},
+        {"Long", {"a", "b", "c"}, false},
+        {"HeadOnly", {}, true},
+        {"Base", {"q"}, false},
     };
     for (const Case& c : cases) {
-        TESimpleValues* v = GetStaticValues(&ids, QStringLiteral("MYDB"), QString::fromUtf8(c.list), ValuesClass<TEValueMap>);
+        TESimpleValues* v =
+            GetStaticValues(&ids, QStringLiteral("MYDB"), QString::fromUtf8(c.list), ValuesClass<TEValueMap>);
         ASSERT_NE(v, nullptr) << c.list;
         EXPECT_EQ(v->Strings(), c.strings) << c.list;
         EXPECT_EQ(v->IsOpenDomain(), c.open) << c.list;
@@ -200,16 +196,20 @@ TEST_F(ExplDxValues, ListsFromTheDefinitionsAreCachedPerRootClass)
         EXPECT_EQ(GetStaticValues(&ids, QStringLiteral("mydb"), QString::fromUtf8(c.list), ValuesClass<TEValueMap>), v);
     }
     // Another root class gets an editor of its own.
-    TESimpleValues* own = GetStaticValues(&ids, QStringLiteral("OTHER"), QStringLiteral("Null"), ValuesClass<TEValueSet>);
+    TESimpleValues* own =
+        GetStaticValues(&ids, QStringLiteral("OTHER"), QStringLiteral("Null"), ValuesClass<TEValueSet>);
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, GetStaticValues(&ids, QStringLiteral("MYDB"), QStringLiteral("Null"), ValuesClass<TEValueMap>));
     EXPECT_NE(dynamic_cast<TEValueSet*>(own), nullptr);
 
-    EXPECT_EQ(raised([&] { GetStaticValues(&ids, QStringLiteral("MYDB"), QStringLiteral("Bad"), ValuesClass<TEValueMap>); }),
-              QStringLiteral("Mapping error: Shut not found in AnsiString list"));
-    EXPECT_EQ(GetStaticValues(&ids, QStringLiteral("MYDB"), QStringLiteral("Missing"), ValuesClass<TEValueMap>), nullptr);
-    EXPECT_EQ(raised([&] { GetEditor(&ids, QStringLiteral("MYDB"), QStringLiteral("Missing"), ValuesClass<TEValueMap>); }),
-              QStringLiteral("No editor defined for Missing"));
+    EXPECT_EQ(
+        raised([&] { GetStaticValues(&ids, QStringLiteral("MYDB"), QStringLiteral("Bad"), ValuesClass<TEValueMap>); }),
+        QStringLiteral("Mapping error: Shut not found in AnsiString list"));
+    EXPECT_EQ(GetStaticValues(&ids, QStringLiteral("MYDB"), QStringLiteral("Missing"), ValuesClass<TEValueMap>),
+              nullptr);
+    EXPECT_EQ(
+        raised([&] { GetEditor(&ids, QStringLiteral("MYDB"), QStringLiteral("Missing"), ValuesClass<TEValueMap>); }),
+        QStringLiteral("No editor defined for Missing"));
     const int cached = RudCtrl::CachedValues()->Count();
     EXPECT_EQ(cached, 8); // six lists, the other class's, the missing one
 }
@@ -223,7 +223,7 @@ TEST_F(ExplDxValues, ListsFromADataSetFromTheCurrentRecord)
     kxtest::RunSqliteShell(file, "CREATE TABLE kinds (code VARCHAR(4), name VARCHAR(20));\n"
                                  "INSERT INTO kinds VALUES ('t', 'Table'), ('v', 'View'), ('p', 'Procedure');\n");
     Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("V"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+    Session().AddAlias(QStringLiteral("V"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
     {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("V"));
@@ -231,19 +231,20 @@ TEST_F(ExplDxValues, ListsFromADataSetFromTheCurrentRecord)
         q.Open();
         std::unique_ptr<TESimpleValues> all(
             GetDatasetValues(&q, QStringLiteral("code"), QStringLiteral("name"), ccUpperCase, ValuesClass<TEValueMap>));
-        EXPECT_EQ(all->Strings(), (QStringList { "T=TABLE", "V=VIEW", "P=PROCEDURE" }));
+        EXPECT_EQ(all->Strings(), (QStringList{"T=TABLE", "V=VIEW", "P=PROCEDURE"}));
         EXPECT_TRUE(q.Eof());
         q.First();
         q.Next();
         std::unique_ptr<TESimpleValues> rest(
             GetDatasetValues(&q, QStringLiteral("name"), QString(), ccLowerCase, ValuesClass<TESimpleValues>));
-        EXPECT_EQ(rest->Strings(), (QStringList { "view", "procedure" }));
+        EXPECT_EQ(rest->Strings(), (QStringList{"view", "procedure"}));
         q.First();
         std::unique_ptr<TESimpleValues> asIs(
             GetDatasetValues(&q, QStringLiteral("name"), QString(), ccIgnore, ValuesClass<TESimpleValues>));
-        EXPECT_EQ(asIs->Strings(), (QStringList { "Table", "View", "Procedure" }));
+        EXPECT_EQ(asIs->Strings(), (QStringList{"Table", "View", "Procedure"}));
         q.First();
-        EXPECT_ANY_THROW(GetDatasetValues(&q, QStringLiteral("missing"), QString(), ccAsIs, ValuesClass<TESimpleValues>));
+        EXPECT_ANY_THROW(
+            GetDatasetValues(&q, QStringLiteral("missing"), QString(), ccAsIs, ValuesClass<TESimpleValues>));
         q.Close();
     }
     ResetSession();
@@ -254,7 +255,7 @@ TEST_F(ExplDxValues, TrimmingAndTheEnginesTextConversion)
     TEProperty* p = node(QStringLiteral("  padded  "))->prop();
     PTrim(p);
     EXPECT_EQ(p->GetText(0), QStringLiteral("padded"));
-    TEProperty* fetched = node(QStringLiteral("  kept  "), { paEditable, paGetValue })->prop();
+    TEProperty* fetched = node(QStringLiteral("  kept  "), {paEditable, paGetValue})->prop();
     PTrim(fetched);
     EXPECT_EQ(fetched->GetText(0), QStringLiteral("  kept  "));
 

@@ -47,8 +47,7 @@ protected:
     void TearDown() override
     {
         SetExploreRoot(nullptr);
-        if (top)
-            top->Release();
+        if (top) top->Release();
         ExplDr::finalization();
         DbSql::finalization();
         kx::DialogScript::clear();
@@ -87,25 +86,27 @@ protected:
 TEST_F(ExplImpDbTest, FirebirdDomainsAndNowDefaultsImportIntoAttributeSets)
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (isql.isEmpty())
-        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    if (isql.isEmpty()) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
     const QString fdb = dir.filePath(QStringLiteral("shop.fdb"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(isql, {QStringLiteral("-q")});
-    p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
-                           "CREATE DOMAIN MONEY AS NUMERIC(9, 2) DEFAULT 0 NOT NULL CHECK (VALUE >= 0);\n"
-                           "CREATE DOMAIN STAMP AS TIMESTAMP DEFAULT 'now';\n"
-                           "CREATE GENERATOR GEN_ORDER;\n"
-                           "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, TOTAL MONEY, MADE TIMESTAMP DEFAULT 'now' NOT NULL,"
-                           " PLACED STAMP, NOTE VARCHAR(20));\nCOMMIT;\nQUIT;\n")
-                .arg(fdb)
-                .toUtf8());
+    p.write(
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER 'SYSDBA';\n"
+            "CREATE DOMAIN MONEY AS NUMERIC(9, 2) DEFAULT 0 NOT NULL CHECK (VALUE >= 0);\n"
+            "CREATE DOMAIN STAMP AS TIMESTAMP DEFAULT 'now';\n"
+            "CREATE GENERATOR GEN_ORDER;\n"
+            "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, TOTAL MONEY, MADE TIMESTAMP DEFAULT 'now' NOT NULL,"
+            " PLACED STAMP, NOTE VARCHAR(20));\nCOMMIT;\nQUIT;\n")
+            .arg(fdb)
+            .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);
     if (!QFileInfo::exists(fdb))
         GTEST_SKIP() << "Firebird: the embedded engine cannot make a database: " << p.readAll().toStdString();
-    addAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"), {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
+    addAlias(QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+             {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")});
     makeTree();
     repository->NewDictionary({QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QString()});
     TExploreObject* fb = top->Find(QStringLiteral(":Databases/Fb"));
@@ -117,8 +118,7 @@ TEST_F(ExplImpDbTest, FirebirdDomainsAndNowDefaultsImportIntoAttributeSets)
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     TDrStore& s = *repository->DRHandle();
     QStringList fields;
-    for (const TDrObjId& id : s.Related(s.FindObject("TABLE", "ORDERS"), "FIELD"))
-        fields << s.Values(id).value("NAME");
+    for (const TDrObjId& id : s.Related(s.FindObject("TABLE", "ORDERS"), "FIELD")) fields << s.Values(id).value("NAME");
     fields.sort();
     EXPECT_EQ(fields, QStringList({"ID", "MADE", "NOTE", "PLACED", "TOTAL"}));
     // The domain's set, used by the column directly.
@@ -137,7 +137,8 @@ TEST_F(ExplImpDbTest, FirebirdDomainsAndNowDefaultsImportIntoAttributeSets)
     EXPECT_EQ(value("EXTFIELD", "ORDERSID", "REQUIRED"), QStringLiteral("True"));
     EXPECT_TRUE(setOf("NOTE").isEmpty());
     // The dictionary root shows them.
-    EXPECT_EQ(repository->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD/MADE"))->NameDisplayText(QStringLiteral("EXTFIELD")),
+    EXPECT_EQ(repository->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD/MADE"))
+                  ->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("ORDERSMADE"));
     // Importing again changes nothing; a domain alone updates its set.
     const QByteArray before = s.ExportBytes();

@@ -19,10 +19,22 @@ TEST(ExplImpRulesTest, EachDriverReadsItsColumnsRulesFromItsTexts)
     } cases[] = {
         {"Quillite domain and column",
          "QUILLITE",
-         {"STAMP", "  STAMP TIMESTAMP DEFAULT 'now' NOT NULL", {}, {}, {}, {}, "MONEY",
-          "CREATE DOMAIN MONEY DEFAULT 0 NOT NULL CHECK (VALUE > 0)", {}, {}, {}, {}},
+         {"STAMP",
+          "  STAMP TIMESTAMP DEFAULT 'now' NOT NULL",
+          {},
+          {},
+          {},
+          {},
+          "MONEY",
+          "CREATE DOMAIN MONEY DEFAULT 0 NOT NULL CHECK (VALUE > 0)",
+          {},
+          {},
+          {},
+          {}},
          {"", "getdate()", true, "VALUE > 0", "0", true, "MONEY"}},
-        {"Quillite column without domain", "QUILLITE", {"NAME", "  NAME VARCHAR", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+        {"Quillite column without domain",
+         "QUILLITE",
+         {"NAME", "  NAME VARCHAR", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
          {"", "", false, "", "", false, ""}},
         {"Sybase rule with its variable",
          "SYBASE",
@@ -30,14 +42,20 @@ TEST(ExplImpRulesTest, EachDriverReadsItsColumnsRulesFromItsTexts)
          {"  value > 0", "", false, "", "", false, ""}},
         {"SQL Server rule and default from the type are the type's",
          "MSSQL",
-         {"AMOUNT", "", "pos", "create rule pos as @v >= 0", "zero", "create default zero as 0", "money_t", "",
-          "pos", "create rule pos as @v >= 0", "zero", "create default zero as 0"},
+         {"AMOUNT", "", "pos", "create rule pos as @v >= 0", "zero", "create default zero as 0", "money_t", "", "pos",
+          "create rule pos as @v >= 0", "zero", "create default zero as 0"},
          {"", "", false, "  v >= 0", "0", false, "money_t"}},
-        {"Oracle's own default", "ORACLE", {"D", "D DATE DEFAULT SYSDATE NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+        {"Oracle's own default",
+         "ORACLE",
+         {"D", "D DATE DEFAULT SYSDATE NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
          {"", "SYSDATE", true, "", "", false, ""}},
-        {"a rule of an at-sign alone is no rule", "SYBASE",
-         {"QTY", "", "r", "create rule r as @", "", "", "", "", "", "", "", ""}, {"", "", false, "", "", false, ""}},
-        {"another driver", "SQLITE", {"D", "D DEFAULT 1 NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+        {"a rule of an at-sign alone is no rule",
+         "SYBASE",
+         {"QTY", "", "r", "create rule r as @", "", "", "", "", "", "", "", ""},
+         {"", "", false, "", "", false, ""}},
+        {"another driver",
+         "SQLITE",
+         {"D", "D DEFAULT 1 NOT NULL", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
          {"", "", false, "", "", false, ""}},
     };
     for (const Case& c : cases) {
@@ -70,8 +88,14 @@ protected:
         tax = store->FindObject("FIELD", "TAX");
     }
     QString set(TDrObjId field) { return name(store->Related(field, "EXTFIELD").value(0)); }
-    QString inherits(const QString& set) { return name(store->Related(store->FindObject("EXTFIELD", set), "INHERITS").value(0)); }
-    QString value(const QString& set, const char* attr) { return store->Values(store->FindObject("EXTFIELD", set)).value(attr); }
+    QString inherits(const QString& set)
+    {
+        return name(store->Related(store->FindObject("EXTFIELD", set), "INHERITS").value(0));
+    }
+    QString value(const QString& set, const char* attr)
+    {
+        return store->Values(store->FindObject("EXTFIELD", set)).value(attr);
+    }
     QString name(TDrObjId id) { return id.IsNull() ? QString() : store->Values(id).value("NAME"); }
 
     std::unique_ptr<TDrStore> store;
@@ -141,7 +165,8 @@ TEST_F(ExplImpChainTest, ASharedSetWithOtherValuesIsClonedAndRefusedTextsAreComm
 
 TEST_F(ExplImpChainTest, CheckConstraintsAndDomainsImportIntoTheirObjects)
 {
-    EXPECT_TRUE(ImportCheckConstraint(*store, orders, "QUILLITE", "POSITIVE", "CHECK (AMOUNT > 0 AND TAX >= 0)", false));
+    EXPECT_TRUE(
+        ImportCheckConstraint(*store, orders, "QUILLITE", "POSITIVE", "CHECK (AMOUNT > 0 AND TAX >= 0)", false));
     EXPECT_FALSE(ImportCheckConstraint(*store, orders, "ORACLE", "SYS_C001", "CHECK (AMOUNT IS NOT NULL)", true));
     EXPECT_FALSE(ImportCheckConstraint(*store, orders, "QUILLITE", "ODD", "UNIQUE (AMOUNT)", false));
     EXPECT_TRUE(ImportCheckConstraint(*store, orders, "QUILLITE", "BAD", "CHECK (NOPE > 0)", false));
@@ -154,17 +179,18 @@ TEST_F(ExplImpChainTest, CheckConstraintsAndDomainsImportIntoTheirObjects)
     ImportCheckConstraint(*store, orders, "QUILLITE", "EXTRA", "CHECK (TAX < 5)", false);
     DropGoneConstraints(*store, orders, {"POSITIVE"});
     found.clear();
-    for (const TDrObjId& id : store->Related(orders, "CONSTRAINT"))
-        found << name(id);
+    for (const TDrObjId& id : store->Related(orders, "CONSTRAINT")) found << name(id);
     EXPECT_EQ(found, QStringList({"POSITIVE", "BAD"}));
 
     // A domain: made, then updated in place.
-    const TDrObjId made = ImportDomainRules(*store, "QUILLITE", "STAMPED", "CREATE DOMAIN STAMPED AS TIMESTAMP DEFAULT 'now' NOT NULL");
+    const TDrObjId made =
+        ImportDomainRules(*store, "QUILLITE", "STAMPED", "CREATE DOMAIN STAMPED AS TIMESTAMP DEFAULT 'now' NOT NULL");
     EXPECT_EQ(name(made), QStringLiteral("STAMPED"));
     EXPECT_EQ(value("STAMPED", "DEFAULT"), QStringLiteral("getdate()"));
     EXPECT_EQ(value("STAMPED", "REQUIRED"), QStringLiteral("True"));
     EXPECT_EQ(value("STAMPED", "SRVDOMAINNAME"), QStringLiteral("STAMPED"));
-    EXPECT_EQ(ImportDomainRules(*store, "QUILLITE", "STAMPED", "CREATE DOMAIN STAMPED AS INTEGER CHECK (VALUE > 1)"), made);
+    EXPECT_EQ(ImportDomainRules(*store, "QUILLITE", "STAMPED", "CREATE DOMAIN STAMPED AS INTEGER CHECK (VALUE > 1)"),
+              made);
     EXPECT_EQ(value("STAMPED", "SRVCHECK"), QStringLiteral("VALUE > 1"));
     EXPECT_EQ(value("STAMPED", "DEFAULT"), QString());
 }

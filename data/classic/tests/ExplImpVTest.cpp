@@ -41,7 +41,8 @@ protected:
         ExplImpV::initialization();
         kx::DialogScript::clear();
         const QString shop = dir.filePath(QStringLiteral("shop.sqlite"));
-        kxtest::RunSqliteShell(shop, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\nCREATE TABLE items (sku TEXT);\n");
+        kxtest::RunSqliteShell(
+            shop, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\nCREATE TABLE items (sku TEXT);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop});
         Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
@@ -57,8 +58,7 @@ protected:
     void TearDown() override
     {
         SetExploreRoot(nullptr);
-        if (top)
-            top->Release();
+        if (top) top->Release();
         ExplImpV::finalization();
         ExplDr::finalization();
         ExplDb::UnregisterDbExplorer(QStringLiteral("SQLITE"));
@@ -70,8 +70,7 @@ protected:
     {
         TDrStore& s = *repository->DRHandle();
         QStringList names;
-        for (const TDrObjId& id : s.Objects("TABLE"))
-            names << s.Values(id).value("NAME");
+        for (const TDrObjId& id : s.Objects("TABLE")) names << s.Values(id).value("NAME");
         names.sort();
         return names;
     }
@@ -117,8 +116,7 @@ TEST_F(ExplImpVTest, WithoutATargetTheDatabaseIsChosenInTheDialog)
     answer.onForm = [&](QWidget* form) {
         auto* list = form->findChild<QComboBox*>(QStringLiteral("DbList"));
         ASSERT_NE(list, nullptr);
-        for (int i = 0; i < list->count(); ++i)
-            listed << list->itemText(i);
+        for (int i = 0; i < list->count(); ++i) listed << list->itemText(i);
         okBefore = form->findChild<QWidget*>(QStringLiteral("OK"))->isEnabled();
         list->setCurrentText(QStringLiteral("Shop"));
         form->findChild<QCheckBox*>(QStringLiteral("SystemObjects"))->setChecked(true);
@@ -195,7 +193,8 @@ TEST_F(ExplImpVTest, TheExpressionEditorValidatesThroughTheEngine)
     EXPECT_EQ(forCheck.Kind, drExprField);
     EXPECT_EQ(forCheck.Field, QStringLiteral("total"));
     EXPECT_EQ(ExplImpV::GetDataSources(set, QStringLiteral("DEFAULT")).Kind, drExprDefault);
-    TExploreObject* constraint = repository->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/\"Check Constraints\"/POSITIVE"));
+    TExploreObject* constraint =
+        repository->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/\"Check Constraints\"/POSITIVE"));
     ASSERT_NE(constraint, nullptr);
     const ExplImpV::TDataSources forTable = ExplImpV::GetDataSources(constraint, QStringLiteral("LOCCHECK"));
     EXPECT_EQ(forTable.Kind, drExprRecord);
@@ -214,7 +213,9 @@ TEST_F(ExplImpVTest, TheExpressionEditorValidatesThroughTheEngine)
     const auto edit = [&](const QString& text, TModalResult result) {
         kx::DialogAnswer answer;
         answer.result = result;
-        answer.onForm = [text](QWidget* form) { form->findChild<QPlainTextEdit*>(QStringLiteral("ExpressionText"))->setPlainText(text); };
+        answer.onForm = [text](QWidget* form) {
+            form->findChild<QPlainTextEdit*>(QStringLiteral("ExpressionText"))->setPlainText(text);
+        };
         answer.press = {QStringLiteral("HelpBtn"), QStringLiteral("Validate")};
         kx::DialogScript::push(answer);
         local->Edit();

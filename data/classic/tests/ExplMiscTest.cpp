@@ -1,5 +1,5 @@
-#include "classicdbbrowser/DbExplIF.h"
 #include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/DbExplIF.h"
 
 #include "RaisedText.h"
 #include "kxtest/QtPrinters.h"
@@ -18,8 +18,7 @@ QList<QByteArray> statements(TScanner& s, const QByteArray& script)
 {
     s.SetText(script);
     QList<QByteArray> out;
-    while (s.Within())
-        out << s.GetStmt();
+    while (s.Within()) out << s.GetStmt();
     return out;
 }
 
@@ -28,7 +27,7 @@ TScanner sqlScanner()
     TScanner s;
     s.SetStmtDelimit(';');
     s.SetEscapeQuote(true);
-    s.SetComments({ "--,", "/*,*/" });
+    s.SetComments({"--,", "/*,*/"});
     return s;
 }
 
@@ -37,29 +36,29 @@ using classictest::raised;
 TEST(ExplMiscTest, StatementsAtDelimiters)
 {
     TScanner s = sqlScanner();
-    EXPECT_EQ(statements(s, "insert into t values ('a;b');"), QList<QByteArray>({ "insert into t values ('a;b')" }));
+    EXPECT_EQ(statements(s, "insert into t values ('a;b');"), QList<QByteArray>({"insert into t values ('a;b')"}));
     EXPECT_EQ(statements(s, "select 1 /* ; */ ; select 2 -- ;\n;"),
-              QList<QByteArray>({ "select 1 /* ; */", "select 2 -- ;" }));
-    EXPECT_EQ(statements(s, "select 'it''s;' ; x"), QList<QByteArray>({ "select 'it''s;'", "x" }));
+              QList<QByteArray>({"select 1 /* ; */", "select 2 -- ;"}));
+    EXPECT_EQ(statements(s, "select 'it''s;' ; x"), QList<QByteArray>({"select 'it''s;'", "x"}));
     // A script that ends inside a line comment ends its last statement there.
-    EXPECT_EQ(statements(s, "a; b -- tail ;"), QList<QByteArray>({ "a", "b -- tail ;" }));
+    EXPECT_EQ(statements(s, "a; b -- tail ;"), QList<QByteArray>({"a", "b -- tail ;"}));
     EXPECT_EQ(s.Location(), -1);
 
     // GO lines, in any case; on the last line only with a line break after it.
     TScanner go;
     go.SetLineDelimit("go");
-    EXPECT_EQ(statements(go, "select 1\nGO\nselect 2\ngo"), QList<QByteArray>({ "select 1", "select 2\ngo" }));
-    EXPECT_EQ(statements(go, "select 1\r\nGo\r\nselect 2\ngo\n"), QList<QByteArray>({ "select 1", "select 2" }));
-    EXPECT_EQ(statements(go, "select gogo\ngone\n"), QList<QByteArray>({ "select gogo\ngone" }));
+    EXPECT_EQ(statements(go, "select 1\nGO\nselect 2\ngo"), QList<QByteArray>({"select 1", "select 2\ngo"}));
+    EXPECT_EQ(statements(go, "select 1\r\nGo\r\nselect 2\ngo\n"), QList<QByteArray>({"select 1", "select 2"}));
+    EXPECT_EQ(statements(go, "select gogo\ngone\n"), QList<QByteArray>({"select gogo\ngone"}));
     TScanner dashes;
     dashes.SetLineDelimit("---");
-    EXPECT_EQ(statements(dashes, "a\n---\nb"), QList<QByteArray>({ "a", "b" }));
+    EXPECT_EQ(statements(dashes, "a\n---\nb"), QList<QByteArray>({"a", "b"}));
 
     // An escaped delimiter does not end a statement; GetStmt keeps the escape.
     TScanner esc;
     esc.SetStmtDelimit(';');
     esc.SetEscape('\\');
-    EXPECT_EQ(statements(esc, "a\\;b;c"), QList<QByteArray>({ "a\\;b", "c" }));
+    EXPECT_EQ(statements(esc, "a\\;b;c"), QList<QByteArray>({"a\\;b", "c"}));
     esc.SetText("a\\;b;c");
     EXPECT_EQ(esc.GetText(CharSet(";")), "a;b"); // ScanUntil removes it
     EXPECT_EQ(esc.Location(), 5);
@@ -82,10 +81,10 @@ TEST(ExplMiscTest, UnclosedQuotesAndCommentsNameWhatIsMissing)
 
 TEST(ExplMiscTest, TextRoutines)
 {
-    EXPECT_EQ(DelimList(",a,,b,", ","), QStringList({ "", "a", "", "b" }));
+    EXPECT_EQ(DelimList(",a,,b,", ","), QStringList({"", "a", "", "b"}));
     EXPECT_EQ(DelimList("", ","), QStringList());
-    EXPECT_EQ(DelimList("a;b,c", ",;"), QStringList({ "a", "b", "c" }));
-    EXPECT_EQ(UnDelimList({ "a", "", "b" }, QLatin1Char(',')), "a,,b");
+    EXPECT_EQ(DelimList("a;b,c", ",;"), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(UnDelimList({"a", "", "b"}, QLatin1Char(',')), "a,,b");
     EXPECT_EQ(CharToStr(QLatin1Char(' ')), "#32");
     EXPECT_EQ(CharToStr(QChar(0)), "#0");
     EXPECT_EQ(CharToStr(QLatin1Char(';')), ";");
@@ -107,8 +106,8 @@ TEST(ExplMiscTest, TextRoutines)
     EXPECT_EQ(DQuote("a\"b"), "\"a\"\"b\"");
     EXPECT_EQ(DeDQuote("\"a\"\"b\""), "a\"b");
     EXPECT_EQ(DeDQuote("plain"), "plain");
-    EXPECT_EQ(StringOrd("DATASET", { "System", "Dataset" }), 1);
-    EXPECT_EQ(raised([] { StringOrd("x", { "a" }); }), "Mapping error: x not found in AnsiString list");
+    EXPECT_EQ(StringOrd("DATASET", {"System", "Dataset"}), 1);
+    EXPECT_EQ(raised([] { StringOrd("x", {"a"}); }), "Mapping error: x not found in AnsiString list");
     EXPECT_TRUE(Match("GO", "x\ngo", 3, true));
     EXPECT_FALSE(Match("GO", "x\ngo", 3, false));
     EXPECT_FALSE(Match("GO", "x\ngo", 4, true));
@@ -135,20 +134,17 @@ TEST(ExplMiscTest, BoundariesAgreeWithSqliteComplete)
         QList<int> ours;
         while (s.Within()) {
             s.GetStmt();
-            if (s.Location() > 0)
-                ours << s.Location() - 2;
+            if (s.Location() > 0) ours << s.Location() - 2;
         }
         // Every ";" ends a statement exactly when SQLite finds the text from
         // the previous end up to it complete.
         int previous = -1;
         for (int i = 0; i < script.size(); ++i) {
-            if (script.at(i) != ';')
-                continue;
+            if (script.at(i) != ';') continue;
             const QByteArray piece = script.mid(previous + 1, i - previous);
             const bool complete = sqlite3_complete(piece.constData()) != 0;
             EXPECT_EQ(ours.contains(i), complete) << "at " << i << ": " << piece.toStdString();
-            if (complete)
-                previous = i;
+            if (complete) previous = i;
         }
     }
 #endif

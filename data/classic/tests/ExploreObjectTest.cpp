@@ -21,7 +21,7 @@ public:
         : TExploreObject(parent), cls_(std::move(cls)), childNames_(std::move(childNames))
     {
         SetName(name);
-        SetStaticAttrs({ eaData, eaText, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel, eaRefresh });
+        SetStaticAttrs({eaData, eaText, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel, eaRefresh});
     }
     QString GetObjectClass() const override { return cls_; }
     TECategory GetObjectCategory() const override { return category; }
@@ -35,8 +35,7 @@ public:
     }
     void DoSave() override
     {
-        if (abortSave)
-            AbortOp();
+        if (abortSave) AbortOp();
         TExploreObject::DoSave();
     }
     void DoNew(TExploreObject*& result, const QString& parameter) override
@@ -61,7 +60,7 @@ struct Tree {
     Tree()
     {
         root = new TNode(nullptr, QStringLiteral("Root"), QStringLiteral("Root"),
-                         { "Databases|Databases", "Table12", "Table13", "a/b", "Col|Column" });
+                         {"Databases|Databases", "Table12", "Table13", "a/b", "Col|Column"});
         SetExploreRoot(root);
     }
     ~Tree()
@@ -110,7 +109,7 @@ TEST(ExploreObjectTest, AttributeMasksFollowTheDirtyState)
     EXPECT_FALSE(table->Attributes().contains(eaEditText)); // not static
     EXPECT_FALSE(table->Attributes().contains(eaSave));
     EXPECT_TRUE(table->Attributes().contains(eaRefresh));
-    table->ChangeStaticAttrs({ eaEditText }, {});
+    table->ChangeStaticAttrs({eaEditText}, {});
     EXPECT_TRUE(table->Attributes().contains(eaEditText));
 
     table->Rename("Renamed");
@@ -222,8 +221,7 @@ TEST(ExploreObjectTest, ChangesReachTheOwnerAndOnChange)
     QList<TEChangeType> rootChanges, colChanges;
     Tree t;
     t.root->SetOnChange([&](TExploreObject* sender, TEChangeType change, TEInfo) {
-        if (sender == t.root)
-            rootChanges << change;
+        if (sender == t.root) rootChanges << change;
     });
     t.root->Children()->Load();
     rootChanges.clear();
@@ -277,17 +275,17 @@ TEST(ExploreObjectTest, FindPaths)
         TExploreObject* expected;
     };
     const Case cases[] = {
-        { db, "/Table12", t.child("Table12") },
-        { db, "..", t.root },
-        { db, ".", db },
-        { db, "../Col", t.child("Col") },
-        { t.root, "\"a/b\"", slash },
-        { t.root, ":Column", t.child("Col") },
-        { t.root, ":Databases", db },
-        { t.root, "Missing", nullptr },
-        { t.root, "Table12/..", t.root },
-        { t.root, "Table12/...", nullptr }, // the root has no owner
-        { t.root, "..", nullptr },
+        {db, "/Table12", t.child("Table12")},
+        {db, "..", t.root},
+        {db, ".", db},
+        {db, "../Col", t.child("Col")},
+        {t.root, "\"a/b\"", slash},
+        {t.root, ":Column", t.child("Col")},
+        {t.root, ":Databases", db},
+        {t.root, "Missing", nullptr},
+        {t.root, "Table12/..", t.root},
+        {t.root, "Table12/...", nullptr}, // the root has no owner
+        {t.root, "..", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -335,7 +333,7 @@ TEST(ExploreObjectTest, Searching)
     EXPECT_EQ(FindByCategory(ecColumn, true, false, table), col);
     EXPECT_EQ(t.root->Children()->FindByClass({}, "Column"), col);
     EXPECT_EQ(t.root->Children()->FindByCategory({}, ecColumn), col);
-    EXPECT_EQ(t.root->Children()->StateCount({ esOld }), 5);
+    EXPECT_EQ(t.root->Children()->StateCount({esOld}), 5);
 }
 
 TEST(ExploreObjectTest, RefusedOperationsLeaveTheObject)

@@ -1,5 +1,5 @@
-#include "classicdbbrowser/ExploreObject.h"
 #include "classicdbbrowser/ExploreProperties.h"
+#include "classicdbbrowser/ExploreObject.h"
 #include "classicdbbrowser/ExploreValues.h"
 
 #include "RaisedText.h"
@@ -39,7 +39,7 @@ class TTableNode : public TExploreObject {
 public:
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TTableNode", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TTableNode", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -48,20 +48,19 @@ public:
         : TExploreObject(parent), childNames_(std::move(childNames))
     {
         SetName(name);
-        SetStaticAttrs({ eaData, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel, eaRefresh });
+        SetStaticAttrs({eaData, eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel, eaRefresh});
     }
     void DoLoadProperties() override
     {
         ++propertyLoads;
-        add("Title", ftString, { paEditable, paRequired }, "Table title");
-        add("Rows", ftInteger, { paEditable });
+        add("Title", ftString, {paEditable, paRequired}, "Table title");
+        add("Rows", ftInteger, {paEditable});
         add("Kind", ftString, {});
-        add("Note", ftString, { paEditNew });
+        add("Note", ftString, {paEditNew});
     }
     void DoLoadChildren() override
     {
-        for (const QString& n : childNames_)
-            new TTableNode(this, n);
+        for (const QString& n : childNames_) new TTableNode(this, n);
     }
     void DoNew(TExploreObject*& result, const QString& parameter) override
     {
@@ -81,7 +80,7 @@ private:
         p->SetName(name);
         p->SetTitle(title);
         p->SetDataType(type);
-        p->SetStaticAttrs(attrs + TEPropertyAttributes { paGetEditor });
+        p->SetStaticAttrs(attrs + TEPropertyAttributes{paGetEditor});
         p->SetTitleLevel(1);
     }
     QStringList childNames_;
@@ -106,13 +105,14 @@ TEST_F(ExplorePropertiesTest, AttributeLetters)
         TEPropertyAttributes expected;
     };
     const Case cases[] = {
-        { "ENRPASDVCdv", {},
-          { paEditable, paEditNew, paRequired, paSubProperties, paAutoUpdate, paSortList, paEditor, paValues,
-            paCompare, paGetEditor, paGetValue } },
-        { "E-d", { paGetEditor }, { paEditable } },
-        { "-E+R", { paEditable }, { paRequired } },
-        { "e x?V", {}, { paValues } }, // letters are case-sensitive; others ignored
-        { "", { paCompare }, { paCompare } },
+        {"ENRPASDVCdv",
+         {},
+         {paEditable, paEditNew, paRequired, paSubProperties, paAutoUpdate, paSortList, paEditor, paValues, paCompare,
+          paGetEditor, paGetValue}},
+        {"E-d", {paGetEditor}, {paEditable}},
+        {"-E+R", {paEditable}, {paRequired}},
+        {"e x?V", {}, {paValues}}, // letters are case-sensitive; others ignored
+        {"", {paCompare}, {paCompare}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -129,7 +129,7 @@ TEST_F(ExplorePropertiesTest, DefinitionsAndTheirCollection)
     b->SetName("Height");
     b->SetTitle("Row height");
     EXPECT_EQ(defs.Count(), 2);
-    EXPECT_EQ(a->StaticAttrs().bits(), TEPropertyAttributes { paGetEditor }.bits());
+    EXPECT_EQ(a->StaticAttrs().bits(), TEPropertyAttributes{paGetEditor}.bits());
     EXPECT_EQ(a->TitleName(), "Width");
     EXPECT_EQ(b->TitleName(), "Row height");
     EXPECT_EQ(defs.ByName("Height"), b);
@@ -153,9 +153,9 @@ TEST_F(ExplorePropertiesTest, DefinitionsAndTheirCollection)
         int size;
     };
     const SizeCase sizes[] = {
-        { ftSmallint, 0, 2 }, { ftWord, 0, 2 }, { ftBoolean, 0, 2 }, { ftInteger, 0, 4 }, { ftDate, 0, 4 },
-        { ftTime, 0, 4 }, { ftAutoInc, 0, 4 }, { ftFloat, 0, 8 }, { ftCurrency, 0, 8 }, { ftDateTime, 0, 8 },
-        { ftBCD, 0, 18 }, { ftString, 0, 0 }, { ftString, 30, 30 }, { ftInteger, 3, 3 },
+        {ftSmallint, 0, 2}, {ftWord, 0, 2},    {ftBoolean, 0, 2},  {ftInteger, 0, 4},  {ftDate, 0, 4},
+        {ftTime, 0, 4},     {ftAutoInc, 0, 4}, {ftFloat, 0, 8},    {ftCurrency, 0, 8}, {ftDateTime, 0, 8},
+        {ftBCD, 0, 18},     {ftString, 0, 0},  {ftString, 30, 30}, {ftInteger, 3, 3},
     };
     for (const SizeCase& c : sizes) {
         SCOPED_TRACE(FieldTypeName(c.type).toStdString());
@@ -170,13 +170,13 @@ TEST_F(ExplorePropertiesTest, DefinitionsAndTheirCollection)
     TEPropertyDef copy(nullptr);
     a->SetTitle("Wide");
     a->SetTitleLevel(2);
-    a->SetStaticAttrs({ paEditable });
+    a->SetStaticAttrs({paEditable});
     copy.Assign(a);
     EXPECT_EQ(copy.Name(), "Width");
     EXPECT_EQ(copy.Title(), "Wide");
     EXPECT_EQ(copy.TitleLevel(), 2);
     EXPECT_EQ(copy.DataType(), ftMemo);
-    EXPECT_EQ(copy.StaticAttrs().bits(), TEPropertyAttributes { paEditable }.bits());
+    EXPECT_EQ(copy.StaticAttrs().bits(), TEPropertyAttributes{paEditable}.bits());
 }
 
 TEST_F(ExplorePropertiesTest, FieldInfoAndCompatibility)
@@ -189,11 +189,11 @@ TEST_F(ExplorePropertiesTest, FieldInfoAndCompatibility)
         const char* rest;
     };
     const Case cases[] = {
-        { "NAME=ftString:31", "NAME", ftString, 31, "" },
-        { "ID=ftInteger", "ID", ftInteger, 0, "" },
-        { "NOTE=ftMemo::more:text", "NOTE", ftMemo, 0, "more:text" },
-        { "X=ftNoSuchType:4:tail", "X", ftUnknown, 4, "tail" },
-        { "BARE", "BARE", ftUnknown, 0, "" },
+        {"NAME=ftString:31", "NAME", ftString, 31, ""},
+        {"ID=ftInteger", "ID", ftInteger, 0, ""},
+        {"NOTE=ftMemo::more:text", "NOTE", ftMemo, 0, "more:text"},
+        {"X=ftNoSuchType:4:tail", "X", ftUnknown, 4, "tail"},
+        {"BARE", "BARE", ftUnknown, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -231,13 +231,12 @@ TEST_F(ExplorePropertiesTest, PropertiesLoadOnFirstUseAndFollowTheObject)
     auto* table = new TTableNode(nullptr, "Orders");
     QList<TEInfo> loads;
     table->SetOnChange([&](TExploreObject*, TEChangeType c, TEInfo info) {
-        if (c == exProperties)
-            loads << info;
+        if (c == exProperties) loads << info;
     });
     EXPECT_FALSE(table->Properties()->Loaded());
     EXPECT_EQ(table->Properties()->Count(), 4);
     EXPECT_EQ(table->propertyLoads, 1);
-    EXPECT_EQ(loads, QList<TEInfo> { 1 }); // loaded: one notice, from the collection
+    EXPECT_EQ(loads, QList<TEInfo>{1}); // loaded: one notice, from the collection
     EXPECT_EQ(table->prop("Rows")->State(), esOld);
     EXPECT_TRUE(table->prop("Rows")->Value().isNull());
 
@@ -264,7 +263,7 @@ TEST_F(ExplorePropertiesTest, SettingValues)
     EXPECT_EQ(table->prop("Rows")->State(), esModified);
     EXPECT_EQ(table->State(), esModified);
     EXPECT_EQ(table->Properties()->Modified(), 1);
-    EXPECT_EQ(table->setHooks, QStringList { "Rows" });
+    EXPECT_EQ(table->setHooks, QStringList{"Rows"});
     table->Cancel();
     EXPECT_EQ(table->State(), esOld);
     EXPECT_EQ(table->prop("Rows")->State(), esOld);
@@ -302,8 +301,7 @@ TEST_F(ExplorePropertiesTest, RequiredValuesAndTexts)
     EXPECT_EQ(table->NameDefinitionText("Title"), "Monthly");
     // An empty text stores null; the required check then fails, raised at
     // once when the object is not locked.
-    EXPECT_EQ(raised([&] { table->SetNameDisplayText("Title", ""); }),
-              "A value must be specified for Table title");
+    EXPECT_EQ(raised([&] { table->SetNameDisplayText("Title", ""); }), "A value must be specified for Table title");
     EXPECT_TRUE(title->Value().isNull());
     EXPECT_EQ(title->Valid(), vsInvalid);
     EXPECT_EQ(table->Properties()->Valid(), vsInvalid);
@@ -331,17 +329,16 @@ TEST_F(ExplorePropertiesTest, ResetStateAndTitleLevel)
     auto* table = new TTableNode(nullptr, "Orders");
     QList<TEInfo> infos;
     table->SetOnChange([&](TExploreObject*, TEChangeType c, TEInfo info) {
-        if (c == exProperties)
-            infos << info;
+        if (c == exProperties) infos << info;
     });
     table->Load();
     infos.clear();
     table->ResetValue("Kind", Variant("view"), false);
-    EXPECT_EQ(infos, QList<TEInfo> { 2 });
+    EXPECT_EQ(infos, QList<TEInfo>{2});
     EXPECT_TRUE(table->setHooks.isEmpty());
     EXPECT_EQ(table->prop("Kind")->State(), esOld);
     table->ResetValue("Kind", Variant("table"), true);
-    EXPECT_EQ(table->setHooks, QStringList { "Kind" });
+    EXPECT_EQ(table->setHooks, QStringList{"Kind"});
     EXPECT_EQ(raised([&] { table->ResetValue("Nope", Variant(1), false); }), "Property Nope does not exist");
 
     // A property's state only goes up, or back to old.
@@ -361,15 +358,15 @@ TEST_F(ExplorePropertiesTest, ResetStateAndTitleLevel)
     EXPECT_EQ(kind->TitleLevel(), 0);
     EXPECT_EQ(kind->StoredTitleLevel(), 1);
     EXPECT_EQ(table->prop("Rows")->TitleLevel(), 1);
-    EXPECT_EQ(table->Properties()->HasAttributes(1, 1, { paEditable, paRequired }, true), 1);
-    EXPECT_EQ(table->Properties()->HasAttributes(1, 1, { paEditable, paRequired }, false), 2);
-    EXPECT_EQ(table->Properties()->HasAttributes(2, 5, { paEditable }, false), 0);
+    EXPECT_EQ(table->Properties()->HasAttributes(1, 1, {paEditable, paRequired}, true), 1);
+    EXPECT_EQ(table->Properties()->HasAttributes(1, 1, {paEditable, paRequired}, false), 2);
+    EXPECT_EQ(table->Properties()->HasAttributes(2, 5, {paEditable}, false), 0);
     table->Release();
 }
 
 TEST_F(ExplorePropertiesTest, SaveRunsTheHooksOfModifiedPropertiesAndNewObjectsEditNew)
 {
-    auto* root = new TTableNode(nullptr, "Root", { "A", "B" });
+    auto* root = new TTableNode(nullptr, "Root", {"A", "B"});
     auto* a = static_cast<TTableNode*>(root->Children()->ByName("A"));
     a->SetNameValue("Rows", Variant(5));
     a->SetNameValue("Title", Variant("Alpha"));
@@ -407,9 +404,9 @@ TEST_F(ExplorePropertiesTest, ChoiceListsStepAndList)
 {
     auto* table = new TTableNode(nullptr, "Orders");
     TEStringValues values;
-    values.SetStrings({ "small", "medium", "large" });
+    values.SetStrings({"small", "medium", "large"});
     TEProperty* kind = table->prop("Kind");
-    kind->SetStaticAttrs({ paEditable });
+    kind->SetStaticAttrs({paEditable});
     kind->SetEditor(&values);
     EXPECT_TRUE(kind->Attributes().contains(paValues));
     QStringList shown;
@@ -421,10 +418,10 @@ TEST_F(ExplorePropertiesTest, ChoiceListsStepAndList)
         const char* after;
     };
     const Case cases[] = {
-        { Variant("large"), "small" },  // the last steps to the first
-        { Variant("small"), "medium" },
-        { Variant("other"), "small" },  // not found: the first
-        { Variant::null(), "small" },
+        {Variant("large"), "small"}, // the last steps to the first
+        {Variant("small"), "medium"},
+        {Variant("other"), "small"}, // not found: the first
+        {Variant::null(), "small"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(VToS(c.before).toStdString());
@@ -440,7 +437,7 @@ TEST_F(ExplorePropertiesTest, ChoiceListsStepAndList)
     EXPECT_EQ(kind->Value().toString(), "kept");
     // The editor is shared, never owned: releasing the object leaves it.
     table->Release();
-    EXPECT_EQ(values.Attributes().bits(), TEPropertyAttributes { paValues }.bits());
+    EXPECT_EQ(values.Attributes().bits(), TEPropertyAttributes{paValues}.bits());
 }
 
 TEST_F(ExplorePropertiesTest, RegisteredEditorsMatchAndTheLaterWins)
@@ -457,11 +454,11 @@ TEST_F(ExplorePropertiesTest, RegisteredEditorsMatchAndTheLaterWins)
         TERegisteredPE* expected;
     };
     const Case cases[] = {
-        { TTableNode::StaticClass(), "TableNode", "Rows", tableRows },
-        { TTableNode::StaticClass(), "View", "Rows", otherClass },
-        { TExploreObject::StaticClass(), "TableNode", "Rows", anyRows }, // a base class is not the class
-        { TTableNode::StaticClass(), "TableNode", "rows", nullptr },     // exact names
-        { nullptr, "", "Rows", anyRows },
+        {TTableNode::StaticClass(), "TableNode", "Rows", tableRows},
+        {TTableNode::StaticClass(), "View", "Rows", otherClass},
+        {TExploreObject::StaticClass(), "TableNode", "Rows", anyRows}, // a base class is not the class
+        {TTableNode::StaticClass(), "TableNode", "rows", nullptr},     // exact names
+        {nullptr, "", "Rows", anyRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objectClass);
@@ -539,12 +536,12 @@ TEST_F(ExplorePropertiesTest, ValidRanges)
         const char* expected;
     };
     const CheckCase checks[] = {
-        { Variant::null(), Variant(1), Variant(9), "A value must be specified for Rows" },
-        { Variant(0), Variant(1), Variant(9), "Rows must be at least 1" },
-        { Variant(10), Variant(1), Variant(9), "Rows must be no greater than 9" },
-        { Variant(10), Variant::null(), Variant::null(), "<none>" },
-        { Variant(5), Variant(1), Variant(9), "<none>" },
-        { Variant("x"), Variant(1), Variant(9), "Rows cannot have a value of x" },
+        {Variant::null(), Variant(1), Variant(9), "A value must be specified for Rows"},
+        {Variant(0), Variant(1), Variant(9), "Rows must be at least 1"},
+        {Variant(10), Variant(1), Variant(9), "Rows must be no greater than 9"},
+        {Variant(10), Variant::null(), Variant::null(), "<none>"},
+        {Variant(5), Variant(1), Variant(9), "<none>"},
+        {Variant("x"), Variant(1), Variant(9), "Rows cannot have a value of x"},
     };
     for (const CheckCase& c : checks) {
         SCOPED_TRACE(VToS(c.value).toStdString());
@@ -556,14 +553,14 @@ TEST_F(ExplorePropertiesTest, ValidRanges)
         Variant expected;
     };
     const ClampCase clamps[] = {
-        { Variant::null(), Variant(1), Variant(9), Variant(1) },
-        { Variant::null(), Variant::null(), Variant(9), Variant(9) },
-        { Variant(0), Variant(1), Variant(9), Variant(1) },
-        { Variant(12), Variant(1), Variant(9), Variant(9) },
-        { Variant(4), Variant(1), Variant(9), Variant(4) },
-        { Variant("x"), Variant(1), Variant(9), Variant(1) },
-        { Variant("x"), Variant::null(), Variant(9), Variant(9) },
-        { Variant::null(), Variant::null(), Variant::null(), Variant::null() },
+        {Variant::null(), Variant(1), Variant(9), Variant(1)},
+        {Variant::null(), Variant::null(), Variant(9), Variant(9)},
+        {Variant(0), Variant(1), Variant(9), Variant(1)},
+        {Variant(12), Variant(1), Variant(9), Variant(9)},
+        {Variant(4), Variant(1), Variant(9), Variant(4)},
+        {Variant("x"), Variant(1), Variant(9), Variant(1)},
+        {Variant("x"), Variant::null(), Variant(9), Variant(9)},
+        {Variant::null(), Variant::null(), Variant::null(), Variant::null()},
     };
     for (const ClampCase& c : clamps) {
         SCOPED_TRACE(VToS(c.value).toStdString());
@@ -579,7 +576,7 @@ TEST_F(ExplorePropertiesTest, ReleasedListsRetireTheirStorageUntilTheUnitEnds)
 {
     DbExplIF::finalization();
     EXPECT_EQ(RetiredItemStoreCount(), 0);
-    auto* root = new TTableNode(nullptr, "Root", { "A", "B" });
+    auto* root = new TTableNode(nullptr, "Root", {"A", "B"});
     EXPECT_EQ(root->Children()->Count(), 2);
     root->Release();
     EXPECT_GE(RetiredItemStoreCount(), 1);

@@ -15,11 +15,12 @@ TEST(ExploreValuesTest, ValueClasses)
         TValueClass expected;
     };
     const Case cases[] = {
-        { varSmallint, vcNumber }, { varInteger, vcNumber }, { varSingle, vcNumber }, { varDouble, vcNumber },
-        { varCurrency, vcNumber }, { varByte, vcNumber }, { varDate, vcDate }, { varString, vcString },
-        { varOleStr, vcString }, { varBoolean, vcOther }, { varError, vcOther }, { varVariant, vcOther },
-        { varNull, vcUnknown }, { varEmpty, vcUnknown }, { varInt64, vcUnknown }, { varWord, vcUnknown },
-        { varUString, vcUnknown }, { varArray | varInteger, vcNumber },
+        {varSmallint, vcNumber}, {varInteger, vcNumber},  {varSingle, vcNumber},
+        {varDouble, vcNumber},   {varCurrency, vcNumber}, {varByte, vcNumber},
+        {varDate, vcDate},       {varString, vcString},   {varOleStr, vcString},
+        {varBoolean, vcOther},   {varError, vcOther},     {varVariant, vcOther},
+        {varNull, vcUnknown},    {varEmpty, vcUnknown},   {varInt64, vcUnknown},
+        {varWord, vcUnknown},    {varUString, vcUnknown}, {varArray | varInteger, vcNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -72,18 +73,13 @@ TEST(ExploreValuesTest, FieldTypes)
         bool fits;
     };
     const Case cases[] = {
-        { ftString, 0, ftString, 40, true },       // size 0 fits any size
-        { ftString, 20, ftString, 40, false },
-        { ftWord, 0, ftSmallint, 0, true },
-        { ftSmallint, 0, ftWord, 0, true },
-        { ftCurrency, 0, ftBCD, 0, true },
-        { ftTimeStamp, 0, ftDateTime, 0, true },
-        { ftTimeStamp, 0, ftTimeStamp, 0, true },
-        { ftDateTime, 0, ftTimeStamp, 0, false },
-        { ftFixedWideChar, 0, ftWideString, 0, true },
-        { ftOraInterval, 0, ftString, 0, true },
-        { ftInteger, 0, ftSmallint, 0, false },
-        { ftInterval, 0, ftInterval, 0, false },   // beyond the first 56
+        {ftString, 0, ftString, 40, true}, // size 0 fits any size
+        {ftString, 20, ftString, 40, false},    {ftWord, 0, ftSmallint, 0, true},
+        {ftSmallint, 0, ftWord, 0, true},       {ftCurrency, 0, ftBCD, 0, true},
+        {ftTimeStamp, 0, ftDateTime, 0, true},  {ftTimeStamp, 0, ftTimeStamp, 0, true},
+        {ftDateTime, 0, ftTimeStamp, 0, false}, {ftFixedWideChar, 0, ftWideString, 0, true},
+        {ftOraInterval, 0, ftString, 0, true},  {ftInteger, 0, ftSmallint, 0, false},
+        {ftInterval, 0, ftInterval, 0, false}, // beyond the first 56
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FieldTypeName(c.def).toStdString() + " / " + FieldTypeName(c.field).toStdString());

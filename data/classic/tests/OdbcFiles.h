@@ -25,8 +25,8 @@ inline QString OdbcFolder()
 inline void UseOdbcFiles(const QByteArray& drivers, const QByteArray& sources)
 {
     const QString folder = OdbcFolder();
-    for (const auto& [name, text] : { std::pair { "odbcinst.ini", drivers }, std::pair { "odbc.ini", QByteArray() },
-                                      std::pair { "user.ini", sources } }) {
+    for (const auto& [name, text] :
+         {std::pair{"odbcinst.ini", drivers}, std::pair{"odbc.ini", QByteArray()}, std::pair{"user.ini", sources}}) {
         QFile f(folder + u'/' + QLatin1String(name));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
     }

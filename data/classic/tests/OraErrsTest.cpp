@@ -49,19 +49,21 @@ protected:
         kx::DialogScript::clear();
         file = dir.filePath(QStringLiteral("catalog.sqlite"));
         errors = dir.filePath(QStringLiteral("sys.sqlite"));
-        kxtest::RunSqliteShell(file, "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
-                                     "INSERT INTO tabs VALUES ('SCOTT', 'EMP');\n"
-                                     "CREATE TABLE procs (OWNER VARCHAR(32), NAME VARCHAR(64), STATUS VARCHAR(8));\n"
-                                     "INSERT INTO procs VALUES ('SCOTT', 'RAISE_PAY', 'INVALID'), ('SCOTT', 'HIRE', 'VALID');\n"
-                                     "CREATE TABLE bodies (OWNER VARCHAR(32), NAME VARCHAR(64), STATUS VARCHAR(8));\n"
-                                     "INSERT INTO bodies VALUES ('SCOTT', 'PAYROLL', 'INVALID');\n");
-        kxtest::RunSqliteShell(errors, "CREATE TABLE ALL_ERRORS (OWNER VARCHAR(32), NAME VARCHAR(64), TYPE VARCHAR(16),"
-                                       " SEQUENCE INTEGER, LINE INTEGER, POSITION INTEGER, TEXT VARCHAR(200));\n"
-                                       "INSERT INTO ALL_ERRORS VALUES"
-                                       " ('SCOTT', 'RAISE_PAY', 'PROCEDURE', 2, 7, 3, 'PL/SQL: Statement ignored'),"
-                                       " ('SCOTT', 'RAISE_PAY', 'PROCEDURE', 1, 7, 10, 'PLS-00201: identifier ''X'' must be declared'),"
-                                       " ('SCOTT', 'PAYROLL', 'PACKAGE BODY', 1, 12, 1, 'PLS-00103: Encountered the symbol \"END\"'),"
-                                       " ('OTHER', 'RAISE_PAY', 'PROCEDURE', 1, 1, 1, 'not this owner');\n");
+        kxtest::RunSqliteShell(
+            file, "CREATE TABLE tabs (OWNER VARCHAR(32), NAME VARCHAR(64));\n"
+                  "INSERT INTO tabs VALUES ('SCOTT', 'EMP');\n"
+                  "CREATE TABLE procs (OWNER VARCHAR(32), NAME VARCHAR(64), STATUS VARCHAR(8));\n"
+                  "INSERT INTO procs VALUES ('SCOTT', 'RAISE_PAY', 'INVALID'), ('SCOTT', 'HIRE', 'VALID');\n"
+                  "CREATE TABLE bodies (OWNER VARCHAR(32), NAME VARCHAR(64), STATUS VARCHAR(8));\n"
+                  "INSERT INTO bodies VALUES ('SCOTT', 'PAYROLL', 'INVALID');\n");
+        kxtest::RunSqliteShell(
+            errors, "CREATE TABLE ALL_ERRORS (OWNER VARCHAR(32), NAME VARCHAR(64), TYPE VARCHAR(16),"
+                    " SEQUENCE INTEGER, LINE INTEGER, POSITION INTEGER, TEXT VARCHAR(200));\n"
+                    "INSERT INTO ALL_ERRORS VALUES"
+                    " ('SCOTT', 'RAISE_PAY', 'PROCEDURE', 2, 7, 3, 'PL/SQL: Statement ignored'),"
+                    " ('SCOTT', 'RAISE_PAY', 'PROCEDURE', 1, 7, 10, 'PLS-00201: identifier ''X'' must be declared'),"
+                    " ('SCOTT', 'PAYROLL', 'PACKAGE BODY', 1, 12, 1, 'PLS-00103: Encountered the symbol \"END\"'),"
+                    " ('OTHER', 'RAISE_PAY', 'PROCEDURE', 1, 1, 1, 'not this owner');\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("O"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         RudCtrl::MDManager()->LoadFromText(QString::fromLatin1(Definitions));

@@ -1,9 +1,9 @@
 // The property grid and its list button, driven offscreen with Qt's test
 // events over an explore object whose properties record what the grid does.
+#include "classicdbbrowser/PropExpl.h"
 #include "classicdbbrowser/ExploreObject.h"
 #include "classicdbbrowser/ExploreProperties.h"
 #include "classicdbbrowser/LstBtns.h"
-#include "classicdbbrowser/PropExpl.h"
 
 #include "kxtest/QtPrinters.h"
 #include "loom/ExceptionHandler.h"
@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 using namespace DbExplIF;
 using PropExpl::TPropExplBox;
@@ -93,7 +93,7 @@ class TGridNode : public TExploreObject {
 public:
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TGridNode", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TGridNode", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -101,20 +101,20 @@ public:
     explicit TGridNode(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("Orders"));
-        SetStaticAttrs({ eaData, eaModify, eaSave, eaCancel });
+        SetStaticAttrs({eaData, eaModify, eaSave, eaCancel});
     }
     void DoLoadProperties() override
     {
-        add("Name", "Table name", { paEditable }, "ORDERS");
+        add("Name", "Table name", {paEditable}, "ORDERS");
         add("Kind", "", {}, "table");
-        add("Colour", "", { paEditable, paValues, paSortList }, "Red")->choices = { "Red", "Green", "Blue" };
-        add("Script", "", { paEditable, paEditor }, "select 1");
-        add("Empty", "", { paEditable, paValues }, "none");
-        add("Broken", "", { paEditable }, "x")->readError = "disk gone";
-        add("Strict", "", { paEditable }, "ok")->rejected = "bad";
-        add("Columns", "", { paSubProperties }, "(3)");
-        add("Live", "", { paEditable, paAutoUpdate }, "");
-        add("Short", "", { paEditable }, "ab")->limit = 4;
+        add("Colour", "", {paEditable, paValues, paSortList}, "Red")->choices = {"Red", "Green", "Blue"};
+        add("Script", "", {paEditable, paEditor}, "select 1");
+        add("Empty", "", {paEditable, paValues}, "none");
+        add("Broken", "", {paEditable}, "x")->readError = "disk gone";
+        add("Strict", "", {paEditable}, "ok")->rejected = "bad";
+        add("Columns", "", {paSubProperties}, "(3)");
+        add("Live", "", {paEditable, paAutoUpdate}, "");
+        add("Short", "", {paEditable}, "ab")->limit = 4;
     }
     TGridProperty* prop(const char* name) { return static_cast<TGridProperty*>(Properties()->ByName(name)); }
 
@@ -180,8 +180,8 @@ TEST_F(PropExplTest, RowsShowNamesValuesAndReadErrors)
         const char* name;
         PropExpl::TPropEditor editor;
     };
-    for (const Case& c : { Case { "Colour", PropExpl::peValues }, Case { "Script", PropExpl::peEditor },
-                           Case { "Table name", PropExpl::peNone } }) {
+    for (const Case& c : {Case{"Colour", PropExpl::peValues}, Case{"Script", PropExpl::peEditor},
+                          Case{"Table name", PropExpl::peNone}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(box->Item(box->FindItem(c.name))->EditorType(), c.editor);
     }
@@ -207,7 +207,7 @@ TEST_F(PropExplTest, EditorsFollowTheSelectedRow)
     select("Short");
     EXPECT_EQ(box->Editor()->maxLength(), 4);
     // The first row was selected when the grid took the focus.
-    EXPECT_EQ(selected, (std::vector<TEProperty*> { node->prop("Kind"), node->prop("Colour"), node->prop("Short") }));
+    EXPECT_EQ(selected, (std::vector<TEProperty*>{node->prop("Kind"), node->prop("Colour"), node->prop("Short")}));
 
     // Out-of-range indexes are clamped; reselecting reloads without OnSelect.
     box->SelectItem(99);
@@ -226,7 +226,7 @@ TEST_F(PropExplTest, EnterWritesEvenAnUnchangedValueAndArrowsSkipIt)
     select("Table name");
     box->Editor()->setFocus();
     type(Qt::Key_Return);
-    EXPECT_EQ(node->prop("Name")->writes, QStringList { "ORDERS" });
+    EXPECT_EQ(node->prop("Name")->writes, QStringList{"ORDERS"});
     type(Qt::Key_Down);
     EXPECT_EQ(current(), "Kind");
     type(Qt::Key_Up);
@@ -251,7 +251,7 @@ TEST_F(PropExplTest, ARejectedValueIsShownAndTheOldOneComesBack)
     box->Editor()->selectAll();
     keys(box->Editor(), QStringLiteral("bad"));
     type(Qt::Key_Down);
-    EXPECT_EQ(shown, QStringList { "Value bad is not allowed" });
+    EXPECT_EQ(shown, QStringList{"Value bad is not allowed"});
     EXPECT_EQ(current(), "Strict"); // the selection stays
     EXPECT_EQ(box->Editor()->text(), "ok");
 
@@ -285,13 +285,13 @@ TEST_F(PropExplTest, TheListButtonOffersTheChoicesAndRefusesAnEmptyList)
     type(Qt::Key_Down, Qt::AltModifier);
     LstBtns::TListButton* button = box->ListButton();
     ASSERT_TRUE(button->Dropped());
-    EXPECT_EQ(button->Items(), (QStringList { "Blue", "Green", "Red" })); // sorted
+    EXPECT_EQ(button->Items(), (QStringList{"Blue", "Green", "Red"})); // sorted
     EXPECT_EQ(button->ListBox()->currentItem()->text(), "Red");
     EXPECT_EQ(button->ListBox()->count(), 3);
     key(button, Qt::Key_Up);
     key(button, Qt::Key_Return);
     EXPECT_FALSE(button->Dropped());
-    EXPECT_EQ(node->prop("Colour")->writes, QStringList { "Green" });
+    EXPECT_EQ(node->prop("Colour")->writes, QStringList{"Green"});
     EXPECT_EQ(box->Editor()->text(), "Green");
     EXPECT_TRUE(box->Editor()->hasFocus());
 
@@ -321,7 +321,7 @@ TEST_F(PropExplTest, TheEditorRunsByCtrlEnterAndDoubleClickAndItsErrorsAreShown)
     EXPECT_EQ(node->prop("Script")->edits, 2);
     node->prop("Script")->editError = "no editor today";
     box->EditProperty();
-    EXPECT_EQ(shown, QStringList { "no editor today" });
+    EXPECT_EQ(shown, QStringList{"no editor today"});
 }
 
 TEST_F(PropExplTest, AClickThatSelectsARowAndASecondClickMakeADoubleClick)
@@ -339,7 +339,7 @@ TEST_F(PropExplTest, AutoUpdateWritesEachChange)
     select("Live");
     box->Editor()->setFocus();
     keys(box->Editor(), QStringLiteral("ab"));
-    EXPECT_EQ(node->prop("Live")->writes, (QStringList { "a", "ab" }));
+    EXPECT_EQ(node->prop("Live")->writes, (QStringList{"a", "ab"}));
     // Loading a value is no change of the user's.
     box->SelectItem(box->CurrentIndex());
     EXPECT_EQ(node->prop("Live")->writes.size(), 2);
@@ -354,7 +354,7 @@ TEST_F(PropExplTest, TheDividerMovesByDragWithinItsLimits)
         int to;
         int expected;
     };
-    for (const Case& c : { Case { w / 2 - 30, w / 2 - 30 }, Case { 0, 2 * h }, Case { w, w - 3 * h } }) {
+    for (const Case& c : {Case{w / 2 - 30, w / 2 - 30}, Case{0, 2 * h}, Case{w, w - 3 * h}}) {
         SCOPED_TRACE(c.to);
         const int from = box->PropertySplit();
         press(box->viewport(), QPoint(from + 1, 5));
@@ -437,7 +437,7 @@ TEST(ListButton, AutoWidthAndRowsFollowTheItems)
     auto* button = new LstBtns::TListButton(&host);
     button->setGeometry(200, 10, 17, 17);
     host.show();
-    button->SetItems({ "a", "a much longer entry" });
+    button->SetItems({"a", "a much longer entry"});
     int cancels = 0;
     button->OnCancel = [&](LstBtns::TListButton*) { ++cancels; };
     button->DropDown();

@@ -19,7 +19,9 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         file = dir.filePath(QStringLiteral("s.sqlite"));
-        kxtest::RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
+        kxtest::RunSqliteShell(
+            file,
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("S"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         q.SetDatabaseName(QStringLiteral("S"));
@@ -96,16 +98,17 @@ TEST_F(QueryScriptTest, EmptyStatementsCountButDoNotRun)
 
 TEST_F(QueryScriptTest, EngineErrorsByHandlerListOrRaise)
 {
-    const QString script = QStringLiteral("INSERT INTO t VALUES (1, 'dup'); INSERT INTO nosuch VALUES (1); INSERT INTO t VALUES (7, 'ok')");
+    const QString script = QStringLiteral(
+        "INSERT INTO t VALUES (1, 'dup'); INSERT INTO nosuch VALUES (1); INSERT INTO t VALUES (7, 'ok')");
     struct Case {
         const char* what;
         bool handler;
         TExceptAction action;
         bool list;
         bool raises;
-        QString rows;   // what t holds afterwards
+        QString rows; // what t holds afterwards
         int errors;
-        int stmt;       // CurrentStmt after the run
+        int stmt; // CurrentStmt after the run
     };
     const Case cases[] = {
         {"eaNone goes on", true, TExceptAction::eaNone, false, false, QStringLiteral("3\n"), 0, 3},
@@ -120,18 +123,17 @@ TEST_F(QueryScriptTest, EngineErrorsByHandlerListOrRaise)
         TStringList errors;
         int asked = 0;
         q.SetErrors(c.list ? &errors : nullptr);
-        q.SetOnException(c.handler ? TExceptActionEvent([&](TQueryScript* sender, const EDBEngineError&, TExceptAction& a) {
-            EXPECT_EQ(sender, &q);
-            EXPECT_EQ(a, TExceptAction::eaNone);
-            ++asked;
-            a = c.action;
-        })
-                                   : TExceptActionEvent());
+        q.SetOnException(c.handler
+                             ? TExceptActionEvent([&](TQueryScript* sender, const EDBEngineError&, TExceptAction& a) {
+                                   EXPECT_EQ(sender, &q);
+                                   EXPECT_EQ(a, TExceptAction::eaNone);
+                                   ++asked;
+                                   a = c.action;
+                               })
+                             : TExceptActionEvent());
         q.SetSQL(script);
-        if (c.raises)
-            EXPECT_THROW(q.ExecSQL(), EDBEngineError);
-        else
-            EXPECT_NO_THROW(q.ExecSQL());
+        if (c.raises) EXPECT_THROW(q.ExecSQL(), EDBEngineError);
+        else EXPECT_NO_THROW(q.ExecSQL());
         EXPECT_EQ(db("SELECT count(*) FROM t;"), c.rows);
         EXPECT_EQ(errors.Count(), c.errors);
         if (c.errors == 2) {
@@ -139,8 +141,7 @@ TEST_F(QueryScriptTest, EngineErrorsByHandlerListOrRaise)
             EXPECT_EQ(stmtOf(errors, 1), 2);
         }
         EXPECT_EQ(q.CurrentStmt(), c.stmt);
-        if (c.handler)
-            EXPECT_EQ(asked, c.action == TExceptAction::eaNone ? 2 : 1);
+        if (c.handler) EXPECT_EQ(asked, c.action == TExceptAction::eaNone ? 2 : 1);
     }
 }
 

@@ -32,20 +32,20 @@ TEST(RegExpTest, ErrorTable)
         const char* message;
     };
     const Case cases[] = {
-        { "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "Too many sub-expressions" },
-        { "(ab", "Unmatched \"(\"" },
-        { "ab)", "Unmatched \"(\"" },
-        { "*a", "Invalid use of a repeat" },
-        { "a|*b", "Invalid use of a repeat" },
-        { "(*a)", "Invalid use of a repeat" },
-        { "(a*)*", "Invalid use of a repeat" },
-        { "(a|b?)+", "Invalid use of a repeat" },
-        { "^*", "Invalid use of a repeat" },
-        { "a**", "Nested repeats not allowed" },
-        { "a+?", "Nested repeats not allowed" },
-        { "[z-a]", "Invalid range specifier" },
-        { "[ab", "Unmatched \"[\"" },
-        { "ab\\", "Trailing \"\\\" not allowed" },
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "Too many sub-expressions"},
+        {"(ab", "Unmatched \"(\""},
+        {"ab)", "Unmatched \"(\""},
+        {"*a", "Invalid use of a repeat"},
+        {"a|*b", "Invalid use of a repeat"},
+        {"(*a)", "Invalid use of a repeat"},
+        {"(a*)*", "Invalid use of a repeat"},
+        {"(a|b?)+", "Invalid use of a repeat"},
+        {"^*", "Invalid use of a repeat"},
+        {"a**", "Nested repeats not allowed"},
+        {"a+?", "Nested repeats not allowed"},
+        {"[z-a]", "Invalid range specifier"},
+        {"[ab", "Unmatched \"[\""},
+        {"ab\\", "Trailing \"\\\" not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -62,39 +62,38 @@ struct MatchCase {
     const char* pattern;
     QByteArray text;
     bool matches;
-    int pos0, len0;   // sub-match 0
-    int pos1, len1;   // sub-match 1 when the pattern has a group
+    int pos0, len0; // sub-match 0
+    int pos1, len1; // sub-match 1 when the pattern has a group
 };
 
 TEST(RegExpTest, MatchingRules)
 {
     const MatchCase cases[] = {
-        { "a|ab", "ab", true, 0, 1, -1, 0 },                  // the first alternative wins
-        { "(a)*", "aaa", true, 0, 3, 2, 1 },                  // the last iteration
-        { "abc*", "ab", true, 0, 2, -1, 0 },                  // "*" applies to c alone
-        { "abc*", "abccc", true, 0, 5, -1, 0 },
-        { "^b", "a\nb", false, 0, 0, -1, 0 },                 // anchors are the whole text
-        { "a$", "a\n", false, 0, 0, -1, 0 },
-        { "a.b", "a\nb", true, 0, 3, -1, 0 },                 // "." matches a line feed
-        { "b", QByteArray("a\0b", 3), false, 0, 0, -1, 0 },  // the text ends at zero
-        { "[]a]+", "x]a]", true, 1, 3, -1, 0 },
-        { "[a-]+", "x-a-", true, 1, 3, -1, 0 },
-        { "[^a-c]", "abcd", true, 3, 1, -1, 0 },
-        { "\\n", "\nn", true, 1, 1, -1, 0 },                 // the letter n
-        { "x*", "", true, 0, 0, -1, 0 },
-        { "x*", "abc", true, 0, 0, -1, 0 },
-        { "a{2}", "a{2}", true, 0, 4, -1, 0 },                // braces are literals
-        { "(b+)", "abbbc", true, 1, 3, 1, 3 },
-        { "(a|b)c", "xbc", true, 1, 2, 1, 1 },
-        { "CHECK *\\((.*)\\)", "x CHECK (a > 0) y", true, 2, 13, 9, 5 },
-        { "(x)?y", "y", true, 0, 1, -1, 0 },
+        {"a|ab", "ab", true, 0, 1, -1, 0}, // the first alternative wins
+        {"(a)*", "aaa", true, 0, 3, 2, 1}, // the last iteration
+        {"abc*", "ab", true, 0, 2, -1, 0}, // "*" applies to c alone
+        {"abc*", "abccc", true, 0, 5, -1, 0},
+        {"^b", "a\nb", false, 0, 0, -1, 0}, // anchors are the whole text
+        {"a$", "a\n", false, 0, 0, -1, 0},
+        {"a.b", "a\nb", true, 0, 3, -1, 0},               // "." matches a line feed
+        {"b", QByteArray("a\0b", 3), false, 0, 0, -1, 0}, // the text ends at zero
+        {"[]a]+", "x]a]", true, 1, 3, -1, 0},
+        {"[a-]+", "x-a-", true, 1, 3, -1, 0},
+        {"[^a-c]", "abcd", true, 3, 1, -1, 0},
+        {"\\n", "\nn", true, 1, 1, -1, 0}, // the letter n
+        {"x*", "", true, 0, 0, -1, 0},
+        {"x*", "abc", true, 0, 0, -1, 0},
+        {"a{2}", "a{2}", true, 0, 4, -1, 0}, // braces are literals
+        {"(b+)", "abbbc", true, 1, 3, 1, 3},
+        {"(a|b)c", "xbc", true, 1, 2, 1, 1},
+        {"CHECK *\\((.*)\\)", "x CHECK (a > 0) y", true, 2, 13, 9, 5},
+        {"(x)?y", "y", true, 0, 1, -1, 0},
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.pattern);
         TRegularExpression re(c.pattern);
         ASSERT_EQ(re.Match(c.text), c.matches);
-        if (!c.matches)
-            continue;
+        if (!c.matches) continue;
         EXPECT_EQ(re.GetMatchPos(0), c.pos0);
         EXPECT_EQ(re.GetMatchLen(0), c.len0);
         if (re.MatchCount() > 1) {
@@ -114,8 +113,7 @@ TEST(RegExpTest, ClassesAndCaseInsensitivity)
     EXPECT_TRUE(blank.Match("a b"));
     EXPECT_EQ(blank.GetMatchPos(0), 1);
     TCharSet digits;
-    for (char c = '0'; c <= '9'; ++c)
-        digits.set(static_cast<unsigned char>(c));
+    for (char c = '0'; c <= '9'; ++c) digits.set(static_cast<unsigned char>(c));
     word.SetWordChars(digits);
     EXPECT_EQ(word.CharCount(1), 10);
     EXPECT_FALSE(word.Compiled()); // changing a class discards the program
@@ -146,11 +144,11 @@ TEST(RegExpTest, ClassesAndCaseInsensitivity)
     };
     const QByteArray filler(70000, 'x');
     const Case cases[] = {
-        { "not null" + filler, true, 0 },
-        { "Not null" + filler + "n", true, 0 },
-        { filler + "NoT nUlL" + filler, true, 70000 },
-        { "not nul" + filler + "nnn", false, -1 },
-        { filler + '\0' + "not null", false, -1 },
+        {"not null" + filler, true, 0},
+        {"Not null" + filler + "n", true, 0},
+        {filler + "NoT nUlL" + filler, true, 70000},
+        {"not nul" + filler + "nnn", false, -1},
+        {filler + '\0' + "not null", false, -1},
     };
     TRegularExpression notNull(".*NOT NULL.*", reCaseInsensitive);
     for (const Case& c : cases) {
@@ -233,11 +231,10 @@ PcreResult pcreMatch(const QByteArray& pattern, const QByteArray& text, bool cas
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
                                      options, &error, &offset, nullptr);
     PcreResult result;
-    if (!code)
-        return result;
+    if (!code) return result;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.constData()), PCRE2_SIZE(text.size()), 0, 0,
-                               data, nullptr);
+    const int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.constData()), PCRE2_SIZE(text.size()), 0, 0, data, nullptr);
     if (rc > 0) {
         result.matches = true;
         uint32_t groups = 0;
@@ -270,36 +267,35 @@ TEST(RegExpTest, AgreesWithPcre2OnTheSharedSubset)
         bool caseless;
     };
     const Case cases[] = {
-        { "CHECK *\\((.*)\\)", "CONSTRAINT C1 CHECK (VALUE > 0 AND (VALUE < 10))", false },
-        { "DEFAULT *(.*)", "INTEGER DEFAULT 42 NOT NULL", false },
-        { ".*NOT NULL.*", "VARCHAR(10) NOT NULL", false },
-        { ".*not null.*", "VARCHAR(10) NOT NULL", true },
-        { "default *(.*)", "x Default 'a'", true },
-        { "a|ab|abc", "abc", false },
-        { "(a|ab)(c|bcd)", "abcd", false },
-        { "(a+)(b*)", "xaaabbb", false },
-        { "(ab|a)+b", "ababab", false },
-        { "^(x|y)+$", "xyyx", false },
-        { "^(x|y)+$", "xyzx", false },
-        { "[0-9]+\\.[0-9]*", "v 12.5.1", false },
-        { "[^ ]+ ", "word1 word2", false },
-        { "(a)(b)?(c)", "ac", false },
-        { "(a*)b", "aaab", false },
-        { "x.*y", "x\ny\nz", false },
-        { "[a-c]+", "ABCabc", true },
-        { "(([a-z]+)[0-9])+", "ab1cd2!", false },
-        { "a?b?c?$", "abcx", false },
-        { "", "abc", false },
-        { "(b|)c", "bc", false },
-        { "((a)|b)+", "ab", false },
+        {"CHECK *\\((.*)\\)", "CONSTRAINT C1 CHECK (VALUE > 0 AND (VALUE < 10))", false},
+        {"DEFAULT *(.*)", "INTEGER DEFAULT 42 NOT NULL", false},
+        {".*NOT NULL.*", "VARCHAR(10) NOT NULL", false},
+        {".*not null.*", "VARCHAR(10) NOT NULL", true},
+        {"default *(.*)", "x Default 'a'", true},
+        {"a|ab|abc", "abc", false},
+        {"(a|ab)(c|bcd)", "abcd", false},
+        {"(a+)(b*)", "xaaabbb", false},
+        {"(ab|a)+b", "ababab", false},
+        {"^(x|y)+$", "xyyx", false},
+        {"^(x|y)+$", "xyzx", false},
+        {"[0-9]+\\.[0-9]*", "v 12.5.1", false},
+        {"[^ ]+ ", "word1 word2", false},
+        {"(a)(b)?(c)", "ac", false},
+        {"(a*)b", "aaab", false},
+        {"x.*y", "x\ny\nz", false},
+        {"[a-c]+", "ABCabc", true},
+        {"(([a-z]+)[0-9])+", "ab1cd2!", false},
+        {"a?b?c?$", "abcx", false},
+        {"", "abc", false},
+        {"(b|)c", "bc", false},
+        {"((a)|b)+", "ab", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
         const PcreResult peer = pcreMatch(c.pattern, c.text, c.caseless);
         TRegularExpression re(c.pattern, c.caseless ? reCaseInsensitive : 0);
         ASSERT_EQ(re.Match(c.text), peer.matches);
-        if (!peer.matches)
-            continue;
+        if (!peer.matches) continue;
         ASSERT_EQ(re.MatchCount(), int(peer.starts.size()));
         for (int i = 0; i < re.MatchCount(); ++i) {
             SCOPED_TRACE(i);

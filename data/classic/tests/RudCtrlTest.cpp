@@ -2,8 +2,8 @@
 
 #include "classicdbbrowser/ExploreProperties.h"
 #include "loom/Dialogs.h"
-#include "vqe/MetaLists.h"
 #include "rtl/Exceptions.h"
+#include "vqe/MetaLists.h"
 
 #include "ClassicUnits.h"
 #include "RaisedText.h"
@@ -36,65 +36,63 @@ struct Ids : TMDRootIds {
 
 TEST(RudCtrlGrammar, LinesAndSectionsAsTheReaderParsesThem)
 {
-    TMDManager* m = parsed(QStringLiteral(
-        "Stray=before any section\n"
-        "[Version]\n"
-        "; a comment=1\n"
-        "\n"
-        "RuDVersion = 3.00\n"
-        "rudname=lower\n"
-        "Empty=\n"
-        "NoEquals\n"
-        "A=b=c\n"
-        "[ Spaced ]\r\n"
-        "X=1\r\n"
-        "[version]\n"
-        "rudname=second section\n"
-        "[Open\n"
-        "[]\n"
-        "Z=in the nameless section\n"));
-    EXPECT_EQ(m->ReadSections(), (QStringList { "Version", " Spaced ", "version", "" }));
+    TMDManager* m = parsed(QStringLiteral("Stray=before any section\n"
+                                          "[Version]\n"
+                                          "; a comment=1\n"
+                                          "\n"
+                                          "RuDVersion = 3.00\n"
+                                          "rudname=lower\n"
+                                          "Empty=\n"
+                                          "NoEquals\n"
+                                          "A=b=c\n"
+                                          "[ Spaced ]\r\n"
+                                          "X=1\r\n"
+                                          "[version]\n"
+                                          "rudname=second section\n"
+                                          "[Open\n"
+                                          "[]\n"
+                                          "Z=in the nameless section\n"));
+    EXPECT_EQ(m->ReadSections(), (QStringList{"Version", " Spaced ", "version", ""}));
     struct Case {
         const char* section;
         const char* name;
         const char* expected;
     } cases[] = {
-        { "Version", "RuDVersion", "<default>" },       // the name is "RuDVersion "
-        { "Version", "RuDVersion ", " 3.00" },          // nothing is trimmed
-        { "VERSION", "RUDNAME", "lower" },              // any case; the first section wins
-        { "Version", "Empty", "" },                     // present but empty: not the default
-        { "Version", "A", "b=c" },                      // the name ends at the first "="
-        { "Version", "NoEquals", "<default>" },
-        { "Version", "Stray", "<default>" },            // lines before the first section are dropped
-        { "Version", "; a comment", "<default>" },
-        { " Spaced ", "X", "1" },                       // section names are not trimmed
-        { "Spaced", "X", "<default>" },
-        { "", "Z", "in the nameless section" },
-        { "Missing", "X", "<default>" },
+        {"Version", "RuDVersion", "<default>"}, // the name is "RuDVersion "
+        {"Version", "RuDVersion ", " 3.00"},    // nothing is trimmed
+        {"VERSION", "RUDNAME", "lower"},        // any case; the first section wins
+        {"Version", "Empty", ""},               // present but empty: not the default
+        {"Version", "A", "b=c"},                // the name ends at the first "="
+        {"Version", "NoEquals", "<default>"},
+        {"Version", "Stray", "<default>"}, // lines before the first section are dropped
+        {"Version", "; a comment", "<default>"},
+        {" Spaced ", "X", "1"}, // section names are not trimmed
+        {"Spaced", "X", "<default>"},
+        {"", "Z", "in the nameless section"},
+        {"Missing", "X", "<default>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m->ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.name), QStringLiteral("<default>")),
                   QString::fromUtf8(c.expected))
             << c.section << "/" << c.name;
     EXPECT_EQ(m->ReadSectionValues(QStringLiteral("version")),
-              (QStringList { "RuDVersion = 3.00", "rudname=lower", "Empty=", "NoEquals", "A=b=c" }));
+              (QStringList{"RuDVersion = 3.00", "rudname=lower", "Empty=", "NoEquals", "A=b=c"}));
     // A line without "=" has no name.
-    EXPECT_EQ(m->ReadSection(QStringLiteral("Version")),
-              (QStringList { "RuDVersion ", "rudname", "Empty", "", "A" }));
+    EXPECT_EQ(m->ReadSection(QStringLiteral("Version")), (QStringList{"RuDVersion ", "rudname", "Empty", "", "A"}));
 }
 
 TEST(RudCtrlGrammar, IntegersBooleansAndNumberedKeys)
 {
-    TMDManager* m = parsed(QStringLiteral(
-        "[S]\nDec=42\nNeg=-7\nHex=0x1F\nHexUp=0X1f\nDollar=$10\nShortHex=0x\nBad=12a\nBig=$FFFFFFFF\n"
-        "Zero=0\nOne=1\n"
-        "Key1=first\nKey3=third\nGap1=a\nGap2=\nGap3=c\nkey2=x\n"));
+    TMDManager* m = parsed(
+        QStringLiteral("[S]\nDec=42\nNeg=-7\nHex=0x1F\nHexUp=0X1f\nDollar=$10\nShortHex=0x\nBad=12a\nBig=$FFFFFFFF\n"
+                       "Zero=0\nOne=1\n"
+                       "Key1=first\nKey3=third\nGap1=a\nGap2=\nGap3=c\nkey2=x\n"));
     struct Case {
         const char* name;
         int expected;
     } cases[] = {
-        { "Dec", 42 }, { "Neg", -7 }, { "Hex", 31 }, { "HexUp", 31 }, { "Dollar", 16 },
-        { "ShortHex", -99 }, { "Bad", -99 }, { "Missing", -99 }, { "Big", -1 },
+        {"Dec", 42},       {"Neg", -7},  {"Hex", 31},      {"HexUp", 31}, {"Dollar", 16},
+        {"ShortHex", -99}, {"Bad", -99}, {"Missing", -99}, {"Big", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m->ReadInteger(QStringLiteral("S"), QString::fromUtf8(c.name), -99), c.expected) << c.name;
@@ -103,18 +101,17 @@ TEST(RudCtrlGrammar, IntegersBooleansAndNumberedKeys)
     EXPECT_TRUE(m->ReadBool(QStringLiteral("S"), QStringLiteral("Missing"), true));
     EXPECT_FALSE(m->ReadBool(QStringLiteral("S"), QStringLiteral("Bad"), false));
     // Numbered keys are found in any case; Gap stops at its empty Gap2.
-    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Key")), (QStringList { "first", "x", "third" }));
-    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Gap")), (QStringList { "a" }));
+    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Key")), (QStringList{"first", "x", "third"}));
+    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Gap")), (QStringList{"a"}));
     EXPECT_TRUE(m->ReadStringList(QStringLiteral("S"), QStringLiteral("None")).isEmpty());
 }
 
 TEST(RudCtrlGrammar, NumberedKeysStopAtTheFirstGap)
 {
     TMDManager* m = parsed(QStringLiteral("[S]\nKey1=one\nKey3=three\n"));
-    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Key")), (QStringList { "one" }));
+    EXPECT_EQ(m->ReadStringList(QStringLiteral("S"), QStringLiteral("Key")), (QStringList{"one"}));
     QString many = QStringLiteral("[S]\n");
-    for (int i = 1; i <= MaxNumberedKeys + 2; ++i)
-        many += QStringLiteral("K%1=v%1\n").arg(i);
+    for (int i = 1; i <= MaxNumberedKeys + 2; ++i) many += QStringLiteral("K%1=v%1\n").arg(i);
     m = parsed(many);
     const QStringList all = m->ReadStringList(QStringLiteral("S"), QStringLiteral("K"));
     ASSERT_EQ(all.size(), MaxNumberedKeys);
@@ -123,30 +120,29 @@ TEST(RudCtrlGrammar, NumberedKeysStopAtTheFirstGap)
 
 TEST(RudCtrlLookups, PerRootSectionsFallBackToTheBaseId)
 {
-    TMDManager* m = parsed(QStringLiteral(
-        "[MYDB Queries]\nq=1\n"
-        "[BASE Queries]\nq=base\n"
-        "[BASE Types]\nt=base\n"
-        "[Queries]\nq=none\n"
-        "[MYDB Properties]\n"
-        "Table:Category=ecDataset\n"
-        "Table:Name=TABLE_NAME\n"
-        "Table:Attrs1=A=x,B=y\n"
-        "Table:Attrs2=C=z,\n"
-        "Split:Attrs=,a,,b,\n"
-        "Long:Text1=select\n"
-        "Long:Text2=*\n"
-        "Long:Text3=from t\n"
-        "[BASE Properties]\n"
-        "Table:Category=ecNone\n"
-        "Table:Order=ORD\n"
-        "Column:Name=OWNER,TABLE,COLUMN\n"));
+    TMDManager* m = parsed(QStringLiteral("[MYDB Queries]\nq=1\n"
+                                          "[BASE Queries]\nq=base\n"
+                                          "[BASE Types]\nt=base\n"
+                                          "[Queries]\nq=none\n"
+                                          "[MYDB Properties]\n"
+                                          "Table:Category=ecDataset\n"
+                                          "Table:Name=TABLE_NAME\n"
+                                          "Table:Attrs1=A=x,B=y\n"
+                                          "Table:Attrs2=C=z,\n"
+                                          "Split:Attrs=,a,,b,\n"
+                                          "Long:Text1=select\n"
+                                          "Long:Text2=*\n"
+                                          "Long:Text3=from t\n"
+                                          "[BASE Properties]\n"
+                                          "Table:Category=ecNone\n"
+                                          "Table:Order=ORD\n"
+                                          "Column:Name=OWNER,TABLE,COLUMN\n"));
     Ids ids;
     ids.specific = QStringLiteral("MYDB");
     ids.base = QStringLiteral("BASE");
-    EXPECT_EQ(m->GetSection(&ids, QStringLiteral("Queries")), (QStringList { "q=1" }));
-    EXPECT_EQ(m->GetSection(&ids, QStringLiteral("Types")), (QStringList { "t=base" }));
-    EXPECT_EQ(m->GetSection(nullptr, QStringLiteral("Queries")), (QStringList { "q=none" }));
+    EXPECT_EQ(m->GetSection(&ids, QStringLiteral("Queries")), (QStringList{"q=1"}));
+    EXPECT_EQ(m->GetSection(&ids, QStringLiteral("Types")), (QStringList{"t=base"}));
+    EXPECT_EQ(m->GetSection(nullptr, QStringLiteral("Queries")), (QStringList{"q=none"}));
     EXPECT_TRUE(m->GetSection(&ids, QStringLiteral("Nothing")).isEmpty());
 
     EXPECT_EQ(m->GetItem(&ids, QStringLiteral("Table:Category")), QStringLiteral("ecDataset"));
@@ -154,11 +150,11 @@ TEST(RudCtrlLookups, PerRootSectionsFallBackToTheBaseId)
     EXPECT_EQ(m->GetItem(&ids, QStringLiteral("Long:Text")), QStringLiteral("select * from t"));
     EXPECT_EQ(m->GetItem(&ids, QStringLiteral("Missing")), QString());
 
-    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Table:Attrs")), (QStringList { "A=x", "B=y", "C=z" }));
-    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Split:Attrs")), (QStringList { "", "a", "", "b" }));
-    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Column:Name")), (QStringList { "OWNER", "TABLE", "COLUMN" }));
+    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Table:Attrs")), (QStringList{"A=x", "B=y", "C=z"}));
+    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Split:Attrs")), (QStringList{"", "a", "", "b"}));
+    EXPECT_EQ(m->GetItems(&ids, QStringLiteral("Column:Name")), (QStringList{"OWNER", "TABLE", "COLUMN"}));
     EXPECT_TRUE(m->GetItems(&ids, QStringLiteral("Missing")).isEmpty());
-    EXPECT_EQ(MDKey({ QStringLiteral("Table"), QStringLiteral("Category") }), QStringLiteral("Table:Category"));
+    EXPECT_EQ(MDKey({QStringLiteral("Table"), QStringLiteral("Category")}), QStringLiteral("Table:Category"));
 }
 
 TEST(RudCtrlEncodings, ByteOrderMarksAndTheAnsiCodePage)
@@ -171,10 +167,11 @@ TEST(RudCtrlEncodings, ByteOrderMarksAndTheAnsiCodePage)
     const QByteArray utf16be = be.encode(text);
     // Windows-1252: e acute 0xE9, the euro sign 0x80.
     const QByteArray ansi("[Version]\r\nRuDVersion=3.00\r\nRuDName=Caf\xE9 \x80\r\n");
-    for (const QByteArray& bytes : { utf8Bom, text.toUtf8(), utf16le, utf16be, ansi }) {
+    for (const QByteArray& bytes : {utf8Bom, text.toUtf8(), utf16le, utf16be, ansi}) {
         TMDManager m;
         m.LoadFromBytes(bytes);
-        EXPECT_EQ(m.ReadString(QStringLiteral("Version"), QStringLiteral("RuDVersion"), QString()), QStringLiteral("3.00"));
+        EXPECT_EQ(m.ReadString(QStringLiteral("Version"), QStringLiteral("RuDVersion"), QString()),
+                  QStringLiteral("3.00"));
         EXPECT_EQ(m.ReadString(QStringLiteral("Version"), QStringLiteral("RuDName"), QString()),
                   QStringLiteral("Caf\u00e9 \u20ac"));
     }
@@ -204,8 +201,7 @@ protected:
             CheckMDVersion();
         } catch (const EAbort&) {
             const auto asked = kx::DialogScript::asked();
-            if (asked.size() != 1)
-                return QStringLiteral("<%1 dialogs>").arg(asked.size());
+            if (asked.size() != 1) return QStringLiteral("<%1 dialogs>").arg(asked.size());
             EXPECT_EQ(asked.first().type, mtError);
             EXPECT_EQ(asked.first().buttons, TMsgDlgButtons(mbOK));
             return asked.first().text;
@@ -222,20 +218,19 @@ TEST_F(RudCtrlVersion, OnlyVersionThreeHundredPasses)
         QByteArray bytes;
         QString expected;
     } cases[] = {
-        { "[Version]\nRuDVersion=3.00\n", QString() },
-        { "[version]\nrudversion=3.00\n", QString() },
-        { "[Version]\nRuDVersion=3.0\n", QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 3.0") },
-        { "[Version]\nRuDVersion=3.00 \n", QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 3.00 ") },
-        { "[Version]\nRuDVersion = 3.00\n", notFound },
-        { "[Version]\nRuDVersion=\n", notFound },
-        { "[Other]\nRuDVersion=3.00\n", notFound },
-        { "", notFound },
-        { QByteArray("\x00\x01\xff\xfe[\x00\x80\x81", 8), notFound },
-        { "[Version]\nRuDVersion=2.00\n[Version]\nRuDVersion=3.00\n",
-          QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 2.00") },
+        {"[Version]\nRuDVersion=3.00\n", QString()},
+        {"[version]\nrudversion=3.00\n", QString()},
+        {"[Version]\nRuDVersion=3.0\n", QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 3.0")},
+        {"[Version]\nRuDVersion=3.00 \n", QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 3.00 ")},
+        {"[Version]\nRuDVersion = 3.00\n", notFound},
+        {"[Version]\nRuDVersion=\n", notFound},
+        {"[Other]\nRuDVersion=3.00\n", notFound},
+        {"", notFound},
+        {QByteArray("\x00\x01\xff\xfe[\x00\x80\x81", 8), notFound},
+        {"[Version]\nRuDVersion=2.00\n[Version]\nRuDVersion=3.00\n",
+         QStringLiteral("RuD.DbI version mismatch: expecting 3.00, found 2.00")},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(check(c.bytes), c.expected) << c.bytes.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(check(c.bytes), c.expected) << c.bytes.toStdString();
 }
 
 TEST_F(RudCtrlVersion, TheUnitFailsAndLeavesNothingBehind)
@@ -294,23 +289,30 @@ TEST(RudCtrlLoad, TheDatasetDescriptionsFollowTheMetadataLists)
         const char* objectClass;
         TVqeList list;
     } lists[] = {
-        { "Database", TVqeList::Databases },   { "Table", TVqeList::Tables },
-        { "Procedure", TVqeList::StoredProcs }, { "TableType", TVqeList::TableTypes },
-        { "IndexType", TVqeList::IndexTypes }, { "FieldType", TVqeList::FieldTypes },
-        { "Column", TVqeList::Fields },        { "Index", TVqeList::Indexes },
-        { "ValCheck", TVqeList::ValChecks },   { "Reference", TVqeList::RefIntegrity },
-        { "Security", TVqeList::Security },    { "Family", TVqeList::Families },
-        { "FormalParameter", TVqeList::StoredProcParams },
+        {"Database", TVqeList::Databases},
+        {"Table", TVqeList::Tables},
+        {"Procedure", TVqeList::StoredProcs},
+        {"TableType", TVqeList::TableTypes},
+        {"IndexType", TVqeList::IndexTypes},
+        {"FieldType", TVqeList::FieldTypes},
+        {"Column", TVqeList::Fields},
+        {"Index", TVqeList::Indexes},
+        {"ValCheck", TVqeList::ValChecks},
+        {"Reference", TVqeList::RefIntegrity},
+        {"Security", TVqeList::Security},
+        {"Family", TVqeList::Families},
+        {"FormalParameter", TVqeList::StoredProcParams},
     };
     TMDManager definitions;
-    for (const char* kind : { "STANDARD", "MSACCESS", "ODBC" }) {
+    for (const char* kind : {"STANDARD", "MSACCESS", "ODBC"}) {
         // A root whose own id has no section reads its driver's.
         Ids ids;
         ids.specific = QStringLiteral("No such identity");
         ids.base = QString::fromLatin1(kind);
         for (const auto& l : lists) {
             SCOPED_TRACE(std::string(kind) + " " + l.objectClass);
-            const QStringList items = definitions.GetItems(&ids, QString::fromLatin1(l.objectClass) + QStringLiteral(":Dataset"));
+            const QStringList items =
+                definitions.GetItems(&ids, QString::fromLatin1(l.objectClass) + QStringLiteral(":Dataset"));
             const QList<TVqeListField>& layout = VqeListLayout(l.list);
             ASSERT_EQ(items.size(), layout.size());
             for (int i = 0; i < items.size(); ++i) {
@@ -331,14 +333,14 @@ class TBranch : public TExploreObject {
 public:
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TBranch", TExploreObject::StaticClass() };
+        static const TExploreClass cls{"TBranch", TExploreObject::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
     explicit TBranch(TExploreObject* parent) : TExploreObject(parent)
     {
         SetName(QStringLiteral("Branch"));
-        ChangeStaticAttrs({ eaRefresh }, {});
+        ChangeStaticAttrs({eaRefresh}, {});
     }
     void DoLoadChildren() override { ++loads; }
     void DoRefresh() override { ++refreshes; }
@@ -350,7 +352,7 @@ class TOtherBranch : public TBranch {
 public:
     static TExploreObjectClass StaticClass()
     {
-        static const TExploreClass cls { "TOtherBranch", TBranch::StaticClass() };
+        static const TExploreClass cls{"TOtherBranch", TBranch::StaticClass()};
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
@@ -390,7 +392,7 @@ TEST_F(RudCtrlRoot, BranchesInRegistrationOrderAndRefresh)
     RegisterExplorer(TBranch::StaticClass(), [](TExploreObject* p) { return new TBranch(p); });
     RegisterExplorer(TExploreObject::StaticClass(), [](TExploreObject* p) { return new TExploreObject(p); });
     UnregisterExplorer(TExploreObject::StaticClass());
-    EXPECT_EQ(RegisteredExplorers(), (QList<TExploreObjectClass> { TOtherBranch::StaticClass(), TBranch::StaticClass() }));
+    EXPECT_EQ(RegisteredExplorers(), (QList<TExploreObjectClass>{TOtherBranch::StaticClass(), TBranch::StaticClass()}));
 
     auto* root = new TRuDRoot;
     root->Children()->Load();

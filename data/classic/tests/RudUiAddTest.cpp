@@ -26,10 +26,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace DbExplIF;
@@ -41,7 +41,7 @@ namespace rudaddtest {
 
 class RudUiAddTest : public ::testing::Test {
 protected:
-    classictest::DatabaseUnits units { false };
+    classictest::DatabaseUnits units{false};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -54,7 +54,7 @@ protected:
         RudUiAdd::initialization();
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("DrDb"), QStringLiteral("SQLITE"),
-                           { QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("dr.sqlite")) });
+                           {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("dr.sqlite"))});
         Session().SetConfigMode(cmAll);
         root = new TRuDForm();
         form = new TDbExplorerForm({});
@@ -79,7 +79,7 @@ protected:
             auto* list = dialog->findChild<QComboBox*>(QStringLiteral("DRList"));
             list->setCurrentIndex(list->findText(entry));
         };
-        answer.press = QStringList { QStringLiteral("OKBtn") };
+        answer.press = QStringList{QStringLiteral("OKBtn")};
         kx::DialogScript::push(answer);
     }
     QStringList dictionaries() const
@@ -104,7 +104,7 @@ TEST_F(RudUiAddTest, TheDictionaryMenuAndSyncPagesShowWhenTheDefinitionsHaveADic
     EXPECT_TRUE(form->MenuItem(QStringLiteral("MSyncPages"))->Visible());
     EXPECT_TRUE(bool(form->OnTreeChange));
     // The named entries became visible, with their handlers.
-    for (const char* name : { "MDRSelect", "MDRUnregister", "MDRDelete", "MDRRegister", "MDRNew" })
+    for (const char* name : {"MDRSelect", "MDRUnregister", "MDRDelete", "MDRRegister", "MDRNew"})
         EXPECT_TRUE(form->MenuItem(QString::fromLatin1(name))->Visible()) << name;
     // No dictionary chosen: the choices are there, the imports are not.
     form->MenuItem(QStringLiteral("MDictionary"))->OnPopup(nullptr);
@@ -120,13 +120,8 @@ TEST_F(RudUiAddTest, EachDialogsHelpShowsItsTopicAndContentsShowsTheWindowsTopic
         const char* item;
         int helpContext;
     } const cases[] = {
-        {"MDRSelect", 2100},
-        {"MDRUnregister", 2110},
-        {"MDRDelete", 2120},
-        {"MDRRegister", 2150},
-        {"MDRNew", 2160},
-        {"MQuery", 2050},
-        {"MNewAlias", 2030},
+        {"MDRSelect", 2100}, {"MDRUnregister", 2110}, {"MDRDelete", 2120}, {"MDRRegister", 2150},
+        {"MDRNew", 2160},    {"MQuery", 2050},        {"MNewAlias", 2030},
     };
     // The alias's database exists: registering lists its tables.
     kxtest::RunSqliteShell(dir.filePath(QStringLiteral("dr.sqlite")), "CREATE TABLE parts (id INTEGER);\n");
@@ -185,11 +180,11 @@ TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroug
         dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("DrDb"));
         EXPECT_TRUE(ok->isEnabled());
     };
-    create.press = QStringList { QStringLiteral("OKBtn") };
+    create.press = QStringList{QStringLiteral("OKBtn")};
     kx::DialogScript::push(create);
     form->MenuItem(QStringLiteral("MDRNew"))->Click();
     EXPECT_EQ(shown, QStringList());
-    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Main") });
+    EXPECT_EQ(dictionaries(), QStringList{QStringLiteral("Main")});
     EXPECT_EQ(repository->DRName(), QStringLiteral("Main"));
     EXPECT_EQ(form->Tree(form->TabIndex()).Root, repository);
     form->MenuItem(QStringLiteral("MDictionary"))->OnPopup(nullptr);
@@ -210,7 +205,7 @@ TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroug
     // Cancelled: nothing changes.
     kx::DialogScript::push(mrCancel);
     form->MenuItem(QStringLiteral("MDRUnregister"))->Click();
-    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Main") });
+    EXPECT_EQ(dictionaries(), QStringList{QStringLiteral("Main")});
     // "&Unregister..." offers no "(None)"; the registration goes, the tables stay.
     kx::DialogAnswer unregister;
     unregister.onForm = [](QWidget* dialog) {
@@ -218,7 +213,7 @@ TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroug
         EXPECT_EQ(list->findText(QStringLiteral("(None)")), -1);
         EXPECT_EQ(list->currentText(), QStringLiteral("Main"));
     };
-    unregister.press = QStringList { QStringLiteral("OKBtn") };
+    unregister.press = QStringList{QStringLiteral("OKBtn")};
     kx::DialogScript::push(unregister);
     form->MenuItem(QStringLiteral("MDRUnregister"))->Click();
     EXPECT_EQ(dictionaries(), QStringList());
@@ -235,11 +230,11 @@ TEST_F(RudUiAddTest, ADictionaryIsMadeChosenClearedWithNoneAndUnregisteredThroug
         ASSERT_TRUE(names.contains(QStringLiteral("VQESDD"))) << names.join(u',').toStdString();
         tables->setCurrentIndex(names.indexOf(QStringLiteral("VQESDD")));
     };
-    again.press = QStringList { QStringLiteral("OKBtn") };
+    again.press = QStringList{QStringLiteral("OKBtn")};
     kx::DialogScript::push(again);
     form->MenuItem(QStringLiteral("MDRRegister"))->Click();
     EXPECT_EQ(shown, QStringList());
-    EXPECT_EQ(dictionaries(), QStringList { QStringLiteral("Again") });
+    EXPECT_EQ(dictionaries(), QStringList{QStringLiteral("Again")});
     EXPECT_EQ(form->UpdateCount(), 0);
 }
 
@@ -256,16 +251,16 @@ protected:
         const QString shop = dir.filePath(QStringLiteral("shop.sqlite"));
         kxtest::RunSqliteShell(shop, "CREATE TABLE orders (no INTEGER);\nCREATE TABLE stock (no INTEGER);\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("SHOP"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + shop });
+        Session().AddAlias(QStringLiteral("SHOP"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop});
         Session().SetConfigMode(cmAll);
         repository->New(QStringLiteral("DRName=Main\nDRDB=DrDb\nDRTable=DICT\nDRDesc="));
         repository->Open();
         ASSERT_NE(repository->DRHandle(), nullptr);
         TDrStore& store = *repository->DRHandle();
-        const TDrObjId db = store.AddObject("DATABASE", { { "NAME", "SHOP" } });
+        const TDrObjId db = store.AddObject("DATABASE", {{"NAME", "SHOP"}});
         store.Relate("DATABASE", store.RootId(), db);
-        for (const char* table : { "ORDERS", "ITEMS" }) {
-            const TDrObjId t = store.AddObject("TABLE", { { "NAME", table } });
+        for (const char* table : {"ORDERS", "ITEMS"}) {
+            const TDrObjId t = store.AddObject("TABLE", {{"NAME", table}});
             store.Relate("TABLE", db, t);
         }
         repository->Refresh();
@@ -329,12 +324,13 @@ TEST_F(PageSyncTest, AnAliasTheDictionaryLacksSelectsTheDatabaseSet)
 {
     Session().SetConfigMode(cfmSession);
     Session().AddAlias(QStringLiteral("OTHER"), QStringLiteral("SQLITE"),
-                       { QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("shop.sqlite")) });
+                       {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("shop.sqlite"))});
     Session().SetConfigMode(cmAll);
     databases->Refresh();
     TExploreObject* found = switchFrom(QStringLiteral("OTHER/Tables/orders"));
     EXPECT_EQ(found, repository->Find(QStringLiteral("DATABASE")));
-    EXPECT_EQ(RudUiAdd::FindBestDb(repository, QStringLiteral("SHOP")), repository->Find(QStringLiteral("DATABASE/SHOP")));
+    EXPECT_EQ(RudUiAdd::FindBestDb(repository, QStringLiteral("SHOP")),
+              repository->Find(QStringLiteral("DATABASE/SHOP")));
     EXPECT_EQ(RudUiAdd::FindBestDb(databases, QStringLiteral("SHOP")), databases->Find(QStringLiteral("SHOP")));
     EXPECT_EQ(RudUiAdd::FindBestDb(repository->Find(QStringLiteral("DATABASE")), QStringLiteral("SHOP")), nullptr);
 }
@@ -394,7 +390,7 @@ TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
     TQueryScript* query = form->DbQuery();
     query->Script().SetStmtDelimit(';');
     query->Script().SetEscape(0);
-    query->Script().SetComments({ QStringLiteral("--"), QStringLiteral("/*,*/") });
+    query->Script().SetComments({QStringLiteral("--"), QStringLiteral("/*,*/")});
     kx::DialogAnswer answer;
     answer.onForm = [](QWidget* dialog) {
         auto* d = static_cast<DbExplDialogs::TQueryOptionsForm*>(dialog);
@@ -406,13 +402,13 @@ TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
         d->CommentStyles()->setPlainText(QStringLiteral("#\n"));
         d->RequestLive()->setChecked(true);
     };
-    answer.press = QStringList { QStringLiteral("OKBtn") };
+    answer.press = QStringList{QStringLiteral("OKBtn")};
     kx::DialogScript::push(answer);
     form->MenuItem(QStringLiteral("MQuery"))->Click();
     EXPECT_EQ(shown, QStringList());
     EXPECT_EQ(query->Script().StmtDelimit(), '/');
     EXPECT_EQ(query->Script().Escape(), '\\');
-    EXPECT_EQ(query->Script().Comments(), QStringList { QStringLiteral("#") });
+    EXPECT_EQ(query->Script().Comments(), QStringList{QStringLiteral("#")});
     EXPECT_TRUE(query->RequestLive());
     EXPECT_EQ(kx::DialogScript::asked().at(0).helpContext, 2050);
 
@@ -423,8 +419,8 @@ TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
         const char* text;
         const char* shownAs;
         bool good;
-    } cases[] = { { "#59", ";", true }, { "#$09", "#9", true }, { "#0", "#0", true }, { "", "#0", true },
-                  { "abc", "", false }, { "#999", "", false }, { "#x", "", false } };
+    } cases[] = {{"#59", ";", true}, {"#$09", "#9", true}, {"#0", "#0", true}, {"", "#0", true},
+                 {"abc", "", false}, {"#999", "", false},  {"#x", "", false}};
     for (const auto& c : cases) {
         options.StmtDelimit()->setText(QString::fromLatin1(c.text));
         if (c.good) {
@@ -435,7 +431,8 @@ TEST_F(RudUiAddTest, QueryOptionsAreShownInCharacterNotationAndWrittenBack)
                 options.NormalizeChar(options.StmtDelimit(), QStringLiteral("&Stmt delimiter:"));
                 ADD_FAILURE() << "accepted " << c.text;
             } catch (const ERuDError& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Stmt delimiter cannot have a value of ") + QString::fromLatin1(c.text));
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("Stmt delimiter cannot have a value of ") + QString::fromLatin1(c.text));
             }
         }
     }
@@ -454,11 +451,12 @@ TEST_F(RudUiAddTest, TheQueryFilterShowsTheRowsOfTheResultThatHoldWithoutRunning
     kxtest::RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\n"
                                  "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');\n");
     Session().SetConfigMode(cfmSession);
-    Session().AddAlias(QStringLiteral("Q"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+    Session().AddAlias(QStringLiteral("Q"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
     Session().SetConfigMode(cmAll);
     form->DbQuery()->SetDatabaseName(QStringLiteral("Q"));
     ASSERT_TRUE(form->MenuItem(QStringLiteral("PMQFilter"))->Visible());
-    form->QueryMemo()->setPlainText(QStringLiteral("UPDATE t SET v = v || 'x' WHERE id = 3;\nSELECT id, v FROM t ORDER BY id"));
+    form->QueryMemo()->setPlainText(
+        QStringLiteral("UPDATE t SET v = v || 'x' WHERE id = 3;\nSELECT id, v FROM t ORDER BY id"));
     form->QueryMemo()->document()->setModified(true);
     form->ExecuteQuery();
     ASSERT_EQ(form->QueryGrid()->model()->rowCount(), 3);
@@ -474,7 +472,7 @@ TEST_F(RudUiAddTest, TheQueryFilterShowsTheRowsOfTheResultThatHoldWithoutRunning
         answer.onForm = [text](QWidget* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("FilterEdit"))->setText(text);
         };
-        answer.press = QStringList { QStringLiteral("OKBtn") };
+        answer.press = QStringList{QStringLiteral("OKBtn")};
         kx::DialogScript::push(answer);
     };
     const struct {
@@ -483,12 +481,9 @@ TEST_F(RudUiAddTest, TheQueryFilterShowsTheRowsOfTheResultThatHoldWithoutRunning
         QStringList rows;
         bool refused;
     } cases[] = {
-        { "v <> 'b'", mrOk, { "a", "cx" }, false },
-        { "id = 1 OR v LIKE 'c%'", mrOk, { "a", "cx" }, false },
-        { "nosuch = 1", mrCancel, { "a", "cx" }, true },
-        { "1); DELETE FROM t; --", mrCancel, { "a", "cx" }, true },
-        { "id >= 2", mrOk, { "b", "cx" }, false },
-        { "  ", mrOk, { "a", "b", "cx" }, false },
+        {"v <> 'b'", mrOk, {"a", "cx"}, false},      {"id = 1 OR v LIKE 'c%'", mrOk, {"a", "cx"}, false},
+        {"nosuch = 1", mrCancel, {"a", "cx"}, true}, {"1); DELETE FROM t; --", mrCancel, {"a", "cx"}, true},
+        {"id >= 2", mrOk, {"b", "cx"}, false},       {"  ", mrOk, {"a", "b", "cx"}, false},
     };
     for (const auto& c : cases) {
         shown.clear();
@@ -500,10 +495,12 @@ TEST_F(RudUiAddTest, TheQueryFilterShowsTheRowsOfTheResultThatHoldWithoutRunning
         EXPECT_EQ(kx::DialogScript::asked()[0].helpContext, 2090) << c.filter;
         EXPECT_EQ(shown.isEmpty(), !c.refused) << c.filter << shown.join(u'\n').toStdString();
         EXPECT_EQ(rows(), c.rows) << c.filter;
-        EXPECT_EQ(form->DbQuery()->Filtered(), !QString::fromLatin1(c.filter).trimmed().isEmpty() || c.refused) << c.filter;
+        EXPECT_EQ(form->DbQuery()->Filtered(), !QString::fromLatin1(c.filter).trimmed().isEmpty() || c.refused)
+            << c.filter;
     }
     // The script ran once; nothing of a refused filter ran.
-    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT group_concat(v, ',') FROM t ORDER BY id;").trimmed(), QStringLiteral("a,b,cx"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT group_concat(v, ',') FROM t ORDER BY id;").trimmed(),
+              QStringLiteral("a,b,cx"));
 }
 
 } // namespace rudaddtest

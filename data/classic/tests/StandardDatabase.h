@@ -20,7 +20,7 @@ namespace classictest {
 
 class StandardDatabaseTest : public ::testing::Test {
 protected:
-    DatabaseUnits units { true };
+    DatabaseUnits units{true};
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -30,14 +30,14 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("t"));
         kxtest::RunSqliteShell(table("country.DB"),
                                "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL);\n");
-        kxtest::RunSqliteShell(table("orders.DBF"),
-                               "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
-                               "CREATE INDEX orders_country ON orders (country, no);\n");
+        kxtest::RunSqliteShell(table("orders.DBF"), "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
+                                                    "CREATE INDEX orders_country ON orders (country, no);\n");
         single = dir.filePath(QStringLiteral("single.sqlite"));
         kxtest::RunSqliteShell(single, "CREATE TABLE item (id INTEGER, label TEXT);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + single });
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + single});
         Session().SetConfigMode(cmAll);
     }
     QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }

@@ -18,8 +18,7 @@ namespace {
 QStringList column(TDataSet& ds, const QString& field)
 {
     QStringList values;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        values << ds.FieldByName(field)->AsString();
+    for (ds.First(); !ds.Eof(); ds.Next()) values << ds.FieldByName(field)->AsString();
     return values;
 }
 
@@ -31,11 +30,13 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         QDir(dir.path()).mkpath(QStringLiteral("t"));
-        kxtest::RunSqliteShell(dir.filePath(QStringLiteral("t/country.DB")),
-                "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL, area INTEGER DEFAULT 1);\n");
-        kxtest::RunSqliteShell(dir.filePath(QStringLiteral("t/orders.DBF")),
-                "CREATE TABLE orders (no INTEGER, country CHAR(2) REFERENCES country(code), amount REAL);\n"
-                "CREATE INDEX orders_country ON orders (country DESC, no);\n");
+        kxtest::RunSqliteShell(
+            dir.filePath(QStringLiteral("t/country.DB")),
+            "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL, area INTEGER DEFAULT 1);\n");
+        kxtest::RunSqliteShell(
+            dir.filePath(QStringLiteral("t/orders.DBF")),
+            "CREATE TABLE orders (no INTEGER, country CHAR(2) REFERENCES country(code), amount REAL);\n"
+            "CREATE INDEX orders_country ON orders (country DESC, no);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
     }
@@ -46,10 +47,8 @@ protected:
     {
         auto l = std::make_unique<L>();
         l->SetDatabaseName(QStringLiteral("Std"));
-        if constexpr (std::is_base_of_v<TDriverItems, L>)
-            l->DriverName = QStringLiteral("STANDARD");
-        if constexpr (std::is_base_of_v<TObjectItems, L>)
-            l->ObjectName = object;
+        if constexpr (std::is_base_of_v<TDriverItems, L>) l->DriverName = QStringLiteral("STANDARD");
+        if constexpr (std::is_base_of_v<TObjectItems, L>) l->ObjectName = object;
         return l;
     }
 
@@ -79,8 +78,7 @@ TEST_F(MetaDataListTest, EveryListHasItsLayout)
     for (Case& c : cases) {
         c.list->Open();
         QStringList expected;
-        for (const TVqeListField& f : VqeListLayout(c.kind))
-            expected << f.Name;
+        for (const TVqeListField& f : VqeListLayout(c.kind)) expected << f.Name;
         EXPECT_EQ(c.list->FieldNames(), expected) << int(c.kind);
     }
     // The thirteenth: a procedure's parameters (SQLite has none to list).
@@ -94,8 +92,10 @@ TEST_F(MetaDataListTest, ListsDescribeTheTables)
     auto tables = list<TTableList>();
     tables->ExtendedInfo = true;
     tables->Open();
-    EXPECT_EQ(column(*tables, QStringLiteral("FILENAME")), (QStringList{QStringLiteral("country.DB"), QStringLiteral("orders.DBF")}));
-    EXPECT_EQ(column(*tables, QStringLiteral("TYPE")), (QStringList{QStringLiteral("PARADOX"), QStringLiteral("DBASE")}));
+    EXPECT_EQ(column(*tables, QStringLiteral("FILENAME")),
+              (QStringList{QStringLiteral("country.DB"), QStringLiteral("orders.DBF")}));
+    EXPECT_EQ(column(*tables, QStringLiteral("TYPE")),
+              (QStringList{QStringLiteral("PARADOX"), QStringLiteral("DBASE")}));
     EXPECT_EQ(column(*tables, QStringLiteral("FIELDS")), (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
     auto wild = list<TTableList>();
     wild->Wildcard = QStringLiteral("ord*");
@@ -104,8 +104,10 @@ TEST_F(MetaDataListTest, ListsDescribeTheTables)
 
     auto fields = list<TFieldList>(QStringLiteral("country.DB"));
     fields->Open();
-    EXPECT_EQ(column(*fields, QStringLiteral("NAME")), (QStringList{QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("area")}));
-    EXPECT_EQ(column(*fields, QStringLiteral("TYPE")), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ALPHA"), QStringLiteral("LONG")}));
+    EXPECT_EQ(column(*fields, QStringLiteral("NAME")),
+              (QStringList{QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("area")}));
+    EXPECT_EQ(column(*fields, QStringLiteral("TYPE")),
+              (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ALPHA"), QStringLiteral("LONG")}));
     EXPECT_EQ(column(*fields, QStringLiteral("UNITS1")).first(), QStringLiteral("2"));
 
     auto indexes = list<TIndexList>(QStringLiteral("orders.DBF"));
@@ -129,15 +131,15 @@ TEST_F(MetaDataListTest, DriverListsAndOneAutoIncrementPerTable)
 {
     auto types = list<TTableTypesList>();
     types->Open();
-    EXPECT_EQ(column(*types, QStringLiteral("NAME")), (QStringList{QStringLiteral("PARADOX"), QStringLiteral("DBASE")}));
+    EXPECT_EQ(column(*types, QStringLiteral("NAME")),
+              (QStringList{QStringLiteral("PARADOX"), QStringLiteral("DBASE")}));
     EXPECT_EQ(column(*types, QStringLiteral("FILEEXT")), (QStringList{QStringLiteral("DB"), QStringLiteral("DBF")}));
     for (const char* tableType : {"PARADOX", "DBASE"}) {
         auto ft = list<TFieldTypesList>(QString::fromLatin1(tableType));
         ft->Open();
         int onePerTable = 0;
         for (ft->First(); !ft->Eof(); ft->Next())
-            if (ft->FieldByName(QStringLiteral("ONEPERTABLE"))->AsBoolean())
-                ++onePerTable;
+            if (ft->FieldByName(QStringLiteral("ONEPERTABLE"))->AsBoolean()) ++onePerTable;
         EXPECT_EQ(onePerTable, 1) << tableType;
     }
     auto dbase = std::make_unique<TIndexTypesList>();

@@ -71,7 +71,7 @@ TEST_F(InputRequestTest, DialogLayoutAndSelection)
     struct Case {
         int entries;
         int selected;
-        int focused;  // 0-based
+        int focused; // 0-based
     };
     for (const Case c : {Case{4, 4, 3}, Case{2, 9, 0}, Case{3, 0, 0}}) {
         TInputReqDialog d(request(c.entries, c.selected, false));

@@ -23,15 +23,11 @@ TDataViewFrame::TDataViewFrame(QWidget* AOwner)
     DBNavigator1->SetDataSet(&DVQuery1);
 }
 
-TDataViewFrame::~TDataViewFrame()
-{
-    detach();
-}
+TDataViewFrame::~TDataViewFrame() { detach(); }
 
 TDVConnection& TDataViewFrame::connection()
 {
-    if (!DVQuery1.Connection)
-        throw EDVException(QStringLiteral("The SQL window has no connection"));
+    if (!DVQuery1.Connection) throw EDVException(QStringLiteral("The SQL window has no connection"));
     return *DVQuery1.Connection;
 }
 
@@ -49,8 +45,8 @@ void TDataViewFrame::bind(TConnectionObject* ConnObj)
 void TDataViewFrame::InitQuery(TConnectionObject* ConnObj, TEntityObject* TableObject)
 {
     FConnObj = ConnObj;
-    const QString name = ConnObj->GetObjName(TableObject->CatalogName(), TableObject->SchemaName(),
-                                             TableObject->EntityName());
+    const QString name =
+        ConnObj->GetObjName(TableObject->CatalogName(), TableObject->SchemaName(), TableObject->EntityName());
     const bool view = dynamic_cast<DadoVADObjects::TViewObject*>(TableObject) != nullptr;
     showTable(name, view, [this, ConnObj] { bind(ConnObj); });
 }
@@ -61,10 +57,7 @@ void TDataViewFrame::InitSQLWindow(TConnectionObject* ConnObj, const QString& Te
     showSQLWindow(Text, [this, ConnObj] { bind(ConnObj); });
 }
 
-void TDataViewFrame::executeDirect(const QString& sql)
-{
-    connection().ExecSQL(sql);
-}
+void TDataViewFrame::executeDirect(const QString& sql) { connection().ExecSQL(sql); }
 
 void TDataViewFrame::beginTransaction()
 {
@@ -76,16 +69,11 @@ void TDataViewFrame::beginTransaction()
 void TDataViewFrame::endTransaction(bool commit)
 {
     std::unique_ptr<TDVTransaction> transaction = std::move(FTransaction);
-    if (commit)
-        transaction->Commit();
-    else
-        transaction->Rollback();
+    if (commit) transaction->Commit();
+    else transaction->Rollback();
 }
 
-QStringList TDataViewFrame::keyFieldNames(const QString& table)
-{
-    return connection().GetKeyFieldNames({}, {}, table);
-}
+QStringList TDataViewFrame::keyFieldNames(const QString& table) { return connection().GetKeyFieldNames({}, {}, table); }
 
 QString TDataViewFrame::quoteField(const QString& name)
 {
@@ -95,12 +83,9 @@ QString TDataViewFrame::quoteField(const QString& name)
 void TDataViewFrame::executeWithValues(const QString& sql, const std::vector<Variant>& values)
 {
     QSqlQuery q(connection().Database());
-    if (!q.prepare(sql))
-        throw EDVException(q.lastError().text().trimmed());
-    for (const Variant& v : values)
-        q.addBindValue(QVariantOfValue(v));
-    if (!q.exec())
-        throw EDVException(q.lastError().text().trimmed());
+    if (!q.prepare(sql)) throw EDVException(q.lastError().text().trimmed());
+    for (const Variant& v : values) q.addBindValue(QVariantOfValue(v));
+    if (!q.exec()) throw EDVException(q.lastError().text().trimmed());
 }
 
 } // namespace DadoVADDataViewFrameForm

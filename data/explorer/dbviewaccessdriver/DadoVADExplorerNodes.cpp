@@ -49,8 +49,7 @@ void registerRoot()
 void saveDefinition(const QString& AConnectionName)
 {
     const auto admin = TDadoVADServices::GetConnectionConfigAdmin();
-    if (TDVConnectionDef* def = admin->GetConnectionDef(AConnectionName))
-        def->SetPersistent(true);
+    if (TDVConnectionDef* def = admin->GetConnectionDef(AConnectionName)) def->SetPersistent(true);
     DVManager().SaveConnectionDefFile();
 }
 
@@ -86,10 +85,9 @@ void buildTree()
 {
     gNodeFactory = std::make_unique<TDadoVADNodeFactory>();
     gCommands = std::make_unique<TDVCommands>();
-    IPtr<TExprRootItem> root(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"DadoVAD\""),
-                                               QStringLiteral("\"DadoVAD\""),
-                                               {{QStringLiteral("Objects"), gNodeFactory.get()},
-                                                {QStringLiteral("Commands"), gCommands.get()}}));
+    IPtr<TExprRootItem> root(new TExprRootItem(
+        QStringLiteral("Objects"), QStringLiteral("\"DadoVAD\""), QStringLiteral("\"DadoVAD\""),
+        {{QStringLiteral("Objects"), gNodeFactory.get()}, {QStringLiteral("Commands"), gCommands.get()}}));
     gRoot = root->AsItem();
     root->SetImageIndex(piConnection);
 
@@ -101,7 +99,8 @@ void buildTree()
     driver->AddCommand(Quoted(Res::sAddNewConnectionMenu), QStringLiteral("Commands.AddConnection(Driver)"), QString(),
                        QString());
 
-    auto connections = driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
+    auto connections =
+        driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
     connections->SetRefreshValue(TDEValueRec(QStringLiteral("Driver.DiscardConnectionNodes()")));
     auto connection = connections->AddStaticItem(QStringLiteral("Connection"), QStringLiteral("Connection.Name"),
                                                  QStringLiteral("Connection.Name"));
@@ -124,7 +123,8 @@ void buildTree()
         return item;
     };
     const auto objects = [](const IPtr<TExprStaticNodeItem>& parent, const char* kind) {
-        auto list = parent->AddCollectionItem(QStringLiteral("Obj"), QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
+        auto list = parent->AddCollectionItem(QStringLiteral("Obj"),
+                                              QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
         list->SetRefreshValue(TDEValueRec(QStringLiteral("Connection.Discard%1Nodes()").arg(QLatin1String(kind))));
         auto obj = list->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
         addStream(obj);
@@ -156,7 +156,8 @@ void buildTree()
     auto procedure = objects(procedures, "Procedure");
     auto params = procedure->AddCollectionItem(QStringLiteral("Parameter"), QStringLiteral("Obj.GetParameterNodes()"));
     params->SetRefreshValue(TDEValueRec(QStringLiteral("Obj.DiscardParameterNodes()")));
-    params->AddStaticItem(QStringLiteral("Parameter"), QStringLiteral("Parameter.Name"), QStringLiteral("Parameter.Name"))
+    params
+        ->AddStaticItem(QStringLiteral("Parameter"), QStringLiteral("Parameter.Name"), QStringLiteral("Parameter.Name"))
         ->SetImageIndex(piFields);
 
     auto generators = category(Res::sGeneratorsNode, piTables, QStringLiteral("Connection.GeneratorSupported"));
@@ -172,17 +173,14 @@ void buildTree()
 void TDVCommands::AddConnection(QObject* DriverObj)
 {
     auto* driver = qobject_cast<TDriverObject*>(DriverObj);
-    if (!driver)
-        return;
+    if (!driver) return;
     const auto admin = TDadoVADServices::GetConnectionConfigAdmin();
     const QString name = DriverCommands::AskConnectionName(
         DriverCommands::FormatText(Res::sAddConnection, {driver->GetName()}), Res::sAddConnPrompt, QString(),
         admin->GetConnectionNames(driver->GetName()), Res::sConnectionNameExists);
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     admin->AddNewConnection(driver->GetName(), name);
-    if (const auto s = Service())
-        s->SelectNewChildNode(driver, {}, name);
+    if (const auto s = Service()) s->SelectNewChildNode(driver, {}, name);
     if (TConnectionObject* conn = driver->GetConnectionObject(name)) {
         saveDefinition(name);
         ModifyConnection(conn);
@@ -192,50 +190,42 @@ void TDVCommands::AddConnection(QObject* DriverObj)
 void TDVCommands::ModifyConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     TDVConnectionDef* def = TDadoVADServices::GetConnectionConfigAdmin()->GetConnectionDef(conn->GetName());
-    if (def && TfrmDVGUIxFormsConnEdit::Execute(*def, conn->GetName()))
-        saveDefinition(conn->GetName());
+    if (def && TfrmDVGUIxFormsConnEdit::Execute(*def, conn->GetName())) saveDefinition(conn->GetName());
 }
 
 void TDVCommands::CloseConnection(QObject* ConnObj)
 {
-    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj))
-        conn->Close();
+    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj)) conn->Close();
 }
 
 void TDVCommands::DeleteConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     if (MessageDlg(DriverCommands::FormatText(Res::sDeleteConnConfirm, {conn->GetName()}), mtConfirmation, mbYesNo)
         != mrYes)
         return;
     const auto admin = TDadoVADServices::GetConnectionConfigAdmin();
     // A definition that was never saved is removed from the file too.
-    if (TDVConnectionDef* def = admin->GetConnectionDef(conn->GetName()))
-        def->SetPersistent(true);
+    if (TDVConnectionDef* def = admin->GetConnectionDef(conn->GetName())) def->SetPersistent(true);
     admin->DeleteConnection(conn->GetName());
     DVManager().SaveConnectionDefFile();
-    if (const auto s = Service())
-        s->DeleteNode(conn);
+    if (const auto s = Service()) s->DeleteNode(conn);
 }
 
 void TDVCommands::RenameConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     const auto admin = TDadoVADServices::GetConnectionConfigAdmin();
     const QString driver = conn->Driver()->GetName();
     const QString oldName = conn->GetName();
-    const QString name = DriverCommands::AskConnectionName(DriverCommands::FormatText(Res::sRenameConnection, {driver}),
-                                                           Res::sRenameConnPrompt, oldName,
-                                                           admin->GetConnectionNames(driver), Res::sConnectionNameExists);
-    if (name.isEmpty())
-        return;
+    const QString name = DriverCommands::AskConnectionName(
+        DriverCommands::FormatText(Res::sRenameConnection, {driver}), Res::sRenameConnPrompt, oldName,
+        admin->GetConnectionNames(driver), Res::sConnectionNameExists);
+    if (name.isEmpty()) return;
     // The definition under its new name, with its parameters, persistent.
     TDVConnectionDefs* defs = admin->GetConnectionDefs();
     if (TDVConnectionDef* def = admin->GetConnectionDef(oldName)) {
@@ -245,18 +235,15 @@ void TDVCommands::RenameConnection(QObject* ConnObj)
     }
     conn->SetConnectionName(name);
     DVManager().SaveConnectionDefFile();
-    if (const auto s = Service())
-        s->RefreshNode(conn, {}, false);
+    if (const auto s = Service()) s->RefreshNode(conn, {}, false);
 }
 
 void TDVCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     const bool reopen = conn->GetConnected();
-    if (reopen)
-        conn->Close();
+    if (reopen) conn->Close();
     struct Reopen {
         TConnectionObject* c;
         bool on;
@@ -272,12 +259,10 @@ void TDVCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
         }
     } again{conn, reopen};
     const auto s = Service();
-    if (!s)
-        return;
+    if (!s) return;
     const IPtr<IOTADataExplorerItem> item = ItemOf(AItem);
     s->RefreshNode(conn, item, true);
-    if (!item)
-        return;
+    if (!item) return;
     for (const IPtr<IOTADataExplorerItem>& child : item->GetItemsArray()) {
         const QString enabled = child->GetEnabledValue().Text;
         if (enabled == QLatin1String("True")
@@ -288,22 +273,19 @@ void TDVCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
 
 void TDVCommands::RefreshConnections(QObject* DriverObj, QObject* AItem)
 {
-    if (const auto s = Service())
-        s->RefreshNode(DriverObj, ItemOf(AItem), true);
+    if (const auto s = Service()) s->RefreshNode(DriverObj, ItemOf(AItem), true);
 }
 
 void TDVCommands::RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes)
 {
-    if (const auto s = Service())
-        s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
+    if (const auto s = Service()) s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
 }
 
 void TDVCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* entity = qobject_cast<TEntityObject*>(ATableObj);
-    if (!conn || !entity)
-        return;
+    if (!conn || !entity) return;
     DriverCommands::OpenTab(
         QStringLiteral("%1: %2 %3").arg(conn->GetName(), Res::sViewData, entity->GetName()),
         [](QWidget* parent) -> QWidget* { return new DadoVADDataViewFrameForm::TDataViewFrame(parent); },
@@ -314,31 +296,18 @@ void TDVCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
 
 bool TDVComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
 {
-    if (auto* conn = qobject_cast<TConnectionObject*>(AObject))
-        return conn->GetComponentStream(AStream);
-    if (auto* table = qobject_cast<TTableObject*>(AObject))
-        return table->GetComponentStream(AStream);
-    if (auto* view = qobject_cast<TViewObject*>(AObject))
-        return view->GetComponentStream(AStream);
-    if (auto* procedure = qobject_cast<TProcedureObject*>(AObject))
-        return procedure->GetComponentStream(AStream);
+    if (auto* conn = qobject_cast<TConnectionObject*>(AObject)) return conn->GetComponentStream(AStream);
+    if (auto* table = qobject_cast<TTableObject*>(AObject)) return table->GetComponentStream(AStream);
+    if (auto* view = qobject_cast<TViewObject*>(AObject)) return view->GetComponentStream(AStream);
+    if (auto* procedure = qobject_cast<TProcedureObject*>(AObject)) return procedure->GetComponentStream(AStream);
     return false;
 }
 
-IPtr<IOTADataExplorerItem> RootItem()
-{
-    return gRoot;
-}
+IPtr<IOTADataExplorerItem> RootItem() { return gRoot; }
 
-TDadoVADNodeFactory* NodeFactory()
-{
-    return gNodeFactory.get();
-}
+TDadoVADNodeFactory* NodeFactory() { return gNodeFactory.get(); }
 
-TDVCommands* Commands()
-{
-    return gCommands.get();
-}
+TDVCommands* Commands() { return gCommands.get(); }
 
 void Register()
 {

@@ -15,8 +15,7 @@ TDadoVADConnection* TDefaultConnectionFactory::CreateConnection(const QString& A
 
 TDefaultConnection::TDefaultConnection(const QString& ADriverName, const QString& AConnectionName)
     : TDadoVADConnection(ADriverName), FConnectionName(AConnectionName)
-{
-}
+{}
 
 TDefaultConnection::~TDefaultConnection()
 {
@@ -27,10 +26,7 @@ TDefaultConnection::~TDefaultConnection()
     }
 }
 
-bool TDefaultConnection::GetConnected()
-{
-    return FConnection && FConnection->Connected();
-}
+bool TDefaultConnection::GetConnected() { return FConnection && FConnection->Connected(); }
 
 QObject* TDefaultConnection::GetObject()
 {
@@ -40,8 +36,7 @@ QObject* TDefaultConnection::GetObject()
 
 void TDefaultConnection::Init()
 {
-    if (FConnection)
-        return;
+    if (FConnection) return;
     FConnection = std::make_unique<TDVConnection>();
     FConnection->SetConnectionDefName(FConnectionName);
     FConnection->LoginPrompt = false;
@@ -57,16 +52,14 @@ void TDefaultConnection::Open()
 
 void TDefaultConnection::Close()
 {
-    if (FConnection)
-        FConnection->Close();
+    if (FConnection) FConnection->Close();
 }
 
 QStringList TDefaultConnection::GetCatalogNames()
 {
     Open();
     QStringList names;
-    if (FConnection->GetConnectionMetadataIntf().NameParts & npCatalog)
-        names = FConnection->GetCatalogNames();
+    if (FConnection->GetConnectionMetadataIntf().NameParts & npCatalog) names = FConnection->GetCatalogNames();
     return names.isEmpty() ? QStringList{QString()} : names;
 }
 
@@ -219,10 +212,7 @@ QString TDefaultConnectionConfig::GetDisplayDriverName(const QString& ADriverNam
     return name;
 }
 
-QStringList TDefaultConnectionConfig::GetDriverNames()
-{
-    return DVManager().GetDriverNames();
-}
+QStringList TDefaultConnectionConfig::GetDriverNames() { return DVManager().GetDriverNames(); }
 
 QStringList TDefaultConnectionConfig::GetConnectionNames(const QString& ADriverName)
 {
@@ -244,10 +234,7 @@ TDVConnectionDef* TDefaultConnectionConfig::GetConnectionDef(const QString& ACon
     return DVManager().GetConnectionDefs().FindConnectionDef(AConnectionName);
 }
 
-TDVConnectionDefs* TDefaultConnectionConfig::GetConnectionDefs()
-{
-    return &DVManager().GetConnectionDefs();
-}
+TDVConnectionDefs* TDefaultConnectionConfig::GetConnectionDefs() { return &DVManager().GetConnectionDefs(); }
 
 void initialization()
 {

@@ -27,8 +27,7 @@ TOwnedList<T> newList()
 IPtr<IDadoVADConnectionConfig> config()
 {
     IPtr<IDadoVADConnectionConfig> c = TDadoVADServices::GetConnectionConfigAdmin();
-    if (!c)
-        throw Exception(QStringLiteral("No connection configuration admin is set"));
+    if (!c) throw Exception(QStringLiteral("No connection configuration admin is set"));
     return c;
 }
 
@@ -50,8 +49,7 @@ TDadoVADConnection& opened(TConnectionObject* c)
 
 TDadoVADConnectionManager* ConnectionManager()
 {
-    if (!gManager)
-        gManager = new TDadoVADConnectionManager();
+    if (!gManager) gManager = new TDadoVADConnectionManager();
     return gManager;
 }
 
@@ -59,8 +57,7 @@ TDadoVADConnectionManager* ConnectionManager()
 
 TDriverObject::TDriverObject(const QString& ADriverName, const QString& ADisplayName)
     : FDriverName(ADriverName), FDisplayName(ADisplayName)
-{
-}
+{}
 
 TDriverObject::~TDriverObject() = default;
 
@@ -84,9 +81,8 @@ void TDriverObject::OnConnectedChanged(QObject* Sender)
 TConnectionObject::TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName)
     : FConnectionName(AConnectionName), FDriverObject(ADriver)
 {
-    ConnectionManager()->AddOnConnectedChanged(this, [this](QObject* s, const QString& d, const QString& n) {
-        DoOnConnectedChanged(s, d, n);
-    });
+    ConnectionManager()->AddOnConnectedChanged(
+        this, [this](QObject* s, const QString& d, const QString& n) { DoOnConnectedChanged(s, d, n); });
 }
 
 TConnectionObject::~TConnectionObject()
@@ -96,8 +92,7 @@ TConnectionObject::~TConnectionObject()
     FViewNodes.reset();
     FProcedureNodes.reset();
     FGeneratorNodes.reset();
-    if (gManager)
-        gManager->RemoveOnConnectedChanged(this);
+    if (gManager) gManager->RemoveOnConnectedChanged(this);
 }
 
 QObject* TConnectionObject::GetTableNodes()
@@ -143,26 +138,16 @@ QObject* TConnectionObject::GetGeneratorNodes()
     return DriverNodes::ListOf(FGeneratorNodes);
 }
 
-void TConnectionObject::Open()
-{
-    ConnectionManager()->OpenConnection(FConnectionName);
-}
+void TConnectionObject::Open() { ConnectionManager()->OpenConnection(FConnectionName); }
 
 void TConnectionObject::Close()
 {
-    if (gManager)
-        gManager->CloseConnection(FConnectionName);
+    if (gManager) gManager->CloseConnection(FConnectionName);
 }
 
-QObject* TConnectionObject::GetObject()
-{
-    return managed(this)->GetObject();
-}
+QObject* TConnectionObject::GetObject() { return managed(this)->GetObject(); }
 
-bool TConnectionObject::GetConnected()
-{
-    return managed(this)->GetConnected();
-}
+bool TConnectionObject::GetConnected() { return managed(this)->GetConnected(); }
 
 bool TConnectionObject::GetGeneratorSupported()
 {
@@ -173,8 +158,7 @@ TTableObject* TConnectionObject::GetTableObject(const QString& ATableName)
 {
     if (FTableNodes) {
         for (const auto& t : *FTableNodes) {
-            if (t->TableName().compare(ATableName, Qt::CaseInsensitive) == 0)
-                return t.get();
+            if (t->TableName().compare(ATableName, Qt::CaseInsensitive) == 0) return t.get();
         }
     }
     return nullptr;
@@ -184,8 +168,7 @@ TViewObject* TConnectionObject::GetViewObject(const QString& AViewName)
 {
     if (FViewNodes) {
         for (const auto& v : *FViewNodes) {
-            if (v->ViewName().compare(AViewName, Qt::CaseInsensitive) == 0)
-                return v.get();
+            if (v->ViewName().compare(AViewName, Qt::CaseInsensitive) == 0) return v.get();
         }
     }
     return nullptr;
@@ -203,15 +186,11 @@ void TConnectionObject::DoOnConnectedChanged(QObject*, const QString& ADriverNam
 TEntityObject::TEntityObject(TConnectionObject* AConnection, const QString& ACatalogName, const QString& ASchemaName,
                              const QString& AEntityName)
     : FEntityName(AEntityName), FCatalogName(ACatalogName), FSchemaName(ASchemaName), FConnection(AConnection)
-{
-}
+{}
 
 TEntityObject::~TEntityObject() = default;
 
-QString TEntityObject::GetName()
-{
-    return FConnection->GetObjName(FCatalogName, FSchemaName, FEntityName);
-}
+QString TEntityObject::GetName() { return FConnection->GetObjName(FCatalogName, FSchemaName, FEntityName); }
 
 QObject* TEntityObject::fieldNodes(const std::function<QStringList(TDadoVADConnection&)>& names)
 {
@@ -225,14 +204,14 @@ QObject* TEntityObject::fieldNodes(const std::function<QStringList(TDadoVADConne
 
 QObject* TEntityObject::GetFieldNodes()
 {
-    return fieldNodes([this](TDadoVADConnection& c) { return c.GetFieldNames(FCatalogName, FSchemaName, FEntityName); });
+    return fieldNodes(
+        [this](TDadoVADConnection& c) { return c.GetFieldNames(FCatalogName, FSchemaName, FEntityName); });
 }
 
 TTableObject::TTableObject(TConnectionObject* AConnection, const QString& ACatalogName, const QString& ASchemaName,
                            const QString& ATableName)
     : TEntityObject(AConnection, ACatalogName, ASchemaName, ATableName), FTableName(ATableName)
-{
-}
+{}
 
 TTableObject::~TTableObject() = default;
 
@@ -270,8 +249,7 @@ TIndexObject::TIndexObject(TTableObject* ATableObject, const QString& AIndexName
     : TEntityObject(ATableObject->Connection(), ATableObject->CatalogName(), ATableObject->SchemaName(),
                     ATableObject->TableName()),
       FTable(ATableObject), FIndexName(AIndexName)
-{
-}
+{}
 
 QObject* TIndexObject::GetFieldNodes()
 {
@@ -299,8 +277,7 @@ QObject* TPrimaryKeyObject::GetFieldNodes()
 TProcedureObject::TProcedureObject(TConnectionObject* AConnection, const QString& ACatalogName,
                                    const QString& ASchemaName, const QString& AMethodName)
     : FCatalogName(ACatalogName), FMethodName(AMethodName), FSchemaName(ASchemaName), FConnection(AConnection)
-{
-}
+{}
 
 TProcedureObject::~TProcedureObject() = default;
 
@@ -334,8 +311,7 @@ TDadoVADConnectionManager::TDadoVADConnectionManager()
     : TConnectionManager([](const QString& ADriverName, const QString& AConnectionName) {
           return TDadoVADServices::CreateConnection(ADriverName, AConnectionName);
       })
-{
-}
+{}
 
 TDadoVADConnectionManager::~TDadoVADConnectionManager() = default;
 
@@ -343,8 +319,8 @@ TDadoVADConnectionManager::~TDadoVADConnectionManager() = default;
 namespace nodeclasses {
 using NodeClasses::Published;
 const TPersistentClassInfo kSimple = NodeClasses::Class("TSimpleObject", nullptr);
-const TPersistentClassInfo kDriver =
-    NodeClasses::Class("TDriverObject", &kSimple, {Published("DriverName", pkString), Published("DisplayName", pkString)});
+const TPersistentClassInfo kDriver = NodeClasses::Class(
+    "TDriverObject", &kSimple, {Published("DriverName", pkString), Published("DisplayName", pkString)});
 const TPersistentClassInfo kConnection = NodeClasses::Class(
     "TConnectionObject", &kSimple,
     {Published("ConnectionName", pkString, true),

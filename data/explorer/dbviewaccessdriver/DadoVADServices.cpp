@@ -30,17 +30,13 @@ State* state = nullptr;
 
 State& st()
 {
-    if (!state)
-        state = new State();
+    if (!state) state = new State();
     return *state;
 }
 
 } // namespace
 
-bool TDadoVADServices::HasDriverClass(const QString& ADriverName)
-{
-    return st().driverClasses.count(ADriverName) != 0;
-}
+bool TDadoVADServices::HasDriverClass(const QString& ADriverName) { return st().driverClasses.count(ADriverName) != 0; }
 
 void TDadoVADServices::RegisterDriverClass(const QString& ADriverName, const TDadoVADDriverClass& ADriver)
 {
@@ -63,11 +59,9 @@ void TDadoVADServices::RegisterConnnectionFactoryClass(const QString& ADriverNam
 TDadoVADConnectionFactory* TDadoVADServices::GetConnectionFactory(const QString& ADriverName)
 {
     State& s = st();
-    if (auto it = s.factories.find(ADriverName); it != s.factories.end())
-        return it->second.get();
+    if (auto it = s.factories.find(ADriverName); it != s.factories.end()) return it->second.get();
     auto cls = s.factoryClasses.find(ADriverName);
-    if (cls == s.factoryClasses.end())
-        return nullptr;
+    if (cls == s.factoryClasses.end()) return nullptr;
     auto& slot = s.factories[ADriverName];
     slot.reset(cls->second(ADriverName));
     return slot.get();
@@ -96,8 +90,7 @@ void TDadoVADServices::SetConnectionConfigAdmin(const TDadoVADConnectionConfigCl
         IPtr<IInterface> probe(AClass());
         supported = bool(Supports<IDadoVADConnectionConfig>(probe));
     }
-    if (!supported)
-        throw EDadoVADServices(DadoVADExplorerResStrs::sNotDVConfigIntf);
+    if (!supported) throw EDadoVADServices(DadoVADExplorerResStrs::sNotDVConfigIntf);
     State& s = st();
     s.config = nullptr;
     s.configClass = AClass;

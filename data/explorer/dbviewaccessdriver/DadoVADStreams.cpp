@@ -10,7 +10,6 @@
 #include "dadovad/Connection.h"
 #include "loom/Classes.h"
 
-
 namespace DadoVADObjects {
 
 namespace {
@@ -28,10 +27,11 @@ constexpr qint32 kBelowConnection = 0x300000;
 // plug-in connection (opened) decodes it.
 QString componentName(TConnectionObject* connection, const QString& entity, const char* suffix)
 {
-    TDadoVADConnection* plugin = ConnectionManager()->GetConnection(connection->Driver()->GetName(),
-                                                                    connection->GetConnectionName());
+    TDadoVADConnection* plugin =
+        ConnectionManager()->GetConnection(connection->Driver()->GetName(), connection->GetConnectionName());
     if (!plugin)
-        throw Exception(QStringLiteral("No connection factory for the driver \"%1\"").arg(connection->Driver()->GetName()));
+        throw Exception(
+            QStringLiteral("No connection factory for the driver \"%1\"").arg(connection->Driver()->GetName()));
     plugin->Open();
     return CleanComponentName(plugin->GetDecodedObjectName(entity)) + QLatin1String(suffix);
 }
@@ -49,8 +49,7 @@ bool writeDrop(QIODevice* out, TConnectionObject* connection,
     if (dataSet) {
         existing = dynamic_cast<TDVConnection*>(DesignedFormConnection(connection->GetConnectionName()));
         dataSet->Connection = existing ? existing : c;
-        if (!existing)
-            dataSet->DesignInfo = kBelowConnection;
+        if (!existing) dataSet->DesignInfo = kBelowConnection;
     }
     DriverNodes::WriteDropStream(out, root, existing ? c : nullptr);
     return true;
@@ -69,21 +68,18 @@ bool writeEntityDrop(QIODevice* out, TConnectionObject* connection, const QStrin
 
 } // namespace
 
-void SetDesignedFormRoot(TDesignedFormRoot ARoot)
-{
-    designedFormRoot() = std::move(ARoot);
-}
+void SetDesignedFormRoot(TDesignedFormRoot ARoot) { designedFormRoot() = std::move(ARoot); }
 
 TComponent* DesignedFormConnection(const QString& AConnectionDefName)
 {
     TComponent* form = DriverNodes::DesignedForm(designedFormRoot());
-    if (!form)
-        return nullptr;
+    if (!form) return nullptr;
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* c = form->Components(i);
         TPersistentClass cls = ClassOf(*c);
         auto* dv = dynamic_cast<TDVConnection*>(c);
-        if (dv && cls && QString::fromUtf8(cls->ClassName).compare(QLatin1String("TDVConnection"), Qt::CaseInsensitive) == 0
+        if (dv && cls
+            && QString::fromUtf8(cls->ClassName).compare(QLatin1String("TDVConnection"), Qt::CaseInsensitive) == 0
             && dv->ConnectionDefName().compare(AConnectionDefName, Qt::CaseInsensitive) == 0)
             return c;
     }
@@ -99,10 +95,7 @@ TComponent* TConnectionObject::CreateComponent(TComponent* AOwner)
     return c.release();
 }
 
-bool TConnectionObject::GetComponentStream(QIODevice* AStream)
-{
-    return writeDrop(AStream, this, {});
-}
+bool TConnectionObject::GetComponentStream(QIODevice* AStream) { return writeDrop(AStream, this, {}); }
 
 bool TTableObject::GetComponentStream(QIODevice* AStream)
 {

@@ -14,8 +14,7 @@ IPtr<IOTAEditorViewServices> viewServices() { return Supports<IOTAEditorViewServ
 TRetrieveDataWindow::TRetrieveDataWindow(TDataExplorerIDEService* Service, const QString& Caption,
                                          TFrameClass FrameClass, std::function<void(QWidget*)> Callback)
     : FService(Service), FFrameClass(std::move(FrameClass)), FCaption(Caption), FCallback(std::move(Callback))
-{
-}
+{}
 
 TRetrieveDataWindow::~TRetrieveDataWindow()
 {
@@ -32,7 +31,10 @@ void TRetrieveDataWindow::ServiceGone()
     FRecord = 0;
 }
 
-QWidget* TRetrieveDataWindow::CreateFrame(QWidget* Parent) { return FFrameClass ? FFrameClass(Parent) : new QWidget(Parent); }
+QWidget* TRetrieveDataWindow::CreateFrame(QWidget* Parent)
+{
+    return FFrameClass ? FFrameClass(Parent) : new QWidget(Parent);
+}
 
 void TRetrieveDataWindow::FrameCreated(QWidget* Frame)
 {

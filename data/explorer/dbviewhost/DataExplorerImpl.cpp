@@ -72,17 +72,19 @@ TDataExplorerCommonService::~TDataExplorerCommonService()
 
 void TDataExplorerCommonService::RegisterRootNode(const IPtr<IOTADataExplorerItem>& RootItem)
 {
-    if (!RootItem || !RootItem->IsRoot()) throw EDataExplorerException(QStringLiteral("Node item must be a root item!"));
+    if (!RootItem || !RootItem->IsRoot())
+        throw EDataExplorerException(QStringLiteral("Node item must be a root item!"));
     const quint64 key = ++FLastKey;
     // The record goes with the registration; the loader's removal of a
     // package's leftovers unregisters just this one.
-    const kx::RegistrationId id = kx::recordRegistration(
-        QStringLiteral("data explorer root"), QStringLiteral("root %1").arg(key), [this, key] {
+    const kx::RegistrationId id =
+        kx::recordRegistration(QStringLiteral("data explorer root"), QStringLiteral("root %1").arg(key), [this, key] {
             for (qsizetype i = 0; i < FRoots.size(); ++i)
                 if (FRoots[i].key == key) {
                     const IPtr<IOTADataExplorerItem> root = FRoots.takeAt(i).root;
                     bool stillThere = false;
-                    for (const Registration& r : std::as_const(FRoots)) stillThere |= TDataNodeHelper::SameItem(r.root, root);
+                    for (const Registration& r : std::as_const(FRoots))
+                        stillThere |= TDataNodeHelper::SameItem(r.root, root);
                     if (!stillThere) removeFromTrees(root);
                     return;
                 }

@@ -28,10 +28,7 @@ TDataExplorerDockForm* gFormField = nullptr; // the desktop's variable
 kx::RegistrationList gRegistrations;         // class, default form, main-form event
 kx::RegistrationList gWindowRegistrations;   // menu entries, field address
 
-bool hasMenuItem(const IPtr<INTAServices>& nta, const QString& name)
-{
-    return nta && nta->FindMenuItem(name);
-}
+bool hasMenuItem(const IPtr<INTAServices>& nta, const QString& name) { return nta && nta->FindMenuItem(name); }
 
 } // namespace
 
@@ -74,10 +71,8 @@ void TDataExplorerDockForm::ViewDataExplorerCmdExecute()
 {
     QWidget* focus = QApplication::focusWidget();
     const bool focused = focus && Widget() && (focus == Widget() || Widget()->isAncestorOf(focus));
-    if (Visible() && focused)
-        SetVisible(false);
-    else
-        FocusWindow(this);
+    if (Visible() && focused) SetVisible(false);
+    else FocusWindow(this);
 }
 
 QRect TDataExplorerDockForm::PlacementFor(const QRect& AMainWindow, const QRect& AWorkArea, int AWidth)
@@ -97,24 +92,18 @@ void TDataExplorerDockForm::DoMainFormShown()
 {
     QMainWindow* main = kx::hostMainWindow();
     QDockWidget* dock = DockWidget();
-    if (FPlacedByDesktop || !main || !dock || !dock->isFloating())
-        return;
+    if (FPlacedByDesktop || !main || !dock || !dock->isFloating()) return;
     const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     dock->setGeometry(PlacementFor(main->frameGeometry(), screen->availableGeometry(), dock->width()));
 }
 
-TDataExplorerDockForm* DataExplorerDockForm()
-{
-    return gForm.data();
-}
+TDataExplorerDockForm* DataExplorerDockForm() { return gForm.data(); }
 
 void ProductStartup()
 {
     const auto nta = Supports<INTAServices>(KestrixIDEServices());
-    if (!nta || gForm)
-        return;
+    if (!nta || gForm) return;
     auto* form = new TDataExplorerDockForm(Application());
     gForm = form;
     gFormField = form;
@@ -126,7 +115,8 @@ void ProductStartup()
         bool placed = false;
         for (const char* target : {"ViewMessagesItem", "ViewToolPaletteItem", "ViewPrjMgrItem"}) {
             if (hasMenuItem(nta, QString::fromLatin1(target))) {
-                place(QString::fromLatin1(target), form->ViewDataExplorerCmd, form->ViewDataExplorerMenuItem, true, false);
+                place(QString::fromLatin1(target), form->ViewDataExplorerCmd, form->ViewDataExplorerMenuItem, true,
+                      false);
                 placed = true;
                 break;
             }
@@ -143,8 +133,7 @@ void ProductStartup()
         }
         form->Tag = form->ViewDataExplorerCmd->ImageIndex();
         gWindowRegistrations << kx::addFieldAddress(QString::fromLatin1(kDesktopName), &gFormField);
-        if (kx::hostMainWindow() && !form->DockWidget())
-            form->DockIntoMainWindow(kx::hostMainWindow());
+        if (kx::hostMainWindow() && !form->DockWidget()) form->DockIntoMainWindow(kx::hostMainWindow());
         form->DoMainFormShown();
     } catch (...) {
         gWindowRegistrations.reset();
@@ -160,10 +149,8 @@ void initialization()
                                          QString::fromLatin1(kDesktopName))
                    << kx::addDefaultForm(QString::fromLatin1(kClassName));
     // A package loaded after the main form exists starts at once.
-    if (kx::mainFormWasCreated())
-        ProductStartup();
-    else
-        gRegistrations << kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
+    if (kx::mainFormWasCreated()) ProductStartup();
+    else gRegistrations << kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
 }
 
 void finalization()
@@ -184,9 +171,9 @@ namespace {
 struct TDataExplorerStartup {
     TDataExplorerStartup()
     {
-        FExtension = kx::addExtension(
-            IPtr<IInterface>(static_cast<IOTADataExplorerService*>(new TDataExplorerIDEService)),
-            QStringLiteral("TDataExplorerIDEService"));
+        FExtension =
+            kx::addExtension(IPtr<IInterface>(static_cast<IOTADataExplorerService*>(new TDataExplorerIDEService)),
+                             QStringLiteral("TDataExplorerIDEService"));
     }
     kx::ExtensionHandle FExtension;
 };
@@ -195,14 +182,8 @@ std::unique_ptr<TDataExplorerStartup> gStartup;
 
 } // namespace
 
-void IDERegister()
-{
-    gStartup = std::make_unique<TDataExplorerStartup>();
-}
+void IDERegister() { gStartup = std::make_unique<TDataExplorerStartup>(); }
 
-void finalization()
-{
-    gStartup.reset();
-}
+void finalization() { gStartup.reset(); }
 
 } // namespace DataExplorerReg

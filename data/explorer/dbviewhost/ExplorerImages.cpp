@@ -33,23 +33,15 @@ TDataExplorerImages::TDataExplorerImages()
     // connection, packages, stored procedure, synonyms, (spare), tables,
     // views, server methods.
     static const QStyle::StandardPixmap kPictures[kFixedImages] = {
-        QStyle::SP_DirClosedIcon,
-        QStyle::SP_DirOpenIcon,
-        QStyle::SP_DriveNetIcon,
-        QStyle::SP_DriveHDIcon,
-        QStyle::SP_FileDialogListView,
-        QStyle::SP_FileDialogContentsView,
-        QStyle::SP_BrowserStop,
-        QStyle::SP_DirIcon,
-        QStyle::SP_MediaPlay,
-        QStyle::SP_FileLinkIcon,
-        QStyle::SP_FileIcon,
-        QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogInfoView,
-        QStyle::SP_ComputerIcon,
+        QStyle::SP_DirClosedIcon,      QStyle::SP_DirOpenIcon,
+        QStyle::SP_DriveNetIcon,       QStyle::SP_DriveHDIcon,
+        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView,
+        QStyle::SP_BrowserStop,        QStyle::SP_DirIcon,
+        QStyle::SP_MediaPlay,          QStyle::SP_FileLinkIcon,
+        QStyle::SP_FileIcon,           QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_ComputerIcon,
     };
-    for (QStyle::StandardPixmap p : kPictures)
-        FImages << (qApp ? picture(qApp->style()->standardIcon(p)) : QIcon());
+    for (QStyle::StandardPixmap p : kPictures) FImages << (qApp ? picture(qApp->style()->standardIcon(p)) : QIcon());
     piClosedFolder = 0;
     piOpenFolder = 1;
     piConnection = 2;
@@ -70,16 +62,14 @@ TDataExplorerImages::~TDataExplorerImages() = default;
 int TDataExplorerImages::AddImages(const QList<QIcon>& AImages)
 {
     const int first = Count();
-    for (const QIcon& i : AImages)
-        FImages << picture(i);
+    for (const QIcon& i : AImages) FImages << picture(i);
     return first;
 }
 
 int TDataExplorerImages::AddSystemImage(int ASystemIndex)
 {
     const auto known = FAddedIndexes.constFind(ASystemIndex);
-    if (known != FAddedIndexes.constEnd())
-        return *known;
+    if (known != FAddedIndexes.constEnd()) return *known;
     QFileIconProvider provider;
     const int index = Count();
     FImages << picture(provider.icon(QAbstractFileIconProvider::IconType(ASystemIndex)));
@@ -89,21 +79,14 @@ int TDataExplorerImages::AddSystemImage(int ASystemIndex)
 
 TDataExplorerImages* DataExplorerImages()
 {
-    if (!gImages)
-        gImages = std::make_unique<TDataExplorerImages>();
+    if (!gImages) gImages = std::make_unique<TDataExplorerImages>();
     return gImages.get();
 }
 
 namespace ExplorerImages {
 
-void initialization()
-{
-    DataExplorerImages();
-}
+void initialization() { DataExplorerImages(); }
 
-void finalization()
-{
-    gImages.reset();
-}
+void finalization() { gImages.reset(); }
 
 } // namespace ExplorerImages

@@ -83,7 +83,8 @@ bool TNodeData::GetComponentStream(quint16 Format, QIODevice* Stream)
 
 void TScopeList::Add(const QString& Name, QObject* Object)
 {
-    if (FStack.contains(Name)) throw EListError(QStringLiteral("Duplicates not allowed: scope \"%1\" is bound already").arg(Name));
+    if (FStack.contains(Name))
+        throw EListError(QStringLiteral("Duplicates not allowed: scope \"%1\" is bound already").arg(Name));
     FStack.insert(Name, Object);
 }
 
@@ -142,8 +143,7 @@ void TDataNodeHelper::RefreshChildNodes(TBaseVirtualTree* Tree, PVirtualNode Par
 }
 
 void TDataNodeHelper::AddOrRefreshChildNodes(TBaseVirtualTree* Tree, PVirtualNode Parent, TScopeList* ScopeStack,
-                                             const QList<IPtr<IOTADataExplorerItem>>& Items, bool Recurse,
-                                             bool Refresh)
+                                             const QList<IPtr<IOTADataExplorerItem>>& Items, bool Recurse, bool Refresh)
 {
     TScopeList own;
     TScopeList* stack = ScopeStack ? ScopeStack : &own;
@@ -162,8 +162,9 @@ void TDataNodeHelper::AddOrRefreshChildNodes(TBaseVirtualTree* Tree, PVirtualNod
             const TDEValueRec enumerator = collection->GetEnumeratorValue();
             const TValue v = item->EvaluateValueRec(enumerator, stack->ToArray());
             if (!v.IsEmpty() && !v.IsObject())
-                throw EInvalidCast(QStringLiteral("Invalid class typecast: enumerator \"%1\" gives a %2 value, not an object")
-                                       .arg(enumerator.Text, TValue::KindName(v.kind())));
+                throw EInvalidCast(
+                    QStringLiteral("Invalid class typecast: enumerator \"%1\" gives a %2 value, not an object")
+                        .arg(enumerator.Text, TValue::KindName(v.kind())));
             // The list is made for the occasion: it goes after the walk,
             // however the walk ends.
             const std::unique_ptr<QObject> list(v.IsEmpty() ? nullptr : v.AsObject());

@@ -22,15 +22,11 @@ namespace ExplorerTree {
 
 namespace {
 
-IPtr<IOTADataExplorerService> service()
-{
-    return Supports<IOTADataExplorerService>(KestrixIDEServices());
-}
+IPtr<IOTADataExplorerService> service() { return Supports<IOTADataExplorerService>(KestrixIDEServices()); }
 
 QList<IPtr<IOTADataExplorerComponentStream>> streamsOf(const IPtr<IOTADataExplorerItem>& AItem)
 {
-    if (const auto node = Supports<IOTADataExplorerStaticNodeItem>(AItem))
-        return node->GetComponentStreamsArray();
+    if (const auto node = Supports<IOTADataExplorerStaticNodeItem>(AItem)) return node->GetComponentStreamsArray();
     return {};
 }
 
@@ -63,29 +59,23 @@ QList<quint16> TDataObject::StreamFormats() const
 {
     QList<quint16> formats;
     for (const auto& s : streamsOf(FNodeData.Item))
-        if (!formats.contains(s->GetFormat()))
-            formats << s->GetFormat();
+        if (!formats.contains(s->GetFormat())) formats << s->GetFormat();
     return formats;
 }
 
 qint32 TDataObject::QueryGetData(const TFormatEtc& AFormat) const
 {
-    if (!StreamFormats().contains(AFormat.cfFormat))
-        return DV_E_FORMATETC;
-    if (!(AFormat.tymed & TYMED_HGLOBAL))
-        return DV_E_TYMED;
-    if (AFormat.dwAspect != DVASPECT_CONTENT)
-        return DV_E_DVASPECT;
-    if (AFormat.lindex != 0)
-        return DV_E_LINDEX;
+    if (!StreamFormats().contains(AFormat.cfFormat)) return DV_E_FORMATETC;
+    if (!(AFormat.tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
+    if (AFormat.dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (AFormat.lindex != 0) return DV_E_LINDEX;
     return S_OK;
 }
 
 qint32 TDataObject::GetData(const TFormatEtc& AFormat, TStgMedium& AMedium) const
 {
     const qint32 answer = QueryGetData(AFormat);
-    if (answer != S_OK)
-        return answer;
+    if (answer != S_OK) return answer;
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
     FNodeData.GetComponentStream(AFormat.cfFormat, &stream);
@@ -97,22 +87,19 @@ qint32 TDataObject::GetData(const TFormatEtc& AFormat, TStgMedium& AMedium) cons
 QStringList TDataObject::formats() const
 {
     QStringList names;
-    for (quint16 f : StreamFormats())
-        names << kx::clipboardFormatName(f);
+    for (quint16 f : StreamFormats()) names << kx::clipboardFormatName(f);
     return names + QMimeData::formats();
 }
 
 QVariant TDataObject::retrieveData(const QString& mimeType, QMetaType type) const
 {
     for (quint16 f : StreamFormats()) {
-        if (kx::clipboardFormatName(f) != mimeType)
-            continue;
+        if (kx::clipboardFormatName(f) != mimeType) continue;
         TFormatEtc request;
         request.cfFormat = f;
         request.lindex = 0;
         TStgMedium medium;
-        if (GetData(request, medium) == S_OK)
-            return medium.hGlobal;
+        if (GetData(request, medium) == S_OK) return medium.hGlobal;
     }
     return QMimeData::retrieveData(mimeType, type);
 }
@@ -134,10 +121,7 @@ TTreeMenuItem::TTreeMenuItem(QObject* AOwner, const IPtr<IOTADataExplorerCommand
     });
 }
 
-void TTreeMenuItem::Click()
-{
-    trigger();
-}
+void TTreeMenuItem::Click() { trigger(); }
 
 // ---- TExplorerTreeFrame ----
 
@@ -216,16 +200,13 @@ TExplorerTreeFrame::TExplorerTreeFrame(QWidget* AOwner) : QWidget(AOwner)
         return d && d->Item ? DataExplorerImages()->Image(d->GetImageIndex()) : QIcon();
     };
     connect(TreeView, &QTreeView::expanded, this, [this](const QModelIndex& i) {
-        if (!FSyncing)
-            VirtualStringTree1->SetExpanded(TBaseVirtualTree::NodeOf(i), true);
+        if (!FSyncing) VirtualStringTree1->SetExpanded(TBaseVirtualTree::NodeOf(i), true);
     });
     connect(TreeView, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
-        if (!FSyncing)
-            VirtualStringTree1->SetExpanded(TBaseVirtualTree::NodeOf(i), false);
+        if (!FSyncing) VirtualStringTree1->SetExpanded(TBaseVirtualTree::NodeOf(i), false);
     });
     connect(TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        if (FSyncing)
-            return;
+        if (FSyncing) return;
         PVirtualNode n = TBaseVirtualTree::NodeOf(i);
         VirtualStringTree1->ClearSelection();
         VirtualStringTree1->SetSelected(n, true);
@@ -234,12 +215,10 @@ TExplorerTreeFrame::TExplorerTreeFrame(QWidget* AOwner) : QWidget(AOwner)
     });
     connect(TreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PVirtualNode n = TBaseVirtualTree::NodeOf(TreeView->indexAt(at));
-        if (n)
-            SelectNode(n);
+        if (n) SelectNode(n);
         clearMenu();
         try {
-            if (TreeGetPopupMenu(n))
-                PopupMenu1->popup(TreeView->viewport()->mapToGlobal(at));
+            if (TreeGetPopupMenu(n)) PopupMenu1->popup(TreeView->viewport()->mapToGlobal(at));
         } catch (const Exception& e) {
             showError(e.Message());
         }
@@ -275,10 +254,7 @@ TExplorerTreeFrame::~TExplorerTreeFrame()
     VirtualStringTree1->Clear();
 }
 
-void TExplorerTreeFrame::showError(const QString& AMessage)
-{
-    MessageDlg(AMessage, mtError, mbOK);
-}
+void TExplorerTreeFrame::showError(const QString& AMessage) { MessageDlg(AMessage, mtError, mbOK); }
 
 void TExplorerTreeFrame::SyncView()
 {
@@ -287,10 +263,8 @@ void TExplorerTreeFrame::SyncView()
     for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
         TreeView->setExpanded(tree->IndexOf(n), tree->Expanded(n));
     PVirtualNode selected = tree->GetFirstSelected();
-    if (selected)
-        TreeView->setCurrentIndex(tree->IndexOf(selected));
-    else
-        TreeView->selectionModel()->clearSelection();
+    if (selected) TreeView->setCurrentIndex(tree->IndexOf(selected));
+    else TreeView->selectionModel()->clearSelection();
     FSyncing = false;
 }
 
@@ -298,8 +272,7 @@ bool TExplorerTreeFrame::TreeExpanding(PVirtualNode ANode)
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
     TNodeData* data = TDataNodeHelper::GetNodeData(tree, ANode);
-    if (!data || !data->Item || tree->ChildCount(ANode) > 0)
-        return true;
+    if (!data || !data->Item || tree->ChildCount(ANode) > 0) return true;
     try {
         TScopeList stack;
         stack.AddRange(data->Scopes);
@@ -313,8 +286,7 @@ bool TExplorerTreeFrame::TreeExpanding(PVirtualNode ANode)
 
 PVirtualNode TExplorerTreeFrame::FindNode(QObject* AIdentity, const IPtr<IOTADataExplorerItem>& AItem)
 {
-    if (!AIdentity)
-        return nullptr;
+    if (!AIdentity) return nullptr;
     TBaseVirtualTree* tree = VirtualStringTree1;
     PVirtualNode node = TDataNodeHelper::FindIdentityNode(tree, AIdentity);
     if (node && AItem && !TDataNodeHelper::SameItem(TDataNodeHelper::GetNodeItem(tree, node), AItem))
@@ -327,16 +299,13 @@ void TExplorerTreeFrame::RefreshChildNodes(PVirtualNode ANode, bool ARecurse)
     TBaseVirtualTree* tree = VirtualStringTree1;
     TTreeViewState state(static_cast<ITreeFrame*>(this));
     const IPtr<IOTADataExplorerItem> item = TDataNodeHelper::GetNodeItem(tree, ANode);
-    if (!item || Supports<IOTADataExplorerRootItem>(item))
-        return;
+    if (!item || Supports<IOTADataExplorerRootItem>(item)) return;
     const bool selectedBelow = [&] {
         for (PVirtualNode p = FSelectedNode; p; p = tree->NodeParent(p))
-            if (p == ANode)
-                return p != FSelectedNode;
+            if (p == ANode) return p != FSelectedNode;
         return false;
     }();
-    if (selectedBelow)
-        FSelectedNode = nullptr;
+    if (selectedBelow) FSelectedNode = nullptr;
     // The view follows the tree once the state is back, not while the
     // children go (its current row would move up meanwhile).
     FSyncing = true;
@@ -354,26 +323,22 @@ void TExplorerTreeFrame::RefreshChildNodes(PVirtualNode ANode, bool ARecurse)
     }
     state.RestoreSelection();
     state.RestoreTop();
-    if (PVirtualNode selected = tree->GetFirstSelected())
-        FSelectedNode = selected;
+    if (PVirtualNode selected = tree->GetFirstSelected()) FSelectedNode = selected;
 }
 
 void TExplorerTreeFrame::RefreshNode(QObject* AIdentity, const IPtr<IOTADataExplorerItem>& AItem, bool AChildren)
 {
     PVirtualNode node = FindNode(AIdentity, AItem);
-    if (!node)
-        return;
+    if (!node) return;
     VirtualStringTree1->InvalidateNode(node);
-    if (AChildren)
-        RefreshChildNodes(node, true);
+    if (AChildren) RefreshChildNodes(node, true);
 }
 
 void TExplorerTreeFrame::DeleteNode(QObject* AIdentity)
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
     PVirtualNode node = AIdentity ? TDataNodeHelper::FindIdentityNode(tree, AIdentity) : nullptr;
-    if (!node)
-        return;
+    if (!node) return;
     PVirtualNode next = nullptr;
     const bool wasSelected = tree->Selected(node);
     if (wasSelected) {
@@ -381,19 +346,15 @@ void TExplorerTreeFrame::DeleteNode(QObject* AIdentity)
         if (!next && node->Index > 0)
             next = tree->NodeParent(node) ? tree->NodeParent(node)->Children[size_t(node->Index - 1)].get()
                                           : tree->RootNode()->Children[size_t(node->Index - 1)].get();
-        if (!next)
-            next = tree->NodeParent(node);
+        if (!next) next = tree->NodeParent(node);
     }
     for (PVirtualNode p = FSelectedNode; p; p = tree->NodeParent(p))
-        if (p == node)
-            FSelectedNode = nullptr;
+        if (p == node) FSelectedNode = nullptr;
     FSyncing = true;
     tree->DeleteNode(node);
     FSyncing = false;
-    if (wasSelected && next)
-        SelectNode(next);
-    else
-        SyncView();
+    if (wasSelected && next) SelectNode(next);
+    else SyncView();
 }
 
 void TExplorerTreeFrame::SelectNewChildNode(QObject* AParentIdentity, const IPtr<IOTADataExplorerItem>& AItem,
@@ -401,22 +362,18 @@ void TExplorerTreeFrame::SelectNewChildNode(QObject* AParentIdentity, const IPtr
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
     PVirtualNode parent = FindNode(AParentIdentity, AItem);
-    if (!parent)
-        return;
+    if (!parent) return;
     RefreshChildNodes(parent, false);
     tree->SetExpanded(parent, true);
     PVirtualNode child = TDataNodeHelper::FindChildNodeName(tree, parent, AName, false);
     if (child) {
         tree->ClearSelection();
         tree->SetSelected(child, true);
-        if (tree->FocusedNode())
-            tree->SetFocusedNode(child);
-        else
-            tree->ScrollIntoView(child, false);
+        if (tree->FocusedNode()) tree->SetFocusedNode(child);
+        else tree->ScrollIntoView(child, false);
     }
     SyncView();
-    if (child)
-        TreeChange(child);
+    if (child) TreeChange(child);
 }
 
 void TExplorerTreeFrame::RefreshChildNode(QObject* AParentIdentity, const IPtr<IOTADataExplorerItem>& AItem,
@@ -424,41 +381,30 @@ void TExplorerTreeFrame::RefreshChildNode(QObject* AParentIdentity, const IPtr<I
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
     PVirtualNode parent = FindNode(AParentIdentity, AItem);
-    if (!parent)
-        return;
+    if (!parent) return;
     PVirtualNode node = TDataNodeHelper::FindChildNodeName(tree, parent, AName, true);
-    if (!node)
-        return;
+    if (!node) return;
     tree->InvalidateNode(node);
-    if (AChildren)
-        RefreshChildNodes(node, true);
+    if (AChildren) RefreshChildNodes(node, true);
 }
 
 void TExplorerTreeFrame::TreeChange(PVirtualNode ANode)
 {
     clearMenu();
-    if (ANode == FSelectedNode)
-        return;
+    if (ANode == FSelectedNode) return;
     FSelectedNode = ANode;
     TNodeData* data = TDataNodeHelper::GetNodeData(VirtualStringTree1, ANode);
-    if (!data || !data->Item)
-        return;
-    if (const auto s = service())
-        s->ObjInspectorSelect(data->GetInspectObj());
+    if (!data || !data->Item) return;
+    if (const auto s = service()) s->ObjInspectorSelect(data->GetInspectObj());
 }
 
-void TExplorerTreeFrame::clearMenu()
-{
-    PopupMenu1->clear();
-}
+void TExplorerTreeFrame::clearMenu() { PopupMenu1->clear(); }
 
 void TExplorerTreeFrame::FillPopUpMenu(PVirtualNode ANode, QMenu* AMenuItem)
 {
-    if (!AMenuItem)
-        return;
+    if (!AMenuItem) return;
     TNodeData* data = TDataNodeHelper::GetNodeData(VirtualStringTree1, ANode);
-    if (!data || !data->Item)
-        return;
+    if (!data || !data->Item) return;
     for (const IPtr<IOTADataExplorerCommand>& command : data->Item->GetCommandsArray()) {
         auto* entry = new TTreeMenuItem(AMenuItem, command, data->Item, data->Scopes);
         command->Update(data->Item, data->Scopes);
@@ -472,11 +418,9 @@ void TExplorerTreeFrame::FillPopUpMenu(PVirtualNode ANode, QMenu* AMenuItem)
 bool TExplorerTreeFrame::TreeGetPopupMenu(PVirtualNode ANode)
 {
     clearMenu();
-    if (!ANode || !VirtualStringTree1->Selected(ANode))
-        return false;
+    if (!ANode || !VirtualStringTree1->Selected(ANode)) return false;
     TNodeData* data = TDataNodeHelper::GetNodeData(VirtualStringTree1, ANode);
-    if (!data || !data->Item || data->Item->GetCommandsArray().isEmpty())
-        return false;
+    if (!data || !data->Item || data->Item->GetCommandsArray().isEmpty()) return false;
     FillPopUpMenu(ANode, PopupMenu1);
     return true;
 }
@@ -484,8 +428,7 @@ bool TExplorerTreeFrame::TreeGetPopupMenu(PVirtualNode ANode)
 void TExplorerTreeFrame::SelectNode(PVirtualNode ANode)
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
-    if (!ANode)
-        return;
+    if (!ANode) return;
     tree->ClearSelection();
     tree->SetSelected(ANode, true);
     tree->SetFocusedNode(ANode);
@@ -495,8 +438,7 @@ void TExplorerTreeFrame::SelectNode(PVirtualNode ANode)
 
 void TExplorerTreeFrame::gotoNode(PVirtualNode ANode)
 {
-    if (!ANode)
-        return;
+    if (!ANode) return;
     TDataNodeHelper::GotoNode(VirtualStringTree1, ANode, true);
     SyncView();
     TreeView->scrollTo(VirtualStringTree1->IndexOf(ANode), QAbstractItemView::PositionAtCenter);
@@ -507,12 +449,10 @@ void TExplorerTreeFrame::ButtonShortcutClick(QObject* Sender)
 {
     TBaseVirtualTree* tree = VirtualStringTree1;
     PVirtualNode node = FSelectedNode;
-    if (!node)
-        return;
+    if (!node) return;
     PVirtualNode parent = tree->NodeParent(node);
     const auto previousSibling = [tree](PVirtualNode n) -> PVirtualNode {
-        if (n->Index == 0)
-            return nullptr;
+        if (n->Index == 0) return nullptr;
         PVirtualNode p = tree->NodeParent(n);
         return (p ? p : tree->RootNode())->Children[size_t(n->Index - 1)].get();
     };
@@ -529,8 +469,7 @@ void TExplorerTreeFrame::ButtonShortcutClick(QObject* Sender)
         }
         gotoNode(next);
     } else if (Sender == ButtonParentNext) {
-        if (parent)
-            gotoNode(tree->GetNextSibling(parent));
+        if (parent) gotoNode(tree->GetNextSibling(parent));
     } else if (Sender == ButtonRefresh) {
         tree->InvalidateNode(node);
         RefreshChildNodes(node, true);
@@ -540,15 +479,13 @@ void TExplorerTreeFrame::ButtonShortcutClick(QObject* Sender)
 void TExplorerTreeFrame::RefreshKey()
 {
     TNodeData* data = TDataNodeHelper::GetNodeData(VirtualStringTree1, FSelectedNode);
-    if (FSelectedNode && data && data->Item)
-        RefreshNode(data->GetIdentity(), data->Item, true);
+    if (FSelectedNode && data && data->Item) RefreshNode(data->GetIdentity(), data->Item, true);
 }
 
 QMimeData* TExplorerTreeFrame::CreateDataObject()
 {
     TNodeData* data = TDataNodeHelper::GetNodeData(VirtualStringTree1, FSelectedNode);
-    if (FSelectedNode && data && data->Item && data->GetCanDrop())
-        return new TDataObject(*data);
+    if (FSelectedNode && data && data->Item && data->GetCanDrop()) return new TDataObject(*data);
     return new QMimeData;
 }
 

@@ -88,7 +88,8 @@ void TTreeViewState::findNodes()
     findBelow(top, root);
     for (const auto& s : FItems)
         if (!s->Node)
-            if (const auto it = FPathDictionary.constFind(&s->NodePath); it != FPathDictionary.constEnd()) s->Node = *it;
+            if (const auto it = FPathDictionary.constFind(&s->NodePath); it != FPathDictionary.constEnd())
+                s->Node = *it;
 }
 
 void TTreeViewState::RestoreSelection()

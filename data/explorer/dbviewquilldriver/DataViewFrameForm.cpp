@@ -44,8 +44,9 @@ void TDataViewFrame::bind(TConnectionObject* ConnObj)
     FConnObj = ConnObj;
     auto* connection = dynamic_cast<TSQLConnection*>(ConnObj->GetObject());
     if (!connection)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
-                              QStringLiteral("The connection \"%1\" has no veVizeriv connection").arg(ConnObj->GetName()));
+        throw TVEVizerivError(
+            TVEVizerivErrorCodes::Failed,
+            QStringLiteral("The connection \"%1\" has no veVizeriv connection").arg(ConnObj->GetName()));
     ClientDataSet1.Close();
     SQLQuery1.SQLConnection = connection;
     connection->Open();
@@ -61,10 +62,11 @@ void TDataViewFrame::InitQuery(TConnectionObject* ConnObj, TEntityObject* TableO
     // The tree offers names quoted where the dialect needs it: each is
     // unquoted once and shown in the memo quoted where the dialect needs it
     // (a plain name reads as itself), so the memo names exactly the object.
-    const auto shown = [d](const QString& offered) { return QuoteIdentifierIfNeeded(d, UnquoteIdentifier(d, offered)); };
+    const auto shown = [d](const QString& offered) {
+        return QuoteIdentifierIfNeeded(d, UnquoteIdentifier(d, offered));
+    };
     QString name = shown(FEntityName);
-    if (!FSchemaName.isEmpty())
-        name = shown(FSchemaName) + u'.' + name;
+    if (!FSchemaName.isEmpty()) name = shown(FSchemaName) + u'.' + name;
     const bool view = dynamic_cast<VeVizerivObjects::TViewObject*>(TableObject) != nullptr;
     showTable(name, view, [] {});
 }
@@ -77,23 +79,15 @@ void TDataViewFrame::InitSQLWindow(TConnectionObject* ConnObj, const QString& Te
     showSQLWindow(Text, [this, ConnObj] { bind(ConnObj); });
 }
 
-void TDataViewFrame::executeDirect(const QString& sql)
-{
-    connection().ExecuteDirect(sql);
-}
+void TDataViewFrame::executeDirect(const QString& sql) { connection().ExecuteDirect(sql); }
 
-void TDataViewFrame::beginTransaction()
-{
-    FTransaction = std::make_unique<TVEVizerivTransaction>(&connection());
-}
+void TDataViewFrame::beginTransaction() { FTransaction = std::make_unique<TVEVizerivTransaction>(&connection()); }
 
 void TDataViewFrame::endTransaction(bool commit)
 {
     std::unique_ptr<TVEVizerivTransaction> transaction = std::move(FTransaction);
-    if (commit)
-        transaction->Commit();
-    else
-        transaction->Rollback();
+    if (commit) transaction->Commit();
+    else transaction->Rollback();
 }
 
 QStringList TDataViewFrame::keyFieldNames(const QString&)

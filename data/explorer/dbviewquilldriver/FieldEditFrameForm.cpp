@@ -85,7 +85,8 @@ void TFieldEditFrame::Init(const QStringList& ATypes, int ATypeIndex, const QStr
     } else if (ATypeIndex >= 0 && ATypeIndex < ATypes.size()) {
         const IPtr<TableIntf::ITableAdmin> admin = FTableFrame->TableAdmin();
         if (admin)
-            ComboBoxTypes->setCurrentIndex(ComboBoxTypes->findText(admin->GetTypeName(ATypeIndex), Qt::MatchFixedString));
+            ComboBoxTypes->setCurrentIndex(
+                ComboBoxTypes->findText(admin->GetTypeName(ATypeIndex), Qt::MatchFixedString));
     }
 }
 
@@ -111,23 +112,18 @@ void TFieldEditFrame::OnFieldPropertyChange(QObject* Sender)
     FModifiedRow = true;
 }
 
-void TFieldEditFrame::FrameEnter()
-{
-    FTableFrame->SetActive(this);
-}
+void TFieldEditFrame::FrameEnter() { FTableFrame->SetActive(this); }
 
 bool TFieldEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
-        FrameEnter();
+    if (event->type() == QEvent::FocusIn) FrameEnter();
     return QWidget::eventFilter(watched, event);
 }
 
 QLineEdit* TFieldEditFrame::target() const
 {
     for (QLineEdit* e : {EditName, EditScale, EditPrecision})
-        if (e->hasFocus())
-            return e;
+        if (e->hasFocus()) return e;
     return nullptr;
 }
 
@@ -140,8 +136,7 @@ int TFieldEditFrame::GetEditState()
 bool TFieldEditFrame::EditAction(int Action)
 {
     QLineEdit* edit = target();
-    if (!edit && !ComboBoxTypes->hasFocus())
-        return false;
+    if (!edit && !ComboBoxTypes->hasFocus()) return false;
     return LineEditActions::LineEditAction(edit, Action);
 }
 

@@ -35,34 +35,24 @@ std::unique_ptr<TDataSetProvider> paramsRow(QObject* AParams)
         QObject* item = nullptr;
         QMetaObject::invokeMethod(AParams, "Items", Q_RETURN_ARG(QObject*, item), Q_ARG(int, i));
         auto* p = qobject_cast<TParam*>(item);
-        if (!p)
-            continue;
+        if (!p) continue;
         defs.emplace_back(p->Name(), ftWideString, 0);
         row.push_back(p->IsNull() ? Variant::null() : Variant(p->AsString()));
     }
     return std::make_unique<TRowsProvider>(std::move(defs), std::vector<std::vector<Variant>>{std::move(row)});
 }
 
-bool isBinary(TFieldType t)
-{
-    return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftStream || t == ftObject;
-}
+bool isBinary(TFieldType t) { return t == ftBytes || t == ftVarBytes || t == ftBlob || t == ftStream || t == ftObject; }
 
-bool takesInput(const TParam& p)
-{
-    return p.ParamType == ptInput || p.ParamType == ptInputOutput;
-}
+bool takesInput(const TParam& p) { return p.ParamType == ptInput || p.ParamType == ptInputOutput; }
 
 bool textToBool(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     double number = 0;
-    if (TryStrToFloat(t, number))
-        return number != 0;
+    if (TryStrToFloat(t, number)) return number != 0;
     throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
@@ -139,10 +129,7 @@ TMethodsFrame::TMethodsFrame(QWidget* AOwner) : QWidget(AOwner)
     Edit1->installEventFilter(this);
 }
 
-TMethodsFrame::~TMethodsFrame()
-{
-    DBGrid1->SetDataSet(nullptr);
-}
+TMethodsFrame::~TMethodsFrame() { DBGrid1->SetDataSet(nullptr); }
 
 void TMethodsFrame::guarded(const std::function<void()>& action)
 {
@@ -175,8 +162,7 @@ void TMethodsFrame::InitMethod(TableIntf::TConnectionObject*, TableIntf::TMethod
     FSchemaName = AMethodObj ? AMethodObj->SchemaName() : QString();
     for (const TParamInfo& info : FMethodAdmin->GetParamInfoArray(AMethodObj)) {
         const QString text = ListText(info);
-        if (FParams.contains(text))
-            continue;
+        if (FParams.contains(text)) continue;
         FParams.emplace(text, info);
         FOrder << text;
         ListBox1->addItem(text);
@@ -194,8 +180,7 @@ void TMethodsFrame::InitMethod(TableIntf::TConnectionObject*, TableIntf::TMethod
 const TParamInfo* TMethodsFrame::selectedInfo() const
 {
     const QListWidgetItem* item = ListBox1->currentItem();
-    if (!item)
-        return nullptr;
+    if (!item) return nullptr;
     const auto it = FParams.find(item->text());
     return it == FParams.end() ? nullptr : &it->second;
 }
@@ -210,8 +195,7 @@ void TMethodsFrame::ListBox1Click()
 {
     const TParamInfo* info = selectedInfo();
     Edit1->setVisible(info != nullptr);
-    if (!info)
-        return;
+    if (!info) return;
     Panel2->show();
     const auto remembered = FComboDict.find(ListName(*info));
     ComboBox1->setCurrentIndex(remembered != FComboDict.end() ? remembered->second
@@ -220,15 +204,13 @@ void TMethodsFrame::ListBox1Click()
     ValueListEditor1->item(0, 1)->setText(info->TypeName);
     ValueListEditor1->item(1, 1)->setText(QString::number(info->Precision));
     ValueListEditor1->item(2, 1)->setText(QString::number(info->Scale));
-    if (FLoaded)
-        LoadValue(*info);
+    if (FLoaded) LoadValue(*info);
 }
 
 void TMethodsFrame::ComboBox1Change()
 {
     const TParamInfo* info = selectedInfo();
-    if (ComboBox1->currentIndex() < 0 || !info)
-        return;
+    if (ComboBox1->currentIndex() < 0 || !info) return;
     FComboDict[ListName(*info)] = ComboBox1->currentIndex();
     LoadValue(*info);
 }
@@ -238,79 +220,55 @@ void TMethodsFrame::LoadValue(const TParamInfo& AInfo)
     Edit1->setReadOnly(false);
     FHasData = false;
     auto* param = qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, AInfo));
-    if (!param)
-        return;
+    if (!param) return;
     // The edit shows a binary parameter's type, however the value read ends.
     struct ShowBinary {
         TParam* p;
         QLineEdit* edit;
         ~ShowBinary()
         {
-            if (!isBinary(p->DataType))
-                return;
+            if (!isBinary(p->DataType)) return;
             edit->setText(QStringLiteral("(%1)").arg(FieldTypeName(p->DataType).remove(QStringLiteral("ft"))));
             edit->setReadOnly(true);
         }
     } binary{param, Edit1};
     const QMetaObject* mo = param->metaObject();
     const int index = mo->indexOfProperty(accessorName().toLatin1().constData());
-    if (index < 0)
-        return;
+    if (index < 0) return;
     const QMetaProperty prop = mo->property(index);
     const QVariant value = prop.read(param);
     switch (prop.metaType().id()) {
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        Edit1->setText(QString::number(value.toLongLong()));
-        break;
+    case QMetaType::LongLong: Edit1->setText(QString::number(value.toLongLong())); break;
     case QMetaType::QString:
         // A data set or object has no text to show.
         Edit1->setText(param->DataType != ftDataSet && param->DataType != ftObject ? value.toString() : QString());
         break;
-    case QMetaType::Bool:
-        Edit1->setText(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
-        break;
-    case QMetaType::Double:
-        Edit1->setText(FloatToStr(value.toDouble()));
-        break;
-    default:
-        break;
+    case QMetaType::Bool: Edit1->setText(value.toBool() ? QStringLiteral("True") : QStringLiteral("False")); break;
+    case QMetaType::Double: Edit1->setText(FloatToStr(value.toDouble())); break;
+    default: break;
     }
 }
 
 void TMethodsFrame::SetValue()
 {
     const TParamInfo* info = selectedInfo();
-    if (!info || !FHasData)
-        return;
+    if (!info || !FHasData) return;
     auto* param = qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, *info));
-    if (!param || !takesInput(*param))
-        return;
+    if (!param || !takesInput(*param)) return;
     const QMetaObject* mo = param->metaObject();
     const int index = mo->indexOfProperty(accessorName().toLatin1().constData());
-    if (index < 0)
-        return;
+    if (index < 0) return;
     const QMetaProperty prop = mo->property(index);
     const QString text = Edit1->text();
     QVariant value;
     switch (prop.metaType().id()) {
-    case QMetaType::Int:
-        value = StrToInt(text);
-        break;
-    case QMetaType::LongLong:
-        value = StrToInt64(text);
-        break;
-    case QMetaType::QString:
-        value = text;
-        break;
-    case QMetaType::Bool:
-        value = textToBool(text);
-        break;
-    case QMetaType::Double:
-        value = StrToFloat(text);
-        break;
-    default:
-        return;
+    case QMetaType::Int: value = StrToInt(text); break;
+    case QMetaType::LongLong: value = StrToInt64(text); break;
+    case QMetaType::QString: value = text; break;
+    case QMetaType::Bool: value = textToBool(text); break;
+    case QMetaType::Double: value = StrToFloat(text); break;
+    default: return;
     }
     prop.write(param, value);
 }
@@ -318,8 +276,7 @@ void TMethodsFrame::SetValue()
 void TMethodsFrame::ClearMenuItemClick()
 {
     const TParamInfo* info = selectedInfo();
-    if (!info)
-        return;
+    if (!info) return;
     const TParamInfo copy = *info;
     struct Reload {
         TMethodsFrame* f;
@@ -330,31 +287,21 @@ void TMethodsFrame::ClearMenuItemClick()
             f->FHasData = false;
         }
     } reload{this, copy};
-    if (auto* param = qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, copy)))
-        param->Clear();
+    if (auto* param = qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, copy))) param->Clear();
 }
 
 void TMethodsFrame::ValueListEditor1SetEditText(int ACol, int ARow, const QString& Value)
 {
     const QListWidgetItem* item = ListBox1->currentItem();
-    if (ACol == 0 || Value.isEmpty() || !item)
-        return;
+    if (ACol == 0 || Value.isEmpty() || !item) return;
     const auto it = FParams.find(item->text());
-    if (it == FParams.end())
-        return;
+    if (it == FParams.end()) return;
     TParamInfo info = it->second;
     switch (ARow) {
-    case 1:
-        info.TypeName = Value;
-        break;
-    case 2:
-        info.Precision = StrToInt(Value);
-        break;
-    case 3:
-        info.Scale = StrToInt(Value);
-        break;
-    default:
-        return;
+    case 1: info.TypeName = Value; break;
+    case 2: info.Precision = StrToInt(Value); break;
+    case 3: info.Scale = StrToInt(Value); break;
+    default: return;
     }
     it->second = info;
     auto* param = qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, info));
@@ -368,8 +315,7 @@ void TMethodsFrame::ButtonExecuteClick()
 {
     SetValue();
     TableIntf::TParamInfoArray infos;
-    for (const QString& text : std::as_const(FOrder))
-        infos << FParams.at(text);
+    for (const QString& text : std::as_const(FOrder)) infos << FParams.at(text);
     FMethodAdmin->ExecuteMethod(FSchemaName, FMethodName, infos);
     SelectOutput();
     TParamInfo whole;
@@ -393,8 +339,7 @@ void TMethodsFrame::LoadReader(QObject* AParams)
     Panel3->show();
     DBGrid1->SetDataSet(nullptr);
     ClientDataSet1.Close();
-    if (!AParams)
-        return;
+    if (!AParams) return;
     // A JSON value selected: its text alone, in a column named after it.
     const TParamInfo* info = selectedInfo();
     auto* selected = info ? qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, *info)) : nullptr;
@@ -423,8 +368,7 @@ void TMethodsFrame::SizeColumns()
 {
     QHeaderView* titles = DBGrid1->horizontalHeader();
     const int count = DBGrid1->model() ? DBGrid1->model()->columnCount() : 0;
-    if (count == 0)
-        return;
+    if (count == 0) return;
     int sum = 0;
     std::vector<int> widths;
     for (int c = 0; c < count; ++c) {
@@ -432,16 +376,12 @@ void TMethodsFrame::SizeColumns()
         widths.push_back(titles->fontMetrics().horizontalAdvance(title));
         sum += widths.back();
     }
-    if (DBGrid1->showGrid())
-        sum += count;
-    if (DBGrid1->verticalHeader()->isVisible())
-        sum += kIndicatorWidth;
+    if (DBGrid1->showGrid()) sum += count;
+    if (DBGrid1->verticalHeader()->isVisible()) sum += kIndicatorWidth;
     const int client = DBGrid1->viewport()->width();
     if (sum > 0 && sum < client)
-        for (int& w : widths)
-            w += (client - sum) / count;
-    for (int c = 0; c < count; ++c)
-        DBGrid1->setColumnWidth(c, widths[std::size_t(c)]);
+        for (int& w : widths) w += (client - sum) / count;
+    for (int c = 0; c < count; ++c) DBGrid1->setColumnWidth(c, widths[std::size_t(c)]);
 }
 
 void TMethodsFrame::resizeEvent(QResizeEvent* event)
@@ -452,8 +392,7 @@ void TMethodsFrame::resizeEvent(QResizeEvent* event)
 
 bool TMethodsFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::FocusOut)
-        guarded([this] { Edit1Exit(); });
+    if (watched == Edit1 && event->type() == QEvent::FocusOut) guarded([this] { Edit1Exit(); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -466,8 +405,7 @@ int TMethodsFrame::GetEditState()
 
 bool TMethodsFrame::EditAction(int Action)
 {
-    if (!Edit1->hasFocus() && !ComboBox1->hasFocus())
-        return false;
+    if (!Edit1->hasFocus() && !ComboBox1->hasFocus()) return false;
     return LineEditActions::LineEditAction(Edit1->hasFocus() ? Edit1 : ComboBox1->lineEdit(), Action);
 }
 

@@ -40,14 +40,12 @@ TModifyAdvancedForm::TModifyAdvancedForm(QWidget* AOwner) : QDialog(AOwner)
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(ValueListEditor1, &QTableWidget::cellChanged, this, [this](int row, int col) {
-        if (FWriting || col != 1)
-            return;
+        if (FWriting || col != 1) return;
         UpdateProperty(ValueListEditor1->item(row, 0)->text(), ValueListEditor1->item(row, 1)->text());
     });
     connect(ValueListEditor1, &QTableWidget::cellClicked, this, [this] { ValueListEditor1Click(); });
     connect(ValueListEditor1, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem* item) {
-        if (item->column() != 1)
-            return;
+        if (item->column() != 1) return;
         // The editor starts from the real value, not the asterisks.
         const QSignalBlocker quiet(ValueListEditor1);
         item->setText(ValueListEditor1GetEditText(item->row()));
@@ -56,14 +54,13 @@ TModifyAdvancedForm::TModifyAdvancedForm(QWidget* AOwner) : QDialog(AOwner)
 
 TModifyAdvancedForm::~TModifyAdvancedForm() = default;
 
-void TModifyAdvancedForm::ShowProperties(VeVizerivObjects::TConnectionObject* AConnObj,
-                                         const QStringList& AProperties, const QStringList& AMaskedProperties,
+void TModifyAdvancedForm::ShowProperties(VeVizerivObjects::TConnectionObject* AConnObj, const QStringList& AProperties,
+                                         const QStringList& AMaskedProperties,
                                          std::function<void(const QString&)> ASetNewConnStrProc)
 {
     QStringList names;
     if (const auto offered = AConnObj->GetDriverProperties())
-        for (const QStringList& group : *offered)
-            names << group;
+        for (const QStringList& group : *offered) names << group;
     ShowProperties(AConnObj->GetName(), names, AProperties, AMaskedProperties, std::move(ASetNewConnStrProc));
 }
 
@@ -79,31 +76,25 @@ void TModifyAdvancedForm::ShowProperties(const QString& AConnectionName, const Q
     FOrigProps.clear();
     TStringList display;
     for (const QString& name : ADriverNames) {
-        if (name.isEmpty() || FOrigProps.contains(name))
-            continue;
+        if (name.isEmpty() || FOrigProps.contains(name)) continue;
         FOrigProps.insert(name, QString());
         display.Add(name + u'=');
     }
     for (int i = 0; i < FProperties.Count(); ++i) {
         const QString name = FProperties.Names(i);
-        if (name.isEmpty())
-            continue;
+        if (name.isEmpty()) continue;
         FOrigProps.insert(name, FProperties.ValueFromIndex(i));
         const int at = display.IndexOfName(name);
-        if (at >= 0)
-            display.SetValueFromIndex(at, FProperties.ValueFromIndex(i));
-        else
-            display.Add(FProperties[i]);
+        if (at >= 0) display.SetValueFromIndex(at, FProperties.ValueFromIndex(i));
+        else display.Add(FProperties[i]);
     }
     QStringList lines;
-    for (int i = 0; i < display.Count(); ++i)
-        lines << display[i];
+    for (int i = 0; i < display.Count(); ++i) lines << display[i];
     std::sort(lines.begin(), lines.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QSignalBlocker quiet(ValueListEditor1);
     ValueListEditor1->setRowCount(0);
-    for (const QString& line : std::as_const(lines))
-        AddProperty(line.section(u'=', 0, 0), line.section(u'=', 1));
+    for (const QString& line : std::as_const(lines)) AddProperty(line.section(u'=', 0, 0), line.section(u'=', 1));
     refreshMemo();
 }
 
@@ -127,27 +118,22 @@ void TModifyAdvancedForm::AddProperty(const QString& AName, const QString& AValu
 int TModifyAdvancedForm::rowOf(const QString& AName) const
 {
     for (int r = 0; r < ValueListEditor1->rowCount(); ++r)
-        if (ValueListEditor1->item(r, 0)->text() == AName)
-            return r;
+        if (ValueListEditor1->item(r, 0)->text() == AName) return r;
     return -1;
 }
 
 QString TModifyAdvancedForm::ValueListEditor1GetEditText(int ARow) const
 {
-    if (ARow < 0 || ARow >= ValueListEditor1->rowCount())
-        return {};
+    if (ARow < 0 || ARow >= ValueListEditor1->rowCount()) return {};
     const QString name = ValueListEditor1->item(ARow, 0)->text();
-    if (FMaskedProperties.contains(name))
-        return FProperties.Values(name);
+    if (FMaskedProperties.contains(name)) return FProperties.Values(name);
     return ValueListEditor1->item(ARow, 1)->text();
 }
 
 void TModifyAdvancedForm::UpdateProperty(const QString& AName, const QString& AValue)
 {
-    if (FProperties.IndexOfName(AName) < 0)
-        FProperties.Add(AName + u'=' + AValue);
-    else
-        FProperties.SetValue(AName, AValue);
+    if (FProperties.IndexOfName(AName) < 0) FProperties.Add(AName + u'=' + AValue);
+    else FProperties.SetValue(AName, AValue);
     const int row = rowOf(AName);
     if (row >= 0 && FMaskedProperties.contains(AName)) {
         FWriting = true;
@@ -170,8 +156,7 @@ void TModifyAdvancedForm::ValueListEditor1Click()
 
 bool TModifyAdvancedForm::CanRemove(int ARow) const
 {
-    if (ValueListEditor1->rowCount() == 0)
-        return false;
+    if (ValueListEditor1->rowCount() == 0) return false;
     const int row = ARow < 0 || ARow >= ValueListEditor1->rowCount() ? 0 : ARow;
     return !FOrigProps.contains(ValueListEditor1->item(row, 0)->text());
 }
@@ -179,8 +164,7 @@ bool TModifyAdvancedForm::CanRemove(int ARow) const
 void TModifyAdvancedForm::Add1Click()
 {
     QString name;
-    if (!InputQuery(QStringLiteral("Add Property"), QStringLiteral("Property name:"), name) || name.isEmpty())
-        return;
+    if (!InputQuery(QStringLiteral("Add Property"), QStringLiteral("Property name:"), name) || name.isEmpty()) return;
     // A name with "=" would split into another name and value.
     if (name.contains(u'=')) {
         MessageDlg(QStringLiteral("A property name cannot contain \"=\"."), mtError, mbOK);
@@ -200,12 +184,10 @@ void TModifyAdvancedForm::Add1Click()
 void TModifyAdvancedForm::Remove1Click()
 {
     const int row = ValueListEditor1->currentRow();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const QString name = ValueListEditor1->item(row, 0)->text();
     const int at = FProperties.IndexOfName(name);
-    if (at >= 0)
-        FProperties.Delete(at);
+    if (at >= 0) FProperties.Delete(at);
     ValueListEditor1->removeRow(row);
     refreshMemo();
 }
@@ -213,8 +195,7 @@ void TModifyAdvancedForm::Remove1Click()
 void TModifyAdvancedForm::Reset1Click()
 {
     const int row = ValueListEditor1->currentRow();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const QString name = ValueListEditor1->item(row, 0)->text();
     if (!FOrigProps.contains(name)) {
         Remove1Click();
@@ -238,15 +219,11 @@ QString TModifyAdvancedForm::ConnectionString() const
     return shownLines.DelimitedText();
 }
 
-void TModifyAdvancedForm::refreshMemo()
-{
-    Memo1->setPlainText(ConnectionString());
-}
+void TModifyAdvancedForm::refreshMemo() { Memo1->setPlainText(ConnectionString()); }
 
 void TModifyAdvancedForm::ButtonOKClick()
 {
-    if (FSetNewConnStrProc)
-        FSetNewConnStrProc(FProperties.Text());
+    if (FSetNewConnStrProc) FSetNewConnStrProc(FProperties.Text());
     done(mrOk);
 }
 

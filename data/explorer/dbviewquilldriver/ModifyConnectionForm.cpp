@@ -34,16 +34,14 @@ const char* const kProperty = "kxProperty";
 bool hasNoHost(const QString& driver)
 {
     for (const char* name : {"Quillite", "Db2", "Odbc", "Firebird", "Oracle"})
-        if (driver.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
+        if (driver.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
 QStringList linesOf(const TStringList& list)
 {
     QStringList lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines << list[i];
+    for (int i = 0; i < list.Count(); ++i) lines << list[i];
     return lines;
 }
 
@@ -62,15 +60,13 @@ public:
 protected:
     void showPopup() override
     {
-        if (OnDropDown)
-            OnDropDown();
+        if (OnDropDown) OnDropDown();
         QComboBox::showPopup();
     }
     void focusInEvent(QFocusEvent* e) override
     {
         QComboBox::focusInEvent(e);
-        if (OnDropDown)
-            OnDropDown();
+        if (OnDropDown) OnDropDown();
     }
 };
 
@@ -116,8 +112,7 @@ void TLoadServerConnectionsListThread::Execute()
             [list, generation, entry] {
                 {
                     QMutexLocker locked(&gListLock);
-                    if (generation != gListGeneration)
-                        return;
+                    if (generation != gListGeneration) return;
                 }
                 if (QComboBox* c = list.data()) {
                     // The typed text stays as it is.
@@ -136,8 +131,7 @@ void TLoadServerConnectionsListThread::Execute()
         // The list is the server's own: a server connection being typed
         // (or a wrong one) must not keep the connection from opening.
         const int serverConnection = connection.Params.IndexOfName(QStringLiteral("ServerConnection"));
-        if (serverConnection >= 0)
-            connection.Params.Delete(serverConnection);
+        if (serverConnection >= 0) connection.Params.Delete(serverConnection);
         connection.SetDriverName(connection.Params.Values(QStringLiteral("DriverName")));
         connection.LoginPrompt = false;
         connection.ParamsLoaded = true;
@@ -154,8 +148,7 @@ void TLoadServerConnectionsListThread::Execute()
                 params.clear();
             }
             if (method.FieldByName(QStringLiteral("ParameterDirection"))->AsInteger() != 4) {
-                if (!params.isEmpty())
-                    params += u',';
+                if (!params.isEmpty()) params += u',';
                 params += u'"' + method.FieldByName(QStringLiteral("Name"))->AsString() + u'"';
             } else if (method.FieldByName(QStringLiteral("ParameterTypeName"))
                            ->AsString()
@@ -320,23 +313,19 @@ void TModifyForm::UpdateControlProperties(bool resize)
     const auto show = [this](QWidget* w) {
         const QString name = QString::fromLatin1(w->property(kProperty).toByteArray());
         const QString value = FProperties.Values(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(value);
-        else if (auto* c = qobject_cast<QComboBox*>(w))
-            c->setEditText(value);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
+        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
     };
     PanelDS->setVisible(server);
     PanelRUD->setVisible(!server);
     if (server) {
-        for (QWidget* w : std::initializer_list<QWidget*>{EditHost, EditPort, ComboBoxProtocol, EditURLPath,
-                                                          EditDSUser, EditDSPassword, ComboBoxServerConnection})
+        for (QWidget* w : std::initializer_list<QWidget*>{EditHost, EditPort, ComboBoxProtocol, EditURLPath, EditDSUser,
+                                                          EditDSPassword, ComboBoxServerConnection})
             show(w);
     } else {
         PanelDBHost->setVisible(!hasNoHost(driver));
-        if (PanelDBHost->isVisibleTo(this))
-            show(EditDBHost);
-        for (QWidget* w : std::initializer_list<QWidget*>{EditDB, EditDBUser, EditDBPassword})
-            show(w);
+        if (PanelDBHost->isVisibleTo(this)) show(EditDBHost);
+        for (QWidget* w : std::initializer_list<QWidget*>{EditDB, EditDBUser, EditDBPassword}) show(w);
     }
     FFilling = false;
     ApplicationEvents1Idle();
@@ -349,16 +338,12 @@ void TModifyForm::UpdateControlProperties(bool resize)
 
 void TModifyForm::PropertyChanged(QWidget* Sender)
 {
-    if (FFilling)
-        return;
+    if (FFilling) return;
     const QString name = QString::fromLatin1(Sender->property(kProperty).toByteArray());
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     QString text;
-    if (auto* e = qobject_cast<QLineEdit*>(Sender))
-        text = e->text();
-    else if (auto* c = qobject_cast<QComboBox*>(Sender))
-        text = c->currentText();
+    if (auto* e = qobject_cast<QLineEdit*>(Sender)) text = e->text();
+    else if (auto* c = qobject_cast<QComboBox*>(Sender)) text = c->currentText();
     FProperties.SetValue(name, text);
 }
 
@@ -373,8 +358,7 @@ void TModifyForm::ApplicationEvents1Idle()
 
 bool TModifyForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        ApplicationEvents1Idle();
+    if (e->type() == QEvent::WindowActivate) ApplicationEvents1Idle();
     return QDialog::event(e);
 }
 
@@ -384,11 +368,9 @@ void TModifyForm::ButtonOKClick()
         TModifyForm* f;
         ~Close() { f->done(mrOk); }
     } close{this};
-    if (!FConnObj)
-        return;
+    if (!FConnObj) return;
     QStringList lines;
-    for (int i = 0; i < FProperties.Count(); ++i)
-        lines << FProperties[i];
+    for (int i = 0; i < FProperties.Count(); ++i) lines << FProperties[i];
     FConnObj->SetConnectionProperties(lines);
     ::TVEVizerivConnectionFactory::GetConnectionFactory().Close();
 }
@@ -396,19 +378,14 @@ void TModifyForm::ButtonOKClick()
 void TModifyForm::ButtonAdvancedClick()
 {
     QStringList masked;
-    if (CheckBoxHideDBPassword->isChecked())
-        masked << QStringLiteral("Password");
-    if (CheckBoxHideDSPassword->isChecked())
-        masked << QStringLiteral("DSAuthenticationPassword");
+    if (CheckBoxHideDBPassword->isChecked()) masked << QStringLiteral("Password");
+    if (CheckBoxHideDSPassword->isChecked()) masked << QStringLiteral("DSAuthenticationPassword");
     ModifyConnectionAdvancedForm::TModifyAdvancedForm advanced;
     QStringList lines;
-    for (int i = 0; i < FProperties.Count(); ++i)
-        lines << FProperties[i];
+    for (int i = 0; i < FProperties.Count(); ++i) lines << FProperties[i];
     const auto setText = [this](const QString& text) { FProperties.SetText(text); };
-    if (FConnObj)
-        advanced.ShowProperties(FConnObj, lines, masked, setText);
-    else
-        advanced.ShowProperties(QString(), {}, lines, masked, setText);
+    if (FConnObj) advanced.ShowProperties(FConnObj, lines, masked, setText);
+    else advanced.ShowProperties(QString(), {}, lines, masked, setText);
     struct Refill {
         TModifyForm* f;
         ~Refill() { f->UpdateControlProperties(false); }
@@ -419,8 +396,7 @@ void TModifyForm::ButtonAdvancedClick()
 void TModifyForm::GenerateServerConnectionsList()
 {
     const QString key = FProperties.Text();
-    if (key == TLoadServerConnectionsListThread::ListKey())
-        return;
+    if (key == TLoadServerConnectionsListThread::ListKey()) return;
     TLoadServerConnectionsListThread::SetListKey(key);
     {
         // Clearing leaves the typed text, and writes nothing back.
@@ -434,8 +410,7 @@ void TModifyForm::GenerateServerConnectionsList()
     QEventLoop wait;
     QTimer::singleShot(1500, &wait, &QEventLoop::quit);
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
-    if (!worker->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!worker->isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
     // The entries queued before the worker ended.
     QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
 }
@@ -489,14 +464,13 @@ void TModifyForm::ButtonTestClick()
     // Aborted, or ended before the worker did: the worker is told to stop
     // and its result is dropped.
     if (answer == mrAbort || !done) {
-        if (FThread)
-            FThread->Terminate();
+        if (FThread) FThread->Terminate();
         return;
     }
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    ShowMessagePos(message.isEmpty() ? RUDExplorerResStrs::sTestConnectionSuccess
-                                     : RUDExplorerResStrs::sTestConnectionFailure + QStringLiteral(": \"") + message
-                                           + u'"',
+    ShowMessagePos(message.isEmpty()
+                       ? RUDExplorerResStrs::sTestConnectionSuccess
+                       : RUDExplorerResStrs::sTestConnectionFailure + QStringLiteral(": \"") + message + u'"',
                    origin.x(), origin.y());
 }
 

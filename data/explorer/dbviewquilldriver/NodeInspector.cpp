@@ -19,8 +19,9 @@ using NodeClasses::Published;
 using NodeClasses::SubObject;
 
 const TPersistentClassInfo kSimpleObject = NodeClasses::Class("TSimpleObject", nullptr, {});
-const TPersistentClassInfo kDriver = NodeClasses::Class(
-    "TDriverObject", &kSimpleObject, {Published("DriverName", pkString, false), Published("DisplayName", pkString, false)});
+const TPersistentClassInfo kDriver =
+    NodeClasses::Class("TDriverObject", &kSimpleObject,
+                       {Published("DriverName", pkString, false), Published("DisplayName", pkString, false)});
 const TPersistentClassInfo kConnection = NodeClasses::Class(
     "TConnectionObject", &kSimpleObject,
     {Published("ConnectionName", pkString, true),
@@ -32,14 +33,19 @@ const TPersistentClassInfo kConnection = NodeClasses::Class(
                }),
      Published("Connected", pkBoolean, false)});
 const TPersistentClassInfo kProperties = NodeClasses::Class("TConnectionProperties", nullptr, {});
-const TPersistentClassInfo kEntity = NodeClasses::Class("TEntityObject", &kSimpleObject,
-                                                        {Published("EntityName", pkString, false), Published("SchemaName", pkString, false)});
-const TPersistentClassInfo kTable = NodeClasses::Class("TTableObject", &kEntity, {Published("TableName", pkString, false)});
-const TPersistentClassInfo kView = NodeClasses::Class("TViewObject", &kEntity, {Published("ViewName", pkString, false)});
-const TPersistentClassInfo kIndex = NodeClasses::Class("TIndexObject", &kEntity, {Published("IndexName", pkString, false)});
+const TPersistentClassInfo kEntity =
+    NodeClasses::Class("TEntityObject", &kSimpleObject,
+                       {Published("EntityName", pkString, false), Published("SchemaName", pkString, false)});
+const TPersistentClassInfo kTable =
+    NodeClasses::Class("TTableObject", &kEntity, {Published("TableName", pkString, false)});
+const TPersistentClassInfo kView =
+    NodeClasses::Class("TViewObject", &kEntity, {Published("ViewName", pkString, false)});
+const TPersistentClassInfo kIndex =
+    NodeClasses::Class("TIndexObject", &kEntity, {Published("IndexName", pkString, false)});
 const TPersistentClassInfo kField = NodeClasses::Class("TFieldObject", &kSimpleObject, {});
-const TPersistentClassInfo kMethod = NodeClasses::Class("TMethodObject", &kSimpleObject,
-                                                        {Published("DbMethodName", pkString, false), Published("SchemaName", pkString, false)});
+const TPersistentClassInfo kMethod =
+    NodeClasses::Class("TMethodObject", &kSimpleObject,
+                       {Published("DbMethodName", pkString, false), Published("SchemaName", pkString, false)});
 const TPersistentClassInfo kProcedure = NodeClasses::Class("TProcedureObject", &kMethod, {});
 const TPersistentClassInfo kServerMethod = NodeClasses::Class("TServerMethodObject", &kMethod, {});
 const TPersistentClassInfo kParameter = NodeClasses::Class("TParameterObject", &kSimpleObject, {});
@@ -102,16 +108,14 @@ private:
 class TValueListProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;
-    TPropertyAttributes GetAttributes() override
-    {
-        return {paSubProperties, paReadOnly, paVolatileSubProperties};
-    }
+    TPropertyAttributes GetAttributes() override { return {paSubProperties, paReadOnly, paVolatileSubProperties}; }
     void GetProperties(const TGetPropProc& proc) override
     {
         if (PropCount() != 1) return;
         const TPropInfo* info = GetPropInfo();
         TPersistent* owner = GetComponent(0);
-        auto* props = owner && info && info->Object ? dynamic_cast<TConnectionProperties*>(info->Object(*owner)) : nullptr;
+        auto* props =
+            owner && info && info->Object ? dynamic_cast<TConnectionProperties*>(info->Object(*owner)) : nullptr;
         if (!props || !props->Connection()) return;
         for (const QString& line : props->Connection()->GetConnectionProperties()) {
             const qsizetype eq = line.indexOf(u'=');
@@ -122,8 +126,7 @@ public:
 };
 
 const TPropertyEditorClassInfo kValueListProperty{
-    QStringLiteral("TValueListProperty"),
-    [](const IPtr<IDesigner>& designer, int propCount) -> TBasePropertyEditor* {
+    QStringLiteral("TValueListProperty"), [](const IPtr<IDesigner>& designer, int propCount) -> TBasePropertyEditor* {
         return new TValueListProperty(designer, propCount);
     }};
 
@@ -132,7 +135,8 @@ const TPropertyEditorClassInfo kValueListProperty{
 bool IsSecretParameter(const QString& name)
 {
     const QString n = name.trimmed();
-    return n.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 || n.compare(QLatin1String("DSAuthenticationPassword"), Qt::CaseInsensitive) == 0;
+    return n.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+           || n.compare(QLatin1String("DSAuthenticationPassword"), Qt::CaseInsensitive) == 0;
 }
 
 TPersistentClass SimpleObjectClass() { return &kSimpleObject; }

@@ -1,9 +1,9 @@
 #include "dbviewquilldriver/RUDExplorerNodes.h"
 
 #include "dbviewquilldriver/DataViewFrameForm.h"
-#include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/MethodsFrameForm.h"
 #include "dbviewquilldriver/ModifyConnectionForm.h"
+#include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
 #include "dbviewquilldriver/TableEditFrameForm.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
@@ -38,7 +38,6 @@ bool gRootRegistered = false;
 // main form to register its root.
 kx::RegistrationHandle gPendingRoot;
 
-
 using DriverCommands::AskConnectionName;
 using DriverCommands::FormatText;
 using DriverCommands::ItemOf;
@@ -63,15 +62,13 @@ void tableEvents(TableEditFrameForm::TTableEditFrame* frame)
         }
     };
     frame->OnTableAltered = [](TableIntf::TConnectionObject* conn, const QString& name) {
-        if (const auto s = Service())
-            s->RefreshChildNode(conn, {}, name, true);
+        if (const auto s = Service()) s->RefreshChildNode(conn, {}, name, true);
     };
 }
 
 IPtr<TableIntf::IMethodAdmin> methodAdminFor(TConnectionObject* conn, TMethodObject* method)
 {
-    if (dynamic_cast<TServerMethodObject*>(method))
-        return TVEVizerivServices::GetDSMethodAdmin(conn);
+    if (dynamic_cast<TServerMethodObject*>(method)) return TVEVizerivServices::GetDSMethodAdmin(conn);
     return TVEVizerivServices::GetRudMethodAdmin(conn);
 }
 
@@ -87,7 +84,8 @@ void addParametersOf(const IPtr<TExprStaticNodeItem>& method)
 {
     auto params = method->AddCollectionItem(QStringLiteral("Parameter"), QStringLiteral("Obj.GetParameterNodes()"));
     params->SetRefreshValue(TDEValueRec(QStringLiteral("Obj.DiscardParameterNodes()")));
-    params->AddStaticItem(QStringLiteral("Parameter"), QStringLiteral("Parameter.Name"), QStringLiteral("Parameter.Name"))
+    params
+        ->AddStaticItem(QStringLiteral("Parameter"), QStringLiteral("Parameter.Name"), QStringLiteral("Parameter.Name"))
         ->SetImageIndex(piFields);
 }
 
@@ -110,10 +108,9 @@ void buildTree()
 {
     gNodeFactory = std::make_unique<TVEVizerivNodeFactory>();
     gCommands = std::make_unique<TVEVizerivCommands>();
-    IPtr<TExprRootItem> root(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"veVizeriv\""),
-                                               QStringLiteral("\"veVizeriv\""),
-                                               {{QStringLiteral("Objects"), gNodeFactory.get()},
-                                                {QStringLiteral("Commands"), gCommands.get()}}));
+    IPtr<TExprRootItem> root(new TExprRootItem(
+        QStringLiteral("Objects"), QStringLiteral("\"veVizeriv\""), QStringLiteral("\"veVizeriv\""),
+        {{QStringLiteral("Objects"), gNodeFactory.get()}, {QStringLiteral("Commands"), gCommands.get()}}));
     gRoot = root->AsItem();
     root->SetImageIndex(piConnection);
 
@@ -123,12 +120,13 @@ void buildTree()
                                          QStringLiteral("Driver.DisplayName"));
     driver->SetImageIndex(piDatabase);
     const QString notMessage = QStringLiteral("Driver.Name <> ") + Quoted(RUDExplorerResStrs::sRUDFilesNotFound);
-    driver->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), QStringLiteral("Commands.RefreshConnections(Driver, _Item)"),
-                       QString(), notMessage);
-    driver->AddCommand(Quoted(RUDExplorerResStrs::sAddNewConnectionMenu), QStringLiteral("Commands.AddConnection(Driver)"),
-                       QString(), notMessage);
+    driver->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu),
+                       QStringLiteral("Commands.RefreshConnections(Driver, _Item)"), QString(), notMessage);
+    driver->AddCommand(Quoted(RUDExplorerResStrs::sAddNewConnectionMenu),
+                       QStringLiteral("Commands.AddConnection(Driver)"), QString(), notMessage);
 
-    auto connections = driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
+    auto connections =
+        driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
     connections->SetRefreshValue(TDEValueRec(QStringLiteral("Driver.DiscardConnectionNodes()")));
     auto connection = connections->AddStaticItem(QStringLiteral("Connection"), QStringLiteral("Connection.Name"),
                                                  QStringLiteral("Connection.Name"));
@@ -154,7 +152,8 @@ void buildTree()
         return item;
     };
     const auto objects = [](const IPtr<TExprStaticNodeItem>& parent, const char* kind) {
-        auto list = parent->AddCollectionItem(QStringLiteral("Obj"), QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
+        auto list = parent->AddCollectionItem(QStringLiteral("Obj"),
+                                              QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
         list->SetRefreshValue(TDEValueRec(QStringLiteral("Connection.Discard%1Nodes()").arg(QLatin1String(kind))));
         auto obj = list->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
         addStream(obj);
@@ -163,11 +162,13 @@ void buildTree()
 
     auto tables = category(RUDExplorerResStrs::sTablesNode, piTables, withTables);
     tables->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
-    tables->AddCommand(Quoted(RUDExplorerResStrs::sNewTableMenu), QStringLiteral("Commands.CreateNewTable(Connection, nil)"));
+    tables->AddCommand(Quoted(RUDExplorerResStrs::sNewTableMenu),
+                       QStringLiteral("Commands.CreateNewTable(Connection, nil)"));
     auto table = objects(tables, "Table");
     table->AddCommand(Quoted(RUDExplorerResStrs::sViewMenu), QStringLiteral("Commands.RetrieveData(Connection, Obj)"));
     table->AddCommand(Quoted(RUDExplorerResStrs::sAlterMenu), QStringLiteral("Commands.AlterTable(Connection, Obj)"));
-    table->AddCommand(Quoted(RUDExplorerResStrs::sNewSimilarMenu), QStringLiteral("Commands.CreateNewTable(Connection, Obj)"));
+    table->AddCommand(Quoted(RUDExplorerResStrs::sNewSimilarMenu),
+                      QStringLiteral("Commands.CreateNewTable(Connection, Obj)"));
     table->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
     table->AddCommand(Quoted(RUDExplorerResStrs::sDropMenu), QStringLiteral("Commands.DropTable(Connection, Obj)"));
     auto indices = table->AddStaticItem(QString(), Quoted(RUDExplorerResStrs::sIndicesNode),
@@ -175,7 +176,8 @@ void buildTree()
     indices->SetImageIndex(piIndexes);
     auto indexList = indices->AddCollectionItem(QStringLiteral("Index"), QStringLiteral("Obj.GetIndexNodes()"));
     indexList->SetRefreshValue(TDEValueRec(QStringLiteral("Obj.DiscardIndexNodes()")));
-    auto index = indexList->AddStaticItem(QStringLiteral("Index"), QStringLiteral("Index.Name"), QStringLiteral("Index.Name"));
+    auto index =
+        indexList->AddStaticItem(QStringLiteral("Index"), QStringLiteral("Index.Name"), QStringLiteral("Index.Name"));
     index->SetImageIndex(piIndexes);
     addFieldsOf(index, QStringLiteral("Index.GetFieldNodes()"), QStringLiteral("Index.DiscardFieldNodes()"));
     addFieldsOf(table, QStringLiteral("Obj.GetFieldNodes()"), QStringLiteral("Obj.DiscardFieldNodes()"));
@@ -190,9 +192,11 @@ void buildTree()
     auto procedures = category(RUDExplorerResStrs::sProceduresNode, piStoredProc, withTables);
     procedures->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
     auto procedure = objects(procedures, "Procedure");
-    procedure->AddCommand(Quoted(RUDExplorerResStrs::sViewMenu), QStringLiteral("Commands.OpenMethod(Connection, Obj)"));
+    procedure->AddCommand(Quoted(RUDExplorerResStrs::sViewMenu),
+                          QStringLiteral("Commands.OpenMethod(Connection, Obj)"));
     procedure->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
-    procedure->AddCommand(Quoted(RUDExplorerResStrs::sDropMenu), QStringLiteral("Commands.DropMethod(Connection, Obj)"));
+    procedure->AddCommand(Quoted(RUDExplorerResStrs::sDropMenu),
+                          QStringLiteral("Commands.DropMethod(Connection, Obj)"));
     addParametersOf(procedure);
 
     auto methods = category(RUDExplorerResStrs::sMethodsNode, piServerMethods,
@@ -213,11 +217,9 @@ void buildTree()
 void dropTree(const QList<QObject*>& deleted)
 {
     if (const auto s = Service()) {
-        if (gRoot && gRootRegistered)
-            s->UnregisterRootNode(gRoot);
+        if (gRoot && gRootRegistered) s->UnregisterRootNode(gRoot);
         for (QObject* o : deleted)
-            if (o)
-                s->DeleteNode(o);
+            if (o) s->DeleteNode(o);
     }
     gCommands.reset();
     gNodeFactory.reset();
@@ -234,10 +236,8 @@ void TVEVizerivCommands::ReloadRUDDrivers(QObject* AVEVizerivNodeFactory)
     if (const auto s = Service()) {
         s->DeleteNode(gCommands.get());
         s->DeleteNode(gNodeFactory.get());
-        if (AVEVizerivNodeFactory)
-            s->DeleteNode(AVEVizerivNodeFactory);
-        if (gRoot && gRootRegistered)
-            s->UnregisterRootNode(gRoot);
+        if (AVEVizerivNodeFactory) s->DeleteNode(AVEVizerivNodeFactory);
+        if (gRoot && gRootRegistered) s->UnregisterRootNode(gRoot);
     }
     gRootRegistered = false;
     // This object is one of those rebuilt: it goes once the call is over.
@@ -250,27 +250,21 @@ void TVEVizerivCommands::ReloadRUDDrivers(QObject* AVEVizerivNodeFactory)
 void TVEVizerivCommands::AddConnection(QObject* DriverObj)
 {
     auto* driver = qobject_cast<TDriverObject*>(DriverObj);
-    if (!driver)
-        return;
+    if (!driver) return;
     const auto config = TVEVizerivServices::GetConnectionConfigAdmin();
-    const QString name = AskConnectionName(FormatText(RUDExplorerResStrs::sAddConnection, {driver->GetName()}),
-                                           RUDExplorerResStrs::sAddConnPrompt, QString(),
-                                           config->GetConnectionNames(driver->GetName()),
-                                           RUDExplorerResStrs::sConnectionNameExists);
-    if (name.isEmpty())
-        return;
+    const QString name = AskConnectionName(
+        FormatText(RUDExplorerResStrs::sAddConnection, {driver->GetName()}), RUDExplorerResStrs::sAddConnPrompt,
+        QString(), config->GetConnectionNames(driver->GetName()), RUDExplorerResStrs::sConnectionNameExists);
+    if (name.isEmpty()) return;
     config->AddNewConnection(driver->GetName(), name);
-    if (const auto s = Service())
-        s->SelectNewChildNode(driver, {}, name);
-    if (TConnectionObject* conn = driver->GetConnectionObject(name))
-        ModifyConnection(conn);
+    if (const auto s = Service()) s->SelectNewChildNode(driver, {}, name);
+    if (TConnectionObject* conn = driver->GetConnectionObject(name)) ModifyConnection(conn);
 }
 
 void TVEVizerivCommands::ModifyConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     ModifyConnectionForm::TModifyForm form;
     form.ShowProperties(conn);
     ShowModalForm(&form);
@@ -278,52 +272,42 @@ void TVEVizerivCommands::ModifyConnection(QObject* ConnObj)
 
 void TVEVizerivCommands::CloseConnection(QObject* ConnObj)
 {
-    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj))
-        conn->Close();
+    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj)) conn->Close();
 }
 
 void TVEVizerivCommands::DeleteConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
-    if (MessageDlg(FormatText(RUDExplorerResStrs::sDeleteConnConfirm, {conn->GetName()}), mtConfirmation, mbYesNo) != mrYes)
+    if (!conn) return;
+    if (MessageDlg(FormatText(RUDExplorerResStrs::sDeleteConnConfirm, {conn->GetName()}), mtConfirmation, mbYesNo)
+        != mrYes)
         return;
     TVEVizerivServices::GetConnectionConfigAdmin()->DeleteConnection(conn->GetName());
-    if (const auto s = Service())
-        s->DeleteNode(conn);
+    if (const auto s = Service()) s->DeleteNode(conn);
 }
 
 void TVEVizerivCommands::RenameConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     const QString driver = conn->Driver()->GetName();
     const QString name = AskConnectionName(FormatText(RUDExplorerResStrs::sRenameConnection, {driver}),
                                            RUDExplorerResStrs::sRenameConnPrompt, conn->GetName(),
                                            TVEVizerivServices::GetConnectionConfigAdmin()->GetConnectionNames(driver),
                                            RUDExplorerResStrs::sConnectionNameExists);
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     conn->SetConnectionName(name);
-    if (const auto s = Service())
-        s->RefreshNode(conn, {}, false);
+    if (const auto s = Service()) s->RefreshNode(conn, {}, false);
 }
 
-void TVEVizerivCommands::OpenSQLWindow(QObject* ConnObj)
-{
-    RUDExplorerNodes::OpenSQLWindow(ConnObj);
-}
+void TVEVizerivCommands::OpenSQLWindow(QObject* ConnObj) { RUDExplorerNodes::OpenSQLWindow(ConnObj); }
 
 void TVEVizerivCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
-    if (!conn)
-        return;
+    if (!conn) return;
     const bool reopen = conn->GetConnected();
-    if (reopen)
-        conn->Close();
+    if (reopen) conn->Close();
     struct Reopen {
         TConnectionObject* c;
         bool on;
@@ -339,39 +323,33 @@ void TVEVizerivCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
         }
     } again{conn, reopen};
     const auto s = Service();
-    if (!s)
-        throw EDataExplorerError(RUDExplorerResStrs::sDataExplorerServiceNotRegistered);
+    if (!s) throw EDataExplorerError(RUDExplorerResStrs::sDataExplorerServiceNotRegistered);
     const IPtr<IOTADataExplorerItem> item = ItemOf(AItem);
     s->RefreshNode(conn, item, true);
-    if (!item)
-        return;
+    if (!item) return;
     const bool rezaveza = conn->Driver()->GetName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0;
     for (const IPtr<IOTADataExplorerItem>& child : item->GetItemsArray()) {
         const QString name = DriverCommands::Unquoted(child->GetNameValue().Text);
-        if (name.compare(QLatin1String("ServerMethods"), Qt::CaseInsensitive) == 0 && !rezaveza)
-            continue;
+        if (name.compare(QLatin1String("ServerMethods"), Qt::CaseInsensitive) == 0 && !rezaveza) continue;
         s->RefreshChildNode(conn, item, name, true);
     }
 }
 
 void TVEVizerivCommands::RefreshConnections(QObject* DriverObj, QObject* AItem)
 {
-    if (const auto s = Service())
-        s->RefreshNode(DriverObj, ItemOf(AItem), true);
+    if (const auto s = Service()) s->RefreshNode(DriverObj, ItemOf(AItem), true);
 }
 
 void TVEVizerivCommands::RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes)
 {
-    if (const auto s = Service())
-        s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
+    if (const auto s = Service()) s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
 }
 
 void TVEVizerivCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* entity = qobject_cast<TEntityObject*>(ATableObj);
-    if (!conn || !entity)
-        return;
+    if (!conn || !entity) return;
     OpenTab(QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sViewData, entity->GetName()),
             frameClass<DataViewFrameForm::TDataViewFrame>(), [conn, entity](QWidget* frame) {
                 static_cast<DataViewFrameForm::TDataViewFrame*>(frame)->InitQuery(conn, entity);
@@ -382,21 +360,17 @@ void TVEVizerivCommands::CreateNewTable(QObject* AConnObj, QObject* ATableObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     const auto s = Service();
-    if (!conn || !s)
-        return;
+    if (!conn || !s) return;
     int n = 1;
     QString caption;
-    do
-        caption = QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sNewTable).arg(n++);
+    do caption = QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sNewTable).arg(n++);
     while (s->HasTab(caption));
     auto* table = qobject_cast<TTableObject*>(ATableObj);
     s->AddTab(caption, frameClass<TableEditFrameForm::TTableEditFrame>(), [conn, table, caption](QWidget* w) {
         auto* frame = static_cast<TableEditFrameForm::TTableEditFrame*>(w);
         frame->InitTable(caption, TVEVizerivServices::GetTableAdmin(conn));
-        if (table)
-            frame->AddSimilarFields(table);
-        else
-            frame->AddNewField();
+        if (table) frame->AddSimilarFields(table);
+        else frame->AddNewField();
         tableEvents(frame);
     });
 }
@@ -405,9 +379,9 @@ void TVEVizerivCommands::AlterTable(QObject* AConnObj, QObject* ATableObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* table = qobject_cast<TTableObject*>(ATableObj);
-    if (!conn || !table)
-        return;
-    const QString caption = QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sAlterTable, table->GetName());
+    if (!conn || !table) return;
+    const QString caption =
+        QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sAlterTable, table->GetName());
     OpenTab(caption, frameClass<TableEditFrameForm::TTableEditFrame>(), [conn, table, caption](QWidget* w) {
         auto* frame = static_cast<TableEditFrameForm::TTableEditFrame*>(w);
         frame->InitTable(caption, TVEVizerivServices::GetTableAdmin(conn));
@@ -420,8 +394,7 @@ void TVEVizerivCommands::DropTable(QObject* AConnObj, QObject* ATableObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* table = qobject_cast<TTableObject*>(ATableObj);
-    if (!conn || !table)
-        return;
+    if (!conn || !table) return;
     TVEVizerivServices::GetTableAdmin(conn)->RemoveTable(table->SchemaName(), table->TableName());
     // The kept list would bring the table back: the category reads it anew.
     if (const auto s = Service()) {
@@ -434,8 +407,7 @@ void TVEVizerivCommands::OpenMethod(QObject* AConnObj, QObject* AMethodObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* method = qobject_cast<TMethodObject*>(AMethodObj);
-    if (!conn || !method)
-        return;
+    if (!conn || !method) return;
     OpenTab(QStringLiteral("%1: %2 %3").arg(conn->GetName(), RUDExplorerResStrs::sViewMethod, method->GetName()),
             frameClass<MethodsFrameForm::TMethodsFrame>(), [conn, method](QWidget* frame) {
                 static_cast<MethodsFrameForm::TMethodsFrame*>(frame)->InitMethod(conn, method,
@@ -447,44 +419,29 @@ void TVEVizerivCommands::DropMethod(QObject* AConnObj, QObject* AMethodObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AConnObj);
     auto* method = qobject_cast<TMethodObject*>(AMethodObj);
-    if (!conn || !method)
-        return;
+    if (!conn || !method) return;
     const bool procedure = !dynamic_cast<TServerMethodObject*>(method);
     methodAdminFor(conn, method)->RemoveMethod(method->SchemaName(), method->DbMethodName());
     if (const auto s = Service()) {
         s->DeleteNode(method);
-        if (procedure)
-            s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sProceduresNode, true);
+        if (procedure) s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sProceduresNode, true);
     }
 }
 
 bool TVEVizerivComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
 {
-    if (auto* conn = qobject_cast<TConnectionObject*>(AObject))
-        return conn->GetComponentStream(AStream);
-    if (auto* table = qobject_cast<TTableObject*>(AObject))
-        return table->GetComponentStream(AStream);
-    if (auto* view = qobject_cast<TViewObject*>(AObject))
-        return view->GetComponentStream(AStream);
-    if (auto* method = qobject_cast<TMethodObject*>(AObject))
-        return method->GetComponentStream(AStream);
+    if (auto* conn = qobject_cast<TConnectionObject*>(AObject)) return conn->GetComponentStream(AStream);
+    if (auto* table = qobject_cast<TTableObject*>(AObject)) return table->GetComponentStream(AStream);
+    if (auto* view = qobject_cast<TViewObject*>(AObject)) return view->GetComponentStream(AStream);
+    if (auto* method = qobject_cast<TMethodObject*>(AObject)) return method->GetComponentStream(AStream);
     return false;
 }
 
-IPtr<IOTADataExplorerItem> RootItem()
-{
-    return gRoot;
-}
+IPtr<IOTADataExplorerItem> RootItem() { return gRoot; }
 
-TVEVizerivNodeFactory* NodeFactory()
-{
-    return gNodeFactory.get();
-}
+TVEVizerivNodeFactory* NodeFactory() { return gNodeFactory.get(); }
 
-TVEVizerivCommands* Commands()
-{
-    return gCommands.get();
-}
+TVEVizerivCommands* Commands() { return gCommands.get(); }
 
 void Register()
 {
@@ -507,15 +464,13 @@ void ReloadRUDDrivers()
 
 void RegisterPackageDrivers(const QStringList& drivers)
 {
-    for (const QString& d : drivers)
-        VEVizerivServices::TVEVizerivServices::RegisterDriver(d, d);
+    for (const QString& d : drivers) VEVizerivServices::TVEVizerivServices::RegisterDriver(d, d);
 }
 
 void UnregisterPackageDrivers(const QStringList& drivers)
 {
     try {
-        for (const QString& d : drivers)
-            VEVizerivServices::TVEVizerivServices::UnregisterDriver(d);
+        for (const QString& d : drivers) VEVizerivServices::TVEVizerivServices::UnregisterDriver(d);
     } catch (const Exception&) {
         // The plug-in's configuration admin went first: nothing is left.
     }
@@ -525,8 +480,7 @@ void UnregisterPackageDrivers(const QStringList& drivers)
 void OpenSQLWindow(QObject* AObject)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AObject);
-    if (!conn)
-        return;
+    if (!conn) return;
     OpenTab(QStringLiteral("%1: %2").arg(conn->GetName(), RUDExplorerResStrs::sSQLWindow),
             frameClass<DataViewFrameForm::TDataViewFrame>(), [conn](QWidget* frame) {
                 static_cast<DataViewFrameForm::TDataViewFrame*>(frame)->InitSQLWindow(conn, QString());

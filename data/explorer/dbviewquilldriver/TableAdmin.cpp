@@ -16,8 +16,7 @@ TRudColumnInfo::TRudColumnInfo(TRudTableInfo* ATable) : FTable(ATable), FColumn(
 
 TRudColumnInfo::~TRudColumnInfo()
 {
-    if (FTable)
-        FTable->MetaDataTable()->RemoveColumn(FColumn);
+    if (FTable) FTable->MetaDataTable()->RemoveColumn(FColumn);
 }
 
 void TRudColumnInfo::Detach()
@@ -27,33 +26,22 @@ void TRudColumnInfo::Detach()
     FTable = nullptr;
 }
 
-QString TRudColumnInfo::GetTableName()
-{
-    return FTable ? FTable->GetTableName() : QString();
-}
+QString TRudColumnInfo::GetTableName() { return FTable ? FTable->GetTableName() : QString(); }
 
 void TRudColumnInfo::SetTableName(const QString& Value)
 {
-    if (FTable && FTable->MetaDataTable()->TableName != Value)
-        FTable->SetTableName(Value);
+    if (FTable && FTable->MetaDataTable()->TableName != Value) FTable->SetTableName(Value);
 }
 
-QString TRudColumnInfo::GetColumnName()
-{
-    return FColumn->ColumnName;
-}
+QString TRudColumnInfo::GetColumnName() { return FColumn->ColumnName; }
 
-void TRudColumnInfo::SetColumnName(const QString& Value)
-{
-    FColumn->ColumnName = Value;
-}
+void TRudColumnInfo::SetColumnName(const QString& Value) { FColumn->ColumnName = Value; }
 
 void TRudColumnInfo::SetTypeName(const QString& Value)
 {
     FTypeName = Value;
     TVEVizerivDataType type;
-    if (!FTable || !FTable->Provider() || !FTable->Provider()->FindDataType(Value, type))
-        return;
+    if (!FTable || !FTable->Provider() || !FTable->Provider()->FindDataType(Value, type)) return;
     FColumn->TypeName = Value;
     FColumn->DataType = type.Code;
     FColumn->FixedLength = type.FixedLength;
@@ -62,46 +50,27 @@ void TRudColumnInfo::SetTypeName(const QString& Value)
     FColumn->Unsigned = type.Unsigned;
 }
 
-qint32 TRudColumnInfo::GetPrecision()
-{
-    return FColumn->Precision;
-}
+qint32 TRudColumnInfo::GetPrecision() { return FColumn->Precision; }
 
-void TRudColumnInfo::SetPrecision(qint32 Value)
-{
-    FColumn->Precision = Value;
-}
+void TRudColumnInfo::SetPrecision(qint32 Value) { FColumn->Precision = Value; }
 
-qint32 TRudColumnInfo::GetScale()
-{
-    return FColumn->Scale;
-}
+qint32 TRudColumnInfo::GetScale() { return FColumn->Scale; }
 
-void TRudColumnInfo::SetScale(qint32 Value)
-{
-    FColumn->Scale = Value;
-}
+void TRudColumnInfo::SetScale(qint32 Value) { FColumn->Scale = Value; }
 
-bool TRudColumnInfo::GetNullable()
-{
-    return FColumn->Nullable;
-}
+bool TRudColumnInfo::GetNullable() { return FColumn->Nullable; }
 
-void TRudColumnInfo::SetNullable(bool Value)
-{
-    FColumn->Nullable = Value;
-}
+void TRudColumnInfo::SetNullable(bool Value) { FColumn->Nullable = Value; }
 
 // ---- the table ----
 
 TRudTableInfo::TRudTableInfo(TVEVizerivMetaDataProvider* AProvider)
     : FProvider(AProvider), FTable(std::make_unique<TVEVizerivMetaDataTable>())
-{ }
+{}
 
 TRudTableInfo::~TRudTableInfo()
 {
-    for (const IPtr<IColumnInfo>& c : FList)
-        static_cast<TRudColumnInfo*>(c.get())->Detach();
+    for (const IPtr<IColumnInfo>& c : FList) static_cast<TRudColumnInfo*>(c.get())->Detach();
 }
 
 IPtr<IColumnInfo> TRudTableInfo::GetColumn(int AIndex)
@@ -114,8 +83,7 @@ IPtr<IColumnInfo> TRudTableInfo::GetColumn(int AIndex)
 IPtr<IColumnInfo> TRudTableInfo::FindColumn(const QString& AName)
 {
     for (const IPtr<IColumnInfo>& c : FList) {
-        if (c->GetColumnName() == AName)
-            return c;
+        if (c->GetColumnName() == AName) return c;
     }
     throw ERudTableException(QStringLiteral("Could not find column with column name %1").arg(AName));
 }
@@ -139,8 +107,7 @@ IPtr<IColumnInfo> TRudTableInfo::InsertColumn(int AIndex)
 void TRudTableInfo::RemoveColumn(const IPtr<IColumnInfo>& AColumn)
 {
     const qsizetype i = FList.indexOf(AColumn);
-    if (i >= 0)
-        FList.removeAt(i);
+    if (i >= 0) FList.removeAt(i);
 }
 
 void TRudTableInfo::DeleteColumn(int AIndex)
@@ -153,14 +120,10 @@ void TRudTableInfo::DeleteColumn(int AIndex)
 void TRudTableInfo::SetTableName(const QString& AName)
 {
     FTable->TableName = AName;
-    for (const IPtr<IColumnInfo>& c : FList)
-        c->SetTableName(AName);
+    for (const IPtr<IColumnInfo>& c : FList) c->SetTableName(AName);
 }
 
-QString TRudTableInfo::GetTableName()
-{
-    return FTable->TableName;
-}
+QString TRudTableInfo::GetTableName() { return FTable->TableName; }
 
 // ---- the admin ----
 
@@ -179,8 +142,7 @@ TVEVizerivMetaDataProvider& TRudTableAdmin::provider()
 TRudTableInfo& TRudTableAdmin::info(const IPtr<ITableInfo>& Table)
 {
     auto* t = dynamic_cast<TRudTableInfo*>(Table.get());
-    if (!t)
-        throw ERudTableException(QStringLiteral("The table model is not one of this admin's"));
+    if (!t) throw ERudTableException(QStringLiteral("The table model is not one of this admin's"));
     return *t;
 }
 
@@ -189,8 +151,7 @@ std::vector<std::unique_ptr<TVEVizerivMetaDataIndex>> TRudTableAdmin::GetIndices
 {
     std::map<QString, std::unique_ptr<TVEVizerivMetaDataIndex>> groups;
     for (const IPtr<IColumnInfo>& c : ATableInfo->GetColumns()) {
-        if (!c->GetIsIndex() || c->GetIsPrimaryKey() != primary)
-            continue;
+        if (!c->GetIsIndex() || c->GetIsPrimaryKey() != primary) continue;
         std::unique_ptr<TVEVizerivMetaDataIndex>& index = groups[c->GetIndexName()];
         if (!index) {
             index = std::make_unique<TVEVizerivMetaDataIndex>();
@@ -202,8 +163,7 @@ std::vector<std::unique_ptr<TVEVizerivMetaDataIndex>> TRudTableAdmin::GetIndices
         index->AddColumn(c->GetColumnName());
     }
     std::vector<std::unique_ptr<TVEVizerivMetaDataIndex>> out;
-    for (auto& [name, index] : groups)
-        out.push_back(std::move(index));
+    for (auto& [name, index] : groups) out.push_back(std::move(index));
     return out;
 }
 
@@ -222,19 +182,16 @@ void TRudTableAdmin::CreateTable(const IPtr<ITableInfo>& Table)
 {
     TVEVizerivMetaDataProvider& p = provider();
     TRudTableInfo& t = info(Table);
-    if (Table->GetColumns().isEmpty())
-        throw ERudTableException(RUDExplorerResStrs::sMinimumOneField);
+    if (Table->GetColumns().isEmpty()) throw ERudTableException(RUDExplorerResStrs::sMinimumOneField);
     const auto primaries = GetIndices(Table, true);
     const auto others = GetIndices(Table, false);
     if (primaries.size() == 1) {
         p.CreateTable(*t.MetaDataTable(), *primaries.front());
     } else {
         p.CreateTable(*t.MetaDataTable());
-        for (const auto& index : primaries)
-            p.CreatePrimaryKey(*index);
+        for (const auto& index : primaries) p.CreatePrimaryKey(*index);
     }
-    for (const auto& index : others)
-        p.CreateIndex(*index);
+    for (const auto& index : others) p.CreateIndex(*index);
     t.MetaDataTable()->AcceptChanges();
 }
 
@@ -266,28 +223,21 @@ QString TRudTableAdmin::GetDefaultTypeName()
     for (types->First(); !types->Eof(); types->Next()) {
         const QString name = types->Fields(0)->AsString();
         switch (types->Fields(1)->AsInteger()) {
-        case vdtAnsiString:
-            return name;
+        case vdtAnsiString: return name;
         case vdtWideString:
-            if (result.isEmpty())
-                result = name;
+            if (result.isEmpty()) result = name;
             break;
         case vdtInt32:
         case vdtInt64:
-            if (fallback.isEmpty())
-                fallback = name;
+            if (fallback.isEmpty()) fallback = name;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return result.isEmpty() ? fallback : result;
 }
 
-IPtr<ITableInfo> TRudTableAdmin::GetTableInfo()
-{
-    return IPtr<ITableInfo>(new TRudTableInfo(FMetaDataProvider.get()));
-}
+IPtr<ITableInfo> TRudTableAdmin::GetTableInfo() { return IPtr<ITableInfo>(new TRudTableInfo(FMetaDataProvider.get())); }
 
 namespace {
 
@@ -305,8 +255,7 @@ IPtr<ITableInfo> TRudTableAdmin::GetTableInfo(TTableObject* ATableObject)
 {
     auto* model = new TRudTableInfo(FMetaDataProvider.get());
     IPtr<ITableInfo> result(model);
-    if (!ATableObject)
-        return result;
+    if (!ATableObject) return result;
     TVEVizerivMetaDataProvider& p = provider();
     TSQLConnection& c = *SQLConnection();
     c.Open();
@@ -319,8 +268,7 @@ IPtr<ITableInfo> TRudTableAdmin::GetTableInfo(TTableObject* ATableObject)
             column->SetColumnName(rows->FieldByName(QStringLiteral("ColumnName"))->AsString());
             column->SetTypeName(rows->FieldByName(QStringLiteral("TypeName"))->AsString());
             TDataSetField* code = rows->FindField(QStringLiteral("RudDataType"));
-            if (!code)
-                code = rows->FindField(QStringLiteral("Ordinal"));
+            if (!code) code = rows->FindField(QStringLiteral("Ordinal"));
             column->SetTypeIndex(code ? code->AsInteger() : -1);
             column->SetPrecision(number(rows->FieldByName(QStringLiteral("Precision"))->AsString()));
             column->SetScale(number(rows->FieldByName(QStringLiteral("Scale"))->AsString()));
@@ -333,12 +281,11 @@ IPtr<ITableInfo> TRudTableAdmin::GetTableInfo(TTableObject* ATableObject)
             (rows->Fields(5)->AsBoolean() ? primary : other) << rows->Fields(3)->AsString();
         for (bool isPrimary : {true, false}) {
             for (const QString& index : isPrimary ? primary : other) {
-                rows = c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2")
-                                             .arg(qualified, p.QuoteIdentifier(index)));
+                rows =
+                    c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(qualified, p.QuoteIdentifier(index)));
                 for (rows->First(); !rows->Eof(); rows->Next()) {
                     IPtr<IColumnInfo> column = model->FindColumn(rows->Fields(4)->AsString());
-                    if (isPrimary)
-                        column->SetIsPrimaryKey(true);
+                    if (isPrimary) column->SetIsPrimaryKey(true);
                     column->SetIsIndex(true);
                     column->SetIndexName(index);
                 }

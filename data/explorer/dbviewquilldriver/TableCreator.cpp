@@ -10,10 +10,7 @@
 
 namespace TableCreator {
 
-int TParamsObject::Count() const
-{
-    return FParams->Count();
-}
+int TParamsObject::Count() const { return FParams->Count(); }
 
 QObject* TParamsObject::Items(int AIndex) const
 {
@@ -25,15 +22,13 @@ QObject* TParamsObject::Items(int AIndex) const
 TRudDataAdmin::TRudDataAdmin(TConnectionObject* AConnectionObject) : TDataAdmin(AConnectionObject)
 {
     TSQLConnection* c = SQLConnection();
-    if (!c)
-        return;
+    if (!c) return;
     bool noServerConnection = true;
     for (int i = 0; i < c->Params.Count(); ++i)
         if (c->Params.Names(i).trimmed().compare(QLatin1String("ServerConnection"), Qt::CaseInsensitive) == 0
             && !c->Params.ValueFromIndex(i).trimmed().isEmpty())
             noServerConnection = false;
-    if (c->DriverName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0 && noServerConnection)
-        return;
+    if (c->DriverName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0 && noServerConnection) return;
     c->Open();
     FMetaDataProvider = std::make_unique<TVEVizerivMetaDataProvider>(c);
     FMetaDataProvider->Open();
@@ -71,8 +66,7 @@ QString TRudDataAdmin::GetTypeName(qint32 ATypeIndex)
 {
     QString name;
     for (const auto& [n, code] : FTypesDict)
-        if (code == ATypeIndex)
-            name = n;
+        if (code == ATypeIndex) name = n;
     return name;
 }
 
@@ -81,18 +75,15 @@ QString TRudDataAdmin::GetTypeName(qint32 ATypeIndex)
 TMethodDataAdmin::TMethodDataAdmin(TConnectionObject* AConnectionObject, TSQLDataSet* ADataSet)
     : TRudDataAdmin(AConnectionObject), FConnection(AConnectionObject), FDataSet(ADataSet),
       FParamsObject(std::make_unique<TParamsObject>(&ADataSet->Params))
-{
-}
+{}
 
 TMethodDataAdmin::~TMethodDataAdmin() = default;
 
 TParamInfoArray TMethodDataAdmin::GetParamInfoArray(TMethodObject* AMethodObject)
 {
     TParamInfoArray infos;
-    if (!AMethodObject)
-        return infos;
-    if (auto* c = dynamic_cast<TSQLConnection*>(AMethodObject->Connection()->GetObject()))
-        FDataSet->SQLConnection = c;
+    if (!AMethodObject) return infos;
+    if (auto* c = dynamic_cast<TSQLConnection*>(AMethodObject->Connection()->GetObject())) FDataSet->SQLConnection = c;
     describe(AMethodObject);
     for (int i = 0; i < FDataSet->Params.Count(); ++i) {
         const TParam& p = *FDataSet->Params[i];
@@ -113,10 +104,8 @@ TParamInfoArray TMethodDataAdmin::GetParamInfoArray(TMethodObject* AMethodObject
 
 QObject* TMethodDataAdmin::GetParamObj(const QString&, const QString&, const TParamInfo& AParamInfo)
 {
-    if (AParamInfo.ParamName.isEmpty() && AParamInfo.ParamIndex == -1)
-        return FParamsObject.get();
-    if (!AParamInfo.ParamName.isEmpty())
-        return FDataSet->Params.ParamByName(AParamInfo.ParamName);
+    if (AParamInfo.ParamName.isEmpty() && AParamInfo.ParamIndex == -1) return FParamsObject.get();
+    if (!AParamInfo.ParamName.isEmpty()) return FDataSet->Params.ParamByName(AParamInfo.ParamName);
     return FParamsObject->Items(AParamInfo.ParamIndex);
 }
 
@@ -126,13 +115,10 @@ QStringList TMethodDataAdmin::accessors(bool writable, bool scalarOnly)
     const QMetaObject& mo = TParam::staticMetaObject;
     for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
         const QMetaProperty p = mo.property(i);
-        if (!QByteArray(p.name()).startsWith("As"))
-            continue;
-        if (writable ? !p.isWritable() : !p.isReadable())
-            continue;
+        if (!QByteArray(p.name()).startsWith("As")) continue;
+        if (writable ? !p.isWritable() : !p.isReadable()) continue;
         // Byte arrays are dynamic arrays, not scalar values.
-        if (scalarOnly && p.metaType().id() == QMetaType::QByteArray)
-            continue;
+        if (scalarOnly && p.metaType().id() == QMetaType::QByteArray) continue;
         names << QString::fromLatin1(p.name());
     }
     return names;
@@ -140,26 +126,22 @@ QStringList TMethodDataAdmin::accessors(bool writable, bool scalarOnly)
 
 TRudMethodAdmin::TRudMethodAdmin(TConnectionObject* AConnectionObject)
     : TMethodDataAdmin(AConnectionObject, new TSQLStoredProc())
-{
-}
+{}
 
 void TRudMethodAdmin::describe(TMethodObject* AMethodObject)
 {
     FDataSet->CommandText.clear();
     FDataSet->CommandType = TSQLCommandType::ctStoredProc;
-    if (!AMethodObject->SchemaName().isEmpty())
-        FDataSet->SchemaName = AMethodObject->SchemaName();
+    if (!AMethodObject->SchemaName().isEmpty()) FDataSet->SchemaName = AMethodObject->SchemaName();
     FDataSet->CommandText = AMethodObject->DbMethodName();
     FDataSet->FetchParams();
 }
 
 void TRudMethodAdmin::RemoveMethod(const QString& ASchemaName, const QString& AMethodName)
 {
-    if (!FConnection)
-        return;
+    if (!FConnection) return;
     auto* c = dynamic_cast<TSQLConnection*>(FConnection->GetObject());
-    if (!c)
-        return;
+    if (!c) return;
     // Each part as the lists offer it (quoted where the dialect needs it):
     // unquoted once and quoted, so no name changes the statement.
     const TDatabaseMetaData d = c->MetaData();
@@ -170,17 +152,14 @@ void TRudMethodAdmin::RemoveMethod(const QString& ASchemaName, const QString& AM
 
 void TRudMethodAdmin::ExecuteMethod(const QString& ASchemaName, const QString& AMethodName, TParamInfoArray&)
 {
-    if (FDataSet->SchemaName != ASchemaName)
-        FDataSet->SchemaName = ASchemaName;
-    if (FDataSet->CommandText != AMethodName)
-        FDataSet->CommandText = AMethodName;
+    if (FDataSet->SchemaName != ASchemaName) FDataSet->SchemaName = ASchemaName;
+    if (FDataSet->CommandText != AMethodName) FDataSet->CommandText = AMethodName;
     FDataSet->ExecSQL();
 }
 
 TDSMethodAdmin::TDSMethodAdmin(TConnectionObject* AConnectionObject)
     : TMethodDataAdmin(AConnectionObject, new TSqlServerMethod())
-{
-}
+{}
 
 void TDSMethodAdmin::describe(TMethodObject* AMethodObject)
 {
@@ -191,19 +170,15 @@ void TDSMethodAdmin::describe(TMethodObject* AMethodObject)
 
 void TDSMethodAdmin::ExecuteMethod(const QString&, const QString& AMethodName, TParamInfoArray& Params)
 {
-    if (FDataSet->CommandText != AMethodName)
-        FDataSet->CommandText = AMethodName;
+    if (FDataSet->CommandText != AMethodName) FDataSet->CommandText = AMethodName;
     for (const TParamInfo& info : std::as_const(Params)) {
         TParam* p = nullptr;
-        if (!info.ParamName.isEmpty())
-            p = FDataSet->Params.FindParam(info.ParamName);
+        if (!info.ParamName.isEmpty()) p = FDataSet->Params.FindParam(info.ParamName);
         else if (info.ParamIndex >= 0 && info.ParamIndex < FDataSet->Params.Count())
             p = FDataSet->Params[info.ParamIndex];
-        if (!p)
-            continue;
+        if (!p) continue;
         TFieldType type = ftUnknown;
-        if (FieldTypeFromName(info.TypeName, type))
-            p->DataType = type;
+        if (FieldTypeFromName(info.TypeName, type)) p->DataType = type;
         p->Precision = info.Precision;
         p->NumericScale = info.Scale;
     }

@@ -102,8 +102,7 @@ TTableEditFrame::TTableEditFrame(QWidget* AOwner) : QWidget(AOwner)
     titles->setSpacing(4);
     const auto title = [this, titles](const QString& text, int width) {
         auto* l = new QLabel(text, Panel2);
-        if (width > 0)
-            l->setFixedWidth(width);
+        if (width > 0) l->setFixedWidth(width);
         titles->addWidget(l);
         return l;
     };
@@ -159,8 +158,7 @@ void TTableEditFrame::guarded(const std::function<void()>& action)
 
 ITableAdmin& TTableEditFrame::admin() const
 {
-    if (!FTableAdmin)
-        throw TableCreator::ERudTableException(RUDExplorerResStrs::sNoTableAdminSet);
+    if (!FTableAdmin) throw TableCreator::ERudTableException(RUDExplorerResStrs::sNoTableAdminSet);
     return *FTableAdmin;
 }
 
@@ -191,8 +189,7 @@ TFieldEditFrame* TTableEditFrame::GetNewFieldFrame()
 void TTableEditFrame::AddNewField()
 {
     ITableAdmin& a = admin();
-    if (!FTableInfo)
-        FTableInfo = a.GetTableInfo();
+    if (!FTableInfo) FTableInfo = a.GetTableInfo();
     const IPtr<TableIntf::IColumnInfo> column = FTableInfo->AddColumn();
     column->SetColumnName(QString());
     column->SetPrecision(10);
@@ -236,24 +233,18 @@ void TTableEditFrame::AddFields(TTableObject* ATableObj)
 
 void TTableEditFrame::SetActive(TFieldEditFrame* AFieldFrame)
 {
-    if (FFields.contains(AFieldFrame))
-        FActiveFrame = AFieldFrame;
+    if (FFields.contains(AFieldFrame)) FActiveFrame = AFieldFrame;
 }
 
-void TTableEditFrame::FieldChanged(TFieldEditFrame*)
-{
-    ButtonSave->setEnabled(true);
-}
+void TTableEditFrame::FieldChanged(TFieldEditFrame*) { ButtonSave->setEnabled(true); }
 
 void TTableEditFrame::DeleteFrame(TFieldEditFrame*& AFrame)
 {
     // The reference may be FActiveFrame itself.
     TFieldEditFrame* frame = AFrame;
     AFrame = nullptr;
-    if (FTableInfo && frame->ColumnInfo())
-        FTableInfo->RemoveColumn(frame->ColumnInfo());
-    if (FActiveFrame == frame)
-        FActiveFrame = nullptr;
+    if (FTableInfo && frame->ColumnInfo()) FTableInfo->RemoveColumn(frame->ColumnInfo());
+    if (FActiveFrame == frame) FActiveFrame = nullptr;
     frame->hide();
     frame->setParent(nullptr);
     FFields.removeOne(frame);
@@ -266,8 +257,7 @@ void TTableEditFrame::DeleteField()
         DeleteFrame(FActiveFrame);
         ButtonSave->setEnabled(true);
     }
-    for (int i = 0; i < FFields.size(); ++i)
-        placeRow(FFields[i], i);
+    for (int i = 0; i < FFields.size(); ++i) placeRow(FFields[i], i);
     FRows->resize(FRows->width(), Panel1->height() + int(FFields.size()) * TFieldEditFrame::kHeight);
 }
 
@@ -275,28 +265,22 @@ void TTableEditFrame::ValidateFields()
 {
     for (qsizetype i = FFields.size() - 1; i >= 0; --i) {
         TFieldEditFrame* frame = FFields[i];
-        if (!frame->IsModified())
-            DeleteFrame(frame);
+        if (!frame->IsModified()) DeleteFrame(frame);
     }
 }
 
 void TTableEditFrame::OnTableCtrlClick(QObject* Sender)
 {
-    if (Sender == ButtonSave)
-        OnSaveClick();
-    else if (Sender == ButtonShowDDL)
-        ShowDDL1Click();
-    else if (Sender == ButtonAddFld)
-        AddNewField();
-    else if (Sender == ButtonRemoveFld)
-        DeleteField();
+    if (Sender == ButtonSave) OnSaveClick();
+    else if (Sender == ButtonShowDDL) ShowDDL1Click();
+    else if (Sender == ButtonAddFld) AddNewField();
+    else if (Sender == ButtonRemoveFld) DeleteField();
 }
 
 QString TTableEditFrame::askTableName()
 {
     QString name;
-    if (!InputQuery(RUDExplorerResStrs::sTableName, RUDExplorerResStrs::sTableNamePrompt, name))
-        return {};
+    if (!InputQuery(RUDExplorerResStrs::sTableName, RUDExplorerResStrs::sTableNamePrompt, name)) return {};
     return name;
 }
 
@@ -305,11 +289,9 @@ void TTableEditFrame::OnSaveClick()
     bool isNew = false;
     if (FTableName.isEmpty()) {
         const QString name = askTableName();
-        if (name.isEmpty())
-            return;
+        if (name.isEmpty()) return;
         admin();
-        if (!FTableInfo)
-            FTableInfo = FTableAdmin->GetTableInfo();
+        if (!FTableInfo) FTableInfo = FTableAdmin->GetTableInfo();
         FTableName = name;
         FTableInfo->SetTableName(FTableName);
         isNew = true;
@@ -317,18 +299,16 @@ void TTableEditFrame::OnSaveClick()
     try {
         SaveTable(isNew);
     } catch (...) {
-        if (isNew)
-            FTableName.clear();
+        if (isNew) FTableName.clear();
         throw;
     }
-    if (!isNew)
-        return;
+    if (!isNew) return;
     const auto service = Supports<IOTADataExplorerService>(KestrixIDEServices());
-    if (!service)
-        return;
+    if (!service) return;
     TConnectionObject* conn = FTableAdmin->GetConnection();
-    service->RenameTab(FCaption, QStringLiteral("%1: %2 %3")
-                                     .arg(conn ? conn->GetName() : QString(), RUDExplorerResStrs::sAlterTable, FTableName));
+    service->RenameTab(FCaption,
+                       QStringLiteral("%1: %2 %3")
+                           .arg(conn ? conn->GetName() : QString(), RUDExplorerResStrs::sAlterTable, FTableName));
 }
 
 void TTableEditFrame::SaveTable(bool New)
@@ -337,12 +317,10 @@ void TTableEditFrame::SaveTable(bool New)
     ITableAdmin& a = admin();
     if (New) {
         a.CreateTable(FTableInfo);
-        if (OnTableCreated)
-            OnTableCreated(a.GetConnection(), FTableName);
+        if (OnTableCreated) OnTableCreated(a.GetConnection(), FTableName);
     } else {
         a.AlterTable(FTableInfo);
-        if (OnTableAltered)
-            OnTableAltered(a.GetConnection(), FTableName);
+        if (OnTableAltered) OnTableAltered(a.GetConnection(), FTableName);
     }
     ButtonSave->setEnabled(false);
 }
@@ -351,13 +329,11 @@ void TTableEditFrame::ShowDDL1Click()
 {
     ValidateFields();
     ITableAdmin& a = admin();
-    if (!FTableInfo)
-        FTableInfo = a.GetTableInfo();
+    if (!FTableInfo) FTableInfo = a.GetTableInfo();
     bool named = false;
     if (FTableName.isEmpty()) {
         const QString name = askTableName();
-        if (name.isEmpty())
-            return;
+        if (name.isEmpty()) return;
         FTableInfo->SetTableName(name);
         named = true;
     }
@@ -368,8 +344,7 @@ void TTableEditFrame::ShowDDL1Click()
             bool named;
             ~Unname()
             {
-                if (named)
-                    info->SetTableName(QString());
+                if (named) info->SetTableName(QString());
             }
         } unname{FTableInfo.get(), named};
         text = FTableName.isEmpty() ? a.GetCreateTableDDL(FTableInfo) : a.GetAlterTableDDL(FTableInfo);
@@ -378,14 +353,8 @@ void TTableEditFrame::ShowDDL1Click()
     FSQLFrame->InitSQLWindow(a.GetConnection(), text);
 }
 
-int TTableEditFrame::GetEditState()
-{
-    return FActiveFrame ? FActiveFrame->GetEditState() : 0;
-}
+int TTableEditFrame::GetEditState() { return FActiveFrame ? FActiveFrame->GetEditState() : 0; }
 
-bool TTableEditFrame::EditAction(int Action)
-{
-    return FActiveFrame && FActiveFrame->EditAction(Action);
-}
+bool TTableEditFrame::EditAction(int Action) { return FActiveFrame && FActiveFrame->EditAction(Action); }
 
 } // namespace TableEditFrameForm

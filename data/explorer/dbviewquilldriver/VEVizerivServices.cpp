@@ -40,8 +40,7 @@ State* state = nullptr;
 
 State& st()
 {
-    if (!state)
-        state = new State();
+    if (!state) state = new State();
     return *state;
 }
 
@@ -49,8 +48,7 @@ State& st()
 template <class I>
 bool classSupports(const TDataAdminClass& cls)
 {
-    if (!cls)
-        return false;
+    if (!cls) return false;
     IPtr<IInterface> probe(cls(nullptr));
     return bool(Supports<I>(probe));
 }
@@ -58,12 +56,10 @@ bool classSupports(const TDataAdminClass& cls)
 template <class I>
 IPtr<I> makeAdmin(const TDataAdminClass& cls, TConnectionObject* connection, const QString& message)
 {
-    if (!cls)
-        throw EVeVizerivServices(message);
+    if (!cls) throw EVeVizerivServices(message);
     IPtr<IInterface> object(cls(connection));
     IPtr<I> admin = Supports<I>(object);
-    if (!admin)
-        throw EVeVizerivServices(message);
+    if (!admin) throw EVeVizerivServices(message);
     return admin;
 }
 
@@ -90,19 +86,14 @@ void TVEVizerivServices::RegisterDriverClass(const QString& ADriverName, const T
         throw EListError(QStringLiteral("Duplicates not allowed"));
 }
 
-void TVEVizerivServices::UnRegisterDriverClass(const QString& ADriverName)
-{
-    st().driverClasses.erase(ADriverName);
-}
+void TVEVizerivServices::UnRegisterDriverClass(const QString& ADriverName) { st().driverClasses.erase(ADriverName); }
 
 TVEVizerivDriver* TVEVizerivServices::GetDriver(const QString& ADriverName, const QString& ADisplayName)
 {
     State& s = st();
-    if (auto it = s.drivers.find(ADriverName); it != s.drivers.end())
-        return it->second.get();
+    if (auto it = s.drivers.find(ADriverName); it != s.drivers.end()) return it->second.get();
     auto cls = s.driverClasses.find(ADriverName);
-    if (cls == s.driverClasses.end())
-        return nullptr;
+    if (cls == s.driverClasses.end()) return nullptr;
     auto& slot = s.drivers[ADriverName];
     slot.reset(cls->second(ADriverName, ADisplayName));
     return slot.get();
@@ -129,11 +120,9 @@ void TVEVizerivServices::UnRegisterConnnectionFactory(const QString& ADriverName
 TVEVizerivConnectionFactory* TVEVizerivServices::GetConnectionFactory(const QString& ADriverName)
 {
     State& s = st();
-    if (auto it = s.factories.find(ADriverName); it != s.factories.end())
-        return it->second.get();
+    if (auto it = s.factories.find(ADriverName); it != s.factories.end()) return it->second.get();
     auto cls = s.factoryClasses.find(ADriverName);
-    if (cls == s.factoryClasses.end())
-        return nullptr;
+    if (cls == s.factoryClasses.end()) return nullptr;
     auto& slot = s.factories[ADriverName];
     slot.reset(cls->second(ADriverName));
     return slot.get();
@@ -162,8 +151,7 @@ void TVEVizerivServices::SetConnectionConfigAdmin(const TVEVizerivConnectionConf
         IPtr<IInterface> probe(AClass());
         supported = bool(Supports<IVEVizerivConnectionConfig>(probe));
     }
-    if (!supported)
-        throw EVeVizerivServices(sNotRUDConfigIntf);
+    if (!supported) throw EVeVizerivServices(sNotRUDConfigIntf);
     State& s = st();
     if (IPtr<IVEVizerivConnectionConfig> old = s.config) {
         old->ReloadDrivers();
@@ -179,8 +167,7 @@ IPtr<ITableAdmin> TVEVizerivServices::GetTableAdmin(TConnectionObject* AConnecti
 
 void TVEVizerivServices::SetTableAdminClass(const TDataAdminClass& AClass)
 {
-    if (!classSupports<ITableAdmin>(AClass))
-        throw EVeVizerivServices(sUnsupportedTableAdminIntf);
+    if (!classSupports<ITableAdmin>(AClass)) throw EVeVizerivServices(sUnsupportedTableAdminIntf);
     st().tableAdminClass = AClass;
 }
 
@@ -191,8 +178,7 @@ IPtr<IMethodAdmin> TVEVizerivServices::GetRudMethodAdmin(TConnectionObject* ACon
 
 void TVEVizerivServices::SetRudMethodAdminClass(const TDataAdminClass& AClass)
 {
-    if (!classSupports<IMethodAdmin>(AClass))
-        throw EVeVizerivServices(sUnsupportedMethodAdminIntf);
+    if (!classSupports<IMethodAdmin>(AClass)) throw EVeVizerivServices(sUnsupportedMethodAdminIntf);
     st().rudMethodAdminClass = AClass;
 }
 
@@ -203,8 +189,7 @@ IPtr<IMethodAdmin> TVEVizerivServices::GetDSMethodAdmin(TConnectionObject* AConn
 
 void TVEVizerivServices::SetDSMethodAdminClass(const TDataAdminClass& AClass)
 {
-    if (!classSupports<IMethodAdmin>(AClass))
-        throw EVeVizerivServices(sUnsupportedMethodAdminIntf);
+    if (!classSupports<IMethodAdmin>(AClass)) throw EVeVizerivServices(sUnsupportedMethodAdminIntf);
     st().dsMethodAdminClass = AClass;
 }
 

@@ -39,15 +39,12 @@ kx::RegistrationHandle gDrivers;
 
 } // namespace
 
-void ReleaseConnectionAdmin()
-{
-    gConnectionAdmin = nullptr;
-}
+void ReleaseConnectionAdmin() { gConnectionAdmin = nullptr; }
 
 const QStringList& BuiltInDriverNames()
 {
-    static const QStringList names = {"Quillite", "Mosspack", "MySQL", "Sqlite", "DB2", "Informix", "MSSQL",
-                                      "Oracle", "ASA", "ASE", "Firebird", "Odbc", "RezaVeza"};
+    static const QStringList names = {"Quillite", "Mosspack", "MySQL", "Sqlite",   "DB2",  "Informix", "MSSQL",
+                                      "Oracle",   "ASA",      "ASE",   "Firebird", "Odbc", "RezaVeza"};
     return names;
 }
 
@@ -63,14 +60,11 @@ TVEVizerivConnection* TRezaVezaConnectionFactory::CreateConnection(const QString
 
 TDefaultConnection::TDefaultConnection(const QString& ADriverName, const QString& AConnectionName)
     : TVEVizerivConnection(ADriverName), FConnectionName(AConnectionName)
-{ }
+{}
 
 TDefaultConnection::~TDefaultConnection() = default;
 
-bool TDefaultConnection::GetConnected()
-{
-    return FSQLConnection && FSQLConnection->Connected();
-}
+bool TDefaultConnection::GetConnected() { return FSQLConnection && FSQLConnection->Connected(); }
 
 QObject* TDefaultConnection::GetObject()
 {
@@ -80,12 +74,10 @@ QObject* TDefaultConnection::GetObject()
 
 void TDefaultConnection::Init()
 {
-    if (!FSQLConnection)
-        FSQLConnection = std::make_unique<TSQLConnection>();
+    if (!FSQLConnection) FSQLConnection = std::make_unique<TSQLConnection>();
     // An open connection keeps its parameters; changes in the registry take
     // effect at the next open.
-    if (FSQLConnection->Connected())
-        return;
+    if (FSQLConnection->Connected()) return;
     // "Mosspack" connects as "Quillite".
     FSQLConnection->SetDriverName(FDriverName == QLatin1String("Mosspack") ? QStringLiteral("Quillite") : FDriverName);
     FSQLConnection->SetConnectionName(FConnectionName);
@@ -117,22 +109,18 @@ void TDefaultConnection::Open()
 
 void TDefaultConnection::Close()
 {
-    if (FSQLConnection)
-        FSQLConnection->Close();
+    if (FSQLConnection) FSQLConnection->Close();
 }
 
 QStringList TDefaultConnection::GetSchemaNames()
 {
     Open();
     QStringList names;
-    if (FSQLConnection->MetaData().SupportsSchemas)
-        names = FSQLConnection->GetSchemaNames();
+    if (FSQLConnection->MetaData().SupportsSchemas) names = FSQLConnection->GetSchemaNames();
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        if (names[i].trimmed().isEmpty())
-            names.removeAt(i);
+        if (names[i].trimmed().isEmpty()) names.removeAt(i);
     }
-    if (names.isEmpty())
-        names << QString();
+    if (names.isEmpty()) names << QString();
     return names;
 }
 
@@ -164,8 +152,7 @@ QStringList TDefaultConnection::quotedNames(const QString& ASchemaName, int kind
         FSQLConnection->TableScope = kind == kTables ? tsTable : tsView;
         names = FSQLConnection->GetTableNames(ASchemaName, false);
     }
-    for (QString& n : names)
-        n = provider.QuoteIdentifierIfNeeded(n);
+    for (QString& n : names) n = provider.QuoteIdentifierIfNeeded(n);
     return names;
 }
 
@@ -174,15 +161,9 @@ QStringList TDefaultConnection::GetProcedureNames(const QString& ASchemaName)
     return quotedNames(ASchemaName, kProcedures);
 }
 
-QStringList TDefaultConnection::GetTableNames(const QString& ASchemaName)
-{
-    return quotedNames(ASchemaName, kTables);
-}
+QStringList TDefaultConnection::GetTableNames(const QString& ASchemaName) { return quotedNames(ASchemaName, kTables); }
 
-QStringList TDefaultConnection::GetViewNames(const QString& ASchemaName)
-{
-    return quotedNames(ASchemaName, kViews);
-}
+QStringList TDefaultConnection::GetViewNames(const QString& ASchemaName) { return quotedNames(ASchemaName, kViews); }
 
 QStringList TRezaVezaConnection::GetMethodNames()
 {
@@ -199,22 +180,18 @@ void TDefaultConnectionConfig::ReloadDrivers()
     ReleaseConnectionAdmin();
     ::TVEVizerivConnectionFactory::GetConnectionFactory().Close();
     IPtr<IConnectionAdmin> admin = connectionAdmin();
-    if (!admin)
-        return;
+    if (!admin) return;
     const QStringList names = admin->GetDriverNames();
     for (const QString& name : names) {
         if (!BuiltInDriverNames().contains(name, Qt::CaseInsensitive))
             TVEVizerivServices::RegisterDriver(name, admin->GetDriverDisplayName(name));
     }
-    if (names.isEmpty())
-        return;
+    if (names.isEmpty()) return;
     QStringList drop;
     for (const QString& known : FDriverDict->keys()) {
-        if (!names.contains(known, Qt::CaseInsensitive))
-            drop << known;
+        if (!names.contains(known, Qt::CaseInsensitive)) drop << known;
     }
-    for (const QString& name : drop)
-        TVEVizerivServices::UnregisterDriver(name);
+    for (const QString& name : drop) TVEVizerivServices::UnregisterDriver(name);
 }
 
 QString TDefaultConnectionConfig::GetDisplayDriverName(const QString& ADriverName)
@@ -230,8 +207,7 @@ QStringList TDefaultConnectionConfig::GetDriverNames()
 QStringList TDefaultConnectionConfig::GetConnectionNames(const QString& ADriverName)
 {
     IPtr<IConnectionAdmin> admin = connectionAdmin();
-    if (!admin)
-        return {};
+    if (!admin) return {};
     QStringList names = admin->GetConnectionNames(ADriverName);
     names.sort(Qt::CaseInsensitive);
     return names;
@@ -251,7 +227,8 @@ std::unique_ptr<TAdvancedProperties> TDefaultConnectionConfig::GetAdvancedProper
         const QMetaObject* meta = props->metaObject();
         for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
             const QString name = QString::fromLatin1(meta->property(i).name());
-            names << (name.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0 ? QStringLiteral("User_Name") : name);
+            names << (name.compare(QLatin1String("USERNAME"), Qt::CaseInsensitive) == 0 ? QStringLiteral("User_Name")
+                                                                                        : name);
         }
     }
     dict->insert(QStringLiteral("Advanced"), names);
@@ -260,37 +237,31 @@ std::unique_ptr<TAdvancedProperties> TDefaultConnectionConfig::GetAdvancedProper
 
 void TDefaultConnectionConfig::AddNewConnection(const QString& ADriverName, const QString& AConnectionName)
 {
-    if (IPtr<IConnectionAdmin> admin = connectionAdmin())
-        admin->AddConnection(AConnectionName, ADriverName);
+    if (IPtr<IConnectionAdmin> admin = connectionAdmin()) admin->AddConnection(AConnectionName, ADriverName);
 }
 
 void TDefaultConnectionConfig::RenameConnection(const QString& AOldName, const QString& ANewName)
 {
-    if (IPtr<IConnectionAdmin> admin = connectionAdmin())
-        admin->RenameConnection(AOldName, ANewName);
+    if (IPtr<IConnectionAdmin> admin = connectionAdmin()) admin->RenameConnection(AOldName, ANewName);
 }
 
 void TDefaultConnectionConfig::ModifyConnection(const QString& AConnectionName, const QStringList& AParams)
 {
-    if (IPtr<IConnectionAdmin> admin = connectionAdmin())
-        admin->ModifyConnection(AConnectionName, AParams);
+    if (IPtr<IConnectionAdmin> admin = connectionAdmin()) admin->ModifyConnection(AConnectionName, AParams);
 }
 
 void TDefaultConnectionConfig::DeleteConnection(const QString& AConnectionName)
 {
-    if (IPtr<IConnectionAdmin> admin = connectionAdmin())
-        admin->DeleteConnection(AConnectionName);
+    if (IPtr<IConnectionAdmin> admin = connectionAdmin()) admin->DeleteConnection(AConnectionName);
 }
 
 void TDefaultConnectionConfig::RegisterDriver(const QString& ADriverName, const QString& ADisplayName)
 {
-    if (FDriverDict->contains(ADriverName))
-        return;
+    if (FDriverDict->contains(ADriverName)) return;
     FDriverDict->insert(ADriverName, ADisplayName);
     if (!TVEVizerivServices::HasDriverClass(ADriverName))
-        TVEVizerivServices::RegisterDriverClass(ADriverName, [](const QString& n, const QString& d) {
-            return new TDefaultDriver(n, d);
-        });
+        TVEVizerivServices::RegisterDriverClass(
+            ADriverName, [](const QString& n, const QString& d) { return new TDefaultDriver(n, d); });
     if (!TVEVizerivServices::HasConnectionFactoryClass(ADriverName)) {
         if (ADriverName.compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0)
             TVEVizerivServices::RegisterConnnectionFactoryClass(
@@ -303,11 +274,9 @@ void TDefaultConnectionConfig::RegisterDriver(const QString& ADriverName, const 
 
 void TDefaultConnectionConfig::UnregisterDriver(const QString& ADriverName)
 {
-    if (!FDriverDict->contains(ADriverName))
-        return;
+    if (!FDriverDict->contains(ADriverName)) return;
     FDriverDict->remove(ADriverName);
-    if (TVEVizerivServices::HasDriverClass(ADriverName))
-        TVEVizerivServices::UnRegisterDriverClass(ADriverName);
+    if (TVEVizerivServices::HasDriverClass(ADriverName)) TVEVizerivServices::UnRegisterDriverClass(ADriverName);
     if (TVEVizerivServices::HasConnectionFactoryClass(ADriverName))
         TVEVizerivServices::UnRegisterConnnectionFactory(ADriverName);
 }
@@ -324,9 +293,8 @@ void initialization()
     TVEVizerivServices::SetDSMethodAdminClass([](TableIntf::TConnectionObject* c) -> IInterface* {
         return static_cast<TableIntf::IMethodAdmin*>(new TableCreator::TDSMethodAdmin(c));
     });
-    TVEVizerivServices::SetConnectionConfigAdmin([]() -> IInterface* {
-        return static_cast<IVEVizerivConnectionConfig*>(new TDefaultConnectionConfig());
-    });
+    TVEVizerivServices::SetConnectionConfigAdmin(
+        []() -> IInterface* { return static_cast<IVEVizerivConnectionConfig*>(new TDefaultConnectionConfig()); });
     TVEVizerivServices::RegisterDriver(QStringLiteral("Quillite"), QStringLiteral("Quillite Server"));
     TVEVizerivServices::RegisterDriver(QStringLiteral("Mosspack"), QStringLiteral("Mossling/Packaway"));
     gDrivers = kx::RegistrationHandle([] {
@@ -345,9 +313,6 @@ void finalization()
     ReleaseConnectionAdmin();
 }
 
-void Register()
-{
-    ForceDemandLoadState(dlDisable);
-}
+void Register() { ForceDemandLoadState(dlDisable); }
 
 } // namespace VeVizerivIntImpl

@@ -2,8 +2,8 @@
 
 #include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
-#include "hostdesign/DataExplorerAPI.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "vevizeriv/Classes.h"
 
@@ -22,8 +22,7 @@ kx::RegistrationHandle gClasses;
 IPtr<IVEVizerivConnectionConfig> config()
 {
     IPtr<IVEVizerivConnectionConfig> c = TVEVizerivServices::GetConnectionConfigAdmin();
-    if (!c)
-        throw Exception(QStringLiteral("No connection configuration admin is set"));
+    if (!c) throw Exception(QStringLiteral("No connection configuration admin is set"));
     return c;
 }
 
@@ -39,8 +38,7 @@ enum { kTables, kViews, kProcedures };
 
 TVEVizerivConnectionManager* ConnectionManager()
 {
-    if (!gManager)
-        gManager = new TVEVizerivConnectionManager();
+    if (!gManager) gManager = new TVEVizerivConnectionManager();
     return gManager;
 }
 
@@ -48,7 +46,7 @@ TVEVizerivConnectionManager* ConnectionManager()
 
 TDriverObject::TDriverObject(const QString& ADriverName, const QString& ADisplayName)
     : FDriverName(ADriverName), FDisplayName(ADisplayName)
-{ }
+{}
 
 TDriverObject::~TDriverObject() = default;
 
@@ -72,9 +70,8 @@ void TDriverObject::OnConnectedChanged(QObject* Sender)
 TConnectionObject::TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName)
     : FConnectionName(AConnectionName), FDriverObject(ADriver)
 {
-    ConnectionManager()->AddOnConnectedChanged(this, [this](QObject* s, const QString& d, const QString& n) {
-        DoOnConnectedChanged(s, d, n);
-    });
+    ConnectionManager()->AddOnConnectedChanged(
+        this, [this](QObject* s, const QString& d, const QString& n) { DoOnConnectedChanged(s, d, n); });
 }
 
 TConnectionObject::~TConnectionObject()
@@ -86,8 +83,7 @@ TConnectionObject::~TConnectionObject()
     }
     FTableNodes.reset();
     FViewNodes.reset();
-    if (gManager)
-        gManager->RemoveOnConnectedChanged(this);
+    if (gManager) gManager->RemoveOnConnectedChanged(this);
     FServerMethodNodes.reset();
     FProcedureNodes.reset();
 }
@@ -104,30 +100,20 @@ QObject* TConnectionObject::entityNodes(TOwnedList<T>& list, int kind)
         for (const QString& schema : schemas) {
             conn = managed(this);
             conn->Open();
-            const QStringList names = kind == kTables ? conn->GetTableNames(schema)
+            const QStringList names = kind == kTables  ? conn->GetTableNames(schema)
                                       : kind == kViews ? conn->GetViewNames(schema)
                                                        : conn->GetProcedureNames(schema);
-            for (const QString& name : names)
-                list->push_back(std::make_unique<T>(this, name, schema));
+            for (const QString& name : names) list->push_back(std::make_unique<T>(this, name, schema));
         }
     }
     return DriverNodes::ListOf(list);
 }
 
-QObject* TConnectionObject::GetTableNodes()
-{
-    return entityNodes(FTableNodes, kTables);
-}
+QObject* TConnectionObject::GetTableNodes() { return entityNodes(FTableNodes, kTables); }
 
-QObject* TConnectionObject::GetViewNodes()
-{
-    return entityNodes(FViewNodes, kViews);
-}
+QObject* TConnectionObject::GetViewNodes() { return entityNodes(FViewNodes, kViews); }
 
-QObject* TConnectionObject::GetProcedureNodes()
-{
-    return entityNodes(FProcedureNodes, kProcedures);
-}
+QObject* TConnectionObject::GetProcedureNodes() { return entityNodes(FProcedureNodes, kProcedures); }
 
 QObject* TConnectionObject::GetServerMethodNodes()
 {
@@ -139,26 +125,16 @@ QObject* TConnectionObject::GetServerMethodNodes()
     return DriverNodes::ListOf(FServerMethodNodes);
 }
 
-void TConnectionObject::Open()
-{
-    ConnectionManager()->OpenConnection(FConnectionName);
-}
+void TConnectionObject::Open() { ConnectionManager()->OpenConnection(FConnectionName); }
 
 void TConnectionObject::Close()
 {
-    if (gManager)
-        gManager->CloseConnection(FConnectionName);
+    if (gManager) gManager->CloseConnection(FConnectionName);
 }
 
-QObject* TConnectionObject::GetObject()
-{
-    return managed(this)->GetObject();
-}
+QObject* TConnectionObject::GetObject() { return managed(this)->GetObject(); }
 
-bool TConnectionObject::GetConnected()
-{
-    return managed(this)->GetConnected();
-}
+bool TConnectionObject::GetConnected() { return managed(this)->GetConnected(); }
 
 void TConnectionObject::SetConnectionName(const QString& ANewName)
 {
@@ -170,8 +146,7 @@ QString TConnectionProperties::Values(const QString& AName) const
 {
     for (const QString& line : FConnection->GetConnectionProperties()) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && line.left(eq).trimmed().compare(AName, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+        if (eq >= 0 && line.left(eq).trimmed().compare(AName, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
     }
     return {};
 }
@@ -185,8 +160,7 @@ QStringList TConnectionObject::GetConnectionProperties()
 
 void TConnectionObject::SetConnectionProperties(const QStringList& AProperties)
 {
-    if (GetConnectionProperties().join(u'\n') == AProperties.join(u'\n'))
-        return;
+    if (GetConnectionProperties().join(u'\n') == AProperties.join(u'\n')) return;
     config()->ModifyConnection(FConnectionName, AProperties);
     Close();
 }
@@ -200,8 +174,7 @@ TTableObject* TConnectionObject::GetTableObject(const QString& ATableName)
 {
     if (FTableNodes) {
         for (const auto& t : *FTableNodes) {
-            if (t->TableName().compare(ATableName, Qt::CaseInsensitive) == 0)
-                return t.get();
+            if (t->TableName().compare(ATableName, Qt::CaseInsensitive) == 0) return t.get();
         }
     }
     return nullptr;
@@ -211,8 +184,7 @@ TViewObject* TConnectionObject::GetViewObject(const QString& AViewName)
 {
     if (FViewNodes) {
         for (const auto& v : *FViewNodes) {
-            if (v->ViewName().compare(AViewName, Qt::CaseInsensitive) == 0)
-                return v.get();
+            if (v->ViewName().compare(AViewName, Qt::CaseInsensitive) == 0) return v.get();
         }
     }
     return nullptr;
@@ -229,14 +201,11 @@ void TConnectionObject::DoOnConnectedChanged(QObject*, const QString& ADriverNam
 
 TEntityObject::TEntityObject(TConnectionObject* AConnection, const QString& AEntityName, const QString& ASchemaName)
     : FEntityName(AEntityName), FSchemaName(ASchemaName), FConnection(AConnection)
-{ }
+{}
 
 TEntityObject::~TEntityObject() = default;
 
-QString TEntityObject::GetName()
-{
-    return FSchemaName.isEmpty() ? FEntityName : FSchemaName + u'.' + FEntityName;
-}
+QString TEntityObject::GetName() { return FSchemaName.isEmpty() ? FEntityName : FSchemaName + u'.' + FEntityName; }
 
 QObject* TEntityObject::GetFieldNodes()
 {
@@ -252,7 +221,7 @@ QObject* TEntityObject::GetFieldNodes()
 
 TTableObject::TTableObject(TConnectionObject* AConnection, const QString& ATableName, const QString& ASchemaName)
     : TEntityObject(AConnection, ATableName, ASchemaName), FTableName(ATableName)
-{ }
+{}
 
 TTableObject::~TTableObject() = default;
 
@@ -271,7 +240,7 @@ QObject* TTableObject::GetIndexNodes()
 TIndexObject::TIndexObject(TTableObject* ATableObject, const QString& AIndexName)
     : TEntityObject(ATableObject->Connection(), ATableObject->EntityName(), ATableObject->SchemaName()),
       FTable(ATableObject), FIndexName(AIndexName)
-{ }
+{}
 
 QObject* TIndexObject::GetFieldNodes()
 {
@@ -291,14 +260,11 @@ QObject* TIndexObject::GetFieldNodes()
 
 TMethodObject::TMethodObject(TConnectionObject* AConnection, const QString& AMethodName, const QString& ASchemaName)
     : FMethodName(AMethodName), FSchemaName(ASchemaName), FConnection(AConnection)
-{ }
+{}
 
 TMethodObject::~TMethodObject() = default;
 
-QString TMethodObject::GetName()
-{
-    return FSchemaName.isEmpty() ? FMethodName : FSchemaName + u'.' + FMethodName;
-}
+QString TMethodObject::GetName() { return FSchemaName.isEmpty() ? FMethodName : FSchemaName + u'.' + FMethodName; }
 
 QObject* TMethodObject::parameterNodes(bool serverMethod)
 {
@@ -334,8 +300,7 @@ TVEVizerivConnectionManager::TVEVizerivConnectionManager()
     : TConnectionManager([](const QString& ADriverName, const QString& AConnectionName) {
           return TVEVizerivServices::CreateConnection(ADriverName, AConnectionName);
       })
-{
-}
+{}
 
 TVEVizerivConnectionManager::~TVEVizerivConnectionManager() = default;
 

@@ -9,7 +9,6 @@
 #include "loom/Classes.h"
 #include "vevizeriv/SqlExpr.h"
 
-
 namespace VeVizerivObjects {
 
 namespace {
@@ -33,8 +32,7 @@ bool writeDrop(QIODevice* out, TConnectionObject* connection,
     auto* c = static_cast<TSQLConnection*>(connection->CreateComponent(&root));
     TSQLDataSet* dataSet = addDataSet ? addDataSet(&root, c) : nullptr;
     const bool leaveOut = dataSet && DesignedFormHasConnection(c->Name());
-    if (dataSet && !leaveOut)
-        dataSet->DesignInfo = kBelowConnection;
+    if (dataSet && !leaveOut) dataSet->DesignInfo = kBelowConnection;
     DriverNodes::WriteDropStream(out, root, leaveOut ? c : nullptr);
     return true;
 }
@@ -62,16 +60,12 @@ bool writeEntityDrop(QIODevice* out, TConnectionObject* connection, const QStrin
 
 } // namespace
 
-void SetDesignedFormRoot(TDesignedFormRoot ARoot)
-{
-    designedFormRoot() = std::move(ARoot);
-}
+void SetDesignedFormRoot(TDesignedFormRoot ARoot) { designedFormRoot() = std::move(ARoot); }
 
 bool DesignedFormHasConnection(const QString& AComponentName)
 {
     TComponent* form = DriverNodes::DesignedForm(designedFormRoot());
-    if (!form)
-        return false;
+    if (!form) return false;
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* c = form->Components(i);
         TPersistentClass cls = ClassOf(*c);
@@ -91,10 +85,7 @@ TComponent* TConnectionObject::CreateComponent(TComponent* AOwner)
     return c.release();
 }
 
-bool TConnectionObject::GetComponentStream(QIODevice* AStream)
-{
-    return writeDrop(AStream, this, {});
-}
+bool TConnectionObject::GetComponentStream(QIODevice* AStream) { return writeDrop(AStream, this, {}); }
 
 bool TTableObject::GetComponentStream(QIODevice* AStream)
 {

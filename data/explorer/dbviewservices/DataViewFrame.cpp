@@ -34,7 +34,7 @@ class EnterFilter : public QObject {
 public:
     EnterFilter(QObject* parent, std::function<bool(Qt::KeyboardModifiers)> onEnter)
         : QObject(parent), onEnter_(std::move(onEnter))
-    { }
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -84,8 +84,7 @@ TDataViewFrameBase::TDataViewFrameBase(const TDataViewCaptions& captions, QWidge
     MemoSQL = new QPlainTextEdit(PanelSQL);
     MemoSQL->setObjectName(QStringLiteral("MemoSQL"));
     MemoSQL->installEventFilter(new EnterFilter(this, [this](Qt::KeyboardModifiers m) {
-        if (!MemoMinimized && !(m & Qt::ControlModifier))
-            return false;
+        if (!MemoMinimized && !(m & Qt::ControlModifier)) return false;
         guarded([this] { ExecSQL(); });
         return true;
     }));
@@ -101,8 +100,7 @@ TDataViewFrameBase::TDataViewFrameBase(const TDataViewCaptions& captions, QWidge
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 TDataSet& d = shownDataSet();
-                if (current.isValid() && d.Active() && d.SetRecNo(current.row() + 1))
-                    afterScroll();
+                if (current.isValid() && d.Active() && d.SetRecNo(current.row() + 1)) afterScroll();
             });
     connect(&DBGrid1->Model(), &QAbstractItemModel::rowsInserted, this, [this] {
         if (!LabelCount->text().isEmpty())
@@ -131,10 +129,8 @@ TDataViewFrameBase::TDataViewFrameBase(const TDataViewCaptions& captions, QWidge
     dataLayout->addWidget(PanelControls);
 
     connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos, int) {
-        if (pos == kMinimumSize)
-            MinimizeSQLWindow();
-        else if (MemoMinimized)
-            ExpandSQLWindow(false);
+        if (pos == kMinimumSize) MinimizeSQLWindow();
+        else if (MemoMinimized) ExpandSQLWindow(false);
     });
 
     ButtonBeginTransaction->setEnabled(true);
@@ -185,8 +181,7 @@ void TDataViewFrameBase::ExpandSQLWindow(bool setHeight)
     MemoSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MemoSQL->setLineWrapMode(ButtonMultipleSQL->isChecked() ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     MemoMinimized = false;
-    if (setHeight)
-        Splitter1->setSizes({kExpandedHeight, qMax(height() - kExpandedHeight, kMinimumSize)});
+    if (setHeight) Splitter1->setSizes({kExpandedHeight, qMax(height() - kExpandedHeight, kMinimumSize)});
     PanelSQLCtrls->show();
 }
 
@@ -196,10 +191,7 @@ void TDataViewFrameBase::ShowDataView(int height)
     Splitter1->setSizes({height, qMax(this->height() - height, kMinimumSize)});
 }
 
-void TDataViewFrameBase::HideDataView()
-{
-    PanelData->hide();
-}
+void TDataViewFrameBase::HideDataView() { PanelData->hide(); }
 
 void TDataViewFrameBase::showTable(const QString& name, bool view, const std::function<void()>& bind)
 {
@@ -222,8 +214,7 @@ void TDataViewFrameBase::showSQLWindow(const QString& text, const std::function<
     ExpandSQLWindow(true);
     HideDataView();
     MemoSQL->clear();
-    if (!text.isEmpty())
-        MemoSQL->setPlainText(text);
+    if (!text.isEmpty()) MemoSQL->setPlainText(text);
     bind();
 }
 
@@ -245,38 +236,30 @@ void TDataViewFrameBase::ExecSQL()
     try {
         for (const QString& statement : statements) {
             const QString trimmed = statement.trimmed();
-            if (trimmed.isEmpty())
-                continue;
-            if (trimmed.toUpper().startsWith(QLatin1String("SELECT")))
-                setQuerySQL(statement);
-            else
-                executeDirect(statement);
+            if (trimmed.isEmpty()) continue;
+            if (trimmed.toUpper().startsWith(QLatin1String("SELECT"))) setQuerySQL(statement);
+            else executeDirect(statement);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!querySQL().isEmpty()) {
-        if (PanelData->isHidden())
-            ShowDataView(kExpandedHeight);
+        if (PanelData->isHidden()) ShowDataView(kExpandedHeight);
         try {
             data.Open();
         } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+            if (!failure) failure = std::current_exception();
         }
         DBGrid1->Refresh();
         DBNavigator1->UpdateButtons();
-        if (data.Active())
-            afterOpen();
+        if (data.Active()) afterOpen();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDataViewFrameBase::afterOpen()
 {
-    if (!FShowRecordNumbers)
-        return;
+    if (!FShowRecordNumbers) return;
     EditRecNo->setText(QStringLiteral("0"));
     EditRecNo->show();
     LabelCount->setText(QStringLiteral(" / %1").arg(shownDataSet().RecordCount()));
@@ -290,8 +273,7 @@ void TDataViewFrameBase::afterClose()
 
 void TDataViewFrameBase::afterScroll()
 {
-    if (FShowRecordNumbers)
-        EditRecNo->setText(QString::number(shownDataSet().RecNo()));
+    if (FShowRecordNumbers) EditRecNo->setText(QString::number(shownDataSet().RecNo()));
 }
 
 void TDataViewFrameBase::EditRecNoKeyDown()
@@ -303,8 +285,7 @@ void TDataViewFrameBase::EditRecNoKeyDown()
         EditRecNo->setText(data.Active() ? QString::number(data.RecNo()) : QStringLiteral("0"));
         return;
     }
-    if (!data.Active() || n < 1 || data.RecordCount() < n)
-        return;
+    if (!data.Active() || n < 1 || data.RecordCount() < n) return;
     data.SetRecNo(n);
     DBGrid1->setCurrentIndex(DBGrid1->model()->index(n - 1, qMax(0, DBGrid1->currentIndex().column())));
     afterScroll();
@@ -313,8 +294,7 @@ void TDataViewFrameBase::EditRecNoKeyDown()
 void TDataViewFrameBase::DBGrid1TitleClick(int field)
 {
     TDataSet& data = shownDataSet();
-    if (!data.Active() || field < 0 || field >= data.FieldCount())
-        return;
+    if (!data.Active() || field < 0 || field >= data.FieldCount()) return;
     data.SetIndexFieldNames(data.Fields(field)->FieldName());
     DBGrid1->Refresh();
     DBNavigator1->UpdateButtons();
@@ -333,8 +313,7 @@ void TDataViewFrameBase::OnSQLCtrlClick(QToolButton* Sender)
     } else if (Sender == ButtonClearSQL) {
         MemoSQL->clear();
     } else if (Sender == ButtonBeginTransaction) {
-        if (!hasTransaction())
-            beginTransaction();
+        if (!hasTransaction()) beginTransaction();
         ButtonBeginTransaction->setEnabled(false);
         ButtonRollbackTransaction->setEnabled(true);
         ButtonCommitTransaction->setEnabled(true);
@@ -342,16 +321,14 @@ void TDataViewFrameBase::OnSQLCtrlClick(QToolButton* Sender)
         ButtonBeginTransaction->setEnabled(true);
         ButtonRollbackTransaction->setEnabled(false);
         ButtonCommitTransaction->setEnabled(false);
-        if (hasTransaction())
-            endTransaction(Sender == ButtonCommitTransaction);
+        if (hasTransaction()) endTransaction(Sender == ButtonCommitTransaction);
     }
 }
 
 bool TDataViewFrameBase::toggle(int row, int field, bool value)
 {
     TDataSet& data = shownDataSet();
-    if (FTableName.isEmpty() || !data.Active())
-        return false;
+    if (FTableName.isEmpty() || !data.Active()) return false;
     bool posted = false;
     guarded([&] {
         const QStringList keys = keyFieldNames(FTableName);
@@ -367,10 +344,10 @@ bool TDataViewFrameBase::toggle(int row, int field, bool value)
             where << quoteField(k) + QStringLiteral(" = ?");
             values.push_back(data.ValueAt(row, f->Index()));
         }
-        executeWithValues(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                              .arg(FTableName, quoteField(data.Fields(field)->FieldName()),
-                                   where.join(QStringLiteral(" AND "))),
-                          values);
+        executeWithValues(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                .arg(FTableName, quoteField(data.Fields(field)->FieldName()), where.join(QStringLiteral(" AND "))),
+            values);
         // The grid shows the row as the database holds it now.
         data.Close();
         data.Open();
@@ -382,42 +359,25 @@ bool TDataViewFrameBase::toggle(int row, int field, bool value)
 
 int TDataViewFrameBase::GetEditState()
 {
-    if (!MemoSQL->hasFocus())
-        return 0;
+    if (!MemoSQL->hasFocus()) return 0;
     int state = 0;
-    if (MemoSQL->document()->isUndoAvailable())
-        state |= esCanUndo;
+    if (MemoSQL->document()->isUndoAvailable()) state |= esCanUndo;
     const QMimeData* clip = QApplication::clipboard()->mimeData();
-    if (clip && clip->hasText())
-        state |= esCanPaste | esCanSelectAll;
-    if (MemoSQL->textCursor().hasSelection())
-        state |= esCanCut | esCanCopy | esCanDelete;
+    if (clip && clip->hasText()) state |= esCanPaste | esCanSelectAll;
+    if (MemoSQL->textCursor().hasSelection()) state |= esCanCut | esCanCopy | esCanDelete;
     return state;
 }
 
 bool TDataViewFrameBase::EditAction(int Action)
 {
     switch (Action) {
-    case eaUndo:
-        MemoSQL->undo();
-        return true;
-    case eaCut:
-        MemoSQL->cut();
-        return true;
-    case eaCopy:
-        MemoSQL->copy();
-        return true;
-    case eaPaste:
-        MemoSQL->paste();
-        return true;
-    case eaDelete:
-        MemoSQL->textCursor().removeSelectedText();
-        return true;
-    case eaSelectAll:
-        MemoSQL->selectAll();
-        return true;
-    default:
-        return false;
+    case eaUndo: MemoSQL->undo(); return true;
+    case eaCut: MemoSQL->cut(); return true;
+    case eaCopy: MemoSQL->copy(); return true;
+    case eaPaste: MemoSQL->paste(); return true;
+    case eaDelete: MemoSQL->textCursor().removeSelectedText(); return true;
+    case eaSelectAll: MemoSQL->selectAll(); return true;
+    default: return false;
     }
 }
 

@@ -14,21 +14,17 @@ QString CleanComponentName(const QString& AName)
 {
     QString s;
     for (const QChar c : AName) {
-        if (c.isLetterOrNumber() || c == u'_')
-            s += c;
+        if (c.isLetterOrNumber() || c == u'_') s += c;
     }
     s = s.toLower();
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_'))
-        s.prepend(u'_');
+    if (!s.isEmpty()) s[0] = s[0].toUpper();
+    if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_')) s.prepend(u'_');
     return s;
 }
 
 TComponent* DesignedForm(const std::function<TComponent*()>& chosen)
 {
-    if (chosen)
-        return chosen();
+    if (chosen) return chosen();
     IRoot* root = ActiveRoot();
     return root ? root->GetRootComponent() : nullptr;
 }
@@ -36,13 +32,11 @@ TComponent* DesignedForm(const std::function<TComponent*()>& chosen)
 void WriteDropStream(QIODevice* out, TComponent& root, TComponent* leftOut)
 {
     TWriter header;
-    for (qint64 v : {qint64(0), qint64(0), qint64(INT_MAX), qint64(INT_MAX)})
-        header.WriteInteger(v);
+    for (qint64 v : {qint64(0), qint64(0), qint64(INT_MAX), qint64(INT_MAX)}) header.WriteInteger(v);
     QByteArray bytes = header.Data();
     for (int i = 0; i < root.ComponentCount(); ++i) {
         TComponent* component = root.Components(i);
-        if (component == leftOut)
-            continue;
+        if (component == leftOut) continue;
         bytes.append(kFilerSignature, 4);
         WriteComponent(bytes, *component, &root);
     }

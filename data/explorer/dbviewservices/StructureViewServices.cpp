@@ -40,20 +40,15 @@ void TExprItems::Add(const IPtr<IOTADataExplorerItem>& Item)
     for (TExprItem* a = FOwner; a; a = a->GetParent()) {
         auto* ancestor = dynamic_cast<TExprStaticNodeItem*>(a);
         if (!ancestor) continue;
-        if (ancestor->GetImageIndex() == -1)
-            staticChild->SetImageIndexValue(ancestor->GetImageIndexValue());
-        else
-            staticChild->SetImageIndex(ancestor->GetImageIndex());
+        if (ancestor->GetImageIndex() == -1) staticChild->SetImageIndexValue(ancestor->GetImageIndexValue());
+        else staticChild->SetImageIndex(ancestor->GetImageIndex());
         return;
     }
 }
 
 // ---- items -------------------------------------------------------------------------------------
 
-TExprItem::TExprItem()
-    : FScopes(new TScopes), FItems(new TExprItems(this)), FCommands(new TDECommands)
-{
-}
+TExprItem::TExprItem() : FScopes(new TScopes), FItems(new TExprItems(this)), FCommands(new TDECommands) {}
 
 TExprItem::~TExprItem()
 {

@@ -37,11 +37,13 @@ public:
         // A register list with an odd token is read as the x87 list.
         if (c == ctDataListRegisterValues && Token.back().digitValue() % 2 == 1)
             Taken.push_back(std::make_unique<TDataListFPURegisterValuesResult>(TIntegerArray{24, 25, 32}));
-        else
-            Taken.push_back(NewResultFor(c));
+        else Taken.push_back(NewResultFor(c));
         return Taken.back().get();
     }
-    QString GetEndOfLineMarker() override { return (F & 0x80) ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n"); }
+    QString GetEndOfLineMarker() override
+    {
+        return (F & 0x80) ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n");
+    }
     bool IsMinGW() override { return F & 0x01; }
     bool IsLLDB() override { return F & 0x02; }
     bool IsApple() override { return F & 0x04; }

@@ -110,7 +110,7 @@ TEST_P(EngineArm, RegistersOfAProgramUnderAQemuStubReadAndWrite)
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write((c.LLDB ? QStringLiteral("-file-exec-and-symbols %1\n-target-select remote %2\n")
-                                .arg(MiQuoted(program), address)
+                              .arg(MiQuoted(program), address)
                         : QStringLiteral("file %1\ntarget remote %2\n").arg(program, address))
                     .toUtf8());
     }

@@ -80,8 +80,14 @@ protected:
     int Count(const char* Prefix) { return FListener->Count(QLatin1String(Prefix)); }
     QString Calls() { return FListener->Calls().join(QLatin1Char('\n')); }
     // Waits until the listener has heard N pauses in all.
-    bool WaitPaused(int N) { return PumpUntil([&] { return Count("paused") >= N || Count("exited") > 0; }) && Count("paused") >= N; }
-    bool WaitExited() { return PumpUntil([&] { return Count("exited") > 0; }); }
+    bool WaitPaused(int N)
+    {
+        return PumpUntil([&] { return Count("paused") >= N || Count("exited") > 0; }) && Count("paused") >= N;
+    }
+    bool WaitExited()
+    {
+        return PumpUntil([&] { return Count("exited") > 0; });
+    }
     // Runs to a breakpoint on a marker line of a source; answers its owner.
     IPtr<TRecordingOwner> RunToMarker(const QString& File, const char* Marker)
     {

@@ -117,8 +117,9 @@ TEST_P(EngineInspect, RegistersSetByAssemblyReadAndWrite)
     EXPECT_EQ(regs[r12], 0x1122334455667788u);
     EXPECT_EQ(regs[r13], 0x0123456789abcdefu);
     EXPECT_EQ(regs[rip], current);
-    EXPECT_EQ(current, LineAddresses(program, QStringLiteral("inspect.c"), Line(QStringLiteral("inspect.c"), "REGS_LINE"))
-                           .value(0));
+    EXPECT_EQ(
+        current,
+        LineAddresses(program, QStringLiteral("inspect.c"), Line(QStringLiteral("inspect.c"), "REGS_LINE")).value(0));
 
     // With the caller's frame selected the registers are still frame 0's,
     // and the caller's frame stays selected.

@@ -309,10 +309,8 @@ TEST_P(EngineSuite, AProgramThatCannotStartIsReportedAndEndsTheSession)
         FListener = IPtr<TRecordingListener>(new TRecordingListener);
         FSession = Create(program, QStringLiteral("10"));
         ASSERT_TRUE(FSession);
-        if (toEntryPoint)
-            FSession->RunToEntryPoint();
-        else
-            FSession->Run();
+        if (toEntryPoint) FSession->RunToEntryPoint();
+        else FSession->Run();
         ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
         const QString internal = FListener->First(QStringLiteral("internal"));
         EXPECT_TRUE(internal.startsWith(QLatin1String("internal Unable to create process: '")))

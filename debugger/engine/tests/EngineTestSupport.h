@@ -81,7 +81,7 @@ public:
         ShouldStop = true;
         Add(QStringLiteral("exception %1 %2").arg(E.Name).arg(ThreadId));
     }
-    void LogEvent(const TGDBLogEvent&) override { }
+    void LogEvent(const TGDBLogEvent&) override {}
     void InternalError(const QString& ErrorMessage) override { Add(QStringLiteral("internal ") + ErrorMessage); }
     void FatalError() override { Add(QStringLiteral("fatal")); }
     void ProcessRestart() override { Add(QStringLiteral("restart")); }
@@ -217,13 +217,13 @@ inline QString Debuggee(const QString& Name)
 inline bool GdbWritesExtendedState()
 {
     static const bool answer = [] {
-        const QByteArray text = tooltruths::RunProgram(
-            QStringLiteral("gdb"),
-            {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"),
-             QStringLiteral("break main"), QStringLiteral("-ex"), QStringLiteral("run"), QStringLiteral("-ex"),
-             QStringLiteral("set var $st0 = 3"), QStringLiteral("-ex"), QStringLiteral("kill"),
-             Debuggee(QStringLiteral("fpu"))},
-            true);
+        const QByteArray text =
+            tooltruths::RunProgram(QStringLiteral("gdb"),
+                                   {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-batch"),
+                                    QStringLiteral("-ex"), QStringLiteral("break main"), QStringLiteral("-ex"),
+                                    QStringLiteral("run"), QStringLiteral("-ex"), QStringLiteral("set var $st0 = 3"),
+                                    QStringLiteral("-ex"), QStringLiteral("kill"), Debuggee(QStringLiteral("fpu"))},
+                                   true);
         return !text.contains("Couldn't write extended state");
     }();
     return answer;
@@ -283,10 +283,8 @@ public:
     }
     ~TScopedEnv()
     {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
+        if (FHad) qputenv(FName, FOld);
+        else qunsetenv(FName);
     }
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;

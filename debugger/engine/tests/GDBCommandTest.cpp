@@ -8,30 +8,50 @@ namespace {
 
 TEST(GDBCommandTexts, NamingRuleAndExceptions)
 {
-    struct Case { TMiCommand c; const char* text; };
+    struct Case {
+        TMiCommand c;
+        const char* text;
+    };
     const Case cases[] = {
-        {ctUnknown, ""}, {ctBreakInsert, "-break-insert"}, {ctStackListFrames, "-stack-list-frames"},
-        {ctGdbExit, "-gdb-exit"}, {ctExecStepInstruction, "-exec-step-instruction"},
+        {ctUnknown, ""},
+        {ctBreakInsert, "-break-insert"},
+        {ctStackListFrames, "-stack-list-frames"},
+        {ctGdbExit, "-gdb-exit"},
+        {ctExecStepInstruction, "-exec-step-instruction"},
         {ctTargetListAvailableTargets, "-target-list-available-targets"},
         {ctDataListXMMRegisterValues, "-data-list-register-values"},
-        {ctDataWriteXMMRegisterValues, "-data-write-register-values"}, {ctEnableDebugHook, "-enable-debughook"},
-        {ctCLInfoLineAddress, "info line"}, {ctCLSetVariable, "set variable"}, {ctCLSetEnvironment, "set environment"},
-        {ctCLKill, "kill"}, {ctCLHandle, "handle"}, {ctCLSetTargetEnvironment, "settings set target.env-vars"},
-        {ctCLRegisterWrite, "register write"}, {ctCLSettingsSet, "settings set"}, {ctCLSettingsShow, "settings show"},
-        {ctCLProcessHandle, "process handle"}, {ctPidInfo, "-pid-info"}, {ctTargetInfoAsync, "-target-info-async"},
+        {ctDataWriteXMMRegisterValues, "-data-write-register-values"},
+        {ctEnableDebugHook, "-enable-debughook"},
+        {ctCLInfoLineAddress, "info line"},
+        {ctCLSetVariable, "set variable"},
+        {ctCLSetEnvironment, "set environment"},
+        {ctCLKill, "kill"},
+        {ctCLHandle, "handle"},
+        {ctCLSetTargetEnvironment, "settings set target.env-vars"},
+        {ctCLRegisterWrite, "register write"},
+        {ctCLSettingsSet, "settings set"},
+        {ctCLSettingsShow, "settings show"},
+        {ctCLProcessHandle, "process handle"},
+        {ctPidInfo, "-pid-info"},
+        {ctTargetInfoAsync, "-target-info-async"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MiCommandText(c.c), QString::fromLatin1(c.text)) << MiCommandName(c.c).toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(MiCommandText(c.c), QString::fromLatin1(c.text)) << MiCommandName(c.c).toStdString();
 }
 
 TEST(GDBCommandTexts, OrdinalsTheParserDispatchesOn)
 {
-    struct Case { TMiCommand c; int ordinal; };
+    struct Case {
+        TMiCommand c;
+        int ordinal;
+    };
     const Case cases[] = {
-        {ctBreakInsert, 7}, {ctBreakWatch, 9}, {ctThreadInfo, 16}, {ctThreadListIds, 17}, {ctThreadSelect, 18},
-        {ctExecRun, 25}, {ctStackInfoFrame, 29}, {ctStackInfoDepth, 30}, {ctStackListArguments, 31},
-        {ctStackListFrames, 32}, {ctStackListLocals, 33}, {ctVarCreate, 35}, {ctDataDisassemble, 49},
-        {ctDataReadMemory, 57}, {ctDataReadMemoryBytes, 58}, {ctFileExecAndSymbols, 71}, {ctTargetAttach, 79},
-        {ctTargetDetach, 81}, {ctExecAbort, 93}, {ctGdbShow, 95}, {ctCLInfoLineAddress, 108}, {ctCLKill, 111},
+        {ctBreakInsert, 7},         {ctBreakWatch, 9},       {ctThreadInfo, 16},          {ctThreadListIds, 17},
+        {ctThreadSelect, 18},       {ctExecRun, 25},         {ctStackInfoFrame, 29},      {ctStackInfoDepth, 30},
+        {ctStackListArguments, 31}, {ctStackListFrames, 32}, {ctStackListLocals, 33},     {ctVarCreate, 35},
+        {ctDataDisassemble, 49},    {ctDataReadMemory, 57},  {ctDataReadMemoryBytes, 58}, {ctFileExecAndSymbols, 71},
+        {ctTargetAttach, 79},       {ctTargetDetach, 81},    {ctExecAbort, 93},           {ctGdbShow, 95},
+        {ctCLInfoLineAddress, 108}, {ctCLKill, 111},
     };
     for (const auto& c : cases) EXPECT_EQ(int(c.c), c.ordinal) << MiCommandName(c.c).toStdString();
     // Every MI text starts with "-", every console text does not.
@@ -73,7 +93,10 @@ TEST(GDBCommandBuilders, Lines)
     TGDBCommand g(gcAMD64);
     QString t;
     auto body = [&](const QString& line) { return line.mid(13); };
-    struct Case { QString got; const char* want; };
+    struct Case {
+        QString got;
+        const char* want;
+    };
     TXMMRegValue x{};
     x.Int64Reg[0] = 0x1122334455667788LL;
     x.Int64Reg[1] = 0x0102030405060708LL;
@@ -81,10 +104,13 @@ TEST(GDBCommandBuilders, Lines)
         {body(g.CreateBreakDeleteCommand(t, {1, 2, 3})), "-break-delete 1 2 3"},
         {body(g.CreateBreakInsertCommand(t, QStringLiteral("main"), true, true)), "-break-insert -f -t main"},
         {body(g.CreateBreakInsertCommand(t, QStringLiteral("t.c"), 12, false)), "-break-insert -f t.c:12"},
-        {body(g.CreateBreakInsertCommand(t, QStringLiteral("/a b/t.c"), 12, false)), "-break-insert -f \"/a b/t.c:12\""},
-        {body(g.CreateBreakInsertCommand(t, std::uint64_t(0x401000), false, false)), "-break-insert -f *0x0000000000401000"},
+        {body(g.CreateBreakInsertCommand(t, QStringLiteral("/a b/t.c"), 12, false)),
+         "-break-insert -f \"/a b/t.c:12\""},
+        {body(g.CreateBreakInsertCommand(t, std::uint64_t(0x401000), false, false)),
+         "-break-insert -f *0x0000000000401000"},
         {body(g.CreateBreakInsertCommand(t, std::uint64_t(0x401000), true, true)), "-break-insert -f -t 4198400"},
-        {body(g.CreateCatchLoadCommand(t, QStringLiteral("lib pl\u00fcg.so"))), "-catch-load \"\\\\(^\\\\|/\\\\)lib pl\u00fcg\\\\.so$\""},
+        {body(g.CreateCatchLoadCommand(t, QStringLiteral("lib pl\u00fcg.so"))),
+         "-catch-load \"\\\\(^\\\\|/\\\\)lib pl\u00fcg\\\\.so$\""},
         {body(g.CreateCatchLoadCommand(t, QStringLiteral("a[1]*.so"))),
          "-catch-load \"\\\\(^\\\\|/\\\\)a\\\\[1\\\\]\\\\*\\\\.so$\""},
         {body(g.CreateObjfileSourcesCommand(t)), "-file-list-exec-source-files --group-by-objfile"},
@@ -93,9 +119,12 @@ TEST(GDBCommandBuilders, Lines)
         {body(g.CreateSymbolInfoCommand(t, ctSymbolListFunctions)), "-symbol-info-functions"},
         {body(g.CreateSymbolInfoCommand(t, ctSymbolListTypes)), "-symbol-info-types"},
         {body(g.CreateSymbolInfoCommand(t, ctSymbolListVariables)), "-symbol-info-variables"},
-        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), true, true, false)), "-break-watch -a *0x0000000000000010"},
-        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), false, true, true)), "-break-watch 0x0000000000000010^"},
-        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), true, false, false)), "-break-watch -r *0x0000000000000010"},
+        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), true, true, false)),
+         "-break-watch -a *0x0000000000000010"},
+        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), false, true, true)),
+         "-break-watch 0x0000000000000010^"},
+        {body(g.CreateBreakWatchCommand(t, std::uint64_t(0x10), true, false, false)),
+         "-break-watch -r *0x0000000000000010"},
         {body(g.CreateExecArgumentsCommand(t, TStringArray{"a", "b c"})), "-exec-arguments a b c"},
         {body(g.CreateEnvCdCommand(t, QStringLiteral("/tmp/x y"))), "-environment-cd \"/tmp/x y\""},
         {body(g.CreateEnvDirCommand(t, TStringArray{"/s", "/t u"}, true)), "-environment-directory -r /s \"/t u\""},
@@ -114,31 +143,46 @@ TEST(GDBCommandBuilders, Lines)
          "-var-create v 0x0000000000007FF0 *0x0000000000000020"},
         {body(g.CreateVarDeleteCommand(t, QStringLiteral("v"), true)), "-var-delete -c v"},
         {body(g.CreateVarSetFormatCommand(t, QStringLiteral("v"), dvfBinary)), "-var-set-format v binary"},
-        {body(g.CreateVarListChildrenCommand(t, QStringLiteral("v"), true, pvfAllValues)), "-var-list-children --all-values v 0 5000"},
+        {body(g.CreateVarListChildrenCommand(t, QStringLiteral("v"), true, pvfAllValues)),
+         "-var-list-children --all-values v 0 5000"},
         {body(g.CreateVarListChildrenCommand(t, QStringLiteral("v"), false, pvfNoValues)), "-var-list-children v"},
         {body(g.CreateVarEvaluateExpressionCommand(t, QStringLiteral("v"), dvfRaw)), "-var-evaluate-expression v"},
-        {body(g.CreateVarEvaluateExpressionCommand(t, QStringLiteral("v"), dvfHex)), "-var-evaluate-expression -f hexadecimal v"},
-        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("5"), true)), "-var-assign v \"5\""},
-        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("5"), false)), "-var-assign v 5"},
-        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("char"), QStringLiteral("'a\"b'"), false)), "-var-assign v \"a\\\"b\""},
-        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("1 + 2"), false)), "-var-assign v \"1 + 2\""},
+        {body(g.CreateVarEvaluateExpressionCommand(t, QStringLiteral("v"), dvfHex)),
+         "-var-evaluate-expression -f hexadecimal v"},
+        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("5"), true)),
+         "-var-assign v \"5\""},
+        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("5"), false)),
+         "-var-assign v 5"},
+        {body(
+             g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("char"), QStringLiteral("'a\"b'"), false)),
+         "-var-assign v \"a\\\"b\""},
+        {body(g.CreateVarAssignCommand(t, QStringLiteral("v"), QStringLiteral("int"), QStringLiteral("1 + 2"), false)),
+         "-var-assign v \"1 + 2\""},
         {body(g.CreateVarUpdateCommand(t, QStringLiteral("*"), pvfAllValues)), "-var-update --all-values *"},
-        {body(g.CreateDataDisassembleCommand(t, 0x10, 0x20, 0)), "-data-disassemble -s 0x0000000000000010 -e 0x0000000000000020 -- 0"},
+        {body(g.CreateDataDisassembleCommand(t, 0x10, 0x20, 0)),
+         "-data-disassemble -s 0x0000000000000010 -e 0x0000000000000020 -- 0"},
         {body(g.CreateDataDisassembleLinesCommand(t, 0x10, 4, 1)), "-data-disassemble -s 0x0000000000000010 -n 4 -- 1"},
-        {body(g.CreateDataDisassembleCommand(t, QStringLiteral("t.c"), 3, 10, 1)), "-data-disassemble -f t.c -l 3 -n 10 -- 1"},
+        {body(g.CreateDataDisassembleCommand(t, QStringLiteral("t.c"), 3, 10, 1)),
+         "-data-disassemble -f t.c -l 3 -n 10 -- 1"},
         {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("$1F"))), "-data-evaluate-expression \"0x1F\""},
-        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("$ab_x"))), "-data-evaluate-expression \"$ab_x\""},
+        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("$ab_x"))),
+         "-data-evaluate-expression \"$ab_x\""},
         {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("*0x10"))), "-data-evaluate-expression *0x10"},
         {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("+x\ny"))), "-data-evaluate-expression \"x y\""},
-        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("sizeof(\"abc\")"))), "-data-evaluate-expression \"sizeof(\\\"abc\\\")\""},
-        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("s == \"a\\\\b\""))), "-data-evaluate-expression \"s == \\\"a\\\\\\\\b\\\"\""},
+        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("sizeof(\"abc\")"))),
+         "-data-evaluate-expression \"sizeof(\\\"abc\\\")\""},
+        {body(g.CreateDataEvaluateExpressionCommand(t, QStringLiteral("s == \"a\\\\b\""))),
+         "-data-evaluate-expression \"s == \\\"a\\\\\\\\b\\\"\""},
         {body(g.CreateDataListRegisterNames(t, {})), "-data-list-register-names"},
-        {body(g.CreateDataListRegisterValues(t, TIntegerArray{0, 1, 17}, dvfHex)), "-data-list-register-values x 0 1 17"},
+        {body(g.CreateDataListRegisterValues(t, TIntegerArray{0, 1, 17}, dvfHex)),
+         "-data-list-register-values x 0 1 17"},
         {body(g.CreateDataListXMMRegisterValues(t, 40, dvfNatural)), "-data-list-register-values N 40"},
         {body(g.CreateDataWriteRegisterValues(t, TIntegerArray{0, 1, 2}, TUInt64Array{1, 2, 3}, TUInt64Array{1, 5, 3})),
          "-data-write-register-values x 1 0x0000000000000005"},
-        {body(g.CreateDataWriteRegisterValues(t, 16, 0xAB, false)), "-data-write-register-values x 16 0x00000000000000AB"},
-        {body(g.CreateDataWriteXMMRegisterValues(t, TIntegerArray{40}, TXMMRegValueArray{TXMMRegValue{}}, TXMMRegValueArray{x})),
+        {body(g.CreateDataWriteRegisterValues(t, 16, 0xAB, false)),
+         "-data-write-register-values x 16 0x00000000000000AB"},
+        {body(g.CreateDataWriteXMMRegisterValues(t, TIntegerArray{40}, TXMMRegValueArray{TXMMRegValue{}},
+                                                 TXMMRegValueArray{x})),
          "-data-write-register-values x 40 0x01020304050607081122334455667788"},
         {body(g.CreateDataReadMemoryCommand(t, 0x1000, 16, false)), "-data-read-memory 0x0000000000001000 x 1 1 16"},
         {body(g.CreateDataReadMemoryCommand(t, 0x1000, 8, false, 4, dvfDecimal, 1, 2, QLatin1Char('.'))),
@@ -146,9 +190,11 @@ TEST(GDBCommandBuilders, Lines)
         {body(g.CreateDataReadMemoryCommand(t, 0x1000, 16, true)), "-data-read-memory-bytes 0x0000000000001000 16"},
         {body(g.CreateDataInfoLineCommand(t, std::uint64_t(0x10))), "-data-info-line *0x0000000000000010"},
         {body(g.CreateSymbolListLinesCommand(t, QStringLiteral("my file.c"))), "-symbol-list-lines \"my file.c\""},
-        {body(g.CreateFileExecAndSymbolsCommand(t, QStringLiteral("/tmp/a\\b"))), "-file-exec-and-symbols \"/tmp/a\\\\b\""},
+        {body(g.CreateFileExecAndSymbolsCommand(t, QStringLiteral("/tmp/a\\b"))),
+         "-file-exec-and-symbols \"/tmp/a\\\\b\""},
         {body(g.CreateTargetAttachCommand(t, 1234)), "-target-attach 1234"},
-        {body(g.CreateGDBSetCommand(t, QStringLiteral("print elements"), QStringLiteral("2048"))), "-gdb-set print elements 2048"},
+        {body(g.CreateGDBSetCommand(t, QStringLiteral("print elements"), QStringLiteral("2048"))),
+         "-gdb-set print elements 2048"},
         {body(g.CreateGDBShowCommand(t, QStringLiteral("language"))), "-gdb-show language"},
         {body(g.CreateInterpreterExecCommand(t, ctCLKill)), "-interpreter-exec console kill"},
         {body(g.CreateInterpreterExecCommand(t, ctCLInfoLineAddress)), "-interpreter-exec console \"info line\""},
@@ -162,7 +208,11 @@ TEST(GDBCommandBuilders, ConsoleLinesAndTheirKeys)
 {
     TGDBCommand g(gcIA32);
     QString t;
-    struct Case { QString line; QString token; const char* want; };
+    struct Case {
+        QString line;
+        QString token;
+        const char* want;
+    };
     std::vector<Case> cases;
     auto add = [&](const QString& line, const char* want) { cases.push_back({line, t, want}); };
     add(g.CreateCLInfoLineAddressCommand(t, QStringLiteral("t.c"), 7), "info line t.c:7");
@@ -175,7 +225,8 @@ TEST(GDBCommandBuilders, ConsoleLinesAndTheirKeys)
         "settings set target.env-vars VNQ_DBK_PRESENT=1");
     add(g.CreateCLKillCommand(t), "kill");
     add(g.CreateCLHandleCommand(t, QStringLiteral("SIGUSR1"), true, false, false), "handle SIGUSR1 stop nopass");
-    add(g.CreateCLHandleCommand(t, QStringLiteral("SIGUSR1"), false, true, true), "process handle -s false -p true SIGUSR1");
+    add(g.CreateCLHandleCommand(t, QStringLiteral("SIGUSR1"), false, true, true),
+        "process handle -s false -p true SIGUSR1");
     add(g.CreateCLSettingsSetCommand(t, QStringLiteral("target.move-to-nearest-code"), QStringLiteral("0")),
         "settings set target.move-to-nearest-code 0");
     add(g.CreateCLSettingsShowCommand(t, QStringLiteral("target.max-children-count")),
@@ -192,8 +243,10 @@ TEST(GDBCommandBuilders, RegisterWriteNamesTheRegisterMeant)
 {
     TGDBCommand arm(gcARM64), amd(gcAMD64);
     QString t;
-    EXPECT_EQ(arm.CreateDataWriteRegisterValues(t, 29, 1, true), QStringLiteral("register write fp 0x0000000000000001"));
-    EXPECT_EQ(amd.CreateDataWriteRegisterValues(t, 16, 1, true), QStringLiteral("register write rip 0x0000000000000001"));
+    EXPECT_EQ(arm.CreateDataWriteRegisterValues(t, 29, 1, true),
+              QStringLiteral("register write fp 0x0000000000000001"));
+    EXPECT_EQ(amd.CreateDataWriteRegisterValues(t, 16, 1, true),
+              QStringLiteral("register write rip 0x0000000000000001"));
     // Each CPU's own list names the register; a name the front end gave
     // passes as it stands.
     TGDBCommand ia32(gcIA32), arm32(gcARM32);
@@ -204,28 +257,36 @@ TEST(GDBCommandBuilders, RegisterWriteNamesTheRegisterMeant)
     TXMMRegValue v{};
     v.ByteReg[0] = 0xFF;
     // Vector registers take their bytes, low first: LLDB refuses a number.
-    EXPECT_EQ(amd.CreateDataWriteXMMRegisterValues(t, 3, v, true),
-              QStringLiteral("register write xmm3 '{0xff 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 "
-                             "0x00 0x00}'"));
-    EXPECT_EQ(amd.CreateCLRegisterWriteCommand(t, QStringLiteral("st2"), TFPURegValue::Of(0xc000000000000001ull, 0x3fff)),
-              QStringLiteral("register write st2 '{0x01 0x00 0x00 0x00 0x00 0x00 0x00 0xc0 0xff 0x3f}'"));
+    EXPECT_EQ(
+        amd.CreateDataWriteXMMRegisterValues(t, 3, v, true),
+        QStringLiteral("register write xmm3 '{0xff 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 "
+                       "0x00 0x00}'"));
+    EXPECT_EQ(
+        amd.CreateCLRegisterWriteCommand(t, QStringLiteral("st2"), TFPURegValue::Of(0xc000000000000001ull, 0x3fff)),
+        QStringLiteral("register write st2 '{0x01 0x00 0x00 0x00 0x00 0x00 0x00 0xc0 0xff 0x3f}'"));
 }
 
 TEST(GDBCommandBuilders, WideRegisterAssignmentsForGdb)
 {
     // Each x87 value as a C expression of exactly that value.
-    struct Case { std::uint64_t low; std::uint16_t high; const char* want; };
+    struct Case {
+        std::uint64_t low;
+        std::uint16_t high;
+        const char* want;
+    };
     const Case cases[] = {
-        {0xc000000000000000ull, 0x3fff, "0xc000000000000000p-63l"},      // 1.5
-        {0x9000000000000000ull, 0xc000, "-0x9000000000000000p-62l"},     // -2.25
-        {0x8000000000000001ull, 0x3fff, "0x8000000000000001p-63l"},      // 1 + 2^-63
-        {0xffffffffffffffffull, 0x7ffe, "0xffffffffffffffffp+16320l"},   // the largest
-        {0x1ull, 0x0000, "0x1p-16445l"},                                 // the smallest denormal
-        {0xdeadbeefull, 0x8000, "-0xdeadbeefp-16445l"},                  // a negative denormal
-        {0x4000000000000000ull, 0x3fff, "0x4000000000000000p-63l"},      // an unnormal: its value
-        {0, 0x0000, "0x0p+0l"}, {0, 0x8000, "-1.0l/(1.0l/0)"},           // signed zeros
-        {0x8000000000000000ull, 0x7fff, "1.0l/0"}, {0x8000000000000000ull, 0xffff, "-1.0l/0"},
-        {0xc000000012345678ull, 0x7fff, "0.0l/0"},                       // a NaN: the default NaN
+        {0xc000000000000000ull, 0x3fff, "0xc000000000000000p-63l"},    // 1.5
+        {0x9000000000000000ull, 0xc000, "-0x9000000000000000p-62l"},   // -2.25
+        {0x8000000000000001ull, 0x3fff, "0x8000000000000001p-63l"},    // 1 + 2^-63
+        {0xffffffffffffffffull, 0x7ffe, "0xffffffffffffffffp+16320l"}, // the largest
+        {0x1ull, 0x0000, "0x1p-16445l"},                               // the smallest denormal
+        {0xdeadbeefull, 0x8000, "-0xdeadbeefp-16445l"},                // a negative denormal
+        {0x4000000000000000ull, 0x3fff, "0x4000000000000000p-63l"},    // an unnormal: its value
+        {0, 0x0000, "0x0p+0l"},
+        {0, 0x8000, "-1.0l/(1.0l/0)"}, // signed zeros
+        {0x8000000000000000ull, 0x7fff, "1.0l/0"},
+        {0x8000000000000000ull, 0xffff, "-1.0l/0"},
+        {0xc000000012345678ull, 0x7fff, "0.0l/0"}, // a NaN: the default NaN
     };
     for (const Case& c : cases)
         EXPECT_EQ(TGDBCommand::X87Expression(TFPURegValue::Of(c.low, c.high)), QString::fromLatin1(c.want)) << c.want;
@@ -242,8 +303,11 @@ TEST(GDBCommandBuilders, WideRegisterAssignmentsForGdb)
     // All in one request, in C whatever the session's language.
     TGDBCommand g(gcAMD64);
     QString t;
-    const QString line = g.CreateRegisterAssignments(t, {QStringLiteral("$st0 = 0x1p-16445l"), QStringLiteral("$xmm1.v2_int64[0] = 0x1")});
-    EXPECT_EQ(line, t + QStringLiteral("-data-evaluate-expression --language c \"$st0 = 0x1p-16445l, $xmm1.v2_int64[0] = 0x1\""));
+    const QString line = g.CreateRegisterAssignments(
+        t, {QStringLiteral("$st0 = 0x1p-16445l"), QStringLiteral("$xmm1.v2_int64[0] = 0x1")});
+    EXPECT_EQ(
+        line,
+        t + QStringLiteral("-data-evaluate-expression --language c \"$st0 = 0x1p-16445l, $xmm1.v2_int64[0] = 0x1\""));
 }
 
 TEST(GDBCommandBuilders, AddressWidthPerCPU)

@@ -22,8 +22,9 @@ TEST(GDBDialects, Apple)
 {
     const TReplay r = ReplayFile("apple.mi", TRecordingProcess::Apple);
     const QStringList& c = r.P->Calls;
-    EXPECT_TRUE(c.contains(QStringLiteral("module-loaded 1 App base=0x100000000 entry=0x100000000 kind=exec "
-                                          "path=/Users/dev/App.app/Contents/MacOS/App sym=/Users/dev/App.app.dSYM/Contents/Resources/DWARF/App")))
+    EXPECT_TRUE(c.contains(QStringLiteral(
+        "module-loaded 1 App base=0x100000000 entry=0x100000000 kind=exec "
+        "path=/Users/dev/App.app/Contents/MacOS/App sym=/Users/dev/App.app.dSYM/Contents/Resources/DWARF/App")))
         << c.join('\n').toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("module-loaded 2 libSystem.B.dylib base=0x7fff8a000000 entry=0x7fff8a001000 "
                                           "kind=dyld path=/usr/lib/libSystem.B.dylib sym=")));
@@ -47,12 +48,9 @@ TEST(GDBDialects, Android)
     const TReplay r = ReplayFile("android.mi", TRecordingProcess::Android);
     const QStringList& c = r.P->Calls;
     const QStringList want = {
-        "pid 4242",
-        "log console [Reading symbols from app_process... ]",
-        "thread-created 2",
-        "signal SIGSEGV [Segmentation fault] jni/native.c:17@0x8badf00d thread=2",
-        "exited -1 ",
-        "log error [Remote communication error.  Target disconnected.]",
+        "pid 4242",         "log console [Reading symbols from app_process... ]",
+        "thread-created 2", "signal SIGSEGV [Segmentation fault] jni/native.c:17@0x8badf00d thread=2",
+        "exited -1 ",       "log error [Remote communication error.  Target disconnected.]",
         "exited -1 ",
     };
     // The signal table and "[New Thread" lines are dropped; a lost target
@@ -77,7 +75,8 @@ TEST(GDBDialects, MinGW)
                                           "path=C:\\Windows\\SYSTEM32\\ntdll.dll sym=")))
         << c.join('\n').toStdString();
     // Not a Linux target: program output is not split at notifications.
-    EXPECT_TRUE(c.contains(QStringLiteral("log unknown [hello from the program=thread-created,id=\"2\",group-id=\"i1\"\r\n]")));
+    EXPECT_TRUE(
+        c.contains(QStringLiteral("log unknown [hello from the program=thread-created,id=\"2\",group-id=\"i1\"\r\n]")));
     EXPECT_TRUE(c.contains(QStringLiteral("suspended C:/Work/main.c:5@0x401500 thread=1 reason=3")));
     auto* mem = r.Get<TDataReadMemoryResult>("-data-read-memory");
     ASSERT_TRUE(mem);

@@ -146,7 +146,7 @@ TEST_F(KernelTest, TheDebugLogIsPrivateAndNeverBesideTheProgram)
         const QFileInfo log(k.LogFileName());
         EXPECT_EQ(log.absolutePath(), outDir ? logs : state + QStringLiteral("/nativedebugengine"));
         EXPECT_EQ(log.fileName(), QStringLiteral("gdb_%1.log").arg(k.FrontEndPid()));
-        struct stat st2 { };
+        struct stat st2 {};
         ASSERT_EQ(::stat(QFile::encodeName(log.filePath()).constData(), &st2), 0);
         EXPECT_EQ(st2.st_mode & 0777, 0600u);
         QFile f(log.filePath());
@@ -166,7 +166,7 @@ TEST_F(KernelTest, AndroidgdbGetsItsFifoOnlyUnderItsOwnName)
         EXPECT_TRUE(CommandLineOf(k.FrontEndPid()).contains("-pipestop"));
         const QString fifo = TGDBKernel::AndroidInterruptPipeName(k.FrontEndPid());
         EXPECT_EQ(fifo, FDir.filePath(QStringLiteral("androidgdb%1").arg(k.FrontEndPid())));
-        struct stat st { };
+        struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
         // Byte 4 started it: requests are answered.

@@ -147,8 +147,8 @@ TEST_F(SessionCore, AReplyAfterItsRequestGaveUpIsDroppedAndLogged)
     EXPECT_TRUE(result->TimeOut);
     EXPECT_EQ(result->ErrorMessage, QStringLiteral("debug kernel timeout"));
     result.reset();
-    ASSERT_TRUE(PumpUntil([&] { return !listener->First(QStringLiteral("log The reply to request ")).isEmpty(); },
-                          15000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !listener->First(QStringLiteral("log The reply to request ")).isEmpty(); }, 15000))
         << listener->Calls().join('\n').toStdString();
     EXPECT_EQ(listener->First(QStringLiteral("log The reply to request ")),
               QStringLiteral("log The reply to request 9990000000001 came after its wait had ended: dropped"));

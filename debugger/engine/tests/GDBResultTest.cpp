@@ -18,7 +18,8 @@ bool Read(TGDBResult& Result, const QString& Fields, TRecordingProcess::Dialect 
 TEST(GDBResult, StackFramesAreStoredByLevel)
 {
     TStackListFramesResult r;
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(stack=[frame={level="1",addr="0x20",func="caller",file="t.c",line="9"}])x")));
+    ASSERT_TRUE(
+        Read(r, QStringLiteral(R"x(stack=[frame={level="1",addr="0x20",func="caller",file="t.c",line="9"}])x")));
     ASSERT_EQ(r.Frames.size(), 2);
     EXPECT_EQ(r.Frames[0], TGDBStackFrame());
     EXPECT_EQ(r.Frames[1].Header, QStringLiteral("caller"));
@@ -28,7 +29,10 @@ TEST(GDBResult, StackFramesAreStoredByLevel)
 TEST(GDBResult, StackArgumentsByLevelInBothForms)
 {
     TStackListArgumentsResult r;
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(stack-args=[frame={level="0",args=[{name="a",value="1"},{name="s",value="0x10 \"x,y\""}]},frame={level="2",args=[name="argc",name="argv"]}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(stack-args=[frame={level="0",args=[{name="a",value="1"},{name="s",value="0x10 \"x,y\""}]},frame={level="2",args=[name="argc",name="argv"]}])x")));
     ASSERT_EQ(r.Arguments.size(), 3);
     EXPECT_EQ(r.Arguments[0].NameValues, (TNameValueArray{{"a", "1"}, {"s", "0x10 \"x,y\""}}));
     EXPECT_TRUE(r.Arguments[1].NameValues.isEmpty());
@@ -40,7 +44,8 @@ TEST(GDBResult, LocalsInBothForms)
     TStackListLocalsResult a, b, c;
     ASSERT_TRUE(Read(a, QStringLiteral(R"x(locals=[name="i",name="t"])x")));
     EXPECT_EQ(a.Locals, (TStringArray{"i", "t"}));
-    ASSERT_TRUE(Read(b, QStringLiteral(R"x(locals=[{name="i",value="0"},{name="t",value="{...}"}])x"), TRecordingProcess::Apple));
+    ASSERT_TRUE(Read(b, QStringLiteral(R"x(locals=[{name="i",value="0"},{name="t",value="{...}"}])x"),
+                     TRecordingProcess::Apple));
     EXPECT_EQ(b.Locals, (TStringArray{"i", "t"}));
     ASSERT_TRUE(Read(c, QStringLiteral(R"x(other="1")x")));
     EXPECT_TRUE(c.Locals.isEmpty());
@@ -49,7 +54,8 @@ TEST(GDBResult, LocalsInBothForms)
 TEST(GDBResult, ChildCountsAreCapped)
 {
     TVarCreateResult create;
-    ASSERT_TRUE(Read(create, QStringLiteral(R"x(name="var1",numchild="10000",value="{...}",type="big",thread-id="1")x")));
+    ASSERT_TRUE(
+        Read(create, QStringLiteral(R"x(name="var1",numchild="10000",value="{...}",type="big",thread-id="1")x")));
     EXPECT_EQ(create.NumChild, 5000);
     EXPECT_TRUE(create.ValueDefined);
     EXPECT_EQ(create.VarType, QStringLiteral("big"));
@@ -64,7 +70,10 @@ TEST(GDBResult, ChildCountsAreCapped)
 TEST(GDBResult, ListChildren)
 {
     TVarListChildrenResult r, missing, none;
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(numchild="2",children=[child={name="v.a",exp="a",numchild="0",value="1",type="int"},child={name="v.b",exp="b",numchild="3",type="T"}],has_more="0")x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(numchild="2",children=[child={name="v.a",exp="a",numchild="0",value="1",type="int"},child={name="v.b",exp="b",numchild="3",type="T"}],has_more="0")x")));
     ASSERT_EQ(r.Children.size(), 2);
     EXPECT_EQ(r.Children[1], (TGDBVarChild{"v.b", "b", 3, "T"}));
     EXPECT_FALSE(Read(missing, QStringLiteral(R"x(numchild="2")x")));
@@ -74,7 +83,8 @@ TEST(GDBResult, ListChildren)
 TEST(GDBResult, ThreadsAndIds)
 {
     TThreadInfoResult info, states(true);
-    const QString fields = QStringLiteral(R"x(threads=[{id="2",target-id="Thread 0x7ffff7a00640 (LWP 10)",name="t",frame={level="0"},state="stopped",core="1"},{id="1",target-id="process.42",state="running"},{target-id="no id"}],current-thread-id="1")x");
+    const QString fields = QStringLiteral(
+        R"x(threads=[{id="2",target-id="Thread 0x7ffff7a00640 (LWP 10)",name="t",frame={level="0"},state="stopped",core="1"},{id="1",target-id="process.42",state="running"},{target-id="no id"}],current-thread-id="1")x");
     ASSERT_TRUE(Read(info, fields));
     EXPECT_EQ(info.Ids, (TIntegerArray{2, 1}));
     EXPECT_EQ(info.Names, (TStringArray{"0x7ffff7a00640 (LWP 10)", "42"}));
@@ -84,7 +94,10 @@ TEST(GDBResult, ThreadsAndIds)
     EXPECT_EQ(TThreadInfoResult::FixupName(QStringLiteral("plain")), QStringLiteral("plain"));
 
     TThreadListIdsResult ids;
-    ASSERT_TRUE(Read(ids, QStringLiteral(R"x(thread-ids={thread-id="3",thread-id="1"},threads={thread={thread-id="1",state="stopped",unique-id="u1"}},current-thread-id="1",number-of-threads="2")x")));
+    ASSERT_TRUE(Read(
+        ids,
+        QStringLiteral(
+            R"x(thread-ids={thread-id="3",thread-id="1"},threads={thread={thread-id="1",state="stopped",unique-id="u1"}},current-thread-id="1",number-of-threads="2")x")));
     EXPECT_EQ(ids.Ids, (TIntegerArray{3, 1}));
     EXPECT_EQ(ids.States, (TStringArray{"", "stopped"}));
     EXPECT_EQ(ids.Names, (TStringArray{"", "u1"}));
@@ -141,7 +154,8 @@ TEST(GDBResult, SmallReaders)
 TEST(GDBResult, SymbolLines)
 {
     TSymbolListLinesResult plain, withPc(true);
-    const QString f = QStringLiteral(R"x(lines=[{pc="0x1129",line="3"},{pc="0x1131",line="-1"},{pc="0x1135",line="4"}])x");
+    const QString f =
+        QStringLiteral(R"x(lines=[{pc="0x1129",line="3"},{pc="0x1131",line="-1"},{pc="0x1135",line="4"}])x");
     ASSERT_TRUE(Read(plain, f));
     EXPECT_EQ(plain.Lines, (TIntegerArray{3, 4}));
     EXPECT_TRUE(plain.Addresses.isEmpty());
@@ -152,10 +166,14 @@ TEST(GDBResult, SymbolLines)
 TEST(GDBResult, VarUpdateStopsAtTheFirstOutOfScope)
 {
     TVarUpdateResult r, apple;
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(changelist=[{name="a",value="1",in_scope="true"},{name="b",in_scope="false"},{name="c",in_scope="true"}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(changelist=[{name="a",value="1",in_scope="true"},{name="b",in_scope="false"},{name="c",in_scope="true"}])x")));
     EXPECT_TRUE(r.OutOfScope);
     EXPECT_EQ(r.Changes.size(), 2);
-    ASSERT_TRUE(Read(apple, QStringLiteral(R"x(changelist=[varobj={name="a",value="2",in_scope="true"}])x"), TRecordingProcess::Apple));
+    ASSERT_TRUE(Read(apple, QStringLiteral(R"x(changelist=[varobj={name="a",value="2",in_scope="true"}])x"),
+                     TRecordingProcess::Apple));
     EXPECT_FALSE(apple.OutOfScope);
     EXPECT_EQ(apple.Changes, (TNameValueArray{{"a", "2"}}));
 }
@@ -163,9 +181,12 @@ TEST(GDBResult, VarUpdateStopsAtTheFirstOutOfScope)
 TEST(GDBResult, Memory)
 {
     TDataReadMemoryResult mem, bytes(true), nothing, odd(true);
-    ASSERT_TRUE(Read(mem, QStringLiteral(R"x(addr="0x10",nr-bytes="4",total-bytes="4",memory=[{addr="0x10",data=["1","-1","0x7f","200"]}])x")));
+    ASSERT_TRUE(Read(
+        mem, QStringLiteral(
+                 R"x(addr="0x10",nr-bytes="4",total-bytes="4",memory=[{addr="0x10",data=["1","-1","0x7f","200"]}])x")));
     EXPECT_EQ(mem.Data, (TDataByteArray{1, 255, 127, 200}));
-    ASSERT_TRUE(Read(bytes, QStringLiteral(R"x(memory=[{begin="0x10",offset="0x0",end="0x13",contents="00ff7a"}])x"), TRecordingProcess::LLDBLinux));
+    ASSERT_TRUE(Read(bytes, QStringLiteral(R"x(memory=[{begin="0x10",offset="0x0",end="0x13",contents="00ff7a"}])x"),
+                     TRecordingProcess::LLDBLinux));
     EXPECT_EQ(bytes.Command(), ctDataReadMemoryBytes);
     EXPECT_EQ(bytes.Data, (TDataByteArray{0, 255, 0x7a}));
     EXPECT_TRUE(Read(nothing, QStringLiteral(R"x(nr-bytes="0")x")));
@@ -175,12 +196,18 @@ TEST(GDBResult, Memory)
 TEST(GDBResult, Disassembly)
 {
     TDataDisassembleResult plain, src(true);
-    ASSERT_TRUE(Read(plain, QStringLiteral(R"x(asm_insns=[{address="0x10",func-name="main",offset="0",inst="push   %rbp"},{address="0x11",inst="mov    %rsp,%rbp"},{address="0x14",size="2",inst="nop"}])x")));
+    ASSERT_TRUE(Read(
+        plain,
+        QStringLiteral(
+            R"x(asm_insns=[{address="0x10",func-name="main",offset="0",inst="push   %rbp"},{address="0x11",inst="mov    %rsp,%rbp"},{address="0x14",size="2",inst="nop"}])x")));
     ASSERT_EQ(plain.Instructions.size(), 3);
     EXPECT_EQ(plain.Instructions[0], (TGDBDisassembleData{0x10, 1, "push   %rbp", 0, ""}));
     EXPECT_EQ(plain.Instructions[1].Size, 3);
     EXPECT_EQ(plain.Instructions[2].Size, 2);
-    ASSERT_TRUE(Read(src, QStringLiteral(R"x(asm_insns=[src_and_asm_line={line="5",file="t.c",fullname="/s/t.c",line_asm_insn=[{address="0x10",inst="a"},{address="0x12",inst="b"}]},src_and_asm_line={line="6",file="t.c",line_asm_insn=[]}])x")));
+    ASSERT_TRUE(Read(
+        src,
+        QStringLiteral(
+            R"x(asm_insns=[src_and_asm_line={line="5",file="t.c",fullname="/s/t.c",line_asm_insn=[{address="0x10",inst="a"},{address="0x12",inst="b"}]},src_and_asm_line={line="6",file="t.c",line_asm_insn=[]}])x")));
     ASSERT_EQ(src.Instructions.size(), 2);
     EXPECT_EQ(src.Instructions[0].Line, 5);
     EXPECT_EQ(src.Instructions[0].Source, QStringLiteral("t.c"));
@@ -191,7 +218,10 @@ TEST(GDBResult, Disassembly)
 TEST(GDBResult, RegisterValuesInRequestOrder)
 {
     TDataListRegisterValuesResult r(TIntegerArray{1, 3, 7});
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(register-values=[{number="0",value="0x5"},{number="1",value="0x10"},{number="2",value="9"},{number="3",value="-1"},{number="8",value="1"}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(register-values=[{number="0",value="0x5"},{number="1",value="0x10"},{number="2",value="9"},{number="3",value="-1"},{number="8",value="1"}])x")));
     EXPECT_EQ(r.Values, (TUInt64Array{0x10, ~std::uint64_t(0)})); // 7 missing: shorter
     TDataListRegisterValuesResult cpsr(TIntegerArray{0, 25});
     Read(cpsr, QStringLiteral(R"x(register-values=[{number="0",value="1"},{number="25",value="{0x60000010, N=0}"}])x"));
@@ -204,7 +234,10 @@ TEST(GDBResult, RegisterValuesInRequestOrder)
 TEST(GDBResult, XMMValues)
 {
     TDataListXMMRegisterValuesResult r(TIntegerArray{40, 41});
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(register-values=[{number="40",value="{v8_bfloat16 = {0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v8_half = {0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v4_float = {0x1, 0x0, 0x0, 0x0}, v2_double = {0x1, 0x0}, v16_int8 = {0x1, 0x0, 0x2, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v8_int16 = {0x1, 0x2, 0x0, 0x0, 0x0, 0x0, 0x0, 0xffff}, v4_int32 = {0x20001, 0x0, 0x0, 0xffff0000}, v2_int64 = {0x20001, 0xffff000000000000}, uint128 = 0xffff0000000000000000000000020001}"},{number="41",value="0x1234"}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(register-values=[{number="40",value="{v8_bfloat16 = {0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v8_half = {0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v4_float = {0x1, 0x0, 0x0, 0x0}, v2_double = {0x1, 0x0}, v16_int8 = {0x1, 0x0, 0x2, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0}, v8_int16 = {0x1, 0x2, 0x0, 0x0, 0x0, 0x0, 0x0, 0xffff}, v4_int32 = {0x20001, 0x0, 0x0, 0xffff0000}, v2_int64 = {0x20001, 0xffff000000000000}, uint128 = 0xffff0000000000000000000000020001}"},{number="41",value="0x1234"}])x")));
     ASSERT_EQ(r.Values.size(), 2);
     EXPECT_EQ(r.Values[0].WordReg[0], 1);
     EXPECT_EQ(r.Values[0].WordReg[1], 2);
@@ -213,20 +246,28 @@ TEST(GDBResult, XMMValues)
     EXPECT_EQ(r.Values[1].LongReg[1], 0u);
     // LLDB's front end: the tuple starts with its words.
     TDataListXMMRegisterValuesResult lldb(41);
-    ASSERT_TRUE(Read(lldb, QStringLiteral(R"x(register-values=[{number="41",value="{v8_int16 = {0xcdef, 0x89ab, 0x4567, 0x123, 0xba98, 0xfedc, 0x3210, 0x7654}, v4_int32 = {0x89abcdef, 0x1234567, 0xfedcba98, 0x76543210}, uint128 = 0x76543210fedcba980123456789abcdef}"}])x")));
+    ASSERT_TRUE(Read(
+        lldb,
+        QStringLiteral(
+            R"x(register-values=[{number="41",value="{v8_int16 = {0xcdef, 0x89ab, 0x4567, 0x123, 0xba98, 0xfedc, 0x3210, 0x7654}, v4_int32 = {0x89abcdef, 0x1234567, 0xfedcba98, 0x76543210}, uint128 = 0x76543210fedcba980123456789abcdef}"}])x")));
     EXPECT_EQ(lldb.Value.LongReg[0], 0x89abcdefu);
     EXPECT_EQ(lldb.Value.LongReg[3], 0x76543210u);
 }
 
 TEST(GDBResult, X87ValuesKeepAllEightyBits)
 {
-    struct Case { const char* text; bool ok; std::uint64_t low; std::uint16_t high; };
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint64_t low;
+        std::uint16_t high;
+    };
     const Case cases[] = {
-        {"0x3fffc000000000000000", true, 0xc000000000000000ull, 0x3fff},   // gdb: 1.5
-        {"0xffff8000000000000000", true, 0x8000000000000000ull, 0xffff},   // -infinity
-        {"0x1", true, 1, 0},                                                // smallest denormal
+        {"0x3fffc000000000000000", true, 0xc000000000000000ull, 0x3fff},     // gdb: 1.5
+        {"0xffff8000000000000000", true, 0x8000000000000000ull, 0xffff},     // -infinity
+        {"0x1", true, 1, 0},                                                 // smallest denormal
         {"0x00003fffc000000000000000", true, 0xc000000000000000ull, 0x3fff}, // leading zeros
-        {"0x37f", true, 0x37f, 0},                                          // a control word
+        {"0x37f", true, 0x37f, 0},                                           // a control word
         {"895", true, 895, 0},
         // LLDB: the bytes in the tuple's "uint128" field.
         {"{v8_int16 = {0x0, 0x0, 0x0, 0xc000, 0x3fff}, v4_int32 = {0x0, 0xc0000000}, uint128 = 0x3fffc000000000000000}",
@@ -245,7 +286,10 @@ TEST(GDBResult, X87ValuesKeepAllEightyBits)
     }
     // In request order; a value that does not parse reads as zero.
     TDataListFPURegisterValuesResult r(TIntegerArray{24, 25, 32});
-    ASSERT_TRUE(Read(r, QStringLiteral(R"x(register-values=[{number="24",value="0xc0009000000000000000"},{number="25",value="bad"},{number="32",value="0x37f"}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(register-values=[{number="24",value="0xc0009000000000000000"},{number="25",value="bad"},{number="32",value="0x37f"}])x")));
     EXPECT_EQ(r.Values, (TFPURegValueArray{TFPURegValue::Of(0x9000000000000000ull, 0xc000), TFPURegValue{},
                                            TFPURegValue::Of(0x37f)}));
     TDataListFPURegisterValuesResult one(24);
@@ -261,15 +305,17 @@ TEST(GDBResult, RegisterNameMapping)
     for (int i = 8; i <= 15; ++i) names += QStringLiteral(",\"r%1\"").arg(i);
     names += QStringLiteral(R"x(,"rbp","rsp","rip","eflags","cs","ss","ds","es","gs","fs")x");
     while (names.count(',') < 23) names += QStringLiteral(",\"\"");
-    names += QStringLiteral(R"x(,"st0","st1","st2","st3","st4","st5","st6","st7","fctrl","fstat","ftag","fiseg","fioff","foseg","fooff","fop")x");
-    names += QStringLiteral(R"x(,"xmm0","xmm1","xmm2","xmm3","xmm4","xmm5","xmm6","xmm7","xmm8","xmm9","xmm10","xmm11","xmm12","xmm13","xmm14","xmm15","mxcsr"])x");
+    names += QStringLiteral(
+        R"x(,"st0","st1","st2","st3","st4","st5","st6","st7","fctrl","fstat","ftag","fiseg","fioff","foseg","fooff","fop")x");
+    names += QStringLiteral(
+        R"x(,"xmm0","xmm1","xmm2","xmm3","xmm4","xmm5","xmm6","xmm7","xmm8","xmm9","xmm10","xmm11","xmm12","xmm13","xmm14","xmm15","mxcsr"])x");
     ASSERT_TRUE(Read(r, names));
     const TIntegerArray ids = r.GetRegisterIds();
     ASSERT_EQ(ids.size(), AMD64Registers.size());
-    EXPECT_EQ(ids[0], 0);  // rax
-    EXPECT_EQ(ids[1], 2);  // rbx, found further on
-    EXPECT_EQ(ids[2], 1);  // rcx: at the walk position, which did not move for rbx
-    EXPECT_EQ(ids[3], 0);  // rdx missing
+    EXPECT_EQ(ids[0], 0);   // rax
+    EXPECT_EQ(ids[1], 2);   // rbx, found further on
+    EXPECT_EQ(ids[2], 1);   // rcx: at the walk position, which did not move for rbx
+    EXPECT_EQ(ids[3], 0);   // rdx missing
     EXPECT_EQ(ids[16], 16); // rip
     EXPECT_EQ(r.GetFPURegisterIds().first(), 24);
     EXPECT_EQ(r.GetXMMRegisterIds().first(), 40);
@@ -340,8 +386,10 @@ namespace {
 TEST(GDBResult, SourcesPerObjfile)
 {
     TObjfileSourcesResult r;
-    ASSERT_TRUE(Read(r, QStringLiteral(
-        R"x(files=[{filename="/p/lib pl\303\274g.so",debug-info="fully-read",sources=[{file="plug.c",fullname="/s/plug.c",debug-fully-read="true"},{file="x.h",debug-fully-read="true"},{file="plug.c",fullname="/s/plug.c"}]},{filename="/p/empty",sources=[]},{debug-info="none",sources=[{file="a.c"}]}])x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(files=[{filename="/p/lib pl\303\274g.so",debug-info="fully-read",sources=[{file="plug.c",fullname="/s/plug.c",debug-fully-read="true"},{file="x.h",debug-fully-read="true"},{file="plug.c",fullname="/s/plug.c"}]},{filename="/p/empty",sources=[]},{debug-info="none",sources=[{file="a.c"}]}])x")));
     ASSERT_EQ(r.Objfiles.size(), 2);
     EXPECT_EQ(r.Objfiles[0].Objfile, QStringLiteral("/p/lib pl\u00fcg.so"));
     EXPECT_EQ(r.Objfiles[0].Files, (QStringList{QStringLiteral("/s/plug.c"), QStringLiteral("x.h")}));
@@ -358,8 +406,10 @@ namespace {
 TEST(GDBResult, DebugSymbolsPerSourceFile)
 {
     TSymbolInfoResult r(ctSymbolListFunctions);
-    ASSERT_TRUE(Read(r, QStringLiteral(
-        R"x(symbols={debug=[{filename="s.cpp",fullname="/t/d\303\251mo/s.cpp",symbols=[{line="1",name="geo::Point::len() const",type="int (const geo::Point * const)",description="int geo::Point::len() const;"},{line="9",name="main()",type="int (void)"}]},{filename="b.c",symbols=[{name="int"},{line="x",name="f",type="void (void)"},{line="3",type="void (void)"}]}],nondebug=[{address="0x1000",name="_init"}]})x")));
+    ASSERT_TRUE(Read(
+        r,
+        QStringLiteral(
+            R"x(symbols={debug=[{filename="s.cpp",fullname="/t/d\303\251mo/s.cpp",symbols=[{line="1",name="geo::Point::len() const",type="int (const geo::Point * const)",description="int geo::Point::len() const;"},{line="9",name="main()",type="int (void)"}]},{filename="b.c",symbols=[{name="int"},{line="x",name="f",type="void (void)"},{line="3",type="void (void)"}]}],nondebug=[{address="0x1000",name="_init"}]})x")));
     ASSERT_EQ(r.Symbols.size(), 4);
     EXPECT_EQ(r.Symbols[0].Name, QStringLiteral("geo::Point::len() const"));
     EXPECT_EQ(r.Symbols[0].Type, QStringLiteral("int (const geo::Point * const)"));

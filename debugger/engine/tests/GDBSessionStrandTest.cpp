@@ -159,7 +159,8 @@ TEST(SessionStrand, AnErrorOfTheWorkReachesItsCallerAndTheStrandGoesOn)
     // Handed in while held: the error comes out on the waiting caller's thread.
     {
         THolder holder(s);
-        std::thread caller([&] { EXPECT_THROW(s.Call([] { throw std::logic_error("late"); }, 60s), std::logic_error); });
+        std::thread caller(
+            [&] { EXPECT_THROW(s.Call([] { throw std::logic_error("late"); }, 60s), std::logic_error); });
         while (s.Pending() < 1) std::this_thread::yield();
         holder.Release();
         caller.join();

@@ -36,8 +36,8 @@ public:
 // the front end.
 IPtr<TGDBProcess> Unstarted(std::uint64_t Capabilities)
 {
-    IPtr<TGDBProcess> p(new TGDBProcess(IPtr<IGDBProcessListener>(new TQuietListener), QString(),
-                                        QStringLiteral("gdb"), -1, QString(), glPascal, gcAMD64));
+    IPtr<TGDBProcess> p(new TGDBProcess(IPtr<IGDBProcessListener>(new TQuietListener), QString(), QStringLiteral("gdb"),
+                                        -1, QString(), glPascal, gcAMD64));
     p->SetKernelCapabilites(Capabilities);
     return p;
 }

@@ -50,7 +50,8 @@ void CheckScenario(const QString& name, const TReplay& r)
         EXPECT_GE(info->Ids.size(), 1);
         auto* lines = r.Get<TSymbolListLinesResult>("-symbol-list-lines");
         ASSERT_TRUE(lines);
-        const int spot = MarkerLine(Env("KX_DEBUGGEE_SOURCES") + QStringLiteral("/threads.c"), QStringLiteral("SPOT_LINE"));
+        const int spot =
+            MarkerLine(Env("KX_DEBUGGEE_SOURCES") + QStringLiteral("/threads.c"), QStringLiteral("SPOT_LINE"));
         EXPECT_TRUE(lines->Lines.contains(spot)) << spot;
         auto* names = r.Get<TDataListRegisterNamesResult>("-data-list-register-names");
         ASSERT_TRUE(names);

@@ -30,7 +30,10 @@ struct TReplay {
         return nullptr;
     }
     template <class T>
-    T* Get(const QString& Prefix) const { return dynamic_cast<T*>(ByRequest(Prefix)); }
+    T* Get(const QString& Prefix) const
+    {
+        return dynamic_cast<T*>(ByRequest(Prefix));
+    }
 
     static bool IsTokened(const QString& Line)
     {
@@ -97,8 +100,10 @@ inline TReplay ReplayTranscript(const QString& Transcript, TRecordingProcess::Di
         }
         const bool expectError = cls.startsWith(QLatin1String("error"));
         if (result->Error != expectError)
-            r.Problems << key + QStringLiteral(": error flag %1 for ^%2 (%3)")
-                                    .arg(result->Error).arg(cls, MiCommandName(result->Command()));
+            r.Problems << key
+                              + QStringLiteral(": error flag %1 for ^%2 (%3)")
+                                    .arg(result->Error)
+                                    .arg(cls, MiCommandName(result->Command()));
     }
     return r;
 }

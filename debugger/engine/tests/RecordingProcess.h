@@ -37,7 +37,11 @@ public:
     static QString Mod(const TGDBModule& M)
     {
         return QStringLiteral("%1 %2 base=0x%3 entry=0x%4 kind=%5 path=%6 sym=%7")
-            .arg(M.Id).arg(M.Name).arg(M.BaseAddress, 0, 16).arg(M.EntryPoint, 0, 16).arg(M.Kind, M.Path, M.SymPath);
+            .arg(M.Id)
+            .arg(M.Name)
+            .arg(M.BaseAddress, 0, 16)
+            .arg(M.EntryPoint, 0, 16)
+            .arg(M.Kind, M.Path, M.SymPath);
     }
 
     void NotifyLogEvent(const TGDBLogEvent& E) override
@@ -63,7 +67,11 @@ public:
     void NotifyExceptionRaised(const TGDBException& E, std::int32_t ThreadId) override
     {
         Calls << QStringLiteral("exception %1 kind=%2 object=0x%3 addr=0x%4 thread=%5")
-                     .arg(E.Name).arg(E.Kind).arg(E.EObject, 0, 16).arg(E.Location.Address, 0, 16).arg(ThreadId);
+                     .arg(E.Name)
+                     .arg(E.Kind)
+                     .arg(E.EObject, 0, 16)
+                     .arg(E.Location.Address, 0, 16)
+                     .arg(ThreadId);
     }
     void NotifyThreadCreated(std::int32_t Id) override { Calls << QStringLiteral("thread-created %1").arg(Id); }
     void NotifyThreadExited(std::int32_t Id) override { Calls << QStringLiteral("thread-exited %1").arg(Id); }
@@ -96,7 +104,8 @@ public:
     {
         const bool crlf = D != Linux && D != Android;
         const bool lldb = IsLLDB();
-        return QStringLiteral("(gdb)") + (lldb ? QString() : QStringLiteral(" ")) + (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        return QStringLiteral("(gdb)") + (lldb ? QString() : QStringLiteral(" "))
+               + (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     }
     bool IsMinGW() override { return D == MinGW; }
     bool IsLLDB() override { return D == LLDBLinux || D == LLDBApple; }

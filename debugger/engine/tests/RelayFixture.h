@@ -75,7 +75,8 @@ protected:
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
                                    60000);
-        manager_ = IPtr<RemoteProfileManager::TRemoteProfileManager>(new RemoteProfileManager::TRemoteProfileManager(nullptr));
+        manager_ =
+            IPtr<RemoteProfileManager::TRemoteProfileManager>(new RemoteProfileManager::TRemoteProfileManager(nullptr));
         extension_ = AddOTAExtension(IPtr<RemoteProfileManager::IRemoteProfileManager>(manager_.get()));
     }
 

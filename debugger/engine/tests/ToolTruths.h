@@ -59,7 +59,8 @@ inline QByteArray RunProgram(const QString& Program, const QStringList& Args, bo
     }
     ::close(out[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (Ok) *Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return text;
 }
@@ -121,9 +122,9 @@ struct Instruction {
 // The instructions of one function as objdump decodes them (Intel syntax).
 inline QList<Instruction> Disassembly(const QString& Binary, const QString& Function)
 {
-    const QString text = Run(QStringLiteral("objdump"),
-                             {QStringLiteral("-d"), QStringLiteral("-M"), QStringLiteral("intel"),
-                              QStringLiteral("--disassemble=") + Function, Binary});
+    const QString text =
+        Run(QStringLiteral("objdump"), {QStringLiteral("-d"), QStringLiteral("-M"), QStringLiteral("intel"),
+                                        QStringLiteral("--disassemble=") + Function, Binary});
     QList<Instruction> out;
     static const QRegularExpression re(QStringLiteral("^\\s*([0-9a-f]+):\\t((?:[0-9a-f]{2} )+)\\s*\\t?(\\S*)"));
     for (const QString& l : text.split(QLatin1Char('\n'))) {

@@ -114,9 +114,9 @@ std::unique_ptr<TProductStartup> gStartup;
 void IDERegister()
 {
     if (gStartup) return;
-    gStartup = std::make_unique<TProductStartup>(QStringList{QStringLiteral("Android")},
-                                                 [] { return std::make_unique<TAndroidDebugger>(); },
-                                                 PosixExceptionList(true, false), true);
+    gStartup = std::make_unique<TProductStartup>(
+        QStringList{QStringLiteral("Android")}, [] { return std::make_unique<TAndroidDebugger>(); },
+        PosixExceptionList(true, false), true);
 }
 
 void finalization() { gStartup.reset(); }

@@ -3,9 +3,9 @@
 // debugger events it follows.
 #include "debuggerextras/DbgInsp.h"
 
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkdebugopts.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorWidget.h"
 #include "loom/Dialogs.h"
@@ -14,17 +14,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,8 +38,6 @@ QList<TDebugInspector*>& inspectorList()
     return list;
 }
 
-
-
 QRect screenRect()
 {
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
@@ -50,15 +48,19 @@ QRect screenRect()
 
 std::uint32_t KernelDisplayWord(bool ShowInherited, bool ShowGetterProps, bool FullyQualified, bool AlphaSorted)
 {
-    return (ShowInherited ? 15u : 14u) | (ShowGetterProps ? 0x10u : 0u) | (AlphaSorted ? 0x40u : 0u) |
-           (FullyQualified ? 0x80u : 0u);
+    return (ShowInherited ? 15u : 14u) | (ShowGetterProps ? 0x10u : 0u) | (AlphaSorted ? 0x40u : 0u)
+           | (FullyQualified ? 0x80u : 0u);
 }
 
 QString TypeCastFormat(std::int32_t EvaluatorType)
 {
     switch (EvaluatorType) {
-    case 0: case 8: case 9: return QStringLiteral("%s(%s)");
-    case 1: case 7: case 10: return QStringLiteral("(%s)(%s)");
+    case 0:
+    case 8:
+    case 9: return QStringLiteral("%s(%s)");
+    case 1:
+    case 7:
+    case 10: return QStringLiteral("(%s)(%s)");
     default: return {};
     }
 }
@@ -193,17 +195,21 @@ void TDebugInspector::subscribe()
         } else if (Event == tnStopped) {
             EnableControls(true);
             FLocked = FLockedBecauseRunning = false;
-            QMetaObject::invokeMethod(this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
         }
     }));
     FSubscriptions.emplace_back(1, m.ProcessMemoryChanged.Add([this](bool) {
         if (!FThread.Get()) return;
         EnableControls(true);
         FLocked = FLockedBecauseRunning = false;
-        QMetaObject::invokeMethod(this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
     }));
     FSubscriptions.emplace_back(2, m.ThreadDestroyed.Add([this](TProcess*, std::uint32_t) {
-        if (FThread.IsSet() && !FThread.Get()) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        if (FThread.IsSet() && !FThread.Get())
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
         else UpdateCaption();
     }));
     FSubscriptions.emplace_back(3, m.ProcessDestroyed.Add([this](TProcess* P) {
@@ -212,11 +218,13 @@ void TDebugInspector::subscribe()
             FThread = TThreadRef();
             FDbkInspect = nullptr;
             FExpressionInspector = nullptr;
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
         }
     }));
     FSubscriptions.emplace_back(4, m.VisualizerListChanged.Add([this] {
-        QMetaObject::invokeMethod(this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
     }));
     FSubscriptions.emplace_back(5, m.DebugOptionsChanged.Add([this] { OptionsChanged(); }));
 }
@@ -262,8 +270,7 @@ std::uint32_t TDebugInspector::selectedRowFlag() const
     return r ? static_cast<std::uint32_t>(r->Editor.FFlag) : 0u;
 }
 
-void TDebugInspector::setKernelOptions(bool ShowInherited, bool ShowGetterProps, bool FullyQualified,
-                                       bool AlphaSorted)
+void TDebugInspector::setKernelOptions(bool ShowInherited, bool ShowGetterProps, bool FullyQualified, bool AlphaSorted)
 {
     if (IDbkInspect* k = GetDbkInspector())
         k->setDisplayFlags(KernelDisplayWord(ShowInherited, ShowGetterProps, FullyQualified, AlphaSorted));
@@ -382,7 +389,8 @@ void TDebugInspector::SelectCategory(std::int32_t Category)
         // Refused: the tab bar shows the active list again.
         const QSignalBlocker block(FTabs);
         for (int i = 0; i < FTabs->count(); ++i)
-            if (FCategory >= 0 && FTabs->tabText(i) == QLatin1String(kTabCaptions[FCategory])) FTabs->setCurrentIndex(i);
+            if (FCategory >= 0 && FTabs->tabText(i) == QLatin1String(kTabCaptions[FCategory]))
+                FTabs->setCurrentIndex(i);
         return;
     }
     FCategory = Category;
@@ -541,7 +549,8 @@ void TDebugInspector::applyStayOnTop(bool OnTop)
 void TDebugInspector::OptionsChanged()
 {
     applyStayOnTop(FGlobalDbkDebuggerOptions.InspectorStayOnTop);
-    QMetaObject::invokeMethod(this, [this] { rebuildAfterOptions(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuildAfterOptions(); }, Qt::QueuedConnection);
 }
 
 bool TDebugInspector::requeueWhileBusy(void (TDebugInspector::*Again)())

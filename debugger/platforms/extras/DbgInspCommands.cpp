@@ -22,7 +22,6 @@
 
 namespace {
 
-
 void errorBox(const QString& Text) { MessageDlg(Text, mtError, mbOK); }
 
 // Waits for a sub-inspector's readiness (API 5) under the evaluator lock.
@@ -94,8 +93,8 @@ TDebugInspector::TCommandState TDebugInspector::CommandState(TCommand Command)
     case cmWatch:
     case cmEvaluate: s.Enabled = inspect && fullName; break;
     case cmVisualizers:
-        s.Visible = inspect && row && !row->Editor.FType.isEmpty() &&
-                    DebugMgr().GetExternalViewerVisualizerForTypeCount(row->Editor.FType) > 0;
+        s.Visible = inspect && row && !row->Editor.FType.isEmpty()
+                    && DebugMgr().GetExternalViewerVisualizerForTypeCount(row->Editor.FType) > 0;
         s.Enabled = s.Visible;
         break;
     case cmNewExpression: s.Enabled = ready; break;
@@ -138,7 +137,8 @@ QMenu* TDebugInspector::LocalPopupMenu()
             sub->menuAction()->setVisible(s.Visible);
             sub->setEnabled(s.Enabled);
             for (int order = 0; order < 2; ++order) {
-                QAction* a = sub->addAction(order == 0 ? QStringLiteral("&Declaration Order") : QStringLiteral("&Name"));
+                QAction* a =
+                    sub->addAction(order == 0 ? QStringLiteral("&Declaration Order") : QStringLiteral("&Name"));
                 a->setCheckable(true);
                 a->setChecked(FAlphaSorted == (order == 1));
                 connect(a, &QAction::triggered, this, [this, order] { RunCommand(cmSortBy, order); });
@@ -351,8 +351,8 @@ TDebugInspector* TDebugInspector::InspectMember(bool NewWindow)
         DeleteDBKInspect();
         return CreateDebugInspector(sub.get(), nullptr, this, name, false, select, QPoint(-1, -1));
     }
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     const QRect frame = frameGeometry();
     int x = frame.left() + frame.width() + 5;
     if (frame.left() + frame.width() + 269 > screen.width()) x = frame.left() - 269;
@@ -472,7 +472,8 @@ TDebugInspector* Inspect(const QString& Expression, TDebugInspector* Inspector, 
     }
     rc = 0;
     if (!IsDeferred(insp->resultsAvailable()) && (insp->inspRc(rc), rc != 0)) {
-        errorBox(QStringLiteral("Error inspecting '%1': %2").arg(Expression, InspectorText(insp.get(), &IDbkInspect::errStr)));
+        errorBox(QStringLiteral("Error inspecting '%1': %2")
+                     .arg(Expression, InspectorText(insp.get(), &IDbkInspect::errStr)));
         insp->delInsp();
         return nullptr;
     }
@@ -496,8 +497,8 @@ TDebugInspector* ShowInspector(TDebugInspector* Inspector, QPoint Point)
 
 bool InspectDialog(QPoint, QString& Expression)
 {
-    return InputQuery(QStringLiteral("Inspect"), QStringLiteral("&Expression:"), Expression) &&
-           !Expression.trimmed().isEmpty();
+    return InputQuery(QStringLiteral("Inspect"), QStringLiteral("&Expression:"), Expression)
+           && !Expression.trimmed().isEmpty();
 }
 
 bool ChangeDialog(QPoint, const QString& Name, QString& Value)
@@ -507,8 +508,8 @@ bool ChangeDialog(QPoint, const QString& Name, QString& Value)
 
 bool TypeCastDialog(QPoint, const QString& Expression, QString& TypeName)
 {
-    return InputQuery(QStringLiteral("Type Cast"), QStringLiteral("Type cast '%1' to:").arg(Expression), TypeName) &&
-           !TypeName.trimmed().isEmpty();
+    return InputQuery(QStringLiteral("Type Cast"), QStringLiteral("Type cast '%1' to:").arg(Expression), TypeName)
+           && !TypeName.trimmed().isEmpty();
 }
 
 bool RangeDialog(QPoint Point, std::int32_t& Start, std::int32_t& Count)
@@ -526,14 +527,14 @@ bool RangeDialog(QPoint Point, std::int32_t& Start, std::int32_t& Count)
     count->setValue(Count);
     form->addRow(QStringLiteral("&Start"), start);
     form->addRow(QStringLiteral("&Count"), count);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                                         &dialog);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(mrOk); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.done(mrCancel); });
     form->addRow(buttons);
     // Placed at the point, moved back by its own size at the screen's edges.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                          : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     QPoint at = Point;
     const QSize size = dialog.sizeHint();
     if (at.x() + size.width() > screen.right()) at.rx() -= size.width();

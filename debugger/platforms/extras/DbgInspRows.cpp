@@ -297,8 +297,8 @@ void TDebugInspector::SetNewItemData(TInspectProperty& Item, std::int32_t Index,
                                      const QString& FullName, const QString& Title)
 {
     TIntProperty& e = Item.Editor;
-    if (e.FName == Title && e.FFullName == FullName && e.FFlag == Flag && e.FType == TypeName && e.FValue == Value &&
-        e.FVisualizerCount == VisualizerCount) {
+    if (e.FName == Title && e.FFullName == FullName && e.FFlag == Flag && e.FType == TypeName && e.FValue == Value
+        && e.FVisualizerCount == VisualizerCount) {
         FActivePropList->SetDirty(Index, false);
         return;
     }

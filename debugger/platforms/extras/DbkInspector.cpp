@@ -2,12 +2,10 @@
 // groups, row access, refresh, and clean-up.
 #include "debuggerextras/DbkInspector.h"
 
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 
-
-TDebuggerExpressionInspector::TDebuggerExpressionInspector(const QString& Expression,
-                                                           TOTAEvaluateResult& InspectResult,
+TDebuggerExpressionInspector::TDebuggerExpressionInspector(const QString& Expression, TOTAEvaluateResult& InspectResult,
                                                            bool PrefetchSubInspectors, bool GroupAncestors,
                                                            const QString& FileName, std::int32_t LineNumber,
                                                            bool IsLocal, std::int32_t FrameNumber, bool UseVisualizer)
@@ -84,8 +82,7 @@ TDebuggerExpressionInspector::~TDebuggerExpressionInspector() { cleanUp(); }
 TOTAEvaluateResult TDebuggerExpressionInspector::setUp(const QString& Expression, const QString& FileName,
                                                        std::int32_t LineNumber)
 {
-    const DbkCodePos_t pos = !FileName.isEmpty() && LineNumber != 0 ? GetCodePos(FileName, LineNumber)
-                                                                    : DbkCodePos_t{};
+    const DbkCodePos_t pos = !FileName.isEmpty() && LineNumber != 0 ? GetCodePos(FileName, LineNumber) : DbkCodePos_t{};
     TDebugger* debugger = GetCurrentDbkDebugger();
     TProcess* process = DebugMgr().CurrentProcess();
     if (!debugger || !process) return erError;
@@ -222,7 +219,8 @@ TAncestorInfo TDebuggerExpressionInspector::GetAncestorInfo(std::int32_t Index)
         const char* name = nullptr;
         TAncestorInfo read;
         if (DbkInspectBaseInfo(FDbkInspect.get(), Index, name, read.MemberStart, read.MemberCount, read.MethodStart,
-                               read.MethodCount, read.PropertyStart, read.PropertyCount) == DBK_OK) {
+                               read.MethodCount, read.PropertyStart, read.PropertyCount)
+            == DBK_OK) {
             read.AncestorName = DbkText(name);
             // A negative count contributes nothing.
             read.MemberCount = std::max(read.MemberCount, 0);
@@ -327,7 +325,8 @@ TOTAEvaluateResult TDebuggerExpressionInspector::fetchRow(std::int32_t Type, std
     }
     TRowContext c{FDbkInspect.get(), FThread, FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer};
     TInspectorMember fetched = r;
-    const TOTAEvaluateResult res = FetchInspectorRow(c, Type, KernelIndexOfRow(Type, Index), kernelCount(Type), fetched);
+    const TOTAEvaluateResult res =
+        FetchInspectorRow(c, Type, KernelIndexOfRow(Type, Index), kernelCount(Type), fetched);
     // The row array may have been rebuilt meanwhile (a refresh from a notifier).
     if (Index < static_cast<std::int32_t>(FMembers[static_cast<std::size_t>(Type)].size()))
         FMembers[static_cast<std::size_t>(Type)][static_cast<std::size_t>(Index)] = fetched;
@@ -369,8 +368,8 @@ void TDebuggerExpressionInspector::SubInspectMember(std::int32_t Type, std::int3
 {
     Inspector = nullptr;
     Result = Type >= 0 && Type <= 2 ? fetchRow(Type, Index) : erError;
-    TInspectorMember* r = Result == erOK ? &FMembers[static_cast<std::size_t>(Type)][static_cast<std::size_t>(Index)]
-                                         : nullptr;
+    TInspectorMember* r =
+        Result == erOK ? &FMembers[static_cast<std::size_t>(Type)][static_cast<std::size_t>(Index)] : nullptr;
     if (!r) return;
     if ((r->VarFlags & 2u) && !r->VarSubInspector) {
         TOTAEvaluateResult sr = erOK;
@@ -406,8 +405,8 @@ std::uint64_t TDebuggerExpressionInspector::GetAddress()
             if (t->Process() && t->Process()->Debugger()) form = t->Process()->Debugger()->GetDefaultAddressForm();
         DbkProcAddr_t a;
         std::uint64_t flat = 0;
-        if (StringToAddr(InspectorText(FDbkInspect.get(), &IDbkInspect::address), static_cast<std::uint32_t>(form), a) &&
-            TryGetFlatAddr(a, flat))
+        if (StringToAddr(InspectorText(FDbkInspect.get(), &IDbkInspect::address), static_cast<std::uint32_t>(form), a)
+            && TryGetFlatAddr(a, flat))
             FAddress = flat;
     }
     return FAddress;

@@ -2,8 +2,8 @@
 // references, the deferred wait, the row fetch, and the ancestor view.
 #include "debuggerextras/DbkInspector.h"
 
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -25,8 +25,8 @@ using dbkinsprows::bit;
 
 TExpressionInspectorStatusFlags StatusFlagsFromKernel(std::uint32_t K)
 {
-    return (bit(K, 3) ? 1u : 0u) | (bit(K, 1) ? 2u : 0u) | (bit(K, 4) ? 4u : 0u) | (bit(K, 2) ? 8u : 0u) |
-           (bit(K, 5) ? 16u : 0u);
+    return (bit(K, 3) ? 1u : 0u) | (bit(K, 1) ? 2u : 0u) | (bit(K, 4) ? 4u : 0u) | (bit(K, 2) ? 8u : 0u)
+           | (bit(K, 5) ? 16u : 0u);
 }
 
 namespace {
@@ -52,8 +52,8 @@ TExpressionInspectorDisplayFlags DisplayFlagsFromKernel(std::uint32_t KernelWord
 
 TExpressionInspectorMemberFlags MemberFlagsFromRow(std::uint32_t RowFlags, bool SubCanExpand)
 {
-    return (bit(RowFlags, 1) ? 1u : 0u) | (SubCanExpand ? 2u : 0u) | (bit(RowFlags, 0) ? 4u : 0u) |
-           (bit(RowFlags, 11) ? 8u : 0u);
+    return (bit(RowFlags, 1) ? 1u : 0u) | (SubCanExpand ? 2u : 0u) | (bit(RowFlags, 0) ? 4u : 0u)
+           | (bit(RowFlags, 11) ? 8u : 0u);
 }
 
 QString InspectorText(IDbkInspect* Inspector, DbkResult (IDbkInspect::*Op)(const char*&))
@@ -90,8 +90,8 @@ bool TThreadRef::InLiveProcessOfCurrentDebugger() const
 
 bool TThreadRef::Is(const Debug::TThread* Thread) const
 {
-    return set_ && Thread && Thread->Process() && Thread->Process()->Serial() == processSerial_ &&
-           Thread->ThreadId() == threadId_;
+    return set_ && Thread && Thread->Process() && Thread->Process()->Serial() == processSerial_
+           && Thread->ThreadId() == threadId_;
 }
 
 // --- the wait -----------------------------------------------------------------
@@ -198,14 +198,13 @@ TOTAEvaluateResult FetchInspectorRow(const TRowContext& Context, std::int32_t Ty
 
     if (Context.PrefetchSubInspectors && (Row.VarFlags & 2u) && !Row.VarSubInspector) {
         TOTAEvaluateResult sr = erOK;
-        IPtr<IOTAExpressionInspector> sub(new TDebuggerExpressionInspector(
-            k, Type, KernelIndex, Context.Thread, sr, Context.PrefetchSubInspectors, Context.SubGroupAncestors,
-            Context.UseVisualizer));
+        IPtr<IOTAExpressionInspector> sub(
+            new TDebuggerExpressionInspector(k, Type, KernelIndex, Context.Thread, sr, Context.PrefetchSubInspectors,
+                                             Context.SubGroupAncestors, Context.UseVisualizer));
         if (sr == erError) Row.VarFlags &= ~2u;
         else Row.VarSubInspector = sub;
     }
-    if (Type != imtMethod && Row.VarSubInspector && Context.UseVisualizer &&
-        DebugMgr().HasValueReplacer(Row.VarType))
+    if (Type != imtMethod && Row.VarSubInspector && Context.UseVisualizer && DebugMgr().HasValueReplacer(Row.VarType))
         Row.VarVisualizerValue =
             DebugMgr().GetReplacementValue(Row.VarSubInspector->GetFullExpression(), Row.VarType, Row.VarValue);
     return erOK;
@@ -219,8 +218,7 @@ TAncestorView::TAncestorView(const QString& AncestorName, IDbkInspect* DbkInspec
     : FAncestorName(AncestorName), FDBkInspect(DbkInspect), FMemberType(MemberType), FStartIndex(StartIndex),
       FCount(std::max(Count, 0)), FPrefetchSubInspectors(PrefetchSubInspectors), FThread(Thread),
       FMembers(static_cast<std::size_t>(FCount)), FUseVisualizer(UseVisualizer)
-{
-}
+{}
 
 TInspectorMember* TAncestorView::fetch(std::int32_t Index, TOTAEvaluateResult* Result)
 {
@@ -271,9 +269,9 @@ void TAncestorView::SubInspectMember(std::int32_t, std::int32_t Index, IPtr<IOTA
     if (!r) return;
     if (Result == erOK && (r->VarFlags & 2u) && !r->VarSubInspector) {
         TOTAEvaluateResult sr = erOK;
-        IPtr<IOTAExpressionInspector> sub(new TDebuggerExpressionInspector(
-            FDBkInspect.get(), FMemberType, FStartIndex + Index, FThread, sr, FPrefetchSubInspectors, true,
-            FUseVisualizer));
+        IPtr<IOTAExpressionInspector> sub(
+            new TDebuggerExpressionInspector(FDBkInspect.get(), FMemberType, FStartIndex + Index, FThread, sr,
+                                             FPrefetchSubInspectors, true, FUseVisualizer));
         if (sr == erError) r->VarFlags &= ~2u;
         else r->VarSubInspector = sub;
     }

@@ -47,8 +47,8 @@ IPtr<IGDBProcess> TIOSProcess::StartSession(const QString& ExeName, const QStrin
     auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
     const OTAProfile profile = project && services ? services->GetProfile(RemoteProfileName) : nullptr;
     if (profile) {
-        const QString launcher = services->GetIOSLauncher(profile, GetProjectDeviceFamily(project), true, nullptr) +
-                                 QLatin1Char(' ') + GetLLDBOption();
+        const QString launcher = services->GetIOSLauncher(profile, GetProjectDeviceFamily(project), true, nullptr)
+                                 + QLatin1Char(' ') + GetLLDBOption();
         QString error;
         if (!services->Run(profile, ExeName, QString(), Params, launcher, WorkDir, Environment, GetIOSBundleId(project),
                            error, remoteId, nullptr))
@@ -83,7 +83,10 @@ TProcessClass TIOS32Debugger::DoGetProcessClass()
 {
     return [](TDebugger* d) -> TProcess* { return new TIOS32Process(d); };
 }
-QString TIOS32Debugger::DoGetOsExceptionTypeDisplayName() { return QStringLiteral("32-bit iOS Exceptions and Signals"); }
+QString TIOS32Debugger::DoGetOsExceptionTypeDisplayName()
+{
+    return QStringLiteral("32-bit iOS Exceptions and Signals");
+}
 QString TIOS32Debugger::DoGetOsExceptionType() { return QStringLiteral("iOS32Exceptions"); }
 
 TThreadClass TIOS32Process::DoGetThreadClass()
@@ -107,9 +110,9 @@ std::unique_ptr<TProductStartup> gStartup;
 void IDERegister()
 {
     if (gStartup) return;
-    gStartup = std::make_unique<TProductStartup>(QStringList{QStringLiteral("iOSDevice32")},
-                                                 [] { return std::make_unique<TIOS32Debugger>(); },
-                                                 PosixExceptionList(true, true), true);
+    gStartup = std::make_unique<TProductStartup>(
+        QStringList{QStringLiteral("iOSDevice32")}, [] { return std::make_unique<TIOS32Debugger>(); },
+        PosixExceptionList(true, true), true);
 }
 
 void finalization() { gStartup.reset(); }

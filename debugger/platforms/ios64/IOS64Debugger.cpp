@@ -15,7 +15,10 @@ TProcessClass TIOS64Debugger::DoGetProcessClass()
 {
     return [](TDebugger* d) -> TProcess* { return new TIOS64Process(d); };
 }
-QString TIOS64Debugger::DoGetOsExceptionTypeDisplayName() { return QStringLiteral("64-bit iOS Exceptions and Signals"); }
+QString TIOS64Debugger::DoGetOsExceptionTypeDisplayName()
+{
+    return QStringLiteral("64-bit iOS Exceptions and Signals");
+}
 QString TIOS64Debugger::DoGetOsExceptionType() { return QStringLiteral("iOS64Exceptions"); }
 
 TThreadClass TIOS64Process::DoGetThreadClass()
@@ -39,9 +42,9 @@ std::unique_ptr<TProductStartup> gStartup;
 void IDERegister()
 {
     if (gStartup) return;
-    gStartup = std::make_unique<TProductStartup>(QStringList{QStringLiteral("iOSDevice64")},
-                                                 [] { return std::make_unique<TIOS64Debugger>(); },
-                                                 PosixExceptionList(true, false), true);
+    gStartup = std::make_unique<TProductStartup>(
+        QStringList{QStringLiteral("iOSDevice64")}, [] { return std::make_unique<TIOS64Debugger>(); },
+        PosixExceptionList(true, false), true);
 }
 
 void finalization() { gStartup.reset(); }

@@ -10,8 +10,7 @@
 
 TLinuxArmThread::TLinuxArmThread(std::uint32_t ThreadId, TProcess* Process, bool Arm64)
     : TLinuxThread(ThreadId, Process), arm64_(Arm64)
-{
-}
+{}
 
 bool TLinuxArmThread::DoGetContext(TThreadContext& Context)
 {

@@ -14,8 +14,8 @@ namespace {
 using namespace ctx64;
 
 // Context offset of each 64-bit engine register 0 to 16.
-constexpr int kGpr[17] = {Rax, Rbx, Rcx, Rdx, Rsi, Rdi, R8, R8 + 8, R8 + 16, R8 + 24, R8 + 32, R8 + 40, R8 + 48,
-                          R8 + 56, Rbp, Rsp, Rip};
+constexpr int kGpr[17] = {Rax,     Rbx,     Rcx,     Rdx,     Rsi,     Rdi, R8,  R8 + 8, R8 + 16,
+                          R8 + 24, R8 + 32, R8 + 40, R8 + 48, R8 + 56, Rbp, Rsp, Rip};
 // Engine indexes 18 to 23: SegCs SegSs SegDs SegEs SegGs SegFs (16 bits).
 constexpr int kSeg[6] = {SegCs, SegSs, SegDs, SegEs, SegGs, SegFs};
 
@@ -23,7 +23,8 @@ void regsToContext(const TUInt64Array& R, QByteArray& C)
 {
     for (int i = 0; i < 17 && i < R.size(); ++i) Put<std::uint64_t>(C, kGpr[i], R[i]);
     if (R.size() > 17) Put<std::uint32_t>(C, EFlags, static_cast<std::uint32_t>(R[17]));
-    for (int i = 0; i < 6 && 18 + i < R.size(); ++i) Put<std::uint16_t>(C, kSeg[i], static_cast<std::uint16_t>(R[18 + i]));
+    for (int i = 0; i < 6 && 18 + i < R.size(); ++i)
+        Put<std::uint16_t>(C, kSeg[i], static_cast<std::uint16_t>(R[18 + i]));
 }
 
 TUInt64Array contextToRegs(const QByteArray& C, qsizetype Count)
@@ -77,10 +78,10 @@ TFPURegValueArray contextToFpu(const QByteArray& C, qsizetype Count)
     TFPURegValueArray F(Count, TFPURegValue{});
     for (int i = 0; i < 8 && i < Count; ++i)
         std::memcpy(F[i].Bytes, C.constData() + FloatRegisters + 16 * i, sizeof(F[i].Bytes));
-    const std::uint64_t rest[8] = {Get<std::uint16_t>(C, ControlWord), Get<std::uint16_t>(C, StatusWord),
+    const std::uint64_t rest[8] = {Get<std::uint16_t>(C, ControlWord),     Get<std::uint16_t>(C, StatusWord),
                                    FullTag(Get<std::uint8_t>(C, TagWord)), Get<std::uint16_t>(C, ErrorSelector),
-                                   Get<std::uint32_t>(C, ErrorOffset), Get<std::uint16_t>(C, DataSelector),
-                                   Get<std::uint32_t>(C, DataOffset),  Get<std::uint16_t>(C, ErrorOpcode)};
+                                   Get<std::uint32_t>(C, ErrorOffset),     Get<std::uint16_t>(C, DataSelector),
+                                   Get<std::uint32_t>(C, DataOffset),      Get<std::uint16_t>(C, ErrorOpcode)};
     for (int i = 0; i < 8 && 8 + i < Count; ++i) F[8 + i] = TFPURegValue::Of(rest[i]);
     return F;
 }

@@ -2,16 +2,16 @@
 // package's registration with the host when the main form exists.
 #include "linuxdebugview/LinuxDebugger.h"
 
-#include "linuxdebugview/LinuxDebug.h"
-#include "linuxdebugview/LinuxThread.h"
-#include "linuxdebugview/ProductStartup.h"
-#include "linuxdebugview/TargetTables.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
+#include "linuxdebugview/LinuxDebug.h"
+#include "linuxdebugview/LinuxThread.h"
+#include "linuxdebugview/ProductStartup.h"
+#include "linuxdebugview/TargetTables.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
 #include <memory>
@@ -38,8 +38,7 @@ bool TLinuxDebugger::DoSetNextStatement(const QString& FileName, std::int32_t Li
     IGDBProcess* s = currentSession();
     if (!s) return false;
     const QString file = FileNameOnly(FileName);
-    if (Line != FNextLocation.Line || file != FNextLocation.Source)
-        s->FindSourceLocation(file, Line, FNextLocation);
+    if (Line != FNextLocation.Line || file != FNextLocation.Source) s->FindSourceLocation(file, Line, FNextLocation);
     return s->SetNewEip(FNextLocation.Address);
 }
 

@@ -6,8 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <map>
@@ -191,15 +191,16 @@ std::vector<std::unique_ptr<TDebugScope>> DebugScopes(const TGDBDebugSymbols& Sy
     for (const TGDBDebugSymbol& f : Symbols.Functions) {
         const QStringList parts = QualifiedNameParts(f.Name);
         const QString owner = parts.mid(0, parts.size() - 1).join(QStringLiteral("::"));
-        if (TScopeBuilder* b = builderOf(f); b && !owner.isEmpty() && ThisClassOf(f.Type) == owner) b->Classes.insert(owner);
+        if (TScopeBuilder* b = builderOf(f); b && !owner.isEmpty() && ThisClassOf(f.Type) == owner)
+            b->Classes.insert(owner);
     }
     std::vector<std::unique_ptr<TDebugScope>> roots;
     for (qsizetype i = 0; i < Objfiles.size(); ++i) {
         // A separate debug file (".build-id/xx/....debug") is listed right
         // before the object file it serves: its root takes that file's name.
         QString name = FileNameOnly(Objfiles[i].Objfile);
-        if (Objfiles[i].Objfile.contains(QLatin1String("/.build-id/")) && name.endsWith(QLatin1String(".debug")) &&
-            i + 1 < Objfiles.size())
+        if (Objfiles[i].Objfile.contains(QLatin1String("/.build-id/")) && name.endsWith(QLatin1String(".debug"))
+            && i + 1 < Objfiles.size())
             name = FileNameOnly(Objfiles[i + 1].Objfile);
         roots.push_back(std::make_unique<TDebugScope>(name));
         builders[i].Root = roots.back().get();

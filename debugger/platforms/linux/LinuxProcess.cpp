@@ -35,16 +35,34 @@ public:
         process_ = nullptr;
     }
 
-    void ProcessPaused(std::int32_t Id) override { if (auto* p = get()) p->ProcessPaused(Id); }
-    void ProcessResumed(std::int32_t Id) override { if (auto* p = get()) p->ProcessResumed(Id); }
+    void ProcessPaused(std::int32_t Id) override
+    {
+        if (auto* p = get()) p->ProcessPaused(Id);
+    }
+    void ProcessResumed(std::int32_t Id) override
+    {
+        if (auto* p = get()) p->ProcessResumed(Id);
+    }
     void ProcessExited(std::int32_t Code, const QString& Signal) override
     {
         if (auto* p = get()) p->ProcessExited(Code, Signal);
     }
-    void ThreadCreated(std::int32_t Id) override { if (auto* p = get()) p->ThreadCreated(Id); }
-    void ThreadExited(std::int32_t Id) override { if (auto* p = get()) p->ThreadExited(Id); }
-    void ModuleLoaded(const TGDBModule& M) override { if (auto* p = get()) p->ModuleLoaded(M); }
-    void ModuleUnLoaded(const TGDBModule& M) override { if (auto* p = get()) p->ModuleUnLoaded(M); }
+    void ThreadCreated(std::int32_t Id) override
+    {
+        if (auto* p = get()) p->ThreadCreated(Id);
+    }
+    void ThreadExited(std::int32_t Id) override
+    {
+        if (auto* p = get()) p->ThreadExited(Id);
+    }
+    void ModuleLoaded(const TGDBModule& M) override
+    {
+        if (auto* p = get()) p->ModuleLoaded(M);
+    }
+    void ModuleUnLoaded(const TGDBModule& M) override
+    {
+        if (auto* p = get()) p->ModuleUnLoaded(M);
+    }
     void SignalReceived(bool& ShouldStop, std::int32_t Id, const TGDBException& E) override
     {
         if (auto* p = get()) p->SignalReceived(ShouldStop, Id, E);
@@ -53,13 +71,19 @@ public:
     {
         if (auto* p = get()) p->ExceptionRaised(ShouldStop, Id, E);
     }
-    void LogEvent(const TGDBLogEvent& E) override { if (auto* p = get()) p->LogEvent(E); }
+    void LogEvent(const TGDBLogEvent& E) override
+    {
+        if (auto* p = get()) p->LogEvent(E);
+    }
     void InternalError(const QString& Message) override
     {
         std::lock_guard g(m_);
         if (process_) process_->InternalError(Message);
     }
-    void FatalError() override { if (auto* p = get()) p->FatalError(); }
+    void FatalError() override
+    {
+        if (auto* p = get()) p->FatalError();
+    }
     void ProcessRestart() override
     {
         std::lock_guard g(m_);
@@ -91,10 +115,8 @@ IPtr<IOTAProject> ActiveHostProject()
 
 // --- TLinuxProcess ------------------------------------------------------------
 
-TLinuxProcess::TLinuxProcess(TDebugger* Debugger)
-    : TNativeProcess(Debugger), listener_(new TLinuxProcessListener(this))
-{
-}
+TLinuxProcess::TLinuxProcess(TDebugger* Debugger) : TNativeProcess(Debugger), listener_(new TLinuxProcessListener(this))
+{}
 
 TLinuxProcess::~TLinuxProcess()
 {
@@ -165,14 +187,12 @@ void TLinuxProcess::EngineTarget(std::int32_t DebugAs, TGDBCPU& Cpu, QString& Pl
     }
 }
 
-bool TLinuxProcess::CreateProcess(std::uint32_t, const QString& ExeName, const QString& Launcher,
-                                  const QString& Params, const QStringList& Environment, const QString& WorkDir,
-                                  std::int32_t DebugAs)
+bool TLinuxProcess::CreateProcess(std::uint32_t, const QString& ExeName, const QString& Launcher, const QString& Params,
+                                  const QStringList& Environment, const QString& WorkDir, std::int32_t DebugAs)
 {
     const IPtr<IOTAProject> project = ActiveHostProject();
     const auto custom = Supports<ICustomProject>(project);
-    const TGDBLanguage language =
-        custom && custom->GetPersonality() == sCorvanePersonality ? glCPP : glPascal;
+    const TGDBLanguage language = custom && custom->GetPersonality() == sCorvanePersonality ? glCPP : glPascal;
     TGDBCPU cpu = gcAMD64;
     QString platform;
     EngineTarget(DebugAs, cpu, platform);
@@ -185,10 +205,9 @@ bool TLinuxProcess::CreateProcess(std::uint32_t, const QString& ExeName, const Q
     return true;
 }
 
-IPtr<IGDBProcess> TLinuxProcess::StartSession(const QString& ExeName, const QString& Launcher,
-                                              const QString& Params, const QStringList& Environment,
-                                              const QString& WorkDir, TGDBLanguage Language, TGDBCPU Cpu,
-                                              const QString& Platform)
+IPtr<IGDBProcess> TLinuxProcess::StartSession(const QString& ExeName, const QString& Launcher, const QString& Params,
+                                              const QStringList& Environment, const QString& WorkDir,
+                                              TGDBLanguage Language, TGDBCPU Cpu, const QString& Platform)
 {
     if (Launcher.isEmpty())
         return TGDBProcessManager::CreateProcess(Listener(), ExeName, Params, WorkDir, RemoteProfileName, Platform,
@@ -417,13 +436,15 @@ void TLinuxProcess::DeleteAllLinkUnit()
 void TLinuxProcess::SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Signal)
 {
     // The thread is made known when the engine reports it here first.
-    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
+    if (auto* t =
+            dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
         t->DoHandleNotifySignalReceived(ShouldStop, Signal);
 }
 
 void TLinuxProcess::ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Exception)
 {
-    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
+    if (auto* t =
+            dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
         t->DoHandleNotifyExceptionRaised(ShouldStop, Exception);
 }
 
@@ -437,7 +458,8 @@ void TLinuxProcess::InternalError(const QString& Message)
     // Arrives on the session's output thread: the box belongs to the main thread.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [Message] { MessageDlg(Message, mtInformation, mbOK); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [Message] { MessageDlg(Message, mtInformation, mbOK); }, Qt::QueuedConnection);
 }
 
 void TLinuxProcess::FatalError()

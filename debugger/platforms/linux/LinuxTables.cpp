@@ -8,13 +8,13 @@ QList<TExceptionRange> PosixExceptionList(bool SigIntOwned, bool WithBadAccess)
         bool Stop;
     };
     static const Row rows[] = {
-        {"SIGHUP", true},   {"SIGINT", true},    {"SIGQUIT", true},  {"SIGILL", true},   {"SIGTRAP", true},
-        {"SIGABRT", true},  {"SIGEMT", true},    {"SIGFPE", true},   {"SIGKILL", true},  {"SIGBUS", true},
-        {"SIGSEGV", true},  {"SIGSYS", true},    {"SIGPIPE", true},  {"SIGALRM", true},  {"SIGTERM", true},
-        {"SIGURG", false},  {"SIGSTOP", true},   {"SIGTSTP", true},  {"SIGCONT", false}, {"SIGCHLD", false},
-        {"SIGTTIN", true},  {"SIGTTOU", true},   {"SIGIO", false},   {"SIGXCPU", true},  {"SIGXFSZ", true},
-        {"SIGVTALRM", true}, {"SIGPROF", true},  {"SIGWINCH", false}, {"SIGINFO", false}, {"SIGUSR1", true},
-        {"SIGUSR2", true},  {"EXC_BAD_ACCESS", true},
+        {"SIGHUP", true},    {"SIGINT", true},         {"SIGQUIT", true},   {"SIGILL", true},   {"SIGTRAP", true},
+        {"SIGABRT", true},   {"SIGEMT", true},         {"SIGFPE", true},    {"SIGKILL", true},  {"SIGBUS", true},
+        {"SIGSEGV", true},   {"SIGSYS", true},         {"SIGPIPE", true},   {"SIGALRM", true},  {"SIGTERM", true},
+        {"SIGURG", false},   {"SIGSTOP", true},        {"SIGTSTP", true},   {"SIGCONT", false}, {"SIGCHLD", false},
+        {"SIGTTIN", true},   {"SIGTTOU", true},        {"SIGIO", false},    {"SIGXCPU", true},  {"SIGXFSZ", true},
+        {"SIGVTALRM", true}, {"SIGPROF", true},        {"SIGWINCH", false}, {"SIGINFO", false}, {"SIGUSR1", true},
+        {"SIGUSR2", true},   {"EXC_BAD_ACCESS", true},
     };
     QList<TExceptionRange> list;
     const int count = WithBadAccess ? 32 : 31;

@@ -22,8 +22,8 @@ QString DemangleExceptionName(const QString& Name)
 {
     const QByteArray mangled = Name.toUtf8();
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> out(
-        abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> out(abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status),
+                                                    &std::free);
     if (status != 0 || !out) return Name;
     return QString::fromUtf8(out.get());
 }
@@ -128,7 +128,8 @@ QString TLinuxThread::readShortString(std::uint64_t Address)
 QString TLinuxThread::readLString(std::uint64_t Address)
 {
     if (!Process() || !Address || Address < static_cast<std::uint64_t>(PointerSize())) return {};
-    const std::int64_t len = static_cast<std::int64_t>(ReadPointer(Address - static_cast<std::uint64_t>(PointerSize())));
+    const std::int64_t len =
+        static_cast<std::int64_t>(ReadPointer(Address - static_cast<std::uint64_t>(PointerSize())));
     if (len <= 0) return {};
     return QString::fromUtf8(Process()->GetBytes(MakeDbkAddr(Address, dbkAddrForm64),
                                                  static_cast<std::int32_t>(std::min(len, kMaxStringRead))));
@@ -140,7 +141,8 @@ bool TLinuxThread::IsPascalException(std::uint64_t Address)
     if (FException.Kind == 0 || FException.Kind == 3) return true;
     std::uint64_t cls = ReadPointer(Address);
     for (int step = 0; cls && step < kMaxClassWalk; ++step) {
-        const std::uint64_t nameAt = ReadPointer(cls + static_cast<std::uint64_t>(static_cast<std::int64_t>(ClassNameOffset)));
+        const std::uint64_t nameAt =
+            ReadPointer(cls + static_cast<std::uint64_t>(static_cast<std::int64_t>(ClassNameOffset)));
         if (readShortString(nameAt).compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0) return true;
         cls = ReadPointer(cls + static_cast<std::uint64_t>(static_cast<std::int64_t>(ParentOffset)));
     }
@@ -162,7 +164,8 @@ void TLinuxThread::DoHandleNotifySignalReceived(bool& ShouldStop, const TGDBExce
     TDebugger* d = Process() ? Process()->Debugger() : nullptr;
     if (!d || d->GetEvaluating()) return;
     FException = DummyException;
-    const QList<TExceptionRange> list = FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(d->GetOsExceptionType());
+    const QList<TExceptionRange> list =
+        FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(d->GetOsExceptionType());
     for (const TExceptionRange& r : list) {
         if (r.Name.compare(Signal.Name, Qt::CaseInsensitive) != 0) continue;
         FException = Signal;
@@ -185,9 +188,9 @@ bool ApplyThreadNameMessage(Debug::TThread* Self, const QString& Message)
         const qsizetype eq = p.indexOf(QLatin1Char('='));
         items.insert(eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1));
     }
-    if (parts.size() != 4 || items.size() != 4 || items.value(QStringLiteral("Type")) != QLatin1String("$1000") ||
-        items.value(QStringLiteral("Flags")) != QLatin1String("0") ||
-        items.value(QStringLiteral("ThreadID")).isEmpty() || items.value(QStringLiteral("Name")).isEmpty())
+    if (parts.size() != 4 || items.size() != 4 || items.value(QStringLiteral("Type")) != QLatin1String("$1000")
+        || items.value(QStringLiteral("Flags")) != QLatin1String("0")
+        || items.value(QStringLiteral("ThreadID")).isEmpty() || items.value(QStringLiteral("Name")).isEmpty())
         return false;
     bool ok = false;
     std::int64_t id = items.value(QStringLiteral("ThreadID")).toLongLong(&ok);
@@ -230,8 +233,7 @@ void TLinuxThread::DoHandleNotifyExceptionRaised(bool& ShouldStop, const TGDBExc
                 IPtr<IDbkThread> self = FDbkThread;
                 if (TDbkDebugOptions::ShouldStopOnException(options, FException.Name, self.get(), false))
                     ShouldStop = true;
-                else if (SkipHandlerOnNoStop())
-                    p->SkipHandler = true;
+                else if (SkipHandlerOnNoStop()) p->SkipHandler = true;
             }
         } else if (Exception.Kind == 1 || Exception.Kind == 2) {
             if (p->StopAtHandlers && allowed) {

@@ -91,15 +91,15 @@ void TMacOSX32DbkXEvBreakpoint::whenOccurs(const DbkProcAddr_t*, IDbkThread* Thr
         } else if (type == 3 || type == 7) {
             p->SkipHandler = false;
             t->StoreEvent(e);
-            if (e.Name == QLatin1String("EThreadNameException") && ApplyThreadNameMessage(t, t->GetExceptionMessage())) {
+            if (e.Name == QLatin1String("EThreadNameException")
+                && ApplyThreadNameMessage(t, t->GetExceptionMessage())) {
                 p->SkipHandler = true;
                 return;
             }
             if (type == 7 || allowed) {
                 if (TDbkDebugOptions::ShouldStopOnException(options, e.Name, Thread, e.Lang() != 1))
                     ShouldStop = DbkShouldStop_Map[1];
-                else
-                    p->SkipHandler = true;
+                else p->SkipHandler = true;
             }
         }
     } catch (const std::exception& ex) {
@@ -236,8 +236,7 @@ QString TMacOSX32Thread::DoGetExceptionMessage()
     if (OsException) return inherited;
     std::uint64_t obj = 0;
     TryGetFlatAddr(FExceptionObj, obj);
-    if (!isPascalException())
-        return QStringLiteral("Exception Object Address: 0x%1").arg(obj, 0, 16);
+    if (!isPascalException()) return QStringLiteral("Exception Object Address: 0x%1").arg(obj, 0, 16);
     std::uint32_t text = 0;
     if (!ReadInteger(MakeDbkAddr(obj + static_cast<std::uint64_t>(MessageOffset), dbkAddrForm32), text) || !text)
         return {};

@@ -48,10 +48,9 @@ void TMacOSX64Process::EngineTarget(std::int32_t DebugAs, TGDBCPU& Cpu, QString&
     Platform = DebugAs == 10 ? QStringLiteral("OSX64") : QStringLiteral("OSX32");
 }
 
-IPtr<IGDBProcess> TMacOSX64Process::StartSession(const QString& ExeName, const QString& Launcher,
-                                                 const QString& Params, const QStringList& Environment,
-                                                 const QString& WorkDir, TGDBLanguage Language, TGDBCPU Cpu,
-                                                 const QString& Platform)
+IPtr<IGDBProcess> TMacOSX64Process::StartSession(const QString& ExeName, const QString& Launcher, const QString& Params,
+                                                 const QStringList& Environment, const QString& WorkDir,
+                                                 TGDBLanguage Language, TGDBCPU Cpu, const QString& Platform)
 {
     const IPtr<IOTAProject> project = ActiveHostProject();
     auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());

@@ -24,8 +24,16 @@ public:
     void BreakpointVerified(bool IsValid, std::int32_t Breakpoint, const TGDBLocation& Location) override;
 
     DbkResult doSetEnable(DbkBool On);
-    DbkResult doIsVerified(DbkBool& Verified) { Verified = FVerified ? -1 : 0; return DBK_OK; }
-    DbkResult doIsInvalid(DbkBool& Invalid) { Invalid = FValid ? 0 : -1; return DBK_OK; }
+    DbkResult doIsVerified(DbkBool& Verified)
+    {
+        Verified = FVerified ? -1 : 0;
+        return DBK_OK;
+    }
+    DbkResult doIsInvalid(DbkBool& Invalid)
+    {
+        Invalid = FValid ? 0 : -1;
+        return DBK_OK;
+    }
     // Deletes every engine breakpoint and empties the list.
     void DeleteAll(IGDBProcess* Session);
     void ClearBreakpoint() { FBreakpoint.clear(); }
@@ -44,13 +52,13 @@ protected:
 };
 
 // The IDbkBkPt operations of the source and address wrappers.
-#define KX_DBK_BKPT_OPERATIONS                                                                  \
-    DbkResult getFlags(std::uint32_t&) override { return DBK_OK; }                            \
-    DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }                  \
-    DbkResult setEnable(DbkBool On) override { return doSetEnable(On); }                      \
-    DbkResult isVerified(DbkBool& Verified) override { return doIsVerified(Verified); }       \
-    DbkResult isInvalid(DbkBool& Invalid) override { return doIsInvalid(Invalid); }           \
-    DbkResult setCondition(const char*) override { return DBK_OK; }                           \
+#define KX_DBK_BKPT_OPERATIONS                                                                                         \
+    DbkResult getFlags(std::uint32_t&) override { return DBK_OK; }                                                     \
+    DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }                                           \
+    DbkResult setEnable(DbkBool On) override { return doSetEnable(On); }                                               \
+    DbkResult isVerified(DbkBool& Verified) override { return doIsVerified(Verified); }                                \
+    DbkResult isInvalid(DbkBool& Invalid) override { return doIsInvalid(Invalid); }                                    \
+    DbkResult setCondition(const char*) override { return DBK_OK; }                                                    \
     DbkResult conditionResult(std::int32_t&) override { return DBK_OK; }
 
 class TDbkSrcBkptWrapper final : public TDbkBkptCore, public IDbkSrcBkPt {
@@ -58,7 +66,11 @@ public:
     KX_INTERFACES(IImplementation, IGDBBreakpointListener, IDbkSrcBkPt)
     using TDbkBkptCore::TDbkBkptCore;
     KX_DBK_BKPT_OPERATIONS
-    DbkResult nLocations(std::int32_t& Count) override { Count = 0; return DBK_OK; }
+    DbkResult nLocations(std::int32_t& Count) override
+    {
+        Count = 0;
+        return DBK_OK;
+    }
     DbkResult getLocs(std::int32_t, DbkProcAddr_t*, std::int32_t&) override { return DBK_OK; }
 };
 
@@ -87,8 +99,16 @@ public:
     DbkResult getFlags(std::uint32_t&) override { return DBK_OK; }
     DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }
     DbkResult setEnable(DbkBool) override { return DBK_OK; }
-    DbkResult isVerified(DbkBool& Verified) override { Verified = -1; return DBK_OK; }
-    DbkResult isInvalid(DbkBool& Invalid) override { Invalid = -1; return DBK_OK; }
+    DbkResult isVerified(DbkBool& Verified) override
+    {
+        Verified = -1;
+        return DBK_OK;
+    }
+    DbkResult isInvalid(DbkBool& Invalid) override
+    {
+        Invalid = -1;
+        return DBK_OK;
+    }
     DbkResult setCondition(const char*) override { return DBK_OK; }
     DbkResult conditionResult(std::int32_t&) override { return DBK_OK; }
     DbkResult occurInfo(DbkProcAddr_t&, std::int32_t&) override { return DBK_OK; }

@@ -6,11 +6,10 @@
 
 // --- TDbkThreadWrapper ------------------------------------------------------
 
-TDbkThreadWrapper::TDbkThreadWrapper(const IPtr<IGDBThread>& Thread, std::uint32_t ThreadId,
-                                     std::uint32_t ThreadType, std::uint8_t ProcType, std::uint32_t AddrForm)
+TDbkThreadWrapper::TDbkThreadWrapper(const IPtr<IGDBThread>& Thread, std::uint32_t ThreadId, std::uint32_t ThreadType,
+                                     std::uint8_t ProcType, std::uint32_t AddrForm)
     : FGDBThread(Thread), FThreadId(ThreadId), FThreadType(ThreadType), FProcType(ProcType), FAddrForm(AddrForm)
-{
-}
+{}
 
 DbkProcAddr_t TDbkThreadWrapper::GetCurAddr()
 {
@@ -62,7 +61,11 @@ DbkResult TDbkThreadWrapper::threadState(std::int32_t& State)
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::dbkThreadId(std::uint32_t& Id) { Id = FThreadId; return DBK_OK; }
+DbkResult TDbkThreadWrapper::dbkThreadId(std::uint32_t& Id)
+{
+    Id = FThreadId;
+    return DBK_OK;
+}
 
 DbkResult TDbkThreadWrapper::whyStoppedMask(std::uint32_t& Mask)
 {
@@ -88,14 +91,46 @@ DbkResult TDbkThreadWrapper::threadOsInfo(DbkThreadOsInfo_t& Info)
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::ourProc(IPtr<IDbkProc>& Proc) { Proc = nullptr; return DBK_OK; }
-DbkResult TDbkThreadWrapper::run() { FGDBThread->Run(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::stop() { FGDBThread->Stop(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::stmtStep(DbkBool) { FGDBThread->StepInto(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::stmtStepOver(DbkBool) { FGDBThread->StepOver(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::instrStep() { FGDBThread->InstStepInto(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::instrStepOver() { FGDBThread->InstStepOver(); return DBK_OK; }
-DbkResult TDbkThreadWrapper::returnFromFunction() { FGDBThread->StepOut(); return DBK_OK; }
+DbkResult TDbkThreadWrapper::ourProc(IPtr<IDbkProc>& Proc)
+{
+    Proc = nullptr;
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::run()
+{
+    FGDBThread->Run();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::stop()
+{
+    FGDBThread->Stop();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::stmtStep(DbkBool)
+{
+    FGDBThread->StepInto();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::stmtStepOver(DbkBool)
+{
+    FGDBThread->StepOver();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::instrStep()
+{
+    FGDBThread->InstStepInto();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::instrStepOver()
+{
+    FGDBThread->InstStepOver();
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::returnFromFunction()
+{
+    FGDBThread->StepOut();
+    return DBK_OK;
+}
 
 DbkResult TDbkThreadWrapper::getContext(IPtr<IDbkTContext>& Context)
 {
@@ -118,10 +153,10 @@ DbkResult TDbkThreadWrapper::getEvaluator(IPtr<IDbkEvaluator>& Evaluator)
 
 DbkResult TDbkThreadWrapper::setEvaluator(IDbkEvaluator*) { return DBK_OK; }
 
-DbkResult TDbkThreadWrapper::evaluate(const char* Expression, char* Result, std::int32_t ResultSize,
-                                      DbkBool& CanModify, DbkBool, const DbkCodePos_t&, std::int32_t,
-                                      DbkProcAddr_t& ResultAddress, std::int32_t& ResultValueSize, char* TypeBuffer,
-                                      std::int32_t TypeSize, std::int32_t& EvalResult)
+DbkResult TDbkThreadWrapper::evaluate(const char* Expression, char* Result, std::int32_t ResultSize, DbkBool& CanModify,
+                                      DbkBool, const DbkCodePos_t&, std::int32_t, DbkProcAddr_t& ResultAddress,
+                                      std::int32_t& ResultValueSize, char* TypeBuffer, std::int32_t TypeSize,
+                                      std::int32_t& EvalResult)
 {
     QString text, type;
     bool canModify = false;
@@ -139,8 +174,7 @@ DbkResult TDbkThreadWrapper::evaluate(const char* Expression, char* Result, std:
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::modify(const char* Value, char* Result, std::int32_t ResultSize,
-                                    std::int32_t& EvalResult)
+DbkResult TDbkThreadWrapper::modify(const char* Value, char* Result, std::int32_t ResultSize, std::int32_t& EvalResult)
 {
     QString text;
     if (FGDBThread->Modify(DbkText(Value), text) == ercOk) {
@@ -167,7 +201,11 @@ DbkResult TDbkThreadWrapper::evalCondition(const char* Expression, char* ErrorTe
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::getCallCount(std::int32_t& Count) { Count = FGDBThread->GetCallCount(); return DBK_OK; }
+DbkResult TDbkThreadWrapper::getCallCount(std::int32_t& Count)
+{
+    Count = FGDBThread->GetCallCount();
+    return DBK_OK;
+}
 DbkResult TDbkThreadWrapper::getCallHeader(std::int32_t, char*, std::int32_t) { return DBK_OK; }
 
 DbkResult TDbkThreadWrapper::getCallPos(std::int32_t Index, DbkProcAddr_t&, DbkProcAddr_t&, std::int32_t&,
@@ -179,7 +217,11 @@ DbkResult TDbkThreadWrapper::getCallPos(std::int32_t Index, DbkProcAddr_t&, DbkP
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::getStackCallSites(IPtr<IInterface>& Sites) { Sites = nullptr; return DBK_OK; }
+DbkResult TDbkThreadWrapper::getStackCallSites(IPtr<IInterface>& Sites)
+{
+    Sites = nullptr;
+    return DBK_OK;
+}
 
 DbkResult TDbkThreadWrapper::newInsp(const char* Expression, const DbkCodePos_t&, std::int32_t FrameNumber,
                                      IPtr<IDbkInspect>& Inspector)
@@ -189,22 +231,28 @@ DbkResult TDbkThreadWrapper::newInsp(const char* Expression, const DbkCodePos_t&
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::newInspLocals(const DbkCodePos_t&, std::int32_t FrameNumber,
-                                           IPtr<IDbkInspect>& Inspector)
+DbkResult TDbkThreadWrapper::newInspLocals(const DbkCodePos_t&, std::int32_t FrameNumber, IPtr<IDbkInspect>& Inspector)
 {
     Inspector = IPtr<IDbkInspect>(new TDbkInspectWrapper(FGDBThread->CreateLocalVarsInspector(FrameNumber), FAddrForm));
     return DBK_OK;
 }
 
-DbkResult TDbkThreadWrapper::getInterpThread(IPtr<IInterface>& Thread) { Thread = nullptr; return DBK_OK; }
-DbkResult TDbkThreadWrapper::getInterpHostThread(IPtr<IInterface>& Thread) { Thread = nullptr; return DBK_OK; }
+DbkResult TDbkThreadWrapper::getInterpThread(IPtr<IInterface>& Thread)
+{
+    Thread = nullptr;
+    return DBK_OK;
+}
+DbkResult TDbkThreadWrapper::getInterpHostThread(IPtr<IInterface>& Thread)
+{
+    Thread = nullptr;
+    return DBK_OK;
+}
 
 // --- TDbkTContextWrapper ----------------------------------------------------
 
 TDbkTContextWrapper::TDbkTContextWrapper(const IPtr<IGDBThread>& Thread, std::uint8_t ProcType)
     : FGDBThread(Thread), FProcType(ProcType)
-{
-}
+{}
 
 DbkResult TDbkTContextWrapper::cpuType(std::int32_t& Cpu)
 {
@@ -228,7 +276,11 @@ DbkResult TDbkTContextWrapper::regs(void*, std::int32_t) { return DBK_OK; }
 
 // --- TDbkEvaluatorWrapper ---------------------------------------------------
 
-DbkResult TDbkEvaluatorWrapper::evalTy(std::int32_t& Type) { Type = 9; return DBK_OK; }
+DbkResult TDbkEvaluatorWrapper::evalTy(std::int32_t& Type)
+{
+    Type = 9;
+    return DBK_OK;
+}
 DbkResult TDbkEvaluatorWrapper::getLinkUnitIds(std::int32_t, std::int32_t*, std::int32_t&) { return DBK_OK; }
 
 DbkResult TDbkEvaluatorWrapper::isClassDerived(const char* Parent, const char* Child, std::int32_t& Result)
@@ -240,6 +292,14 @@ DbkResult TDbkEvaluatorWrapper::isClassDerived(const char* Parent, const char* C
 DbkResult TDbkEvaluatorWrapper::evaluate(const char*, char*, std::int32_t, std::int32_t&) { return DBK_OK; }
 DbkResult TDbkEvaluatorWrapper::modify(const char*, char*, std::int32_t, std::int32_t&) { return DBK_OK; }
 DbkResult TDbkEvaluatorWrapper::evalCondition(const char*, char*, std::int32_t, std::int32_t&) { return DBK_OK; }
-DbkResult TDbkEvaluatorWrapper::newInsp(const char*, IPtr<IDbkInspect>& Inspector) { Inspector = nullptr; return DBK_OK; }
+DbkResult TDbkEvaluatorWrapper::newInsp(const char*, IPtr<IDbkInspect>& Inspector)
+{
+    Inspector = nullptr;
+    return DBK_OK;
+}
 DbkResult TDbkEvaluatorWrapper::getRootScopes(std::int32_t, std::int32_t*, std::int32_t&) { return DBK_OK; }
-DbkResult TDbkEvaluatorWrapper::getScopeInfo(std::int32_t, IPtr<IInterface>& Info) { Info = nullptr; return DBK_OK; }
+DbkResult TDbkEvaluatorWrapper::getScopeInfo(std::int32_t, IPtr<IInterface>& Info)
+{
+    Info = nullptr;
+    return DBK_OK;
+}

@@ -34,8 +34,7 @@ TDbkProcWrapper::TDbkProcWrapper(const IPtr<IGDBProcess>& Process, std::uint32_t
                                  std::uint32_t ThreadType)
     : FGDBProcess(Process), FProcId(ProcId), FProcType(ProcType), FDebugAs(DebugAs),
       FAddrForm(static_cast<std::int32_t>(AddrForm)), FHowCreated(HowCreated), FThreadType(ThreadType)
-{
-}
+{}
 
 DbkResult TDbkProcWrapper::procType(std::uint8_t& Type, std::int32_t& HowCreated, std::int32_t& DebugAs)
 {
@@ -46,8 +45,16 @@ DbkResult TDbkProcWrapper::procType(std::uint8_t& Type, std::int32_t& HowCreated
 }
 
 DbkResult TDbkProcWrapper::procState(std::int32_t&) { return DBK_OK; }
-DbkResult TDbkProcWrapper::dbkProcId(std::uint32_t& Id) { Id = FProcId; return DBK_OK; }
-DbkResult TDbkProcWrapper::dbkHostId(std::uint32_t& Id) { Id = 0; return DBK_OK; }
+DbkResult TDbkProcWrapper::dbkProcId(std::uint32_t& Id)
+{
+    Id = FProcId;
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::dbkHostId(std::uint32_t& Id)
+{
+    Id = 0;
+    return DBK_OK;
+}
 
 DbkResult TDbkProcWrapper::procOsInfo(std::uint64_t& Handle, std::uint32_t& OsProcId, DbkProcAddr_t& BaseAddress)
 {
@@ -67,15 +74,34 @@ DbkResult TDbkProcWrapper::getThread(std::uint32_t Id, IPtr<IDbkThread>& Thread)
     return DBK_OK;
 }
 
-DbkResult TDbkProcWrapper::stop() { FGDBProcess->Pause(); return DBK_OK; }
-DbkResult TDbkProcWrapper::run() { FGDBProcess->Resume(); return DBK_OK; }
-DbkResult TDbkProcWrapper::runToFirstSource() { FGDBProcess->RunToFirstSource(); return DBK_OK; }
-DbkResult TDbkProcWrapper::terminate(DbkBool) { FGDBProcess->Terminate(); return DBK_OK; }
+DbkResult TDbkProcWrapper::stop()
+{
+    FGDBProcess->Pause();
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::run()
+{
+    FGDBProcess->Resume();
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::runToFirstSource()
+{
+    FGDBProcess->RunToFirstSource();
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::terminate(DbkBool)
+{
+    FGDBProcess->Terminate();
+    return DBK_OK;
+}
 DbkResult TDbkProcWrapper::reStart() { return DBK_OK; }
-DbkResult TDbkProcWrapper::detach() { FGDBProcess->Detach(); return DBK_OK; }
+DbkResult TDbkProcWrapper::detach()
+{
+    FGDBProcess->Detach();
+    return DBK_OK;
+}
 
-DbkResult TDbkProcWrapper::getMem(const DbkProcAddr_t& Address, std::int32_t Count, void* Buffer,
-                                  std::int32_t& Read)
+DbkResult TDbkProcWrapper::getMem(const DbkProcAddr_t& Address, std::int32_t Count, void* Buffer, std::int32_t& Read)
 {
     std::uint64_t flat = 0;
     if (!TryGetFlatAddr(Address, flat) || Count < 0 || (Count > 0 && !Buffer)) {
@@ -119,7 +145,11 @@ DbkResult TDbkProcWrapper::findSourceLine(const DbkProcAddr_t& Address, DbkProcA
     return DBK_OK;
 }
 
-DbkResult TDbkProcWrapper::getSrcLines(std::int32_t, IPtr<IInterface>& Lines) { Lines = nullptr; return DBK_OK; }
+DbkResult TDbkProcWrapper::getSrcLines(std::int32_t, IPtr<IInterface>& Lines)
+{
+    Lines = nullptr;
+    return DBK_OK;
+}
 
 DbkResult TDbkProcWrapper::getNearestSymName(const DbkProcAddr_t&, char*, std::int32_t, std::int32_t& Result)
 {
@@ -131,7 +161,8 @@ DbkResult TDbkProcWrapper::getLinkName(const DbkProcAddr_t&, char*, std::int32_t
 
 DbkResult TDbkProcWrapper::getDisasm(IPtr<IDbkDisasm>& Disasm)
 {
-    Disasm = IPtr<IDbkDisasm>(new TDbkDisasmWrapper(FGDBProcess->GetDisassembler(), static_cast<std::uint32_t>(FAddrForm)));
+    Disasm =
+        IPtr<IDbkDisasm>(new TDbkDisasmWrapper(FGDBProcess->GetDisassembler(), static_cast<std::uint32_t>(FAddrForm)));
     return DBK_OK;
 }
 
@@ -212,9 +243,21 @@ DbkResult TDbkProcWrapper::newAddrBkPt(IInterface* Callbacks, const DbkProcAddr_
     return DBK_OK;
 }
 
-DbkResult TDbkProcWrapper::setCGEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint) { Breakpoint = nullptr; return DBK_OK; }
-DbkResult TDbkProcWrapper::setXEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint) { Breakpoint = nullptr; return DBK_OK; }
-DbkResult TDbkProcWrapper::setOrbEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint) { Breakpoint = nullptr; return DBK_OK; }
+DbkResult TDbkProcWrapper::setCGEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint)
+{
+    Breakpoint = nullptr;
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::setXEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint)
+{
+    Breakpoint = nullptr;
+    return DBK_OK;
+}
+DbkResult TDbkProcWrapper::setOrbEvBkPt(IInterface*, IPtr<IDbkBkPt>& Breakpoint)
+{
+    Breakpoint = nullptr;
+    return DBK_OK;
+}
 
 DbkResult TDbkProcWrapper::delBkPt(IDbkBkPt* Breakpoint)
 {
@@ -233,7 +276,11 @@ DbkResult TDbkProcWrapper::delBkPt(IDbkBkPt* Breakpoint)
 }
 
 DbkResult TDbkProcWrapper::delAllBkPts() { return DBK_OK; }
-DbkResult TDbkProcWrapper::getNextEvent(std::int32_t&, DbkBool& More) { More = 0; return DBK_OK; }
+DbkResult TDbkProcWrapper::getNextEvent(std::int32_t&, DbkBool& More)
+{
+    More = 0;
+    return DBK_OK;
+}
 DbkResult TDbkProcWrapper::clearPendingLogEvents() { return DBK_OK; }
 
 DbkResult TDbkProcWrapper::isEvaluatorBusy(DbkBool& Busy)

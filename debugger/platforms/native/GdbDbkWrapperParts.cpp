@@ -21,7 +21,11 @@ DbkResult TDbkDisasmWrapper::isValid(std::int32_t& Valid)
     return DBK_OK;
 }
 
-DbkResult TDbkDisasmWrapper::getXferAddr(DbkProcAddr_t& Address) { Address = DbkAddrOf(0, FAddrForm); return DBK_OK; }
+DbkResult TDbkDisasmWrapper::getXferAddr(DbkProcAddr_t& Address)
+{
+    Address = DbkAddrOf(0, FAddrForm);
+    return DBK_OK;
+}
 
 DbkResult TDbkDisasmWrapper::getNextAddr(DbkProcAddr_t& Address)
 {
@@ -39,7 +43,11 @@ DbkResult TDbkDisasmWrapper::toNext(DbkProcAddr_t& Address)
     return DBK_OK;
 }
 
-DbkResult TDbkDisasmWrapper::toTarget(DbkProcAddr_t& Address) { Address = DbkAddrOf(0, FAddrForm); return DBK_OK; }
+DbkResult TDbkDisasmWrapper::toTarget(DbkProcAddr_t& Address)
+{
+    Address = DbkAddrOf(0, FAddrForm);
+    return DBK_OK;
+}
 
 DbkResult TDbkDisasmWrapper::toAddress(const DbkProcAddr_t& Address, DbkProcAddr_t& Reached)
 {
@@ -89,12 +97,12 @@ DbkResult TDbkInspectWrapper::flags(std::uint32_t& Flags)
     return DBK_OK;
 }
 
-#define KX_INSPECT_COUNT(Op, Engine)                           \
-    DbkResult TDbkInspectWrapper::Op(std::int32_t& Count)      \
-    {                                                          \
-        if (!FGDBInspect) return kInspectorFailed;             \
-        Count = FGDBInspect->Engine();                         \
-        return DBK_OK;                                         \
+#define KX_INSPECT_COUNT(Op, Engine)                                                                                   \
+    DbkResult TDbkInspectWrapper::Op(std::int32_t& Count)                                                              \
+    {                                                                                                                  \
+        if (!FGDBInspect) return kInspectorFailed;                                                                     \
+        Count = FGDBInspect->Engine();                                                                                 \
+        return DBK_OK;                                                                                                 \
     }
 KX_INSPECT_COUNT(memberCount, GetMemberCount)
 KX_INSPECT_COUNT(propertyCount, GetPropertyCount)
@@ -102,11 +110,11 @@ KX_INSPECT_COUNT(methodCount, GetMethodCount)
 KX_INSPECT_COUNT(baseCount, GetAncestorCount)
 #undef KX_INSPECT_COUNT
 
-#define KX_INSPECT_TEXT(Op, Buffer, Engine)                                  \
-    DbkResult TDbkInspectWrapper::Op(const char*& Text)                      \
-    {                                                                        \
-        Text = keep(Buffer, FGDBInspect ? FGDBInspect->Engine() : QString()); \
-        return FGDBInspect ? DBK_OK : kInspectorFailed;                      \
+#define KX_INSPECT_TEXT(Op, Buffer, Engine)                                                                            \
+    DbkResult TDbkInspectWrapper::Op(const char*& Text)                                                                \
+    {                                                                                                                  \
+        Text = keep(Buffer, FGDBInspect ? FGDBInspect->Engine() : QString());                                          \
+        return FGDBInspect ? DBK_OK : kInspectorFailed;                                                                \
     }
 KX_INSPECT_TEXT(titleLine, FName, GetExpr)
 KX_INSPECT_TEXT(typeName, FType, GetType)
@@ -116,9 +124,9 @@ KX_INSPECT_TEXT(originalString, FName, GetFullExpr)
 KX_INSPECT_TEXT(errStr, FError, GetLastError)
 #undef KX_INSPECT_TEXT
 
-DbkResult TDbkInspectWrapper::getMember(std::int32_t Index, const char*& Name, const char*& Type,
-                                        const char*& Value, DbkProcAddr_t& Address, std::uint32_t& Flags,
-                                        std::int32_t& VarType, std::int32_t& Result)
+DbkResult TDbkInspectWrapper::getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                        DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
+                                        std::int32_t& Result)
 {
     QString name, type, value;
     std::uint64_t addr = 0;
@@ -166,8 +174,7 @@ DbkResult TDbkInspectWrapper::delInsp()
 
 TDbkLinkUnitWrapper::TDbkLinkUnitWrapper(std::int32_t Index, std::uint32_t AddrForm, const IPtr<IGDBProcess>& Process)
     : FGDBProcess(Process), FModule(Process ? Process->GetModule(Index) : DummyModule), FAddrForm(AddrForm)
-{
-}
+{}
 
 const char* TDbkLinkUnitWrapper::keep(const QString& Text)
 {
@@ -175,7 +182,11 @@ const char* TDbkLinkUnitWrapper::keep(const QString& Text)
     return FBuffer.constData();
 }
 
-DbkResult TDbkLinkUnitWrapper::linkUnitId(std::int32_t& Id) { Id = FModule.Id; return DBK_OK; }
+DbkResult TDbkLinkUnitWrapper::linkUnitId(std::int32_t& Id)
+{
+    Id = FModule.Id;
+    return DBK_OK;
+}
 DbkResult TDbkLinkUnitWrapper::entryPoint(DbkProcAddr_t& Address)
 {
     Address = DbkAddrOf(FModule.EntryPoint, FAddrForm);
@@ -186,15 +197,27 @@ DbkResult TDbkLinkUnitWrapper::baseAddress(DbkProcAddr_t& Address)
     Address = DbkAddrOf(FModule.BaseAddress, FAddrForm);
     return DBK_OK;
 }
-DbkResult TDbkLinkUnitWrapper::moduleName(const char*& Name) { Name = keep(FModule.Name); return DBK_OK; }
+DbkResult TDbkLinkUnitWrapper::moduleName(const char*& Name)
+{
+    Name = keep(FModule.Name);
+    return DBK_OK;
+}
 DbkResult TDbkLinkUnitWrapper::pathName(const char*& Path, std::int32_t& Age)
 {
     Path = keep(FModule.Path);
     Age = 1;
     return DBK_OK;
 }
-DbkResult TDbkLinkUnitWrapper::hasDbgInfo(DbkBool& Has) { Has = FModule.SymPath.isEmpty() ? 0 : -1; return DBK_OK; }
-DbkResult TDbkLinkUnitWrapper::symFileNames(const char*& Names) { Names = keep(FModule.SymPath); return DBK_OK; }
+DbkResult TDbkLinkUnitWrapper::hasDbgInfo(DbkBool& Has)
+{
+    Has = FModule.SymPath.isEmpty() ? 0 : -1;
+    return DBK_OK;
+}
+DbkResult TDbkLinkUnitWrapper::symFileNames(const char*& Names)
+{
+    Names = keep(FModule.SymPath);
+    return DBK_OK;
+}
 
 DbkResult TDbkLinkUnitWrapper::getFileName(std::int32_t Index, const char*& Name)
 {

@@ -11,7 +11,8 @@ class TDbkDisasmWrapper final : public TInterfacedObject, public IDbkDisasm {
 public:
     KX_INTERFACES(IDbkDisasm)
     TDbkDisasmWrapper(const IPtr<IGDBDisassemble>& Disasm, std::uint32_t AddrForm)
-        : FGDBDisasm(Disasm), FAddrForm(AddrForm) {}
+        : FGDBDisasm(Disasm), FAddrForm(AddrForm)
+    {}
     DbkResult getCpuTy(std::int32_t&) override { return DBK_OK; }
     DbkResult isValid(std::int32_t& Valid) override;
     DbkResult getXferAddr(DbkProcAddr_t& Address) override;
@@ -19,20 +20,32 @@ public:
     DbkResult getPrevAddr(DbkProcAddr_t&) override { return DBK_OK; }
     DbkResult getNumArgs(std::int32_t&) override { return DBK_OK; }
     DbkResult getLength(std::int32_t&) override { return DBK_OK; }
-    DbkResult isConditional(std::int32_t& Conditional) override { Conditional = 0; return DBK_OK; }
+    DbkResult isConditional(std::int32_t& Conditional) override
+    {
+        Conditional = 0;
+        return DBK_OK;
+    }
     DbkResult isCallLike(std::int32_t&) override { return DBK_OK; }
     DbkResult getPrefix(char*, std::int32_t) override { return DBK_OK; }
     DbkResult getMnemonic(char*, std::int32_t) override { return DBK_OK; }
     DbkResult getArguments(char*, std::int32_t) override { return DBK_OK; }
     DbkResult getArgString(std::int32_t, char*, std::int32_t) override { return DBK_OK; }
     DbkResult getArgValue(std::int32_t, DbkProcAddr_t&) override { return DBK_OK; }
-    DbkResult getMemoryOperand(DbkProcAddr_t&, std::int32_t& Result) override { Result = 0; return DBK_OK; }
+    DbkResult getMemoryOperand(DbkProcAddr_t&, std::int32_t& Result) override
+    {
+        Result = 0;
+        return DBK_OK;
+    }
     DbkResult getDisassemblyAt(const DbkProcAddr_t&, char*, std::int32_t) override { return DBK_OK; }
     DbkResult toNext(DbkProcAddr_t& Address) override;
     DbkResult toPrev(DbkProcAddr_t&) override { return DBK_OK; }
     DbkResult toTarget(DbkProcAddr_t& Address) override;
     DbkResult toAddress(const DbkProcAddr_t& Address, DbkProcAddr_t& Reached) override;
-    DbkResult isConditionTrue(std::int32_t& True) override { True = 0; return DBK_OK; }
+    DbkResult isConditionTrue(std::int32_t& True) override
+    {
+        True = 0;
+        return DBK_OK;
+    }
     DbkResult getILOffset(std::uint32_t& Start, std::int32_t& Count) override;
     DbkResult getIL(void*, std::int32_t) override;
 
@@ -45,7 +58,8 @@ class TDbkInspectWrapper final : public TInterfacedObject, public IDbkInspect {
 public:
     KX_INTERFACES(IDbkInspect)
     TDbkInspectWrapper(const IPtr<IGDBInspect>& Inspect, std::uint32_t AddrForm)
-        : FGDBInspect(Inspect), FAddrForm(AddrForm) {}
+        : FGDBInspect(Inspect), FAddrForm(AddrForm)
+    {}
     DbkResult resultsAvailable() override;
     DbkResult inspkind(std::int32_t& Kind) override;
     DbkResult flags(std::uint32_t& Flags) override;
@@ -88,7 +102,11 @@ public:
     DbkResult setDisplayFlags(std::uint32_t) override { return DBK_OK; }
     DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) override;
     DbkResult delInsp() override;
-    DbkResult bindToLocation(std::int32_t& Result) override { Result = 0; return DBK_OK; }
+    DbkResult bindToLocation(std::int32_t& Result) override
+    {
+        Result = 0;
+        return DBK_OK;
+    }
 
 private:
     const char* keep(QByteArray& Buffer, const QString& Text);
@@ -110,12 +128,24 @@ public:
     DbkResult hasDbgInfo(DbkBool& Has) override;
     DbkResult symFileNames(const char*& Names) override;
     DbkResult setClntOps(IInterface*) override { return DBK_OK; }
-    DbkResult getFuncEntries(IPtr<IInterface>& Entries) override { Entries = nullptr; return DBK_OK; }
-    DbkResult getFileCnt(std::int32_t& Count) override { Count = 1; return DBK_OK; }
+    DbkResult getFuncEntries(IPtr<IInterface>& Entries) override
+    {
+        Entries = nullptr;
+        return DBK_OK;
+    }
+    DbkResult getFileCnt(std::int32_t& Count) override
+    {
+        Count = 1;
+        return DBK_OK;
+    }
     DbkResult getFileName(std::int32_t Index, const char*& Name) override;
     DbkResult setFileName(std::int32_t Index, const char* Name) override;
     DbkResult getFileIndex(const char* Name, std::int32_t& Index) override;
-    DbkResult getCompUnits(IPtr<IInterface>& Units) override { Units = nullptr; return DBK_OK; }
+    DbkResult getCompUnits(IPtr<IInterface>& Units) override
+    {
+        Units = nullptr;
+        return DBK_OK;
+    }
     DbkResult getCompUnitEntries(std::int32_t, IPtr<IInterface>& Entries) override
     {
         Entries = nullptr;

@@ -19,16 +19,26 @@ QList<TExceptionRange> WindowsExceptionList()
         const char* Name;
     };
     static const Row rows[] = {
-        {0xC0000005, "Access Violation"},        {0xC0000006, "In Page Error"},
-        {0xC0000008, "Invalid Handle"},          {0xC0000017, "No Memory"},
-        {0xC000001D, "Illegal Instruction"},     {0xC0000025, "Noncontinuable Exception"},
-        {0xC0000026, "Invalid Disposition"},     {0xC000008C, "Array Bounds Exceeded"},
-        {0xC000008D, "Float Denormal Operation"}, {0xC000008E, "Float Divide By Zero"},
-        {0xC000008F, "Float Inexact Result"},    {0xC0000090, "Float Invalid Operation"},
-        {0xC0000091, "Float Overflow"},          {0xC0000092, "Float Stack Check"},
-        {0xC0000093, "Float Underflow"},         {0xC0000094, "Integer Divide By Zero"},
-        {0xC0000095, "Integer Overflow"},        {0xC0000096, "Privileged Instruction"},
-        {0xC00000FD, "Stack Overflow"},          {0xC000013A, "Control C Exit"},
+        {0xC0000005, "Access Violation"},
+        {0xC0000006, "In Page Error"},
+        {0xC0000008, "Invalid Handle"},
+        {0xC0000017, "No Memory"},
+        {0xC000001D, "Illegal Instruction"},
+        {0xC0000025, "Noncontinuable Exception"},
+        {0xC0000026, "Invalid Disposition"},
+        {0xC000008C, "Array Bounds Exceeded"},
+        {0xC000008D, "Float Denormal Operation"},
+        {0xC000008E, "Float Divide By Zero"},
+        {0xC000008F, "Float Inexact Result"},
+        {0xC0000090, "Float Invalid Operation"},
+        {0xC0000091, "Float Overflow"},
+        {0xC0000092, "Float Stack Check"},
+        {0xC0000093, "Float Underflow"},
+        {0xC0000094, "Integer Divide By Zero"},
+        {0xC0000095, "Integer Overflow"},
+        {0xC0000096, "Privileged Instruction"},
+        {0xC00000FD, "Stack Overflow"},
+        {0xC000013A, "Control C Exit"},
         {0x40000015, "C++ Abort"},
     };
     QList<TExceptionRange> list;
@@ -70,8 +80,7 @@ QString TWin64Debugger::DoGetOsExceptionType() { return QStringLiteral("Windows6
 
 TWin64Process::TWin64Process(TDebugger* Debugger)
     : TNativeProcess(Debugger), memwarden_(new TMemwardenProcessSupport(QStringLiteral("memward64.dll")))
-{
-}
+{}
 
 IPtr<IOTAMemwardenProcess> TWin64Process::MemwardenProcess() const
 {
@@ -157,13 +166,23 @@ bool TWin64Thread::DoGetContext(TThreadContext& Context)
     c = QByteArray(kSize, '\0');
     Put<std::uint32_t>(c, ContextFlags, kFlagsAll);
     std::memcpy(c.data() + FltSave, b.FltSave, FltSaveSize);
-    Put(c, Rax, b.Rax); Put(c, Rbx, b.Rbx); Put(c, Rcx, b.Rcx); Put(c, Rdx, b.Rdx);
-    Put(c, Rsi, b.Rsi); Put(c, Rdi, b.Rdi);
+    Put(c, Rax, b.Rax);
+    Put(c, Rbx, b.Rbx);
+    Put(c, Rcx, b.Rcx);
+    Put(c, Rdx, b.Rdx);
+    Put(c, Rsi, b.Rsi);
+    Put(c, Rdi, b.Rdi);
     for (int i = 0; i < 8; ++i) Put(c, R8 + 8 * i, b.R[i]);
-    Put(c, Rbp, b.Rbp); Put(c, Rsp, b.Rsp); Put(c, Rip, b.Rip);
+    Put(c, Rbp, b.Rbp);
+    Put(c, Rsp, b.Rsp);
+    Put(c, Rip, b.Rip);
     Put(c, EFlags, b.EFlags);
-    Put(c, SegCs, b.SegCs); Put(c, SegSs, b.SegSs); Put(c, SegDs, b.SegDs);
-    Put(c, SegEs, b.SegEs); Put(c, SegFs, b.SegFs); Put(c, SegGs, b.SegGs);
+    Put(c, SegCs, b.SegCs);
+    Put(c, SegSs, b.SegSs);
+    Put(c, SegDs, b.SegDs);
+    Put(c, SegEs, b.SegEs);
+    Put(c, SegFs, b.SegFs);
+    Put(c, SegGs, b.SegGs);
     k->currAddr(Context.CurAddr);
     return true;
 }
@@ -189,15 +208,21 @@ bool TWin64Thread::DoSetContext(const TThreadContext& Context)
             b.Rip = rip;
         }
         if (hasGroup(flags, kInteger)) {
-            b.Rax = Get<std::uint64_t>(c, Rax); b.Rbx = Get<std::uint64_t>(c, Rbx);
-            b.Rcx = Get<std::uint64_t>(c, Rcx); b.Rdx = Get<std::uint64_t>(c, Rdx);
-            b.Rsi = Get<std::uint64_t>(c, Rsi); b.Rdi = Get<std::uint64_t>(c, Rdi);
+            b.Rax = Get<std::uint64_t>(c, Rax);
+            b.Rbx = Get<std::uint64_t>(c, Rbx);
+            b.Rcx = Get<std::uint64_t>(c, Rcx);
+            b.Rdx = Get<std::uint64_t>(c, Rdx);
+            b.Rsi = Get<std::uint64_t>(c, Rsi);
+            b.Rdi = Get<std::uint64_t>(c, Rdi);
             for (int i = 0; i < 8; ++i) b.R[i] = Get<std::uint64_t>(c, R8 + 8 * i);
         }
         if (hasGroup(flags, kSegments)) {
-            b.SegCs = Get<std::uint16_t>(c, SegCs); b.SegSs = Get<std::uint16_t>(c, SegSs);
-            b.SegDs = Get<std::uint16_t>(c, SegDs); b.SegEs = Get<std::uint16_t>(c, SegEs);
-            b.SegFs = Get<std::uint16_t>(c, SegFs); b.SegGs = Get<std::uint16_t>(c, SegGs);
+            b.SegCs = Get<std::uint16_t>(c, SegCs);
+            b.SegSs = Get<std::uint16_t>(c, SegSs);
+            b.SegDs = Get<std::uint16_t>(c, SegDs);
+            b.SegEs = Get<std::uint16_t>(c, SegEs);
+            b.SegFs = Get<std::uint16_t>(c, SegFs);
+            b.SegGs = Get<std::uint16_t>(c, SegGs);
         }
         if (hasGroup(flags, kFloat)) std::memcpy(b.FltSave, c.constData() + FltSave, FltSaveSize);
         k->writeRegs64(b);
@@ -240,9 +265,9 @@ std::unique_ptr<TProductStartup> gStartup;
 void IDERegister()
 {
     if (gStartup) return;
-    gStartup = std::make_unique<TProductStartup>(QStringList{QStringLiteral("Win64")},
-                                                 [] { return std::make_unique<TWin64Debugger>(); },
-                                                 WindowsExceptionList(), true);
+    gStartup = std::make_unique<TProductStartup>(
+        QStringList{QStringLiteral("Win64")}, [] { return std::make_unique<TWin64Debugger>(); }, WindowsExceptionList(),
+        true);
 }
 
 void finalization() { gStartup.reset(); }

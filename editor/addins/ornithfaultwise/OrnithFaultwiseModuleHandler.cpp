@@ -29,8 +29,7 @@ IPtr<IInterface> ofwModuleInterface(const IPtr<IInterface>& Module)
 // A failing call of the file symbols raises, as their COM wrappers do.
 void ofwCheck(HResult Result)
 {
-    if (Result < 0)
-        throw Exception(QStringLiteral("Call failed (0x%1)").arg(quint32(Result), 8, 16, QLatin1Char('0')));
+    if (Result < 0) throw Exception(QStringLiteral("Call failed (0x%1)").arg(quint32(Result), 8, 16, QLatin1Char('0')));
 }
 
 // The column's low 16 bits, made 0-based.
@@ -58,7 +57,8 @@ bool TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(const IPtr<IInterface>
         return true;
     if (const auto editors = Supports<IOTAModuleEditors>(ofwModuleInterface(Module))) {
         for (int i = 0; i < editors->GetModuleFileCount(); ++i)
-            if (const IPtr<IOTASourceEditor> e = editors->GetModuleFileEditor(i); e && ofwSameExt(e->GetFileName(), "pas"))
+            if (const IPtr<IOTASourceEditor> e = editors->GetModuleFileEditor(i);
+                e && ofwSameExt(e->GetFileName(), "pas"))
                 return true;
     }
     return dynamic_cast<TBaseOrnithProject*>(Module.get()) != nullptr;
@@ -82,12 +82,10 @@ IPtr<TOrnithModuleErrors> TOrnithModuleErrors::Create(const IPtr<IInterface>& So
 {
     IPtr<TOrnithModuleErrors> p(new TOrnithModuleErrors(SourceModule));
     const IPtr<IOTAModuleNotifier> self(p.get());
-    if (auto* doc = dynamic_cast<TDocumentModule*>(SourceModule.get()))
-        doc->AddModuleHandler(IPtr<IInterface>(self));
+    if (auto* doc = dynamic_cast<TDocumentModule*>(SourceModule.get())) doc->AddModuleHandler(IPtr<IInterface>(self));
     else if (const auto module = Supports<IOTADocumentModule>(SourceModule))
         module->AddModuleHandler(IPtr<IInterface>(self));
-    else if (const auto module = Supports<IOTAModule>(SourceModule))
-        p->FNotifierIndex = module->AddNotifier(self);
+    else if (const auto module = Supports<IOTAModule>(SourceModule)) p->FNotifierIndex = module->AddNotifier(self);
     return p;
 }
 

@@ -106,8 +106,8 @@ int TCodeObjects::FindByID(const QString& shortcut, const QString& editorOpts) c
     if (!list) return -1;
     for (int index : *list) {
         const IPtr<IOTACodeTemplate> t = At(index);
-        if (t && t->GetShortcut().compare(shortcut, Qt::CaseInsensitive) == 0 &&
-            t->GetEditorOpts().compare(editorOpts, Qt::CaseInsensitive) == 0)
+        if (t && t->GetShortcut().compare(shortcut, Qt::CaseInsensitive) == 0
+            && t->GetEditorOpts().compare(editorOpts, Qt::CaseInsensitive) == 0)
             return index;
     }
     return -1;

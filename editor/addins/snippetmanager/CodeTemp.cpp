@@ -67,9 +67,8 @@ void TTemplateWriter::Save(const IPtr<IOTACodeTemplate>&) {}
 
 TCodeTemplateManager::TCodeTemplateManager()
 {
-    FOTAExtension = std::make_unique<kx::ExtensionHandle>(
-        kx::addExtension(IPtr<IInterface>(static_cast<IOTACodeTemplateServices*>(this)),
-                         QStringLiteral("TCodeTemplateManager")));
+    FOTAExtension = std::make_unique<kx::ExtensionHandle>(kx::addExtension(
+        IPtr<IInterface>(static_cast<IOTACodeTemplateServices*>(this)), QStringLiteral("TCodeTemplateManager")));
     for (const BuiltInLanguage& l : kBuiltInLanguages)
         RegisterLanguage(QString::fromLatin1(l.language), QString::fromLatin1(l.optionID));
 }

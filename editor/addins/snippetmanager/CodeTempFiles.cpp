@@ -67,8 +67,8 @@ void TCodeTemplateManager::watchFolder(const QString& folder)
     FDirList.append(folderWithDelimiter(folder));
     auto watcher = std::make_unique<TTemplateWatcher>(this);
     watcher->SetPath(folderWithDelimiter(folder));
-    watcher->SetNotificationTypes(notificationBit(ntFileChange) | notificationBit(ntFileCreate) |
-                                  notificationBit(ntFileDelete) | notificationBit(ntFileRename));
+    watcher->SetNotificationTypes(notificationBit(ntFileChange) | notificationBit(ntFileCreate)
+                                  | notificationBit(ntFileDelete) | notificationBit(ntFileRename));
     watcher->SetSubDirectories(true);
     watcher->SetActive(true);
     FWatchers.push_back(std::move(watcher));
@@ -229,12 +229,8 @@ void TTemplateWatcher::ShellNotification(TDirectoryWatcher*, TNotificationType t
     case ntFileChange:
         if (const int i = m->IndexOfFile(path1); i >= 0) m->ReloadTemplate(m->GetCodeObjects(i));
         break;
-    case ntFileCreate:
-        loadFile(path1);
-        break;
-    case ntFileDelete:
-        removeFile(path1);
-        break;
+    case ntFileCreate: loadFile(path1); break;
+    case ntFileDelete: removeFile(path1); break;
     case ntFileRename:
         removeFile(path1);
         // A file replaced by another one given its name (how editors and
@@ -248,7 +244,6 @@ void TTemplateWatcher::ShellNotification(TDirectoryWatcher*, TNotificationType t
             if (const auto t = m->GetCodeObjects(i); t && !QFileInfo::exists(t->GetFileName())) m->RemoveTemplate(t);
         m->ReloadTemplates();
         break;
-    default:
-        break;
+    default: break;
     }
 }

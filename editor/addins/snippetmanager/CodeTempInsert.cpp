@@ -136,7 +136,8 @@ void TCodeTemplateManager::deleteShortcut(const IPtr<IOTACodeTemplate>& codeTemp
     // text the token does not hold was not typed as the shortcut.
     TOTACharPos tokenEnd;
     editor->ConvertPos(true, end, tokenEnd);
-    TOTACharPos to{from.CharIndex + int(qMin<qsizetype>(shortcut.size(), tokenEnd.CharIndex - from.CharIndex)), from.Line};
+    TOTACharPos to{from.CharIndex + int(qMin<qsizetype>(shortcut.size(), tokenEnd.CharIndex - from.CharIndex)),
+                   from.Line};
     TOTAEditPos last;
     editor->ConvertPos(false, last, to);
     TEkView& kernel = editor->Kernel();
@@ -312,12 +313,12 @@ bool TCodeTemplateManager::AutoComplete(const IPtr<IOTAEditView>& editView, QCha
 
     int rect[4];
     TOTAEditPos wordStart, wordEnd, blanksStart, blanksEnd;
-    const QString word = RipEditorTokenRectBlock(editor, std::numeric_limits<int>::max(),
-                                                 [](unsigned char c) { return c > 32; }, {}, rect, wordStart, wordEnd,
-                                                 false, 1);
+    const QString word = RipEditorTokenRectBlock(
+        editor, std::numeric_limits<int>::max(), [](unsigned char c) { return c > 32; }, {}, rect, wordStart, wordEnd,
+        false, 1);
     RipEditorTokenRectBlock(
-        editor, std::numeric_limits<int>::max(), {},
-        [](unsigned char c) { return c <= 32 && c != '\r' && c != '\n'; }, rect, blanksStart, blanksEnd, false, 1);
+        editor, std::numeric_limits<int>::max(), {}, [](unsigned char c) { return c <= 32 && c != '\r' && c != '\n'; },
+        rect, blanksStart, blanksEnd, false, 1);
     // Only blanks may follow the caret on its line (the end of the text
     // ends the line as a line break does).
     TOTACharPos blanksEndChar;
@@ -410,7 +411,8 @@ void TCodeTemplateManager::OnPoint(const IPtr<IOTASyncEditPoint>& point, const I
     if (!FServices || !point || event < 0 || event > 2) return;
     const auto owner = Supports<ICodeTemplatePointTemplate>(point);
     const IPtr<IOTACodeTemplate> codeTemplate = owner ? owner->GetTemplate() : nullptr;
-    const IPtr<IOTACodeTemplatePoint> templatePoint = codeTemplate ? codeTemplate->FindPoint(point->GetName()) : nullptr;
+    const IPtr<IOTACodeTemplatePoint> templatePoint =
+        codeTemplate ? codeTemplate->FindPoint(point->GetName()) : nullptr;
     if (!templatePoint) return;
     static constexpr TOTATemplateScriptExecution kExecution[] = {seEnter, seLeave, seSyncEvent};
     if (runScripts(codeTemplate, templatePoint, IPtr<IInterface>(points.get()), kExecution[event])) endSyncEdit(2);

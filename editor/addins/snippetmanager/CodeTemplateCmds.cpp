@@ -96,11 +96,13 @@ void TSurroundMenuItem::Execute(TComponent*)
 TCodeTemplateCmds::TCodeTemplateCmds(TComponent* Owner) : TComponent(Owner)
 {
     SetName(QStringLiteral("CodeTemplateCmds"));
-    ViewTemplateManagerCommand = newAction(this, QStringLiteral("ViewTemplateManagerCommand"), QStringLiteral("T&emplates"),
-                                           QStringLiteral("View Code Templates"), QStringLiteral("View"));
+    ViewTemplateManagerCommand =
+        newAction(this, QStringLiteral("ViewTemplateManagerCommand"), QStringLiteral("T&emplates"),
+                  QStringLiteral("View Code Templates"), QStringLiteral("View"));
     ViewTemplateManagerCommand->SetHelpContext(13805);
     ViewTemplateManagerCommand->OnExecute = [this](TComponent* s) { ViewTemplateManagerCommandExecute(s); };
-    EditorSurroundCommand = newAction(this, QStringLiteral("EditorSurroundCommand"), QString(), QString(), QStringLiteral("View"));
+    EditorSurroundCommand =
+        newAction(this, QStringLiteral("EditorSurroundCommand"), QString(), QString(), QStringLiteral("View"));
     EditorSurroundCommand->OnUpdate = [this](TComponent* s) { EditorSurroundCommandUpdate(s); };
     EditorSurroundCommand->OnExecute = [this](TComponent* s) { EditorSurroundCommandExecute(s); };
 
@@ -119,13 +121,16 @@ TCodeTemplateCmds::TCodeTemplateCmds(TComponent* Owner) : TComponent(Owner)
 
     // The items wait in a popup menu of the module until they are placed.
     Items = new TPopupMenu(this);
-    ViewToolWindowsItem = newItem(this, QStringLiteral("ViewToolWindowsItem"), QStringLiteral("&Tool Windows"), nullptr);
-    ViewTemplateManagerItem = newItem(this, QStringLiteral("ViewTemplateManagerItem"), QString(), ViewTemplateManagerCommand);
+    ViewToolWindowsItem =
+        newItem(this, QStringLiteral("ViewToolWindowsItem"), QStringLiteral("&Tool Windows"), nullptr);
+    ViewTemplateManagerItem =
+        newItem(this, QStringLiteral("ViewTemplateManagerItem"), QString(), ViewTemplateManagerCommand);
     ViewEditorItem = newItem(this, QStringLiteral("ViewEditorItem"), QStringLiteral("Editor"), nullptr);
     miSurroundRoot = newItem(this, QStringLiteral("miSurroundRoot"), QString(), EditorSurroundCommand);
     miSurroundRoot->Add(new TMenuItem(this));
     miSurroundRoot->OnPopup = [this](TMenuItem* item) { EditorSurroundCommandExecute(item); };
-    for (TMenuItem* m : {ViewToolWindowsItem, ViewTemplateManagerItem, ViewEditorItem, miSurroundRoot}) Items->Items()->Add(m);
+    for (TMenuItem* m : {ViewToolWindowsItem, ViewTemplateManagerItem, ViewEditorItem, miSurroundRoot})
+        Items->Items()->Add(m);
 }
 
 TCodeTemplateCmds::~TCodeTemplateCmds() { delete FContainer.data(); }
@@ -236,9 +241,11 @@ void TProductStartup::InitCodeTemplateCmds()
         if (!hasMenuItem(nta, QStringLiteral("ViewToolWindowsItem")))
             place(QStringLiteral("ViewDesktopsMenu"), nullptr, m->ViewToolWindowsItem, false, false);
         if (hasMenuItem(nta, QStringLiteral("ViewDataExplorerMenuItem")))
-            place(QStringLiteral("ViewDataExplorerMenuItem"), m->ViewTemplateManagerCommand, m->ViewTemplateManagerItem, true, false);
+            place(QStringLiteral("ViewDataExplorerMenuItem"), m->ViewTemplateManagerCommand, m->ViewTemplateManagerItem,
+                  true, false);
         else
-            place(QStringLiteral("ViewToolWindowsItem"), m->ViewTemplateManagerCommand, m->ViewTemplateManagerItem, true, true);
+            place(QStringLiteral("ViewToolWindowsItem"), m->ViewTemplateManagerCommand, m->ViewTemplateManagerItem,
+                  true, true);
 
         if (hasMenuItem(nta, QStringLiteral("miEditorFindRoot")))
             place(QStringLiteral("miEditorFindRoot"), m->EditorSurroundCommand, m->miSurroundRoot, true, false);
@@ -252,8 +259,7 @@ void TProductStartup::InitCodeTemplateCmds()
             if (!hasMenuItem(nta, QStringLiteral("ViewEditorItem"))) {
                 if (hasMenuItem(nta, QStringLiteral("HistoryMenuItem")))
                     place(QStringLiteral("HistoryMenuItem"), nullptr, m->ViewEditorItem, true, false);
-                else
-                    place(QStringLiteral("EditWindowSeparator"), nullptr, m->ViewEditorItem, false, false);
+                else place(QStringLiteral("EditWindowSeparator"), nullptr, m->ViewEditorItem, false, false);
             }
             place(QStringLiteral("ViewEditorItem"), m->EditorSurroundCommand, m->miSurroundRoot, true, true);
         }

@@ -143,7 +143,8 @@ void TCodeTemplatePoints::Process(const IPtr<IOTACodeTemplate>& Template, const 
             const QString value = given.isEmpty() ? declared->GetValue() : given;
             text = value.toUtf8();
             for (const auto& p : std::as_const(FPoints))
-                if (p->GetName().compare(name, Qt::CaseInsensitive) == 0) point = IPtr<TSyncEditPoint>(dynamic_cast<TSyncEditPoint*>(p.get()));
+                if (p->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                    point = IPtr<TSyncEditPoint>(dynamic_cast<TSyncEditPoint*>(p.get()));
             if (!point) {
                 point = newPoint(name, value, declared->GetEditable(), declared->GetMultiLine());
                 point->SetHint(declared->GetToolTip());

@@ -27,7 +27,10 @@ QString describeTemplate(IOTACodeTemplate* t)
     if (!t) return QStringLiteral("(none)");
     QStringList out;
     auto scriptText = [](IOTACodeTemplateScript* s) {
-        return s ? QStringLiteral("script [%1] %2: %3").arg(s->GetScriptLanguage()).arg(s->GetExecution()).arg(s->GetScript())
+        return s ? QStringLiteral("script [%1] %2: %3")
+                       .arg(s->GetScriptLanguage())
+                       .arg(s->GetExecution())
+                       .arg(s->GetScript())
                  : QStringLiteral("script (none)");
     };
     out << QStringLiteral("shortcut: ") + t->GetShortcut() << QStringLiteral("type: %1").arg(t->GetTemplateType())
@@ -78,8 +81,9 @@ IPtr<T> entryAt(const TIntfReferenceList& list, int index)
 
 void dropGroup(TIntfReferenceList& list, int group)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [group](const TIntfReference& r) { return r.FGroupID == group; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [group](const TIntfReference& r) { return r.FGroupID == group; }),
+        list.end());
 }
 
 } // namespace
@@ -101,7 +105,10 @@ IPtr<IOTACodeTemplateScript> TCodeTemplatePoint::GetScripts(int index)
     return Supports<IOTACodeTemplateScript>(FScripts[static_cast<size_t>(index)].FIntf);
 }
 
-void TCodeTemplatePoint::AddScript(const IPtr<IOTACodeTemplateScript>& script) { FScripts.push_back(newEntry(script.get())); }
+void TCodeTemplatePoint::AddScript(const IPtr<IOTACodeTemplateScript>& script)
+{
+    FScripts.push_back(newEntry(script.get()));
+}
 
 void TCodeTemplatePoint::ClearGroupIDOf(int group) { dropGroup(FScripts, group); }
 
@@ -134,7 +141,10 @@ void TCodeTemplate::AddReference(const IPtr<IOTATemplateCodeReference>& value)
     FDirty = true;
 }
 
-IPtr<IOTACodeTemplatePoint> TCodeTemplate::GetPoints(int index) { return entryAt<IOTACodeTemplatePoint>(FPoints, index); }
+IPtr<IOTACodeTemplatePoint> TCodeTemplate::GetPoints(int index)
+{
+    return entryAt<IOTACodeTemplatePoint>(FPoints, index);
+}
 
 void TCodeTemplate::AddPoint(const IPtr<IOTACodeTemplatePoint>& point)
 {
@@ -156,7 +166,10 @@ IPtr<IOTACodeTemplateScript> TCodeTemplate::GetScript(int index)
     return Supports<IOTACodeTemplateScript>(FScripts[static_cast<size_t>(index)].FIntf);
 }
 
-void TCodeTemplate::AddScript(const IPtr<IOTACodeTemplateScript>& script) { FScripts.push_back(newEntry(script.get())); }
+void TCodeTemplate::AddScript(const IPtr<IOTACodeTemplateScript>& script)
+{
+    FScripts.push_back(newEntry(script.get()));
+}
 
 QString TCodeTemplate::GetImportedNamespaces(int index) { return FNamespaces.value(index); }
 

@@ -25,7 +25,7 @@ IPtr<IOTACodeTemplateServices> services() { return Supports<IOTACodeTemplateServ
 
 TKeyPressEditControl::TKeyPressEditControl(QWidget* Parent)
     : TKeyPressEditControl(IPtr<TEditBuffer>(new TEditBuffer(QString(), QString())), Parent)
-{ }
+{}
 
 TKeyPressEditControl::TKeyPressEditControl(IPtr<TEditBuffer> Buffer, QWidget* Parent)
     : TEditorWidget(IPtr<TEditView>(Buffer->View(0)), Parent), FBuffer(std::move(Buffer))
@@ -91,7 +91,9 @@ TCodeTemplatesOptionsPg::TCodeTemplatesOptionsPg(TComponent* Owner) : TPropertyS
     FTree = new TBaseVirtualTree(this);
     FTree->OnGetCellText = [this](PVirtualNode n, int column) { return CellText(n, column); };
     FSortModel = new TemplateViewForm::TTemplateSortModel(
-        [this](PVirtualNode a, PVirtualNode b, int column) { return QString::compare(CellText(a, column), CellText(b, column)); },
+        [this](PVirtualNode a, PVirtualNode b, int column) {
+            return QString::compare(CellText(a, column), CellText(b, column));
+        },
         this);
     FSortModel->setSourceModel(FTree);
     FView = new QTreeView(top);
@@ -118,7 +120,8 @@ TCodeTemplatesOptionsPg::TCodeTemplatesOptionsPg(TComponent* Owner) : TPropertyS
     FCodeText->setObjectName(QStringLiteral("CodeText"));
     FCodeText->setFocusPolicy(Qt::StrongFocus);
     const int tabWidth = kx::editorEnvironmentOptions().TabWidth;
-    FCodeText->setTabStopDistance(QFontMetrics(FCodeText->font()).horizontalAdvance(QLatin1Char(' ')) * qMax(1, tabWidth));
+    FCodeText->setTabStopDistance(QFontMetrics(FCodeText->font()).horizontalAdvance(QLatin1Char(' '))
+                                  * qMax(1, tabWidth));
     FCodeText->OnExit = [this] { CodeTextExit(); };
     codeLabel->setBuddy(FCodeText);
     bottomLayout->addWidget(FCodeText);
@@ -130,7 +133,8 @@ TCodeTemplatesOptionsPg::TCodeTemplatesOptionsPg(TComponent* Owner) : TPropertyS
         TemplateColumnWidths[tcLanguage] = ini->ReadInteger(section, QStringLiteral("CodeMarker"), 60);
         TemplateColumnWidths[tcDescription] = ini->ReadInteger(section, QStringLiteral("CodeDescription"), 185);
     }
-    FTree->Header = {TemplateViewForm::sObjectName, TemplateViewForm::sObjectLanguage, TemplateViewForm::sObjectDescription};
+    FTree->Header = {TemplateViewForm::sObjectName, TemplateViewForm::sObjectLanguage,
+                     TemplateViewForm::sObjectDescription};
     FView->setColumnWidth(tcName, TemplateColumnWidths[tcName]);
     FView->setColumnWidth(tcLanguage, TemplateColumnWidths[tcLanguage] > 4
                                           ? TemplateColumnWidths[tcLanguage]
@@ -138,7 +142,8 @@ TCodeTemplatesOptionsPg::TCodeTemplatesOptionsPg(TComponent* Owner) : TPropertyS
                                                 * int(TemplateViewForm::sObjectLanguage.size()));
     const int rest = FView->viewport()->width() - FView->columnWidth(tcName) - FView->columnWidth(tcLanguage)
                      - FView->columnWidth(tcDescription);
-    FView->setColumnWidth(tcDescription, TemplateColumnWidths[tcDescription] < rest ? rest : TemplateColumnWidths[tcDescription]);
+    FView->setColumnWidth(tcDescription,
+                          TemplateColumnWidths[tcDescription] < rest ? rest : TemplateColumnWidths[tcDescription]);
 }
 
 TCodeTemplatesOptionsPg::~TCodeTemplatesOptionsPg()

@@ -28,8 +28,8 @@ QString withDelimiter(const QString& path)
     return path + QLatin1Char('/');
 }
 
-constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+                                | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 } // namespace
 

@@ -106,8 +106,9 @@ void CreateTemplateFile(const QString& SelectedText)
     const auto s = services();
     if (!s || !KestrixIDEServices()) return;
     const IPtr<TNewCodeTemplate> creator(new TNewCodeTemplate);
-    const IPtr<TDocumentModule> module = kx::createModule(
-        creator->GetImplFileName(), creator->NewImplSource(QString(), creator->GetFormName(), creator->GetAncestorName()));
+    const IPtr<TDocumentModule> module =
+        kx::createModule(creator->GetImplFileName(),
+                         creator->NewImplSource(QString(), creator->GetFormName(), creator->GetAncestorName()));
     if (!module || !module->Buffer()) return;
     kx::addOpenDocModule(module->FileName());
     const IPtr<IOTAEditView> view = module->Buffer()->GetTopView();

@@ -26,7 +26,10 @@ void PostCreate()
                                 IPtr<IOTATemplateWriterFactory>(new TKPXTemplateWriterFactory));
 }
 
-void IDERegister() { gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); }); }
+void IDERegister()
+{
+    gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); });
+}
 
 void finalization() { gStartup.reset(); }
 
@@ -39,10 +42,17 @@ struct ContextWord {
     TOTATemplateKind kind;
 };
 constexpr ContextWord kContextWords[] = {
-    {"methodbody", tkMethodBody}, {"methoddecl", tkMethodDecl}, {"memberdecl", tkMemberDecl},
-    {"decl", tkDecl},             {"typedecl", tkTypeDecl},     {"comment", tkComment},
-    {"page", tkPage},             {"file", tkFile},             {"any", tkAny},
-    {"any-no-memberref", tkAnyNoMemberRef}, {"memberref", tkMemberRef},
+    {"methodbody", tkMethodBody},
+    {"methoddecl", tkMethodDecl},
+    {"memberdecl", tkMemberDecl},
+    {"decl", tkDecl},
+    {"typedecl", tkTypeDecl},
+    {"comment", tkComment},
+    {"page", tkPage},
+    {"file", tkFile},
+    {"any", tkAny},
+    {"any-no-memberref", tkAnyNoMemberRef},
+    {"memberref", tkMemberRef},
 };
 
 TOTATemplateKind kindOf(const QString& word)
@@ -75,8 +85,8 @@ QString invokeWord(TOTATemplateInvokeKind kind)
 
 bool versionOk(const QDomElement& root)
 {
-    return root.hasAttribute(QStringLiteral("version")) &&
-           root.attribute(QStringLiteral("version")).compare(QLatin1String("1.0.0"), Qt::CaseInsensitive) == 0;
+    return root.hasAttribute(QStringLiteral("version"))
+           && root.attribute(QStringLiteral("version")).compare(QLatin1String("1.0.0"), Qt::CaseInsensitive) == 0;
 }
 
 IPtr<IOTACodeTemplateScript> readScript(const QDomElement& e)
@@ -118,7 +128,7 @@ void readCode(const QDomElement& e, IOTACodeTemplate* t)
     t->SetDelimiter(e.attribute(QStringLiteral("delimiter"), QStringLiteral("$")));
     t->SetEditorOpts(TemplateXml::optionIDOf(t->GetLanguage()));
     t->SetKind(e.hasAttribute(QStringLiteral("context")) ? kindOf(e.attribute(QStringLiteral("context")))
-                                                          : tkAnyNoMemberRef);
+                                                         : tkAnyNoMemberRef);
     for (QDomNode n = e.firstChild(); !n.isNull(); n = n.nextSibling())
         if (n.isCDATASection()) {
             t->SetCode(Trim(n.toCDATASection().data()));

@@ -25,7 +25,10 @@ void PostCreate()
                                 IPtr<IOTATemplateWriterFactory>(new TMSTemplateWriterFactory));
 }
 
-void IDERegister() { gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); }); }
+void IDERegister()
+{
+    gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); });
+}
 
 void finalization() { gStartup.reset(); }
 
@@ -38,8 +41,12 @@ struct KindWord {
     TOTATemplateKind kind;
 };
 constexpr KindWord kKindWords[] = {
-    {"MethodBody", tkMethodBody}, {"Method decl", tkMethodDecl}, {"Type decl", tkTypeDecl},
-    {"Page", tkPage},             {"File", tkFile},              {"Any", tkAny},
+    {"MethodBody", tkMethodBody},
+    {"Method decl", tkMethodDecl},
+    {"Type decl", tkTypeDecl},
+    {"Page", tkPage},
+    {"File", tkFile},
+    {"Any", tkAny},
 };
 
 QString msKindWord(TOTATemplateKind kind)
@@ -54,7 +61,8 @@ struct TypeWord {
     TOTATemplateType bit;
 };
 // In the order the writer lists them.
-constexpr TypeWord kTypeWords[] = {{"SurroundsWith", ttSurround}, {"Refactoring", ttRefactoring}, {"Expansion", ttInPlace}};
+constexpr TypeWord kTypeWords[] = {
+    {"SurroundsWith", ttSurround}, {"Refactoring", ttRefactoring}, {"Expansion", ttInPlace}};
 
 const QString kFormatVersion = QStringLiteral("1.0.0");
 
@@ -65,8 +73,8 @@ bool isTemplateElement(const QDomElement& e)
 
 bool recognised(const QDomElement& root)
 {
-    if (root.tagName() != QLatin1String("CodeTemplates") || !root.hasAttribute(QStringLiteral("xmlns")) ||
-        root.attribute(QStringLiteral("xmlns")) != MSTemplates::kNamespace)
+    if (root.tagName() != QLatin1String("CodeTemplates") || !root.hasAttribute(QStringLiteral("xmlns"))
+        || root.attribute(QStringLiteral("xmlns")) != MSTemplates::kNamespace)
         return false;
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (isTemplateElement(e)) return true;
@@ -152,7 +160,8 @@ void readMsBody(const QDomElement& body, IOTACodeTemplate* t)
             codeRead = true;
         } else if (n == QLatin1String("Declarations")) {
             for (QDomElement d = c.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
-                if (d.tagName() == QLatin1String("Literal") || d.tagName() == QLatin1String("Object")) readMsPoint(d, t);
+                if (d.tagName() == QLatin1String("Literal") || d.tagName() == QLatin1String("Object"))
+                    readMsPoint(d, t);
         } else if (n == QLatin1String("Imports")) {
             for (QDomElement i = c.firstChildElement(); !i.isNull(); i = i.nextSiblingElement()) {
                 if (i.tagName() != QLatin1String("Import")) continue;
@@ -179,7 +188,10 @@ bool TMSTemplateReaderFactory::HandlesFile(const QString& fileName)
     return recognised(TemplateXml::load(fileName).documentElement());
 }
 
-IPtr<IOTATemplateReader> TMSTemplateReaderFactory::CreateReader() { return IPtr<IOTATemplateReader>(new TMSTemplateReader); }
+IPtr<IOTATemplateReader> TMSTemplateReaderFactory::CreateReader()
+{
+    return IPtr<IOTATemplateReader>(new TMSTemplateReader);
+}
 
 void TMSTemplateReader::Load(const QString& fileName, const IPtr<IOTACodeTemplate>& codeTemplate)
 {
@@ -195,7 +207,10 @@ void TMSTemplateReader::Load(const QString& fileName, const IPtr<IOTACodeTemplat
     }
 }
 
-IPtr<IOTATemplateWriter> TMSTemplateWriterFactory::CreateWriter() { return IPtr<IOTATemplateWriter>(new TMSTemplateWriter); }
+IPtr<IOTATemplateWriter> TMSTemplateWriterFactory::CreateWriter()
+{
+    return IPtr<IOTATemplateWriter>(new TMSTemplateWriter);
+}
 
 void TMSTemplateWriter::Save(const IPtr<IOTACodeTemplate>& codeTemplate)
 {
@@ -255,7 +270,8 @@ void TMSTemplateWriter::Save(const IPtr<IOTACodeTemplate>& codeTemplate)
     if (t->NamespaceCount() > 0) {
         w.start(QStringLiteral("Imports"));
         w.start(QStringLiteral("Import"));
-        for (int i = 0; i < t->NamespaceCount(); ++i) w.element(QStringLiteral("Namespace"), t->GetImportedNamespaces(i));
+        for (int i = 0; i < t->NamespaceCount(); ++i)
+            w.element(QStringLiteral("Namespace"), t->GetImportedNamespaces(i));
         w.end();
         w.end();
     }

@@ -104,27 +104,32 @@ TTemplateView::TTemplateView(TComponent* Owner) : TDockableToolbarForm(Owner, sT
     FNotifier = IPtr<IOTATemplateChangeNotifier>(new TViewNotifier(this));
 
     FActions = new TActionList(this);
-    NewTemplateCmd = makeAction(QStringLiteral("NewTemplateCmd"), QStringLiteral("New"), QStringLiteral("New Code Template"), 0,
-                                [this](TComponent*) { NewTemplateExecute(); }, nullptr);
-    RemoveTemplateCmd = makeAction(QStringLiteral("RemoveTemplateCmd"), QStringLiteral("Remove"),
-                                   QStringLiteral("Remove Code Template"), 1, [this](TComponent*) { RemoveTemplateExecute(); },
-                                   [this](TComponent*) { RemoveTemplateCmd->SetEnabled(FocusedTemplateNode() != nullptr); });
-    EditTemplateCmd = makeAction(QStringLiteral("EditTemplateCmd"), QStringLiteral("Edit"), QStringLiteral("Edit code template"), 2,
-                                 [this](TComponent*) { EditTemplateExecute(); },
-                                 [this](TComponent*) { EditTemplateCmd->SetEnabled(FocusedTemplateNode() != nullptr); });
-    PersonalityFilterCmd = makeAction(QStringLiteral("PersonalityFilterCmd"), QStringLiteral("Filter"),
-                                      QStringLiteral("Filter code templates by language"), 3,
-                                      [this](TComponent*) {
-                                          PersonalityFilterCmd->SetChecked(!PersonalityFilterCmd->Checked());
-                                          PersonalityFilter();
-                                      },
-                                      nullptr);
+    NewTemplateCmd = makeAction(
+        QStringLiteral("NewTemplateCmd"), QStringLiteral("New"), QStringLiteral("New Code Template"), 0,
+        [this](TComponent*) { NewTemplateExecute(); }, nullptr);
+    RemoveTemplateCmd = makeAction(
+        QStringLiteral("RemoveTemplateCmd"), QStringLiteral("Remove"), QStringLiteral("Remove Code Template"), 1,
+        [this](TComponent*) { RemoveTemplateExecute(); },
+        [this](TComponent*) { RemoveTemplateCmd->SetEnabled(FocusedTemplateNode() != nullptr); });
+    EditTemplateCmd = makeAction(
+        QStringLiteral("EditTemplateCmd"), QStringLiteral("Edit"), QStringLiteral("Edit code template"), 2,
+        [this](TComponent*) { EditTemplateExecute(); },
+        [this](TComponent*) { EditTemplateCmd->SetEnabled(FocusedTemplateNode() != nullptr); });
+    PersonalityFilterCmd = makeAction(
+        QStringLiteral("PersonalityFilterCmd"), QStringLiteral("Filter"),
+        QStringLiteral("Filter code templates by language"), 3,
+        [this](TComponent*) {
+            PersonalityFilterCmd->SetChecked(!PersonalityFilterCmd->Checked());
+            PersonalityFilter();
+        },
+        nullptr);
     PersonalityFilterCmd->SetChecked(true);
-    InsertCodeCmd = makeAction(QStringLiteral("InsertCodeCmd"), QStringLiteral("Execute"),
-                               QStringLiteral("Insert code template into the code editor"), 4,
-                               [this](TComponent*) { InsertCodeExecute(); }, [this](TComponent*) {
-                                   InsertCodeCmd->SetEnabled(FocusedTemplateNode() && kx::currentSourceEditor() && FValidView);
-                               });
+    InsertCodeCmd = makeAction(
+        QStringLiteral("InsertCodeCmd"), QStringLiteral("Execute"),
+        QStringLiteral("Insert code template into the code editor"), 4, [this](TComponent*) { InsertCodeExecute(); },
+        [this](TComponent*) {
+            InsertCodeCmd->SetEnabled(FocusedTemplateNode() && kx::currentSourceEditor() && FValidView);
+        });
 
     PopupMenu = new TPopupMenu(this);
     for (TAction* a : {NewTemplateCmd, RemoveTemplateCmd, EditTemplateCmd, InsertCodeCmd, PersonalityFilterCmd}) {
@@ -168,8 +173,8 @@ TTemplateView::TTemplateView(TComponent* Owner) : TDockableToolbarForm(Owner, sT
         const auto t = TemplateOf(n);
         return t ? t->GetCode() : QString();
     };
-    FSortModel = new TTemplateSortModel([this](PVirtualNode a, PVirtualNode b, int column) { return CompareNodes(a, b, column); },
-                                        this);
+    FSortModel = new TTemplateSortModel(
+        [this](PVirtualNode a, PVirtualNode b, int column) { return CompareNodes(a, b, column); }, this);
     FSortModel->setSourceModel(FTree);
     FView = new QTreeView(Widget());
     FView->setObjectName(QStringLiteral("CodeList"));
@@ -205,7 +210,8 @@ TTemplateView::~TTemplateView()
     delete FView.data();
     RemoveEditorHook();
     if (auto* n = dynamic_cast<TViewNotifier*>(FNotifier.get())) n->FView = nullptr;
-    if (const auto s = services(); s && CodeTemplateCmds::NotifierIndex() >= 0) s->RemoveNotifier(CodeTemplateCmds::NotifierIndex());
+    if (const auto s = services(); s && CodeTemplateCmds::NotifierIndex() >= 0)
+        s->RemoveNotifier(CodeTemplateCmds::NotifierIndex());
 }
 
 TAction* TTemplateView::makeAction(const QString& Name, const QString& Caption, const QString& Hint, int Image,
@@ -277,7 +283,10 @@ IPtr<IOTACodeTemplate> TTemplateView::TemplateOf(PVirtualNode Node) const
     return s->GetCodeObjects(value - 1);
 }
 
-int TTemplateView::TemplateValue(const IPtr<IOTACodeTemplate>& Template) const { return TemplateNodeValue(services(), Template); }
+int TTemplateView::TemplateValue(const IPtr<IOTACodeTemplate>& Template) const
+{
+    return TemplateNodeValue(services(), Template);
+}
 
 PVirtualNode TTemplateView::GetLanguageNode(const QString& Language)
 {
@@ -340,12 +349,14 @@ QString TTemplateView::CellText(PVirtualNode Node, int Column) const
 int TTemplateView::CompareNodes(PVirtualNode A, PVirtualNode B, int Column) const
 {
     if (!A || !B || FTree->NodeParent(A) != FTree->NodeParent(B)) return 0;
-    if (NodeValue(A) < 0 || NodeValue(B) < 0) return QString::compare(CellText(A, 0), CellText(B, 0), Qt::CaseSensitive);
+    if (NodeValue(A) < 0 || NodeValue(B) < 0)
+        return QString::compare(CellText(A, 0), CellText(B, 0), Qt::CaseSensitive);
     const auto a = TemplateOf(A);
     const auto b = TemplateOf(B);
     if (!a || !b) return 0;
     if (Column == 0) {
-        if (a->GetLanguage() != b->GetLanguage()) return QString::compare(a->GetLanguage(), b->GetLanguage(), Qt::CaseSensitive);
+        if (a->GetLanguage() != b->GetLanguage())
+            return QString::compare(a->GetLanguage(), b->GetLanguage(), Qt::CaseSensitive);
         return QString::compare(a->GetShortcut(), b->GetShortcut(), Qt::CaseSensitive);
     }
     if (Column == 1) return QString::compare(a->GetDescription(), b->GetDescription(), Qt::CaseSensitive);
@@ -439,7 +450,8 @@ void TTemplateView::EditorViewChanged(int ViewIndex)
 
 void TTemplateView::UpdateActions()
 {
-    for (TAction* a : {NewTemplateCmd, RemoveTemplateCmd, EditTemplateCmd, PersonalityFilterCmd, InsertCodeCmd}) a->Update();
+    for (TAction* a : {NewTemplateCmd, RemoveTemplateCmd, EditTemplateCmd, PersonalityFilterCmd, InsertCodeCmd})
+        a->Update();
 }
 
 // ---- commands ----
@@ -448,8 +460,10 @@ void TTemplateView::NewTemplateExecute()
 {
     QString selected;
     if (const auto editor = kx::currentSourceEditor())
-        if (const auto view = Supports<IOTAEditView140>(editor->GetEditViewCount() > 0 ? editor->GetEditView(0) : nullptr))
-            if (const auto block = view->GetBlock(); block && block->GetIsValid()) selected = block->GetText().trimmed();
+        if (const auto view =
+                Supports<IOTAEditView140>(editor->GetEditViewCount() > 0 ? editor->GetEditView(0) : nullptr))
+            if (const auto block = view->GetBlock(); block && block->GetIsValid())
+                selected = block->GetText().trimmed();
     IDETemplate::CreateTemplateFile(selected);
 }
 

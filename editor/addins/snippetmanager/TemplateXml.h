@@ -7,8 +7,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QXmlStreamWriter>
 #include <QString>
+#include <QXmlStreamWriter>
 
 #include <functional>
 

@@ -55,7 +55,8 @@ TAddToDoItemForm::TAddToDoItemForm(QWidget* Parent) : QDialog(Parent)
     PriorityUpDown->setRange(0, 5);
     PriorityUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     PriorityUpDown->setFixedWidth(PriorityUpDown->sizeHint().height());
-    connect(PriorityUpDown, &QSpinBox::valueChanged, this, [this](int V) { PriorityEdit->setText(QString::number(V)); });
+    connect(PriorityUpDown, &QSpinBox::valueChanged, this,
+            [this](int V) { PriorityEdit->setText(QString::number(V)); });
     cbOwner = new QComboBox(this);
     cbOwner->setObjectName(QStringLiteral("cbOwner"));
     cbOwner->setEditable(true);
@@ -126,7 +127,8 @@ QString TAddToDoItemForm::Add()
     cbOwner->setEditText(FLastOwner);
     cbCategory->setEditText(FLastCategory);
     if (ShowModalForm(this, 6013) != mrOk) return {};
-    return kx::FormatItem(Memo->toPlainText(), cbOwner->currentText(), cbCategory->currentText(), PriorityPosition(), false);
+    return kx::FormatItem(Memo->toPlainText(), cbOwner->currentText(), cbCategory->currentText(), PriorityPosition(),
+                          false);
 }
 
 bool TAddToDoItemForm::Edit(const IPtr<INTAToDoItem>& Item)
@@ -146,8 +148,11 @@ bool TAddToDoItemForm::Edit(const IPtr<INTAToDoItem>& Item)
     QString text = Memo->toPlainText();
     if (QString(Item->GetText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text) text = Item->GetText();
     if (source) {
-        source->ApplyChanges({.Text = text, .Owner = cbOwner->currentText(), .Category = cbCategory->currentText(),
-            .Priority = PriorityPosition(), .Checked = CheckedBox->isChecked()});
+        source->ApplyChanges({.Text = text,
+                              .Owner = cbOwner->currentText(),
+                              .Category = cbCategory->currentText(),
+                              .Priority = PriorityPosition(),
+                              .Checked = CheckedBox->isChecked()});
     } else {
         Item->SetChecked(CheckedBox->isChecked());
     }
@@ -168,7 +173,8 @@ void TAddToDoItemForm::showEvent(QShowEvent* Event)
     Memo->setFocus();
     Memo->selectAll();
     if (TRegistryIniFile* ini = AppIniFile())
-        resize(ini->ReadInteger(sToDoSection, sWidthKey, width()), ini->ReadInteger(sToDoSection, sHeightKey, height()));
+        resize(ini->ReadInteger(sToDoSection, sWidthKey, width()),
+               ini->ReadInteger(sToDoSection, sHeightKey, height()));
 }
 
 void TAddToDoItemForm::keyPressEvent(QKeyEvent* Event)
@@ -183,7 +189,8 @@ void TAddToDoItemForm::keyPressEvent(QKeyEvent* Event)
 bool TAddToDoItemForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     // Escape closes the dialog also while the memo has the focus.
-    if (Watched == Memo && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+    if (Watched == Memo && Event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
         done(mrCancel);
         return true;
     }

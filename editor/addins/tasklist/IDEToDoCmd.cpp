@@ -61,14 +61,18 @@ QIcon tcViewImage()
 // exists; else under Tool Windows, made before Desktops when missing.
 void tcPlaceViewItem(TToDoCommands* C, const IPtr<INTAServices>& Nta)
 {
-    for (const char* after : {"ViewMessagesItem", "ViewToolPaletteItem", "ViewObjInspItem", "ViewStructureItem", "ViewPrjMgrItem"})
+    for (const char* after :
+         {"ViewMessagesItem", "ViewToolPaletteItem", "ViewObjInspItem", "ViewStructureItem", "ViewPrjMgrItem"})
         if (Nta->FindMenuItem(QString::fromLatin1(after))) {
-            C->Registrations << kx::addActionMenu(QString::fromLatin1(after), C->ViewToDoListCommand, C->ViewToDoListItem, true, false);
+            C->Registrations << kx::addActionMenu(QString::fromLatin1(after), C->ViewToDoListCommand,
+                                                  C->ViewToDoListItem, true, false);
             return;
         }
     if (!Nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem")))
-        C->Registrations << kx::addActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, C->ViewToolWindowsItem, false, false);
-    C->Registrations << kx::addActionMenu(QStringLiteral("ViewToolWindowsItem"), C->ViewToDoListCommand, C->ViewToDoListItem, true, true);
+        C->Registrations << kx::addActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, C->ViewToolWindowsItem,
+                                              false, false);
+    C->Registrations << kx::addActionMenu(QStringLiteral("ViewToolWindowsItem"), C->ViewToDoListCommand,
+                                          C->ViewToDoListItem, true, true);
 }
 
 } // namespace
@@ -128,10 +132,7 @@ void TToDoCommands::ViewToDoListCommandExecute()
     FocusWindow(ToDoListWindow());
 }
 
-void TToDoCommands::EditAddToDoItemCommandUpdate()
-{
-    EditAddToDoItemCommand->SetEnabled(bool(tcActiveUpdater()));
-}
+void TToDoCommands::EditAddToDoItemCommandUpdate() { EditAddToDoItemCommand->SetEnabled(bool(tcActiveUpdater())); }
 
 void TToDoCommands::EditAddToDoItemCommandExecute()
 {

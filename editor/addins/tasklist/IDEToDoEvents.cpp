@@ -66,14 +66,15 @@ void TToDoList::SubscribeHostEvents()
     FHostEvents << kx::addNotifier(Supports<IOTAServices>(KestrixIDEServices()), IPtr<IOTAIDENotifier>(notifier))
                 << kx::addEditServicesNotifier(IPtr<INTAEditServicesNotifier>(notifier))
                 << kx::RegistrationHandle([notifier] { notifier->Forget(); });
-    FHostEvents << kx::addHandler(kx::ProjectModuleAdded(), [this](const QString&, const QString& File) { ProjectModuleAdded(File); })
-                << kx::addHandler(kx::ProjectModuleRemoved(),
-                                  [this](const QString&, const QString& File) { ProjectModuleRemoved(File); })
-                << kx::addHandler(kx::ProjectModuleRenamed(), [this](const QString&, const QString& Old, const QString& New) {
-                       ProjectModuleRenamed(Old, New);
-                   })
-                << kx::addHandler(kx::ProjectRenamed(), [this](const QString&, const QString&) { UpdateDisplayCaption(); })
-                << kx::addHandler(kx::moduleActivatedEvent(), [this] { UpdateDisplay(-1); });
+    FHostEvents << kx::addHandler(kx::ProjectModuleAdded(), [this](const QString&, const QString& File) {
+        ProjectModuleAdded(File);
+    }) << kx::addHandler(kx::ProjectModuleRemoved(), [this](const QString&, const QString& File) {
+        ProjectModuleRemoved(File);
+    }) << kx::addHandler(kx::ProjectModuleRenamed(), [this](const QString&, const QString& Old, const QString& New) {
+        ProjectModuleRenamed(Old, New);
+    }) << kx::addHandler(kx::ProjectRenamed(), [this](const QString&, const QString&) {
+        UpdateDisplayCaption();
+    }) << kx::addHandler(kx::moduleActivatedEvent(), [this] { UpdateDisplay(-1); });
     // An editor opening or closing a file is the view inserted or removed;
     // while it is open, a change of its text is the module modified.
     auto watched = std::make_shared<QHash<TEditBuffer*, int>>();

@@ -65,7 +65,9 @@ bool TToDoFilterDlg::EditFilter(TFilterType FilterType)
     QStringList names;
     {
         std::lock_guard g(list->ManagerLock());
-        FFilterList = FilterType == ftCategory ? &list->Categories() : FilterType == ftOwner ? &list->Owners() : &list->Kinds();
+        FFilterList = FilterType == ftCategory ? &list->Categories()
+                      : FilterType == ftOwner  ? &list->Owners()
+                                               : &list->Kinds();
         names = FFilterList->ListValues(true, false);
         CheckList->clear();
         for (const QString& name : std::as_const(names)) {

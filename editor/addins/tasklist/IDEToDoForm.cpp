@@ -12,8 +12,8 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
-#include "ornithhostcore/PascalUnitManager.h"
 #include "loom/QtMenus.h"
+#include "ornithhostcore/PascalUnitManager.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFiles.h"
 
@@ -121,7 +121,8 @@ public:
             const QVariant check = Index.data(TToDoGridModel::CheckImageRole);
             if (check.isValid()) {
                 const int top = r.top() + (r.height() - tfImageSize) / 2 + 2;
-                FWindow->ImageList->Image(check.toInt()).paint(P, QRect(r.left() + 2, top - 2, tfImageSize, tfImageSize));
+                FWindow->ImageList->Image(check.toInt())
+                    .paint(P, QRect(r.left() + 2, top - 2, tfImageSize, tfImageSize));
                 const QRect box(r.left() + 2 + tfImageSize + 2, top - 2, tfImageSize, tfImageSize);
                 if (const IPtr<INTAToDoItem> item = itemOf(Index)) {
                     try {
@@ -138,14 +139,16 @@ public:
         } else {
             r.setLeft(r.left() + 5);
             const Qt::TextElideMode mode = Index.column() == 2 ? Qt::ElideMiddle : Qt::ElideRight;
-            P->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, P->fontMetrics().elidedText(value, mode, r.width()));
+            P->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                        P->fontMetrics().elidedText(value, mode, r.width()));
         }
         P->restore();
     }
 
     // The hint: the full value when the cell cuts it (in column 0 also
     // when the text has line breaks), at most a third of the screen wide.
-    bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option, const QModelIndex& Index) override
+    bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override
     {
         if (!FWindow->ShowHints() || !View->hasFocus() || !Index.isValid()) {
             QToolTip::hideText();
@@ -160,7 +163,8 @@ public:
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(Event->globalPos(), full.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>")), View,
+        QToolTip::showText(Event->globalPos(),
+                           full.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>")), View,
                            Option.rect);
         return true;
     }
@@ -218,6 +222,7 @@ public:
         }
         return false;
     }
+
 private:
     TToDoListWindow* FWindow;
 };
@@ -386,35 +391,47 @@ TToDoListWindow::TToDoListWindow(TComponent* Owner) : TDockableToolbarForm(Owner
         if (const IPtr<INTAToDoItem> item = CurrentItem())
             if (item->CanEdit()) item->Edit();
     });
-    OpenAction = makeAction("OpenAction", "Edit", "&Open", 6004, 0, onItem(&INTAToDoItem::CanShow, &INTAToDoItem::Show));
+    OpenAction =
+        makeAction("OpenAction", "Edit", "&Open", 6004, 0, onItem(&INTAToDoItem::CanShow, &INTAToDoItem::Show));
     AddAction = makeAction("AddAction", "Edit", "Add", 6001, ShortCut(Qt::Key_A, Qt::ControlModifier), [] {
         const QString body = AddToDoItemForm()->Add();
         if (!body.isEmpty())
             if (const IPtr<TToDoList> list = tfList()) list->AddItem(body);
     });
-    ShowHintsAction = makeAction("ShowHintsAction", "Options", "&Show Hints when Clipped", 6047, 0, [this] {
-        ShowHintsAction->SetChecked(!ShowHintsAction->Checked());
-        FShowHints = ShowHintsAction->Checked();
-    }, false);
+    ShowHintsAction = makeAction(
+        "ShowHintsAction", "Options", "&Show Hints when Clipped", 6047, 0,
+        [this] {
+            ShowHintsAction->SetChecked(!ShowHintsAction->Checked());
+            FShowHints = ShowHintsAction->Checked();
+        },
+        false);
     ShowHintsAction->SetChecked(true);
-    ShowCheckedAction = makeAction("ShowCheckedAction", "Options", "Show Com&pleted Items", 6048, 0,
-                                   [this] { SetShowChecked(!ShowChecked()); }, false);
+    ShowCheckedAction = makeAction(
+        "ShowCheckedAction", "Options", "Show Com&pleted Items", 6048, 0, [this] { SetShowChecked(!ShowChecked()); },
+        false);
     ShowCheckedAction->SetChecked(true);
-    FilterCategoryAction = makeAction("FilterCategoryAction", "Filter", "&Categories...", 0, 0, [this] { FilterCategoryActionExecute(0); }, false);
-    FilterOwnersAction = makeAction("FilterOwnersAction", "Filter", "&Owners...", 0, 0, [this] { FilterCategoryActionExecute(1); }, false);
-    FilterKindsAction = makeAction("FilterKindsAction", "Filter", "Item &Types...", 0, 0, [this] { FilterCategoryActionExecute(2); }, false);
+    FilterCategoryAction = makeAction(
+        "FilterCategoryAction", "Filter", "&Categories...", 0, 0, [this] { FilterCategoryActionExecute(0); }, false);
+    FilterOwnersAction = makeAction(
+        "FilterOwnersAction", "Filter", "&Owners...", 0, 0, [this] { FilterCategoryActionExecute(1); }, false);
+    FilterKindsAction = makeAction(
+        "FilterKindsAction", "Filter", "Item &Types...", 0, 0, [this] { FilterCategoryActionExecute(2); }, false);
     FilterOwnersAction->Tag = 1;
     FilterKindsAction->Tag = 2;
-    CopyAsTextAction = makeAction("CopyAsTextAction", "Copy", "Te&xt", 6041, ShortCut(Qt::Key_C, Qt::ControlModifier), [] {
-        if (const IPtr<TToDoList> list = tfList()) list->CopyTextToClipboard();
-    });
-    CopyAsTableAction = makeAction("CopyAsTableAction", "Copy", "&HTML Table", 6042, ShortCut(Qt::Key_T, Qt::ControlModifier), [] {
-        if (const IPtr<TToDoList> list = tfList()) list->CopyTableToClipboard();
-    });
-    TableOptionsAction = makeAction("TableOptionsAction", "Copy", "Table &Properties...", 6043, 0, [] { TableOptionsDlg()->Edit(); }, false);
+    CopyAsTextAction =
+        makeAction("CopyAsTextAction", "Copy", "Te&xt", 6041, ShortCut(Qt::Key_C, Qt::ControlModifier), [] {
+            if (const IPtr<TToDoList> list = tfList()) list->CopyTextToClipboard();
+        });
+    CopyAsTableAction =
+        makeAction("CopyAsTableAction", "Copy", "&HTML Table", 6042, ShortCut(Qt::Key_T, Qt::ControlModifier), [] {
+            if (const IPtr<TToDoList> list = tfList()) list->CopyTableToClipboard();
+        });
+    TableOptionsAction = makeAction(
+        "TableOptionsAction", "Copy", "Table &Properties...", 6043, 0, [] { TableOptionsDlg()->Edit(); }, false);
     buildPopup();
 
-    QObject::connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { FHeaderPressed = c; });
+    QObject::connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this,
+                     [this](int c) { FHeaderPressed = c; });
     QObject::connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { HeaderClick(c); });
     QObject::connect(Grid, &QTableView::clicked, this, [this](const QModelIndex& i) { SelectRow(i.row() + 1); });
     QObject::connect(Grid, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
@@ -456,8 +473,8 @@ TToDoListWindow::~TToDoListWindow()
     if (ToDoListWindow() == this) ToDoListWindow() = nullptr;
 }
 
-TAction* TToDoListWindow::makeAction(const char* Name, const char* Category, const char* Caption, int HelpContext, TShortCut Key,
-                                     std::function<void()> Execute, bool Update)
+TAction* TToDoListWindow::makeAction(const char* Name, const char* Category, const char* Caption, int HelpContext,
+                                     TShortCut Key, std::function<void()> Execute, bool Update)
 {
     auto* a = new TAction(this);
     a->SetName(QString::fromLatin1(Name));
@@ -550,10 +567,7 @@ void TToDoListWindow::syncSortItems()
     for (TMenuItem* s : std::as_const(SortItems)) s->SetChecked(s->Tag == order);
 }
 
-void TToDoListWindow::SortCategoryClick(int Tag)
-{
-    SetSortOrder(TToDoSortOrder(qBound(0, Tag, 6)));
-}
+void TToDoListWindow::SortCategoryClick(int Tag) { SetSortOrder(TToDoSortOrder(qBound(0, Tag, 6))); }
 
 void TToDoListWindow::HeaderClick(int Column)
 {
@@ -642,7 +656,8 @@ void TToDoListWindow::IDEMUpdate(int Count)
     FModel->Reset(n);
     if (FSelectedRow > n) FSelectedRow = -1;
     if (FSelectedRow > 0) Grid->selectRow(FSelectedRow - 1);
-    StatusItems->setText(QStringLiteral("%1 items (%2 hidden)").arg(list ? list->TotalCount() : 0).arg(list ? list->HiddenCount() : 0));
+    StatusItems->setText(
+        QStringLiteral("%1 items (%2 hidden)").arg(list ? list->TotalCount() : 0).arg(list ? list->HiddenCount() : 0));
     StatusPending->setText(QStringLiteral("%1 items pending").arg(list ? list->PendingCount() : 0));
     StatusItems->setMinimumWidth(StatusItems->fontMetrics().horizontalAdvance(StatusItems->text()) + 4);
     Grid->horizontalHeader()->viewport()->update();
@@ -716,7 +731,8 @@ TToDoQueryAnswer TToDoListWindow::Query(int Message, quint32 Param)
 void TToDoListWindow::SaveWindowState(TMemIniFile& Desktop, bool IsProject)
 {
     TDockableToolbarForm::SaveWindowState(Desktop, IsProject);
-    for (int c = 0; c < tfColumns; ++c) Desktop.WriteInteger(tfSection, QStringLiteral("Column%1Width").arg(c), Grid->columnWidth(c));
+    for (int c = 0; c < tfColumns; ++c)
+        Desktop.WriteInteger(tfSection, QStringLiteral("Column%1Width").arg(c), Grid->columnWidth(c));
     Desktop.WriteInteger(tfSection, QStringLiteral("SortOrder"), int(SortOrder()));
     Desktop.WriteBool(tfSection, QStringLiteral("ShowHints"), FShowHints);
     Desktop.WriteBool(tfSection, QStringLiteral("ShowChecked"), ShowChecked());
@@ -744,10 +760,7 @@ TToDoListWindow*& ToDoListWindow()
 
 namespace IDEToDoForm {
 
-void initialization()
-{
-    gToDoFormUnit << kx::addDesktopForm(QStringLiteral("TToDoListWindow"), tfSection, tfInstance);
-}
+void initialization() { gToDoFormUnit << kx::addDesktopForm(QStringLiteral("TToDoListWindow"), tfSection, tfInstance); }
 
 void finalization()
 {

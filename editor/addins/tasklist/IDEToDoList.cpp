@@ -203,7 +203,8 @@ void TToDoList::RemoveNotifier(int Index)
 IPtr<INTAToDoItem> TToDoList::GetItem(int Index)
 {
     std::lock_guard g(FItemsLock);
-    if (Index < 0 || Index >= FItems.size()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    if (Index < 0 || Index >= FItems.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     return FItems.at(Index);
 }
 
@@ -242,7 +243,8 @@ void TToDoList::WireManager(const IPtr<IToDoManager>& Manager)
     if (auto* source = dynamic_cast<TSourceToDoManager*>(Manager.get()))
         source->OnDeleteRequest = [this](TSourceToDoManager* M) {
             const IPtr<IToDoManager> m(static_cast<ISourceToDoManager*>(M));
-            if (FProjectManager && static_cast<IToDoManager*>(FProjectManager.get()) == m.get()) FProjectManager = nullptr;
+            if (FProjectManager && static_cast<IToDoManager*>(FProjectManager.get()) == m.get())
+                FProjectManager = nullptr;
             DeleteManager(m);
         };
 }
@@ -272,8 +274,7 @@ void TToDoList::DeleteManager(const IPtr<IToDoManager>& Manager)
 {
     std::lock_guard g(FManagerLock);
     if (Manager) {
-        for (int i = 0; i < Manager->GetManagedItemCount(); ++i)
-            FManagerList.removeAll(Manager->GetManagedItem(i));
+        for (int i = 0; i < Manager->GetManagedItemCount(); ++i) FManagerList.removeAll(Manager->GetManagedItem(i));
         FManagerList.removeAll(Manager);
         std::lock_guard copy(FSnapshotManagersLock);
         FSnapshotManagers = FManagerList;
@@ -298,7 +299,8 @@ void TToDoList::AddItem(const QString& Body)
     if (!ProjectManager()) {
         if (const IPtr<IOTAProject> project = tdlActiveProject()) {
             const QFileInfo f(project->GetFileName());
-            const IPtr<IToDoManager> m = CreateManager(f.dir().filePath(f.completeBaseName() + QStringLiteral(".todo")), false, {});
+            const IPtr<IToDoManager> m =
+                CreateManager(f.dir().filePath(f.completeBaseName() + QStringLiteral(".todo")), false, {});
             std::lock_guard g(FManagerLock);
             FProjectManager = Supports<ISourceToDoManager>(m);
         }
@@ -402,7 +404,7 @@ void TToDoList::InternalAdd(const IPtr<INTAToDoItem>& Item)
     if (!owner.isEmpty() && !FOwners.Contains(owner)) FOwners.Set(owner, 1);
     const bool checked = Item->GetChecked();
     const bool hidden = (checked && !FShowChecked) || (!category.isEmpty() && FCategories.IsHidden(category))
-        || (!owner.isEmpty() && FOwners.IsHidden(owner)) || !allowed;
+                        || (!owner.isEmpty() && FOwners.IsHidden(owner)) || !allowed;
     if (hidden) {
         ++FNumHidden;
     } else {
@@ -438,7 +440,8 @@ int TToDoList::SortCompare(const QCollator& Collator, const IPtr<INTAToDoItem>& 
     }
     case tdsModule:
         r = Collator.compare(A->GetModuleName(), B->GetModuleName());
-        if (r == 0 && A->GetKind() == QLatin1String("$Source") && B->GetKind() == QLatin1String("$Source") && A->GetData() != B->GetData())
+        if (r == 0 && A->GetKind() == QLatin1String("$Source") && B->GetKind() == QLatin1String("$Source")
+            && A->GetData() != B->GetData())
             return sign(A->GetData() - B->GetData()); // file order in both directions
         break;
     case tdsOwner: r = Collator.compare(A->GetOwner(), B->GetOwner()); break;
@@ -510,10 +513,8 @@ void TToDoList::SetSortOrder(TToDoSortOrder Order)
     {
         // The parse thread's collation sorts under the same lock.
         std::lock_guard items(FItemsLock);
-        if (Order == FSortOrder)
-            FSortPivots[Order] = -FSortPivots[Order];
-        else
-            FSortOrder = Order;
+        if (Order == FSortOrder) FSortPivots[Order] = -FSortPivots[Order];
+        else FSortOrder = Order;
         SortItems();
     }
     UpdateDisplay(-1);
@@ -530,10 +531,10 @@ QString TToDoList::ItemsText()
     };
     std::lock_guard items(FItemsLock);
     QString text = line({QStringLiteral("Action Item"), QStringLiteral("Status"), QStringLiteral("Priority"),
-        QStringLiteral("Owner"), QStringLiteral("Category"), QStringLiteral("Module")});
+                         QStringLiteral("Owner"), QStringLiteral("Category"), QStringLiteral("Module")});
     for (const IPtr<INTAToDoItem>& i : FItems)
         text += line({TrimText(i->GetText()), ToDoStatusText(i->GetChecked()), QString::number(i->GetPriority()),
-            i->GetOwner(), i->GetCategory(), i->GetModuleName()});
+                      i->GetOwner(), i->GetCategory(), i->GetModuleName()});
     return text;
 }
 

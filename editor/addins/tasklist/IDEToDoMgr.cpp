@@ -8,14 +8,14 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
-#include "hostdesign/ProjectManagerNodes.h"
 #include "loom/Menus.h"
-#include "rtl/Exceptions.h"
-#include "ornithhostcore/PascalUnitManager.h"
 #include "ornithhostcore/CodeUpdater.h"
+#include "ornithhostcore/PascalUnitManager.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
+#include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -157,13 +157,12 @@ bool TSourceToDoItem::ApplyChanges(const TToDoItemChanges& Changes)
     const TToDoParts& p = FParts;
     if (Changes.Text && *Changes.Text != GetText()) changes.append({p.Text.StartPos, p.Text.EndPos, *Changes.Text, 4});
     if (Changes.Checked && *Changes.Checked != GetChecked())
-        changes.append({p.ToDo.StartPos, p.ToDo.EndPos, *Changes.Checked ? QStringLiteral("DONE") : QStringLiteral("TODO"), 0});
+        changes.append(
+            {p.ToDo.StartPos, p.ToDo.EndPos, *Changes.Checked ? QStringLiteral("DONE") : QStringLiteral("TODO"), 0});
     if (Changes.Priority && *Changes.Priority != GetPriority()) {
         const QString value = *Changes.Priority == 0 ? QString() : QString::number(*Changes.Priority);
-        if (p.Priority.StartPos != 0)
-            changes.append({p.Priority.StartPos, p.Priority.EndPos, value, 1});
-        else
-            changes.append({p.ToDo.EndPos, p.ToDo.EndPos, u' ' + value, 1});
+        if (p.Priority.StartPos != 0) changes.append({p.Priority.StartPos, p.Priority.EndPos, value, 1});
+        else changes.append({p.ToDo.EndPos, p.ToDo.EndPos, u' ' + value, 1});
     }
     auto option = [&](const std::optional<QString>& Value, const QString& Current, const TToDoSymbol& Sym,
                       const char* Prefix, int Rank) {
@@ -191,7 +190,8 @@ bool TSourceToDoItem::ApplyChanges(const TToDoItemChanges& Changes)
         return A.Start != B.Start ? A.Start > B.Start : A.Rank > B.Rank;
     });
     for (const TdmChange& c : changes) {
-        if (c.End > c.Start) FManager->Delete(FComment.StartPos + c.Start, FComment.StartPos + c.End, ToDoSourceSection);
+        if (c.End > c.Start)
+            FManager->Delete(FComment.StartPos + c.Start, FComment.StartPos + c.End, ToDoSourceSection);
         if (!c.Text.isEmpty()) FManager->Add(FComment.StartPos + c.Start, c.Text, ToDoSourceSection);
     }
     return true;
@@ -216,8 +216,7 @@ void TSourceToDoItem::Delete()
 
 TSourceToDoManager::TSourceToDoManager(const QString& AName, const QString& ASourceFileName, bool AIsManaged)
     : FName(AName), FSourceFileName(ASourceFileName), FIsManaged(AIsManaged)
-{
-}
+{}
 
 TSourceToDoManager::~TSourceToDoManager()
 {
@@ -251,7 +250,10 @@ void TSourceToDoManager::TakeSnapshot()
     } else if (s.Updater) {
         QList<TToDoComment> comments;
         s.Updater->ParseItems(
-            [&comments](QByteArrayView Text, int Position) { comments.append({Text.toByteArray(), Position, 0}); }, 0);
+            [&comments](QByteArrayView Text, int Position) {
+                comments.append({Text.toByteArray(), Position, 0});
+            },
+            0);
         s.Comments = std::move(comments);
     }
     std::lock_guard g(FSnapshotLock); // the old copy goes after the lock
@@ -378,8 +380,7 @@ IPtr<IToDoUpdater> TSourceToDoManager::GetUpdater()
     if (!FUpdater) {
         if (const IPtr<TDocumentModule> module = kx::findModule(GetSourceFileName()))
             FUpdater = Supports<IToDoUpdater>(module);
-        else if (const TToDoFileHandlerClass* handler = GetCFileHandler(FName))
-            FUpdater = handler->Create(FName);
+        else if (const TToDoFileHandlerClass* handler = GetCFileHandler(FName)) FUpdater = handler->Create(FName);
     }
     return FUpdater;
 }

@@ -78,8 +78,8 @@ QString ttFormat(const QString& Template, const QString& Open, const QString& Va
 }
 
 template <class T>
-TPropInfo ttProp(const char* Name, TPropKind Kind, std::function<QVariant(T&)> Get, std::function<void(T&, const QVariant&)> Set,
-                 QVariant Default = {}, QStringList Names = {})
+TPropInfo ttProp(const char* Name, TPropKind Kind, std::function<QVariant(T&)> Get,
+                 std::function<void(T&, const QVariant&)> Set, QVariant Default = {}, QStringList Names = {})
 {
     TPropInfo p;
     p.Name = Name;
@@ -91,7 +91,8 @@ TPropInfo ttProp(const char* Name, TPropKind Kind, std::function<QVariant(T&)> G
     return p;
 }
 
-const QStringList ttAlignNames{QStringLiteral("taLeftJustify"), QStringLiteral("taRightJustify"), QStringLiteral("taCenter")};
+const QStringList ttAlignNames{QStringLiteral("taLeftJustify"), QStringLiteral("taRightJustify"),
+                               QStringLiteral("taCenter")};
 
 // Enumerations read from a stream are checked against their names by the
 // reader; the casts below see only valid indices.
@@ -102,30 +103,36 @@ const TPersistentClassInfo& ttColumnClass()
         c.ClassName = "THTMLColumn";
         c.Create = [](TComponent* Owner) -> TComponent* { return new THTMLColumn(Owner, QString()); };
         using C = THTMLColumn;
-        c.Properties.push_back(ttProp<C>("Align", pkEnumeration, [](C& o) { return QVariant(qint64(o.Align())); },
-                                         [](C& o, const QVariant& v) { o.SetAlign(THAlignment(v.toInt())); },
-                                         qint64(taCenter), ttAlignNames));
-        c.Properties.push_back(ttProp<C>("Height", pkInteger, [](C& o) { return QVariant(qint64(o.Height())); },
-                                         [](C& o, const QVariant& v) { o.SetHeight(int(v.toLongLong())); }, qint64(0)));
+        c.Properties.push_back(ttProp<C>(
+            "Align", pkEnumeration, [](C& o) { return QVariant(qint64(o.Align())); },
+            [](C& o, const QVariant& v) { o.SetAlign(THAlignment(v.toInt())); }, qint64(taCenter), ttAlignNames));
+        c.Properties.push_back(ttProp<C>(
+            "Height", pkInteger, [](C& o) { return QVariant(qint64(o.Height())); },
+            [](C& o, const QVariant& v) { o.SetHeight(int(v.toLongLong())); }, qint64(0)));
         c.Properties.push_back(ttProp<C>(
             "ColType", pkEnumeration, [](C& o) { return QVariant(qint64(o.ColType())); },
             [](C& o, const QVariant& v) { o.SetColType(TColType(v.toInt())); }, {},
-            {QStringLiteral("ctActionItem"), QStringLiteral("ctStatus"), QStringLiteral("ctPriority"), QStringLiteral("ctOwner"),
-             QStringLiteral("ctCategory"), QStringLiteral("ctModule")}));
+            {QStringLiteral("ctActionItem"), QStringLiteral("ctStatus"), QStringLiteral("ctPriority"),
+             QStringLiteral("ctOwner"), QStringLiteral("ctCategory"), QStringLiteral("ctModule")}));
         // Always written: an empty title must not read back as the column's
         // standard one.
-        c.Properties.push_back(ttProp<C>("Title", pkString, [](C& o) { return QVariant(o.Title()); },
-                                         [](C& o, const QVariant& v) { o.SetTitle(v.toString()); }));
+        c.Properties.push_back(ttProp<C>(
+            "Title", pkString, [](C& o) { return QVariant(o.Title()); },
+            [](C& o, const QVariant& v) { o.SetTitle(v.toString()); }));
         c.Properties.push_back(ttProp<C>(
             "VAlign", pkEnumeration, [](C& o) { return QVariant(qint64(o.VAlign())); },
             [](C& o, const QVariant& v) { o.SetVAlign(TVAlignment(v.toInt())); }, qint64(vaMiddle),
-            {QStringLiteral("vaTop"), QStringLiteral("vaMiddle"), QStringLiteral("vaBottom"), QStringLiteral("vaBaseline")}));
-        c.Properties.push_back(ttProp<C>("Visible", pkBoolean, [](C& o) { return QVariant(o.Visible()); },
-                                         [](C& o, const QVariant& v) { o.SetVisible(v.toBool()); }, true));
-        c.Properties.push_back(ttProp<C>("Width", pkInteger, [](C& o) { return QVariant(qint64(o.Width())); },
-                                         [](C& o, const QVariant& v) { o.SetWidth(int(v.toLongLong())); }, qint64(0)));
-        c.Properties.push_back(ttProp<C>("Wrap", pkBoolean, [](C& o) { return QVariant(o.Wrap()); },
-                                         [](C& o, const QVariant& v) { o.SetWrap(v.toBool()); }, true));
+            {QStringLiteral("vaTop"), QStringLiteral("vaMiddle"), QStringLiteral("vaBottom"),
+             QStringLiteral("vaBaseline")}));
+        c.Properties.push_back(ttProp<C>(
+            "Visible", pkBoolean, [](C& o) { return QVariant(o.Visible()); },
+            [](C& o, const QVariant& v) { o.SetVisible(v.toBool()); }, true));
+        c.Properties.push_back(ttProp<C>(
+            "Width", pkInteger, [](C& o) { return QVariant(qint64(o.Width())); },
+            [](C& o, const QVariant& v) { o.SetWidth(int(v.toLongLong())); }, qint64(0)));
+        c.Properties.push_back(ttProp<C>(
+            "Wrap", pkBoolean, [](C& o) { return QVariant(o.Wrap()); },
+            [](C& o, const QVariant& v) { o.SetWrap(v.toBool()); }, true));
         return c;
     }();
     return c;
@@ -138,21 +145,27 @@ const TPersistentClassInfo& ttTableClass()
         c.ClassName = "THTMLTable";
         c.Create = [](TComponent* Owner) -> TComponent* { return new THTMLTable(Owner); };
         using T = THTMLTable;
-        c.Properties.push_back(ttProp<T>("Align", pkEnumeration, [](T& o) { return QVariant(qint64(o.Align)); },
-                                         [](T& o, const QVariant& v) { o.Align = THAlignment(v.toInt()); }, qint64(taLeftJustify),
-                                         ttAlignNames));
-        c.Properties.push_back(ttProp<T>("BackgroundColor", pkInteger, [](T& o) { return QVariant(qint64(qint32(o.BColor))); },
-                                         [](T& o, const QVariant& v) { o.BColor = std::uint32_t(v.toLongLong()); }));
-        c.Properties.push_back(ttProp<T>("BorderWidth", pkInteger, [](T& o) { return QVariant(qint64(o.Border)); },
-                                         [](T& o, const QVariant& v) { o.Border = int(v.toLongLong()); }));
-        c.Properties.push_back(ttProp<T>("Caption", pkString, [](T& o) { return QVariant(o.Caption); },
-                                         [](T& o, const QVariant& v) { o.Caption = v.toString(); }, QString()));
-        c.Properties.push_back(ttProp<T>("CellPadding", pkInteger, [](T& o) { return QVariant(qint64(o.CellPadding)); },
-                                         [](T& o, const QVariant& v) { o.CellPadding = int(v.toLongLong()); }));
-        c.Properties.push_back(ttProp<T>("CellSpacing", pkInteger, [](T& o) { return QVariant(qint64(o.CellSpacing)); },
-                                         [](T& o, const QVariant& v) { o.CellSpacing = int(v.toLongLong()); }));
-        c.Properties.push_back(ttProp<T>("Width", pkInteger, [](T& o) { return QVariant(qint64(o.Width)); },
-                                         [](T& o, const QVariant& v) { o.Width = int(v.toLongLong()); }));
+        c.Properties.push_back(ttProp<T>(
+            "Align", pkEnumeration, [](T& o) { return QVariant(qint64(o.Align)); },
+            [](T& o, const QVariant& v) { o.Align = THAlignment(v.toInt()); }, qint64(taLeftJustify), ttAlignNames));
+        c.Properties.push_back(ttProp<T>(
+            "BackgroundColor", pkInteger, [](T& o) { return QVariant(qint64(qint32(o.BColor))); },
+            [](T& o, const QVariant& v) { o.BColor = std::uint32_t(v.toLongLong()); }));
+        c.Properties.push_back(ttProp<T>(
+            "BorderWidth", pkInteger, [](T& o) { return QVariant(qint64(o.Border)); },
+            [](T& o, const QVariant& v) { o.Border = int(v.toLongLong()); }));
+        c.Properties.push_back(ttProp<T>(
+            "Caption", pkString, [](T& o) { return QVariant(o.Caption); },
+            [](T& o, const QVariant& v) { o.Caption = v.toString(); }, QString()));
+        c.Properties.push_back(ttProp<T>(
+            "CellPadding", pkInteger, [](T& o) { return QVariant(qint64(o.CellPadding)); },
+            [](T& o, const QVariant& v) { o.CellPadding = int(v.toLongLong()); }));
+        c.Properties.push_back(ttProp<T>(
+            "CellSpacing", pkInteger, [](T& o) { return QVariant(qint64(o.CellSpacing)); },
+            [](T& o, const QVariant& v) { o.CellSpacing = int(v.toLongLong()); }));
+        c.Properties.push_back(ttProp<T>(
+            "Width", pkInteger, [](T& o) { return QVariant(qint64(o.Width)); },
+            [](T& o, const QVariant& v) { o.Width = int(v.toLongLong()); }));
         return c;
     }();
     return c;
@@ -208,7 +221,8 @@ QString HTMLColorValue(std::uint32_t Color)
 
 // ---- columns -------------------------------------------------------------------------
 
-THTMLColumn::THTMLColumn(TComponent* Owner, const QString& RefString) : TComponent(Owner), FRefString(RefString), FTitle(RefString)
+THTMLColumn::THTMLColumn(TComponent* Owner, const QString& RefString)
+    : TComponent(Owner), FRefString(RefString), FTitle(RefString)
 {
     BuildTags();
 }
@@ -241,12 +255,36 @@ void THTMLColumn::SetFont(const THTMLFont& Value)
     FFont.Face = FFont.Face.left(ttFaceChars);
     BuildTags();
 }
-void THTMLColumn::SetAlign(THAlignment Value) { FAlign = Value; BuildTags(); }
-void THTMLColumn::SetVAlign(TVAlignment Value) { FVAlign = Value; BuildTags(); }
-void THTMLColumn::SetWrap(bool Value) { FWrap = Value; BuildTags(); }
-void THTMLColumn::SetHeight(int Value) { FHeight = Value; BuildTags(); }
-void THTMLColumn::SetWidth(int Value) { FWidth = Value; BuildTags(); }
-void THTMLColumn::SetTitle(const QString& Value) { FTitle = Value; BuildTags(); }
+void THTMLColumn::SetAlign(THAlignment Value)
+{
+    FAlign = Value;
+    BuildTags();
+}
+void THTMLColumn::SetVAlign(TVAlignment Value)
+{
+    FVAlign = Value;
+    BuildTags();
+}
+void THTMLColumn::SetWrap(bool Value)
+{
+    FWrap = Value;
+    BuildTags();
+}
+void THTMLColumn::SetHeight(int Value)
+{
+    FHeight = Value;
+    BuildTags();
+}
+void THTMLColumn::SetWidth(int Value)
+{
+    FWidth = Value;
+    BuildTags();
+}
+void THTMLColumn::SetTitle(const QString& Value)
+{
+    FTitle = Value;
+    BuildTags();
+}
 
 void THTMLColumn::BuildTags()
 {
@@ -320,9 +358,12 @@ THTMLTable::THTMLTable(TComponent* Owner) : TComponent(Owner)
         const char* Name;
     };
     static const Def defs[ColumnCount] = {
-        {ctActionItem, "Action Item", taLeftJustify, 45, "a"}, {ctStatus, "Status", taCenter, 5, "b"},
-        {ctPriority, "Priority", taCenter, 5, "c"},            {ctOwner, "Owner", taCenter, 15, "d"},
-        {ctCategory, "Category", taCenter, 15, "e"},           {ctModule, "Module", taLeftJustify, 15, "f"},
+        {ctActionItem, "Action Item", taLeftJustify, 45, "a"},
+        {ctStatus, "Status", taCenter, 5, "b"},
+        {ctPriority, "Priority", taCenter, 5, "c"},
+        {ctOwner, "Owner", taCenter, 15, "d"},
+        {ctCategory, "Category", taCenter, 15, "e"},
+        {ctModule, "Module", taLeftJustify, 15, "f"},
     };
     for (int i = 0; i < ColumnCount; ++i) {
         auto* c = new THTMLColumn(this, QString::fromLatin1(defs[i].Title));
@@ -376,7 +417,8 @@ QString THTMLTable::GenerateTable(const QList<IPtr<INTAToDoItem>>& Items)
     if (CellPadding > 0) h += QStringLiteral(" CELLPADDING=") + QString::number(CellPadding);
     if (Width > 0) h += QStringLiteral(" WIDTH=\"") + QString::number(Width) + QStringLiteral("%\"");
     h += u'>' + ttCRLF;
-    if (!Caption.isEmpty()) h += QStringLiteral("<CAPTION>") + HTMLEscape(Caption) + QStringLiteral("</CAPTION>") + ttCRLF;
+    if (!Caption.isEmpty())
+        h += QStringLiteral("<CAPTION>") + HTMLEscape(Caption) + QStringLiteral("</CAPTION>") + ttCRLF;
     h += QStringLiteral("<TR>") + ttCRLF;
     for (THTMLColumn* c : FColumns)
         if (c->Visible()) h += c->TitleTags();

@@ -43,7 +43,8 @@ void tdSetColor(QLabel* Panel, std::uint32_t Color)
     Panel->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(c.name()));
 }
 
-QButtonGroup* tdRadioGroup(QWidget* Parent, QLayout* Into, const QString& Name, const QString& Caption, const QStringList& Items)
+QButtonGroup* tdRadioGroup(QWidget* Parent, QLayout* Into, const QString& Name, const QString& Caption,
+                           const QStringList& Items)
 {
     auto* box = new QGroupBox(Caption, Parent);
     box->setObjectName(Name);
@@ -91,8 +92,8 @@ TTableOptionsDlg::TTableOptionsDlg(QWidget* Parent) : QDialog(Parent)
         connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
         return e;
     };
-    auto colorRow = [](QWidget* Page, QFormLayout* Form, const char* Panel, const char* Button, const char* Caption, QLabel*& P,
-                           QPushButton*& B) {
+    auto colorRow = [](QWidget* Page, QFormLayout* Form, const char* Panel, const char* Button, const char* Caption,
+                       QLabel*& P, QPushButton*& B) {
         auto* row = new QHBoxLayout;
         P = new QLabel(Page);
         P->setObjectName(QString::fromLatin1(Panel));
@@ -116,8 +117,9 @@ TTableOptionsDlg::TTableOptionsDlg(QWidget* Parent) : QDialog(Parent)
     eCellPadding = edit(tsTable, tableForm, "eCellPadding", "Cell &Padding:");
     colorRow(tsTable, tableForm, "pBackColor", "btnColor", "Background C&olor:", pBackColor, btnColor);
     auto* tableRadios = new QVBoxLayout;
-    rgTableAlignment = tdRadioGroup(tsTable, tableRadios, QStringLiteral("rgTableAlignment"), QStringLiteral("Alignment"),
-                                    {QStringLiteral("&Left"), QStringLiteral("&Right"), QStringLiteral("Ce&nter")});
+    rgTableAlignment =
+        tdRadioGroup(tsTable, tableRadios, QStringLiteral("rgTableAlignment"), QStringLiteral("Alignment"),
+                     {QStringLiteral("&Left"), QStringLiteral("&Right"), QStringLiteral("Ce&nter")});
     tableForm->addRow(tableRadios);
     PageControl->addTab(tsTable, QStringLiteral("Table"));
 
@@ -196,7 +198,8 @@ TTableOptionsDlg::TTableOptionsDlg(QWidget* Parent) : QDialog(Parent)
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
     connect(btnColor, &QPushButton::clicked, this, [this] { chooseColor(pBackColor, FTempTable->BColor); });
-    connect(btnColColor, &QPushButton::clicked, this, [this] { chooseColor(pFontColor, FColumn ? FColumn->Font().Color : 0); });
+    connect(btnColColor, &QPushButton::clicked, this,
+            [this] { chooseColor(pFontColor, FColumn ? FColumn->Font().Color : 0); });
     connect(ColList, &QListWidget::currentRowChanged, this, [this] {
         if (!FFilling) ColListClick();
     });
@@ -207,7 +210,8 @@ TTableOptionsDlg::TTableOptionsDlg(QWidget* Parent) : QDialog(Parent)
 
     FFileName = fnTempDir() + QStringLiteral("/ToDoTable.html");
     FTempTable = std::make_unique<THTMLTable>();
-    for (int i = 0; i < THTMLTable::ColumnCount; ++i) FColumns[size_t(i)] = std::make_unique<THTMLColumn>(nullptr, QString());
+    for (int i = 0; i < THTMLTable::ColumnCount; ++i)
+        FColumns[size_t(i)] = std::make_unique<THTMLColumn>(nullptr, QString());
     ReadData();
     FDefaultWidth = width();
 }

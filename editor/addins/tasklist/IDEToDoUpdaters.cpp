@@ -232,7 +232,10 @@ void TToDoModule::ModuleModified()
 
 // ---- the creator -------------------------------------------------------------
 
-bool IsToDoFile(const QString& FileName) { return QFileInfo(FileName).suffix().compare(u"todo", Qt::CaseInsensitive) == 0; }
+bool IsToDoFile(const QString& FileName)
+{
+    return QFileInfo(FileName).suffix().compare(u"todo", Qt::CaseInsensitive) == 0;
+}
 
 bool TToDoCreator::CanHandle(const QString& FileName) { return IsToDoFile(FileName); }
 
@@ -254,7 +257,8 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
     const bool toDoModule = dynamic_cast<TToDoModule*>(module.get());
     const QList<IPtr<IInterface>> owners = module ? module->OwnerModules() : QList<IPtr<IInterface>>();
     auto reopen = [&](const QString& FileName) {
-        const IPtr<TDocumentModule> again = toDoModule ? kx::openModule(FileName, &TToDoModule::Make) : kx::openModule(FileName);
+        const IPtr<TDocumentModule> again =
+            toDoModule ? kx::openModule(FileName, &TToDoModule::Make) : kx::openModule(FileName);
         for (const IPtr<IInterface>& owner : owners) again->AddOwnerModule(owner);
     };
     if (module && module->Modified()) {
@@ -310,7 +314,8 @@ void TTodoGauntletHandler::AttachHandler(const IPtr<IInterface>& Module)
 TTodoCodeMgrModHandler::TTodoCodeMgrModHandler(TDocumentModule* SourceModule) : FSourceModule(SourceModule)
 {
     if (const auto creators = Updaters::CreateUpdatersFor(SourceModule->FileName()))
-        FModuleUpdater = creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TModuleFile(SourceModule->FileName())));
+        FModuleUpdater =
+            creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TModuleFile(SourceModule->FileName())));
     std::lock_guard g(gHandlersLock);
     tduHandlers().append(this);
 }
@@ -331,7 +336,9 @@ IPtr<TTodoCodeMgrModHandler> TTodoCodeMgrModHandler::Create(TDocumentModule* Sou
 HResult TTodoCodeMgrModHandler::QueryInterface(const TGUID& iid, void** obj)
 {
     TDocumentModule* module = FSourceModule;
-    if (!module) return kx::detail::queryChains<TTodoCodeMgrModHandler, IOTANotifier, Updaters::IAssociatedModule>(this, iid, obj);
+    if (!module)
+        return kx::detail::queryChains<TTodoCodeMgrModHandler, IOTANotifier, Updaters::IAssociatedModule>(this, iid,
+                                                                                                          obj);
     std::lock_guard g(module->Lock());
     if (FInQI) {
         *obj = nullptr;
@@ -364,7 +371,8 @@ bool TTodoCodeMgrModHandler::IsModuleOwnedByProject(const IPtr<IOTAProject>& Pro
     const auto modules = Supports<IOTAProjectModules>(Project);
     if (!FSourceModule || !modules) return false;
     for (int i = 0; i < modules->GetModuleCount(); ++i)
-        if (modules->GetModuleInfo(i).FileName.compare(FSourceModule->FileName(), Qt::CaseInsensitive) == 0) return true;
+        if (modules->GetModuleInfo(i).FileName.compare(FSourceModule->FileName(), Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -414,7 +422,8 @@ void initialization()
 
 void finalization()
 {
-    if (tduState().GauntletIndex >= 0) kx::removeModuleHandlerGauntletMember(std::exchange(tduState().GauntletIndex, -1));
+    if (tduState().GauntletIndex >= 0)
+        kx::removeModuleHandlerGauntletMember(std::exchange(tduState().GauntletIndex, -1));
     TTodoCodeMgrModHandler::DetachAll();
     tduState().Updaters.reset();
     tduState().Creator.reset();

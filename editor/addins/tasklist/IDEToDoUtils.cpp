@@ -2,7 +2,6 @@
 // byte ranges, its getters and the display form of its text (IDEToDoUtils.h).
 #include "tasklist/IDEToDoUtils.h"
 
-
 #include <algorithm>
 #include <array>
 
@@ -18,26 +17,19 @@ struct TCharTable {
         for (int b = 0; b < 256; ++b) {
             TCharClass cls = ccWord;
             uint8_t fold = 0;
-            if (b == 0)
-                cls = ccEnd;
-            else if (b <= 32)
-                cls = ccSkip;
+            if (b == 0) cls = ccEnd;
+            else if (b <= 32) cls = ccSkip;
             else if (b == '(' || b == ')' || b == '*' || b == '/' || b == '{' || b == '}') {
                 cls = ccSkip;
                 fold = uint8_t(b);
             } else if (b >= '0' && b <= '9') {
                 cls = ccNumber;
                 fold = uint8_t(b);
-            } else if (b == ':')
-                cls = ccColon;
-            else if (b == '-')
-                cls = ccDash;
-            else if (b == '@')
-                fold = 0;
-            else if (b >= 'a' && b <= 'z')
-                fold = uint8_t(b - 'a' + 'A');
-            else if (b < 127)
-                fold = uint8_t(b);
+            } else if (b == ':') cls = ccColon;
+            else if (b == '-') cls = ccDash;
+            else if (b == '@') fold = 0;
+            else if (b >= 'a' && b <= 'z') fold = uint8_t(b - 'a' + 'A');
+            else if (b < 127) fold = uint8_t(b);
             Class[b] = cls;
             Fold[b] = fold;
         }
@@ -113,12 +105,9 @@ void TCommentScanner::NextToken()
             uint16_t hash = ctTable.Fold[b];
             while (p < e) {
                 const uint8_t n = uint8_t(*p);
-                if (n >= 128 && n <= 191)
-                    hash = uint16_t(hash + 1);
-                else if (ctTable.Fold[n] != 0)
-                    hash = ctHashStep(hash, ctTable.Fold[n]);
-                else
-                    break;
+                if (n >= 128 && n <= 191) hash = uint16_t(hash + 1);
+                else if (ctTable.Fold[n] != 0) hash = ctHashStep(hash, ctTable.Fold[n]);
+                else break;
                 ++p;
             }
             FWordHash = hash;
@@ -129,12 +118,8 @@ void TCommentScanner::NextToken()
             while (p < e && ctTable.Fold[uint8_t(*p)] != 0) ++p;
             FTokenKind = tkNumber;
             break;
-        case ccColon:
-            FTokenKind = tkColon;
-            break;
-        default:
-            FTokenKind = tkDash;
-            break;
+        case ccColon: FTokenKind = tkColon; break;
+        default: FTokenKind = tkDash; break;
         }
         FSourcePtr = p;
         return;
@@ -145,16 +130,11 @@ std::optional<TToDoParts> ParseToDoComment(QByteArrayView Comment, int32_t Posit
 {
     enum { kBrace, kLine, kParenStar, kSlashStar } kind;
     if (Comment.size() < 2) return std::nullopt;
-    if (Comment[0] == '{')
-        kind = kBrace;
-    else if (Comment[0] == '/' && Comment[1] == '/')
-        kind = kLine;
-    else if (Comment[0] == '(' && Comment[1] == '*')
-        kind = kParenStar;
-    else if (Comment[0] == '/' && Comment[1] == '*')
-        kind = kSlashStar;
-    else
-        return std::nullopt;
+    if (Comment[0] == '{') kind = kBrace;
+    else if (Comment[0] == '/' && Comment[1] == '/') kind = kLine;
+    else if (Comment[0] == '(' && Comment[1] == '*') kind = kParenStar;
+    else if (Comment[0] == '/' && Comment[1] == '*') kind = kSlashStar;
+    else return std::nullopt;
 
     static const uint16_t todoHash = TCommentScanner::GetHashCode("TODO");
     static const uint16_t doneHash = TCommentScanner::GetHashCode("DONE");
@@ -171,23 +151,20 @@ std::optional<TToDoParts> ParseToDoComment(QByteArrayView Comment, int32_t Posit
     for (s.NextToken(); s.TokenKind() != TCommentScanner::tkColon; s.NextToken()) {
         const int32_t pos = s.GetTokenPos();
         switch (s.TokenKind()) {
-        case TCommentScanner::tkEnd:
-            return std::nullopt; // no colon: no item
+        case TCommentScanner::tkEnd: return std::nullopt; // no colon: no item
         case TCommentScanner::tkWord:
             if (option) option->EndPos = pos + s.GetTokenLength();
             break;
         case TCommentScanner::tkNumber:
-            if (option)
-                option->EndPos = pos + s.GetTokenLength();
-            else
-                parts.Priority = {pos, pos + s.GetTokenLength()};
+            if (option) option->EndPos = pos + s.GetTokenLength();
+            else parts.Priority = {pos, pos + s.GetTokenLength()};
             break;
         case TCommentScanner::tkDash: {
             s.SkipToPos(pos + 1);
             const char letter = pos < Comment.size() ? Comment[pos] : '\0';
-            option = letter == 'c' || letter == 'C' ? &parts.Category
-                : letter == 'o' || letter == 'O'    ? &parts.Owner
-                                                    : nullptr;
+            option = letter == 'c' || letter == 'C'   ? &parts.Category
+                     : letter == 'o' || letter == 'O' ? &parts.Owner
+                                                      : nullptr;
             if (option) *option = {pos, pos + 1};
             break;
         }
@@ -200,10 +177,8 @@ std::optional<TToDoParts> ParseToDoComment(QByteArrayView Comment, int32_t Posit
         parts.Text.EndPos = s.GetTokenPos() + s.GetTokenLength();
     }
     const int32_t endPos = s.GetTokenPos();
-    if (kind == kBrace)
-        parts.Text.EndPos -= 1;
-    else if (kind != kLine)
-        parts.Text.EndPos -= 2;
+    if (kind == kBrace) parts.Text.EndPos -= 1;
+    else if (kind != kLine) parts.Text.EndPos -= 2;
     // A comment cut short right after the colon has no closing delimiter to cut.
     parts.Text.EndPos = std::max(parts.Text.EndPos, parts.Text.StartPos);
     parts.CommentEndPos = endPos + Position - 1;
@@ -269,19 +244,15 @@ QString MakePascalComment(const QString& Body)
 void TToDoFilterList::CountUp(const QString& Name)
 {
     auto it = FEntries.find(Name);
-    if (it == FEntries.end())
-        FEntries.insert(Name, 1);
-    else if (*it >= 0)
-        ++*it;
+    if (it == FEntries.end()) FEntries.insert(Name, 1);
+    else if (*it >= 0) ++*it;
 }
 
 void TToDoFilterList::SetHidden(const QString& Name, bool Hidden)
 {
     auto it = FEntries.find(Name);
-    if (Hidden)
-        FEntries.insert(Name, -1);
-    else if (it != FEntries.end() && *it < 0)
-        *it = 0;
+    if (Hidden) FEntries.insert(Name, -1);
+    else if (it != FEntries.end() && *it < 0) *it = 0;
 }
 
 void TToDoFilterList::Reset()

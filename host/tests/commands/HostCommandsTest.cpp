@@ -18,8 +18,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -52,7 +52,8 @@ TEST(HostCommandsTest, OfferedItemsThatDoNothingAreHidden)
     TMenuItem* b = addItem(root, QStringLiteral("BMenu"), QStringLiteral("&B"));
     addItem(b, QStringLiteral("IdleInB"), QStringLiteral("Idle in B"));
 
-    EXPECT_EQ(kx::unansweredMenuItems(), (QStringList{QStringLiteral("Idle"), QStringLiteral("IdleInSub"), QStringLiteral("IdleInB")}));
+    EXPECT_EQ(kx::unansweredMenuItems(),
+              (QStringList{QStringLiteral("Idle"), QStringLiteral("IdleInSub"), QStringLiteral("IdleInB")}));
     kx::hideUnansweredMenuItems();
     EXPECT_TRUE(kx::unansweredMenuItems().isEmpty());
     EXPECT_FALSE(idle->Visible());
@@ -69,12 +70,16 @@ TEST(HostCommandsTest, TheStandardItemsOfTheMenusAreAnswered)
     kx::installRunCommands();
     kx::installViewCommands();
     kx::installOtherCommands();
-    const char* answered[] = {"ProjectAddItem", "ProjectRemoveItem", "ProjectCompileItem", "ProjectBuildItem", "ProjectOptionsItem",
-                              "RunRunItem", "RunParametersItem", "RunStepOverItem", "RunTraceIntoItem", "RunGotoCursorItem",
-                              "ViewPrjMgrItem", "ViewObjInspItem", "ViewToolPaletteItem", "ViewMessagesItem", "ViewBreakpointsItem",
-                              "ViewCallStackItem", "ViewWatchesItem", "SearchFindItem", "SearchGotoItem", "ComponentInstallItem",
-                              "HelpContentsItem", "HelpAboutItem", "EditCopyItem", "ToolsOptionsItem", "SearchReplaceItem",
-                              "SearchIncrementalItem", "ViewCPUItem", "ViewDesktopSaveItem", "ViewDesktopDeleteItem"};
+    const char* answered[] = {"ProjectAddItem",      "ProjectRemoveItem",     "ProjectCompileItem",
+                              "ProjectBuildItem",    "ProjectOptionsItem",    "RunRunItem",
+                              "RunParametersItem",   "RunStepOverItem",       "RunTraceIntoItem",
+                              "RunGotoCursorItem",   "ViewPrjMgrItem",        "ViewObjInspItem",
+                              "ViewToolPaletteItem", "ViewMessagesItem",      "ViewBreakpointsItem",
+                              "ViewCallStackItem",   "ViewWatchesItem",       "SearchFindItem",
+                              "SearchGotoItem",      "ComponentInstallItem",  "HelpContentsItem",
+                              "HelpAboutItem",       "EditCopyItem",          "ToolsOptionsItem",
+                              "SearchReplaceItem",   "SearchIncrementalItem", "ViewCPUItem",
+                              "ViewDesktopSaveItem", "ViewDesktopDeleteItem"};
     for (const char* name : answered) {
         TMenuItem* item = kx::HostMainMenu()->FindItem(QString::fromLatin1(name));
         ASSERT_TRUE(item) << name;
@@ -191,7 +196,8 @@ TEST(HostCommandsTest, InstallPackagesNamesTheLoadersError)
     kx::HostMainMenu()->FindItem(QStringLiteral("ComponentInstallItem"))->Click();
     EXPECT_EQ(listed, 0) << "no package is loaded";
     bool named = false;
-    for (const kx::DialogRecord& r : kx::DialogScript::asked()) named = named || (r.kind == kx::DialogKind::Message && r.text == expected);
+    for (const kx::DialogRecord& r : kx::DialogScript::asked())
+        named = named || (r.kind == kx::DialogKind::Message && r.text == expected);
     EXPECT_TRUE(named) << qPrintable(expected);
     EXPECT_FALSE(expected.isEmpty());
     kx::resetMainMenu(true);

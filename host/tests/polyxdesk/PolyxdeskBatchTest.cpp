@@ -62,11 +62,11 @@ protected:
                          "    </Languages>\n"
                          "    <FileList>\n"
                          "      <File FileName=\"src\\app.rc\" FileType=\"\" ContainerId=\"\"/>\n"
-                         "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n" +
-                             moreFiles +
-                         "    </FileList>\n"
-                         "  </QDK.Personality>\n"
-                         "</KestrixProject>\n");
+                         "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n"
+                             + moreFiles
+                             + "    </FileList>\n"
+                               "  </QDK.Personality>\n"
+                               "</KestrixProject>\n");
     }
     // Adds a form in text layout and, when fpc's conversion is there to make
     // it, one in binary layout; answers their base names.
@@ -148,7 +148,10 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     }
-    static QStringList errorLines(const QStringList& lines) { return lines.filter(QRegularExpression(QStringLiteral("^\\*\\* (?!.* \\*\\*$)"))); }
+    static QStringList errorLines(const QStringList& lines)
+    {
+        return lines.filter(QRegularExpression(QStringLiteral("^\\*\\* (?!.* \\*\\*$)")));
+    }
     QTemporaryDir dir_;
     QString project_;
     QString log_;
@@ -168,15 +171,16 @@ QList<int> toolkitUnits(const QStringList& notes, QString* error)
                                        "        print(len(xliff.xlifffile.parsefile(open(name, 'rb')).units))\n"
                                        "    except Exception as e:\n"
                                        "        print(-1)\n"
-                                       "        print(name, e, file=sys.stderr)\n")} +
-                notes);
+                                       "        print(name, e, file=sys.stderr)\n")}
+                + notes);
     QList<int> counts;
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return counts;
     }
     *error = QString::fromUtf8(p.readAllStandardError());
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         counts << line.trimmed().toInt();
     return counts;
 }
@@ -212,7 +216,8 @@ TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsCh
     const QString windres = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
     for (const char* lang : {"de", "fr"}) {
         for (const char* name : {"app", "more"}) {
-            const QString translated = dir_.filePath(QStringLiteral("%1/src/%2.rc").arg(QLatin1String(lang), QLatin1String(name)));
+            const QString translated =
+                dir_.filePath(QStringLiteral("%1/src/%2.rc").arg(QLatin1String(lang), QLatin1String(name)));
             ASSERT_TRUE(QFileInfo::exists(translated)) << translated.toStdString();
             if (windres.isEmpty()) continue;
             QProcess w;
@@ -297,8 +302,9 @@ TEST_F(PolyxdeskBatchTest, EggIntegrationMarksTheTranslationsBeforeTheUpdaters)
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     QJsonObject doc = QJsonDocument::fromJson(settings.readAll()).object();
     settings.close();
-    const QJsonObject egg{{"name", "EggFormat"},
-                          {"values", QJsonArray{QJsonObject{{"name", "UnTranslated.RC"}, {"type", "string"}, {"data", "%s"}}}}};
+    const QJsonObject egg{
+        {"name", "EggFormat"},
+        {"values", QJsonArray{QJsonObject{{"name", "UnTranslated.RC"}, {"type", "string"}, {"data", "%s"}}}}};
     QJsonObject key = egg;
     for (const char* name : {"26.01", "QDK", "Vantrel", "Software"})
         key = QJsonObject{{"name", QString::fromLatin1(name)}, {"keys", QJsonArray{key}}};

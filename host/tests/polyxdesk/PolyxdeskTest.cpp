@@ -16,10 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -70,7 +70,8 @@ QJsonObject keyValues(const QString& settingsFile, const QString& path)
     }
     QJsonObject values;
     for (const auto& v : node.value(QStringLiteral("values")).toArray())
-        values.insert(v.toObject().value(QStringLiteral("name")).toString(), v.toObject().value(QStringLiteral("data")));
+        values.insert(v.toObject().value(QStringLiteral("name")).toString(),
+                      v.toObject().value(QStringLiteral("data")));
     return values;
 }
 

@@ -23,7 +23,8 @@ struct ExplorerRun {
 };
 
 // Runs the program offscreen, or on the X display named.
-ExplorerRun runExplorer(const QProcessEnvironment& extra, const QString& settingsFile, const QString& display = QString())
+ExplorerRun runExplorer(const QProcessEnvironment& extra, const QString& settingsFile,
+                        const QString& display = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,7 +96,7 @@ TEST(RudExplorer, UnderXTheWindowShowsATablesRowsBesideTheTree)
     // configuration file.
     const QString db = dir.filePath(QStringLiteral("shop.sqlite"));
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), { db });
+    sqlite.start(QStringLiteral("sqlite3"), {db});
     sqlite.write("CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n"
                  "INSERT INTO orders (total) VALUES (12.5), (7);\n");
     sqlite.closeWriteChannel();
@@ -104,8 +105,8 @@ TEST(RudExplorer, UnderXTheWindowShowsATablesRowsBesideTheTree)
     const QString config = dir.filePath(QStringLiteral("vqe.cfg"));
     QFile cfg(config);
     ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-    cfg.write("[DATABASES\\Shop\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Shop\\DB OPEN]\nDATABASE NAME=" + QFile::encodeName(db)
-              + "\n");
+    cfg.write("[DATABASES\\Shop\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Shop\\DB OPEN]\nDATABASE NAME="
+              + QFile::encodeName(db) + "\n");
     cfg.close();
     cfg.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QString shot = dir.filePath(QStringLiteral("explorer.png"));

@@ -6,8 +6,8 @@
 #include "mdformdesigner/ZuvDeviceDesignerTypes.h"
 #include "mdformdesigner/ZuvEditors.h"
 
-#include "loom/Graphics.h"
 #include "loom/Classes.h"
+#include "loom/Graphics.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Graphics.h"
 

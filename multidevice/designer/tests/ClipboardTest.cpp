@@ -105,7 +105,8 @@ TEST(ClipboardTest, ThePeekRule)
 TEST(ClipboardTest, BadAndForeignInput)
 {
     // Starts like an object but does not parse: the parser's error.
-    for (const char* t : {"object A: TText\r\n  Text = 'open\r\nend\r\n", "object A TText B\r\nend", "object A: TText\r\n"}) {
+    for (const char* t :
+         {"object A: TText\r\n  Text = 'open\r\nend\r\n", "object A TText B\r\nend", "object A: TText\r\n"}) {
         EXPECT_THROW(ClipboardTextToStream(t), EParserError) << t;
     }
     EXPECT_THROW(ClipboardTextToStream("object A: TText\r\n  Tag = 111111111111111111111111111\r\nend\r\n"),
@@ -143,8 +144,7 @@ TEST(ClipboardTest, PastedComponentsAreReadAllOrNone)
     // The ZUV group is active while reading, whatever was active before.
     EXPECT_EQ(ActiveClassGroup(), nullptr);
 
-    const QByteArray withUnknown =
-        ClipboardTextToStream(kText1 + "object X: TNoSuchControl\r\nend\r\n")->ToByteArray();
+    const QByteArray withUnknown = ClipboardTextToStream(kText1 + "object X: TNoSuchControl\r\nend\r\n")->ToByteArray();
     try {
         ReadComponentStream(withUnknown);
         ADD_FAILURE() << "an unknown class was read";
@@ -172,9 +172,13 @@ TEST(ClipboardTest, DefaultDrawingFillsTheText)
                    Zuv::TTextAlign::Center);
     });
     EXPECT_NE(plain, picture([](Zuv::TCanvas&) {}));
-    EXPECT_EQ(picture([](Zuv::TCanvas& c) { DefaultPropertyListDrawValue(QStringLiteral("Caption"), c, {0, 0, 120, 30}, true); }),
+    EXPECT_EQ(picture([](Zuv::TCanvas& c) {
+                  DefaultPropertyListDrawValue(QStringLiteral("Caption"), c, {0, 0, 120, 30}, true);
+              }),
               plain);
-    EXPECT_EQ(picture([](Zuv::TCanvas& c) { DefaultPropertyListDrawValue(QStringLiteral("Caption"), c, {0, 0, 120, 30}, false); }),
+    EXPECT_EQ(picture([](Zuv::TCanvas& c) {
+                  DefaultPropertyListDrawValue(QStringLiteral("Caption"), c, {0, 0, 120, 30}, false);
+              }),
               plain);
 
     // A property editor's name and value.
@@ -201,9 +205,9 @@ public:
     static inline QStringList edited;
     void Edit() override { edited << GetName(); }
 };
-const TPropertyEditorClassInfo gRecordingEvent{"TRecordingEvent", [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                                   return new TRecordingEvent(d, n);
-                                               }};
+const TPropertyEditorClassInfo gRecordingEvent{
+    "TRecordingEvent",
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TRecordingEvent(d, n); }};
 
 TEST(ClipboardTest, ForcingEditorsGoStraightToTheirEvent)
 {
@@ -214,7 +218,9 @@ TEST(ClipboardTest, ForcingEditorsGoStraightToTheirEvent)
     onChange.Name = "OnChange";
     onChange.Kind = pkString;
     onChange.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TTestColorButton&>(o).OnChange); };
-    onChange.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TTestColorButton&>(o).OnChange = v.toString(); };
+    onChange.Set = [](TPersistent& o, const QVariant& v) {
+        dynamic_cast<TTestColorButton&>(o).OnChange = v.toString();
+    };
     colorButton.Properties = {onChange};
     colorButton.Create = [](TComponent* owner) -> TComponent* { return new TTestColorButton(owner); };
     RegisterClass<TTestColorButton>(&colorButton);
@@ -284,8 +290,8 @@ TEST(ClipboardXTest, XclipReadsWhatWeCopy)
     owner.start(peers.owner, {QStringLiteral("copy")});
     ASSERT_TRUE(owner.waitForReadyRead(30000)) << owner.readAllStandardError().constData();
     ASSERT_EQ(owner.readLine().trimmed(), QByteArray("ready"));
-    const QByteArray text =
-        runOn(display.name(), peers.xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    const QByteArray text = runOn(display.name(), peers.xclip,
+                                  {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     const QByteArray binary = runOn(display.name(), peers.xclip,
                                     {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                      QStringLiteral("Ornith Components"), QStringLiteral("-o")});
@@ -303,7 +309,8 @@ TEST(ClipboardXTest, TextPutByXclipPastesAsEntries)
     if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
     ASSERT_FALSE(peers.owner.isEmpty());
     int rc = -1;
-    runOn(display.name(), peers.xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
+    runOn(display.name(), peers.xclip,
+          {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
           kText1 + kText2 + "Copied from a form file.\n", &rc);
     ASSERT_EQ(rc, 0);
     const QByteArray pasted = runOn(display.name(), peers.owner, {QStringLiteral("paste")}, {}, &rc);

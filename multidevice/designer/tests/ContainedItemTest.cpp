@@ -91,8 +91,7 @@ public:
 // away after.
 struct IconMakerInstalled {
     IconMakerInstalled() : maker(new TTestIconMaker), previous(SetComponentIconMaker(IPtr<IComponentIconMaker>(maker)))
-    {
-    }
+    {}
     ~IconMakerInstalled() { SetComponentIconMaker(previous); }
     TTestIconMaker* maker;
     IPtr<IComponentIconMaker> previous;
@@ -285,8 +284,7 @@ TEST(ContainedItemsAtStart, TheRootsComponentsGetIconsWhenTheSurfaceIsMade)
     inner->SetName(QStringLiteral("Query1"));
     IPtr<TRootDesigner> designer(new TRootDesigner(&form));
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&form, {}));
-    IPtr<IComponentDesignSurface> surface =
-        GetZuvDesignSurface(hostForm, &form, &form, host.get(), {}, designer.get());
+    IPtr<IComponentDesignSurface> surface = GetZuvDesignSurface(hostForm, &form, &form, host.get(), {}, designer.get());
     auto* self = dynamic_cast<TZuvDesignSurface*>(surface.get());
     EXPECT_EQ(installed.maker->asked,
               (QList<QPair<QString, bool>>{{"Data1", false}, {"Frame1", false}, {"Query1", false}}));

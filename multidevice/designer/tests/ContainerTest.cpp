@@ -241,8 +241,9 @@ TEST_F(ContainerTest, DesignNotificationsOfItsOwnDesigner)
     // Going dormant keeps the designer; closing lets it go.
     NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(rootDesigner, true); });
     EXPECT_EQ(container.FormDesigner().get(), rootDesigner.get());
-    NotifyDesignNotifications(
-        [&](IDesignNotification& n) { n.DesignerClosed(IPtr<IDesigner>(static_cast<IDesigner*>(&zuv(other))), false); });
+    NotifyDesignNotifications([&](IDesignNotification& n) {
+        n.DesignerClosed(IPtr<IDesigner>(static_cast<IDesigner*>(&zuv(other))), false);
+    });
     EXPECT_EQ(container.FormDesigner().get(), rootDesigner.get());
     NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(rootDesigner, false); });
     EXPECT_FALSE(container.FormDesigner());

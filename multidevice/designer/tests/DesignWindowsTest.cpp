@@ -3,8 +3,8 @@
 // takes stay-on-top design windows down to normal ones.
 #include "mdformdesigner/ZuvDesignWindows.h"
 
-#include "hostdesign/ComponentRoot.h"
 #include "hostcontrols/InspListBox.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/ObjectInspector.h"
@@ -63,7 +63,8 @@ TEST(ZuvDesignWindows, AWindowPlacesItselfBelowTheMainWindowOnlyWithAComponentDe
         EXPECT_EQ(alone.Left, 200);
         EXPECT_EQ(alone.Top, 200);
     }
-    IPtr<IComponentDesigner> zuv(new TActiveDesigner(QStringLiteral("TDwDesigner"), IPtr<IDesignEnvironment>(new TMainRectEnvironment)));
+    IPtr<IComponentDesigner> zuv(
+        new TActiveDesigner(QStringLiteral("TDwDesigner"), IPtr<IDesignEnvironment>(new TMainRectEnvironment)));
     kx::RegistrationHandle listed = kx::addDesigner(zuv);
     TZuvDesignWindow window;
     EXPECT_EQ(window.ComponentDesigner(), zuv);
@@ -178,7 +179,9 @@ TEST(ZuvDesignWindows, ASecondPasteIntoTheSameOwnerGetsFreshNamesAndAMalformedOn
         window.PasteComponents(&target, &target, second);
         ASSERT_EQ(first->GetCount(), 2);
         ASSERT_EQ(second->GetCount(), 2);
-        auto name = [](const IPtr<IDesignerSelections>& s, int i) { return dynamic_cast<TComponent*>(s->Get(i))->Name(); };
+        auto name = [](const IPtr<IDesignerSelections>& s, int i) {
+            return dynamic_cast<TComponent*>(s->Get(i))->Name();
+        };
         EXPECT_EQ(name(first, 0), QStringLiteral("Rectangle1")); // the stored names where free
         EXPECT_EQ(name(first, 1), QStringLiteral("Text1"));
         EXPECT_EQ(name(second, 0), QStringLiteral("Rectangle2")); // fresh ones the second time
@@ -230,8 +233,8 @@ TEST(ZuvDesignWindows, APastedControlsChildrenJoinTheOwnerUnderNamesOfTheirOwn)
         QStringList names;
         for (TComponent* c : target.ComponentList()) names << c->Name();
         names.sort();
-        EXPECT_EQ(names, (QStringList{QStringLiteral("Rectangle1"), QStringLiteral("Rectangle2"), QStringLiteral("Text1"),
-                                      QStringLiteral("Text2")}));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Rectangle1"), QStringLiteral("Rectangle2"),
+                                      QStringLiteral("Text1"), QStringLiteral("Text2")}));
         const QByteArray written = ObjectBinaryToText(WriteRootComponent(target));
         EXPECT_EQ(written.count("object Text1:"), 1) << written.constData();
         EXPECT_EQ(written.count("object Text2:"), 1) << written.constData();
@@ -249,9 +252,9 @@ public:
 class TDwRoot : public TComponentRoot {
 public:
     explicit TDwRoot(const IPtr<IComponentDesigner>& designer)
-        : TComponentRoot(designer, {}, QStringLiteral("/src/Dw1.dwx"), false, {}, {}, QStringLiteral("Dw1"), {}, {}, {}, {})
-    {
-    }
+        : TComponentRoot(designer, {}, QStringLiteral("/src/Dw1.dwx"), false, {}, {}, QStringLiteral("Dw1"), {}, {}, {},
+                         {})
+    {}
     std::unique_ptr<TComponent> NewRoot() override { return std::make_unique<TComponent>(); }
 };
 
@@ -276,7 +279,8 @@ TEST(ZuvDesignWindows, TheWindowIsTheHostsDesignWindowAndWorksThroughItsComponen
 {
     // Not active: a new window is bound to no component designer until a
     // designer of that component designer is set.
-    IPtr<IComponentDesigner> dw(new TIdleDesigner(QStringLiteral("TDwDesigner"), IPtr<IDesignEnvironment>(new TMainRectEnvironment)));
+    IPtr<IComponentDesigner> dw(
+        new TIdleDesigner(QStringLiteral("TDwDesigner"), IPtr<IDesignEnvironment>(new TMainRectEnvironment)));
     kx::RegistrationHandle listed = kx::addDesigner(dw);
     IPtr<TDwRoot> root(new TDwRoot(dw));
     root->Open();

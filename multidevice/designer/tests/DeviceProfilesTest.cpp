@@ -85,7 +85,7 @@ TEST(DeviceProfilesTest, NewProfilesSettersAndTheCopyOfAHostDevice)
     EXPECT_EQ(f.FormFactor, dffPhone);
     EXPECT_EQ(f.OSFamily, osfAndroid);
     EXPECT_EQ(f.ListOrder, 7);
-    EXPECT_TRUE(f.OSVersion.isEmpty()); // cleared
+    EXPECT_TRUE(f.OSVersion.isEmpty());               // cleared
     EXPECT_EQ(f.Thumbnail, QStringLiteral("t.cpng")); // not the device's
     for (int o = 0; o < 4; ++o)
         EXPECT_EQ(f.GetDeviceLayout(TOTADeviceOrientation(o)), device.GetLayout(TOTADeviceOrientation(o))) << o;
@@ -101,9 +101,8 @@ TEST(DeviceProfilesTest, NewProfilesSettersAndTheCopyOfAHostDevice)
 
 TEST(DeviceProfilesTest, FormFactorNames)
 {
-    EXPECT_EQ(sDeviceFormFactors,
-              (QStringList{"Desktop", "Full Screen", "Phone", "Tablet", "Media Player", "Automotive", "Industrial",
-                           "Embedded", "Watch", "Glasses"}));
+    EXPECT_EQ(sDeviceFormFactors, (QStringList{"Desktop", "Full Screen", "Phone", "Tablet", "Media Player",
+                                               "Automotive", "Industrial", "Embedded", "Watch", "Glasses"}));
     EXPECT_EQ(sDeviceFormFactors[dffWatch], sWatchFormFactor);
     EXPECT_EQ(sOSXPlatformName, QStringLiteral("macOS"));
     EXPECT_EQ(siOSPlatformName, QStringLiteral("iOS"));
@@ -188,8 +187,8 @@ TEST(DeviceProfilesTest, AdwaitaIconsThroughCpngCheckedByPngcheckAndImageMagick)
     if (pngcheck.isEmpty() || compare.isEmpty()) GTEST_SKIP() << "pngcheck or ImageMagick is not installed";
     QStringList icons;
     for (const char* size : {"16x16", "48x48", "256x256"}) {
-        QDirIterator it(QStringLiteral("/usr/share/icons/Adwaita/%1").arg(QLatin1String(size)), {QStringLiteral("*.png")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral("/usr/share/icons/Adwaita/%1").arg(QLatin1String(size)),
+                        {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
         for (int i = 0; i < 2 && it.hasNext(); ++i) icons << it.next();
     }
     if (icons.isEmpty()) GTEST_SKIP() << "adwaita-icon-theme has no PNG icons here";
@@ -205,9 +204,10 @@ TEST(DeviceProfilesTest, AdwaitaIconsThroughCpngCheckedByPngcheckAndImageMagick)
         QByteArray out;
         EXPECT_EQ(run(pngcheck, {QStringLiteral("-q"), saved}, &out), 0) << out.constData();
         // "compare -metric AE" prints the number of differing pixels.
-        const int rc = run(compare, {QStringLiteral("-metric"), QStringLiteral("AE"), icon, saved,
-                                     dir.filePath(QStringLiteral("diff.png"))},
-                           &out);
+        const int rc = run(
+            compare,
+            {QStringLiteral("-metric"), QStringLiteral("AE"), icon, saved, dir.filePath(QStringLiteral("diff.png"))},
+            &out);
         EXPECT_EQ(rc, 0) << out.constData();
         EXPECT_EQ(out.trimmed(), QByteArray("0"));
     }

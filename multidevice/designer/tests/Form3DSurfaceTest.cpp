@@ -100,7 +100,8 @@ TEST_F(Form3DSurface, TheFormsObjectsGetOutlinesAndTheSelectedOneItsGizmoWhenThe
         return r.Kind == Zuv::TDrawRecord3D::Lines && r.Color == 0xFF000000u && r.Matrix == big->AbsoluteMatrix();
     });
     ASSERT_NE(outline, records.end());
-    EXPECT_EQ(outline->Vertices, int(DashedBox({0, 0, 0}, {4.01f, 4.01f, 4.01f}, GizmoSizes().Point / 2).Vertices.size()));
+    EXPECT_EQ(outline->Vertices,
+              int(DashedBox({0, 0, 0}, {4.01f, 4.01f, 4.01f}, GizmoSizes().Point / 2).Vertices.size()));
     // The gizmo: the box's three navy lines and its points' cubes.
     const auto navyLines = std::count_if(records.begin(), records.end(), [](const Zuv::TDrawRecord3D& r) {
         return r.Kind == Zuv::TDrawRecord3D::Line && r.Color == 0xFF000080u;

@@ -51,9 +51,11 @@ TEST(ZuvFormDesignerTest, RegistersOncePerProcessAndStartsWithTheHost)
     EXPECT_EQ(GetCustomModuleClass(Zuv::FindZuvClass(QStringLiteral("TForm3D"))), PlainCustomModuleClass());
     EXPECT_EQ(GetCustomModuleClass(Zuv::FindZuvClass(QStringLiteral("TFrame"))), FrameModuleClass());
     // Node records, the nearest class's winning.
-    EXPECT_EQ(GetSprigType(Zuv::FindZuvClass(QStringLiteral("TRectangle"))), SprigRecord(QStringLiteral("TControlSprig")));
+    EXPECT_EQ(GetSprigType(Zuv::FindZuvClass(QStringLiteral("TRectangle"))),
+              SprigRecord(QStringLiteral("TControlSprig")));
     EXPECT_EQ(GetSprigType(Zuv::FindZuvClass(QStringLiteral("TFrame"))), SprigRecord(QStringLiteral("TFrameSprig")));
-    EXPECT_EQ(GetSprigType(Zuv::FindZuvClass(QStringLiteral("TTimer"))), SprigRecord(QStringLiteral("TZuvObjectSprig")));
+    EXPECT_EQ(GetSprigType(Zuv::FindZuvClass(QStringLiteral("TTimer"))),
+              SprigRecord(QStringLiteral("TZuvObjectSprig")));
     EXPECT_EQ(GetRootSprigType(Zuv::FindZuvClass(QStringLiteral("TForm"))),
               SprigRecord(QStringLiteral("TCommonCustomFormRootSprig")));
     EXPECT_EQ(GetRootSprigType(Zuv::FindZuvClass(QStringLiteral("TDataModule"))),
@@ -205,8 +207,9 @@ TEST(ZuvFormDesignerTest, FrameModule)
     ASSERT_EQ(templates.size(), 1);
     EXPECT_EQ(templates[0].ClassName, QStringLiteral("TFrame"));
     EXPECT_EQ(templates[0].Units, QStringList{QStringLiteral("Frame1")});
-    const QByteArray expected = QByteArray("TPF0", 4) + char(vaUTF8String) + QByteArray("\x06\x00\x00\x00", 4) + "TFrame" +
-                                char(vaUTF8String) + QByteArray("\x07\x00\x00\x00", 4) + "TFrame1" + QByteArray(4, '\0');
+    const QByteArray expected = QByteArray("TPF0", 4) + char(vaUTF8String) + QByteArray("\x06\x00\x00\x00", 4)
+                                + "TFrame" + char(vaUTF8String) + QByteArray("\x07\x00\x00\x00", 4) + "TFrame1"
+                                + QByteArray(4, '\0');
     EXPECT_EQ(templates[0].Stream, expected);
     EXPECT_EQ(FrameTemplateStream(QStringLiteral("TFrame")), expected);
 }

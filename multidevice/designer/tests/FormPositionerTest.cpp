@@ -33,9 +33,9 @@ TEST(FormPositionerTest, SizesCornersAndThumbnails)
         TVirtualScreen::TAnchorPoint anchor;
         QPointF at;
     };
-    for (const Corner& c : {Corner{TVirtualScreen::apTopLeft, {8, 8}}, Corner{TVirtualScreen::apBottomLeft, {8, 256}},
-                            Corner{TVirtualScreen::apTopRight, {328, 8}},
-                            Corner{TVirtualScreen::apBottomRight, {328, 256}}}) {
+    for (const Corner& c :
+         {Corner{TVirtualScreen::apTopLeft, {8, 8}}, Corner{TVirtualScreen::apBottomLeft, {8, 256}},
+          Corner{TVirtualScreen::apTopRight, {328, 8}}, Corner{TVirtualScreen::apBottomRight, {328, 256}}}) {
         screen.AnchorPoint = c.anchor;
         screen.AdjustAnchorPosition(64, 36);
         EXPECT_EQ(boundsOf(screen), QRectF(c.at, QSizeF(64, 36))) << c.anchor;

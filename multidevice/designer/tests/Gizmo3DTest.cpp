@@ -113,8 +113,8 @@ TEST(SelectionPoints, ARayAlongThePlaneOrWithoutDirectionMovesNothing)
     point.MouseDown3D(Zuv::TMouseButton::Right, 0, 0, 0, {{0, 5, 0}, {0, -1, 0}});
     EXPECT_FALSE(point.Pressed());
     point.MouseDown3D(Zuv::TMouseButton::Left, 0, 0, 0, {{0, 5, 0}, {0, -1, 0}});
-    for (const Zuv::TRay3D& ray : {Zuv::TRay3D{{0, 5, 0}, {1, 0, 0}}, Zuv::TRay3D{{0, 5, 0}, {0, 0, 0}},
-                                   Zuv::TRay3D{{0, 5, 0}, {0, 1, 0}}}) {
+    for (const Zuv::TRay3D& ray :
+         {Zuv::TRay3D{{0, 5, 0}, {1, 0, 0}}, Zuv::TRay3D{{0, 5, 0}, {0, 0, 0}}, Zuv::TRay3D{{0, 5, 0}, {0, 1, 0}}}) {
         point.MouseMove3D(0, 0, 0, ray);
         EXPECT_EQ(point.Position, QVector3D(1, 0, 0));
     }
@@ -249,8 +249,8 @@ TEST(Gizmo3D, ALayerShowsItsCornerAndFacePointsAsSpheresAndNoRotationPoints)
     EXPECT_FALSE(gizmo.RotateParent()->Visible);
     for (int i = 0; i < TGizmo3D::ResizeCount; ++i) {
         const auto which = TGizmo3D::TResize(i);
-        const bool shown = which == TGizmo3D::ResizeLT || which == TGizmo3D::ResizeRB ||
-                           which == TGizmo3D::ResizeXY || which == TGizmo3D::ResizeXYInv;
+        const bool shown = which == TGizmo3D::ResizeLT || which == TGizmo3D::ResizeRB || which == TGizmo3D::ResizeXY
+                           || which == TGizmo3D::ResizeXYInv;
         EXPECT_EQ(gizmo.Resize(which)->Visible, shown) << i;
         if (shown) EXPECT_EQ(gizmo.Resize(which)->RenderKind, TSelectionPointRenderKind::sprSphere) << i;
     }

@@ -42,14 +42,9 @@ TEST_F(GrabHandles, EightAroundASelectedControlWithIntegerHalving)
         G location;
         QRect expected;
     } cases[] = {
-        {G::gTopLeft, {48, 38, 8, 8}},
-        {G::gTop, {51, 38, 8, 8}},
-        {G::gTopRight, {54, 38, 8, 8}},
-        {G::gRight, {54, 46, 8, 8}},
-        {G::gBottomRight, {54, 54, 8, 8}},
-        {G::gBottom, {51, 54, 8, 8}},
-        {G::gBottomLeft, {48, 54, 8, 8}},
-        {G::gLeft, {48, 46, 8, 8}},
+        {G::gTopLeft, {48, 38, 8, 8}},    {G::gTop, {51, 38, 8, 8}},         {G::gTopRight, {54, 38, 8, 8}},
+        {G::gRight, {54, 46, 8, 8}},      {G::gBottomRight, {54, 54, 8, 8}}, {G::gBottom, {51, 54, 8, 8}},
+        {G::gBottomLeft, {48, 54, 8, 8}}, {G::gLeft, {48, 46, 8, 8}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(handleRect(handles, c.location), c.expected) << int(c.location);

@@ -101,20 +101,23 @@ TEST_F(Icons, ResourcesAreFoundInTheFirstPackageInLoadOrder)
     // A package loaded later with the same names does not win; once the
     // first goes, it does.
     const QByteArray copy = data();
-    ASSERT_TRUE(kx::registerPackageResources(QStringLiteral("later"), reinterpret_cast<const uchar*>(copy.constData())));
+    ASSERT_TRUE(
+        kx::registerPackageResources(QStringLiteral("later"), reinterpret_cast<const uchar*>(copy.constData())));
     EXPECT_EQ(kx::findPackageResource(QStringLiteral("BITMAP"), QStringLiteral("TIconTestBase")),
               QStringLiteral(":/icontests/BITMAP/TICONTESTBASE"));
     kx::unregisterPackageResources(QStringLiteral("icontests"));
     EXPECT_EQ(kx::findPackageResource(QStringLiteral("BITMAP"), QStringLiteral("TIconTestBase")),
               QStringLiteral(":/later/BITMAP/TICONTESTBASE"));
     // Registered again, it comes after the other.
-    ASSERT_TRUE(kx::registerPackageResources(QStringLiteral("icontests"), reinterpret_cast<const uchar*>(data().constData())));
+    ASSERT_TRUE(
+        kx::registerPackageResources(QStringLiteral("icontests"), reinterpret_cast<const uchar*>(data().constData())));
     EXPECT_EQ(kx::resourcePackages().filter(QRegularExpression("^(later|icontests)$")),
               (QStringList{"later", "icontests"}));
     kx::unregisterPackageResources(QStringLiteral("later"));
     EXPECT_FALSE(kx::resourcePackages().contains(QStringLiteral("later")));
     EXPECT_TRUE(kx::findPackageResource(QStringLiteral("BITMAP"), QStringLiteral("TNoSuchThing")).isEmpty());
-    EXPECT_FALSE(kx::registerPackageResources(QStringLiteral("broken"), reinterpret_cast<const uchar*>("not rcc data")));
+    EXPECT_FALSE(
+        kx::registerPackageResources(QStringLiteral("broken"), reinterpret_cast<const uchar*>("not rcc data")));
     EXPECT_FALSE(kx::resourcePackages().contains(QStringLiteral("broken")));
 }
 

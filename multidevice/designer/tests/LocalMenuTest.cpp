@@ -60,9 +60,9 @@ TEST_F(LocalMenu, AFormsOwnEntriesComeInTheirOrderWithTheirHandlers)
 {
     TPopupMenu* menu = self->MakeLocalMenu(1);
     TMenuItem* top = menu->Items();
-    EXPECT_EQ(captions(top), (QStringList{kx::sPositionItems, kx::sMenuFlipChildren, kx::sMenuTabOrder, kx::sMenuCreatOrder,
-                                          kx::sShowNonVisualComponents, kx::sMenuRevert, kx::sMenuSaveAsTemplate,
-                                          kx::sMenuViewAsText, kx::sMenuTextZUV}));
+    EXPECT_EQ(captions(top), (QStringList{kx::sPositionItems, kx::sMenuFlipChildren, kx::sMenuTabOrder,
+                                          kx::sMenuCreatOrder, kx::sShowNonVisualComponents, kx::sMenuRevert,
+                                          kx::sMenuSaveAsTemplate, kx::sMenuViewAsText, kx::sMenuTextZUV}));
     EXPECT_EQ(captions(top->Items(0)), (QStringList{kx::sMenuAlignToGrid, kx::sMenuAlign, kx::sMenuSize}));
     EXPECT_EQ(captions(top->Items(1)), (QStringList{kx::sSubMenuFlipChildrenAll, kx::sSubMenuFlipChidrenSelected}));
     const QList<int> help{0, 30011, 30006, 30008, 30016, 30010, 30007, 30009, 30014};
@@ -163,11 +163,13 @@ TEST(LocalMenuOfADataModule, ADataModuleGetsTheShortList)
     Zuv::TForm container;
     IPtr<TRootDesigner> designer(new TRootDesigner(&module));
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&container, {}));
-    IPtr<IComponentDesignSurface> surface = GetZuvDesignSurface(hostForm, &container, &module, nullptr, {}, designer.get());
+    IPtr<IComponentDesignSurface> surface =
+        GetZuvDesignSurface(hostForm, &container, &module, nullptr, {}, designer.get());
     auto* self = dynamic_cast<TZuvDesignSurface*>(surface.get());
     TPopupMenu* menu = self->MakeLocalMenu(15);
-    EXPECT_EQ(captions(menu->Items()), (QStringList{kx::sMenuAlignToGrid, kx::sMenuRevert, kx::sMenuAlign, kx::sMenuCreatOrder,
-                                                    kx::sMenuSaveAsTemplate, kx::sMenuViewAsText, kx::sMenuTextZUV}));
+    EXPECT_EQ(captions(menu->Items()),
+              (QStringList{kx::sMenuAlignToGrid, kx::sMenuRevert, kx::sMenuAlign, kx::sMenuCreatOrder,
+                           kx::sMenuSaveAsTemplate, kx::sMenuViewAsText, kx::sMenuTextZUV}));
     self->Close();
 }
 
@@ -198,8 +200,8 @@ TEST_F(LocalMenu, AStyledControlOffersItsStylesAndAFormWithoutBookGetsOne)
     TPopupMenu* menu = self->MakeLocalMenu(15);
     QStringList shown = captions(menu->Items());
     ASSERT_GE(shown.size(), 3);
-    EXPECT_EQ(shown.mid(shown.size() - 3),
-              (QStringList{QStringLiteral("-"), QStringLiteral("Edit Custom Style..."), QStringLiteral("Edit Default Style...")}));
+    EXPECT_EQ(shown.mid(shown.size() - 3), (QStringList{QStringLiteral("-"), QStringLiteral("Edit Custom Style..."),
+                                                        QStringLiteral("Edit Default Style...")}));
     EXPECT_FALSE(form.StyleBook);
     menu->Items()->Find(QStringLiteral("Edit Custom Style..."))->Click();
     ASSERT_TRUE(form.StyleBook);

@@ -67,7 +67,7 @@ TEST(LoomImageList, CellsHoldTheirPictureInACentredSquareOnATransparentBackgroun
     fill(list);
     struct Case {
         int width;
-        int square;  // side of the picture's square
+        int square; // side of the picture's square
         QPoint corner;
     };
     for (const Case& c : {Case{30, 28, {1, 1}}, Case{6, 8, {0, 0}}, Case{19, 16, {2, 2}}}) {
@@ -80,8 +80,8 @@ TEST(LoomImageList, CellsHoldTheirPictureInACentredSquareOnATransparentBackgroun
         ASSERT_EQ(cell.size(), QSize(c.width, c.width));
         for (int y = 0; y < c.width; ++y)
             for (int x = 0; x < c.width; ++x) {
-                const bool inside = x >= c.corner.x() && y >= c.corner.y() && x < c.corner.x() + c.square &&
-                                    y < c.corner.y() + c.square;
+                const bool inside = x >= c.corner.x() && y >= c.corner.y() && x < c.corner.x() + c.square
+                                    && y < c.corner.y() + c.square;
                 EXPECT_EQ(cell.pixel(x, y), inside ? 0xFFFF0000u : 0u) << c.width << " at " << x << "," << y;
             }
         // Image 2 has no picture: a dotted frame round the square on the
@@ -90,8 +90,8 @@ TEST(LoomImageList, CellsHoldTheirPictureInACentredSquareOnATransparentBackgroun
         int frame = 0, elsewhere = 0;
         for (int y = 0; y < c.width; ++y)
             for (int x = 0; x < c.width; ++x) {
-                const bool edge = (x == c.corner.x() || x == c.corner.x() + c.square - 1 || y == c.corner.y() ||
-                                   y == c.corner.y() + c.square - 1);
+                const bool edge = (x == c.corner.x() || x == c.corner.x() + c.square - 1 || y == c.corner.y()
+                                   || y == c.corner.y() + c.square - 1);
                 (edge ? frame : elsewhere) += qAlpha(empty.pixel(x, y)) != 0;
             }
         EXPECT_GT(frame, 2) << c.width;

@@ -32,14 +32,16 @@ TEST(LoomUtils, LoomColoursBecomeOpaqueZuvColours)
 TEST(LoomUtils, APreviewIsACheckerboardClippedAtTheRightAndBottom)
 {
     QImage preview;
-    CreatePreview(static_cast<const Zuv::TBitmap*>(nullptr), preview, QRect(10, 10, 7, 5), 0xFFFFFF, 0x000000, 4, false);
+    CreatePreview(static_cast<const Zuv::TBitmap*>(nullptr), preview, QRect(10, 10, 7, 5), 0xFFFFFF, 0x000000, 4,
+                  false);
     ASSERT_EQ(preview.size(), QSize(7, 5));
     EXPECT_EQ(preview.format(), QImage::Format_RGB32);
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     const struct {
         QPoint at;
         QRgb colour;
-    } cases[] = {{{0, 0}, white}, {{3, 3}, white}, {{4, 0}, black}, {{6, 3}, black}, {{0, 4}, black}, {{3, 4}, black}, {{4, 4}, white}, {{6, 4}, white}};
+    } cases[] = {{{0, 0}, white}, {{3, 3}, white}, {{4, 0}, black}, {{6, 3}, black},
+                 {{0, 4}, black}, {{3, 4}, black}, {{4, 4}, white}, {{6, 4}, white}};
     for (const auto& c : cases) EXPECT_EQ(preview.pixel(c.at), c.colour) << c.at.x() << "," << c.at.y();
 }
 
@@ -120,7 +122,8 @@ TEST(MenuBridge, EntriesAreAddedAndInsertedAtTheirPlaces)
     EXPECT_EQ(parent->Items(3)->Caption(), QStringLiteral("Fourth"));
     EXPECT_EQ(added->GetTag(), 7);
     EXPECT_TRUE(added->GetChecked());
-    IPtr<IMenuItem> far = wrapper->InsertItem(10, QStringLiteral("Far"), 0, false, true, {}, 42, QStringLiteral("Far1"));
+    IPtr<IMenuItem> far =
+        wrapper->InsertItem(10, QStringLiteral("Far"), 0, false, true, {}, 42, QStringLiteral("Far1"));
     EXPECT_EQ(parent->Items(4)->Caption(), QStringLiteral("Far"));
     EXPECT_EQ(parent->Items(4)->HelpContext(), 42);
     wrapper->InsertItem(1, QStringLiteral("Second"), 0, false, true, {}, 0, {});
@@ -144,8 +147,9 @@ TEST(MenuBridge, EntriesAreAddedAndInsertedAtTheirPlaces)
     EXPECT_FALSE(wrapper->FindByName(QStringLiteral("Nothing")));
     // A click reaches the handler with the entry's wrapper->
     QString clicked;
-    IPtr<IMenuItem> withHandler = wrapper->AddItem(QStringLiteral("Run"), 0, false, false, 0,
-                                                   [&](const IPtr<IMenuItem>& sender) { clicked = sender->GetCaption(); });
+    IPtr<IMenuItem> withHandler =
+        wrapper->AddItem(QStringLiteral("Run"), 0, false, false, 0,
+                         [&](const IPtr<IMenuItem>& sender) { clicked = sender->GetCaption(); });
     withHandler->Click();
     EXPECT_EQ(clicked, QStringLiteral("Run"));
     // Once the item goes, its wrapper answers neutrally.

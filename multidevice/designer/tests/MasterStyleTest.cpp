@@ -21,9 +21,9 @@ TEST(MasterStyleTest, DeviceNamesAndClamping)
         const char* device;
         int style;
     };
-    for (const Row& r : {Row{"Google Pixel 7", 3}, Row{"Samsung Galaxy S4", 3}, Row{"Android 5\" Phone", 3},
-                         Row{"iPad Air", 2}, Row{"iPhone 6", 2}, Row{"Surface Pro", 0}, Row{"google pixel", 0},
-                         Row{"IPAD", 0}, Row{"", 0}})
+    for (const Row& r :
+         {Row{"Google Pixel 7", 3}, Row{"Samsung Galaxy S4", 3}, Row{"Android 5\" Phone", 3}, Row{"iPad Air", 2},
+          Row{"iPhone 6", 2}, Row{"Surface Pro", 0}, Row{"google pixel", 0}, Row{"IPAD", 0}, Row{"", 0}})
         EXPECT_EQ(DeviceNameToMasterStyle(QString::fromUtf8(r.device)), r.style) << r.device;
     for (const auto& [stored, read] : {std::pair{9, 5}, {-1, 0}, {3, 3}, {5, 5}, {0, 0}})
         EXPECT_EQ(ClampMasterStyle(stored), read) << stored;
@@ -120,16 +120,11 @@ TEST(ZombieCommandTest, BoundedAnswers)
         const char* buffer; // what the buffer holds afterwards ("-" untouched)
     };
     const Row rows[] = {
-        {10, 0, 0, 2, "-"},
-        {12, 0, 64, 1, "8,16,108,36"},
-        {11, 0, 64, 1, "Label1"},
-        {11, 0, 4, 1, "Lab"}, // the buffer's size less its terminator
-        {11, 0, 1, 1, ""},
-        {11, 0, 0, 0, "-"},
-        {12, 0, -5, 0, "-"},
-        {12, 1, 64, 0, "-"},
-        {12, 2, 64, 0, "-"},
-        {12, -1, 64, 0, "-"},
+        {10, 0, 0, 2, "-"},       {12, 0, 64, 1, "8,16,108,36"},
+        {11, 0, 64, 1, "Label1"}, {11, 0, 4, 1, "Lab"}, // the buffer's size less its terminator
+        {11, 0, 1, 1, ""},        {11, 0, 0, 0, "-"},
+        {12, 0, -5, 0, "-"},      {12, 1, 64, 0, "-"},
+        {12, 2, 64, 0, "-"},      {12, -1, 64, 0, "-"},
         {13, 0, 64, 0, "-"},
     };
     for (const Row& r : rows) {

@@ -114,7 +114,10 @@ TEST_F(PaletteDrop, ANonVisualClassGetsItsIconAtThePointAlsoWhenNamedByAComponen
 TEST_F(PaletteDrop, TheItemHearsEachPhaseDecidesTheCursorAndDropsWithTheIconsAside)
 {
     IPtr<TRecordingItem> item(new TRecordingItem);
-    kx::PaletteServices()->GetBaseGroup()->AddGroup(QStringLiteral("Snippets"), QStringLiteral("SnippetsGroup"))->AddItem(item);
+    kx::PaletteServices()
+        ->GetBaseGroup()
+        ->AddGroup(QStringLiteral("Snippets"), QStringLiteral("SnippetsGroup"))
+        ->AddItem(item);
     std::unique_ptr<QMimeData> drag(kx::NewPaletteDragData(item));
     const QPoint at = surface->ClientToScreen({10, 10});
     item->accept = false;

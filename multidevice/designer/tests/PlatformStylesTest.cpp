@@ -58,8 +58,8 @@ TEST(PlatformStyles, TheFourStylesAreRegisteredWithTheirPlatformsAndReadBackToTh
         EXPECT_EQ(style->FindStyleResource(QStringLiteral("tabitemcustom")) != nullptr, c.tabItemCustom);
         // The resource is the indexed form of the text beside it, and both
         // read back to the same bytes.
-        const QByteArray resource = readFile(kx::packageResourcePath(QStringLiteral("mdformdesigner"),
-                                                                     QStringLiteral("RCDATA"), name));
+        const QByteArray resource =
+            readFile(kx::packageResourcePath(QStringLiteral("mdformdesigner"), QStringLiteral("RCDATA"), name));
         EXPECT_EQ(TStyleStreaming::DetectFormat(resource), TStyleFormat::Indexed);
         EXPECT_EQ(TStyleStreaming::SaveToStream(*style, TStyleFormat::Indexed), resource);
         const QByteArray text = readFile(sources + QLatin1Char('/') + name + QStringLiteral(".style"));

@@ -22,8 +22,7 @@ public:
     KX_INTERFACES(IOTADesignerDevice)
     TLayoutDevice(QString name, TOTADeviceFormFactor factor, TOTADeviceLayout layout)
         : name_(std::move(name)), factor_(factor), layout_(layout)
-    {
-    }
+    {}
     QString GetName() override { return name_; }
     QString GetDisplayName() override { return name_; }
     bool GetDefault() override { return false; }
@@ -157,8 +156,9 @@ TEST_F(PreviewTest, ViewNameChangesAreBroadcast)
 {
     QList<std::pair<Zuv::TMessageKind, TZuvObject*>> heard;
     Zuv::TMessageManager& manager = Zuv::TMessageManager::DefaultManager();
-    const int id = manager.SubscribeToMessage(
-        [&](QObject*, const Zuv::TStyleMessage& m) { heard.append({m.Kind, m.Scene}); });
+    const int id = manager.SubscribeToMessage([&](QObject*, const Zuv::TStyleMessage& m) {
+        heard.append({m.Kind, m.Scene});
+    });
     TPreviewForm preview;
     preview.SetViewName(QStringLiteral("Pixel"));
     preview.SetViewName(QStringLiteral("Pixel")); // unchanged: nothing
@@ -196,8 +196,8 @@ TEST_F(PreviewTest, BehaviourListenerAnswersOnlyInsidePreviews)
         int platform, deviceClass;
         bool device;
     };
-    for (const Row& row : {Row{"Pixel", "Roboto", ospAndroid, dcPhone, true}, Row{"Pad", "Arial", ospiOS, dcTablet, true},
-                           Row{"Unknown", "Arial", 0, dcDesktop, false}}) {
+    for (const Row& row : {Row{"Pixel", "Roboto", ospAndroid, dcPhone, true},
+                           Row{"Pad", "Arial", ospiOS, dcTablet, true}, Row{"Unknown", "Arial", 0, dcDesktop, false}}) {
         preview.SetViewName(QString::fromLatin1(row.view));
         auto device = Supports<IDeviceBehavior>(services.GetBehaviorService(IDeviceBehavior::IID, label));
         ASSERT_TRUE(device) << row.view;
@@ -209,7 +209,8 @@ TEST_F(PreviewTest, BehaviourListenerAnswersOnlyInsidePreviews)
         EXPECT_EQ(device->GetDevice(label) != nullptr, row.device) << row.view;
         EXPECT_EQ(device->GetDisplayMetrics(label), TDeviceInfos::DefaultDisplayMetrics());
         QString family = QStringLiteral("Arial");
-        Supports<IFontBehavior>(services.GetBehaviorService(IFontBehavior::IID, label))->GetDefaultFontFamily(label, family);
+        Supports<IFontBehavior>(services.GetBehaviorService(IFontBehavior::IID, label))
+            ->GetDefaultFontFamily(label, family);
         EXPECT_EQ(family, QString::fromLatin1(row.family)) << row.view;
     }
     // Objects outside a preview: the running device, the plain answers.

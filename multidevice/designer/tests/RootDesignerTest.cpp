@@ -33,8 +33,9 @@ TEST_F(RootDesignerTest, ThreeRoadsKeepTheClassGroupAndHandOverTheirStreams)
     creator->designText = QStringLiteral("design data");
     creator->age = 99;
     creator->existing = true;
-    IPtr<IRoot> made = designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
-                                               IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
+    IPtr<IRoot> made =
+        designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
+                                IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
     ASSERT_TRUE(zuv(made).RootStream());
     EXPECT_EQ(zuv(made).RootStream()->Data, kFormText);
     EXPECT_EQ(zuv(made).RootStream()->Age, 99);
@@ -77,7 +78,8 @@ TEST_F(RootDesignerTest, AnExistingFormFileOpensWithItsContentFromTheFormOrItsUn
     const IPtr<IInterface> mod(static_cast<IDesignerModule*>(module.get()));
     // Named by the form file or by its unit: the same content.
     for (const QString& name : {formFile, dir.filePath(QStringLiteral("Unit1.pas"))}) {
-        IPtr<IRoot> root = designer->CreateRoot(mod, name, true, QStringLiteral("Unit1"), QStringLiteral("TForm"), {}, {}, {});
+        IPtr<IRoot> root =
+            designer->CreateRoot(mod, name, true, QStringLiteral("Unit1"), QStringLiteral("TForm"), {}, {}, {});
         ASSERT_TRUE(zuv(root).RootStream()) << name.toStdString();
         EXPECT_EQ(zuv(root).RootStream()->Data, kFormText);
         EXPECT_EQ(zuv(root).RootStream()->Age, FileAge(formFile));
@@ -92,8 +94,9 @@ TEST_F(RootDesignerTest, AnExistingFormFileOpensWithItsContentFromTheFormOrItsUn
     // A form file that cannot be read is the caller's error.
     const QString unreadable = dir.filePath(QStringLiteral("Locked.zuv"));
     ASSERT_TRUE(QDir().mkpath(unreadable)); // a folder by that name
-    EXPECT_THROW(designer->CreateRoot(mod, unreadable, true, QStringLiteral("Locked"), QStringLiteral("TForm"), {}, {}, {}),
-                 Exception);
+    EXPECT_THROW(
+        designer->CreateRoot(mod, unreadable, true, QStringLiteral("Locked"), QStringLiteral("TForm"), {}, {}, {}),
+        Exception);
 }
 
 TEST_F(RootDesignerTest, TheFormFactorOfANewMultiDeviceFormReadsBackAndIsWrittenAgain)
@@ -117,7 +120,8 @@ TEST_F(RootDesignerTest, TheFormFactorOfANewMultiDeviceFormReadsBackAndIsWritten
     EXPECT_TRUE(written.contains("FormFactor.Devices = [dkDesktop, dkPhone]")) << written.constData();
     EXPECT_TRUE(written.contains("FormFactor.Width = 320")) << written.constData();
     // The default device set is the desktop's and is not written.
-    IPtr<IRoot> plain = open("object Form1: TForm\r\n  FormFactor.Devices = [dkDesktop]\r\nend\r\n", QStringLiteral("/src/Unit3.zuv"));
+    IPtr<IRoot> plain =
+        open("object Form1: TForm\r\n  FormFactor.Devices = [dkDesktop]\r\nend\r\n", QStringLiteral("/src/Unit3.zuv"));
     auto* desktop = dynamic_cast<Zuv::TForm*>(plain->GetRootComponent());
     ASSERT_TRUE(desktop);
     EXPECT_TRUE(desktop->FormFactor.Has(Zuv::dkDesktop));
@@ -168,8 +172,8 @@ TEST_F(RootDesignerTest, FormRootOpensInAContainerAndWritesTheSameBytes)
 
     // A root let go of without closing leaves nothing behind.
     {
-        IPtr<IRoot> loose = designer->CreateFromStream({}, QStringLiteral("/src/Loose.zuv"), {},
-                                                       TDatedStream{kFormText, 1}, {}, {});
+        IPtr<IRoot> loose =
+            designer->CreateFromStream({}, QStringLiteral("/src/Loose.zuv"), {}, TDatedStream{kFormText, 1}, {}, {});
         loose->Open();
         loose->Show();
         EXPECT_EQ(ActiveRoot(), loose.get());
@@ -197,8 +201,8 @@ TEST_F(RootDesignerTest, BadStreamsOpenNothing)
         {QByteArray("object F") + QByteArray(120, '\xdc') + "orm1: TForm\r\nend\r\n", {}},
     };
     for (const Row& row : rows) {
-        IPtr<IRoot> root = designer->CreateFromStream({}, QStringLiteral("/src/Bad.zuv"), {}, TDatedStream{row.text, 1},
-                                                      {}, {});
+        IPtr<IRoot> root =
+            designer->CreateFromStream({}, QStringLiteral("/src/Bad.zuv"), {}, TDatedStream{row.text, 1}, {}, {});
         QStringList heard;
         zuv(root).HostFormReadError = [&](const QString& message, const QString&) {
             heard << message;
@@ -296,7 +300,8 @@ TEST_F(RootDesignerTest, EditStatesFollowTheSelection)
         EXPECT_EQ(r.GetEditState(), row.state) << row.selected.size();
     }
     // A no-icon component can be neither cut nor copied.
-    kx::RegistrationHandle noIcon = kx::addNoIcon({{Zuv::FindZuvClass(QStringLiteral("TTimer")), &typeid(Zuv::TTimer)}});
+    kx::RegistrationHandle noIcon =
+        kx::addNoIcon({{Zuv::FindZuvClass(QStringLiteral("TTimer")), &typeid(Zuv::TTimer)}});
     select(r, {timer});
     EXPECT_EQ(r.GetEditState(), esCanDelete | esCanSelectAll);
     noIcon.reset();
@@ -387,7 +392,8 @@ TEST_F(RootDesignerTest, ClipboardRoundTripAndPastePlacement)
     QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
     EXPECT_FALSE(r.CanPaste());
     const int before = form->ComponentCount();
-    QGuiApplication::clipboard()->setText(QStringLiteral("object R9: TRectangle\r\nend\r\nobject X: TNoSuchThing\r\nend\r\n"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("object R9: TRectangle\r\nend\r\nobject X: TNoSuchThing\r\nend\r\n"));
     EXPECT_TRUE(r.CanPaste());
     EXPECT_THROW(r.PasteSelection(), Exception);
     EXPECT_EQ(form->ComponentCount(), before);
@@ -445,10 +451,10 @@ TEST_F(RootDesignerTest, CreationOrderAlignmentAndScale)
     // States with nothing, one and two components selected, and two with
     // the controls locked.
     const Row rows[] = {
-        {0, asEnabled, asEnabled, asEnabled, asEnabled},      {1, asDisabled, asDisabled, asEnabled, asDisabled},
-        {8, asDisabled, asDisabled, asEnabled, asDisabled},   {9, asDisabled, asEnabled, asEnabled, asDisabled},
-        {11, asDisabled, asDisabled, asEnabled, asDisabled},  {17, asDisabled, asEnabled, asEnabled, asDisabled},
-        {18, asEnabled, asEnabled, asEnabled, asEnabled},     {20, asDisabled, asEnabled, asEnabled, asDisabled},
+        {0, asEnabled, asEnabled, asEnabled, asEnabled},     {1, asDisabled, asDisabled, asEnabled, asDisabled},
+        {8, asDisabled, asDisabled, asEnabled, asDisabled},  {9, asDisabled, asEnabled, asEnabled, asDisabled},
+        {11, asDisabled, asDisabled, asEnabled, asDisabled}, {17, asDisabled, asEnabled, asEnabled, asDisabled},
+        {18, asEnabled, asEnabled, asEnabled, asEnabled},    {20, asDisabled, asEnabled, asEnabled, asDisabled},
         {21, asEnabled, asEnabled, asEnabled, asEnabled},
     };
     TComponent* rect = form->FindComponent(QStringLiteral("Rectangle1"));
@@ -521,8 +527,9 @@ TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
     }
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked[0].text, QStringLiteral("Module 'Unit1' links to module 'Unit9' which cannot be found in the current "
-                                            "project.  Do you wish to remove/redirect the links to another module?"));
+    EXPECT_EQ(asked[0].text,
+              QStringLiteral("Module 'Unit1' links to module 'Unit9' which cannot be found in the current "
+                             "project.  Do you wish to remove/redirect the links to another module?"));
     EXPECT_EQ(asked[0].helpContext, 25030);
     // Closed, the root is no module's any more.
     root->Close();
@@ -625,7 +632,8 @@ TEST_F(RootDesignerTest, DesignNotificationsFollowTheRoot)
     r.Resurrect();
     r.SelectComponent(root->GetRootComponent());
     r.Close();
-    EXPECT_EQ(recorder->heard, (QStringList{"opened", "modified", "dormant", "woken", "selected 1", "closed", "selected 0"}));
+    EXPECT_EQ(recorder->heard,
+              (QStringList{"opened", "modified", "dormant", "woken", "selected 1", "closed", "selected 0"}));
 
     // Deleted and pasted components.
     IPtr<IRoot> formRoot = open();
@@ -690,10 +698,9 @@ TEST_F(RootDesignerTest, AFormOfItsUnitsOwnClassIsMadeAsItsAncestorAndWrittenWit
     EXPECT_EQ(Supports<IForm>(frame)->GetFormClassName(), QStringLiteral("TFrame2"));
     IPtr<TFormCreator> creator(new TFormCreator);
     creator->formText = QStringLiteral("object Form7: TForm7\r\nend\r\n");
-    IPtr<IRoot> created = designer->CreateNewRoot(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
-                                                  dir.filePath(QStringLiteral("NoUnit.zuv")),
-                                                  IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
-                                                  {}, {});
+    IPtr<IRoot> created = designer->CreateNewRoot(
+        IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())), dir.filePath(QStringLiteral("NoUnit.zuv")),
+        IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
     zuv(created).Open();
     opened << created;
     EXPECT_TRUE(dynamic_cast<Zuv::TForm*>(created->GetRootComponent()));
@@ -712,7 +719,8 @@ TEST_F(RootDesignerTest, AFormOfItsUnitsOwnClassIsMadeAsItsAncestorAndWrittenWit
         zuv(unknown).Open();
         ADD_FAILURE() << "opened";
     } catch (const EClassNotFound& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Class TForm3 not found, nor a registered class it descends from (TMyBaseForm)"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Class TForm3 not found, nor a registered class it descends from (TMyBaseForm)"));
     }
     EXPECT_EQ(heard.size(), 1);
     EXPECT_FALSE(zuv(unknown).IsOpen());

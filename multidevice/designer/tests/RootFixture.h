@@ -108,8 +108,9 @@ public:
     bool existing = false, fail = false;
 };
 
-const QByteArray kFormText = "object Form1: TForm\r\n  Caption = 'Main'\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
-                             "  object Rectangle1: TRectangle\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
+const QByteArray kFormText =
+    "object Form1: TForm\r\n  Caption = 'Main'\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
+    "  object Rectangle1: TRectangle\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
 
 struct Fixture : ::testing::Test {
     void SetUp() override
@@ -129,8 +130,8 @@ struct Fixture : ::testing::Test {
     // An open root read from form text.
     IPtr<IRoot> open(const QByteArray& text = kFormText, const QString& file = QStringLiteral("/src/Unit1.zuv"))
     {
-        IPtr<IRoot> root = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())), file,
-                                                      {}, TDatedStream{text, 17}, {}, {});
+        IPtr<IRoot> root = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
+                                                      file, {}, TDatedStream{text, 17}, {}, {});
         zuv(root).Open();
         opened << root;
         return root;

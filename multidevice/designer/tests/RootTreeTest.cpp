@@ -16,12 +16,13 @@ using namespace rootfixture;
 
 using RootTreeTest = Fixture;
 
-const QByteArray kPanelsText = "object Form1: TForm\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
-                               "  object Layout1: TLayout\r\n    Size.Width = 100\r\n    Size.Height = 50\r\n"
-                               "    object Inner1: TRectangle\r\n      Size.Width = 30\r\n      Size.Height = 10\r\n    end\r\n"
-                               "    object Inner2: TRectangle\r\n    end\r\n  end\r\n"
-                               "  object Rectangle1: TRectangle\r\n    Position.X = 10\r\n    Size.Width = 40\r\n"
-                               "    Size.Height = 20\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
+const QByteArray kPanelsText =
+    "object Form1: TForm\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+    "  object Layout1: TLayout\r\n    Size.Width = 100\r\n    Size.Height = 50\r\n"
+    "    object Inner1: TRectangle\r\n      Size.Width = 30\r\n      Size.Height = 10\r\n    end\r\n"
+    "    object Inner2: TRectangle\r\n    end\r\n  end\r\n"
+    "  object Rectangle1: TRectangle\r\n    Position.X = 10\r\n    Size.Width = 40\r\n"
+    "    Size.Height = 20\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
 
 TEST_F(RootTreeTest, TabOrderOfTheCurrentParentsTabParent)
 {

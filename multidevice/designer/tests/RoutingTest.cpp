@@ -25,7 +25,9 @@ struct RecordingHost : TInterfacedObject, ISurfaceHost {
     void ShowHelp() override { calls << "help"; }
     void ModalEdit(QChar key, const IPtr<IInterface>& returnTo) override
     {
-        calls << QStringLiteral("edit %1%2").arg(key.isNull() ? QStringLiteral("0") : QString(key), returnTo ? QStringLiteral(" back") : QString());
+        calls << QStringLiteral("edit %1%2")
+                     .arg(key.isNull() ? QStringLiteral("0") : QString(key),
+                          returnTo ? QStringLiteral(" back") : QString());
     }
     QStringList calls;
 };
@@ -156,7 +158,9 @@ TEST_F(Routing, CharactersFromThirtyThreeAndEnterStartInPlaceEditing)
     const struct {
         int ch;
         QStringList calls;
-    } cases[] = {{'x', {"edit x"}}, {13, {"edit 0"}}, {8, {}}, {32, {}}, {0xE9, {QStringLiteral("edit ") + QChar(0xE9)}}, {256, {}}};
+    } cases[] = {
+        {'x', {"edit x"}}, {13, {"edit 0"}}, {8, {}}, {32, {}}, {0xE9, {QStringLiteral("edit ") + QChar(0xE9)}},
+        {256, {}}};
     for (const auto& c : cases) {
         host->calls.clear();
         EXPECT_FALSE(route(Zuv::WM_CHAR, std::uintptr_t(c.ch)));
@@ -311,9 +315,8 @@ struct VerbEditor : TComponentEditor {
         if (onPrepare) onPrepare();
     }
 };
-const TComponentEditorClassInfo VerbEditor::Class{"VerbEditor", [](TComponent* c, const IPtr<IDesigner>& d) {
-                                                      return new VerbEditor(c, d);
-                                                  }};
+const TComponentEditorClassInfo VerbEditor::Class{
+    "VerbEditor", [](TComponent* c, const IPtr<IDesigner>& d) { return new VerbEditor(c, d); }};
 
 struct VerbSelectionEditor : TSelectionEditor {
     using TSelectionEditor::TSelectionEditor;

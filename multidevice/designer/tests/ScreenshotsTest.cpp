@@ -10,8 +10,8 @@
 
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,11 +41,12 @@ struct Shot {
 long differingPixels(const QString& a, const QString& b)
 {
     QProcess compare;
-    compare.start(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), a, b,
-                                              QStringLiteral("null:")});
+    compare.start(QStringLiteral("compare"),
+                  {QStringLiteral("-metric"), QStringLiteral("AE"), a, b, QStringLiteral("null:")});
     if (!compare.waitForFinished(60000)) return -1;
     bool ok = false;
-    const long n = QString::fromLatin1(compare.readAllStandardError()).trimmed().section(QLatin1Char(' '), 0, 0).toLong(&ok);
+    const long n =
+        QString::fromLatin1(compare.readAllStandardError()).trimmed().section(QLatin1Char(' '), 0, 0).toLong(&ok);
     return ok ? n : -1;
 }
 
@@ -60,11 +61,12 @@ TEST(ScreenshotsXTest, FrameColoursGripsAndDevicePictureInBothWindows)
 {
     const QString program = qEnvironmentVariable("KX_DESIGNER_SHOTS");
     ASSERT_FALSE(program.isEmpty());
-    if (QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
     QString icon;
     for (const char* size : {"512x512", "256x256"}) {
-        QDirIterator it(QStringLiteral("/usr/share/icons/Adwaita/%1").arg(QLatin1String(size)), {QStringLiteral("*.png")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral("/usr/share/icons/Adwaita/%1").arg(QLatin1String(size)),
+                        {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
         if (it.hasNext()) {
             icon = it.next();
             break;
@@ -125,10 +127,10 @@ TEST(ScreenshotsXTest, FrameColoursGripsAndDevicePictureInBothWindows)
         const QRect r = s.frame;
         const auto px = [&](int x, int y) { return image.pixel(r.x() + x, r.y() + y); };
         if (s.mode == QLatin1String("thin")) {
-            EXPECT_EQ(px(3, 100) & 0xFFFFFF, 0xD3D3D3u);                                  // the frame, light grey
-            EXPECT_EQ(px(r.width() - 3, r.height() - 3) & 0xFFFFFF, 0xFFFFFFu);           // the corner grip
-            EXPECT_EQ(px(r.width() - 3, (r.height() + 1) / 2) & 0xFFFFFF, 0xFFFFFFu);     // the right one
-            EXPECT_EQ(px(r.width() - 3, 40) & 0xFFFFFF, 0xD3D3D3u);                       // no grip there
+            EXPECT_EQ(px(3, 100) & 0xFFFFFF, 0xD3D3D3u);                              // the frame, light grey
+            EXPECT_EQ(px(r.width() - 3, r.height() - 3) & 0xFFFFFF, 0xFFFFFFu);       // the corner grip
+            EXPECT_EQ(px(r.width() - 3, (r.height() + 1) / 2) & 0xFFFFFF, 0xFFFFFFu); // the right one
+            EXPECT_EQ(px(r.width() - 3, 40) & 0xFFFFFF, 0xD3D3D3u);                   // no grip there
         } else if (s.mode == QLatin1String("window")) {
             // The body, light grey at 0.9 over the background.
             const int expected = int(0.9 * 0xD3 + 0.1 * background.red() + 0.5);
@@ -150,13 +152,13 @@ TEST(ScreenshotsXTest, FrameColoursGripsAndDevicePictureInBothWindows)
             const QString source = work.filePath(QStringLiteral("source-band.png"));
             ASSERT_TRUE(magick({s.file, QStringLiteral("-crop"), band + QStringLiteral("+%1+%2").arg(r.x()).arg(r.y()),
                                 QStringLiteral("+repage"), shown}));
-            ASSERT_TRUE(magick({picture, QStringLiteral("-crop"), band + QStringLiteral("+0+0"), QStringLiteral("+repage"),
-                                source}));
+            ASSERT_TRUE(magick(
+                {picture, QStringLiteral("-crop"), band + QStringLiteral("+0+0"), QStringLiteral("+repage"), source}));
             EXPECT_EQ(differingPixels(shown, source), 0);
         }
     }
-    EXPECT_EQ(modes, (QStringList{"embedded-thin", "embedded-custom", "embedded-image", "embedded-window", "undocked-thin",
-                                  "undocked-custom", "undocked-image", "undocked-window"}));
+    EXPECT_EQ(modes, (QStringList{"embedded-thin", "embedded-custom", "embedded-image", "embedded-window",
+                                  "undocked-thin", "undocked-custom", "undocked-image", "undocked-window"}));
 }
 
 // The host executable opens a form file named on its command line in the
@@ -274,7 +276,8 @@ TEST(ScreenshotsXTest, AThreeDFormShowsTheGizmoOfItsSelectedCube)
     }
     ASSERT_FALSE(file.isEmpty());
     ASSERT_EQ(client, QSize(480, 360));
-    for (const char* name : {"cube", "layer", "rotateX", "rotateY", "rotateZ"}) ASSERT_EQ(points.count(name), 1u) << name;
+    for (const char* name : {"cube", "layer", "rotateX", "rotateY", "rotateZ"})
+        ASSERT_EQ(points.count(name), 1u) << name;
     const QImage image(file);
     ASSERT_FALSE(image.isNull());
 

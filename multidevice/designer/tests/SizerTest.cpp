@@ -192,9 +192,9 @@ TEST_F(SizerTest, GripsCursorsDragsAndClicks)
         TSizeDimensions dims;
         int cursor;
     };
-    for (const Row& r : {Row{w - 3, h - 3, sdWidth | sdHeight, crSizeNWSE}, Row{w / 2, h - 3, sdHeight, crSizeNS},
-                         Row{w - 3, h / 2, sdWidth, crSizeWE}, Row{w / 2, h / 2, 0, crDefault},
-                         Row{3, h - 3, 0, crDefault}}) {
+    for (const Row& r :
+         {Row{w - 3, h - 3, sdWidth | sdHeight, crSizeNWSE}, Row{w / 2, h - 3, sdHeight, crSizeNS},
+          Row{w - 3, h / 2, sdWidth, crSizeWE}, Row{w / 2, h / 2, 0, crDefault}, Row{3, h - 3, 0, crDefault}}) {
         EXPECT_EQ(sizer.GetSizeDimension(r.x, r.y), r.dims) << r.x << "," << r.y;
         sizer.MouseMove(0, r.x, r.y);
         EXPECT_EQ(sizer.Cursor(), r.cursor) << r.x << "," << r.y;
@@ -280,8 +280,8 @@ TEST_F(SizerTest, ThinFrameWithGripsInTheThemesColours)
     ASSERT_EQ(sizer.PaintMode(), TPaintMode::ThinFrame);
     const double w = sizer.Width(), h = sizer.Height();
     QImage image = painted(sizer);
-    EXPECT_EQ(at(image, 3, 100), 0xFFD3D3D3u);      // the margin, light grey
-    const QRgb edge = image.pixel(0, 100); // the outer edge, half in the theme's blue
+    EXPECT_EQ(at(image, 3, 100), 0xFFD3D3D3u); // the margin, light grey
+    const QRgb edge = image.pixel(0, 100);     // the outer edge, half in the theme's blue
     EXPECT_GT(qBlue(edge), qRed(edge) + 60);
     EXPECT_EQ(at(image, w - 3, h - 3), 0xFFFFFFFFu); // the corner grip (moved by 1, 1)
     EXPECT_EQ(at(image, w - 3, std::ceil(h / 2)), 0xFFFFFFFFu);

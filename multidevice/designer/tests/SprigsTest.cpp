@@ -35,12 +35,14 @@ protected:
     }
 
     template <class T>
-    T* make(TComponent* owner, TZuvObject* parent, const char* name, double x = 0, double y = 0, double w = 10, double h = 10)
+    T* make(TComponent* owner, TZuvObject* parent, const char* name, double x = 0, double y = 0, double w = 10,
+            double h = 10)
     {
         auto* o = new T(owner);
         o->SetName(QString::fromLatin1(name));
         if (parent) o->SetParent(parent);
-        if (IPtr<IAlignableObject> a = Supports<IAlignableObject>(static_cast<TZuvObject*>(o))) a->SetBounds(x, y, w, h);
+        if (IPtr<IAlignableObject> a = Supports<IAlignableObject>(static_cast<TZuvObject*>(o)))
+            a->SetBounds(x, y, w, h);
         return o;
     }
     static IPtr<IAlignableObject> bounds(TZuvObject* o) { return Supports<IAlignableObject>(o); }
@@ -81,12 +83,12 @@ TEST_F(ZuvSprigsTest, DragsOntoTheNodesOwnDescendantsAreRefusedWhileDraggingAndO
         TSprig* dragged;
         bool accepted;
     } cases[] = {
-        {i, o, false},          // onto its child
-        {d, o, false},          // onto a grandchild
-        {o, o, false},          // onto itself
-        {tree.get(), d, true},  // to the root
-        {o, d, true},           // up to an ancestor
-        {d, nullptr, false},    // nothing dragged
+        {i, o, false},         // onto its child
+        {d, o, false},         // onto a grandchild
+        {o, o, false},         // onto itself
+        {tree.get(), d, true}, // to the root
+        {o, d, true},          // up to an ancestor
+        {d, nullptr, false},   // nothing dragged
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.target->DragOver(c.dragged), c.accepted) << qPrintable(c.target->Caption());
@@ -142,11 +144,11 @@ TEST_F(ZuvSprigsTest, AFramesComponentsAreShownFakeAndNeitherDraggedNorDroppedOn
     EXPECT_EQ(insideNode->Parent(), frameNode);
     EXPECT_TRUE(insideNode->IsFake());
     TSprig* buttonNode = tree->Find(button);
-    EXPECT_FALSE(insideNode->DragOverTo(tree.get()));   // not dragged
+    EXPECT_FALSE(insideNode->DragOverTo(tree.get())); // not dragged
     EXPECT_FALSE(tree->DragDrop(insideNode));
-    EXPECT_FALSE(insideNode->DragOver(buttonNode));     // not dropped on
+    EXPECT_FALSE(insideNode->DragOver(buttonNode)); // not dropped on
     EXPECT_FALSE(insideNode->DragDrop(buttonNode));
-    EXPECT_FALSE(frameNode->DragOver(buttonNode));      // nor the frame
+    EXPECT_FALSE(frameNode->DragOver(buttonNode)); // nor the frame
     EXPECT_EQ(button->Parent(), &form);
     EXPECT_EQ(inside->Parent(), frame);
 }

@@ -81,8 +81,8 @@ TEST_F(Surface3D, ScreenRectanglesAgreeWithGlm)
         for (int i = 0; i < 8; ++i) {
             const glm::vec3 corner((i & 1 ? 0.5f : -0.5f) * c.size.x, (i & 2 ? 0.5f : -0.5f) * c.size.y,
                                    (i & 4 ? 0.5f : -0.5f) * c.size.z);
-            const glm::vec3 win = glm::project(glm::vec3(world * glm::vec4(corner, 1)), view, projection,
-                                               glm::vec4(0, 0, 320, 240));
+            const glm::vec3 win =
+                glm::project(glm::vec3(world * glm::vec4(corner, 1)), view, projection, glm::vec4(0, 0, 320, 240));
             left = std::min<double>(left, win.x);
             right = std::max<double>(right, win.x);
             top = std::min<double>(top, 240 - win.y);
@@ -132,7 +132,10 @@ struct Container3D : SurfaceFixture {
         ASSERT_GT(at.width(), 20);
         ASSERT_GT(at.left(), 20);
     }
-    static QRect boundsOf(Zuv::TControl& c) { return QRectF(c.Position.X(), c.Position.Y(), c.Width(), c.Height()).toRect(); }
+    static QRect boundsOf(Zuv::TControl& c)
+    {
+        return QRectF(c.Position.X(), c.Position.Y(), c.Width(), c.Height()).toRect();
+    }
 };
 
 TEST_F(Container3D, GroupsAndLayersTakeObjectsAndOther3DObjectsDoNot)
@@ -181,7 +184,8 @@ TEST_F(Container3D, DrawingIntoItTakesTheRectangleRelativeAndNormalised)
     }
     ASSERT_TRUE(self->CurrentClass);
     // Drawn from the bottom right up to the top left.
-    IPtr<IItem> made = self->CreateComponentIn(item(dummy), QRect(QPoint(at.left() + 40, at.top() + 30), QSize(-30, -20)));
+    IPtr<IItem> made =
+        self->CreateComponentIn(item(dummy), QRect(QPoint(at.left() + 40, at.top() + 30), QSize(-30, -20)));
     ASSERT_TRUE(made);
     auto* control = dynamic_cast<Zuv::TRectangle*>(ZuvObjectOf(made));
     ASSERT_TRUE(control);

@@ -28,12 +28,8 @@ TEST_F(SurfaceItems, TheFactoryPicksTheClassByKind)
         TPersistent* object;
         const char* kind;
     } cases[] = {
-        {&form, "root"},
-        {panel, "control"},
-        {effect, "nonvisual"},
-        {animation, "nonvisual"},
-        {timer, "noncontrol"},
-        {&font, "internal"},
+        {&form, "root"},          {panel, "control"},    {effect, "nonvisual"},
+        {animation, "nonvisual"}, {timer, "noncontrol"}, {&font, "internal"},
     };
     for (const Case& c : cases) {
         IPtr<IItem> it = MakeItem(c.object, designer.get(), self);

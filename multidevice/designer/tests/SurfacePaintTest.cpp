@@ -77,11 +77,12 @@ TEST_F(SurfacePaint, DesignedControlsGetCornerMarksOfFourScreenPixels)
     } cases[] = {{"plain", {101, 101}, {40, 20}}, {"scaled by 2", {201, 151}, {80, 40}}};
     for (const Case& c : cases) {
         const int right = c.topLeft.x() + c.onScreen.width(), bottom = c.topLeft.y() + c.onScreen.height();
-        for (const QPoint& inMark : {c.topLeft, QPoint(c.topLeft.x() + 3, c.topLeft.y() + 3), QPoint(right - 1, c.topLeft.y()),
-                                     QPoint(right - 4, bottom - 4), QPoint(c.topLeft.x(), bottom - 1)})
+        for (const QPoint& inMark :
+             {c.topLeft, QPoint(c.topLeft.x() + 3, c.topLeft.y() + 3), QPoint(right - 1, c.topLeft.y()),
+              QPoint(right - 4, bottom - 4), QPoint(c.topLeft.x(), bottom - 1)})
             EXPECT_EQ(image.pixel(inMark), 0xFF000000u) << c.name << " " << inMark.x() << "," << inMark.y();
-        for (const QPoint& outside : {QPoint(c.topLeft.x() + 4, c.topLeft.y()), QPoint(c.topLeft.x(), c.topLeft.y() + 4),
-                                      QPoint(right - 5, bottom - 1)})
+        for (const QPoint& outside : {QPoint(c.topLeft.x() + 4, c.topLeft.y()),
+                                      QPoint(c.topLeft.x(), c.topLeft.y() + 4), QPoint(right - 5, bottom - 1)})
             EXPECT_EQ(image.pixel(outside), 0xFFFFFFFFu) << c.name << " " << outside.x() << "," << outside.y();
     }
     // The root itself gets none.

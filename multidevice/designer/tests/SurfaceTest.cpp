@@ -81,9 +81,8 @@ TEST_F(Surface, HitTestTakesOnlyContainersWithExclusiveRightAndBottomEdges)
         QPointF point;
         TZuvObject* expected;
     } cases[] = {
-        {{10, 10}, inner},   {{19.4, 19.4}, inner}, {{20, 15}, nullptr},  {{15, 20}, nullptr},
-        {{12, 12}, nested},  {{16, 16}, inner},     {{55, 55}, nullptr},  {{-1, -1}, nullptr},
-        {{1e9, 1e9}, nullptr},
+        {{10, 10}, inner}, {{19.4, 19.4}, inner}, {{20, 15}, nullptr}, {{15, 20}, nullptr},   {{12, 12}, nested},
+        {{16, 16}, inner}, {{55, 55}, nullptr},   {{-1, -1}, nullptr}, {{1e9, 1e9}, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(HitTest(panel, c.point), c.expected) << c.point.x() << "," << c.point.y();
     Q_UNUSED(leaf);
@@ -104,8 +103,8 @@ TEST(SurfaceTabStep, WrapsBothWays)
         bool forward;
         int expected;
     } cases[] = {
-        {3, 0, true, 1}, {3, 2, true, 0}, {3, 0, false, 2}, {3, 2, false, 1},
-        {3, -1, true, 0}, {3, -1, false, 2}, {1, 0, true, 0}, {1, 0, false, 0}, {0, 0, true, -1},
+        {3, 0, true, 1},   {3, 2, true, 0}, {3, 0, false, 2}, {3, 2, false, 1}, {3, -1, true, 0},
+        {3, -1, false, 2}, {1, 0, true, 0}, {1, 0, false, 0}, {0, 0, true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TabStep(c.count, c.index, c.forward), c.expected) << c.count << " " << c.index << " " << c.forward;
@@ -121,7 +120,8 @@ TEST_F(Surface, TabCycleVisitsObjectsDepthFirstThenOwnedComponents)
     const QList<TPersistent*> expected{a, a1, b, timer};
     EXPECT_EQ(TabCycle(&form, &form, {}, {}), expected);
     // A skipped object's children are not visited; no-icon components stay out.
-    EXPECT_EQ(TabCycle(&form, &form, [&](TZuvObject* o) { return o == a; }, [](TComponent*) { return true; }),
+    EXPECT_EQ(TabCycle(
+                  &form, &form, [&](TZuvObject* o) { return o == a; }, [](TComponent*) { return true; }),
               QList<TPersistent*>{b});
     EXPECT_EQ(self->NextObject(timer, true), a);
     EXPECT_EQ(self->NextObject(a, false), timer);

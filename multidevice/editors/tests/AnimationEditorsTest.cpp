@@ -75,7 +75,8 @@ protected:
                              field("Count", pkInteger, &TPathInner::Count), object("D", &TPathInner::D, "TPathDeep")};
         host_.ClassName = "TPathHost";
         host_.Parent = ClassOf(root_);
-        host_.Properties = {field("A", pkFloat, &TPathHost::A), field("Tint", pkInteger, &TPathHost::Tint, "TAlphaColor"),
+        host_.Properties = {field("A", pkFloat, &TPathHost::A),
+                            field("Tint", pkInteger, &TPathHost::Tint, "TAlphaColor"),
                             field("Number", pkInteger, &TPathHost::Number), object("B", &TPathHost::B, "TPathInner")};
         host2_.ClassName = "TPathHost2";
         host2_.Parent = &host_;
@@ -152,7 +153,8 @@ TEST_F(AnimationEditors, EachKindListsTheZuvPropertiesOfItsTypeOnARealParent)
         if (name == "TFloatAnimation") values = valuesOf<TFloatAnimationPropertyName>(*animation);
         else if (name == "TColorAnimation") values = valuesOf<TColorAnimationPropertyName>(*animation);
         else values = valuesOf<TGradientAnimationPropertyName>(*animation);
-        for (const QString& path : c.mustHold) EXPECT_TRUE(values.contains(path)) << path.toStdString() << " in " << values.join(',').toStdString();
+        for (const QString& path : c.mustHold)
+            EXPECT_TRUE(values.contains(path)) << path.toStdString() << " in " << values.join(',').toStdString();
         for (const QString& path : c.mustNotHold) EXPECT_FALSE(values.contains(path)) << path.toStdString();
         EXPECT_EQ(values.removeDuplicates(), 0);
         for (const QString& path : values) EXPECT_LE(path.count('.'), 1) << path.toStdString();
@@ -237,8 +239,7 @@ TEST_F(ColorRows, TheListNamesEveryColourThenCreatesAnimationsBoundToTheRow)
     fillColor()->GetValues([&](const QString& v) { values << v; });
     ASSERT_EQ(values.size(), Zuv::NamedColors().size() + 2);
     EXPECT_EQ(values.front(), QString::fromLatin1(Zuv::NamedColors().front().Name));
-    EXPECT_EQ(values.mid(values.size() - 2),
-              QStringList({SCreateNewColorAnimation, SCreateNewColorKeyAnimation}));
+    EXPECT_EQ(values.mid(values.size() - 2), QStringList({SCreateNewColorAnimation, SCreateNewColorKeyAnimation}));
 
     rect_->Fill.Color = Zuv::TAlphaColors::Lime;
     IPtr<TAlphaColorProperty> row = fillColor();
@@ -290,7 +291,8 @@ TEST_F(ColorRows, AnAnimationRowSummarisesDelayAndDurationInTheLocalesFormat)
     bitmaps->SetName("Flip");
     bitmaps->Delay = 1.5;
     bitmaps->Duration = 0.25;
-    IPtr<TZuvAnimationVisualizationProperty> row(new TZuvAnimationVisualizationProperty(IPtr<IDesigner>(designer_.get()), 0));
+    IPtr<TZuvAnimationVisualizationProperty> row(
+        new TZuvAnimationVisualizationProperty(IPtr<IDesigner>(designer_.get()), 0));
     EXPECT_EQ(row->GetName(), "");
     EXPECT_EQ(row->GetValue(), "");
     row->SetAnimation(bitmaps);
@@ -545,7 +547,9 @@ TEST_F(AnimationRows, ThePlayModeGlyphShowsOneArrowAFramedArrowWhenLoopingAndTwo
         bool framed;        // silver on the frame's top line
         bool backwardArrow; // black along the glyph's top
     };
-    const Case cases[] = {{false, false, false, false}, {true, false, true, false}, {false, true, false, true},
+    const Case cases[] = {{false, false, false, false},
+                          {true, false, true, false},
+                          {false, true, false, true},
                           {true, true, false, true}};
     const QColor silver(0xC0, 0xC0, 0xC0);
     for (const Case& c : cases) {

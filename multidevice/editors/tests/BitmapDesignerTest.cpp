@@ -37,7 +37,8 @@ QByteArray magick(const QString& program, const QStringList& args)
 // The number of differing pixels, by `compare -metric AE`.
 QString differingPixels(const QString& a, const QString& b, const QString& diff)
 {
-    return QString::fromUtf8(magick(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), a, b, diff}));
+    return QString::fromUtf8(
+        magick(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), a, b, diff}));
 }
 
 class BitmapDesigner : public ::testing::Test {
@@ -64,9 +65,11 @@ TEST_F(BitmapDesigner, ZoomMovesTheCropFrameAndACropAtZoomTwoMatchesImageMagicks
     d.AssignToBitmap(&out);
     ASSERT_EQ(out.Width(), 50);
     ASSERT_EQ(out.Height(), 30);
-    const QString ours = dir_.filePath(QStringLiteral("ours.png")), theirs = dir_.filePath(QStringLiteral("theirs.png"));
+    const QString ours = dir_.filePath(QStringLiteral("ours.png")),
+                  theirs = dir_.filePath(QStringLiteral("theirs.png"));
     out.SaveToFile(ours);
-    magick(QStringLiteral("convert"), {kIcon, QStringLiteral("-crop"), QStringLiteral("50x30+10+10"), QStringLiteral("+repage"), theirs});
+    magick(QStringLiteral("convert"),
+           {kIcon, QStringLiteral("-crop"), QStringLiteral("50x30+10+10"), QStringLiteral("+repage"), theirs});
     EXPECT_EQ(differingPixels(ours, theirs, dir_.filePath(QStringLiteral("d.png"))), QStringLiteral("0"));
 }
 
@@ -80,9 +83,11 @@ TEST_F(BitmapDesigner, ZoomsAboveOneDrawNearestPixelsAsImageMagicksScale)
             TBitmapDesigner d;
             d.AssignFromBitmap(&b);
             d.SetZoom(zoom);
-            const QString ours = dir_.filePath(QStringLiteral("z.png")), theirs = dir_.filePath(QStringLiteral("s.png"));
+            const QString ours = dir_.filePath(QStringLiteral("z.png")),
+                          theirs = dir_.filePath(QStringLiteral("s.png"));
             ASSERT_TRUE(d.ZoomedBitmap().save(ours));
-            magick(QStringLiteral("convert"), {icon, QStringLiteral("-scale"), QStringLiteral("%1%").arg(zoom * 100), theirs});
+            magick(QStringLiteral("convert"),
+                   {icon, QStringLiteral("-scale"), QStringLiteral("%1%").arg(zoom * 100), theirs});
             EXPECT_EQ(differingPixels(ours, theirs, dir_.filePath(QStringLiteral("d.png"))), QStringLiteral("0"));
         }
     }
@@ -157,8 +162,8 @@ TEST_F(BitmapDesigner, TheResizePanelIsCentredButKeepsItsHeightBoxInTheWindow)
     struct Case {
         int clientWidth, left;
     };
-    for (const Case& c : {Case{651, int(std::lround((651 - w) / 2.0))}, Case{w + 40, 20},
-                          Case{w - 2 * box - 10, -box}}) {
+    for (const Case& c :
+         {Case{651, int(std::lround((651 - w) / 2.0))}, Case{w + 40, 20}, Case{w - 2 * box - 10, -box}}) {
         SCOPED_TRACE(c.clientWidth);
         d.SetClientWidth(c.clientWidth);
         EXPECT_EQ(d.resizeLayout->x(), c.left);

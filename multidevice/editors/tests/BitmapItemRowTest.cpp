@@ -31,7 +31,7 @@ TEST_F(BitmapItemRow, TheScaleEntryStoresThreeDecimalsCappedAtAHundred)
     struct Case {
         const char* typed;
         double stored;
-        const char* shownNow;      // precision 4
+        const char* shownNow;       // precision 4
         const char* shownRefreshed; // precision 3
     };
     const Case cases[] = {
@@ -68,8 +68,8 @@ TEST_F(BitmapItemRow, AScaleThatIsNoNumberOrRefusedIsAComponentError)
     };
     const Case cases[] = {
         {"abc", QStringLiteral("'abc' is not a valid floating point value")},
-        {"0", QString()},  // the class library refuses it
-        {"1", QString()},  // the scale of the other item
+        {"0", QString()}, // the class library refuses it
+        {"1", QString()}, // the scale of the other item
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -140,7 +140,7 @@ TEST_F(BitmapItemRow, SelectingARowDeselectsTheOthersAndReportsOnce)
     EXPECT_FALSE(rows[0]->Selected());
     EXPECT_FALSE(rows[1]->Selected());
     EXPECT_TRUE(rows[2]->Selected());
-    EXPECT_EQ(reports.value(rows[0]), 1);  // its own selection only
+    EXPECT_EQ(reports.value(rows[0]), 1); // its own selection only
     EXPECT_EQ(reports.value(rows[1]), 0);
     EXPECT_EQ(reports.value(rows[2]), 1);
     rows[2]->SetSelected(true);
@@ -203,7 +203,7 @@ TEST_F(BitmapItemRow, FilesThatAreNoUsablePicturesLeaveTheRowEmptyAndKeepTheirNa
         QFile f(adwaita(16));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         broken = f.readAll();
-        broken[40] = char(broken[40] ^ 0x5A);  // inside the first chunk after the header
+        broken[40] = char(broken[40] ^ 0x5A); // inside the first chunk after the header
     }
     const QString files[] = {
         file(QStringLiteral("notes.png"), "these are notes, not a picture\n"),
@@ -239,7 +239,7 @@ TEST_F(BitmapItemRow, ARowWithoutAnItemShowsEmptyReadOnlyFields)
     EXPECT_TRUE(r->edFileName->isReadOnly());
     EXPECT_TRUE(r->edFileName->text().isEmpty());
     EXPECT_FALSE(r->FileOpen1->isEnabled());
-    r->Apply();  // nothing to apply, nothing raised
+    r->Apply(); // nothing to apply, nothing raised
     EXPECT_TRUE(r->IsEmpty());
 }
 

@@ -115,7 +115,8 @@ TEST_F(BrushDesigner, TheColourDialogsCancelGivesTheColourBackAndOkTheChosenOne)
     ok.onForm = [](QWidget*) {
         ASSERT_TRUE(::BrushDesigner);
         EXPECT_TRUE(::BrushDesigner->btnOK->isVisibleTo(&::BrushDesigner->Window()));
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(::BrushDesigner->BrushTabControl->isTabVisible(k), k == int(Zuv::TBrushKind::Solid));
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(::BrushDesigner->BrushTabControl->isTabVisible(k), k == int(Zuv::TBrushKind::Solid));
         ::BrushDesigner->textSolidB->setValue(0x99);
     };
     ok.press = QStringList{QStringLiteral("btnOK")};

@@ -55,8 +55,8 @@ TEST_F(ColorForState, ANullStateShowsTheColourItInheritsFromTheNormalStateAndThe
         TAlphaColor normal;
         TAlphaColor shown;
     } cases[] = {
-        {"Normal", 0, TAlphaColors::Red},               // the font colour
-        {"Pressed", 0, TAlphaColors::Red},              // the normal state's, which is the font's
+        {"Normal", 0, TAlphaColors::Red},  // the font colour
+        {"Pressed", 0, TAlphaColors::Red}, // the normal state's, which is the font's
         {"Pressed", TAlphaColors::Green, TAlphaColors::Green},
         {"Hot", TAlphaColors::Green, TAlphaColors::Blue}, // its own
     };

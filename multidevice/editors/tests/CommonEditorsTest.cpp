@@ -44,8 +44,9 @@ protected:
     {
         Zuv::RegisterZuvClasses();
         info_.ClassName = "TTestRows";
-        info_.Properties = {stringRow("Points", &TTestRows::Points), stringRow("TexCoordinates", &TTestRows::TexCoordinates),
-                            stringRow("TriangleIndices", &TTestRows::TriangleIndices), stringRow("Trigger", &TTestRows::Trigger)};
+        info_.Properties = {
+            stringRow("Points", &TTestRows::Points), stringRow("TexCoordinates", &TTestRows::TexCoordinates),
+            stringRow("TriangleIndices", &TTestRows::TriangleIndices), stringRow("Trigger", &TTestRows::Trigger)};
         TPropInfo sc;
         sc.Name = "ShortCut";
         sc.Kind = pkInteger;
@@ -99,7 +100,8 @@ TEST_F(CommonEditors, MeshNumberListsAreCheckedBeforeTheyAreStoredAndAFaultIsSho
         kx::DialogScript::clear();
         IPtr<IProperty> editor;
         if (QByteArray(c.property) == "Points") editor = editorOf<TStringOfFloatTripletsProperty>(rows, c.property);
-        else if (QByteArray(c.property) == "TexCoordinates") editor = editorOf<TStringOfFloatDoublesProperty>(rows, c.property);
+        else if (QByteArray(c.property) == "TexCoordinates")
+            editor = editorOf<TStringOfFloatDoublesProperty>(rows, c.property);
         else editor = editorOf<TStringOfIntegersProperty>(rows, c.property);
         EXPECT_NO_THROW(editor->SetValue(QString::fromLatin1(c.text)));
         const QString stored = QByteArray(c.property) == "Points"           ? rows.Points
@@ -194,7 +196,8 @@ TEST_F(CommonEditors, AFontFamilyShowsDefaultOnlyWhileNoSelectedFontStoresOneAnd
     fc.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
     ASSERT_TRUE(fc.waitForFinished(60000));
     QStringList expected;
-    for (const QString& line : QString::fromUtf8(fc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(fc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString family = line.section(QLatin1Char(','), 0, 0).trimmed();
         if (!expected.contains(family)) expected << family;
     }
@@ -251,7 +254,9 @@ TEST_F(CommonEditors, ThePathDesignerPreviewsWhatParsesAndOkWritesTheTextBack)
 
     // OK (the form's own button) writes the text back and modifies the form.
     kx::DialogAnswer ok;
-    ok.onForm = [](QWidget* form) { form->findChild<QPlainTextEdit*>(QStringLiteral("PathData"))->setPlainText(QStringLiteral("m 2 2 h 4")); };
+    ok.onForm = [](QWidget* form) {
+        form->findChild<QPlainTextEdit*>(QStringLiteral("PathData"))->setPlainText(QStringLiteral("m 2 2 h 4"));
+    };
     ok.press = QStringList{QStringLiteral("Button2")};
     kx::DialogScript::push(ok);
     editor->Edit();

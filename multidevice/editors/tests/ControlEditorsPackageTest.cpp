@@ -29,7 +29,8 @@ TEST(ControlEditorsPackage, TheHostLoadsItAfterTheFormDesignerAndReportsIt)
     ASSERT_GE(designer, 0) << qPrintable(r.out);
     ASSERT_GE(editors, 0) << qPrintable(r.out);
     EXPECT_LT(designer, editors);
-    EXPECT_TRUE(r.packageLines(QStringLiteral("mdcontroleditors")).contains(QStringLiteral("  requires: mdformdesigner")))
+    EXPECT_TRUE(
+        r.packageLines(QStringLiteral("mdcontroleditors")).contains(QStringLiteral("  requires: mdformdesigner")))
         << qPrintable(r.out);
     EXPECT_FALSE(r.err.contains(QStringLiteral("mdcontroleditors"))) << qPrintable(r.err);
 }
@@ -46,11 +47,13 @@ TEST(ControlEditorsPackage, TheHostReportListsEveryRegistrationInTheOrderOfTheTa
     EXPECT_EQ(lines, golden);
     // Spot checks of the table's edge cases, readable on their own.
     EXPECT_EQ(lines.count(QStringLiteral("  component: 3D Shapes.TPlane")), 1); // the second call adds none
-    EXPECT_TRUE(lines.contains(QStringLiteral("  component: TCalendarEdit")));   // no palette entry
+    EXPECT_TRUE(lines.contains(QStringLiteral("  component: TCalendarEdit")));  // no palette entry
     EXPECT_TRUE(lines.contains(QStringLiteral("  component: TMaterialBook")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TFontColorForState.*: TColorForStateProperty")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("  property editor: TAlphaColor TFontColorForState.*: TColorForStateProperty")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: TAlphaColor TPersistent.*: TAlphaColorProperty")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: string TCustomButton.StyleLookup: TStyleLookupPropertyButton")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("  property editor: string TCustomButton.StyleLookup: TStyleLookupPropertyButton")));
     // The list-view unit registers after the rest, its structure node among its editors.
     EXPECT_EQ(lines.indexOf(QStringLiteral("  sprig: TListView: TListViewSprig")), 487);
     EXPECT_EQ(lines.last(),

@@ -19,8 +19,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -56,8 +56,9 @@ protected:
     }
     static bool near(QRgb a, TAlphaColor b, int tolerance = 6)
     {
-        return std::abs(qRed(a) - int((b >> 16) & 0xFF)) <= tolerance && std::abs(qGreen(a) - int((b >> 8) & 0xFF)) <= tolerance &&
-               std::abs(qBlue(a) - int(b & 0xFF)) <= tolerance;
+        return std::abs(qRed(a) - int((b >> 16) & 0xFF)) <= tolerance
+               && std::abs(qGreen(a) - int((b >> 8) & 0xFF)) <= tolerance
+               && std::abs(qBlue(a) - int(b & 0xFF)) <= tolerance;
     }
     QTemporaryDir scratch_;
 };
@@ -169,7 +170,8 @@ TEST_F(DialogShots, TheLanguageDesignersRowsShowTheOriginalsInTheSourceColumn)
     const QImage image = shot(w, QStringLiteral("langdesigner"));
     // The header is one line high, right above the rows.
     EXPECT_LT(d.Header1->height(), 2 * d.Header1->fontMetrics().height() + 8);
-    EXPECT_LE(d.OriginalList->mapTo(&w, QPoint(0, 0)).y() - d.Header1->mapTo(&w, QPoint(0, d.Header1->height())).y(), 2);
+    EXPECT_LE(d.OriginalList->mapTo(&w, QPoint(0, 0)).y() - d.Header1->mapTo(&w, QPoint(0, d.Header1->height())).y(),
+              2);
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         QLabel* text = d.ItemText(row);
@@ -179,6 +181,7 @@ TEST_F(DialogShots, TheLanguageDesignersRowsShowTheOriginalsInTheSourceColumn)
         const QPoint origin = text->mapTo(&w, QPoint(0, 0));
         const int words = text->fontMetrics().horizontalAdvance(text->text());
         EXPECT_GT(ink(image, QRect(origin, QSize(words + 2, text->height()))), 5);
-        EXPECT_EQ(ink(image, QRect(origin + QPoint(words + 8, 0), QSize(text->width() - words - 10, text->height()))), 0);
+        EXPECT_EQ(ink(image, QRect(origin + QPoint(words + 8, 0), QSize(text->width() - words - 10, text->height()))),
+                  0);
     }
 }

@@ -148,7 +148,8 @@ TEST_F(FontDialog, FacesCarryTheirWeightSlantAndStretchAndSetupFindsTheFaceOfASt
     EXPECT_EQ(boldItalic.SimpleStyle, qulonglong(Zuv::fsBold | Zuv::fsItalic));
     EXPECT_EQ(boldItalic.Weight, TFontWeight::Regular);
     EXPECT_EQ(boldItalic.Slant, TFontSlant::Regular);
-    EXPECT_EQ(Zuv::FaceStyleExt(QStringLiteral("No Such Family"), QStringLiteral("Bold")).SimpleStyle, qulonglong(Zuv::fsBold));
+    EXPECT_EQ(Zuv::FaceStyleExt(QStringLiteral("No Such Family"), QStringLiteral("Bold")).SimpleStyle,
+              qulonglong(Zuv::fsBold));
 }
 
 TEST_F(FontDialog, TheFontEditorWritesEverySelectedFontOnOkOnly)

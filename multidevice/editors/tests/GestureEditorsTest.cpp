@@ -46,9 +46,9 @@ struct TTestSizedHost : TInterfacedObject, IPropertyHost20 {
 class TOtherFormRoot : public TComponentRoot {
 public:
     TOtherFormRoot()
-        : TComponentRoot({}, {}, QStringLiteral("/src/Form2.zuv"), false, {}, {}, QStringLiteral("Form2"), {}, {}, {}, {})
-    {
-    }
+        : TComponentRoot({}, {}, QStringLiteral("/src/Form2.zuv"), false, {}, {}, QStringLiteral("Form2"), {}, {}, {},
+                         {})
+    {}
     std::unique_ptr<TComponent> NewRoot() override
     {
         return std::unique_ptr<TComponent>(FindZuvClass(QStringLiteral("TForm"))->Create(nullptr));
@@ -74,7 +74,8 @@ protected:
         rectangle_ = dynamic_cast<TRectangle*>(make("TRectangle", "Rectangle1"));
         designer_ = IPtr<TRootDesigner>(new TRootDesigner(form_.get()));
         designer_->SelectComponent(rectangle_);
-        filter_ = kx::addSelectionEditor(FindZuvClass(QStringLiteral("TZuvObject")), &TTouchManagerPropertyFilter::Class);
+        filter_ =
+            kx::addSelectionEditor(FindZuvClass(QStringLiteral("TZuvObject")), &TTouchManagerPropertyFilter::Class);
     }
     void TearDown() override
     {

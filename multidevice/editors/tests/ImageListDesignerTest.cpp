@@ -14,16 +14,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST_F(ImageListDesigner, UpdatesRunOnceInTheirOrderAndAFailingOneIsTriedAgain)
     EXPECT_EQ(form.UpdatingParts(), 0u);
     fail = false;
     ran.clear();
-    settle();  // the posted run
+    settle(); // the posted run
     EXPECT_EQ(ran, (QStringList{"Layers", "MultiresEdit"}));
     EXPECT_EQ(form.ChangedParts(), 0u);
 }
@@ -178,7 +178,7 @@ TEST_F(ImageListDesigner, RenamingASourceRefusesBadNamesAndRenamesItsLayersInEve
                           Case{"9x", false, "A", 0, 1}, Case{" B ", true, "B", 0, 0}}) {
         const int beeps = kx::messageBeeps();
         DialogScript::clearAsked();
-        form.ListSource->item(0)->setText(QString::fromLatin1(c.text));  // as typed in place
+        form.ListSource->item(0)->setText(QString::fromLatin1(c.text)); // as typed in place
         EXPECT_EQ(form.ListSource->item(0)->text(), QString::fromLatin1(c.shown)) << c.text;
         EXPECT_EQ(kx::messageBeeps() - beeps, c.beeps) << c.text;
         EXPECT_EQ(DialogScript::asked().size(), c.messages) << c.text;
@@ -188,7 +188,7 @@ TEST_F(ImageListDesigner, RenamingASourceRefusesBadNamesAndRenamesItsLayersInEve
     EXPECT_EQ(images.Items(0)->Layers().Items(0)->Name(), QStringLiteral("B"));
     EXPECT_EQ(images.Items(1)->Layers().Items(0)->Name(), QStringLiteral("B"));
     EXPECT_EQ(images.Items(1)->Layers().Items(1)->Name(), QStringLiteral("C"));
-    EXPECT_EQ(list.Destination().Items(0)->Layers().Items(0)->Name(), QStringLiteral("A"));  // not applied yet
+    EXPECT_EQ(list.Destination().Items(0)->Layers().Items(0)->Name(), QStringLiteral("A")); // not applied yet
 }
 
 TEST_F(ImageListDesigner, NewSourceAsksForANameAndOpensTheEditorOnIt)
@@ -356,8 +356,9 @@ TEST_F(ImageListDesigner, SettingsGoUnderTheDesignersKey)
     TImageListDesignerForm form;
     EXPECT_EQ(form.RegKey(), QString());
     form.SetDesigner(IPtr<IDesigner>(designer.get()));
-    EXPECT_EQ(form.RegKey(), designer->GetBaseRegKey() + QStringLiteral("\\Property Editors\\ImageList Editor\\"
-                                                                         "TImageListDesignerForm"));
+    EXPECT_EQ(form.RegKey(), designer->GetBaseRegKey()
+                                 + QStringLiteral("\\Property Editors\\ImageList Editor\\"
+                                                  "TImageListDesignerForm"));
     form.SetDefaultWidth(24);
     form.resize(700, 520);
     form.SaveSettings();
@@ -374,7 +375,8 @@ TEST_F(ImageListDesigner, SettingsGoUnderTheDesignersKey)
     // The embedded bitmap editor keeps its settings below the window's.
     std::unique_ptr<IImageListBitmapEditor> embedded = NewEmbeddedBitmapEditor(again);
     ASSERT_NE(EmbeddedBitmapForm(embedded.get()), nullptr);
-    EXPECT_EQ(EmbeddedBitmapForm(embedded.get())->GetRegKey(), again.RegKey() + QStringLiteral("\\MultiResBitmap Editor"));
+    EXPECT_EQ(EmbeddedBitmapForm(embedded.get())->GetRegKey(),
+              again.RegKey() + QStringLiteral("\\MultiResBitmap Editor"));
 }
 
 TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
@@ -383,9 +385,9 @@ TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
     const QString icon = QStringLiteral("/usr/share/icons/Adwaita/16x16/status/starred-symbolic.symbolic.png");
     const QString strip = dir.filePath(QStringLiteral("Strip.png"));
     QProcess montage;
-    montage.start(QStringLiteral("montage"), {icon, icon, icon, icon, QStringLiteral("-tile"), QStringLiteral("4x1"),
-                                             QStringLiteral("-geometry"), QStringLiteral("16x16+0+0"),
-                                             QStringLiteral("-background"), QStringLiteral("none"), strip});
+    montage.start(QStringLiteral("montage"),
+                  {icon, icon, icon, icon, QStringLiteral("-tile"), QStringLiteral("4x1"), QStringLiteral("-geometry"),
+                   QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"), strip});
     ASSERT_TRUE(montage.waitForFinished(60000));
     ASSERT_EQ(montage.exitCode(), 0);
     Zuv::TImageList list;
@@ -400,7 +402,8 @@ TEST_F(ImageListDesigner, AddAsksThroughTheHostsDialogsAndExportWritesTheGrid)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0].kind, kx::DialogKind::InputQuery);
     EXPECT_EQ(asked[0].value, QStringLiteral("Strip"));
-    EXPECT_EQ(asked[1].text, QStringLiteral("The image %1 can be divided into 4 separate images. Divide it?").arg(strip));
+    EXPECT_EQ(asked[1].text,
+              QStringLiteral("The image %1 can be divided into 4 separate images. Divide it?").arg(strip));
     EXPECT_EQ(form.WorkingCopy()->Count(), 4);
     EXPECT_EQ(form.ImageIndex(), 3);
     EXPECT_EQ(form.DefaultDir(), dir.path() + QLatin1Char('/'));
@@ -435,13 +438,13 @@ TEST_F(ImageListDesigner, TheWheelScrollsTheImagesAndStepsTheLayerUnderTheCursor
     form.show();
     settle();
     form.RunUpdates(AllParts);
-    settle();  // the rows are laid out
+    settle(); // the rows are laid out
     ASSERT_EQ(form.LayerRows().size(), 1);
     const auto centre = [&](QWidget* w) { return w->mapTo(&form, w->rect().center()); };
     form.Strip.SetPosition(100);
     EXPECT_TRUE(form.MouseWheel(centre(form.PaintBoxDestination), 120, false, false));
     EXPECT_EQ(form.Strip.Position(), 60);
-    settle();  // the posted Destination update
+    settle(); // the posted Destination update
     EXPECT_EQ(form.ScrollBarDestination->value(), 60);
     EXPECT_EQ(form.ScrollBarDestination->maximum(), form.Strip.Range() - form.Strip.ClientWidth);
     form.ScrollBarDestination->setValue(90);
@@ -477,8 +480,9 @@ TEST_F(ImageListDesigner, TheWindowShowsItsSourcesLayerAndImages)
     for (const char* name : {"folder-documents", "folder-download", "folder-music"})
         for (int size : {16, 32}) {
             files << dir.filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(name)).arg(size));
-            ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/icons/Adwaita/%1x%1/places/%2.png").arg(size).arg(QString::fromLatin1(name)),
-                                    files.last()));
+            ASSERT_TRUE(QFile::copy(
+                QStringLiteral("/usr/share/icons/Adwaita/%1x%1/places/%2.png").arg(size).arg(QString::fromLatin1(name)),
+                files.last()));
         }
     TImageListDesignerForm form;
     form.SetImages(nullptr);

@@ -134,7 +134,8 @@ TEST_F(ImageListEditors, TheBitmapRowAndTheSelectionEditorOpenOneWindowPerCollec
     };
     e->Edit();
     EXPECT_EQ(collections(), (QList<TCustomMultiResBitmap*>{&a->MultiResBitmap(), &b->MultiResBitmap()}));
-    for (TMultiResBitmapForm* f : ZuvMultiResBitmapEdit::OpenEditors()) EXPECT_EQ(typeid(*f), typeid(TMultiResBitmapForm));
+    for (TMultiResBitmapForm* f : ZuvMultiResBitmapEdit::OpenEditors())
+        EXPECT_EQ(typeid(*f), typeid(TMultiResBitmapForm));
 
     ZuvMultiResBitmapEdit::finalization();
     IPtr<TMultiResBitmapEditor> selection(new TMultiResBitmapEditor(IPtr<IDesigner>(designer_.get())));
@@ -192,7 +193,8 @@ TEST_F(ImageListEditors, AGlyphsVisibleIsReadOnlyWhileEveryGlyphHidesItselfAndIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(editorOf<TVisibleGlyphProperty>(c.objects, "Visible")->GetAttributes().contains(paReadOnly), c.readOnly);
+        EXPECT_EQ(editorOf<TVisibleGlyphProperty>(c.objects, "Visible")->GetAttributes().contains(paReadOnly),
+                  c.readOnly);
     }
     // The glyph's setting as the inspector and the form files see it.
     const TPropInfo* autoHide = FindPropertyPath(shown, QStringLiteral("AutoHide"), nullptr);

@@ -73,7 +73,8 @@ TEST(ImageListImportRules, DefaultScalesComeInStepsOfAHalf)
                           Case{16, 16, 16, true, 1}, Case{16, 20, 20, false, 1}, Case{16, 32, 16, false, 1},
                           Case{16, 4, 4, false, 1}, Case{10, 256, 256, false, 1}, Case{16, 48, 48, true, 3}}) {
         float scale = -1;
-        EXPECT_EQ(DefaultScale(c.base, c.width, c.height, scale), c.found) << c.width << "x" << c.height << "/" << c.base;
+        EXPECT_EQ(DefaultScale(c.base, c.width, c.height, scale), c.found)
+            << c.width << "x" << c.height << "/" << c.base;
         EXPECT_EQ(scale, c.scale) << c.width << "x" << c.height << "/" << c.base;
     }
 }
@@ -86,13 +87,14 @@ TEST(ImageListImportRules, FileNamesGiveSourceNamesAndSuffixes)
         const char* suffix;
         bool recognised;
     };
-    for (const Case& c : {Case{"File_Name_16.png", "File_Name", "", true}, Case{"File_Name@2x.png", "File_Name", "x", true},
-                          Case{"File_Name.png", "File_Name", "", true}, Case{"ab.png", "ab", "", true},
-                          Case{"File_123456.png", "File_123456", "", false}, Case{"Star_12345.png", "Star", "", true},
-                          Case{"16.png", "16", "", true}, Case{"abc", "abc", "", false}, Case{"x1.png", "x1", "", true},
-                          Case{"a1b.png", "a1b", "", true}, Case{"readme.txt", "readme", "", true},
-                          Case{"icon_16_dark.png", "icon", "_dark", true}, Case{"Go_.png", "Go", "", true},
-                          Case{"1234.png", "1234", "", true}}) {
+    for (const Case& c :
+         {Case{"File_Name_16.png", "File_Name", "", true}, Case{"File_Name@2x.png", "File_Name", "x", true},
+          Case{"File_Name.png", "File_Name", "", true}, Case{"ab.png", "ab", "", true},
+          Case{"File_123456.png", "File_123456", "", false}, Case{"Star_12345.png", "Star", "", true},
+          Case{"16.png", "16", "", true}, Case{"abc", "abc", "", false}, Case{"x1.png", "x1", "", true},
+          Case{"a1b.png", "a1b", "", true}, Case{"readme.txt", "readme", "", true},
+          Case{"icon_16_dark.png", "icon", "_dark", true}, Case{"Go_.png", "Go", "", true},
+          Case{"1234.png", "1234", "", true}}) {
         const TFileNameParts p = SplitImageFileName(QString::fromLatin1(c.file));
         EXPECT_EQ(p.SourceName, QString::fromLatin1(c.source)) << c.file;
         EXPECT_EQ(p.Suffix, QString::fromLatin1(c.suffix)) << c.file;
@@ -108,8 +110,8 @@ TEST(ImageListImportRules, ExportGridsFollowTheSquareRoot)
     struct Case {
         int count, columns, rows;
     };
-    for (const Case& c : {Case{10, 5, 2}, Case{12, 4, 3}, Case{7, 7, 1}, Case{50, 10, 5}, Case{97, 13, 8}, Case{1, 1, 1},
-                          Case{4, 2, 2}})
+    for (const Case& c : {Case{10, 5, 2}, Case{12, 4, 3}, Case{7, 7, 1}, Case{50, 10, 5}, Case{97, 13, 8},
+                          Case{1, 1, 1}, Case{4, 2, 2}})
         EXPECT_EQ(ExportGrid(c.count), QSize(c.columns, c.rows)) << c.count;
 }
 
@@ -123,7 +125,7 @@ TEST_F(ImageListImport, AFolderOfIconsBecomesSourcesWithScalesAndTheCountersTell
     copy(icon(16, QStringLiteral("status/dialog-error-symbolic.symbolic.png")), QStringLiteral("ab.png"));
     copy(icon(16), QStringLiteral("Star_123456.png"));
     run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x300"), QStringLiteral("xc:red"),
-                                     path(QStringLiteral("Big_300.png"))});
+                                    path(QStringLiteral("Big_300.png"))});
     QFile text(path(QStringLiteral("Notes.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("these are notes, not a picture\n");
@@ -148,9 +150,9 @@ TEST_F(ImageListImport, AFolderOfIconsBecomesSourcesWithScalesAndTheCountersTell
     EXPECT_EQ(list.Source().Count(), 3);
     EXPECT_EQ(c.Added, 3);
     EXPECT_EQ(c.Updated, 3);
-    EXPECT_EQ(c.Failed, 1);     // Notes.png
-    EXPECT_EQ(c.Skipped, 1);    // 300 × 300
-    EXPECT_EQ(c.Unmatched, 2);  // six digits, readme.txt
+    EXPECT_EQ(c.Failed, 1);    // Notes.png
+    EXPECT_EQ(c.Skipped, 1);   // 300 × 300
+    EXPECT_EQ(c.Unmatched, 2); // six digits, readme.txt
     EXPECT_EQ(files, (QStringList{path(QStringLiteral("Star_123456.png")), path(QStringLiteral("readme.txt"))}));
     EXPECT_EQ(ImportReport(c), QStringLiteral("Sources added: 3\nSources updated: 3\nTotal: 6\nFailed: 1\nSkipped: 1\n"
                                               "Unmatched: 2"));
@@ -176,17 +178,18 @@ TEST_F(ImageListImport, PicturesThatFitNoScaleAreSkippedAndTilesSplitNewSources)
 {
     copy(icon(16), QStringLiteral("Odd_16.png"));
     run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("20x20"), QStringLiteral("xc:blue"),
-                                     path(QStringLiteral("Odd_20.png"))});
-    run(QStringLiteral("montage"), {icon(16), icon(16), QStringLiteral("-tile"), QStringLiteral("2x1"), QStringLiteral("-geometry"),
-                                     QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"),
-                                     path(QStringLiteral("Pair.png"))});
+                                    path(QStringLiteral("Odd_20.png"))});
+    run(QStringLiteral("montage"),
+        {icon(16), icon(16), QStringLiteral("-tile"), QStringLiteral("2x1"), QStringLiteral("-geometry"),
+         QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"),
+         path(QStringLiteral("Pair.png"))});
     // A name the rule takes but the library refuses as a source name.
     copy(icon(16), QStringLiteral("7.png"));
     QStringList files = ImageFilesOfFolder(dir_.path());
     Zuv::TImageList list;
     const TImportCounters c = ImportFiles(list, files, TTileSize{});
     EXPECT_EQ(c.Added, 2);
-    EXPECT_EQ(c.Skipped, 2);  // 20 is no half-step of 16; "7" is no source name
+    EXPECT_EQ(c.Skipped, 2); // 20 is no half-step of 16; "7" is no source name
     EXPECT_EQ(c.Unmatched, 0);
     EXPECT_EQ(list.Source().Count(), 2);
     EXPECT_EQ(scalesOf(list, QStringLiteral("Odd")), (QList<double>{1}));
@@ -220,9 +223,10 @@ struct Answers {
 TEST_F(ImageListImport, OneFileAsksToSplitAndForItsScale)
 {
     const QString strip = path(QStringLiteral("Strip.png"));
-    run(QStringLiteral("montage"), {icon(16), icon(16, QStringLiteral("status/dialog-warning-symbolic.symbolic.png")), icon(16),
-                                     icon(16), QStringLiteral("-tile"), QStringLiteral("4x1"), QStringLiteral("-geometry"),
-                                     QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"), strip});
+    run(QStringLiteral("montage"),
+        {icon(16), icon(16, QStringLiteral("status/dialog-warning-symbolic.symbolic.png")), icon(16), icon(16),
+         QStringLiteral("-tile"), QStringLiteral("4x1"), QStringLiteral("-geometry"), QStringLiteral("16x16+0+0"),
+         QStringLiteral("-background"), QStringLiteral("none"), strip});
     const QString big = copy(icon(32), QStringLiteral("Big.png"));
     const QString ico = path(QStringLiteral("Icon.ico"));
     run(QStringLiteral("convert"), {icon(32), ico});
@@ -242,7 +246,7 @@ TEST_F(ImageListImport, OneFileAsksToSplitAndForItsScale)
                           Case{big, true, true, {4}, {}, 4, {16, 16, 16, 16}, 1},
                           Case{ico, true, true, {}, {2}, 1, {0, 0, 16, 16}, 2}}) {
         Zuv::TImageList list;
-        list.Destination().Add()->Layers().Add();  // an image there before
+        list.Destination().Add()->Layers().Add(); // an image there before
         Answers a;
         a.divide = c.divide;
         a.scale = c.scale;
@@ -299,10 +303,11 @@ TEST_F(ImageListImport, AnUnreadableSingleFileRaisesAfterTheUpdateEndsAndKeepsIt
 
 TEST_F(ImageListImport, TheExportMatchesImageMagicksMontageOfTheSameIcons)
 {
-    const QStringList names{QStringLiteral("starred"),       QStringLiteral("dialog-warning"), QStringLiteral("dialog-error"),
-                            QStringLiteral("dialog-information"), QStringLiteral("dialog-question"), QStringLiteral("mail-unread"),
-                            QStringLiteral("user-available"),     QStringLiteral("user-away"),       QStringLiteral("user-busy"),
-                            QStringLiteral("user-offline")};
+    const QStringList names{QStringLiteral("starred"),         QStringLiteral("dialog-warning"),
+                            QStringLiteral("dialog-error"),    QStringLiteral("dialog-information"),
+                            QStringLiteral("dialog-question"), QStringLiteral("mail-unread"),
+                            QStringLiteral("user-available"),  QStringLiteral("user-away"),
+                            QStringLiteral("user-busy"),       QStringLiteral("user-offline")};
     QStringList files;
     for (int i = 0; i < names.size(); ++i) {
         const QString from = icon(16, QStringLiteral("status/%1-symbolic.symbolic.png").arg(names[i]));
@@ -319,11 +324,12 @@ TEST_F(ImageListImport, TheExportMatchesImageMagicksMontageOfTheSameIcons)
     EXPECT_TRUE(run(QStringLiteral("pngcheck"), {ours}).startsWith(QStringLiteral("OK")));
 
     const QString theirs = path(QStringLiteral("montage.png"));
-    run(QStringLiteral("montage"), files + QStringList{QStringLiteral("-tile"), QStringLiteral("5x2"), QStringLiteral("-geometry"),
-                                                        QStringLiteral("16x16+0+0"), QStringLiteral("-background"),
-                                                        QStringLiteral("none"), theirs});
-    EXPECT_EQ(run(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), ours, theirs,
-                                              path(QStringLiteral("diff.png"))}),
+    run(QStringLiteral("montage"),
+        files
+            + QStringList{QStringLiteral("-tile"), QStringLiteral("5x2"), QStringLiteral("-geometry"),
+                          QStringLiteral("16x16+0+0"), QStringLiteral("-background"), QStringLiteral("none"), theirs});
+    EXPECT_EQ(run(QStringLiteral("compare"),
+                  {QStringLiteral("-metric"), QStringLiteral("AE"), ours, theirs, path(QStringLiteral("diff.png"))}),
               QStringLiteral("0"));
 }
 

@@ -172,7 +172,8 @@ TEST_F(ImageListStrip, DraggingNearAnEdgeScrollsAndTheWheelMovesFortyPixelsANotc
     struct Case {
         int x, height, position;
     };
-    for (const Case& k : {Case{195, 60, 3}, Case{100, 60, 3}, Case{195, 10, 4}, Case{5, 60, 1}, Case{5, 60, 0}, Case{5, 60, 0}}) {
+    for (const Case& k :
+         {Case{195, 60, 3}, Case{100, 60, 3}, Case{195, 10, 4}, Case{5, 60, 1}, Case{5, 60, 0}, Case{5, 60, 0}}) {
         requested_ = 0;
         EXPECT_TRUE(strip.TimerTick(k.x, true, k.height));
         EXPECT_EQ(strip.Position(), k.position) << k.x;

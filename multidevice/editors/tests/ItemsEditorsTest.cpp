@@ -22,7 +22,9 @@ namespace {
 class TInheritedRootDesigner : public TRootDesigner, public IAncestorDesigner {
 public:
     KX_INTERFACES(IDesigner, IAncestorDesigner)
-    TInheritedRootDesigner(TComponent* root, IPtr<IDesigner> ancestor) : TRootDesigner(root), ancestor_(std::move(ancestor)) {}
+    TInheritedRootDesigner(TComponent* root, IPtr<IDesigner> ancestor)
+        : TRootDesigner(root), ancestor_(std::move(ancestor))
+    {}
     IPtr<IDesigner> GetAncestorDesigner() override { return ancestor_; }
 
 private:
@@ -85,8 +87,9 @@ TEST_F(ItemsEditors, AListBoxOffersEveryClassAndRemembersTheLastOneForEveryListB
     IPtr<TDesignMenuItem> add(new TDesignMenuItem(editor.GetVerb(1)));
     editor.PrepareItem(1, IPtr<IMenuItem>(add.get()));
     EXPECT_TRUE(add->GetVisible());
-    EXPECT_EQ(captions(IPtr<IMenuItem>(add.get())), (QStringList{"TListBoxItem", "TTilescapeUIListBoxItem", "TListBoxHeader", "TSearchBox",
-                                                                  "TListBoxGroupHeader", "TListBoxGroupFooter"}));
+    EXPECT_EQ(captions(IPtr<IMenuItem>(add.get())),
+              (QStringList{"TListBoxItem", "TTilescapeUIListBoxItem", "TListBoxHeader", "TSearchBox",
+                           "TListBoxGroupHeader", "TListBoxGroupFooter"}));
     add->GetItem(3)->Click();
     ASSERT_EQ(list->ChildrenCount(), 1);
     EXPECT_TRUE(dynamic_cast<Zuv::TSearchBox*>(list->Children(0)));
@@ -152,14 +155,14 @@ TEST_F(ItemsEditors, GridsOfferVerbsUnlessEveryColumnIsLocked)
     EXPECT_EQ(editor.GetVerbCount(), 3);
     QStringList classes;
     for (const TItemClassDesc& d : editor.ItemsClasses()) classes << QString::fromUtf8(d.ItemClass->ClassName);
-    EXPECT_EQ(classes, (QStringList{"TColumn", "TCheckColumn", "TStringColumn", "TProgressColumn", "TPopupColumn", "TImageColumn",
-                                    "TDateColumn", "TTimeColumn"}));
+    EXPECT_EQ(classes, (QStringList{"TColumn", "TCheckColumn", "TStringColumn", "TProgressColumn", "TPopupColumn",
+                                    "TImageColumn", "TDateColumn", "TTimeColumn"}));
     auto* strings = make<Zuv::TStringGrid>(&root_);
     TStringGridEditor stringEditor(strings, designer());
     classes.clear();
     for (const TItemClassDesc& d : stringEditor.ItemsClasses()) classes << QString::fromUtf8(d.ItemClass->ClassName);
-    EXPECT_EQ(classes, (QStringList{"TStringColumn", "TColumn", "TCheckColumn", "TProgressColumn", "TPopupColumn", "TDateColumn",
-                                    "TTimeColumn"}));
+    EXPECT_EQ(classes, (QStringList{"TStringColumn", "TColumn", "TCheckColumn", "TProgressColumn", "TPopupColumn",
+                                    "TDateColumn", "TTimeColumn"}));
 }
 
 TEST_F(ItemsEditors, TheActiveTabListsVisibleTabsAndABitmapStrokeAsksFirst)
@@ -190,7 +193,8 @@ TEST_F(ItemsEditors, TheActiveTabListsVisibleTabsAndABitmapStrokeAsksFirst)
     kind->SetValue(QStringLiteral("Bitmap"));
     EXPECT_EQ(stroke.Kind, Zuv::TBrushKind::Solid);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-    EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("Bitmap brush is only supported in OS Windows (GDI+ and D2D)"));
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              QStringLiteral("Bitmap brush is only supported in OS Windows (GDI+ and D2D)"));
     kx::DialogScript::push(mrOk);
     kind->SetValue(QStringLiteral("Bitmap"));
     EXPECT_EQ(stroke.Kind, Zuv::TBrushKind::Bitmap);
@@ -212,7 +216,8 @@ TEST_F(ItemsEditors, TheItemsDesignerShowsTheItemsAndOffersTheListClasses)
     EXPECT_EQ(f.Caption, QStringLiteral("Items Editor"));
     EXPECT_TRUE(f.btnAddChild->isHidden());
     EXPECT_EQ(tree(f.ItemsTree), (QStringList{"First", "SearchBox1"}));
-    EXPECT_EQ(f.OfferedClasses(), (QStringList{"TListBoxItem", "TTilescapeUIListBoxItem", "TListBoxGroupHeader", "TListBoxGroupFooter"}));
+    EXPECT_EQ(f.OfferedClasses(),
+              (QStringList{"TListBoxItem", "TTilescapeUIListBoxItem", "TListBoxGroupHeader", "TListBoxGroupFooter"}));
     // Dragging in a list box is refused.
     EXPECT_FALSE(f.ItemsTreeDragChange(f.ItemsTree->topLevelItem(1), f.ItemsTree->topLevelItem(0)));
     // Adding goes through the designer; deleting the first selects the new first.

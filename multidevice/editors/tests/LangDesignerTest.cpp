@@ -235,7 +235,8 @@ TEST_F(LangDesigner, TheLangRowAndTheComponentEditorOpenTheDesigner)
     kx::DialogScript::push(mrCancel);
     editor.Edit();
     ASSERT_EQ(kx::DialogScript::asked().size(), 2);
-    for (const kx::DialogRecord& r : kx::DialogScript::asked()) EXPECT_EQ(r.caption, QStringLiteral("Language Designer"));
+    for (const kx::DialogRecord& r : kx::DialogScript::asked())
+        EXPECT_EQ(r.caption, QStringLiteral("Language Designer"));
 }
 
 } // namespace

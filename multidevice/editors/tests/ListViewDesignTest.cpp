@@ -235,7 +235,8 @@ TEST_F(ListViewDesign, MovingOrSizingADrawableShimChangesItsAppearanceObject)
         {QRectF(4, 26, 30, 20), QRectF(4, 0, 0, 0), QRectF(4, 0, 30, 20)},     // no size yet: the shim's
         {QRectF(4, 26, 40, 40), QRectF(4, 0, 0.0005, 40), QRectF(4, 0, 40.0005, 40)},
     };
-    for (const Case& c : cases) EXPECT_EQ(image->CalcAppearanceBounds(c.newRect, c.appearance), c.expected) << c.newRect.x();
+    for (const Case& c : cases)
+        EXPECT_EQ(image->CalcAppearanceBounds(c.newRect, c.appearance), c.expected) << c.newRect.x();
     // Through the designer's bounds: the object moves.
     object->SetBoundsRect(QRect(14, 31, 40, 40));
     EXPECT_EQ(object->PlaceOffset.Point, QPointF(14, 5));

@@ -82,7 +82,8 @@ protected:
         IPtr<IDesignerSelections> list(new TDesignerSelections);
         for (TPersistent* p : selected) list->Add(p);
         TPropertyList properties;
-        GetComponentProperties(list, IPtr<IDesigner>(designer_.get()), [&](const IPtr<IProperty>& p) { properties.push_back(p); });
+        GetComponentProperties(list, IPtr<IDesigner>(designer_.get()),
+                               [&](const IPtr<IProperty>& p) { properties.push_back(p); });
         for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(list, IPtr<IDesigner>(designer_.get())))
             if (auto filter = Supports<ISelectionPropertyFilter>(e.get())) filter->FilterProperties(list, properties);
         QStringList names;
@@ -136,7 +137,8 @@ TEST_F(ListViewEditor, ChoosingAnAppearanceByNameMatchesTheOtherEditModeByTheReg
         if (QByteArrayView(c.property) == "ItemAppearance")
             nameEditor<TListViewAppearanceNamePropertyEditor>(lv->ItemAppearance, c.property)->SetValue(c.value);
         else
-            nameEditor<TListViewItemEditAppearanceNamePropertyEditor>(lv->ItemAppearance, c.property)->SetValue(c.value);
+            nameEditor<TListViewItemEditAppearanceNamePropertyEditor>(lv->ItemAppearance, c.property)
+                ->SetValue(c.value);
         EXPECT_EQ(lv->ItemAppearance.ItemAppearance(), c.item) << qPrintable(c.value);
         EXPECT_EQ(lv->ItemAppearance.ItemEditAppearance(), c.edit) << qPrintable(c.value);
     }
@@ -148,7 +150,9 @@ TEST_F(ListViewEditor, ChoosingAnAppearanceByNameMatchesTheOtherEditModeByTheReg
     EXPECT_EQ(lv->ItemAppearance.ItemEditAppearance(), QStringLiteral("ImageListItemDelete"));
     TListViewObjectsProperties header(lv->Appearance(TItemAppearanceProperties::Header));
     QStringList values;
-    nameEditor<TListViewAppearanceNamePropertyEditor>(header, "Appearance")->GetValues([&](const QString& v) { values << v; });
+    nameEditor<TListViewAppearanceNamePropertyEditor>(header, "Appearance")->GetValues([&](const QString& v) {
+        values << v;
+    });
     EXPECT_EQ(values, (QStringList{"ListHeader", "DynamicAppearance"}));
     EXPECT_GT(designer_->modified, 0);
 }
@@ -186,7 +190,8 @@ TEST_F(ListViewEditor, TheRowsOfADynamicAppearanceAddAndDeleteItsObjects)
     ASSERT_NE(objects, nullptr);
     designer_->SelectComponent(&node);
     IPtr<IDesigner> designer(designer_.get());
-    IPtr<TAppearanceObjectItemCollectionProperty> objectsRow(new TAppearanceObjectItemCollectionProperty(designer, 1, &node));
+    IPtr<TAppearanceObjectItemCollectionProperty> objectsRow(
+        new TAppearanceObjectItemCollectionProperty(designer, 1, &node));
     EXPECT_EQ(objectsRow->GetValue(), QStringLiteral("(TListViewObjectsProperties)"));
 
     // A double click on the adding row: a text object named after the count.
@@ -218,7 +223,8 @@ TEST_F(ListViewEditor, TheRowsOfADynamicAppearanceAddAndDeleteItsObjects)
     EXPECT_EQ(host->closed, 1);
 
     // An object row: sub-rows of the object; its drop-down deletes it.
-    IPtr<TAppearanceObjectSynthProperty> image(new TAppearanceObjectSynthProperty(designer, 1, objects, objects->Item(1)));
+    IPtr<TAppearanceObjectSynthProperty> image(
+        new TAppearanceObjectSynthProperty(designer, 1, objects, objects->Item(1)));
     EXPECT_EQ(image->GetName(), QStringLiteral("Image2"));
     EXPECT_EQ(image->GetValue(), QStringLiteral("TImageObjectAppearance"));
     QStringList sub;

@@ -63,7 +63,8 @@ TEST_F(MeshCollectionDesigner, TheFilterListsTheImportsExtensionsAsTwoFilters)
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, kx::DialogKind::OpenFile);
-    EXPECT_EQ(asked[0].filter, TMeshCollectionDesigner::ModelFileFilter(Zuv::TModelImportServices::GetSupportedFileTypes()));
+    EXPECT_EQ(asked[0].filter,
+              TMeshCollectionDesigner::ModelFileFilter(Zuv::TModelImportServices::GetSupportedFileTypes()));
     EXPECT_EQ(asked[0].filter.split(QLatin1Char('|')).size(), 4); // two filters
     EXPECT_TRUE(asked[0].filter.contains(QLatin1String("*.obj;")));
     EXPECT_EQ(d.Command(), TMeshCollectionDesigner::cNone);
@@ -137,9 +138,8 @@ TEST_F(MeshCollectionDesigner, TheZoomBarIsMinusTheTenthLogarithmOfTheScale)
         double bar;
         float scaleAfter;
     } cases[] = {
-        {1000, -3, 1000}, {0.01f, 2, 0.01f}, {10000, -4, 10000},
-        {1e6f, -4, 10000}, // beyond the bar: its end
-        {0, 0, 1},         // no scale: the bar stays
+        {1000, -3, 1000}, {0.01f, 2, 0.01f}, {10000, -4, 10000}, {1e6f, -4, 10000}, // beyond the bar: its end
+        {0, 0, 1},                                                                  // no scale: the bar stays
         {-5, 0, 1},
     };
     for (const Case& c : cases) {
@@ -170,11 +170,9 @@ TEST_F(MeshCollectionDesigner, TheArrowsMoveTheModelAsSeenEvenWithTheViewTurnedO
         float upY;    // the model's Y after "up"
         float rightX; // its X after "right"
     } cases[] = {
-        {0, 0, -0.02f, 0.02f}, // Y points down the screen: "up" decreases it
-        {99, -99, -0.02f, 0.02f},
-        {150, 0, 0.02f, 0.02f}, // pitched beyond 100 degrees: "up" moves the other way
-        {-100, 100, 0.02f, -0.02f},
-        {0, 150, -0.02f, -0.02f},
+        {0, 0, -0.02f, 0.02f},                              // Y points down the screen: "up" decreases it
+        {99, -99, -0.02f, 0.02f},   {150, 0, 0.02f, 0.02f}, // pitched beyond 100 degrees: "up" moves the other way
+        {-100, 100, 0.02f, -0.02f}, {0, 150, -0.02f, -0.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
@@ -221,7 +219,8 @@ TEST_F(MeshCollectionDesigner, DraggingTurnsTheViewAndTheWheelMovesTheCamera)
     d.Viewport1MouseWheel(0, 240, handled);
     EXPECT_TRUE(handled);
     EXPECT_FLOAT_EQ(d.camera->Position.z(), z + 0.6f);
-    EXPECT_LT(std::abs(d.camera->Position.z()), std::abs(z)) << "turned away from the person, the wheel brings the camera closer";
+    EXPECT_LT(std::abs(d.camera->Position.z()), std::abs(z))
+        << "turned away from the person, the wheel brings the camera closer";
 }
 
 TEST_F(MeshCollectionDesigner, ABadFileNamesItselfAndChangesNothing)
@@ -320,7 +319,8 @@ TEST_F(MeshCollectionDesigner, TheWindowShowsThePreviewAndTheFormsState)
     answer.onForm = [&](QWidget* window) {
         window->resize(651, 523);
         if (auto* view = window->findChild<QWidget*>(QStringLiteral("Viewport1"))) shot = view->grab().toImage();
-        if (auto* clear = window->findChild<QPushButton*>(QStringLiteral("btnClear"))) clearEnabled = clear->isEnabled();
+        if (auto* clear = window->findChild<QPushButton*>(QStringLiteral("btnClear")))
+            clearEnabled = clear->isEnabled();
         if (auto* bar = window->findChild<QSlider*>(QStringLiteral("TrackBar1"))) slider = bar->value();
     };
     kx::DialogScript::push(answer);

@@ -22,7 +22,8 @@ class MultiResBitmapCommands : public MultiResFixture {
 protected:
     TMultiResBitmapForm* open()
     {
-        TMultiResBitmapForm* f = ShowMultiResBitmapEditor(IPtr<IDesigner>(designer_), collection_.get(), "Image1.MultiResBitmap");
+        TMultiResBitmapForm* f =
+            ShowMultiResBitmapEditor(IPtr<IDesigner>(designer_), collection_.get(), "Image1.MultiResBitmap");
         f->RefreshImmediately();
         return f;
     }
@@ -37,9 +38,10 @@ protected:
     QString opaque(int w, int h)
     {
         const QString path = dir_.filePath(QStringLiteral("opaque%1x%2.png").arg(w).arg(h));
-        run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h),
-                                        QStringLiteral("gradient:red-blue"), QStringLiteral("-rotate"), QStringLiteral("0"),
-                                        QStringLiteral("-alpha"), QStringLiteral("off"), QStringLiteral("PNG24:") + path});
+        run(QStringLiteral("convert"),
+            {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("gradient:red-blue"),
+             QStringLiteral("-rotate"), QStringLiteral("0"), QStringLiteral("-alpha"), QStringLiteral("off"),
+             QStringLiteral("PNG24:") + path});
         return path;
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -109,10 +111,14 @@ TEST_F(MultiResBitmapCommands, OnlyTheVisiblePartIsRenderedSnappedOutwardsToSixt
     ASSERT_TRUE(rendered.convertToFormat(QImage::Format_RGB32).save(ours));
     run(QStringLiteral("convert"),
         {picture, QStringLiteral("-crop"),
-         QStringLiteral("%1x%2+%3+%4").arg(part.width() / 4).arg(part.height() / 4).arg(part.left() / 4).arg(part.top() / 4),
+         QStringLiteral("%1x%2+%3+%4")
+             .arg(part.width() / 4)
+             .arg(part.height() / 4)
+             .arg(part.left() / 4)
+             .arg(part.top() / 4),
          QStringLiteral("+repage"), QStringLiteral("-scale"), QStringLiteral("400%"), theirs});
-    const QString ae = run(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), ours, theirs,
-                                                       QStringLiteral("null:")});
+    const QString ae = run(QStringLiteral("compare"),
+                           {QStringLiteral("-metric"), QStringLiteral("AE"), ours, theirs, QStringLiteral("null:")});
     EXPECT_EQ(ae.trimmed(), QStringLiteral("0"));
     (void)item;
 }
@@ -156,7 +162,7 @@ TEST_F(MultiResBitmapCommands, TheSourceRectangleIsMadeDraggedAndClampedWithTheM
     EXPECT_TRUE(f->TimerAutoScroll->isActive());
     f->PreviewMouseMove(screen(50, 45));
     EXPECT_EQ(f->SourceRect(), QRect(40, 30, 10, 15));
-    f->PreviewMouseMove(screen(20, 10));  // never narrower or lower than 4
+    f->PreviewMouseMove(screen(20, 10)); // never narrower or lower than 4
     EXPECT_EQ(f->SourceRect(), QRect(40, 30, 4, 4));
     f->PreviewMouseUp(screen(20, 10));
     EXPECT_FALSE(f->TimerAutoScroll->isActive());
@@ -261,7 +267,7 @@ TEST_F(MultiResBitmapCommands, ApplyDoublesTheSourceRectangleWhenTheFileDoubles)
     f->actRefreshExecute();
     EXPECT_EQ(collection_->Items(0)->Width(), 64);
     EXPECT_EQ(f->SourceRect(), QRect(8, 12, 16, 20));
-    f->actRefreshExecute();  // the same size again: kept
+    f->actRefreshExecute(); // the same size again: kept
     EXPECT_EQ(f->SourceRect(), QRect(8, 12, 16, 20));
 }
 
@@ -348,7 +354,8 @@ TEST_F(MultiResBitmapCommands, DroppedFilesGetScalesFromTheirSizes)
 
     TMultiResBitmapForm* f = open();
     f->DropFiles({adwaita(16), adwaita(32), file(QStringLiteral("odd.png"), pngClaiming(24, 20)),
-                  file(QStringLiteral("notes.png"), "notes"), file(QStringLiteral("huge.png"), pngClaiming(90000, 90000))},
+                  file(QStringLiteral("notes.png"), "notes"),
+                  file(QStringLiteral("huge.png"), pngClaiming(90000, 90000))},
                  QPoint(10, 10));
     ASSERT_EQ(collection_->Count(), 2);
     EXPECT_EQ(collection_->ScaleArray(), (QList<double>{1, 2}));
@@ -378,7 +385,9 @@ TEST_F(MultiResBitmapCommands, HeaderSizesAgreeWithPngcheckAndIdentify)
 {
     for (int s : {16, 24, 32, 48, 64, 96}) {
         const Zuv::TSizeF size = Zuv::TBitmapCodecManager::GetImageSize(adwaita(s));
-        EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-ping"), QStringLiteral("-format"), QStringLiteral("%wx%h"), adwaita(s)}).trimmed(),
+        EXPECT_EQ(run(QStringLiteral("identify"),
+                      {QStringLiteral("-ping"), QStringLiteral("-format"), QStringLiteral("%wx%h"), adwaita(s)})
+                      .trimmed(),
                   QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         EXPECT_TRUE(run(QStringLiteral("pngcheck"), {adwaita(s)}).contains(QStringLiteral("(%1x%1,").arg(s)));
     }

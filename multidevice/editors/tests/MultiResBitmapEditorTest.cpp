@@ -53,7 +53,8 @@ TEST_F(MultiResBitmapEditor, OneWindowIsKeptPerDesignerCollectionAndName)
     TMultiResBitmapForm* other = open(QStringLiteral("Image1.Other"));
     EXPECT_NE(other, first);
     IPtr<TRootDesigner> second(new TRootDesigner(&root_));
-    TMultiResBitmapForm* third = ShowMultiResBitmapEditor(IPtr<IDesigner>(second), collection_.get(), "Image1.MultiResBitmap");
+    TMultiResBitmapForm* third =
+        ShowMultiResBitmapEditor(IPtr<IDesigner>(second), collection_.get(), "Image1.MultiResBitmap");
     EXPECT_NE(third, first);
     EXPECT_EQ(OpenEditors().size(), 3);
     // Nothing opens without a designer, a collection or a name.
@@ -250,7 +251,9 @@ TEST_F(MultiResBitmapEditor, AnErrorWhileTellingTheSelectionClosesTheWindow)
     QStringList shown;
     auto keep = kx::applicationExceptionHandler();
     kx::applicationExceptionHandler() = [&shown](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
-    designer_->OnSelectionChanged = [](const IPtr<IDesignerSelections>&) { throw Exception(QStringLiteral("refused")); };
+    designer_->OnSelectionChanged = [](const IPtr<IDesignerSelections>&) {
+        throw Exception(QStringLiteral("refused"));
+    };
     f->GetFrames(0)->SetSelected(true);
     kx::applicationExceptionHandler() = keep;
     flushDeletes();
@@ -290,7 +293,7 @@ TEST_F(MultiResBitmapEditor, TheSelectionVerbOpensOneWindowPerCollection)
     IPtr<IDesignerSelections> list(new TDesignerSelections);
     list->Add(collection_.get());
     list->Add(&second);
-    list->Add(owner_);  // not a collection: passed over
+    list->Add(owner_); // not a collection: passed over
     editor->ExecuteVerb(0, list);
     ASSERT_EQ(OpenEditors().size(), 2);
     EXPECT_EQ(OpenEditors()[0]->PropertyName(), QStringLiteral("Image1.MultiResBitmap"));

@@ -14,11 +14,11 @@
 #include <QKeyEvent>
 #include <QThread>
 
-#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ inline bool waitUntil(const std::function<bool()>& condition)
 // Adwaita's calculator picture at a size (16, 24, 32, 48, 64 or 96).
 inline QString adwaita(int size)
 {
-    return QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png").arg(size);
+    return QStringLiteral("/usr/share/icons/Adwaita/%1x%1/legacy/accessories-calculator-symbolic.symbolic.png")
+        .arg(size);
 }
 
 // A tool's output (stdout), after it ended normally.

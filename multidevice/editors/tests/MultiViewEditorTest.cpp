@@ -37,7 +37,8 @@ TEST(MultiViewEditor, ADrawerShowsItsModeAndTheSubmenuChecksIt)
         EXPECT_EQ(m->GetGroupIndex(), 1);
         EXPECT_EQ(m->GetTag(), i);
     }
-    EXPECT_EQ(captions, (QStringList{"Platform Behavior", "Docked Panel", "Popover", "Drawer", "Custom", "Navigation Pane"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Platform Behavior", "Docked Panel", "Popover", "Drawer", "Custom", "Navigation Pane"}));
     EXPECT_EQ(checked, QStringList{QStringLiteral("Drawer")});
 
     // Choosing the navigation pane: mode 5, the form modified.

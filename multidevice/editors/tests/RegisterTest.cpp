@@ -8,8 +8,8 @@
 #include "mdformdesigner/ZuvIcons.h"
 
 #include "hostcore/Registrations.h"
-#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/PaletteWindow.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Component.h"
 #include "zuv/DesignHooks.h"
@@ -71,7 +71,8 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         // Inside: the styled proxies, the overlay service and the hooks.
         EXPECT_EQ(factory.Find(QStringLiteral("TEdit"), TControlType::Platform)->ClassName,
                   QStringLiteral("TStyledPresentationProxy<ZUV.Edit.Style.TStyledEdit>"));
-        EXPECT_EQ(factory.Find(QStringLiteral("default-native"))->ClassName, QStringLiteral("TStyledPresentationProxy"));
+        EXPECT_EQ(factory.Find(QStringLiteral("default-native"))->ClassName,
+                  QStringLiteral("TStyledPresentationProxy"));
         EXPECT_NE(factory.Find(QStringLiteral("TCalendar"), TControlType::Platform), nullptr);
         EXPECT_TRUE(TBehaviorServices::Current().SupportsBehaviorService(IPresentedControlBehavior::IID, nullptr));
         IPtr<IPresentedControlBehavior> icon = Supports<IPresentedControlBehavior>(
@@ -91,7 +92,8 @@ TEST_F(RegisterTest, FinalizationTakesEveryHookServiceAndProxyAwayAndPutsBackWha
         gesture.UnitName = QStringLiteral("SwirlGestures");
         TGestureManager manager;
         EXPECT_TRUE(manager.AddCustomGesture(&gesture));
-        EXPECT_EQ(TGestureSelectionEditor::GestureUnits().value(QStringLiteral("Swirl")), QStringLiteral("SwirlGestures"));
+        EXPECT_EQ(TGestureSelectionEditor::GestureUnits().value(QStringLiteral("Swirl")),
+                  QStringLiteral("SwirlGestures"));
         EXPECT_FALSE(oldGestureHookRan);
         EXPECT_FALSE(kx::registrationsOf(QStringLiteral("mdcontroleditors")).isEmpty());
 
@@ -139,7 +141,7 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
         {"TAlphaColor", "TBrush", "Color", "TAlphaColorProperty"},                // any other persistent
         {"TAlphaColor", "TGradientPoint", "Color", "TAlphaColorProperty"},        // an item of a gradient's points
         {"TGradient", "TBrush", "Gradient", "TGradientProperty"},
-        {"Single", "TFont", "Size", "TFontSizeProperty"},                         // the more specific binding
+        {"Single", "TFont", "Size", "TFontSizeProperty"}, // the more specific binding
         {"Single", "TFont", "Family", ""},
         {"Single", "TPosition", "X", "TZuvFloatProperty"},
         {"Single", "TButton", "Opacity", "TZuvFloatProperty"},
@@ -153,7 +155,8 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
     for (const Case& c : cases) {
         TPropertyEditorClass e = GetEditorClass(QString::fromLatin1(c.type), FindZuvClass(QString::fromLatin1(c.owner)),
                                                 QString::fromLatin1(c.name));
-        EXPECT_EQ(e ? e->ClassName : QString(), QString::fromLatin1(c.editor)) << c.type << " " << c.owner << "." << c.name;
+        EXPECT_EQ(e ? e->ClassName : QString(), QString::fromLatin1(c.editor))
+            << c.type << " " << c.owner << "." << c.name;
     }
     // A selected gradient point has rows of its own: its colour, with the
     // colour editor, and its offset.
@@ -198,8 +201,9 @@ TEST_F(RegisterTest, TheRegistryAnswersWithThePackagesEditorsAndTheStandardActio
     // The module is read from its form: written back, it gives that form.
     const QByteArray form = ObjectBinaryToText(WriteRootComponent(*actions));
     EXPECT_TRUE(form.startsWith("object StandardActions: TStandardActions\r\n")) << form.constData();
-    EXPECT_TRUE(form.contains("  object FileExit1: TFileExit\r\n    ActionList = ActionList\r\n    Category = 'File'\r\n"
-                              "    Hint = 'Quit|Quits the application'\r\n    ImageIndex = 43\r\n  end\r\n"))
+    EXPECT_TRUE(
+        form.contains("  object FileExit1: TFileExit\r\n    ActionList = ActionList\r\n    Category = 'File'\r\n"
+                      "    Hint = 'Quit|Quits the application'\r\n    ImageIndex = 43\r\n  end\r\n"))
         << form.constData();
     // The form is the package's resource named by the class.
     EXPECT_TRUE(kx::packageHasResource(QStringLiteral("mdcontroleditors"), QStringLiteral("RCDATA"),
@@ -260,11 +264,14 @@ TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
     }
     // Every class on a page carries its four pictures, but for the ones
     // that have none of their own and the store's PNGs.
-    const QStringList without = QStringLiteral(
-        "TActionList TButton TCalendar TCheckBox TComboBox TEdit TGrid TGroupBox TImage TImageList TLabel TListBox "
-        "TListView TMainMenu TMemo TModel3D TOpenDialog TPageSetupDialog TPaintBox TPanel TPopupMenu TPrintDialog "
-        "TPrinterSetupDialog TProgressBar TRadioButton TSaveDialog TScrollBar TScrollBox TSmallScrollBar TSpeedButton "
-        "TSplitter TStatusBar TTabControl TTimer TToolBar TTrackBar TTreeView").split(QLatin1Char(' '));
+    const QStringList without =
+        QStringLiteral(
+            "TActionList TButton TCalendar TCheckBox TComboBox TEdit TGrid TGroupBox TImage TImageList TLabel TListBox "
+            "TListView TMainMenu TMemo TModel3D TOpenDialog TPageSetupDialog TPaintBox TPanel TPopupMenu TPrintDialog "
+            "TPrinterSetupDialog TProgressBar TRadioButton TSaveDialog TScrollBar TScrollBox TSmallScrollBar "
+            "TSpeedButton "
+            "TSplitter TStatusBar TTabControl TTimer TToolBar TTrackBar TTreeView")
+            .split(QLatin1Char(' '));
     ASSERT_EQ(without.size(), 37);
     const QString package = QStringLiteral("mdcontroleditors");
     int carrying = 0;
@@ -274,13 +281,16 @@ TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
             const bool own = !without.contains(QString::fromLatin1(e.Class->ClassName));
             const bool store = name == QLatin1String("TWINDOWSSTORE");
             for (const char* suffix : {"", "16", "32"}) {
-                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("BITMAP"), name + QLatin1String(suffix)), own && !store)
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("BITMAP"), name + QLatin1String(suffix)),
+                          own && !store)
                     << qPrintable(name) << suffix;
-                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String(suffix) + QLatin1String("_PNG")),
+                EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"),
+                                                 name + QLatin1String(suffix) + QLatin1String("_PNG")),
                           store)
                     << qPrintable(name) << suffix;
             }
-            EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String("128_PNG")), own && !store)
+            EXPECT_EQ(kx::packageHasResource(package, QStringLiteral("RCDATA"), name + QLatin1String("128_PNG")),
+                      own && !store)
                 << qPrintable(name);
             carrying += own;
         }
@@ -294,7 +304,7 @@ TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
         const char* page;
         const char* className;
     } carried[] = {{"Animations", "TFloatAnimation"}, {"Animations", "TColorAnimation"}, {"Effects", "TShadowEffect"},
-                   {"Standard", "TStyleBook"},        {"Layouts", "TFlowLayout"},       {"Services", "TMapView"}};
+                   {"Standard", "TStyleBook"},        {"Layouts", "TFlowLayout"},        {"Services", "TMapView"}};
     QList<QImage> seen;
     for (const Case& c : carried) {
         QTreeWidgetItem* item = palette.FindItem(QString::fromLatin1(c.page), QString::fromLatin1(c.className));
@@ -323,7 +333,8 @@ TEST_F(RegisterTest, ThePaletteShowsEachClassWithTheBitmapItsPackageCarries)
     // With the designer's bitmaps there, they show its default picture.
     ZuvIcons::initialization();
     palette.Refresh();
-    const QImage fallback = ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
+    const QImage fallback =
+        ZuvSurface::ResourceClassBitmap(QStringLiteral("DEFAULT")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(fallback.isNull());
     EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))).size(), QSize(24, 24));
     EXPECT_EQ(iconImage(palette.FindItem(QStringLiteral("Standard"), QStringLiteral("TButton"))),

@@ -105,8 +105,8 @@ struct StyledForm {
     TZuvObject* last = nullptr;
 };
 
-const QStringList kFormRows{"Caption", "Width", "Height", "ClientWidth", "ClientHeight", "Left",
-                            "Top", "WindowState", "Position", "BorderIcons", "TopMost", "Fill"};
+const QStringList kFormRows{"Caption", "Width",       "Height",   "ClientWidth", "ClientHeight", "Left",
+                            "Top",     "WindowState", "Position", "BorderIcons", "TopMost",      "Fill"};
 
 TEST(SelectionFilters, AFormLosesItsSizeAndPlaceOnlyInAFixedSizeView)
 {
@@ -191,10 +191,14 @@ TEST(SelectionFilters, UnitEditorsNameTheUnitsInTheirOrder)
         e->RequiresUnits([&](const QString& s) { u << s; });
         return u;
     };
-    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TGridSelectionEditor(IPtr<IDesigner>())).get()), (QStringList{"System.Rtti", "ZUV.Grid.Style"}));
-    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TAddressBookSelectionEditor(IPtr<IDesigner>())).get()), QStringList{"ZUV.AddressBook.Types"});
-    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TCommon3DSelectionEditor(IPtr<IDesigner>())).get()), QStringList{"System.Math.Vectors"});
-    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TLightSelectionEditor(IPtr<IDesigner>())).get()), (QStringList{"ZUV.Types3D", "System.Math.Vectors"}));
+    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TGridSelectionEditor(IPtr<IDesigner>())).get()),
+              (QStringList{"System.Rtti", "ZUV.Grid.Style"}));
+    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TAddressBookSelectionEditor(IPtr<IDesigner>())).get()),
+              QStringList{"ZUV.AddressBook.Types"});
+    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TCommon3DSelectionEditor(IPtr<IDesigner>())).get()),
+              QStringList{"System.Math.Vectors"});
+    EXPECT_EQ(units(IPtr<ISelectionEditor>(new TLightSelectionEditor(IPtr<IDesigner>())).get()),
+              (QStringList{"ZUV.Types3D", "System.Math.Vectors"}));
 }
 
 } // namespace

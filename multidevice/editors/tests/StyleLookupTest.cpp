@@ -102,7 +102,8 @@ TEST(StyleLookup, AnAndroidStyleOffersButtonsNoBorderedElements)
     IPtr<TStyleLookupPropertyButton> row = rowFor<TStyleLookupPropertyButton>(button);
     EXPECT_EQ(valuesOf(*row), (QStringList{"borderedbuttonstyle", "buttonstyle"}));
     for (const char* target : {"[IOS]", "[ANDROID]"}) {
-        TBehaviorServices::Current().AddBehaviorService(IStyleBehavior::IID, IPtr<IInterface>(new SystemStyle(QString::fromLatin1(target))));
+        TBehaviorServices::Current().AddBehaviorService(IStyleBehavior::IID,
+                                                        IPtr<IInterface>(new SystemStyle(QString::fromLatin1(target))));
         const QStringList expected = QString::fromLatin1(target) == QLatin1String("[ANDROID]")
                                          ? QStringList{"buttonstyle"}
                                          : QStringList{"borderedbuttonstyle", "buttonstyle"};

@@ -21,8 +21,7 @@ class TCountedRow : public TCustomSyntheticProperty {
 public:
     TCountedRow(const IPtr<IDesigner>& designer, int propCount, int* freed)
         : TCustomSyntheticProperty(designer, propCount), freed_(freed)
-    {
-    }
+    {}
     ~TCountedRow() override { ++*freed_; }
     QString GetName() override { return QStringLiteral("Gestures"); }
     QString GetValue() override { return QStringLiteral("(3 gestures)"); }
@@ -88,8 +87,8 @@ TEST_F(SyntheticProperty, HasInstanceIsFalseForEveryObjectEvenTheOneWhoseListHol
     IPtr<IProperty> ref(row);
     TComponent child(root.get());
     row->SetPropEntry(0, root.get(), nullptr); // kept nowhere
-    for (TPersistent* p : {static_cast<TPersistent*>(root.get()), static_cast<TPersistent*>(&child),
-                           static_cast<TPersistent*>(nullptr)})
+    for (TPersistent* p :
+         {static_cast<TPersistent*>(root.get()), static_cast<TPersistent*>(&child), static_cast<TPersistent*>(nullptr)})
         EXPECT_FALSE(ref->HasInstance(p));
 }
 

@@ -31,7 +31,8 @@ TEST(ZuvDsnConst, FormattedTextsReadAsTheEditorsShowThem)
         {SPrototypeText, {"Item", "Button"}, QStringLiteral("Item Button")},
         {SUnableToFindComponent, {"Form2"}, QStringLiteral("Unable to locate form/component, 'Form2'")},
         {SNoSource, {"ImageList1"}, QStringLiteral("There is no source \"ImageList1\"")},
-        {SAvailableScales, {"IL", "1, 2", "2", "1"},
+        {SAvailableScales,
+         {"IL", "1, 2", "2", "1"},
          QStringLiteral("The source \"IL\" contains bitmaps with scales: 1, 2\r\nThe bitmap is shown for scale 2\r\n"
                         "The coordinates are given for the scale 1")},
     };
@@ -41,9 +42,14 @@ TEST(ZuvDsnConst, FormattedTextsReadAsTheEditorsShowThem)
 TEST(ZuvDsnConst, PalettePagesAndMenuTextsKeepTheirSpelling)
 {
     const std::pair<const QString&, const char*> texts[] = {
-        {SShapes3D, "3D Shapes"},       {SGridsColumns, "Grids"},        {SService, "Services"},
-        {SMultiViewlDropDown, "Popover"}, {SMultiViewPanel, "Docked Panel"}, {SPrevTab, "Previous Tab"},
-        {SUnnamed, "<Unnamed>"},        {SMediaLibraryCategory, "Media Library"},
+        {SShapes3D, "3D Shapes"},
+        {SGridsColumns, "Grids"},
+        {SService, "Services"},
+        {SMultiViewlDropDown, "Popover"},
+        {SMultiViewPanel, "Docked Panel"},
+        {SPrevTab, "Previous Tab"},
+        {SUnnamed, "<Unnamed>"},
+        {SMediaLibraryCategory, "Media Library"},
     };
     for (const auto& [id, text] : texts) EXPECT_EQ(id, QString::fromUtf8(text));
 }

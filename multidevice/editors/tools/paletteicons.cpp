@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         if (className == QLatin1String("TWindowsStore")) {
             for (const auto& [suffix, size] : {std::pair{"", 24}, std::pair{"16", 16}, std::pair{"32", 32}}) {
                 const QString alias = name + QLatin1String(suffix) + QStringLiteral("_PNG");
-                if (!save(draw(picture, className, size, true), out.filePath(QStringLiteral("bitmaps/") + alias + ".png"), "PNG"))
+                if (!save(draw(picture, className, size, true),
+                          out.filePath(QStringLiteral("bitmaps/") + alias + ".png"), "PNG"))
                     return 1;
                 add(QStringLiteral("RCDATA/") + alias, QStringLiteral("bitmaps/") + alias + ".png");
             }
@@ -107,7 +108,8 @@ int main(int argc, char** argv)
         }
         for (const auto& [suffix, size] : {std::pair{"", 24}, std::pair{"16", 16}, std::pair{"32", 32}}) {
             const QString alias = name + QLatin1String(suffix);
-            if (!save(draw(picture, className, size, false), out.filePath(QStringLiteral("bitmaps/") + alias + ".bmp"), "BMP"))
+            if (!save(draw(picture, className, size, false), out.filePath(QStringLiteral("bitmaps/") + alias + ".bmp"),
+                      "BMP"))
                 return 1;
             add(QStringLiteral("BITMAP/") + alias, QStringLiteral("bitmaps/") + alias + ".bmp");
         }
@@ -123,7 +125,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mdpaletteicons: no picture emblem-system\n");
             return 1;
         }
-        if (!save(draw(picture, QStringLiteral("PRESENTATIONICON"), 16, false), out.filePath(QStringLiteral("bitmaps/PRESENTATIONICON.bmp")), "BMP"))
+        if (!save(draw(picture, QStringLiteral("PRESENTATIONICON"), 16, false),
+                  out.filePath(QStringLiteral("bitmaps/PRESENTATIONICON.bmp")), "BMP"))
             return 1;
         add(QStringLiteral("RCDATA/PRESENTATIONICON"), QStringLiteral("bitmaps/PRESENTATIONICON.bmp"));
     }
@@ -134,7 +137,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mdpaletteicons: expected NAME=existing file, got %s\n", argv[i]);
             return 1;
         }
-        add(QStringLiteral("RCDATA/") + arg.left(eq).toUpper(), QDir::cleanPath(QDir::current().absoluteFilePath(arg.mid(eq + 1))));
+        add(QStringLiteral("RCDATA/") + arg.left(eq).toUpper(),
+            QDir::cleanPath(QDir::current().absoluteFilePath(arg.mid(eq + 1))));
     }
     QFile qrc(out.filePath(QStringLiteral("mdcontroleditors.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {

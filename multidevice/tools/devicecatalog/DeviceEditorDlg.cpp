@@ -43,10 +43,7 @@ QLineEdit* numberEdit(QWidget* parent, const QString& name)
 }
 
 // An edit's integer: ok false when empty or not a number.
-int toInt(const QLineEdit* e, bool* ok)
-{
-    return e->text().toInt(ok);
-}
+int toInt(const QLineEdit* e, bool* ok) { return e->text().toInt(ok); }
 } // namespace
 
 TfrmMobileDevices::TfrmMobileDevices(QWidget* Parent) : QDialog(Parent)
@@ -114,7 +111,8 @@ TfrmMobileDevices::TfrmMobileDevices(QWidget* Parent) : QDialog(Parent)
     ebStatusbarSize = numberEdit(OrientationPane, QStringLiteral("ebStatusbarSize"));
     cbStatusbarPosition = new QComboBox(OrientationPane);
     cbStatusbarPosition->setObjectName(QStringLiteral("cbStatusbarPosition"));
-    cbStatusbarPosition->addItems({QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"), QStringLiteral("Right")});
+    cbStatusbarPosition->addItems(
+        {QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"), QStringLiteral("Right")});
     cbStatusbarPosition->setCurrentIndex(0);
     group(QStringLiteral(" Screen upper-left corner: "), ebLeft, ebTop);
     group(QStringLiteral(" Screen size: "), ebWidth, ebHeight);
@@ -133,8 +131,9 @@ TfrmMobileDevices::TfrmMobileDevices(QWidget* Parent) : QDialog(Parent)
     tbZoom->setTickPosition(QSlider::NoTicks);
     lblZoomFactor = new QLabel(QStringLiteral("x1"), OrientationPane);
     cbAutozoom = new QCheckBox(QStringLiteral("Autozoom"), OrientationPane);
-    cbAutozoom->setToolTip(QStringLiteral("Zooms in automatically to x3 when interacting with the grab handles, in order "
-                                          "to allow a better adjustment of the screen area"));
+    cbAutozoom->setToolTip(
+        QStringLiteral("Zooms in automatically to x3 when interacting with the grab handles, in order "
+                       "to allow a better adjustment of the screen area"));
     zoomRow->addWidget(tbZoom, 1);
     zoomRow->addWidget(lblZoomFactor);
     zoomRow->addWidget(cbAutozoom);
@@ -192,9 +191,10 @@ TfrmMobileDevices::TfrmMobileDevices(QWidget* Parent) : QDialog(Parent)
     connect(tbZoom, &QSlider::valueChanged, this, [this](int p) { SetZoom(p >= 0 ? p + 1 : 1.0 / (1 - p)); });
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
         TOpenDialog dlg;
-        dlg.Filter = QStringLiteral("All supported images (*.bmp, *.jpg, *.jpeg, *.png)|*.bmp; *.jpeg; *.jpg; *.png|Bitmap "
-                                    "files (*.bmp)|*.bmp|JPEG files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG files "
-                                    "(*.png)|*.png|All files (*.*)|*.*");
+        dlg.Filter =
+            QStringLiteral("All supported images (*.bmp, *.jpg, *.jpeg, *.png)|*.bmp; *.jpeg; *.jpg; *.png|Bitmap "
+                           "files (*.bmp)|*.bmp|JPEG files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG files "
+                           "(*.png)|*.png|All files (*.*)|*.*");
         if (dlg.Execute()) LoadPicture(dlg.FileName);
     });
     connect(pcOrientations, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -335,20 +335,24 @@ bool TfrmMobileDevices::Fail(const QString& Message, QWidget* Focus, bool Messag
 
 bool TfrmMobileDevices::Validate(bool Full, bool Messages)
 {
-    if (cbFormFactor->currentIndex() < 0) return Fail(QStringLiteral("Form Factor field must be set"), cbFormFactor, Messages);
+    if (cbFormFactor->currentIndex() < 0)
+        return Fail(QStringLiteral("Form Factor field must be set"), cbFormFactor, Messages);
     const bool computer = IsComputerFormFactor(FormFactor());
     if (Full) {
         if (DeviceName().isEmpty()) return Fail(QStringLiteral("Name cannot be empty"), ebDescription, Messages);
         if (OnCheckForDuplicates && (!FClosingWithOk || !OnCheckForDuplicates(this)))
-            return Fail(QStringLiteral("'%1' already exists as another device's internal name.\rPlease try a different name")
-                            .arg(DeviceName()),
-                        ebDescription, Messages);
-        if (cbPlatform->currentIndex() < 0) return Fail(QStringLiteral("Platform field must be set"), cbPlatform, Messages);
+            return Fail(
+                QStringLiteral("'%1' already exists as another device's internal name.\rPlease try a different name")
+                    .arg(DeviceName()),
+                ebDescription, Messages);
+        if (cbPlatform->currentIndex() < 0)
+            return Fail(QStringLiteral("Platform field must be set"), cbPlatform, Messages);
         bool any = cbEnableOrientation->isChecked();
         for (int o = 0; o < 4; ++o)
             if (o != FCurrent) any = any || FLayouts[size_t(o)].Enabled;
         if (!any && !computer)
-            return Fail(QStringLiteral("There is no enabled orientation. At least one of them must be enabled"), nullptr, true);
+            return Fail(QStringLiteral("There is no enabled orientation. At least one of them must be enabled"),
+                        nullptr, true);
     }
     if (cbEnableOrientation->isChecked() && !computer) {
         if (!QFileInfo(ebDeviceBackground->text()).isFile())
@@ -362,10 +366,12 @@ bool TfrmMobileDevices::Validate(bool Full, bool Messages)
         const int width = toInt(ebWidth, &ok);
         if (!ok || width < 1) return Fail(QStringLiteral("Width must be a positive integer value"), ebWidth, Messages);
         const int height = toInt(ebHeight, &ok);
-        if (!ok || height < 1) return Fail(QStringLiteral("Height must be a positive integer value"), ebHeight, Messages);
+        if (!ok || height < 1)
+            return Fail(QStringLiteral("Height must be a positive integer value"), ebHeight, Messages);
         const int bar = toInt(ebStatusbarSize, &ok);
         if (!ok || bar < 0)
-            return Fail(QStringLiteral("Status bar size must be a non negative integer value"), ebStatusbarSize, Messages);
+            return Fail(QStringLiteral("Status bar size must be a non negative integer value"), ebStatusbarSize,
+                        Messages);
         if (left + width > FPicture.width() || top + height > FPicture.height())
             return Fail(QStringLiteral("The screen area is out of the current image bounds"), nullptr, Messages);
         const int position = cbStatusbarPosition->currentIndex();

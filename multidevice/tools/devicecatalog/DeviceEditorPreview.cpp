@@ -121,7 +121,8 @@ void TfrmMobileDevices::RefreshPreview()
         p.drawRect(L, T, W, H);
         const QPoint bar = StatusBarHandle();
         for (const QPoint h : {QPoint(L, T), QPoint(L + W, T), QPoint(L, T + H), QPoint(L + W, T + H), bar}) {
-            p.fillRect(QRect(QPoint(h.x() - 4, h.y() - 4), QPoint(h.x() + 5, h.y() + 5)), palette().color(QPalette::Window));
+            p.fillRect(QRect(QPoint(h.x() - 4, h.y() - 4), QPoint(h.x() + 5, h.y() + 5)),
+                       palette().color(QPalette::Window));
             p.setPen(kBox);
             p.setBrush(kSelectedHandle);
             p.drawRect(QRect(QPoint(h.x() - 3, h.y() - 3), QPoint(h.x() + 4, h.y() + 4)));
@@ -139,8 +140,9 @@ void TfrmMobileDevices::SetZoom(double Z)
 {
     if (Z <= 0) return;
     const bool over = imPreview->underMouse();
-    const QPoint anchor = over ? FLastMouse
-                               : QPoint(int(std::trunc(imPreview->width() / FZoom)), int(std::trunc(imPreview->height() / FZoom)));
+    const QPoint anchor =
+        over ? FLastMouse
+             : QPoint(int(std::trunc(imPreview->width() / FZoom)), int(std::trunc(imPreview->height() / FZoom)));
     FOffset = QPoint(int(std::lround(FOffset.x() + anchor.x() / FZoom - anchor.x() / Z)),
                      int(std::lround(FOffset.y() + anchor.y() / FZoom - anchor.y() / Z)));
     FZoom = Z;

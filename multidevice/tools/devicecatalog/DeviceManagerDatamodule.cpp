@@ -14,7 +14,10 @@ namespace {
 kx::RegistrationHandle gAddIn;
 } // namespace
 
-TDefaultMobileAddInEnvironmentOptions::~TDefaultMobileAddInEnvironmentOptions() { TEnvironmentOptions::AddInDestroyed(this); }
+TDefaultMobileAddInEnvironmentOptions::~TDefaultMobileAddInEnvironmentOptions()
+{
+    TEnvironmentOptions::AddInDestroyed(this);
+}
 
 void TDefaultMobileAddInEnvironmentOptions::CustomizeDialog(QStringList& PropertySheets)
 {
@@ -26,8 +29,10 @@ void initialization()
 {
     // The user's devices live in the host's application data unless the
     // host keeps them elsewhere.
-    if (kx::designerDeviceStore().isEmpty()) kx::setDesignerDeviceStore(fnAppDataDir() + QStringLiteral("/DesignerDevices"));
-    gAddIn = kx::addAddInOptions(QStringLiteral("TDefaultMobileAddInEnvironmentOptions"), &DefaultMobileAddInEnvironmentOptions);
+    if (kx::designerDeviceStore().isEmpty())
+        kx::setDesignerDeviceStore(fnAppDataDir() + QStringLiteral("/DesignerDevices"));
+    gAddIn = kx::addAddInOptions(QStringLiteral("TDefaultMobileAddInEnvironmentOptions"),
+                                 &DefaultMobileAddInEnvironmentOptions);
 }
 
 void finalization() { gAddIn.reset(); }

@@ -46,8 +46,8 @@ const QList<QImage>& builtInIcons()
 {
     static const QList<QImage> icons = [] {
         QList<QImage> list;
-        const QColor colours[] = {QColor(0, 120, 215), QColor(120, 120, 120), QColor(60, 60, 60),
-                                  QColor(61, 220, 132), QColor(233, 84, 32), QColor(160, 160, 160)};
+        const QColor colours[] = {QColor(0, 120, 215),  QColor(120, 120, 120), QColor(60, 60, 60),
+                                  QColor(61, 220, 132), QColor(233, 84, 32),   QColor(160, 160, 160)};
         for (int i = 0; i < cOSFamilyDisplayNames.size(); ++i) {
             QImage img(TDeviceManagerPage::ThumbnailSize, TDeviceManagerPage::ThumbnailSize, QImage::Format_ARGB32);
             img.fill(Qt::transparent);

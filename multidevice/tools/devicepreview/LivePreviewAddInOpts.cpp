@@ -15,7 +15,8 @@ kx::RegistrationHandle gAddIn;
 TLivePreviewOptions::TLivePreviewOptions()
     : TRegistryPropSet(QStringLiteral("LivePreviewOpts"), 1, rkBaseRegKey + QStringLiteral("\\LivePreview")),
       LivePreviewBroadcast(this, QStringLiteral("LivePreviewBroadcast"), QStringLiteral("LivePreviewBroadcast"), true),
-      LivePreviewServiceName(this, QStringLiteral("LivePreviewServiceName"), QStringLiteral("LivePreviewServiceName"), {}),
+      LivePreviewServiceName(this, QStringLiteral("LivePreviewServiceName"), QStringLiteral("LivePreviewServiceName"),
+                             {}),
       LivePreviewServicePassword(this, QStringLiteral("LivePreviewServicePassword"),
                                  QStringLiteral("LivePreviewServicePassword"), {})
 {}
@@ -29,22 +30,15 @@ TLivePreviewOptions& LivePreviewOpts()
     return *gOptions;
 }
 
-TLivePreviewAddInOptions::~TLivePreviewAddInOptions()
-{
-    TEnvironmentOptions::AddInDestroyed(this);
-}
+TLivePreviewAddInOptions::~TLivePreviewAddInOptions() { TEnvironmentOptions::AddInDestroyed(this); }
 
 void TLivePreviewAddInOptions::CustomizeDialog(QStringList& PropertySheets)
 {
     const QString page = QStringLiteral("TLivePreviewOptionsPageSheet");
-    if (!PropertySheets.contains(page))
-        PropertySheets << page;
+    if (!PropertySheets.contains(page)) PropertySheets << page;
 }
 
-TLivePreviewOptions& TLivePreviewAddInOptions::LivePreviewOpts()
-{
-    return LivePreviewAddInOpts::LivePreviewOpts();
-}
+TLivePreviewOptions& TLivePreviewAddInOptions::LivePreviewOpts() { return LivePreviewAddInOpts::LivePreviewOpts(); }
 
 void initialization()
 {

@@ -30,10 +30,7 @@ namespace {
 kx::RegistrationList gRegistrations;
 kx::RegistrationList gMenuItems;
 
-IPtr<IMirrorService> hub()
-{
-    return Supports<IMirrorService>(KestrixIDEServices());
-}
+IPtr<IMirrorService> hub() { return Supports<IMirrorService>(KestrixIDEServices()); }
 } // namespace
 
 // --- the "Reachable devices" window -------------------------------------------
@@ -61,7 +58,8 @@ TLivePreviewManagerForm::TLivePreviewManagerForm(TComponent* Owner)
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDevices->setRootIsDecorated(false);
-    lvDevices->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("OS"), QStringLiteral("Name"), QStringLiteral("Status")});
+    lvDevices->setHeaderLabels(
+        {QStringLiteral("Device"), QStringLiteral("OS"), QStringLiteral("Name"), QStringLiteral("Status")});
     DebugPane = new QPlainTextEdit(splitter);
     DebugPane->setObjectName(QStringLiteral("DebugPane"));
     layout->addWidget(splitter);
@@ -82,8 +80,7 @@ TLivePreviewManagerForm::~TLivePreviewManagerForm()
     FListener->Detach();
     if (TLivePreviewServer* server = ExistingLivePreviewSrv())
         server->UnregisterListener(IPtr<LivePreviewServer::ILivePreviewServerListener>(FListener.get()));
-    if (dmLivePreviewCmd && dmLivePreviewCmd->DockableForm == this)
-        dmLivePreviewCmd->DockableForm = nullptr;
+    if (dmLivePreviewCmd && dmLivePreviewCmd->DockableForm == this) dmLivePreviewCmd->DockableForm = nullptr;
 }
 
 void TLivePreviewManagerForm::SetBox(bool Checked)
@@ -95,16 +92,12 @@ void TLivePreviewManagerForm::SetBox(bool Checked)
 
 void TLivePreviewManagerForm::cbEnabledClick()
 {
-    if (FUpdating)
-        return;
+    if (FUpdating) return;
     LivePreviewSrv()->SetEnabled(cbEnabled->isChecked());
     SetBox(LivePreviewSrv()->GetEnabled());
 }
 
-void TLivePreviewManagerForm::UpdateStatus()
-{
-    SetBox(LivePreviewSrv()->GetEnabled());
-}
+void TLivePreviewManagerForm::UpdateStatus() { SetBox(LivePreviewSrv()->GetEnabled()); }
 
 void TLivePreviewManagerForm::ConnectDevice(const QString& ID)
 {
@@ -126,10 +119,7 @@ void TLivePreviewManagerForm::ConnectDevice(const QString& ID)
     item->setText(3, statusText);
 }
 
-void TLivePreviewManagerForm::DisconnectDevice(const QString& ID)
-{
-    delete FItems.take(ID);
-}
+void TLivePreviewManagerForm::DisconnectDevice(const QString& ID) { delete FItems.take(ID); }
 
 // --- the command module --------------------------------------------------------
 
@@ -163,16 +153,15 @@ TdmLivePreviewCmd::TdmLivePreviewCmd(TComponent* Owner) : TComponent(Owner)
     auto item = [this](const QString& name, const QString& caption, TAction* action) {
         auto* i = new TMenuItem(this);
         i->SetName(name);
-        if (action)
-            i->SetAction(action);
-        else
-            i->SetCaption(caption);
+        if (action) i->SetAction(action);
+        else i->SetCaption(caption);
         PopupMenu->Items()->Add(i);
         return i;
     };
     miLivePreviewSeparator = item(QStringLiteral("miLivePreviewSeparator"), QStringLiteral("-"), nullptr);
     imGlassviewPreview = item(QStringLiteral("imGlassviewPreview"), QStringLiteral("Glassview Preview"), nullptr);
-    miToggleLivePreviewBroadcast = item(QStringLiteral("miToggleLivePreviewBroadcast"), {}, acToggleLivePreviewBroadcast);
+    miToggleLivePreviewBroadcast =
+        item(QStringLiteral("miToggleLivePreviewBroadcast"), {}, acToggleLivePreviewBroadcast);
     miShowDockableForm = item(QStringLiteral("miShowDockableForm"), {}, acShowDockableForm);
     // DataModuleCreate: desktop layouts can make and restore the window.
     FDesktopForm = kx::addDesktopForm(QStringLiteral("TLivePreviewManagerForm"), sDeskSection,
@@ -185,16 +174,13 @@ TdmLivePreviewCmd::~TdmLivePreviewCmd()
     FDesktopForm.reset();
     delete DockableForm;
     if (TLivePreviewServer* server = ExistingLivePreviewSrv())
-        if (const auto h = hub())
-            h->UnregisterListener(IPtr<IMirrorListener>(static_cast<IMirrorListener*>(server)));
-    if (dmLivePreviewCmd == this)
-        dmLivePreviewCmd = nullptr;
+        if (const auto h = hub()) h->UnregisterListener(IPtr<IMirrorListener>(static_cast<IMirrorListener*>(server)));
+    if (dmLivePreviewCmd == this) dmLivePreviewCmd = nullptr;
 }
 
 void TdmLivePreviewCmd::acShowDockableFormExecute()
 {
-    if (!DockableForm)
-        DockableForm = new TLivePreviewManagerForm(Application());
+    if (!DockableForm) DockableForm = new TLivePreviewManagerForm(Application());
     FocusWindow(DockableForm);
 }
 
@@ -213,17 +199,16 @@ void TdmLivePreviewCmd::acToggleLivePreviewBroadcastUpdate()
 void TdmLivePreviewCmd::MainIDEFormInitialized()
 {
     const auto services = Supports<INTAServices>(KestrixIDEServices());
-    if (!services)
-        throw Exception(QStringLiteral("The IDE services are not available"));
+    if (!services) throw Exception(QStringLiteral("The IDE services are not available"));
     // The actions show their images from the IDE's list from now on.
     const int offset = services->AddImages(ImageList);
-    for (TAction* action : {acShowDockableForm, acToggleLivePreviewBroadcast}) action->SetImageIndex(offset + action->ImageIndex());
+    for (TAction* action : {acShowDockableForm, acToggleLivePreviewBroadcast})
+        action->SetImageIndex(offset + action->ImageIndex());
     gMenuItems << kx::addActionMenu(QStringLiteral("ViewsMenu"), nullptr, miLivePreviewSeparator, true, true)
                << kx::addActionMenu(QStringLiteral("miLivePreviewSeparator"), acToggleLivePreviewBroadcast,
                                     miToggleLivePreviewBroadcast, true, false);
     services->UpdateMenuAccelerators(services->GetMainMenu());
-    if (const auto h = hub())
-        h->RegisterListener(LivePreviewServer::LivePreviewSrvListener());
+    if (const auto h = hub()) h->RegisterListener(LivePreviewServer::LivePreviewSrvListener());
     acToggleLivePreviewBroadcastUpdate();
 }
 
@@ -242,10 +227,7 @@ void mainFormCreated()
 }
 } // namespace
 
-void initialization()
-{
-    kx::registerPackageResources(QStringLiteral("devicepreview"), kx_devicepreview_resources);
-}
+void initialization() { kx::registerPackageResources(QStringLiteral("devicepreview"), kx_devicepreview_resources); }
 
 void IDERegister()
 {

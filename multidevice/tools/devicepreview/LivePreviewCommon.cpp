@@ -21,8 +21,7 @@ void initialization()
 
 QString ListenerStatusText(TListenerStatus Status)
 {
-    if (statusTexts().isEmpty())
-        initialization();
+    if (statusTexts().isEmpty()) initialization();
     return statusTexts().value(int(Status));
 }
 
@@ -35,8 +34,7 @@ QString HostName()
 {
     // A 16-byte buffer: at most 15 characters and the terminator.
     char buffer[16] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0 && errno != ENAMETOOLONG)
-        return {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0 && errno != ENAMETOOLONG) return {};
     buffer[15] = '\0';
     return QString::fromLocal8Bit(buffer);
 }

@@ -18,7 +18,8 @@ using LivePreviewServer::LivePreviewSrv;
 using LivePreviewServer::TLivePreviewServer;
 
 const QString TLivePreviewOptionsPageSheet::ClassName = QStringLiteral("TLivePreviewOptionsPageSheet");
-const QString TLivePreviewOptionsPageSheet::PagePath = QStringLiteral("User Interface.Form Designer.Glassview Live Preview");
+const QString TLivePreviewOptionsPageSheet::PagePath =
+    QStringLiteral("User Interface.Form Designer.Glassview Live Preview");
 
 namespace {
 kx::RegistrationHandle gPage;
@@ -74,8 +75,7 @@ TLivePreviewOptionsPageSheet::~TLivePreviewOptionsPageSheet()
 
 void TLivePreviewOptionsPageSheet::PropertySheetShow()
 {
-    if (FShown)
-        return;
+    if (FShown) return;
     FShown = true;
     // The stored password stays stored: the edit starts empty.
     ebPasswd->clear();
@@ -87,12 +87,9 @@ void TLivePreviewOptionsPageSheet::PropertySheetShow()
 
 qintptr TLivePreviewOptionsPageSheet::PropertySheetBroadcast(int Msg, qintptr Param)
 {
-    if (!FShown)
-        return 0;
-    if (Msg == 273 && Param == 1)
-        UpdateChanges();
-    else if (Msg == 273 && Param == 2)
-        LivePreviewAddInOpts::LivePreviewOpts().Load(); // the box's change goes
+    if (!FShown) return 0;
+    if (Msg == 273 && Param == 1) UpdateChanges();
+    else if (Msg == 273 && Param == 2) LivePreviewAddInOpts::LivePreviewOpts().Load(); // the box's change goes
     // 110: the page is always valid.
     return 0;
 }
@@ -102,11 +99,9 @@ void TLivePreviewOptionsPageSheet::UpdateChanges()
     TLivePreviewServer* server = LivePreviewSrv();
     server->SetEnabled(cbEnabled->isChecked());
     QString name = ebServerName->text();
-    if (name == LivePreviewCommon::HostName())
-        name.clear();
+    if (name == LivePreviewCommon::HostName()) name.clear();
     server->SetServerName(name);
-    if (ebPasswd->isModified())
-        server->SetServerPassword(ebPasswd->text());
+    if (ebPasswd->isModified()) server->SetServerPassword(ebPasswd->text());
 }
 
 bool TLivePreviewOptionsPageSheet::acDisconnectUpdate() const
@@ -117,8 +112,7 @@ bool TLivePreviewOptionsPageSheet::acDisconnectUpdate() const
 void TLivePreviewOptionsPageSheet::acDisconnectExecute()
 {
     QTreeWidgetItem* item = lvDevices->currentItem();
-    if (!item || FIdColumn < 0)
-        return;
+    if (!item || FIdColumn < 0) return;
     LivePreviewSrv()->DisconnectDevice(item->text(FIdColumn));
 }
 
@@ -137,20 +131,15 @@ void TLivePreviewOptionsPageSheet::ConnectDevice(const QString& ID)
     FIdColumn = 3;
 }
 
-void TLivePreviewOptionsPageSheet::DisconnectDevice(const QString& ID)
-{
-    delete FItems.take(ID);
-}
+void TLivePreviewOptionsPageSheet::DisconnectDevice(const QString& ID) { delete FItems.take(ID); }
 
 void initialization()
 {
-    gPage = kx::addOptionPage(TLivePreviewOptionsPageSheet::ClassName, TLivePreviewOptionsPageSheet::PagePath,
-                              [](TComponent* owner) -> TPropertySheet* { return new TLivePreviewOptionsPageSheet(owner); });
+    gPage =
+        kx::addOptionPage(TLivePreviewOptionsPageSheet::ClassName, TLivePreviewOptionsPageSheet::PagePath,
+                          [](TComponent* owner) -> TPropertySheet* { return new TLivePreviewOptionsPageSheet(owner); });
 }
 
-void finalization()
-{
-    gPage.reset();
-}
+void finalization() { gPage.reset(); }
 
 } // namespace LivePreviewOptionsPage

@@ -37,8 +37,7 @@ void TStreamStack::AddStream(TMemoryStream* Source)
 std::unique_ptr<TMemoryStream> TStreamStack::GetLastStream()
 {
     QMutexLocker lock(&FLock);
-    if (FStack.empty())
-        return nullptr;
+    if (FStack.empty()) return nullptr;
     std::unique_ptr<TMemoryStream> last = std::move(FStack.back());
     FStack.pop_back();
     FDropped += int(FStack.size());
@@ -76,35 +75,26 @@ int TStreamStack::Count()
 
 TStreamStackThread::TStreamStackThread() = default;
 
-TStreamStackThread::~TStreamStackThread()
-{
-    Stop();
-}
+TStreamStackThread::~TStreamStackThread() { Stop(); }
 
 void TStreamStackThread::Stop()
 {
-    if (!isRunning())
-        return;
+    if (!isRunning()) return;
     Terminate();
     FStack.Signal();
     wait();
 }
 
-void TStreamStackThread::SetResourceStream(TLocalResource* Resource)
-{
-    FResource.store(Resource);
-}
+void TStreamStackThread::SetResourceStream(TLocalResource* Resource) { FResource.store(Resource); }
 
 void TStreamStackThread::Execute()
 {
     while (true) {
         FStack.WaitStream(100);
-        if (Terminated())
-            return;
+        if (Terminated()) return;
         std::unique_ptr<TMemoryStream> stream = FStack.GetLastStream();
         TLocalResource* resource = FResource.load();
-        if (!stream || !resource)
-            continue;
+        if (!stream || !resource) continue;
         {
             QMutexLocker lock(&resource->Monitor());
             resource->SetValue(TResourceValue::FromStream(QByteArray(stream->Memory(), qsizetype(stream->Size()))));
@@ -140,8 +130,7 @@ TLivePreviewServer::~TLivePreviewServer()
 
 bool TLivePreviewServer::SetupTethering()
 {
-    if (FManager)
-        return FProfile && FStreamResource;
+    if (FManager) return FProfile && FStreamResource;
     FManager = std::make_unique<TTetheringManager>();
     FManager->SetName(QStringLiteral("FTetManager"));
     FManager->SetEnabled(true);
@@ -188,8 +177,7 @@ QString TLivePreviewServer::GetServerPassword()
 void TLivePreviewServer::UpdateListeners()
 {
     const auto listeners = FListeners;
-    for (const auto& l : listeners)
-        l->UpdateStatus();
+    for (const auto& l : listeners) l->UpdateStatus();
 }
 
 void TLivePreviewServer::SetEnabled(bool Value)
@@ -210,8 +198,7 @@ void TLivePreviewServer::SetServerName(const QString& Name)
     auto& opts = LivePreviewOpts();
     opts.LivePreviewServiceName.SetValue(Name);
     opts.Save();
-    if (FManager)
-        FManager->SetText(FriendlyServerName());
+    if (FManager) FManager->SetText(FriendlyServerName());
     UpdateListeners();
 }
 
@@ -220,44 +207,34 @@ void TLivePreviewServer::SetServerPassword(const QString& Password)
     auto& opts = LivePreviewOpts();
     opts.LivePreviewServicePassword.SetValue(Cryptutils::EncryptPassword(Password));
     opts.Save();
-    if (FManager)
-        FManager->SetPassword(Password);
+    if (FManager) FManager->SetPassword(Password);
     UpdateListeners();
 }
 
-bool TLivePreviewServer::CanHandleStream()
-{
-    return FEnabled && !FDevices.empty();
-}
+bool TLivePreviewServer::CanHandleStream() { return FEnabled && !FDevices.empty(); }
 
 void TLivePreviewServer::SendStream(TMemoryStream* Stream)
 {
-    if (!Stream || Stream->Size() == 0 || !FEnabled)
-        return;
+    if (!Stream || Stream->Size() == 0 || !FEnabled) return;
     Stream->SetPosition(0);
     FThread->AddStream(Stream);
 }
 
 void TLivePreviewServer::DisconnectDevice(const QString& ID)
 {
-    if (!FProfile)
-        return;
+    if (!FProfile) return;
     for (const TTetheringProfileInfo& p : FProfile->ConnectedProfiles())
-        if (p.ProfileIdentifier == ID)
-            FProfile->Disconnect(p);
+        if (p.ProfileIdentifier == ID) FProfile->Disconnect(p);
 }
 
 void TLivePreviewServer::RegisterListener(const IPtr<ILivePreviewServerListener>& Listener)
 {
-    if (!Listener)
-        return;
+    if (!Listener) return;
     for (const auto& l : std::as_const(FListeners))
-        if (l.get() == Listener.get())
-            return;
+        if (l.get() == Listener.get()) return;
     FListeners.append(Listener);
     Listener->UpdateStatus();
-    for (const QString& id : DeviceIDs())
-        Listener->ConnectDevice(id);
+    for (const QString& id : DeviceIDs()) Listener->ConnectDevice(id);
 }
 
 void TLivePreviewServer::UnregisterListener(const IPtr<ILivePreviewServerListener>& Listener)
@@ -310,8 +287,7 @@ QString TLivePreviewServer::GetDeviceProtocol(const QString& ID) const
 QStringList TLivePreviewServer::DeviceIDs() const
 {
     QStringList ids;
-    for (const auto& [id, device] : FDevices)
-        ids << id;
+    for (const auto& [id, device] : FDevices) ids << id;
     return ids;
 }
 
@@ -319,8 +295,7 @@ void TLivePreviewServer::ConnectingProfile(const TTetheringProfileInfo& Profile,
 {
     Q_UNUSED(Profile);
     Q_UNUSED(AllowConnect); // the transport has checked the password already
-    if (!FDevices.empty())
-        return;
+    if (!FDevices.empty()) return;
     if (const auto hub = Supports<IMirrorService>(KestrixIDEServices()))
         hub->EnsureStream(IPtr<IMirrorListener>(static_cast<IMirrorListener*>(this)));
 }
@@ -329,14 +304,12 @@ void TLivePreviewServer::ConnectedProfile(const TTetheringProfileInfo& Profile)
 {
     AddDevice(Profile);
     const auto listeners = FListeners;
-    for (const auto& l : listeners)
-        l->ConnectDevice(Profile.ProfileIdentifier);
+    for (const auto& l : listeners) l->ConnectDevice(Profile.ProfileIdentifier);
 }
 
 void TLivePreviewServer::AddDevice(const TTetheringProfileInfo& Profile)
 {
-    if (!FProfile || FProfile->ConnectedProfiles().isEmpty())
-        return;
+    if (!FProfile || FProfile->ConnectedProfiles().isEmpty()) return;
     const QString id = Profile.ProfileIdentifier;
     const auto it = FDevices.find(id);
     std::unique_ptr<TDevice> created;
@@ -346,8 +319,10 @@ void TLivePreviewServer::AddDevice(const TTetheringProfileInfo& Profile)
         device->SetName(FProfile->GetRemoteResourceValue(Profile, QStringLiteral("DeviceName")).Value.AsString());
         device->SetDescription(
             FProfile->GetRemoteResourceValue(Profile, QStringLiteral("DeviceDescription")).Value.AsString());
-        device->SetDeviceProtocol(FProfile->GetRemoteResourceValue(Profile, QStringLiteral("Version")).Value.AsString());
-        const qint64 platform = FProfile->GetRemoteResourceValue(Profile, QStringLiteral("DevicePlatform")).Value.AsInteger();
+        device->SetDeviceProtocol(
+            FProfile->GetRemoteResourceValue(Profile, QStringLiteral("Version")).Value.AsString());
+        const qint64 platform =
+            FProfile->GetRemoteResourceValue(Profile, QStringLiteral("DevicePlatform")).Value.AsInteger();
         device->SetPlatform(platform < INT_MIN || platform > INT_MAX ? -1 : int(platform));
         device->SetStatus(TListenerStatus::Broadcasting);
         device->SetForm(QString());
@@ -355,32 +330,21 @@ void TLivePreviewServer::AddDevice(const TTetheringProfileInfo& Profile)
         qCInfo(lcDevicePreview) << "device" << id << "left out:" << e.Message();
         return; // a new device is discarded with `created`
     }
-    if (created)
-        FDevices.emplace(id, std::move(created));
+    if (created) FDevices.emplace(id, std::move(created));
 }
 
 void TLivePreviewServer::DisconnectProfile(const TTetheringProfileInfo& Profile)
 {
     const auto listeners = FListeners;
-    for (const auto& l : listeners)
-        l->DisconnectDevice(Profile.ProfileIdentifier);
+    for (const auto& l : listeners) l->DisconnectDevice(Profile.ProfileIdentifier);
     RemoveDevice(Profile.ProfileIdentifier);
 }
 
-void TLivePreviewServer::CommError(const TTetheringProfileInfo& Profile)
-{
-    DisconnectProfile(Profile);
-}
+void TLivePreviewServer::CommError(const TTetheringProfileInfo& Profile) { DisconnectProfile(Profile); }
 
-void TLivePreviewServer::RemoveDevice(const QString& ID)
-{
-    FDevices.erase(ID);
-}
+void TLivePreviewServer::RemoveDevice(const QString& ID) { FDevices.erase(ID); }
 
-void TLivePreviewServer::ClearDeviceList()
-{
-    FDevices.clear();
-}
+void TLivePreviewServer::ClearDeviceList() { FDevices.clear(); }
 
 void TLivePreviewServer::ResourceReceived(const TRemoteResource& Resource)
 {
@@ -395,37 +359,26 @@ void TLivePreviewServer::SendClassVisibility(const QString& ClassName)
     // know says nothing about what the device should show.
     const TPersistentClass cls = Zuv::FindZuvClass(ClassName);
     const TPersistentClass control = Zuv::FindZuvClass(QStringLiteral("TControl"));
-    if (!cls || !control || cls->InheritsFrom(control))
-        return;
+    if (!cls || !control || cls->InheritsFrom(control)) return;
     for (const TTetheringProfileInfo& p : FProfile->ConnectedProfiles())
         FProfile->SendString(p, QStringLiteral("Hide"), ClassName);
 }
 
 TLivePreviewServer* LivePreviewSrv()
 {
-    if (!gServer)
-        gServer = IPtr<TLivePreviewServer>(new TLivePreviewServer);
+    if (!gServer) gServer = IPtr<TLivePreviewServer>(new TLivePreviewServer);
     return gServer.get();
 }
 
-TLivePreviewServer* ExistingLivePreviewSrv()
-{
-    return gServer.get();
-}
+TLivePreviewServer* ExistingLivePreviewSrv() { return gServer.get(); }
 
 IPtr<IMirrorListener> LivePreviewSrvListener()
 {
     return IPtr<IMirrorListener>(static_cast<IMirrorListener*>(LivePreviewSrv()));
 }
 
-void ReleaseLivePreviewSrv()
-{
-    gServer = nullptr;
-}
+void ReleaseLivePreviewSrv() { gServer = nullptr; }
 
-void finalization()
-{
-    gServer = nullptr;
-}
+void finalization() { gServer = nullptr; }
 
 } // namespace LivePreviewServer

@@ -5,11 +5,9 @@ namespace MirrorCommon {
 IPtr<IOTAFormEditor> GetActiveFormEditor()
 {
     const IPtr<kx::TSourceModule> module = kx::currentSourceModule();
-    if (!module)
-        return {};
+    if (!module) return {};
     for (const IPtr<IInterface>& editor : module->ModuleFileEditors())
-        if (const auto formEditor = Supports<IOTAFormEditor>(editor))
-            return formEditor;
+        if (const auto formEditor = Supports<IOTAFormEditor>(editor)) return formEditor;
     return {};
 }
 

@@ -127,8 +127,8 @@ TBitmapLinksEditForm::TBitmapLinksEditForm(QWidget* parent)
     auto* close = action("CloseAction", "Close");
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("StatusCaption"));
-    for (QWidget* w : {static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(FZoomLabel),
-                       static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(close), static_cast<QWidget*>(FStatus)})
+    for (QWidget* w : {static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(FZoomLabel), static_cast<QWidget*>(zoomOut),
+                       static_cast<QWidget*>(close), static_cast<QWidget*>(FStatus)})
         top->addWidget(w);
 
     FImageBox = new QScrollArea(this);
@@ -143,7 +143,10 @@ TBitmapLinksEditForm::TBitmapLinksEditForm(QWidget* parent)
     FWorkPanel->setObjectName(QStringLiteral("WorkPanel"));
     FImageBox->setWidget(FWorkPanel);
     FSourceImageBox = new TPaintBox(FWorkPanel, [this](QPainter& p) {
-        if (!FSourceBitmap->Empty()) p.drawImage(QRect(QPoint(0, 0), p.device()->width() > 0 ? QSize(p.device()->width(), p.device()->height()) : QSize()), FSourceBitmap->Image());
+        if (!FSourceBitmap->Empty())
+            p.drawImage(QRect(QPoint(0, 0),
+                              p.device()->width() > 0 ? QSize(p.device()->width(), p.device()->height()) : QSize()),
+                        FSourceBitmap->Image());
     });
     FSourceImageBox->setObjectName(QStringLiteral("SourceImage"));
     FSelection = new TPaintBox(FWorkPanel, [this](QPainter& p) {
@@ -405,56 +408,62 @@ void TBitmapLinksEditForm::CreateGrabHandles()
         FGrabHandles[kind] = h;
     };
     // In the order the window makes them.
-    make(ghTopLeft, Qt::SizeFDiagCursor, [=] { return at(sr().Left, sr().Top); },
-         [=](int x, int y) { return x < sr().Right && y < sr().Bottom && x >= 0 && y >= 0; },
-         [=](int x, int y) {
-             sr().Left = x;
-             sr().Top = y;
-         });
-    make(ghTopRight, Qt::SizeBDiagCursor, [=] { return at(sr().Right, sr().Top); },
-         [=](int x, int y) { return x > sr().Left && y < sr().Bottom && x >= 0 && y >= 0; },
-         [=, this](int x, int y) {
-             sr().Right = std::min<double>(imageWidth(), x);
-             sr().Top = y;
-         });
-    make(ghBottomLeft, Qt::SizeBDiagCursor, [=] { return at(sr().Left, sr().Bottom); },
-         [=](int x, int y) { return x < sr().Right && y > sr().Top && x >= 0 && y >= 0; },
-         [=, this](int x, int y) {
-             sr().Left = x;
-             sr().Bottom = std::min<double>(imageHeight(), y);
-         });
-    make(ghMove, Qt::SizeAllCursor,
-         [=] { return at((sr().Left + sr().Right) / 2, (sr().Top + sr().Bottom) / 2); }, [](int, int) { return true; },
-         [=, this](int x, int y) {
-             Zuv::TBounds& r = sr();
-             const double dx = std::round(x - (r.Left + r.Right) / 2);
-             const double dy = std::round(y - (r.Top + r.Bottom) / 2);
-             r.Left += dx, r.Right += dx, r.Top += dy, r.Bottom += dy;
-             if (r.Left < 0) r.Right -= r.Left, r.Left = 0;
-             if (r.Top < 0) r.Bottom -= r.Top, r.Top = 0;
-             if (r.Right >= imageWidth()) r.Left -= r.Right - imageWidth(), r.Right = imageWidth();
-             if (r.Bottom >= imageHeight()) r.Top -= r.Bottom - imageHeight(), r.Bottom = imageHeight();
-         });
+    make(
+        ghTopLeft, Qt::SizeFDiagCursor, [=] { return at(sr().Left, sr().Top); },
+        [=](int x, int y) { return x < sr().Right && y < sr().Bottom && x >= 0 && y >= 0; },
+        [=](int x, int y) {
+            sr().Left = x;
+            sr().Top = y;
+        });
+    make(
+        ghTopRight, Qt::SizeBDiagCursor, [=] { return at(sr().Right, sr().Top); },
+        [=](int x, int y) { return x > sr().Left && y < sr().Bottom && x >= 0 && y >= 0; },
+        [=, this](int x, int y) {
+            sr().Right = std::min<double>(imageWidth(), x);
+            sr().Top = y;
+        });
+    make(
+        ghBottomLeft, Qt::SizeBDiagCursor, [=] { return at(sr().Left, sr().Bottom); },
+        [=](int x, int y) { return x < sr().Right && y > sr().Top && x >= 0 && y >= 0; },
+        [=, this](int x, int y) {
+            sr().Left = x;
+            sr().Bottom = std::min<double>(imageHeight(), y);
+        });
+    make(
+        ghMove, Qt::SizeAllCursor, [=] { return at((sr().Left + sr().Right) / 2, (sr().Top + sr().Bottom) / 2); },
+        [](int, int) { return true; },
+        [=, this](int x, int y) {
+            Zuv::TBounds& r = sr();
+            const double dx = std::round(x - (r.Left + r.Right) / 2);
+            const double dy = std::round(y - (r.Top + r.Bottom) / 2);
+            r.Left += dx, r.Right += dx, r.Top += dy, r.Bottom += dy;
+            if (r.Left < 0) r.Right -= r.Left, r.Left = 0;
+            if (r.Top < 0) r.Bottom -= r.Top, r.Top = 0;
+            if (r.Right >= imageWidth()) r.Left -= r.Right - imageWidth(), r.Right = imageWidth();
+            if (r.Bottom >= imageHeight()) r.Top -= r.Bottom - imageHeight(), r.Bottom = imageHeight();
+        });
     FGrabHandles[ghMove]->SetFillColor(Qt::green);
-    make(ghBottomRight, Qt::SizeFDiagCursor, [=] { return at(sr().Right, sr().Bottom); },
-         [=](int x, int y) { return x > sr().Left && y > sr().Top && x >= 0 && y >= 0; },
-         [=, this](int x, int y) {
-             sr().Right = std::min<double>(imageWidth(), x);
-             sr().Bottom = std::min<double>(imageHeight(), y);
-         });
-    make(ghCapInsetsTopLeft, Qt::ArrowCursor, [=] { return at(sr().Left + ci().Left, sr().Top + ci().Top); },
-         [=](int x, int y) { return sr().Left <= x && x <= sr().Right && sr().Top <= y && y <= sr().Bottom; },
-         [=](int x, int y) {
-             ci().Left = x - sr().Left;
-             ci().Top = y - sr().Top;
-         });
-    make(ghCapInsetsRottonRight, Qt::ArrowCursor,
-         [=] { return at(sr().Right - ci().Right, sr().Bottom - ci().Bottom); },
-         [=](int x, int y) { return sr().Left <= x && x <= sr().Right && sr().Top <= y && y <= sr().Bottom; },
-         [=](int x, int y) {
-             ci().Right = sr().Right - x;
-             ci().Bottom = sr().Bottom - y;
-         });
+    make(
+        ghBottomRight, Qt::SizeFDiagCursor, [=] { return at(sr().Right, sr().Bottom); },
+        [=](int x, int y) { return x > sr().Left && y > sr().Top && x >= 0 && y >= 0; },
+        [=, this](int x, int y) {
+            sr().Right = std::min<double>(imageWidth(), x);
+            sr().Bottom = std::min<double>(imageHeight(), y);
+        });
+    make(
+        ghCapInsetsTopLeft, Qt::ArrowCursor, [=] { return at(sr().Left + ci().Left, sr().Top + ci().Top); },
+        [=](int x, int y) { return sr().Left <= x && x <= sr().Right && sr().Top <= y && y <= sr().Bottom; },
+        [=](int x, int y) {
+            ci().Left = x - sr().Left;
+            ci().Top = y - sr().Top;
+        });
+    make(
+        ghCapInsetsRottonRight, Qt::ArrowCursor, [=] { return at(sr().Right - ci().Right, sr().Bottom - ci().Bottom); },
+        [=](int x, int y) { return sr().Left <= x && x <= sr().Right && sr().Top <= y && y <= sr().Bottom; },
+        [=](int x, int y) {
+            ci().Right = sr().Right - x;
+            ci().Bottom = sr().Bottom - y;
+        });
     FGrabHandles[ghCapInsetsTopLeft]->SetFillColor(Qt::cyan);
     FGrabHandles[ghCapInsetsRottonRight]->SetFillColor(Qt::cyan);
 }

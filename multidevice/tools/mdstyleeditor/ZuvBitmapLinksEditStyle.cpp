@@ -36,7 +36,8 @@ bool isPictureName(const QString& name)
 
 void TBitmapLinksEditForm::buildStylePart(QVBoxLayout* left)
 {
-    const auto bar = [this, left](const char* caption, std::initializer_list<std::pair<const char*, const char*>> actions) {
+    const auto bar = [this, left](const char* caption,
+                                  std::initializer_list<std::pair<const char*, const char*>> actions) {
         left->addWidget(new QLabel(QString::fromLatin1(caption), this));
         auto* row = new QHBoxLayout;
         for (const auto& [name, text] : actions) {
@@ -58,9 +59,8 @@ void TBitmapLinksEditForm::buildStylePart(QVBoxLayout* left)
     left->addWidget(new QLabel(QStringLiteral("Links:"), this));
     FLinksBox = new QListWidget(this);
     FLinksBox->setObjectName(QStringLiteral("LinksBox"));
-    connect(FLinksBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        RunAction(QStringLiteral("LinksBoxClick:%1").arg(FLinksBox->row(item)));
-    });
+    connect(FLinksBox, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { RunAction(QStringLiteral("LinksBoxClick:%1").arg(FLinksBox->row(item))); });
     left->addWidget(FLinksBox);
     // The preview: a picture in a ZUV scene, centred.
     FPreview = new TFMContainer(this);

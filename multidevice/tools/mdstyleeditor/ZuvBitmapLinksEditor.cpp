@@ -44,8 +44,7 @@ void editPicture(const IPtr<IDesigner>& designer, Zuv::TCustomMultiResBitmap& bi
 } // namespace
 
 const TPropertyEditorClassInfo TBitmapLinksProperty::Class{
-    QStringLiteral("TBitmapLinksProperty"),
-    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+    QStringLiteral("TBitmapLinksProperty"), [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
         return new TBitmapLinksProperty(designer, count);
     }};
 

@@ -5,16 +5,15 @@
 
 #include "MdStyleEditorLog.h"
 
-
 #include "hostcore/Settings.h"
 #include "hostdesign/CollectionEditor.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/GraphModel.h"
+#include "loom/Classes.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Thread.h"
 #include "zuv/Behaviors.h"
-#include "loom/Classes.h"
 #include "zuv/Catalog.h"
 #include "zuv/Controls.h"
 
@@ -64,7 +63,8 @@ public:
     void DesignerSelectionChanged(const IPtr<IDesignerSelections>& selection) override
     {
         if (locked_ > 0 || !selection || selection->GetCount() != 1) return;
-        if (auto* o = dynamic_cast<TZuvObject*>(selection->Get(0)); o && root_ && o->Root() == root_->Root()) selected_ = o;
+        if (auto* o = dynamic_cast<TZuvObject*>(selection->Get(0)); o && root_ && o->Root() == root_->Root())
+            selected_ = o;
     }
     void RealignSelection() override {}
     QWidget* Window() override
@@ -129,7 +129,6 @@ std::unique_ptr<T> makePart(const F& maker, TStyleController& controller, std::u
         if (std::unique_ptr<T> made = maker(controller)) return made;
     return plain;
 }
-
 
 } // namespace
 
@@ -361,7 +360,8 @@ void TStyleController::Modified() { modified_ = true; }
 void TStyleController::showStructure()
 {
     const IPtr<IOTAStructureView> view = StructureView();
-    const IPtr<IOTAStructureContext> context = structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
+    const IPtr<IOTAStructureContext> context =
+        structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
     if (!view || !context) return;
     const IPtr<IOTAStructureContext> shown = view->GetStructureContext();
     if (shown.get() == context.get()) return;
@@ -374,7 +374,8 @@ void TStyleController::hideStructure()
 {
     const IPtr<IOTAStructureView> view = StructureView();
     const IPtr<IOTAStructureContext> before = std::exchange(structureBefore_, {});
-    const IPtr<IOTAStructureContext> context = structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
+    const IPtr<IOTAStructureContext> context =
+        structure_ ? structure_->StructureContext() : IPtr<IOTAStructureContext>();
     if (!view || !context || view->GetStructureContext().get() != context.get()) return;
     view->SetStructureContext(before);
 }
@@ -463,8 +464,7 @@ QString TStyleController::PlatformToResourceName(const QString& platform)
             found.insert(platform, resourceName);
         return true;
     });
-    if (!found.contains(platform))
-        throw Exception(QStringLiteral("Cannot find style resource for %1").arg(platform));
+    if (!found.contains(platform)) throw Exception(QStringLiteral("Cannot find style resource for %1").arg(platform));
     platformResources_ = found;
     return found.value(platform);
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Every style load of the designer takes styles made for any target; the
 // hook is reset afterwards, also when the load raises.
 template <class F>
@@ -83,10 +82,8 @@ void TStyleController::LoadStyle(const QString& fileName)
         bool chosen = false;
         for (const QString& platform : Zuv::TStyleDescription::PlatformNames()) {
             if (!description->SupportsPlatform(platform)) continue;
-            if (PlatformExists(platform))
-                ChangePlatform(platform);
-            else
-                AddNewPlatform(platform);
+            if (PlatformExists(platform)) ChangePlatform(platform);
+            else AddNewPlatform(platform);
             chosen = true;
             break;
         }
@@ -121,8 +118,8 @@ void TStyleController::appendStyle(std::unique_ptr<TZuvObject> root)
 void TStyleController::CreateStyle()
 {
     TZuvObject* style = DesignStyle();
-    if (style && style->ChildrenCount() > 0 &&
-        MessageDlg(QStringLiteral("All changes will be removed. Are you sure?"), mtConfirmation, mbOKCancel) != mrOk)
+    if (style && style->ChildrenCount() > 0
+        && MessageDlg(QStringLiteral("All changes will be removed. Are you sure?"), mtConfirmation, mbOKCancel) != mrOk)
         return;
     assignStyle(std::make_unique<Zuv::TStyleContainer>());
 }
@@ -158,7 +155,8 @@ void TStyleController::PasteFromClipboard()
     if (!style) return;
     std::unique_ptr<TMemoryStream> stream = ZuvEditors::GetClipboardStream();
     if (!stream || stream->Size() <= 1) return;
-    if (IPtr<IEditHandler> edit = Supports<IEditHandler>(designer_); edit && !(edit->GetEditState() & esCanPaste)) return;
+    if (IPtr<IEditHandler> edit = Supports<IEditHandler>(designer_); edit && !(edit->GetEditState() & esCanPaste))
+        return;
     std::vector<std::unique_ptr<TComponent>> read = ZuvEditors::ReadComponentStream(stream->ToByteArray());
     designForm_->LockSelection();
     try {
@@ -191,8 +189,7 @@ void TStyleController::refreshPlatformStyle()
         return;
     }
     Zuv::TStyleCollectionItem* item = designBook_->CurrentItem();
-    if (item && !item->Platform.isEmpty())
-        setPlatformStyle(LoadStyleResource(PlatformToResourceName(item->Platform)));
+    if (item && !item->Platform.isEmpty()) setPlatformStyle(LoadStyleResource(PlatformToResourceName(item->Platform)));
 }
 
 TZuvObject* TStyleController::makeStyleCopy(const Zuv::TStyleBookDesignInfo& info, const QString& n1, const QString& n2)
@@ -207,7 +204,7 @@ TZuvObject* TStyleController::makeStyleCopy(const Zuv::TStyleBookDesignInfo& inf
         // The control's own style, as the active style gives it.
         if (TZuvObject* active = TStyleManager::ActiveStyle(info.Control)) {
             const QString own = info.Control->StyleLookup.isEmpty() ? info.Control->GetDefaultStyleLookupName()
-                                                                     : info.Control->StyleLookup;
+                                                                    : info.Control->StyleLookup;
             copy = Zuv::CloneStyleResource(active, own);
         }
     }

@@ -63,7 +63,9 @@ void setSampleText(TZuvObject* root, const QString& text)
 // The palette's view of the form while an item is dragged over it.
 // Like a designer's acceptor it answers its designer's root, so that the
 // palette's component items accept it.
-class TFormDragAcceptor final : public TInterfacedObject, public IOTAPaletteDragAcceptor, public IOTADesignerDragAcceptor {
+class TFormDragAcceptor final : public TInterfacedObject,
+                                public IOTAPaletteDragAcceptor,
+                                public IOTADesignerDragAcceptor {
 public:
     TFormDragAcceptor(Zuv::TCustomForm& form, const IPtr<IDesigner>& designer) : form_(&form), designer_(designer) {}
     QWidget* GetHandle() override { return form_ && form_->HasWindow() ? &form_->Window() : nullptr; }
@@ -71,7 +73,7 @@ public:
     {
         if (iid == ::IRoot::IID && designer_) return designer_->QueryInterface(iid, obj);
         return kx::detail::queryChains<TFormDragAcceptor, IOTAPaletteDragAcceptor, IOTADesignerDragAcceptor>(this, iid,
-                                                                                                            obj);
+                                                                                                             obj);
     }
     std::int32_t _AddRef() override { return addRefImpl(); }
     std::int32_t _Release() override { return releaseImpl(); }
@@ -141,7 +143,7 @@ TDesignSelection::TDesignSelection(TComponent* owner) : Zuv::TSelection(owner) {
 QList<Zuv::TPointF> TDesignSelection::grips() const
 {
     const Zuv::TRectF r = LocalRect();
-    return {r.topLeft(),    {r.center().x(), r.top()},    r.topRight(),    {r.right(), r.center().y()},
+    return {r.topLeft(),     {r.center().x(), r.top()},    r.topRight(),   {r.right(), r.center().y()},
             r.bottomRight(), {r.center().x(), r.bottom()}, r.bottomLeft(), {r.left(), r.center().y()}};
 }
 
@@ -225,7 +227,10 @@ void TDesignSelection::Paint(Zuv::TCanvas& canvas)
         const Zuv::TRectF inner = grip.adjusted(1.5, 1.5, -1.5, -1.5);
         canvas.Fill.Kind = Zuv::TBrushKind::Gradient;
         canvas.Fill.Gradient.Points = {{0xFF000080, 0},
-                                       {!Enabled ? 0xFF808080u : i == dragged_ ? 0xFFFF0000u : 0xFFFFFFFFu, 1}};
+                                       {!Enabled        ? 0xFF808080u
+                                        : i == dragged_ ? 0xFFFF0000u
+                                                        : 0xFFFFFFFFu,
+                                        1}};
         canvas.FillEllipse(inner, opacity);
         canvas.Fill.Kind = Zuv::TBrushKind::Solid;
         canvas.Stroke.Color = Zuv::TAlphaColors::White;
@@ -475,8 +480,8 @@ TPersistentClass TStyleDesignerForm::paletteClass(const QMimeData* data, int mod
     if (!component) return nullptr;
     const QString name = component->GetClassName();
     const TPersistentClass cls = Zuv::FindZuvClass(name);
-    if (!cls || !cls->Create || !cls->InheritsFrom(Zuv::ZuvObjectClass()) ||
-        name.compare(QLatin1String("TStyleBook"), Qt::CaseInsensitive) == 0)
+    if (!cls || !cls->Create || !cls->InheritsFrom(Zuv::ZuvObjectClass())
+        || name.compare(QLatin1String("TStyleBook"), Qt::CaseInsensitive) == 0)
         return nullptr;
     return cls;
 }

@@ -131,7 +131,8 @@ public:
         hooks.BackgroundChanged = [alive = alive_, this](TDesignBackground background) {
             if (*alive && OnBackgroundChanged) OnBackgroundChanged(int(background));
         };
-        form_ = std::make_unique<TStyleDesignerForm>(std::move(hooks), c.Designer(), c.DesignStyle(), structure, preview);
+        form_ =
+            std::make_unique<TStyleDesignerForm>(std::move(hooks), c.Designer(), c.DesignStyle(), structure, preview);
         holder_ = new TDesignFormHolder(*form_);
     }
     ~TDesignFormPart() override

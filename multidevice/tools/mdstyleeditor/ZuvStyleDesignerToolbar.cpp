@@ -214,8 +214,8 @@ bool TStyleDesignerToolbar::SelectNewPlatform(QString& platform)
     QStringList present;
     for (int i = 0; i < FPlatformBox->count(); ++i) present << FPlatformBox->itemText(i);
     QStringList candidates;
-    if ((!FStyleController->CustomStyleDesigning() && (description || noChildren)) ||
-        (FStyleController->PlatformStyleDesigning() && description)) {
+    if ((!FStyleController->CustomStyleDesigning() && (description || noChildren))
+        || (FStyleController->PlatformStyleDesigning() && description)) {
         for (const QString& p : Zuv::TStyleDescription::PlatformNames())
             if (!present.contains(p)) candidates << p;
     } else {

@@ -26,15 +26,14 @@ void TStyleBookEditor::Edit()
 {
     auto* book = dynamic_cast<Zuv::TStyleBook*>(GetComponent());
     if (!book) return;
-    if (Zuv::TStyleCollectionItem* item = book->CurrentItem())
-        ShowStyleDesigner(item, item->Index(), GetDesigner());
-    else
-        ShowStyleDesigner(book, -1, GetDesigner());
+    if (Zuv::TStyleCollectionItem* item = book->CurrentItem()) ShowStyleDesigner(item, item->Index(), GetDesigner());
+    else ShowStyleDesigner(book, -1, GetDesigner());
 }
 
 const TPropertyEditorClassInfo TResourceProperty::Class{
-    QStringLiteral("TResourceProperty"),
-    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* { return new TResourceProperty(designer, count); }};
+    QStringLiteral("TResourceProperty"), [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+        return new TResourceProperty(designer, count);
+    }};
 
 QString TResourceProperty::GetValue() { return SResource(); }
 
@@ -45,8 +44,7 @@ void TResourceProperty::Edit()
 }
 
 const TPropertyEditorClassInfo TStyleCollectionProperty::Class{
-    QStringLiteral("TStyleCollectionProperty"),
-    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+    QStringLiteral("TStyleCollectionProperty"), [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
         return new TStyleCollectionProperty(designer, count);
     }};
 
@@ -91,10 +89,8 @@ void TBaseControlProperty::setFixed(const QString& value, bool width)
     bool ok = false;
     const int v = value.trimmed().toInt(&ok);
     if (!control_ || !ok) return;
-    if (width)
-        control_->FixedWidth = v;
-    else
-        control_->FixedHeight = v;
+    if (width) control_->FixedWidth = v;
+    else control_->FixedHeight = v;
     if (Designer()) Designer()->Modified();
 }
 
@@ -138,9 +134,11 @@ void Register()
 {
     TPersistentClass book = Zuv::FindZuvClass(QStringLiteral("TStyleBook"));
     gRegistrations << kx::addComponentEditor(book, &TStyleBookEditor::Class);
-    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"), Zuv::FindZuvClass(QStringLiteral("TStyleCollectionItem")),
+    gRegistrations << kx::addPropertyEditor(QStringLiteral("string"),
+                                            Zuv::FindZuvClass(QStringLiteral("TStyleCollectionItem")),
                                             QStringLiteral("Resource"), &TResourceProperty::Class);
-    gRegistrations << kx::addSelectionEditor(Zuv::FindZuvClass(QStringLiteral("TControl")), &TCustomPropertyFilter::Class);
+    gRegistrations << kx::addSelectionEditor(Zuv::FindZuvClass(QStringLiteral("TControl")),
+                                             &TCustomPropertyFilter::Class);
     // The book's items reach the inspector through its "Styles" row.
     gRegistrations << kx::addPropertyEditor(QStringLiteral("TStyleCollection"), book, QStringLiteral("Styles"),
                                             &TStyleCollectionProperty::Class);

@@ -42,7 +42,10 @@ public:
 
 class TCheckBoxStylePreview final : public TStylePreview {
 public:
-    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override { return withText<TCheckBox>(owner); }
+    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override
+    {
+        return withText<TCheckBox>(owner);
+    }
     bool CheckStyleName(const QString& s) const override { return has(s, "checkbox"); }
 };
 
@@ -74,7 +77,10 @@ public:
 
 class TGroupBoxStylePreview final : public TStylePreview {
 public:
-    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override { return withText<TGroupBox>(owner); }
+    TStyledControl* CreatePreview(TComponent* owner, const QString&) const override
+    {
+        return withText<TGroupBox>(owner);
+    }
     bool CheckStyleName(const QString& s) const override { return has(s, "groupbox"); }
 };
 

@@ -83,8 +83,7 @@ int chooseIcon(TZuvObject& object)
     const IPtr<IOTAStructureView> v = view();
     const IPtr<IOTAPaletteServices> palette = kx::PaletteServices();
     if (!v || !palette || !palette->GetBaseGroup()) return -1;
-    const IPtr<IOTABasePaletteItem> item =
-        palette->GetBaseGroup()->FindItem(QString::fromLatin1(cls->ClassName), true);
+    const IPtr<IOTABasePaletteItem> item = palette->GetBaseGroup()->FindItem(QString::fromLatin1(cls->ClassName), true);
     const IPtr<INTAPalettePaintIcon> paint = item ? Supports<INTAPalettePaintIcon>(item) : IPtr<INTAPalettePaintIcon>();
     if (!paint) return -1;
     QImage picture(16, 16, QImage::Format_ARGB32);
@@ -660,8 +659,8 @@ int TStyleStructure::dropOn(TStyleStructureNode& target, const QMimeData* data, 
         if (!component || !target.StyleObject()) return sdeNone;
         const QString className = component->GetClassName();
         const TPersistentClass cls = Zuv::FindZuvClass(className);
-        if (!cls || !cls->Create || !cls->InheritsFrom(Zuv::ZuvObjectClass()) ||
-            className.compare(QLatin1String("TStyleBook"), Qt::CaseInsensitive) == 0)
+        if (!cls || !cls->Create || !cls->InheritsFrom(Zuv::ZuvObjectClass())
+            || className.compare(QLatin1String("TStyleBook"), Qt::CaseInsensitive) == 0)
             return sdeNone;
         TComponent* made = cls->Create(nullptr);
         auto* object = dynamic_cast<TZuvObject*>(made);

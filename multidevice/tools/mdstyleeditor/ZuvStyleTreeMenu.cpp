@@ -83,18 +83,24 @@ HResult TStyleStructure::InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem
         IPtr<TStyleStructure> self(this);
 
         auto* control = new TStyleMenuItem(menu, QStringLiteral("Control"), nullptr, true);
-        control->Add(new TStyleMenuItem(control, SBringToFront(), [self] {
-            if (TStyleStructureNode* n = self->Selected()) {
-                n->SetIndex(n->ParentNode() ? n->ParentNode()->ChildCount() - 1 : 0);
-                self->StructureChanged();
-            }
-        }, inner && index < count - 1));
-        control->Add(new TStyleMenuItem(control, SSendToBack(), [self] {
-            if (TStyleStructureNode* n = self->Selected()) {
-                n->SetIndex(0);
-                self->StructureChanged();
-            }
-        }, inner && index > 0));
+        control->Add(new TStyleMenuItem(
+            control, SBringToFront(),
+            [self] {
+                if (TStyleStructureNode* n = self->Selected()) {
+                    n->SetIndex(n->ParentNode() ? n->ParentNode()->ChildCount() - 1 : 0);
+                    self->StructureChanged();
+                }
+            },
+            inner && index < count - 1));
+        control->Add(new TStyleMenuItem(
+            control, SSendToBack(),
+            [self] {
+                if (TStyleStructureNode* n = self->Selected()) {
+                    n->SetIndex(0);
+                    self->StructureChanged();
+                }
+            },
+            inner && index > 0));
         menu->Insert(0, control);
 
         const unsigned state = EditState();
@@ -103,14 +109,19 @@ HResult TStyleStructure::InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem
             const char* caption;
             unsigned bit;
             int action;
-        } entries[] = {{"Cu&t", esCanCut, eaCut}, {"&Copy", esCanCopy, eaCopy}, {"&Paste", esCanPaste, eaPaste},
+        } entries[] = {{"Cu&t", esCanCut, eaCut},
+                       {"&Copy", esCanCopy, eaCopy},
+                       {"&Paste", esCanPaste, eaPaste},
                        {"&Delete", esCanDelete, eaDelete}};
         for (const auto& e : entries) {
             const int action = e.action;
-            edit->Add(new TStyleMenuItem(edit, QString::fromLatin1(e.caption), [self, action] {
-                bool done = false;
-                self->EditAction(action, done);
-            }, (state & e.bit) != 0));
+            edit->Add(new TStyleMenuItem(
+                edit, QString::fromLatin1(e.caption),
+                [self, action] {
+                    bool done = false;
+                    self->EditAction(action, done);
+                },
+                (state & e.bit) != 0));
         }
         menu->Insert(0, edit);
     });

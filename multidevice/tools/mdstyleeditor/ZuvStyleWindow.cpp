@@ -27,7 +27,8 @@ QString TStyleWindow::GetStructureType() { return QString::fromLatin1(kStyleDesi
 
 IPtr<IOTAStructureContext> TStyleWindow::GetStructureContext()
 {
-    return controller_ && controller_->Structure() ? controller_->Structure()->StructureContext() : IPtr<IOTAStructureContext>();
+    return controller_ && controller_->Structure() ? controller_->Structure()->StructureContext()
+                                                   : IPtr<IOTAStructureContext>();
 }
 
 QWidget* TStyleWindow::CreateFrame(QWidget* parent)
@@ -62,12 +63,9 @@ void TStyleWindow::Close(bool& allowed)
         const TModalResult answer =
             MessageDlg(QStringLiteral("Apply changes made to this style before closing the editor?"), mtConfirmation,
                        showCancel_ ? mbYesNoCancel : mbYesNo);
-        if (answer == mrYes)
-            controller_->SaveChanges();
-        else if (answer == mrNo)
-            controller_->IgnoreChanges();
-        else
-            allowed = false;
+        if (answer == mrYes) controller_->SaveChanges();
+        else if (answer == mrNo) controller_->IgnoreChanges();
+        else allowed = false;
     }
     if (const IPtr<IDesigner>& designer = controller_->Designer())
         designer->SetSelections(IPtr<IDesignerSelections>(new TDesignerSelections));

@@ -63,7 +63,8 @@ bool isAdhoc()
     TBuildConfiguration* config = configs->Configuration(custom->GetCurrentConfiguration());
     if (!config || platform.isEmpty()) return false;
     const QString type = config->PlatformConfiguration(platform)->GetValue(QStringLiteral("BT_BuildType"));
-    return type.compare(QLatin1String("Adhoc"), Qt::CaseInsensitive) == 0 && platforms->PlatformHasDevices(platform, true);
+    return type.compare(QLatin1String("Adhoc"), Qt::CaseInsensitive) == 0
+           && platforms->PlatformHasDevices(platform, true);
 }
 
 int profileCount(const QString& Platform)
@@ -105,8 +106,10 @@ void ShowLaunchMessage(const QString& ProfileName)
     dialog->setObjectName(QStringLiteral("LaunchMessage"));
     dialog->setWindowTitle(QStringLiteral("Application Launched"));
     auto* layout = new QVBoxLayout(dialog);
-    auto* text = new QLabel(
-        QStringLiteral("Compilation complete.  Please switch to the machine specified in the profile '%1'").arg(ProfileName), dialog);
+    auto* text =
+        new QLabel(QStringLiteral("Compilation complete.  Please switch to the machine specified in the profile '%1'")
+                       .arg(ProfileName),
+                   dialog);
     text->setObjectName(QStringLiteral("Message"));
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QStringLiteral("OK"));
@@ -140,18 +143,19 @@ void TMobileWizardIDENotifier::FileNotification(TOTAFileNotification NotifyCode,
     if (activePlatform().isEmpty()) return;
     if (isIOS(Qt::CaseSensitive)) {
         if (profileCount(QStringLiteral("iOSDevice32")) + profileCount(QStringLiteral("iOSDevice64"))
-                + profileCount(QStringLiteral("iOSSimulator")) == 0)
+                + profileCount(QStringLiteral("iOSSimulator"))
+            == 0)
             ShowPage(PageConsts::sIOSIndexPage);
         return;
     }
-    if (isAndroid(Qt::CaseSensitive) && sdkCount(QStringLiteral("Android")) == 0) ShowPage(PageConsts::sAndroidIndexPage);
+    if (isAndroid(Qt::CaseSensitive) && sdkCount(QStringLiteral("Android")) == 0)
+        ShowPage(PageConsts::sAndroidIndexPage);
 }
 
 void TMobileWizardRemoteProfileNotifier::AfterDeploy(bool Success, const IPtr<IOTARemoteProfile>&)
 {
     if (Success) return;
-    if (isAndroid(Qt::CaseInsensitive))
-        ShowPage(PageConsts::sAndroidDeployFailedPage);
+    if (isAndroid(Qt::CaseInsensitive)) ShowPage(PageConsts::sAndroidDeployFailedPage);
     else if (isIOSDevice(Qt::CaseInsensitive) || isSimulator(Qt::CaseInsensitive))
         ShowPage(isAdhoc() ? PageConsts::sIOSDeviceRunFailedPage : PageConsts::sIOSDeployFailedPage);
 }
@@ -183,7 +187,8 @@ void Register()
     gRegistrations.reset();
     gRegistrations << kx::addNotifier(Supports<IOTARemoteProfileServices>(KestrixIDEServices()),
                                       IPtr<IOTARemoteProfileNotifier>(new TMobileWizardRemoteProfileNotifier))
-                   << kx::addNotifier(Supports<IOTAServices>(KestrixIDEServices()), IPtr<IOTAIDENotifier>(new TMobileWizardIDENotifier))
+                   << kx::addNotifier(Supports<IOTAServices>(KestrixIDEServices()),
+                                      IPtr<IOTAIDENotifier>(new TMobileWizardIDENotifier))
                    << kx::addWizard(IPtr<IOTAWizard>(new TMobileWizardHelp));
 }
 

@@ -20,13 +20,16 @@ QString WebRootDir() { return gWebRoot; }
 void initialization()
 {
     TRegistryIniFile* ini = AppIniFile();
-    QString local = ini ? ini->ReadString(QStringLiteral("Identity"), QStringLiteral("DEPLOYMENTWIZARDPATH"), QString()) : QString();
+    QString local = ini ? ini->ReadString(QStringLiteral("Identity"), QStringLiteral("DEPLOYMENTWIZARDPATH"), QString())
+                        : QString();
     if (!local.isEmpty() && !local.endsWith(u'/') && !local.endsWith(u'\\')) local += QDir::separator();
     if (const auto services = Supports<IOTAServices>(KestrixIDEServices()); services && !local.isEmpty())
         local = services->ExpandRootMacro(local);
     gLocalRoot = local;
     // The web site's host is a setting; without one the pages are local.
-    const QString host = ini ? ini->ReadString(QStringLiteral("Globals"), QStringLiteral("MobileHelpWebHost"), QString()).trimmed() : QString();
+    const QString host =
+        ini ? ini->ReadString(QStringLiteral("Globals"), QStringLiteral("MobileHelpWebHost"), QString()).trimmed()
+            : QString();
     gWebRoot = host.isEmpty() ? QString() : QStringLiteral("http://") + host + kWebPath.arg(kVersion.toLower());
 }
 

@@ -17,7 +17,8 @@ namespace {
 // Both schemes leave the web root when the address is not below it.
 bool isWebAddress(const QString& Url)
 {
-    return Url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return Url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 // A page path of the help ("android\en\index.html") as a local path.
@@ -49,7 +50,9 @@ TfrmWalkThrough::TfrmWalkThrough(TComponent* Owner) : TCustomForm(Owner)
     WebBrowser->Widget()->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(ebURL);
     layout->addWidget(WebBrowser->Widget(), 1);
-    WebBrowser->OnBeforeNavigate2 = [this](TWebBrowserEx*, const QString& Url, bool& Cancel) { BeforeNavigate(Url, Cancel); };
+    WebBrowser->OnBeforeNavigate2 = [this](TWebBrowserEx*, const QString& Url, bool& Cancel) {
+        BeforeNavigate(Url, Cancel);
+    };
     WebBrowser->OnDocumentComplete = [this](TWebBrowserEx*, const QString& Url) { DocumentComplete(Url); };
     WebBrowser->OnNavigateError = [this](TWebBrowserEx*, const QString& Url, int, bool&) { NavigateError(Url); };
     WebBrowser->OnTitleChange = [this](TWebBrowserEx*, const QString& Title) { TitleChange(Title); };

@@ -1,7 +1,7 @@
 // The Android service item, its dialog, creators and the registration.
 #include "ornithandroidsvc/AndroidServicesIDECmd.h"
-#include "ornithandroidsvc/AndroidServicesManager.h"
 #include "AndroidServicesResources.h"
+#include "ornithandroidsvc/AndroidServicesManager.h"
 
 #include "ornithmdforms/OrnithZuvFramework.h"
 
@@ -38,7 +38,8 @@ bool gLoaded = false;
 void loadTemplate()
 {
     if (gLoaded) return;
-    serviceSources() = InitModuleSources(AndroidServicesRes::TextResources(), AndroidServicesRes::sAndroidServicesCmdResource, 3);
+    serviceSources() =
+        InitModuleSources(AndroidServicesRes::TextResources(), AndroidServicesRes::sAndroidServicesCmdResource, 3);
     gLoaded = true;
 }
 
@@ -71,7 +72,8 @@ QString ServiceTemplate(int Index) { return serviceSources().value(Index); }
 
 // ---- the dialog ----------------------------------------------------------------------
 
-TAndroidServicesIDECmdWizardNew::TAndroidServicesIDECmdWizardNew(IWizard* Wizard, QWidget* Parent) : TWizardFrame(Wizard, Parent)
+TAndroidServicesIDECmdWizardNew::TAndroidServicesIDECmdWizardNew(IWizard* Wizard, QWidget* Parent)
+    : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDECmdWizardNew"));
     resize(319, 158);
@@ -88,9 +90,11 @@ TAndroidServicesIDECmdWizardNew::TAndroidServicesIDECmdWizardNew(IWizard* Wizard
         return b;
     };
     rLocalService = make("rLocalService", QStringLiteral("&Local Service"), stAndroidServiceLocal);
-    rItentLocalService = make("rItentLocalService", QStringLiteral("&Intent Local Service"), stAndroidIntentServiceLocal);
+    rItentLocalService =
+        make("rItentLocalService", QStringLiteral("&Intent Local Service"), stAndroidIntentServiceLocal);
     rRemoteService = make("rRemoteService", QStringLiteral("&Remote Service"), stAndroidServiceRemote);
-    rIntentRemoteService = make("rIntentRemoteService", QStringLiteral("I&ntent Remote Service"), stAndroidIntentServiceRemote);
+    rIntentRemoteService =
+        make("rIntentRemoteService", QStringLiteral("I&ntent Remote Service"), stAndroidIntentServiceRemote);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox);
 }
@@ -107,7 +111,8 @@ bool TAndroidServicesIDECmdWizardNew::AnyChecked() const { return types_->checke
 void TAndroidServicesIDECmdWizardNew::rLocalServiceClick(QRadioButton* Sender)
 {
     Wizard()->SetFinishButtonEnabled(AnyChecked());
-    if (auto* w = dynamic_cast<TAndroidServiceIDECmdWizard*>(Wizard())) w->SetServiceTypeSelection(Sender->property("tag").toInt());
+    if (auto* w = dynamic_cast<TAndroidServiceIDECmdWizard*>(Wizard()))
+        w->SetServiceTypeSelection(Sender->property("tag").toInt());
 }
 
 void TAndroidServicesIDECmdWizardNew::Show(bool GoingBack)
@@ -125,11 +130,13 @@ TAndroidServicesIDECmdWizardNew* TAndroidServiceIDECmdWizard::Page()
 bool TAndroidServiceIDECmdWizard::Run()
 {
     Page()->SetSelection(FNewAndroidServiceType);
-    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap),
+                                             QStringLiteral("WIZARDIMAGE"))));
     return Execute();
 }
 
-void ExecuteAndroidServiceIDECmdWizard(int InitialType, TAndroidServiceWizardMode Mode, IPtr<IAndroidServiceIDECmdWizard>& Wizard)
+void ExecuteAndroidServiceIDECmdWizard(int InitialType, TAndroidServiceWizardMode Mode,
+                                       IPtr<IAndroidServiceIDECmdWizard>& Wizard)
 {
     Wizard = {};
     IPtr<TAndroidServiceIDECmdWizard> w(new TAndroidServiceIDECmdWizard);
@@ -148,8 +155,7 @@ void ExecuteAndroidServiceIDECmdWizard(int InitialType, TAndroidServiceWizardMod
 TAndroidServiceDataModuleCreator::TAndroidServiceDataModuleCreator(const QString& ServiceName, const QString& FileName,
                                                                    const QString& FormName, const QString& AncestorName)
     : TPascalFormCreator(FileName, FormName, AncestorName), FServiceName(ServiceName)
-{
-}
+{}
 
 IPtr<IOTAFile> TAndroidServiceDataModuleCreator::GetSource()
 {
@@ -158,7 +164,8 @@ IPtr<IOTAFile> TAndroidServiceDataModuleCreator::GetSource()
     ValidateIdent(AncestorIdent());
     // The host asks for the text after the project released the template.
     loadTemplate();
-    return FormatFile(GetImplFileName(), ServiceTemplate(1), std::initializer_list<TVarRec>{UnitName(), FServiceName, AncestorIdent()});
+    return FormatFile(GetImplFileName(), ServiceTemplate(1),
+                      std::initializer_list<TVarRec>{UnitName(), FServiceName, AncestorIdent()});
 }
 
 IPtr<IOTAFile> TAndroidServiceDataModuleCreator::GetFormFile()
@@ -172,7 +179,8 @@ IPtr<ISourceCreator> TNewDMService::CreateFormModule(const QString& Ancestor)
 {
     const QString unit = MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas"), QStringLiteral(".zuv"));
     // The module's form is the data module object its form text makes.
-    IPtr<IOTAModuleCreator> c(new TAndroidServiceDataModuleCreator(FServiceName, unit, FServiceName + QStringLiteral("DM"), Ancestor));
+    IPtr<IOTAModuleCreator> c(
+        new TAndroidServiceDataModuleCreator(FServiceName, unit, FServiceName + QStringLiteral("DM"), Ancestor));
     return IPtr<ISourceCreator>(new TSourceModule(c, activeProject(), QString()));
 }
 
@@ -205,7 +213,8 @@ void TAndroidServiceProjectCreator::CreateDefaultModule(TNewProjectModules& Modu
     default: break;
     }
     if (ancestor)
-        if (IPtr<ISourceCreator> m = item.CreateFormModule(QString::fromLatin1(ancestor->ClassName))) Module.Entries.append({m, true});
+        if (IPtr<ISourceCreator> m = item.CreateFormModule(QString::fromLatin1(ancestor->ClassName)))
+            Module.Entries.append({m, true});
     releaseTemplate();
 }
 
@@ -279,10 +288,12 @@ void IDERegister()
     for (TPersistentClass c : {AndroidSvc::AndroidServiceClass(), AndroidSvc::AndroidIntentServiceClass()})
         gRegistrations << kx::addCustomModule(c, &TDataModuleCustomModule);
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewAndroidService"), QStringLiteral("TNewAndroidServiceProject"),
-                                        [] { return std::unique_ptr<TGalleryItem>(new TNewAndroidServiceProject); }, {newCat},
-                                        QStringLiteral("ANDROIDSERVICEICON"), QStringLiteral("Android Service"), true, QString());
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewAndroidService"), QStringLiteral("TNewAndroidServiceProject"),
+        [] { return std::unique_ptr<TGalleryItem>(new TNewAndroidServiceProject); }, {newCat},
+        QStringLiteral("ANDROIDSERVICEICON"), QStringLiteral("Android Service"), true, QString());
     OrnithZuvFramework::RegisterFrameworkAndDesigner();
     AndroidServicesManager::Register();
 }

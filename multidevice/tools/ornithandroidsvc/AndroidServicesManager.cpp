@@ -65,9 +65,9 @@ IPtr<IOTAProject> findInGroup(const QString& FileName, bool ByModuleName)
     for (int i = 0; i < group->GetProjectCount(); ++i) {
         const auto p = group->GetProject(i);
         if (!p) continue;
-        const bool same = ByModuleName
-                              ? moduleNameOf(p->GetFileName()).compare(moduleNameOf(FileName), Qt::CaseInsensitive) == 0
-                              : QFileInfo(p->GetFileName()).absoluteFilePath() == QFileInfo(FileName).absoluteFilePath();
+        const bool same =
+            ByModuleName ? moduleNameOf(p->GetFileName()).compare(moduleNameOf(FileName), Qt::CaseInsensitive) == 0
+                         : QFileInfo(p->GetFileName()).absoluteFilePath() == QFileInfo(FileName).absoluteFilePath();
         if (same) return p;
     }
     return {};
@@ -93,9 +93,11 @@ QString proxyLibraryFor(const IPtr<IOTAProject>& HostApp)
 {
     const auto configs = Supports<IOTAProjectOptionsConfigurations>(HostApp);
     TBuildConfiguration* base = configs ? configs->BaseConfiguration() : nullptr;
-    const QString buildType = base ? base->PlatformConfiguration(sAndroid)->GetValue(QStringLiteral("BT_BuildType")) : QString();
-    return sProxyLibrary.arg(buildType.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0 ? QStringLiteral("debug")
-                                                                                                : QStringLiteral("release"));
+    const QString buildType =
+        base ? base->PlatformConfiguration(sAndroid)->GetValue(QStringLiteral("BT_BuildType")) : QString();
+    return sProxyLibrary.arg(buildType.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("debug")
+                                 : QStringLiteral("release"));
 }
 
 void addServiceEntry(const IPtr<IProjectDeployment>& Deployment, const QString& Configuration, const QString& LocalName)
@@ -202,18 +204,19 @@ bool IsServiceRegistered(const IPtr<IOTAProject>& HostApp, const QString& Servic
 
 AndroidServiceFiles::TServiceFiles FindRequiredFiles(const IPtr<IOTAProject>& HostApp, const QString& BasePath)
 {
-    return AndroidServiceFiles::FindServiceFiles(BasePath,
-                                                 [&](const QString& Service) { return IsServiceRegistered(HostApp, Service); });
+    return AndroidServiceFiles::FindServiceFiles(
+        BasePath, [&](const QString& Service) { return IsServiceRegistered(HostApp, Service); });
 }
 
 bool AddService(const IPtr<IOTAProject>& HostApp, const AndroidServiceFiles::TServiceFiles& Files)
 {
     const auto service = findOrOpenServiceProject(Files.ServiceFileName);
     if (!service) {
-        MessageDlg(QStringLiteral("Unable to find %1 service project in the project group. Please add it to the project "
-                                  "group and try again.")
-                       .arg(Files.ServiceFileName),
-                   mtError, TMsgDlgButtons(mbOK) | mbHelp, kHelpContext);
+        MessageDlg(
+            QStringLiteral("Unable to find %1 service project in the project group. Please add it to the project "
+                           "group and try again.")
+                .arg(Files.ServiceFileName),
+            mtError, TMsgDlgButtons(mbOK) | mbHelp, kHelpContext);
         return false;
     }
     const auto deployment = Supports<IProjectDeployment>(HostApp);
@@ -223,7 +226,8 @@ bool AddService(const IPtr<IOTAProject>& HostApp, const AndroidServiceFiles::TSe
     for (TBuildConfiguration* c : configs->Configurations()) {
         if (c->Name() == QLatin1String("Base")) continue;
         const QString library = output ? output->GetOutputFile(c->Name(), sAndroid) : QString();
-        if (!library.isEmpty()) addServiceEntry(deployment, c->Name(), MakeRelativePath(HostApp->GetFileName(), library));
+        if (!library.isEmpty())
+            addServiceEntry(deployment, c->Name(), MakeRelativePath(HostApp->GetFileName(), library));
         addServiceEntry(deployment, c->Name(), proxyLibraryFor(HostApp));
     }
     {
@@ -241,7 +245,8 @@ bool AddService(const IPtr<IOTAProject>& HostApp, const AndroidServiceFiles::TSe
     return true;
 }
 
-void RemoveServices(const IPtr<IOTAProject>& HostApp, const QStringList& DeleteList, const QList<IPtr<IOTAProject>>& Services)
+void RemoveServices(const IPtr<IOTAProject>& HostApp, const QStringList& DeleteList,
+                    const QList<IPtr<IOTAProject>>& Services)
 {
     const auto deployment = Supports<IProjectDeployment>(HostApp);
     const auto ops = Supports<IOTAProjectFileOperations>(HostApp);

@@ -44,7 +44,8 @@ bool listedIn(const QStringList& Files, const QString& File) { return Files.cont
 QString archiveOf(const QString& Library)
 {
     const QFileInfo info(Library);
-    return QFileInfo(info.path() + QLatin1Char('/') + AndroidServiceFiles::ServiceNameOf(Library) + QStringLiteral(".jar"))
+    return QFileInfo(info.path() + QLatin1Char('/') + AndroidServiceFiles::ServiceNameOf(Library)
+                     + QStringLiteral(".jar"))
         .filePath();
 }
 
@@ -52,7 +53,8 @@ QString archiveOf(const QString& Library)
 
 // ---- main page -----------------------------------------------------------------------
 
-TAndroidServicesIDEWizardRemoveServicesMainPage::TAndroidServicesIDEWizardRemoveServicesMainPage(IWizard* Wizard, QWidget* Parent)
+TAndroidServicesIDEWizardRemoveServicesMainPage::TAndroidServicesIDEWizardRemoveServicesMainPage(IWizard* Wizard,
+                                                                                                 QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardRemoveServicesMainPage"));
@@ -72,7 +74,8 @@ void TAndroidServicesIDEWizardRemoveServicesMainPage::Show(bool GoingBack)
     }
     auto* w = removeWizard(Wizard());
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
-    const auto registry = Supports<IOTAAndroidServiceRegistry>(modules ? modules->MainProjectGroup() : IPtr<IOTAProjectGroup>());
+    const auto registry =
+        Supports<IOTAAndroidServiceRegistry>(modules ? modules->MainProjectGroup() : IPtr<IOTAProjectGroup>());
     const auto types = Supports<IOTAPlatformApplicationTypes>(Supports<IOTAPlatformServices>(KestrixIDEServices()));
     const QSignalBlocker block(LVServices);
     LVServices->clear();
@@ -106,10 +109,8 @@ void TAndroidServicesIDEWizardRemoveServicesMainPage::LVServicesClick()
         const bool checked = item->checkState(0) == Qt::Checked;
         all = all && checked;
         if (!service) continue;
-        if (checked)
-            w->AddServiceToList(service);
-        else
-            w->RemoveServiceFromList(service);
+        if (checked) w->AddServiceToList(service);
+        else w->RemoveServiceFromList(service);
     }
     w->SetAllServicesSelected(all && LVServices->topLevelItemCount() > 0);
     Wizard()->SetNextButtonEnabled(!w->GetServiceList().isEmpty());
@@ -118,8 +119,8 @@ void TAndroidServicesIDEWizardRemoveServicesMainPage::LVServicesClick()
 
 // ---- selection page ------------------------------------------------------------------
 
-TAndroidServicesIDEWizardRemoveServicesSelectionPage::TAndroidServicesIDEWizardRemoveServicesSelectionPage(IWizard* Wizard,
-                                                                                                           QWidget* Parent)
+TAndroidServicesIDEWizardRemoveServicesSelectionPage::TAndroidServicesIDEWizardRemoveServicesSelectionPage(
+    IWizard* Wizard, QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardRemoveServicesSelectionPage"));
@@ -148,7 +149,8 @@ void TAndroidServicesIDEWizardRemoveServicesSelectionPage::Show(bool GoingBack)
         // What an earlier visit listed goes: the choice may have changed.
         for (const QString& e : w->GetDeleteFileList()) w->RemoveFromDeleteList(e);
         QTreeWidgetItem* groups[3];
-        const char* const headers[] = {"Android services .so files", "Android services .jar files", "Shared data modules"};
+        const char* const headers[] = {"Android services .so files", "Android services .jar files",
+                                       "Shared data modules"};
         for (int g = 0; g < 3; ++g) {
             groups[g] = new QTreeWidgetItem(LVFiles, QStringList{QString::fromLatin1(headers[g])});
             groups[g]->setExpanded(true);
@@ -212,7 +214,8 @@ TAndroidServicesIDEWizardRemoveServices::TAndroidServicesIDEWizardRemoveServices
 {
     MainPage = new TAndroidServicesIDEWizardRemoveServicesMainPage(this, GetPageParent());
     SelectionPage = new TAndroidServicesIDEWizardRemoveServicesSelectionPage(this, GetPageParent());
-    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap),
+                                             QStringLiteral("WIZARDIMAGE"))));
 }
 
 void TAndroidServicesIDEWizardRemoveServices::AddServiceToList(const IPtr<IOTAProject>& Service)

@@ -12,7 +12,10 @@ namespace AndroidServicesWizards {
 
 namespace {
 
-TAndroidServicesIDEWizardNewService* addWizard(IWizard* Wizard) { return dynamic_cast<TAndroidServicesIDEWizardNewService*>(Wizard); }
+TAndroidServicesIDEWizardNewService* addWizard(IWizard* Wizard)
+{
+    return dynamic_cast<TAndroidServicesIDEWizardNewService*>(Wizard);
+}
 
 bool isFile(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path).isFile(); }
 
@@ -20,7 +23,8 @@ bool isFile(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path).isF
 
 // ---- main page -----------------------------------------------------------------------
 
-TAndroidServicesIDEWizardNewServiceMainPage::TAndroidServicesIDEWizardNewServiceMainPage(IWizard* Wizard, QWidget* Parent)
+TAndroidServicesIDEWizardNewServiceMainPage::TAndroidServicesIDEWizardNewServiceMainPage(IWizard* Wizard,
+                                                                                         QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardNewServiceMainPage"));
@@ -40,8 +44,9 @@ TAndroidServicesIDEWizardNewServiceMainPage::TAndroidServicesIDEWizardNewService
 
 QString TAndroidServicesIDEWizardNewServiceMainPage::GetDescription()
 {
-    return QStringLiteral("Automatically (default): By specifying the service project base path, the IDE will try to find "
-                          "all required files.\nManually: You will have to provide the location off all required files.");
+    return QStringLiteral(
+        "Automatically (default): By specifying the service project base path, the IDE will try to find "
+        "all required files.\nManually: You will have to provide the location off all required files.");
 }
 
 void TAndroidServicesIDEWizardNewServiceMainPage::storeChoice()
@@ -61,7 +66,8 @@ void TAndroidServicesIDEWizardNewServiceMainPage::Show(bool GoingBack)
 
 // ---- base page -----------------------------------------------------------------------
 
-TAndroidServicesIDEWizardNewServiceBasePage::TAndroidServicesIDEWizardNewServiceBasePage(IWizard* Wizard, QWidget* Parent)
+TAndroidServicesIDEWizardNewServiceBasePage::TAndroidServicesIDEWizardNewServiceBasePage(IWizard* Wizard,
+                                                                                         QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardNewServiceBasePage"));
@@ -81,9 +87,10 @@ TAndroidServicesIDEWizardNewServiceBasePage::TAndroidServicesIDEWizardNewService
 
 QString TAndroidServicesIDEWizardNewServiceBasePage::GetDescription()
 {
-    return QStringLiteral("Specify the base path of the target Android service.\nImportant notice: The Android service must "
-                          "have been previously built, and the specified path must contain the \"Android\" and "
-                          "\"JavaClasses\" folders.");
+    return QStringLiteral(
+        "Specify the base path of the target Android service.\nImportant notice: The Android service must "
+        "have been previously built, and the specified path must contain the \"Android\" and "
+        "\"JavaClasses\" folders.");
 }
 
 void TAndroidServicesIDEWizardNewServiceBasePage::Show(bool GoingBack)
@@ -108,12 +115,14 @@ void TAndroidServicesIDEWizardNewServiceBasePage::edBasePathChange()
 void TAndroidServicesIDEWizardNewServiceBasePage::sbBasePathClick()
 {
     QString folder = edBasePath->text();
-    if (SelectDirectory(QStringLiteral("Select Android Service base path"), QString(), folder)) edBasePath->setText(folder);
+    if (SelectDirectory(QStringLiteral("Select Android Service base path"), QString(), folder))
+        edBasePath->setText(folder);
 }
 
 // ---- select-files page ---------------------------------------------------------------
 
-TAndroidServicesIDEWizardNewServiceSelectFiles::TAndroidServicesIDEWizardNewServiceSelectFiles(IWizard* Wizard, QWidget* Parent)
+TAndroidServicesIDEWizardNewServiceSelectFiles::TAndroidServicesIDEWizardNewServiceSelectFiles(IWizard* Wizard,
+                                                                                               QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardNewServiceSelectFiles"));
@@ -144,18 +153,20 @@ TAndroidServicesIDEWizardNewServiceSelectFiles::TAndroidServicesIDEWizardNewServ
         connect(B, &QPushButton::clicked, this, [this, edit, Filter, Extension] { browse(edit, Filter, Extension); });
     };
     const QString so = QStringLiteral(".so"), jar = QStringLiteral(".jar"), pas = QStringLiteral(".pas");
-    make(QStringLiteral("&Select .so file:"), "edSOFilePath", "sbSOFile", "warnSOFile", edSOFilePath, sbSOFile, warnSOFile,
-         QStringLiteral("SO file (*%1)|*%2").arg(so, so), so);
+    make(QStringLiteral("&Select .so file:"), "edSOFilePath", "sbSOFile", "warnSOFile", edSOFilePath, sbSOFile,
+         warnSOFile, QStringLiteral("SO file (*%1)|*%2").arg(so, so), so);
     make(QStringLiteral("&Select .jar file:"), "edJarFilePath", "sbJarFile", "warnJarFile", edJarFilePath, sbJarFile,
          warnJarFile, QStringLiteral("Jar file (*%1)|*%2").arg(jar, jar), jar);
     make(QStringLiteral("&Select Datamodule file:"), "edDataModulePath", "sbDataModuleFile", "warnDatamoduleFile",
-         edDataModulePath, sbDataModuleFile, warnDatamoduleFile, QStringLiteral("Pas file (*%1)|*%2").arg(pas, pas), pas);
+         edDataModulePath, sbDataModuleFile, warnDatamoduleFile, QStringLiteral("Pas file (*%1)|*%2").arg(pas, pas),
+         pas);
     make(QStringLiteral("Select Service project file:"), "edProjectFilePath", "sbProjectFile", "warnProjectFile",
          edProjectFilePath, sbProjectFile, warnProjectFile, QStringLiteral("Ornith project (*.oproj)|*.oproj"),
          QStringLiteral(".oproj"));
 }
 
-void TAndroidServicesIDEWizardNewServiceSelectFiles::browse(QLineEdit* Edit, const QString& Filter, const QString& Extension)
+void TAndroidServicesIDEWizardNewServiceSelectFiles::browse(QLineEdit* Edit, const QString& Filter,
+                                                            const QString& Extension)
 {
     TOpenDialog dialog;
     dialog.Filter = Filter;
@@ -170,7 +181,8 @@ void TAndroidServicesIDEWizardNewServiceSelectFiles::Show(bool GoingBack)
     Wizard()->SetPrevButtonEnabled(true);
     Wizard()->SetNextButtonEnabled(false);
     if (auto* w = addWizard(Wizard())) {
-        const QString project = w->GetServiceFileName(), so = w->GetSOFile(), jar = w->GetJarFile(), pas = w->GetPasFile();
+        const QString project = w->GetServiceFileName(), so = w->GetSOFile(), jar = w->GetJarFile(),
+                      pas = w->GetPasFile();
         edProjectFilePath->setText(project);
         edSOFilePath->setText(so);
         edJarFilePath->setText(jar);
@@ -181,7 +193,8 @@ void TAndroidServicesIDEWizardNewServiceSelectFiles::Show(bool GoingBack)
 
 void TAndroidServicesIDEWizardNewServiceSelectFiles::Validate(QLineEdit* Sender)
 {
-    const bool complete = isFile(edSOFilePath->text()) && isFile(edJarFilePath->text()) && isFile(edDataModulePath->text());
+    const bool complete =
+        isFile(edSOFilePath->text()) && isFile(edJarFilePath->text()) && isFile(edDataModulePath->text());
     Wizard()->SetFinishButtonEnabled(complete);
     if (Sender)
         if (auto* warning = findChild<QLabel*>(Sender->toolTip())) {
@@ -201,7 +214,8 @@ void TAndroidServicesIDEWizardNewServiceSelectFiles::Validate(QLineEdit* Sender)
 
 // ---- info page -----------------------------------------------------------------------
 
-TAndroidServicesIDEWizardNewServiceInfoPage::TAndroidServicesIDEWizardNewServiceInfoPage(IWizard* Wizard, QWidget* Parent)
+TAndroidServicesIDEWizardNewServiceInfoPage::TAndroidServicesIDEWizardNewServiceInfoPage(IWizard* Wizard,
+                                                                                         QWidget* Parent)
     : TWizardFrame(Wizard, Parent)
 {
     setObjectName(QStringLiteral("AndroidServicesIDEWizardNewServiceInfoPage"));
@@ -238,7 +252,8 @@ TAndroidServicesIDEWizardNewService::TAndroidServicesIDEWizardNewService()
     BasePage = new TAndroidServicesIDEWizardNewServiceBasePage(this, GetPageParent());
     SelectFilesPage = new TAndroidServicesIDEWizardNewServiceSelectFiles(this, GetPageParent());
     InfoPage = new TAndroidServicesIDEWizardNewServiceInfoPage(this, GetPageParent());
-    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap),
+                                             QStringLiteral("WIZARDIMAGE"))));
 }
 
 TWizardFrame* TAndroidServicesIDEWizardNewService::GetNextPage(TWizardFrame* Page)

@@ -24,14 +24,15 @@ QDomElement childNamed(const QDomElement& Parent, const QString& Name)
 bool isServiceClass(const QString& DesignClass)
 {
     const QString c = DesignClass.trimmed();
-    return c.compare(QLatin1String("TAndroidService"), Qt::CaseInsensitive) == 0 ||
-           c.compare(QLatin1String("TAndroidIntentService"), Qt::CaseInsensitive) == 0;
+    return c.compare(QLatin1String("TAndroidService"), Qt::CaseInsensitive) == 0
+           || c.compare(QLatin1String("TAndroidIntentService"), Qt::CaseInsensitive) == 0;
 }
 
 void collect(const QString& Folder, const QString& Extension, QStringList& Names)
 {
     const QDir dir(Folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& e : entries) {
         if (e.isDir()) {
             if (!e.isSymLink()) collect(e.filePath(), Extension, Names);
@@ -91,7 +92,8 @@ QString ServicePasFile(const QString& ProjectFile)
     return ServicePasFileFromXml(f.readAll(), QFileInfo(ProjectFile).absolutePath());
 }
 
-TServiceFiles FindServiceFiles(const QString& BasePath, const std::function<bool(const QString& ServiceName)>& IsRegistered)
+TServiceFiles FindServiceFiles(const QString& BasePath,
+                               const std::function<bool(const QString& ServiceName)>& IsRegistered)
 {
     TServiceFiles r;
     QStringList libraries;

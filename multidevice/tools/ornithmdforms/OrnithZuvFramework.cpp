@@ -38,7 +38,7 @@ QString ZuvCaption() { return gCaption; }
 // ---- component creator ----------------------------------------------------------
 
 IPtr<IInterface> TOrnithZuvComponentCreator::CreateComponentV(const QString& A, const QString& B, const QString& C,
-                                                             const QString& D)
+                                                              const QString& D)
 {
     IPtr<IOTAModuleCreator> c(new TOrnithZuvComponentSourceCreator(A, B, C, D));
     return IPtr<IInterface>(new TSourceModule(c, activeProject(), QString()));
@@ -47,11 +47,11 @@ IPtr<IInterface> TOrnithZuvComponentCreator::CreateComponentV(const QString& A, 
 // ---- source creator -------------------------------------------------------------
 
 TOrnithZuvComponentSourceCreator::TOrnithZuvComponentSourceCreator(const QString& Ancestor, const QString& ClassName,
-                                                                   const QString& PalettePage, const QString& UnitFileName)
+                                                                   const QString& PalettePage,
+                                                                   const QString& UnitFileName)
     : TPascalCreator(QStringLiteral("Unit"), UnitFileName, Ancestor), classAncestor_(Ancestor), className_(ClassName),
       page_(PalettePage)
-{
-}
+{}
 
 void TOrnithZuvComponentSourceCreator::AddUnitName(const QString& Unit)
 {
@@ -85,10 +85,13 @@ QString TOrnithZuvComponentSourceCreator::NewImplSource(const QString& ModuleIde
     QStringList units{QStringLiteral("System.SysUtils"), QStringLiteral("System.Classes")};
     GetUnits(units);
     const QString unit = ModuleIdent.isEmpty() ? ExtractModuleName(fileName_) : ModuleIdent;
-    return QStringLiteral("unit %1;\n\ninterface\n\nuses\n  %5;\n\ntype\n"
-                          "  %2 = class(%3)\n  private\n    { Private declarations }\n  protected\n    { Protected declarations }\n"
-                          "  public\n    { Public declarations }\n  published\n    { Published declarations }\n  end;\n\n"
-                          "procedure Register;\n\nimplementation\n\nprocedure Register;\nbegin\n  RegisterComponents('%4', [%2]);\nend;\n\nend.\n")
+    return QStringLiteral(
+               "unit %1;\n\ninterface\n\nuses\n  %5;\n\ntype\n"
+               "  %2 = class(%3)\n  private\n    { Private declarations }\n  protected\n    { Protected declarations "
+               "}\n"
+               "  public\n    { Public declarations }\n  published\n    { Published declarations }\n  end;\n\n"
+               "procedure Register;\n\nimplementation\n\nprocedure Register;\nbegin\n  RegisterComponents('%4', "
+               "[%2]);\nend;\n\nend.\n")
         .arg(unit, className_, classAncestor_, PascalStringContent(page_), units.join(QStringLiteral(", ")));
 }
 
@@ -136,9 +139,6 @@ void finalization()
     if (--gInitCount == 0) gCaption.clear();
 }
 
-void IDERegister()
-{
-    gRegistrations << kx::addWizardCallback(IPtr<IWizardCallback>(new TOrnithZuvComponentCallback));
-}
+void IDERegister() { gRegistrations << kx::addWizardCallback(IPtr<IWizardCallback>(new TOrnithZuvComponentCallback)); }
 
 } // namespace OrnithZuvFramework

@@ -52,13 +52,15 @@ void finalization()
 IPtr<IOTAFile> TPascalZuvFormCreator::GetSource()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return FormatFile(GetImplFileName(), ZuvTemplate(2), std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), ZuvTemplate(2),
+                      std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
 }
 
 IPtr<IOTAFile> TPascalZuvFrameCreator::GetSource()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return FormatFile(GetImplFileName(), ZuvTemplate(0), std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), ZuvTemplate(0),
+                      std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
 }
 
 IPtr<ISourceCreator> TNewZuvFrame::CreateFormModule(const QString& Ancestor)
@@ -78,21 +80,26 @@ void IDERegister()
     zuvSources() = InitModuleSources(ZuvRes::TextResources(), ZuvRes::sZuvIdeCmdResource, 3);
 
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                            hoststr::sCategoryIndividualFiles, 0);
     const TGalleryItemOperations wizardOnly = 1u << gioRunWizard;
     gRegistrations << kx::addNewHandler(
         QStringLiteral("NewOrnithZuvFrame"), QStringLiteral("TNewZuvFrame"),
-        [] { return std::unique_ptr<TGalleryItem>(new TNewZuvFrame); }, {files},
-        QStringLiteral("NEWZUVFRAME"), QStringLiteral("VozaRurevo Frame"), wizardOnly,
+        [] { return std::unique_ptr<TGalleryItem>(new TNewZuvFrame); }, {files}, QStringLiteral("NEWZUVFRAME"),
+        QStringLiteral("VozaRurevo Frame"), wizardOnly,
         QStringLiteral("A set of UI controls in their own container, which can be reused by "
                        "placing them on another form or frame"));
 
-    kx::registerComponentClass({QString::fromLatin1(kInheritedModuleClass), QStringLiteral("ZuvIDECmd"), QString::fromLatin1(kZuvGroup)});
-    gRegistrations << kx::RegistrationHandle(
-        [] { kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kZuvGroup)); });
-    gRegistrations << kx::addProjFormTemplateClass(sOrnithPersonality, QStringLiteral("ZUV"), QString::fromLatin1(kInheritedModuleClass),
-                                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewZuvInheritedProjectModule); });
+    kx::registerComponentClass(
+        {QString::fromLatin1(kInheritedModuleClass), QStringLiteral("ZuvIDECmd"), QString::fromLatin1(kZuvGroup)});
+    gRegistrations << kx::RegistrationHandle([] {
+        kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kZuvGroup));
+    });
+    gRegistrations << kx::addProjFormTemplateClass(
+        sOrnithPersonality, QStringLiteral("ZUV"), QString::fromLatin1(kInheritedModuleClass),
+        [] { return std::unique_ptr<TProjectFormTemplate>(new TNewZuvInheritedProjectModule); });
 
     OrnithZuvFramework::EnsureZuvFramework();
     const IPtr<IFrameworkComponentCreator> creator(new OrnithZuvFramework::TOrnithZuvComponentCreator);

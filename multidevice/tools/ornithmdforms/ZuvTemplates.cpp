@@ -6,8 +6,8 @@
 namespace ZuvRes {
 
 static const char kZuvIdeCmd[] =
-// 0: unit without a form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 0: unit without a form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -29,8 +29,8 @@ implementation
 
 end.
 |)PAS"
-// 1: program (project)
-R"PAS(program %s;
+    // 1: program (project)
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -42,8 +42,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 2: unit with the form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 2: unit with the form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -70,8 +70,8 @@ end.
 )PAS";
 
 static const char kZuvHrhIdeCmd[] =
-// 0: unit without a form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 0: unit without a form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -93,8 +93,8 @@ implementation
 
 end.
 |)PAS"
-// 1: program (project)
-R"PAS(program %s;
+    // 1: program (project)
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -106,8 +106,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 2: unit with the form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 2: unit with the form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -134,8 +134,8 @@ end.
 )PAS";
 
 static const char kZuv3DIdeCmd[] =
-// 0: unit without a form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 0: unit without a form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -157,8 +157,8 @@ implementation
 
 end.
 |)PAS"
-// 1: program (project)
-R"PAS(program %s;
+    // 1: program (project)
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -170,8 +170,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 2: unit with the form variable (unit, form, ancestor)
-R"PAS(unit %s;
+    // 2: unit with the form variable (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 

@@ -63,8 +63,8 @@ QString SetEntry(TTilvoSet Set, int Index) { return sets()[Set].entries.value(In
 
 // ---- form creators -------------------------------------------------------------------
 
-TTilvoZuvFormCreator::TTilvoZuvFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor, TTilvoSet Set,
-                                           int UnitIndex, int FormIndex)
+TTilvoZuvFormCreator::TTilvoZuvFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor,
+                                           TTilvoSet Set, int UnitIndex, int FormIndex)
     : TPascalFormCreator(FileName, FormName, Ancestor), FSet(Set), FUnitIndex(UnitIndex), FFormIndex(FormIndex)
 {
     loadSet(Set);
@@ -91,7 +91,8 @@ IPtr<IOTAFile> TTilvoPascalZuvBlankFormCreator::GetSource()
     ValidateIdent(FormIdent());
     ValidateIdent(AncestorIdent());
     loadSet(FSet);
-    return FormatFile(GetImplFileName(), SetEntry(FSet, FUnitIndex), std::initializer_list<TVarRec>{unit, FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), SetEntry(FSet, FUnitIndex),
+                      std::initializer_list<TVarRec>{unit, FormIdent(), AncestorIdent()});
 }
 
 IPtr<IOTAFile> TTilvoPascalZuvBlankFormCreator::GetFormFile()
@@ -112,11 +113,12 @@ IPtr<ISourceCreator> TNewTilvoZuvForm::CreateFormModule(const QString& Ancestor)
     TPascalFormCreator* c = nullptr;
     switch (FTypeTilvoForm) {
     case mf_grid:
-        c = new TTilvoPascalZuvGridFormCreator(MakeUniqueModuleName(QStringLiteral("GridView"), pas, zuv), QStringLiteral("GridView"), Ancestor);
+        c = new TTilvoPascalZuvGridFormCreator(MakeUniqueModuleName(QStringLiteral("GridView"), pas, zuv),
+                                               QStringLiteral("GridView"), Ancestor);
         break;
     case mf_items:
-        c = new TTilvoPascalZuvDetailFormCreator(MakeUniqueModuleName(QStringLiteral("DetailView"), pas, zuv), QStringLiteral("DetailView"),
-                                                 Ancestor);
+        c = new TTilvoPascalZuvDetailFormCreator(MakeUniqueModuleName(QStringLiteral("DetailView"), pas, zuv),
+                                                 QStringLiteral("DetailView"), Ancestor);
         break;
     case mf_gridsplit:
         c = new TTilvoPascalZuvGridSplitFormCreator(MakeUniqueModuleName(QStringLiteral("GridPaneView"), pas, zuv),
@@ -134,8 +136,7 @@ IPtr<ISourceCreator> TNewTilvoZuvForm::CreateFormModule(const QString& Ancestor)
 // ---- project creator -------------------------------------------------------------------
 
 static bool knownKind(int Kind) { return Kind == ntvBlank || Kind == ntvGrid || Kind == ntvSplit; }
-static TTilvoSet setOfKind(int Kind) { return Kind == ntvGrid ? tsGrid : Kind == ntvSplit ? tsSplit
-                                                                                          : tsBlank; }
+static TTilvoSet setOfKind(int Kind) { return Kind == ntvGrid ? tsGrid : Kind == ntvSplit ? tsSplit : tsBlank; }
 
 TPascalZuvTilvoProjectCreator::TPascalZuvTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType)
     : TPascalProjectCreator(QStringLiteral("Application"), AFileName), FNewTilvoType(NewTilvoAppType)
@@ -217,10 +218,14 @@ IPtr<IOTAProjectCreator> TNewPascalZuvTilvoApp::GetProjectCreator()
 void IDERegister()
 {
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    const auto windows = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
-    const auto multi = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.MultiDevice"), hoststr::sCategoryMultiDevice, 0);
-    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    const auto windows =
+        manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
+    const auto multi =
+        manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.MultiDevice"), hoststr::sCategoryMultiDevice, 0);
+    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                            hoststr::sCategoryIndividualFiles, 0);
     gRegistrations << kx::addNewHandler(
         QStringLiteral("NewOrnithZuvTilvoApp"), QStringLiteral("TNewPascalZuvTilvoApp"),
         [] { return std::unique_ptr<TGalleryItem>(new TNewPascalZuvTilvoApp); }, {windows, multi},

@@ -6,8 +6,8 @@
 namespace ZuvRes {
 
 static const char kZuvTilvoIdeCmd[] =
-// 0
-R"PAS(program %s;
+    // 0
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -21,8 +21,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 1
-R"PAS(unit %s;
+    // 1
+    R"PAS(unit %s;
 
 interface
 
@@ -64,8 +64,8 @@ end;
 
 end.
 |)PAS"
-// 2
-R"PAS(unit %s;
+    // 2
+    R"PAS(unit %s;
 
 interface
 
@@ -107,8 +107,8 @@ end;
 
 end.
 |)PAS"
-// 3
-R"PAS(object GridViewForm: TGridViewForm
+    // 3
+    R"PAS(object GridViewForm: TGridViewForm
   Left = 0
   Top = 0
   Caption = 'Tiles'
@@ -147,8 +147,8 @@ R"PAS(object GridViewForm: TGridViewForm
   end
 end
 |)PAS"
-// 4
-R"PAS(object DetailViewForm: TDetailViewForm
+    // 4
+    R"PAS(object DetailViewForm: TDetailViewForm
   Left = 0
   Top = 0
   Caption = 'Detail'
@@ -189,8 +189,8 @@ end
 )PAS";
 
 static const char kZuvTilvoSplitIdeCmd[] =
-// 0
-R"PAS(program %s;
+    // 0
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -204,8 +204,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 1
-R"PAS(unit %s;
+    // 1
+    R"PAS(unit %s;
 
 interface
 
@@ -247,8 +247,8 @@ end;
 
 end.
 |)PAS"
-// 2
-R"PAS(unit %s;
+    // 2
+    R"PAS(unit %s;
 
 interface
 
@@ -290,8 +290,8 @@ end;
 
 end.
 |)PAS"
-// 3
-R"PAS(object GridViewForm: TGridViewForm
+    // 3
+    R"PAS(object GridViewForm: TGridViewForm
   Left = 0
   Top = 0
   Caption = 'Tiles'
@@ -330,8 +330,8 @@ R"PAS(object GridViewForm: TGridViewForm
   end
 end
 |)PAS"
-// 4
-R"PAS(object SplitPaneForm: TSplitPaneForm
+    // 4
+    R"PAS(object SplitPaneForm: TSplitPaneForm
   Left = 0
   Top = 0
   Caption = 'Articles'
@@ -372,8 +372,8 @@ end
 )PAS";
 
 static const char kZuvTilvoBlankIdeCmd[] =
-// 0
-R"PAS(program %s;
+    // 0
+    R"PAS(program %s;
 
 uses
   ZUV.Forms;
@@ -385,8 +385,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 1
-R"PAS(unit %s;
+    // 1
+    R"PAS(unit %s;
 
 interface
 
@@ -428,8 +428,8 @@ end;
 
 end.
 |)PAS"
-// 2
-R"PAS(object %0:s: T%0:s
+    // 2
+    R"PAS(object %0:s: T%0:s
   Left = 0
   Top = 0
   Caption = 'Blank'

@@ -1,8 +1,8 @@
 // The multi-device gallery items, their creators and the registration.
 #include "ornithmobileforms/ZuvMobileIDECmd.h"
+#include "ZuvMobileResources.h"
 #include "ornithmobileforms/MobileProjectSettings.h"
 #include "ornithmobileforms/ZuvMobileWizard.h"
-#include "ZuvMobileResources.h"
 
 #include "ornithmdforms/OrnithZuvFramework.h"
 
@@ -79,18 +79,23 @@ QString DefaultDesignerDeviceName()
 IPtr<IOTAFile> TPascalMobileFormCreator::GetSource()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return FormatFile(GetImplFileName(), UnitTemplate(), std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), UnitTemplate(),
+                      std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
 }
 
 IPtr<IOTAFile> TPascalMobileFormCreator::GetFormFile()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return StringFileAge(FormatSource(FormTemplate(), {UnitName(), FormIdent(), AncestorIdent(), DefaultDesignerDeviceName()}));
+    return StringFileAge(
+        FormatSource(FormTemplate(), {UnitName(), FormIdent(), AncestorIdent(), DefaultDesignerDeviceName()}));
 }
 
 // ---- form items ----------------------------------------------------------------------
 
-QString TNewMobileForm::DefaultAncestor() const { return Kind() == NewZuvType3D ? QStringLiteral("Form3D") : QStringLiteral("Form"); }
+QString TNewMobileForm::DefaultAncestor() const
+{
+    return Kind() == NewZuvType3D ? QStringLiteral("Form3D") : QStringLiteral("Form");
+}
 
 IPtr<ISourceCreator> TNewMobileForm::CreateFormModule(const QString& Ancestor)
 {
@@ -98,8 +103,12 @@ IPtr<ISourceCreator> TNewMobileForm::CreateFormModule(const QString& Ancestor)
     // each new form of a project has a name of its own.
     IPtr<IOTAModuleCreator> c;
     switch (Kind()) {
-    case NewZuvTypeHRH: c = IPtr<IOTAModuleCreator>(new TPascalMobileFormHRHCreator(FileName, QString(), Ancestor)); break;
-    case NewZuvType3D: c = IPtr<IOTAModuleCreator>(new TPascalMobileForm3DCreator(FileName, QString(), Ancestor)); break;
+    case NewZuvTypeHRH:
+        c = IPtr<IOTAModuleCreator>(new TPascalMobileFormHRHCreator(FileName, QString(), Ancestor));
+        break;
+    case NewZuvType3D:
+        c = IPtr<IOTAModuleCreator>(new TPascalMobileForm3DCreator(FileName, QString(), Ancestor));
+        break;
     default: c = IPtr<IOTAModuleCreator>(new TPascalMobileFormCreator(FileName, QString(), Ancestor)); break;
     }
     return IPtr<ISourceCreator>(new TSourceModule(c, activeProject(), QString()));
@@ -120,12 +129,12 @@ void TNewMobileForm::Execute()
 
 TPascalMobileProjectCreator::TPascalMobileProjectCreator(const QString& FileName)
     : TPascalProjectCreator(QStringLiteral("Application"), FileName)
-{
-}
+{}
 
 IPtr<TPascalMobileProjectCreator> TPascalMobileProjectCreator::CreateDefault()
 {
-    IPtr<TPascalMobileProjectCreator> c(new TPascalMobileProjectCreator(QDir(StartupDirectory()).filePath(QStringLiteral("default.opr"))));
+    IPtr<TPascalMobileProjectCreator> c(
+        new TPascalMobileProjectCreator(QDir(StartupDirectory()).filePath(QStringLiteral("default.opr"))));
     c->FIsDefaultProj = true;
     return c;
 }
@@ -156,7 +165,10 @@ void TPascalMobileProjectCreator::CreateDefaultModule(const IPtr<IInterface>& Mo
 
 QStringList TPascalMobileProjectCreator::GetSupportedPlatforms() const { return MobileProjectPlatforms(); }
 QString TPascalMobileProjectCreator::PreferredPlatform() const { return MobilePreferredPlatform(); }
-void TPascalMobileProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project) { SetInitialMobileOptions(Project); }
+void TPascalMobileProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& Project)
+{
+    SetInitialMobileOptions(Project);
+}
 
 // ---- application items ---------------------------------------------------------------
 
@@ -216,7 +228,9 @@ void IDERegister()
         gRegistrations << kx::RegistrationHandle([] { GetFormCreator() = {}; });
     }
     if (!GetProjectCreator()) {
-        GetProjectCreator() = [](const QString& FileName) { return IPtr<IOTAProjectCreator>(new TPascalMobileProjectCreator(FileName)); };
+        GetProjectCreator() = [](const QString& FileName) {
+            return IPtr<IOTAProjectCreator>(new TPascalMobileProjectCreator(FileName));
+        };
         gRegistrations << kx::RegistrationHandle([] { GetProjectCreator() = {}; });
     }
 
@@ -225,28 +239,35 @@ void IDERegister()
     hrhSources() = InitModuleSources(ZuvMobileRes::TextResources(), ZuvMobileRes::sZuvMobileHrhIdeCmdResource, 4);
 
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    const auto multi = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.MultiDevice"), hoststr::sCategoryMultiDevice, 0);
-    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("TNewPascalMobileApplication"),
-                                        [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobileApplication); }, {newCat, multi},
-                                        QStringLiteral("NEWZUVMOBAPP"), QStringLiteral("Multi-Device Application"), true,
-                                        QStringLiteral("A UI app that works on any OS or device, using the VozaRurevo framework"))
-                   << kx::addNewHandler(QStringLiteral("NewOrnithMobZuvForm"), QStringLiteral("TNewMobileForm"),
-                                        [] { return std::unique_ptr<TGalleryItem>(new TNewMobileForm); }, {files},
-                                        QStringLiteral("NEWZUVMOBFORM"), QStringLiteral("Multi-Device Form"),
-                                        TGalleryItemOperations(1u << gioRunWizard),
-                                        QStringLiteral("A UI window that works on any OS or device"))
-                   << kx::addNewHandler(QStringLiteral("NewOrnithFmiMobileHDApp"), QStringLiteral("TNewPascalMobileHDApplication"),
-                                        [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobileHDApplication); }, {multi},
-                                        QStringLiteral("NEWZUVMOBHDAPP"), QStringLiteral("Blank Application"), true,
-                                        QStringLiteral("The Blank Application Template is a jumping off point for creating a "
-                                                       "completely custom Multi-Device Application."))
-                   << kx::addNewHandler(QStringLiteral("NewOrnithFmiMobile3DApp"), QStringLiteral("TNewPascalMobile3DApplication"),
-                                        [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobile3DApplication); }, {multi},
-                                        QStringLiteral("NEWZUVMOB3DAPP"), QStringLiteral("3D Application"), true,
-                                        QStringLiteral("The 3D Application Template is a jumping off point for creating a 3D "
-                                                       "Multi-Device Application based on a 3D Form."));
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    const auto multi =
+        manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.MultiDevice"), hoststr::sCategoryMultiDevice, 0);
+    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                            hoststr::sCategoryIndividualFiles, 0);
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewOrnithFmiApp"), QStringLiteral("TNewPascalMobileApplication"),
+        [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobileApplication); }, {newCat, multi},
+        QStringLiteral("NEWZUVMOBAPP"), QStringLiteral("Multi-Device Application"), true,
+        QStringLiteral("A UI app that works on any OS or device, using the VozaRurevo framework"))
+                   << kx::addNewHandler(
+                          QStringLiteral("NewOrnithMobZuvForm"), QStringLiteral("TNewMobileForm"),
+                          [] { return std::unique_ptr<TGalleryItem>(new TNewMobileForm); }, {files},
+                          QStringLiteral("NEWZUVMOBFORM"), QStringLiteral("Multi-Device Form"),
+                          TGalleryItemOperations(1u << gioRunWizard),
+                          QStringLiteral("A UI window that works on any OS or device"))
+                   << kx::addNewHandler(
+                          QStringLiteral("NewOrnithFmiMobileHDApp"), QStringLiteral("TNewPascalMobileHDApplication"),
+                          [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobileHDApplication); }, {multi},
+                          QStringLiteral("NEWZUVMOBHDAPP"), QStringLiteral("Blank Application"), true,
+                          QStringLiteral("The Blank Application Template is a jumping off point for creating a "
+                                         "completely custom Multi-Device Application."))
+                   << kx::addNewHandler(
+                          QStringLiteral("NewOrnithFmiMobile3DApp"), QStringLiteral("TNewPascalMobile3DApplication"),
+                          [] { return std::unique_ptr<TGalleryItem>(new TNewPascalMobile3DApplication); }, {multi},
+                          QStringLiteral("NEWZUVMOB3DAPP"), QStringLiteral("3D Application"), true,
+                          QStringLiteral("The 3D Application Template is a jumping off point for creating a 3D "
+                                         "Multi-Device Application based on a 3D Form."));
     OrnithZuvFramework::RegisterFrameworkAndDesigner();
 }
 

@@ -49,7 +49,8 @@ TZuvMobileIDECmdWizardNew::TZuvMobileIDECmdWizardNew(IWizard* Wizard, QWidget* P
     rHDZuv = make("rHDZuv", QStringLiteral("&HD Multi-Device Application"), 0);
     rHRHZuv = make("rHRHZuv", QStringLiteral("H&RH Multi-Device Application"), 1);
     r3DZuv = make("r3DZuv", QStringLiteral("3&D Multi-Device Application"), 2);
-    rMobileTemplateZuv = make("rMobileTemplateZuv", QStringLiteral("&Select from Multi-Device Application Templates"), 3);
+    rMobileTemplateZuv =
+        make("rMobileTemplateZuv", QStringLiteral("&Select from Multi-Device Application Templates"), 3);
     rHRHZuv->setVisible(false);
     GalleryPanel = new QWidget(this);
     GalleryPanel->setObjectName(QStringLiteral("GalleryPanel"));
@@ -112,7 +113,8 @@ void TZuvMobileIDECmdWizardNew::Arrange()
 void TZuvMobileIDECmdWizardNew::SetSelection(int Kind)
 {
     kinds_->setExclusive(false);
-    for (QRadioButton* b : {rHDZuv, rHRHZuv, r3DZuv, rMobileTemplateZuv}) b->setChecked(b->property("tag").toInt() == Kind);
+    for (QRadioButton* b : {rHDZuv, rHRHZuv, r3DZuv, rMobileTemplateZuv})
+        b->setChecked(b->property("tag").toInt() == Kind);
     kinds_->setExclusive(true);
     Gallery->EnableGalleryList(Kind == 3);
 }
@@ -184,7 +186,8 @@ void TZuvMobileIDECmdWizard::SetModeApp(bool Value)
 bool TZuvMobileIDECmdWizard::Run()
 {
     Page()->SetSelection(FSelected);
-    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithmobileforms"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE"))));
+    SetImage(QPixmap(kx::packageResourcePath(QStringLiteral("ornithmobileforms"), QLatin1String(kx::rtBitmap),
+                                             QStringLiteral("WIZARDIMAGE"))));
     return Execute();
 }
 
@@ -197,7 +200,8 @@ void TZuvMobileIDECmdWizard::AfterRun(bool Confirmed)
     // The wizard owns the item from here; it goes also when its run raises.
     const std::unique_ptr<TGalleryItem> item = gallery->ExtractItemAndClear();
     DoSelect(item.get(), option);
-    if (TRegistryIniFile* ini = AppIniFile()) ini->WriteInteger(QStringLiteral("Globals"), sWizardZuvNewMobileAppType, FSelected);
+    if (TRegistryIniFile* ini = AppIniFile())
+        ini->WriteInteger(QStringLiteral("Globals"), sWizardZuvNewMobileAppType, FSelected);
 }
 
 void ExecuteZuvMobileIDECmdWizard(int InitialKind, TNewZuvWizardMode Mode, IPtr<IZuvMobileIDECmdWizard>& Wizard)

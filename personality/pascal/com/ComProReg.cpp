@@ -28,7 +28,8 @@ void LoadSafeCallMapping()
     TRegistry reg;
     if (reg.OpenKeyReadOnly(services->GetBaseRegistryKey() + QStringLiteral("\\Type Library"))) {
         // A value of another kind reads as none.
-        if (reg.GetDataType(QStringLiteral("SafeCallMapping")) == rdString) text = reg.ReadString(QStringLiteral("SafeCallMapping"));
+        if (reg.GetDataType(QStringLiteral("SafeCallMapping")) == rdString)
+            text = reg.ReadString(QStringLiteral("SafeCallMapping"));
     }
     const int mapping = PasTypeLibraryOptionsPage::SafeCallMappingOf(text);
     SetSafeCallMapping(mapping >= 0 ? mapping : SafeCallMapping());
@@ -65,7 +66,8 @@ void TProductStartup::ProductStartup(TComponent*)
     auto* trait = new OrnithTraits::TOrnithImportComponentTrait;
     const IPtr<IInterface> object(static_cast<IImportComponentTrait*>(trait));
     if (PersonalityServices())
-        for (const TGUID& id : ImportTraitIds) FRegistrations << kx::addPersonalityTrait(sOrnithPersonality, id, object);
+        for (const TGUID& id : ImportTraitIds)
+            FRegistrations << kx::addPersonalityTrait(sOrnithPersonality, id, object);
 
     LoadSafeCallMapping();
 }

@@ -27,8 +27,9 @@ QString paxGeneral(bool Getter, bool SafeCall, int V)
     if (V == 14 || V == 15) return QString();
     if (Getter) {
         if (paxPlainCode(V))
-            return SafeCall ? QStringLiteral("begin\r\n  Result := %2:s%3:s%5:s%0:s%4:s;\r\nend;\r\n")
-                            : QStringLiteral("begin\r\n  Value := %2:s%3:s%5:s%0:s%4:s;\r\n  Result := S_OK;\r\nend;\r\n");
+            return SafeCall
+                       ? QStringLiteral("begin\r\n  Result := %2:s%3:s%5:s%0:s%4:s;\r\nend;\r\n")
+                       : QStringLiteral("begin\r\n  Value := %2:s%3:s%5:s%0:s%4:s;\r\n  Result := S_OK;\r\nend;\r\n");
         if (V == 29)
             return SafeCall ? QStringLiteral("begin\r\n  Result := Ord(%5:s%0:s);\r\nend;\r\n")
                             : QStringLiteral("begin\r\n  Value := Ord(%5:s%0:s);\r\n  Result := S_OK;\r\nend;\r\n");
@@ -50,7 +51,8 @@ QString paxUser(bool Getter, bool SafeCall, const QString& Kind)
     if (Kind == u"color") return paxGeneral(Getter, SafeCall, 3);
     const QString verb = Getter ? QStringLiteral("GetOle") : QStringLiteral("SetOle");
     const QString arg = Getter ? target : QStringLiteral("Value");
-    return QStringLiteral("begin\r\n  ") + verb + Kind + QStringLiteral("(%5:s%0:s, ") + arg + QStringLiteral(");\r\n") + end;
+    return QStringLiteral("begin\r\n  ") + verb + Kind + QStringLiteral("(%5:s%0:s, ") + arg + QStringLiteral(");\r\n")
+           + end;
 }
 
 // The interface of the library that holds the member; null when none does.
@@ -116,7 +118,8 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
         if (r.Name.toUpper() == u"INITIALIZECONTROL") InitMethod = r.Name;
     ClassUnits.clear();
     // The units of the class and of each ancestor before TWinControl.
-    for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl")); c = FCompiler->GetObjectType(c, otAncestor))
+    for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl"));
+         c = FCompiler->GetObjectType(c, otAncestor))
         if (c->Unit && !ClassUnits.contains(c->Unit->Name, Qt::CaseInsensitive)) ClassUnits << c->Unit->Name;
     return true;
 }
@@ -124,7 +127,8 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
 PSymbol TActiveXControlCoClassExpert::FindLoomClass(const QString& UnitName, const QString& ClassName)
 {
     const IPtr<IOTAProject> active = ActiveProject();
-    const QString platform = active && !active->GetCurrentPlatform().isEmpty() ? active->GetCurrentPlatform() : QStringLiteral("Win32");
+    const QString platform =
+        active && !active->GetCurrentPlatform().isEmpty() ? active->GetCurrentPlatform() : QStringLiteral("Win32");
     FCompiler = Compiler(QStringLiteral("Ornith.Personality"), platform);
     if (!FCompiler || !active) return nullptr;
     PSymbol scope = FCompiler->LoadUnit(GetCompilerCommandLine(active, QString(), QString()), QString(), UnitName);
@@ -157,8 +161,14 @@ bool TActiveFormCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbol)
 
 void TActiveXControlCoClassExpert::GetUnits(QStringList& Units) { Units << ClassUnits; }
 
-void TActiveXControlCoClassExpert::GenPropertyGet(const TTypeLibMember& Member, QString& Body) { GenAccessor(Member, true, Body); }
-void TActiveXControlCoClassExpert::GenPropertySet(const TTypeLibMember& Member, QString& Body) { GenAccessor(Member, false, Body); }
+void TActiveXControlCoClassExpert::GenPropertyGet(const TTypeLibMember& Member, QString& Body)
+{
+    GenAccessor(Member, true, Body);
+}
+void TActiveXControlCoClassExpert::GenPropertySet(const TTypeLibMember& Member, QString& Body)
+{
+    GenAccessor(Member, false, Body);
+}
 
 void TActiveXControlCoClassExpert::GenAccessor(const TTypeLibMember& Member, bool Getter, QString& Body)
 {
@@ -191,8 +201,9 @@ void TActiveXControlCoClassExpert::GenAccessor(const TTypeLibMember& Member, boo
     if (text.isEmpty()) return;
     // String properties take the OLE string type without a cast.
     const bool cast = !paxSame(oleType, loomType) && loomCode != tcString && loomCode != tcWideString;
-    Body = Format(text, {Member.Name, cast ? loomType : QString(), cast ? oleType : QString(), cast ? QStringLiteral("(") : QString(),
-                         cast ? QStringLiteral(")") : QString(), InternalClassPrefix});
+    Body = Format(text, {Member.Name, cast ? loomType : QString(), cast ? oleType : QString(),
+                         cast ? QStringLiteral("(") : QString(), cast ? QStringLiteral(")") : QString(),
+                         InternalClassPrefix});
 }
 
 void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QString& Body)
@@ -201,7 +212,8 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     if (!OrnithClassSymbol || !FCompiler) return;
     const bool safeCall = Member.CallConv == TCallConv::SafeCall;
     QList<TTypeLibParameter> oleParams = Member.Params;
-    bool oleHasResult = Member.ResultType != vtcEmpty && Member.ResultType != vtcVoid && Member.ResultType != vtcHResult;
+    bool oleHasResult =
+        Member.ResultType != vtcEmpty && Member.ResultType != vtcVoid && Member.ResultType != vtcHResult;
     if (!oleParams.isEmpty() && (oleParams.last().Flags & pfRetval)) oleHasResult = true;
     PSymbol method = FCompiler->FindSymbol(Member.Name.toUtf8().constData(), OrnithClassSymbol, 0);
     if (!method || (FCompiler->GetSymbolFlags(method) & sfClassMask) != pscMethod) {
@@ -209,7 +221,7 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
             QString name = CoClassName;
             if (name.startsWith(u'T', Qt::CaseInsensitive)) name.remove(0, 1);
             Body = Format(QStringLiteral("begin\r\n  Show%sAbout;\r\n"), {name})
-                + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n")) + QStringLiteral("end;\r\n");
+                   + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n")) + QStringLiteral("end;\r\n");
         }
         return;
     }
@@ -217,13 +229,16 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     QString statement, close;
     if (loomFunction && oleHasResult) {
         // An enumeration result is cast to the library's type.
-        const TTypeLibParameter* result = !oleParams.isEmpty() && (oleParams.last().Flags & pfRetval) ? &oleParams.last() : nullptr;
+        const TTypeLibParameter* result =
+            !oleParams.isEmpty() && (oleParams.last().Flags & pfRetval) ? &oleParams.last() : nullptr;
         if (result && paxIsEnum(Project, result->VarType, result->TypeName)) {
-            statement = Format(safeCall ? QStringLiteral("begin\r\n Result := %s(%s") : QStringLiteral("begin\r\n Value := %s(%s"),
+            statement = Format(safeCall ? QStringLiteral("begin\r\n Result := %s(%s")
+                                        : QStringLiteral("begin\r\n Value := %s(%s"),
                                {result->TypeName, InternalClassPrefix});
             close = QStringLiteral(")");
         } else {
-            statement = (safeCall ? QStringLiteral("begin\r\n  Result := ") : QStringLiteral("begin\r\n  Value := ")) + InternalClassPrefix;
+            statement = (safeCall ? QStringLiteral("begin\r\n  Result := ") : QStringLiteral("begin\r\n  Value := "))
+                        + InternalClassPrefix;
         }
     } else if (!loomFunction && (safeCall ? !oleHasResult : Member.ResultType == vtcHResult)) {
         statement = QStringLiteral("begin\r\n  ") + InternalClassPrefix;
@@ -232,7 +247,8 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     }
     QList<PSymbol> loomParams;
     for (PSymbol p : method->Members)
-        if ((FCompiler->GetSymbolFlags(p) & sfClassMask) == pscParameter && !(p->Flags & sfHidden) && !paxSame(p->Name, QStringLiteral("SELF")))
+        if ((FCompiler->GetSymbolFlags(p) & sfClassMask) == pscParameter && !(p->Flags & sfHidden)
+            && !paxSame(p->Name, QStringLiteral("SELF")))
             loomParams << p;
     if (loomParams.size() >= 256 || loomParams.size() != oleParams.size() - (loomFunction ? 1 : 0)) return;
     QStringList args;
@@ -246,7 +262,8 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     statement += Member.Name;
     if (!args.isEmpty()) statement += u'(' + args.join(QStringLiteral(", ")) + u')';
     statement += close;
-    Body = statement + QStringLiteral(";\r\n") + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n")) + QStringLiteral("end;\r\n");
+    Body = statement + QStringLiteral(";\r\n") + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n"))
+           + QStringLiteral("end;\r\n");
 }
 
 std::unique_ptr<TMethodTypeInfo> TActiveXControlCoClassExpert::GetEventInfo(const TTypeLibMember& Member)
@@ -263,7 +280,8 @@ std::unique_ptr<TMethodTypeInfo> TActiveXControlCoClassExpert::GetEventInfo(cons
         if (t->Kind != TPasTypeKind::Other) break;
     }
     if (decl.isEmpty()) return nullptr;
-    static const QRegularExpression ofObject(QStringLiteral("\\s*of\\s+object\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ofObject(QStringLiteral("\\s*of\\s+object\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     decl.remove(ofObject);
     const bool isFunction = decl.startsWith(QStringLiteral("function"), Qt::CaseInsensitive);
     const bool oleHasResult = Member.ResultType != vtcEmpty && Member.ResultType != vtcVoid;
@@ -281,7 +299,9 @@ std::unique_ptr<TMethodTypeInfo> TActiveXControlCoClassExpert::GetEventInfo(cons
     info->IsFunction = isFunction;
     info->ResultTypeName = r.ResultType;
     info->CallConv = QStringLiteral("register");
-    for (const TPasParam& p : r.Params) info->Params << TMethodParam{p.Modifier.toLower() == u"const" ? QString() : p.Modifier.toLower(), p.Name, p.Type};
+    for (const TPasParam& p : r.Params)
+        info->Params << TMethodParam{p.Modifier.toLower() == u"const" ? QString() : p.Modifier.toLower(), p.Name,
+                                     p.Type};
     return info;
 }
 
@@ -299,11 +319,14 @@ void TActiveXControlCoClassExpert::GenEvent(const TInterfaceMethod& Method, QStr
             if (paxSame(lp.Name, p.Name)) loomType = lp.TypeName;
         if (p.Flags & pfOut) {
             vars += QStringLiteral("  Temp") + p.Name + QStringLiteral(": ") + oleType + QStringLiteral(";\r\n");
-            before += QStringLiteral("  Temp") + p.Name + QStringLiteral(" := ") + oleType + u'(' + p.Name + QStringLiteral(");\r\n");
+            before += QStringLiteral("  Temp") + p.Name + QStringLiteral(" := ") + oleType + u'(' + p.Name
+                      + QStringLiteral(");\r\n");
             args << QStringLiteral("Temp") + p.Name;
-            after += QStringLiteral("  ") + p.Name + QStringLiteral(" := ") + loomType + QStringLiteral("(Temp") + p.Name + QStringLiteral(");\r\n");
+            after += QStringLiteral("  ") + p.Name + QStringLiteral(" := ") + loomType + QStringLiteral("(Temp")
+                     + p.Name + QStringLiteral(");\r\n");
         } else if (!paxSame(loomType, oleType)) {
-            const QString qualified = paxSame(oleType, p.Name) && !tlbUnit.isEmpty() ? tlbUnit + u'.' + oleType : oleType;
+            const QString qualified =
+                paxSame(oleType, p.Name) && !tlbUnit.isEmpty() ? tlbUnit + u'.' + oleType : oleType;
             args << qualified + u'(' + p.Name + u')';
         } else {
             args << p.Name;
@@ -312,7 +335,7 @@ void TActiveXControlCoClassExpert::GenEvent(const TInterfaceMethod& Method, QStr
     QString call = QStringLiteral("  if FEvents <> nil then FEvents.") + member.Name;
     if (!args.isEmpty()) call += u'(' + args.join(QStringLiteral(", ")) + u')';
     Body = (vars.isEmpty() ? QString() : QStringLiteral("var\r\n") + vars) + QStringLiteral("begin\r\n") + before + call
-        + QStringLiteral(";\r\n") + after + QStringLiteral("end;\r\n");
+           + QStringLiteral(";\r\n") + after + QStringLiteral("end;\r\n");
 }
 
 void TActiveXControlCoClassExpert::GenAux(const TInterfaceMethod& Method, TCoClassUpdater& Updater)
@@ -327,7 +350,8 @@ void TActiveXControlCoClassExpert::GenAux(const TInterfaceMethod& Method, TCoCla
     if (lineEnd < 0 || lineEnd >= impls.first()->Body.End.Offset) return;
     // Made with the handler's change only: a rejected handler leaves no
     // assignment that names it.
-    const QString line = Format(QStringLiteral("  %s%s := %s;\r\n"), {InternalClassPrefix, Method.Member->Name, Method.Name});
+    const QString line =
+        Format(QStringLiteral("  %s%s := %s;\r\n"), {InternalClassPrefix, Method.Member->Name, Method.Name});
     Updater.QueueWithLastChange(lineEnd + 1, line, QStringLiteral("Adding ") + line.trimmed());
 }
 

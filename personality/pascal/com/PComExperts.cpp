@@ -25,7 +25,7 @@ QString pceAspBody(const QString& Statement)
 {
     if (SafeCallMapping() != 2) return QStringLiteral("  ") + Statement + QStringLiteral("\r\n");
     return QStringLiteral("  try\r\n    Result := S_OK;\r\n    ") + Statement
-        + QStringLiteral("\r\n  except\r\n    Result := E_UNEXPECTED;\r\n  end;\r\n");
+           + QStringLiteral("\r\n  except\r\n    Result := E_UNEXPECTED;\r\n  end;\r\n");
 }
 
 } // namespace
@@ -39,10 +39,10 @@ void TCoClassExpert::GenEvent(const TInterfaceMethod&, QString& Body) { Body = k
 void TCoClassExpert::GenMethod(const TTypeLibMember& Member, QString& Body)
 {
     if (SafeCallMapping() == 2)
-        Body = QStringLiteral("begin\r\n\r\n") + (Member.ResultType == vtcHResult ? QStringLiteral("Result := S_OK") : QString())
-            + QStringLiteral("\r\nend;\r\n");
-    else
-        Body = kEmptyBody;
+        Body = QStringLiteral("begin\r\n\r\n")
+               + (Member.ResultType == vtcHResult ? QStringLiteral("Result := S_OK") : QString())
+               + QStringLiteral("\r\nend;\r\n");
+    else Body = kEmptyBody;
 }
 
 std::unique_ptr<TMethodTypeInfo> TCoClassExpert::GetEventInfo(const TTypeLibMember&) { return nullptr; }
@@ -65,8 +65,7 @@ void TRemoteDataModuleCoClassExpert::GenPropertyGet(const TTypeLibMember& Member
 {
     if (DataModule && Member.InvokeKind == TInvokeKind::PropertyGet && DataModule->HasComponent(Member.Name))
         Body = Format(QStringLiteral("begin\r\n  Result := %s.Provider;\r\nend;\r\n"), {Member.Name});
-    else
-        TCoClassExpert::GenPropertyGet(Member, Body);
+    else TCoClassExpert::GenPropertyGet(Member, Body);
 }
 
 bool TActiveServerPageExpert::ConnectToClass(const TPasClassPos& ClassSymbol)
@@ -83,7 +82,7 @@ bool TActiveServerPageExpert::ConnectToClass(const TPasClassPos& ClassSymbol)
     const TTypeLibMember& a = intf->Members[0];
     const TTypeLibMember& b = intf->Members[1];
     return (pceIsStartPage(a) && pceSame(b.Name, QStringLiteral("OnEndPage")))
-        || (pceIsStartPage(b) && pceSame(a.Name, QStringLiteral("OnEndPage")));
+           || (pceIsStartPage(b) && pceSame(a.Name, QStringLiteral("OnEndPage")));
 }
 
 void TActiveServerPageExpert::GetUnits(QStringList& Units)
@@ -95,7 +94,8 @@ void TActiveServerPageExpert::GenMethod(const TTypeLibMember& Member, QString& B
 {
     QString inner;
     if (pceIsStartPage(Member)) inner = pceAspBody(QStringLiteral("inherited OnStartPage(AScriptingContext);"));
-    else if (pceSame(Member.Name, QStringLiteral("OnEndPage"))) inner = pceAspBody(QStringLiteral("inherited OnEndPage;"));
+    else if (pceSame(Member.Name, QStringLiteral("OnEndPage")))
+        inner = pceAspBody(QStringLiteral("inherited OnEndPage;"));
     else return;
     Body = Format(QStringLiteral("begin\r\n%send;\r\n"), {inner});
 }

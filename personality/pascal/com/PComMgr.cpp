@@ -214,7 +214,8 @@ void TCoClassUpdater::UpdateUses(TCoClassExpert* Expert)
     if (!Expert && mapsNot && !ClassManager()->UsesUnit(QStringLiteral("Windows"))
         && !ClassManager()->UsesUnit(QStringLiteral("Winapi.Windows")))
         addUnit(QStringLiteral("Windows"), group);
-    if (!ClassManager()->UsesUnit(QStringLiteral("StdLoom")) && !ClassManager()->UsesUnit(QStringLiteral("System.Win.StdLoom")))
+    if (!ClassManager()->UsesUnit(QStringLiteral("StdLoom"))
+        && !ClassManager()->UsesUnit(QStringLiteral("System.Win.StdLoom")))
         addUnit(QStringLiteral("StdLoom"), group);
 }
 
@@ -262,8 +263,8 @@ std::unique_ptr<TInterfaceDescription> TCoClassUpdater::Describe(const TTypeLibI
             m->TypeInfo = std::move(info);
         } else {
             m->Kind = member.InvokeKind == TInvokeKind::PropertyGet ? TInterfaceMethodKind::imPropGet
-                : member.InvokeKind == TInvokeKind::Func             ? TInterfaceMethodKind::imMethod
-                                                                     : TInterfaceMethodKind::imPropSet;
+                      : member.InvokeKind == TInvokeKind::Func      ? TInterfaceMethodKind::imMethod
+                                                                    : TInterfaceMethodKind::imPropSet;
             const QString prefix = AccessorPrefix(member.InvokeKind);
             m->Name = prefix + member.Name;
             m->OldName = prefix + oldLang;
@@ -283,9 +284,9 @@ void TCoClassUpdater::UpdateInterface(TInterfaceDescription& Description, const 
     if (Description.Implement) {
         if (!listed && !pcmFindInterface(ClassSymbol, Description.FName)) {
             if (ClassSymbol.ListClose >= 0)
-                Queue(TUpdateInfoClass::Insert(NextGroup(), ClassSymbol.ListClose, QStringLiteral(", ") + Description.FName, 2,
-                                               suAdding + Description.FName + suInterfaceListT,
-                                               suAdding + Description.FName + suInterfaceListT));
+                Queue(TUpdateInfoClass::Insert(
+                    NextGroup(), ClassSymbol.ListClose, QStringLiteral(", ") + Description.FName, 2,
+                    suAdding + Description.FName + suInterfaceListT, suAdding + Description.FName + suInterfaceListT));
         } else if (listed && !pcmSame(Description.FOldName, Description.FName)) {
             const int group = NextGroup();
             const QString heading = suReplacing + Description.FOldName + suWith + Description.FName + suInterfaceListI;
@@ -298,8 +299,8 @@ void TCoClassUpdater::UpdateInterface(TInterfaceDescription& Description, const 
         const qsizetype at = ClassSymbol.NameStart;
         Queue(TUpdateInfoClass::Insert(NextGroup(), at, MakeComment(suEventUpdateWarning) + QStringLiteral("\r\n"), 2,
                                        suWarningCommenting, suWarningCommenting));
-        const QString todo = QStringLiteral("  { TODO: ") + suChangeDemand + Description.FOldName + suToDemand + Description.FName
-            + suDemandFinished + QStringLiteral("}\r\n") + u' ';
+        const QString todo = QStringLiteral("  { TODO: ") + suChangeDemand + Description.FOldName + suToDemand
+                             + Description.FName + suDemandFinished + QStringLiteral("}\r\n") + u' ';
         Queue(TUpdateInfoClass::Insert(NextGroup(), at, todo, 2, suTodoComment, suTodoComment));
     }
     QList<bool> used(ClassSymbol.Resolutions.size(), false);
@@ -312,8 +313,8 @@ void TCoClassUpdater::UpdateInterface(TInterfaceDescription& Description, const 
     (void)className;
 }
 
-void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterfaceMethod& M, const TPasClassPos& ClassSymbol,
-                                  QList<bool>& ClauseUsed, TCoClassExpert* Expert)
+void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterfaceMethod& M,
+                                  const TPasClassPos& ClassSymbol, QList<bool>& ClauseUsed, TCoClassExpert* Expert)
 {
     const QString className = ClassSymbol.Type->Name;
     const TPasVisibility section =
@@ -358,7 +359,8 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
                     if (pcmFindMethod(ClassSymbol, M.Name)) {
                         const QString alias = uniqueAlias();
                         Queue(TUpdateInfoClass::Insert(group, r.Start, pcmClauseText(M, intf, alias), 1,
-                                                       suReinsert + alias + suImproper, suReinsert + alias + suImproper));
+                                                       suReinsert + alias + suImproper,
+                                                       suReinsert + alias + suImproper));
                         M.Rename(alias);
                     } else {
                         M.Rename(M.Name);
@@ -369,8 +371,9 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
             } else if (!pcmSame(M.Name, M.OldName) && pcmFindMethod(ClassSymbol, M.Name)) {
                 const QString alias = uniqueAlias();
                 const QString text = pcmClauseText(M, intf, alias);
-                Queue(TUpdateInfoClass::Insert(NextGroup(), method->Span.Start.Offset, text + QStringLiteral("\r\n    "), 1,
-                                               suMethodAddMeta + text, suAliasing + M.Name + suTo + text + suInserting));
+                Queue(TUpdateInfoClass::Insert(NextGroup(), method->Span.Start.Offset,
+                                               text + QStringLiteral("\r\n    "), 1, suMethodAddMeta + text,
+                                               suAliasing + M.Name + suTo + text + suInserting));
                 M.Rename(alias);
             }
             // The declaration and the implementation header in their new form.
@@ -389,8 +392,9 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
                 const TPasRoutine* impl = impls.first();
                 Queue(TUpdateInfoClass::Delete(group, impl->Span.Start.Offset, impl->Span.End.Offset, heading,
                                                suDeletingDefinition + method->Name + suPeriod));
-                Queue(TUpdateInfoClass::Insert(group, impl->Span.Start.Offset, pcmImplementationHeader(*M.TypeInfo, className),
-                                               2, heading, suAddingDefinition + M.Name + suPeriod));
+                Queue(TUpdateInfoClass::Insert(group, impl->Span.Start.Offset,
+                                               pcmImplementationHeader(*M.TypeInfo, className), 2, heading,
+                                               suAddingDefinition + M.Name + suPeriod));
             }
             return;
         }
@@ -398,7 +402,8 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
         const QString alias = uniqueAlias();
         const QString text = pcmClauseText(M, intf, alias);
         Queue(TUpdateInfoClass::InsertBySection(NextGroup(), className, section, QStringLiteral("\r\n    ") + text, 1,
-                                                suMethodAddMeta + text, suAliasing + M.Name + suTo + text + suInserting));
+                                                suMethodAddMeta + text,
+                                                suAliasing + M.Name + suTo + text + suInserting));
         M.Rename(alias);
         isNew = true;
     }
@@ -413,9 +418,10 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
     if (!abstract) {
         const bool returnsHResult = M.Member && M.Member->ResultType == vtcHResult;
         QString body = SafeCallMapping() == 2
-            ? QStringLiteral("begin\r\n") + (returnsHResult ? QStringLiteral("   Result := S_OK;") : QString())
-                + QStringLiteral("\r\nend;\r\n")
-            : QStringLiteral("begin\r\n\r\nend;\r\n");
+                           ? QStringLiteral("begin\r\n")
+                                 + (returnsHResult ? QStringLiteral("   Result := S_OK;") : QString())
+                                 + QStringLiteral("\r\nend;\r\n")
+                           : QStringLiteral("begin\r\n\r\nend;\r\n");
         if (Expert && M.Member) {
             switch (M.Kind) {
             case TInterfaceMethodKind::imPropGet: Expert->GenPropertyGet(*M.Member, body); break;
@@ -430,9 +436,9 @@ void TCoClassUpdater::MergeMethod(TInterfaceDescription& Description, TInterface
         const bool afterBody = at > 0 && text.at(at - 1) == u';';
         if (body.endsWith(QStringLiteral("\r\n"))) body.chop(2);
         const QString piece = pcmImplementationHeader(*M.TypeInfo, className) + QStringLiteral("\r\n") + body;
-        Queue(TUpdateInfoClass::Insert(group, at,
-                                       afterBody ? QStringLiteral("\r\n\r\n") + piece : piece + QStringLiteral("\r\n\r\n"), 2,
-                                       heading, suAddingDefinition + M.Name + suPeriod));
+        Queue(TUpdateInfoClass::Insert(
+            group, at, afterBody ? QStringLiteral("\r\n\r\n") + piece : piece + QStringLiteral("\r\n\r\n"), 2, heading,
+            suAddingDefinition + M.Name + suPeriod));
     }
     if (Expert) Expert->GenAux(M, *this);
 }
@@ -454,7 +460,8 @@ void TCoClassUpdater::RenameCoClasses(bool Rebuild)
             form->SetFormName(newName);
             form->Refresh();
         }
-        const bool withT = e.ClassName.startsWith(u'T', Qt::CaseInsensitive) && e.ClassName.size() == oldName.size() + 1;
+        const bool withT =
+            e.ClassName.startsWith(u'T', Qt::CaseInsensitive) && e.ClassName.size() == oldName.size() + 1;
         const qsizetype skip = withT ? 1 : 0;
         TPascalScanner scanner(ClassManager()->Text());
         for (const TPascalToken* t = &scanner.Next(); t->Kind != ptkEnd; t = &scanner.Next()) {
@@ -494,7 +501,8 @@ void TCoClassUpdater::Update(const IPtr<IOTAProject>& Project)
             }
             const QString coName = e.CoClass->GetName();
             if (!e.CoClass->OldLangName.isEmpty() && e.CoClass->OldLangName != coName)
-                Queue(TUpdateInfoClass::CoClassRename(NextGroup(), e.CoClass->OldLangName, coName, suUpdatingCoClassName,
+                Queue(TUpdateInfoClass::CoClassRename(NextGroup(), e.CoClass->OldLangName, coName,
+                                                      suUpdatingCoClassName,
                                                       suReplacing + e.CoClass->OldLangName + suWith + coName + suPunkt),
                       false);
             for (const TImplementedInterface& impl : e.CoClass->Implemented) {
@@ -563,7 +571,8 @@ void TCoClassUpdater::MakeComObject(const QString& ClassName, const QString& Ins
     Validate();
     const TPasUnit& unit = ClassManager()->Unit();
     const QString factory =
-        Format(QStringLiteral("\r\nTComponentFactory.Create(ComServer, T%0:s,\r\nClass_%0:s, %1:s);\r\n"), {ClassName, Instancing});
+        Format(QStringLiteral("\r\nTComponentFactory.Create(ComServer, T%0:s,\r\nClass_%0:s, %1:s);\r\n"),
+               {ClassName, Instancing});
     if (unit.InitializationStart.IsValid()) {
         // After the "initialization" keyword.
         Add(unit.InitializationStart.Offset + qsizetype(sizeof("initialization") - 1), factory);

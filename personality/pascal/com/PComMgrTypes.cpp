@@ -100,8 +100,8 @@ bool IsCompatibleWith(const TPasRoutine& Routine, const TMethodTypeInfo& Info)
         if (mode != b.Mode || a.Type.compare(b.TypeName, Qt::CaseInsensitive) != 0) return false;
     }
     return Routine.Directives.contains(Info.CallConv.toLower())
-        || (Info.CallConv == u"register" && !Routine.Directives.contains(QStringLiteral("safecall"))
-            && !Routine.Directives.contains(QStringLiteral("stdcall")));
+           || (Info.CallConv == u"register" && !Routine.Directives.contains(QStringLiteral("safecall"))
+               && !Routine.Directives.contains(QStringLiteral("stdcall")));
 }
 
 void TInterfaceMethod::Rename(const QString& NewName)

@@ -10,8 +10,8 @@
 
 namespace PasComExpertCodegen {
 
-IPtr<IOTAFile> FilterExpertFile(const IPtr<IExpertFilter>& Filter, const QString& TemplateName, const QString& ModuleFileName,
-                                const QString& Extension)
+IPtr<IOTAFile> FilterExpertFile(const IPtr<IExpertFilter>& Filter, const QString& TemplateName,
+                                const QString& ModuleFileName, const QString& Extension)
 {
     auto services = Supports<IOTAServices>(KestrixIDEServices());
     QString folder = services ? services->GetTemplateDirectory() : QString();

@@ -142,8 +142,8 @@ void TPascalNewActiveForm::EndWizard()
 
 TPascalNewPropertyPage::TPascalNewPropertyPage()
 {
-    setIdentity(*this, "Kestrix.Ornith.PropertyPage", "Kestrix.Ornith.IndividualFiles", ComConst::SPropertyPageWizardName,
-                ComConst::SPropertyPageWizardDescription, "XPROP");
+    setIdentity(*this, "Kestrix.Ornith.PropertyPage", "Kestrix.Ornith.IndividualFiles",
+                ComConst::SPropertyPageWizardName, ComConst::SPropertyPageWizardDescription, "XPROP");
 }
 
 IPtr<IOTAModuleCreator> TPascalNewPropertyPage::GetUnitCreator()
@@ -171,7 +171,7 @@ IPtr<IOTAModuleCreator> TPascalNewActiveServerObject::GetUnitCreator()
             FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel, Data.GenerateEvents));
     else
         creator = IPtr<IOTAModuleCreator>(new TPascalActiveServerPageCreator(FileName, Data.ClassName, Data.Instancing,
-                                                                            Data.ThreadingModel, Data.GenerateEvents));
+                                                                             Data.ThreadingModel, Data.GenerateEvents));
     if (AxData.TestPage) GenerateTestPage();
     return creator;
 }
@@ -190,8 +190,8 @@ QString TPascalNewActiveServerObject::TestPageText(const QString& ProgID)
         "<HTML>\r\n<BODY>\r\n<TITLE> Testing %s ASP </TITLE>\r\n<CENTER>\r\n<H3> You should see the results of your "
         "%0:s Active Server method below </H3>\r\n</CENTER>\r\n<HR>\r\n");
     const QString script = QStringLiteral("<% Set OrnithASPObj = Server.CreateObject(\"");
-    const QString tail = QStringLiteral(
-        "\") \r\n   OrnithASPObj.{Insert Method name here}\r\n%>\r\n<HR>\r\n</BODY>\r\n</HTML>");
+    const QString tail =
+        QStringLiteral("\") \r\n   OrnithASPObj.{Insert Method name here}\r\n%>\r\n<HR>\r\n</BODY>\r\n</HTML>");
     return Format(head, {TVarRec(OrnithDisplayName)}) + script + ProgID + tail;
 }
 
@@ -199,7 +199,8 @@ QString TPascalNewActiveServerObject::GenerateTestPage()
 {
     const IPtr<IOTAProject> project = ActiveProject();
     if (!project || Data.ClassName.isEmpty()) return {};
-    const QString path = QDir(QFileInfo(project->GetFileName()).absolutePath()).filePath(Data.ClassName + QStringLiteral(".asp"));
+    const QString path =
+        QDir(QFileInfo(project->GetFileName()).absolutePath()).filePath(Data.ClassName + QStringLiteral(".asp"));
     const QString progId = project->GetProjectName() + QLatin1Char('.') + Data.ClassName;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};

@@ -71,7 +71,8 @@ QString TProPascalCreator::NewImplSource(const QString&, const QString&, const Q
 
 // ---- co-class creators ----------------------------------------------------------------
 
-TPascalCoClassCreator::TPascalCoClassCreator(const QString& AFileName, const QString& AClassName, const QString& ThreadingModel)
+TPascalCoClassCreator::TPascalCoClassCreator(const QString& AFileName, const QString& AClassName,
+                                             const QString& ThreadingModel)
     : TProPascalCreator(AFileName)
 {
     ValidateIdent(AClassName);
@@ -86,11 +87,11 @@ TPascalCoClassLicCreator::TPascalCoClassLicCreator(const QString& AFileName, con
     if (ALicensed) FLicenseString = CreateClassID();
 }
 
-TPascalAutomationCreator::TPascalAutomationCreator(const QString& AFileName, const QString& AClassName, const QString& Instancing,
-                                                   const QString& ThreadingModel, bool GenerateEvents)
+TPascalAutomationCreator::TPascalAutomationCreator(const QString& AFileName, const QString& AClassName,
+                                                   const QString& Instancing, const QString& ThreadingModel,
+                                                   bool GenerateEvents)
     : TPascalCoClassCreator(AFileName, AClassName, ThreadingModel), FGenEvents(GenerateEvents), FInstancing(Instancing)
-{
-}
+{}
 
 void TPascalAutomationCreator::CreateCodeGenStrings()
 {
@@ -126,14 +127,12 @@ void TPascalAutomationCreator::CreateCodeGenStrings()
 // ---- the creators ---------------------------------------------------------------------
 
 TPascalActiveControlCreator::TPascalActiveControlCreator(const QString& AFilename, const QString& AComponentUnit,
-                                                         const QString& AComponentClassName, const QString& AOrnithClassName,
-                                                         int AToolBoxBitmapID, bool ALicensed, const QString& AMiscFlags,
+                                                         const QString& AComponentClassName,
+                                                         const QString& AOrnithClassName, int AToolBoxBitmapID,
+                                                         bool ALicensed, const QString& AMiscFlags,
                                                          const QString& AThreadingModel)
-    : TPascalCoClassLicCreator(AFilename, AOrnithClassName, AThreadingModel, ALicensed),
-      FDTLUnit(GetLibraryUnitName()),
-      FComponentUnit(AComponentUnit),
-      FComponentClassName(AComponentClassName),
-      FMiscFlags(AMiscFlags),
+    : TPascalCoClassLicCreator(AFilename, AOrnithClassName, AThreadingModel, ALicensed), FDTLUnit(GetLibraryUnitName()),
+      FComponentUnit(AComponentUnit), FComponentClassName(AComponentClassName), FMiscFlags(AMiscFlags),
       FToolBoxBitmapID(AToolBoxBitmapID)
 {
     ValidateIdent(AComponentClassName);
@@ -141,13 +140,13 @@ TPascalActiveControlCreator::TPascalActiveControlCreator(const QString& AFilenam
 
 IPtr<IOTAFile> TPascalActiveControlCreator::GetSource()
 {
-    return FormatSource(stActiveXControlSource, {ModuleName(), FCoClassName, FComponentClassName, FDTLUnit, FToolBoxBitmapID,
-                                                 FLicenseString, FMiscFlags, FThreadingModel});
+    return FormatSource(stActiveXControlSource, {ModuleName(), FCoClassName, FComponentClassName, FDTLUnit,
+                                                 FToolBoxBitmapID, FLicenseString, FMiscFlags, FThreadingModel});
 }
 
-TPascalAutoObjectCreator::TPascalAutoObjectCreator(const QString& AFileName, const QString& AClassName, const QString& AInstancing,
-                                                   const QString& AThreadingModel, bool GenerateEvents, const QString&,
-                                                   const QString& ImplIntfs)
+TPascalAutoObjectCreator::TPascalAutoObjectCreator(const QString& AFileName, const QString& AClassName,
+                                                   const QString& AInstancing, const QString& AThreadingModel,
+                                                   bool GenerateEvents, const QString&, const QString& ImplIntfs)
     : TPascalAutomationCreator(AFileName, AClassName, AInstancing, AThreadingModel, GenerateEvents)
 {
     if (!ImplIntfs.isEmpty()) FGivenInterfaces = ImplIntfs;
@@ -156,8 +155,8 @@ TPascalAutoObjectCreator::TPascalAutoObjectCreator(const QString& AFileName, con
 IPtr<IOTAFile> TPascalAutoObjectCreator::GetSource()
 {
     CreateCodeGenStrings();
-    return FormatSource(stAutoObjectSource, {ModuleName(), FCoClassName, FInstancing, FUsesClause, FThreadingModel, FInterfaces,
-                                             FIntfPart, FImplPart});
+    return FormatSource(stAutoObjectSource, {ModuleName(), FCoClassName, FInstancing, FUsesClause, FThreadingModel,
+                                             FInterfaces, FIntfPart, FImplPart});
 }
 
 TPascalPropertyPageCreator::TPascalPropertyPageCreator(const QString& AFileName, const QString& AFormClassName)
@@ -172,8 +171,8 @@ IPtr<IOTAFile> TPascalPropertyPageCreator::GetSource()
     return FormatSource(stProperyPageSource, {ModuleName(), FFormClassName, CreateClassID()});
 }
 
-TPascalActiveFormCreator::TPascalActiveFormCreator(const QString& AFileName, const QString& AClassName, const QString& AThreadingModel,
-                                                   int AToolboxBitmapID, bool ALicensed)
+TPascalActiveFormCreator::TPascalActiveFormCreator(const QString& AFileName, const QString& AClassName,
+                                                   const QString& AThreadingModel, int AToolboxBitmapID, bool ALicensed)
     : TPascalCoClassLicCreator(AFileName, AClassName, AThreadingModel, ALicensed), FToolboxBitmapID(AToolboxBitmapID)
 {
     type_ = QStringLiteral("Form");
@@ -184,8 +183,8 @@ IPtr<IOTAFile> TPascalActiveFormCreator::GetSource()
     const IPtr<IOTAProject> project = ActiveProject();
     TTypeLibModule* module = GetTypeLibModule(project);
     if (!project || !module) return {};
-    return FormatSource(stActiveFormSource,
-                        {ModuleName(), FCoClassName, module->UnitName(), FToolboxBitmapID, FLicenseString, FThreadingModel});
+    return FormatSource(stActiveFormSource, {ModuleName(), FCoClassName, module->UnitName(), FToolboxBitmapID,
+                                             FLicenseString, FThreadingModel});
 }
 
 QString AboutBoxPrefixName() { return QStringLiteral("About"); }
@@ -195,23 +194,25 @@ IPtr<IOTAFile> CreateAboutBoxFormFile(const QString& FileName, const QString& Co
 {
     const QString form = AboutBoxFormName(ClassName);
     const QString name = PascalStringContent(ComponentName);
-    const QString text = QStringLiteral(
-        "object %1: T%1\n  Left = 200\n  Top = 108\n  BorderStyle = bsDialog\n  Caption = 'About %2'\n"
-        "  ClientHeight = 158\n  ClientWidth = 298\n  Position = poScreenCenter\n"
-        "  object CtlImage: TSpeedButton\n    Left = 8\n    Top = 8\n    Width = 24\n    Height = 24\n  end\n"
-        "  object NameLbl: TLabel\n    Left = 48\n    Top = 8\n    Caption = '%2'\n  end\n"
-        "  object DescLbl: TLabel\n    Left = 48\n    Top = 32\n    Caption = ''\n  end\n"
-        "  object CopyrightLbl: TLabel\n    Left = 48\n    Top = 56\n    Caption = ''\n  end\n"
-        "  object OkBtn: TButton\n    Left = 111\n    Top = 120\n    Width = 75\n    Height = 25\n    Caption = 'OK'\n"
-        "    Default = True\n    ModalResult = 1\n  end\nend\n")
-                             .arg(form, name);
-    return IPtr<IOTAFile>(new TStringFile(text, ChangeFileExt(FileName, QStringLiteral(".ofm")), QDateTime::currentDateTime()));
+    const QString text =
+        QStringLiteral(
+            "object %1: T%1\n  Left = 200\n  Top = 108\n  BorderStyle = bsDialog\n  Caption = 'About %2'\n"
+            "  ClientHeight = 158\n  ClientWidth = 298\n  Position = poScreenCenter\n"
+            "  object CtlImage: TSpeedButton\n    Left = 8\n    Top = 8\n    Width = 24\n    Height = 24\n  end\n"
+            "  object NameLbl: TLabel\n    Left = 48\n    Top = 8\n    Caption = '%2'\n  end\n"
+            "  object DescLbl: TLabel\n    Left = 48\n    Top = 32\n    Caption = ''\n  end\n"
+            "  object CopyrightLbl: TLabel\n    Left = 48\n    Top = 56\n    Caption = ''\n  end\n"
+            "  object OkBtn: TButton\n    Left = 111\n    Top = 120\n    Width = 75\n    Height = 25\n    Caption = "
+            "'OK'\n"
+            "    Default = True\n    ModalResult = 1\n  end\nend\n")
+            .arg(form, name);
+    return IPtr<IOTAFile>(
+        new TStringFile(text, ChangeFileExt(FileName, QStringLiteral(".ofm")), QDateTime::currentDateTime()));
 }
 
 TPascalAboutBoxCreator::TPascalAboutBoxCreator(const QString& AComponentName, const QString& AClassName)
     : TProPascalCreator(MakeUniqueModuleName(AboutBoxPrefixName(), QStringLiteral(".pas"))),
-      FComponentName(AComponentName),
-      FClassName(AClassName)
+      FComponentName(AComponentName), FClassName(AClassName)
 {
     ValidateIdent(AClassName);
     type_ = QStringLiteral("Form");
@@ -222,19 +223,17 @@ IPtr<IOTAFile> TPascalAboutBoxCreator::GetSource()
     return FormatSource(stAboutUnit, {ModuleName(), AboutBoxFormName(FClassName)});
 }
 
-IPtr<IOTAFile> TPascalAboutBoxCreator::GetForm() { return CreateAboutBoxFormFile(fileName_, FComponentName, FClassName); }
+IPtr<IOTAFile> TPascalAboutBoxCreator::GetForm()
+{
+    return CreateAboutBoxFormFile(fileName_, FComponentName, FClassName);
+}
 
 TPascalComObjectCreator::TPascalComObjectCreator(const QString& AFileName, const QString& AClassName,
                                                  const QString& ImplementedInterfaces, const QString& AInstancing,
-                                                 const QString& ADescription, const QString& AThreadingModel, bool HasTypeLib,
-                                                 bool MarkIntfOleAutomation)
-    : TProPascalCreator(AFileName),
-      FComClassName(AClassName),
-      FImplIntfs(ImplementedInterfaces),
-      FInst(AInstancing),
-      FDesc(ADescription),
-      FThreadModel(AThreadingModel),
-      FHasTypeLib(HasTypeLib),
+                                                 const QString& ADescription, const QString& AThreadingModel,
+                                                 bool HasTypeLib, bool MarkIntfOleAutomation)
+    : TProPascalCreator(AFileName), FComClassName(AClassName), FImplIntfs(ImplementedInterfaces), FInst(AInstancing),
+      FDesc(ADescription), FThreadModel(AThreadingModel), FHasTypeLib(HasTypeLib),
       FMarkIntfOleAutomation(MarkIntfOleAutomation)
 {
     ValidateIdent(AClassName);
@@ -251,23 +250,25 @@ IPtr<IOTAFile> TPascalComObjectCreator::GetSource()
     const QString intfs = FImplIntfs.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + FImplIntfs;
     QString usesTlb, constBlock, descArg, nameArg;
     if (FHasTypeLib) {
-        if (TTypeLibModule* m = GetOrCreateTypeLibModule(ActiveProject())) usesTlb = QStringLiteral(", ") + m->UnitName();
+        if (TTypeLibModule* m = GetOrCreateTypeLibModule(ActiveProject()))
+            usesTlb = QStringLiteral(", ") + m->UnitName();
     } else {
         constBlock = Format(QStringLiteral("\nconst\n  Class_%s: TGUID = '%s';\n"), {FComClassName, CreateClassID()});
         nameArg = QStringLiteral("'%1', ").arg(FComClassName);
         descArg = QStringLiteral("'%1', ").arg(PascalStringContent(FDesc));
     }
     const QString typed = FHasTypeLib ? QStringLiteral("Typed") : QString();
-    return FormatSource(stComObjectSource, {ModuleName(), usesTlb, FComClassName, intfs, QString(), constBlock, descArg, FInst,
-                                            FThreadModel, typed, nameArg});
+    return FormatSource(stComObjectSource, {ModuleName(), usesTlb, FComClassName, intfs, QString(), constBlock, descArg,
+                                            FInst, FThreadModel, typed, nameArg});
 }
 
 QStringList TPascalComObjectCreator::GetClasses() { return FHasTypeLib ? QStringList{FComClassName} : QStringList(); }
 
 TPascalActiveServerPageCreator::TPascalActiveServerPageCreator(const QString& AFileName, const QString& AClassName,
-                                                               const QString& AInstancing, const QString& AThreadingModel,
-                                                               bool GenerateEvents)
-    : TPascalAutoObjectCreator(AFileName, AClassName, AInstancing, AThreadingModel, GenerateEvents, QString(), QString())
+                                                               const QString& AInstancing,
+                                                               const QString& AThreadingModel, bool GenerateEvents)
+    : TPascalAutoObjectCreator(AFileName, AClassName, AInstancing, AThreadingModel, GenerateEvents, QString(),
+                               QString())
 {
     const IPtr<IOTAProject> project = ActiveProject();
     if (!project) return;
@@ -288,8 +289,8 @@ IPtr<IOTAFile> TPascalActiveServerPageCreator::GetSource()
 {
     FInterfaces = QStringLiteral("I") + FCoClassName;
     FUsesClause = GetTypeLibModuleUnitName(ActiveProject());
-    return FormatSource(stASPSource,
-                        {ModuleName(), FCoClassName, FInstancing, FUsesClause, FThreadingModel, FInterfaces, AspAncestor()});
+    return FormatSource(stASPSource, {ModuleName(), FCoClassName, FInstancing, FUsesClause, FThreadingModel,
+                                      FInterfaces, AspAncestor()});
 }
 
 TPascalRemoteDataModuleCreator::TPascalRemoteDataModuleCreator(const QString& AFileName, const QString& AClassName,
@@ -315,8 +316,7 @@ IPtr<IOTAFile> TPascalRemoteDataModuleCreator::GetSource()
 
 TPascalActiveLibraryCreator::TPascalActiveLibraryCreator(const QString& AFileName)
     : TPascalProjectCreator(QStringLiteral("Library"), AFileName)
-{
-}
+{}
 
 QString TPascalActiveLibraryCreator::NewProjectSource(const QString& ProjectName)
 {

@@ -6,8 +6,8 @@
 namespace PasProCrtrs {
 
 static const char kPasProCrtrsText[] =
-// stAutoObjectSource
-R"PAS(unit %0:s;
+    // stAutoObjectSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -30,8 +30,8 @@ initialization
     %2:s, %4:s);
 end.
 |)PAS"
-// stRemoteDataModuleSource
-R"PAS(unit %0:s;
+    // stRemoteDataModuleSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -75,8 +75,8 @@ initialization
     Class_%1:s, %2:s, %4:s);
 end.
 |)PAS"
-// stAXLibProjectSource
-R"PAS(library %s;
+    // stAXLibProjectSource
+    R"PAS(library %s;
 
 uses
   ComServ;
@@ -93,8 +93,8 @@ exports
 begin
 end.
 |)PAS"
-// stActiveFormSource
-R"PAS(unit %0:s;
+    // stActiveFormSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -156,8 +156,8 @@ initialization
     %5:s);
 end.
 |)PAS"
-// stActiveXControlSource
-R"PAS(unit %0:s;
+    // stActiveXControlSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -215,8 +215,8 @@ initialization
     %7:s);
 end.
 |)PAS"
-// stProperyPageSource
-R"PAS(unit %0:s;
+    // stProperyPageSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -261,13 +261,13 @@ initialization
     Class_%1:s);
 end.
 |)PAS"
-// stComponentFactorySource
-R"PAS(
+    // stComponentFactorySource
+    R"PAS(
   TComponentFactory.Create(ComServer, T%s,
     Class_%s, ciMultiInstance);
 |)PAS"
-// stAboutUnit
-R"PAS(unit %0:s;
+    // stAboutUnit
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -304,8 +304,8 @@ end;
 
 end.
 |)PAS"
-// stComObjectSource
-R"PAS(unit %0:s;
+    // stComObjectSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -328,11 +328,11 @@ initialization
     %10:s%6:s%7:s, %8:s);
 end.
 |)PAS"
-// stEventsUses
-R"PAS(AxCtrls, Classes,
+    // stEventsUses
+    R"PAS(AxCtrls, Classes,
   |)PAS"
-// stEventsIntf
-R"PAS(private
+    // stEventsIntf
+    R"PAS(private
     FConnectionPoints: TConnectionPoints;
     FConnectionPoint: TConnectionPoint;
     FEvents: %s;
@@ -344,8 +344,8 @@ R"PAS(private
     property ConnectionPoints: TConnectionPoints read FConnectionPoints
       implements IConnectionPointContainer;
     procedure EventSinkChanged(const EventSink: IUnknown); override;|)PAS"
-// stEventsImpl
-R"PAS(
+    // stEventsImpl
+    R"PAS(
 
 procedure T%1:s.EventSinkChanged(const EventSink: IUnknown);
 begin
@@ -361,8 +361,8 @@ begin
       AutoFactory.EventIID, ckSingle, EventConnect)
   else FConnectionPoint := nil;
 end;|)PAS"
-// stASPSource
-R"PAS(unit %0:s;
+    // stASPSource
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 

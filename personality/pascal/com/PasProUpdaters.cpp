@@ -16,7 +16,7 @@ public:
     KX_INTERFACES(ICoClassUpdaterRef)
     explicit TCoClassUpdaterHolder(TPascalClassManager* Manager)
         : FUpdater(std::make_unique<PComMgr::TCoClassUpdater>(Manager))
-    { }
+    {}
     PComMgr::TCoClassUpdater* Updater() override { return FUpdater.get(); }
 
 private:
@@ -34,9 +34,8 @@ IPtr<IInterface> TComProPascalUpdaters::CreateCoClassUpdater(const IPtr<Updaters
 
 kx::RegistrationHandle RegisterComProPascalUpdaters()
 {
-    return Updaters::addPascalUpdaters(TComProPascalUpdatersName, [] {
-        return IPtr<Updaters::ICreatePascalUpdaters>(new TComProPascalUpdaters);
-    });
+    return Updaters::addPascalUpdaters(TComProPascalUpdatersName,
+                                       [] { return IPtr<Updaters::ICreatePascalUpdaters>(new TComProPascalUpdaters); });
 }
 
 } // namespace PasProUpdaters

@@ -126,13 +126,11 @@ kx::RegistrationHandle gPage;
 
 void initialization()
 {
-    gPage = kx::addOptionPage(TPasTypeLibOptions::ClassName, TPasTypeLibOptions::PagePath,
-                                 [](TComponent* Owner) { return static_cast<TPropertySheet*>(new TPasTypeLibOptions(Owner)); });
+    gPage = kx::addOptionPage(TPasTypeLibOptions::ClassName, TPasTypeLibOptions::PagePath, [](TComponent* Owner) {
+        return static_cast<TPropertySheet*>(new TPasTypeLibOptions(Owner));
+    });
 }
 
-void finalization()
-{
-    gPage.reset();
-}
+void finalization() { gPage.reset(); }
 
 } // namespace PasTypeLibraryOptionsPage

@@ -16,7 +16,7 @@ void TObjTreeNode::Clear()
     if (!FDescendants) return;
     while (!FDescendants->isEmpty()) {
         TObjTreeNode* child = FDescendants->takeLast();
-        child->FParent = nullptr;  // already off the list
+        child->FParent = nullptr; // already off the list
         delete child;
     }
 }

@@ -74,7 +74,8 @@ TPasProSkuCommands::TPasProSkuCommands(TComponent* Owner) : TComponent(Owner)
     ViewBrowserCommand = newAction(this, "ViewBrowserCommand", "View", "&Browser", "View Browser", 1082, 0);
     ViewBrowserCommand->OnExecute = [this](TComponent* s) { ViewBrowserCommandExecute(s); };
     ViewBrowserCommand->OnUpdate = [this](TComponent* s) { ViewBrowserCommandUpdate(s); };
-    SearchSymbolCommand = newAction(this, "SearchSymbolCommand", "Search", "Browse S&ymbol...", "Browse symbol", 1058, 1);
+    SearchSymbolCommand =
+        newAction(this, "SearchSymbolCommand", "Search", "Browse S&ymbol...", "Browse symbol", 1058, 1);
     SearchSymbolCommand->OnExecute = [this](TComponent* s) { SearchSymbolCommandExecute(s); };
     SearchSymbolCommand->OnUpdate = [this](TComponent* s) { ViewBrowserCommandUpdate(s); };
     ecViewExplorer = newAction(this, "ecViewExplorer", "", "View E&xplorer", "", 0, 2);

@@ -39,7 +39,8 @@ IPtr<IExplorerController> gController;
 
 IPtr<IInterface> TProPascalUpdaters::CreateClassCompleter(const IPtr<Updaters::IModule>& Module)
 {
-    IPtr<Pasmgr::TUnitManager> manager = Module ? Pasmgr::ManagerCache::GetUnitManager(Module) : IPtr<Pasmgr::TUnitManager>();
+    IPtr<Pasmgr::TUnitManager> manager =
+        Module ? Pasmgr::ManagerCache::GetUnitManager(Module) : IPtr<Pasmgr::TUnitManager>();
     if (!manager) return {};
     return IPtr<IInterface>(static_cast<IClassCompleterRef*>(new TClassCompleterHolder(manager)));
 }
@@ -59,9 +60,8 @@ IPtr<IExplorerController> ExplorerController()
 
 kx::RegistrationHandle RegisterProPascalUpdaters()
 {
-    return Updaters::addPascalUpdaters(TProPascalUpdatersName, [] {
-        return IPtr<Updaters::ICreatePascalUpdaters>(new TProPascalUpdaters);
-    });
+    return Updaters::addPascalUpdaters(TProPascalUpdatersName,
+                                       [] { return IPtr<Updaters::ICreatePascalUpdaters>(new TProPascalUpdaters); });
 }
 
 void finalization()

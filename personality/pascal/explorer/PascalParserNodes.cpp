@@ -30,14 +30,19 @@ std::unique_ptr<TOptionCache>& ppnOptionCache()
 
 void ppnBuildCategoryMap(TSymbolTable& Map)
 {
-    const struct { const QString* name; const char* prefix; int access; } entries[] = {
-        {&sInterfaces, "Interfaces", 5}, {&sFields, "Fields", 5}, {&sProperties, "Properties", 5}, {&sMethods, "Methods", 5},
-        {&sPrivate, "Private", 2}, {&sStrictPrivate, "Strict Private", 1}, {&sPublic, "Public", 5},
-        {&sProtected, "Protected", 4}, {&sStrictProtected, "Strict Protected", 3}, {&sPublished, "Published", 6},
-        {&sUses, "Uses", 5}, {&sClasses, "Classes", 5}, {&sProcedures, "Procedures", 5}, {&sTypes, "Types", 5},
-        {&sVariables, "Variables", 5},
+    const struct {
+        const QString* name;
+        const char* prefix;
+        int access;
+    } entries[] = {
+        {&sInterfaces, "Interfaces", 5}, {&sFields, "Fields", 5},       {&sProperties, "Properties", 5},
+        {&sMethods, "Methods", 5},       {&sPrivate, "Private", 2},     {&sStrictPrivate, "Strict Private", 1},
+        {&sPublic, "Public", 5},         {&sProtected, "Protected", 4}, {&sStrictProtected, "Strict Protected", 3},
+        {&sPublished, "Published", 6},   {&sUses, "Uses", 5},           {&sClasses, "Classes", 5},
+        {&sProcedures, "Procedures", 5}, {&sTypes, "Types", 5},         {&sVariables, "Variables", 5},
     };
-    for (const auto& e : entries) Map.AddSymbol(std::make_unique<TStateMapEntry>(*e.name, QLatin1String(e.prefix), e.access));
+    for (const auto& e : entries)
+        Map.AddSymbol(std::make_unique<TStateMapEntry>(*e.name, QLatin1String(e.prefix), e.access));
 }
 
 IPtr<Updaters::IUnitUpdater> ppnUpdater(const IPtr<IInterface>& Updater)
@@ -148,7 +153,8 @@ void TOptionCache::UpdateProperties()
         FSorting = TNodeOrder(opts->Int(QStringLiteral("Sorting"), 1) - 1);
         FSortString = opts->Text(QStringLiteral("CategoryOrder"));
         FVisibility = false;
-        for (const char* s : {"ShowPrivate", "ShowStrictPrivate", "ShowProtected", "ShowStrictProtected", "ShowPublic", "ShowPublished"})
+        for (const char* s : {"ShowPrivate", "ShowStrictPrivate", "ShowProtected", "ShowStrictProtected", "ShowPublic",
+                              "ShowPublished"})
             FVisibility = FVisibility || opts->Bool(QLatin1String(s));
         FProjectOnly = opts->Int(QStringLiteral("SymbolScope")) == 1;
     }
@@ -186,7 +192,9 @@ TOptionCacheItem* TOptionCache::AddCacheItem(const QString& Category)
     const QString prefix = PrefixFor(Category);
     const TModExplorerOptions* opts = ModExplorerOpts();
     // The option names join prefix and word without a separator.
-    item->IsVisible = opts && opts->HasBool(prefix + QStringLiteral("Visible")) ? opts->Bool(prefix + QStringLiteral("Visible")) : true;
+    item->IsVisible = opts && opts->HasBool(prefix + QStringLiteral("Visible"))
+                          ? opts->Bool(prefix + QStringLiteral("Visible"))
+                          : true;
     item->IsExpanded = opts ? opts->Bool(prefix + QStringLiteral("Expand"), false) : false;
     std::lock_guard g(FTableLock);
     return static_cast<TOptionCacheItem*>(AddSymbol(std::move(item)));
@@ -305,7 +313,8 @@ IPtr<IGraphLocation> TUsesSymbolNode::NewNode()
     return IPtr<IGraphLocation>(n.get());
 }
 
-TNewUsesSymbolNode::TNewUsesSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol) : TSymbolNode(Parent, Order, Symbol)
+TNewUsesSymbolNode::TNewUsesSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
+    : TSymbolNode(Parent, Order, Symbol)
 {
     if (Parent) Parent->AppendChild(IPtr<TNode>(this));
 }
@@ -331,7 +340,10 @@ bool TPascalSubListNode::Expand()
 
 bool TPascalGroupSymbolNode::Expand() { return FSymbol && OptionCache().IsExpanded(FSymbol->Name); }
 
-QString TPascalGroupSymbolNode::GetSortString() { return FSymbol ? OptionCache().SortString(FSymbol->Name) : QString(); }
+QString TPascalGroupSymbolNode::GetSortString()
+{
+    return FSymbol ? OptionCache().SortString(FSymbol->Name) : QString();
+}
 
 namespace {
 
@@ -340,10 +352,11 @@ namespace {
 // they are; each old symbol's counterpart goes into Map.
 bool ppnSameProc(const TProcSymbol& Old, const TProcSymbol& New)
 {
-    return Old.Name == New.Name && Old.FHandle == New.FHandle && Old.Kind == New.Kind && Old.IsClassMember == New.IsClassMember
-        && Old.Visibility == New.Visibility && Old.ClassName == New.ClassName && Old.Params == New.Params
-        && Old.ParamTypes == New.ParamTypes && Old.ResultType == New.ResultType && Old.Directives == New.Directives
-        && Old.OverloadList.size() == New.OverloadList.size();
+    return Old.Name == New.Name && Old.FHandle == New.FHandle && Old.Kind == New.Kind
+           && Old.IsClassMember == New.IsClassMember && Old.Visibility == New.Visibility
+           && Old.ClassName == New.ClassName && Old.Params == New.Params && Old.ParamTypes == New.ParamTypes
+           && Old.ResultType == New.ResultType && Old.Directives == New.Directives
+           && Old.OverloadList.size() == New.OverloadList.size();
 }
 
 bool ppnSameProcs(const QList<TBaseSymbol*>& Old, const QList<TBaseSymbol*>& New, TSymbolMap& Map)
@@ -399,8 +412,9 @@ bool ppnSameOthers(const QList<TBaseSymbol*>& Old, const QList<TBaseSymbol*>& Ne
 
 bool ppnSameInterface(TInterfaceSymbol& Old, TInterfaceSymbol& New, TSymbolMap& Map)
 {
-    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor || Old.Visibility != New.Visibility
-        || !ppnSameProcs(Old.Methods, New.Methods, Map) || !ppnSameProperties(Old.Properties, New.Properties, Map))
+    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor
+        || Old.Visibility != New.Visibility || !ppnSameProcs(Old.Methods, New.Methods, Map)
+        || !ppnSameProperties(Old.Properties, New.Properties, Map))
         return false;
     Map.insert(&Old, &New);
     return true;
@@ -408,9 +422,10 @@ bool ppnSameInterface(TInterfaceSymbol& Old, TInterfaceSymbol& New, TSymbolMap& 
 
 bool ppnSameClass(TClassSymbol& Old, TClassSymbol& New, TSymbolMap& Map)
 {
-    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor || Old.Visibility != New.Visibility
-        || !ppnSameOthers(Old.Interfaces, New.Interfaces, Map) || !ppnSameOthers(Old.Fields, New.Fields, Map)
-        || !ppnSameProcs(Old.Methods, New.Methods, Map) || !ppnSameProperties(Old.Properties, New.Properties, Map)
+    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor
+        || Old.Visibility != New.Visibility || !ppnSameOthers(Old.Interfaces, New.Interfaces, Map)
+        || !ppnSameOthers(Old.Fields, New.Fields, Map) || !ppnSameProcs(Old.Methods, New.Methods, Map)
+        || !ppnSameProperties(Old.Properties, New.Properties, Map)
         || !ppnSameOthers(Old.NestedTypes, New.NestedTypes, Map) || Old.NestedClasses.size() != New.NestedClasses.size()
         || Old.NestedInterfaces.size() != New.NestedInterfaces.size())
         return false;
@@ -441,7 +456,8 @@ bool ppnHoldsPlaceholder(TNode* Node)
 } // namespace
 
 TClassSymbolNode::TClassSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
-    : TPascalSubListNode(Parent, Order, Symbol), FClassSymbol(dynamic_cast<TClassSymbol*>(Symbol)), FOptionsSeen(OptionCache().Generation())
+    : TPascalSubListNode(Parent, Order, Symbol), FClassSymbol(dynamic_cast<TClassSymbol*>(Symbol)),
+      FOptionsSeen(OptionCache().Generation())
 {
     SetGrouping(OptionCache().Grouping() == 0);
 }
@@ -470,7 +486,8 @@ void TClassSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& Recor
         }
     }
     FOptionsSeen = OptionCache().Generation();
-    if (FClassSymbol && fresh && FClassSymbol->Ancestor != fresh->Ancestor && RecordChange) RecordChange(this, nckChanged);
+    if (FClassSymbol && fresh && FClassSymbol->Ancestor != fresh->Ancestor && RecordChange)
+        RecordChange(this, nckChanged);
     FClassSymbol = fresh;
     TPascalSubListNode::NewSymbol(Symbol, RecordChange);
 }
@@ -485,7 +502,8 @@ TSymbolFilter ppnAccepts(TVisSet Codes)
     return [codes](TBaseSymbol* S) { return codes.contains(ppnVisibility(S)); };
 }
 
-void ppnAddMemberTables(TTablesSymbol& Tables, const TClassSymbol& C, const TSymbolFilter& Members, const TSymbolFilter& Nested)
+void ppnAddMemberTables(TTablesSymbol& Tables, const TClassSymbol& C, const TSymbolFilter& Members,
+                        const TSymbolFilter& Nested)
 {
     Tables.AddTable(sFields, C.Fields, ppnFactory<TPascalFieldSymbolNode>(), Members);
     Tables.AddTable(sProperties, C.Properties, ppnFactory<TPropertySymbolNode>(), Members);
@@ -507,11 +525,16 @@ std::shared_ptr<TTablesSymbol> TClassSymbolNode::GenSubListTable(TBaseSymbol* Sy
         ppnAddMemberTables(*t, *c, {}, {});
         return t;
     }
-    const struct { const QString* name; TVisSet members; TVisSet nested; } groups[] = {
-        {&sPrivate, {2}, {2}}, {&sStrictPrivate, {1}, {1}}, {&sPublic, {5}, {5, 0}},
+    const struct {
+        const QString* name;
+        TVisSet members;
+        TVisSet nested;
+    } groups[] = {
+        {&sPrivate, {2}, {2}},   {&sStrictPrivate, {1}, {1}},   {&sPublic, {5}, {5, 0}},
         {&sProtected, {4}, {4}}, {&sStrictProtected, {3}, {3}}, {&sPublished, {6, 7, 0}, {6}},
     };
-    for (const auto& g : groups) ppnAddMemberTables(t->AddGroup(*g.name), *c, ppnAccepts(g.members), ppnAccepts(g.nested));
+    for (const auto& g : groups)
+        ppnAddMemberTables(t->AddGroup(*g.name), *c, ppnAccepts(g.members), ppnAccepts(g.nested));
     return t;
 }
 
@@ -519,7 +542,8 @@ QString TClassSymbolNode::GetString()
 {
     if (!FClassSymbol) return {};
     if (!OptionCache().DeclarationSyntax()) return FClassSymbol->Name;
-    return QStringLiteral("%1(%2)").arg(FClassSymbol->Name, FClassSymbol->Ancestor.isEmpty() ? QStringLiteral("TObject") : FClassSymbol->Ancestor);
+    return QStringLiteral("%1(%2)").arg(FClassSymbol->Name, FClassSymbol->Ancestor.isEmpty() ? QStringLiteral("TObject")
+                                                                                             : FClassSymbol->Ancestor);
 }
 
 void TClassSymbolNode::GetPosition(int& Start, int& End) { Start = End = FClassSymbol ? int(FClassSymbol->Offset) : 0; }
@@ -534,8 +558,7 @@ void TClassSymbolNode::Rename(const QString& NewName, const IPtr<IInterface>& Up
 TInterfaceSymbolNode::TInterfaceSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
     : TPascalSubListNode(Parent, Order, Symbol), FInterfaceSymbol(dynamic_cast<TInterfaceSymbol*>(Symbol)),
       FOptionsSeen(OptionCache().Generation())
-{
-}
+{}
 
 void TInterfaceSymbolNode::GenerateChildren()
 {
@@ -560,7 +583,8 @@ void TInterfaceSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& R
         }
     }
     FOptionsSeen = OptionCache().Generation();
-    if (FInterfaceSymbol && fresh && FInterfaceSymbol->Ancestor != fresh->Ancestor && RecordChange) RecordChange(this, nckChanged);
+    if (FInterfaceSymbol && fresh && FInterfaceSymbol->Ancestor != fresh->Ancestor && RecordChange)
+        RecordChange(this, nckChanged);
     FInterfaceSymbol = fresh;
     TPascalSubListNode::NewSymbol(Symbol, RecordChange);
 }
@@ -579,16 +603,19 @@ QString TInterfaceSymbolNode::GetString()
 {
     if (!FInterfaceSymbol) return {};
     if (!OptionCache().DeclarationSyntax()) return FInterfaceSymbol->Name;
-    return QStringLiteral("%1(%2)").arg(FInterfaceSymbol->Name,
-                                        FInterfaceSymbol->Ancestor.isEmpty() ? QStringLiteral("IInterface") : FInterfaceSymbol->Ancestor);
+    return QStringLiteral("%1(%2)").arg(FInterfaceSymbol->Name, FInterfaceSymbol->Ancestor.isEmpty()
+                                                                    ? QStringLiteral("IInterface")
+                                                                    : FInterfaceSymbol->Ancestor);
 }
 
-void TInterfaceSymbolNode::GetPosition(int& Start, int& End) { Start = End = FInterfaceSymbol ? int(FInterfaceSymbol->Offset) : 0; }
+void TInterfaceSymbolNode::GetPosition(int& Start, int& End)
+{
+    Start = End = FInterfaceSymbol ? int(FInterfaceSymbol->Offset) : 0;
+}
 
 TPropertySymbolNode::TPropertySymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
     : Parsernodes::TClassSymbolNode(Parent, Order, Symbol), FPropertySymbol(dynamic_cast<TPropertySymbol*>(Symbol))
-{
-}
+{}
 
 bool TPropertySymbolNode::GetIncomplete(TBaseSymbol* Symbol)
 {
@@ -600,7 +627,8 @@ QString TPropertySymbolNode::GetString()
 {
     if (!FPropertySymbol) return {};
     QString s = FPropertySymbol->Name;
-    if (OptionCache().DeclarationSyntax() && !FPropertySymbol->TypeName.isEmpty()) s += QStringLiteral(": ") + FPropertySymbol->TypeName;
+    if (OptionCache().DeclarationSyntax() && !FPropertySymbol->TypeName.isEmpty())
+        s += QStringLiteral(": ") + FPropertySymbol->TypeName;
     return s;
 }
 
@@ -631,12 +659,16 @@ void TPropertySymbolNode::DoRename(const QString& NewText, const IPtr<IInterface
     if (FPropertySymbol) ppnUpdater(Updater)->RenameProperty(GetClassName(), FPropertySymbol->Name, NewText);
 }
 
-void TPropertySymbolNode::GetPosition(int& Start, int& End) { Start = End = FPropertySymbol ? int(FPropertySymbol->Offset) : 0; }
+void TPropertySymbolNode::GetPosition(int& Start, int& End)
+{
+    Start = End = FPropertySymbol ? int(FPropertySymbol->Offset) : 0;
+}
 
 IPtr<IGraphLocation> TPropertySymbolNode::NewNode() { return ppnNewUnder(ParentNode()); }
 
 TUnitSymbolNode::TUnitSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
-    : TPascalSubListNode(Parent, Order, Symbol), FUnitSymbol(dynamic_cast<TUnitSymbol*>(Symbol)), FOptionsSeen(OptionCache().Generation())
+    : TPascalSubListNode(Parent, Order, Symbol), FUnitSymbol(dynamic_cast<TUnitSymbol*>(Symbol)),
+      FOptionsSeen(OptionCache().Generation())
 {
     SetGrouping(OptionCache().Grouping() == 0);
 }

@@ -75,10 +75,7 @@ QString TResourceFormUpdater::GetModuleName()
     return FModule ? ExtractModuleName(FModule->GetFileName()) : QString();
 }
 
-QString TResourceFormUpdater::HasForm()
-{
-    return IsResForm() ? QFileInfo(FModule->GetFileName()).suffix() : QString();
-}
+QString TResourceFormUpdater::HasForm() { return IsResForm() ? QFileInfo(FModule->GetFileName()).suffix() : QString(); }
 
 QString TResourceFormUpdater::GetAncestorClassName()
 {
@@ -87,10 +84,7 @@ QString TResourceFormUpdater::GetAncestorClassName()
     return QStringLiteral("T") + (info.FormName.isEmpty() ? info.ClassName : info.FormName);
 }
 
-QString TResourceFormUpdater::GetAncestorForm()
-{
-    return FFormModule ? FFormModule->GetAncestorForm() : QString();
-}
+QString TResourceFormUpdater::GetAncestorForm() { return FFormModule ? FFormModule->GetAncestorForm() : QString(); }
 
 Updaters::PMethodSymbol TResourceFormUpdater::FindMethod(const QString&) { return gRfmStub; }
 
@@ -104,9 +98,6 @@ void IDERegister()
     gRfmStub->NotEmpty = true;
 }
 
-void finalization()
-{
-    gRfmUpdaters.reset();
-}
+void finalization() { gRfmUpdaters.reset(); }
 
 } // namespace ResFormMgr

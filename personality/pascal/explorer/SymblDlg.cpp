@@ -55,10 +55,7 @@ TBrowseSymbolDialog::TBrowseSymbolDialog(QWidget* Parent) : QDialog(Parent)
     SearchSymbol->setFocus();
 }
 
-void TBrowseSymbolDialog::SetData(const QString& Answer)
-{
-    SearchSymbol->setEditText(Answer);
-}
+void TBrowseSymbolDialog::SetData(const QString& Answer) { SearchSymbol->setEditText(Answer); }
 
 void TBrowseSymbolDialog::GetData(QString& Answer)
 {

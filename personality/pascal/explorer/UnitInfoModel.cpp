@@ -61,7 +61,8 @@ IPtr<IGraphModel> TUnitInfoModel::Acquire()
     return FDying ? IPtr<IGraphModel>() : Self();
 }
 
-void TUnitInfoModel::Deliver(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef)
+void TUnitInfoModel::Deliver(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol,
+                             const IPtr<IInterface>& DisplayRef)
 {
     IPtr<TUnitInfoModel> keep;
     {
@@ -94,16 +95,16 @@ void TUnitInfoModel::NewModule(const IPtr<IInterface>& Module)
         return;
     }
     manager->FindModuleName();
-    manager->SetNewUnitSymbol(this, [this](Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* Unit, const IPtr<IInterface>& Ref) {
-        Deliver(Sender, Unit, Ref);
-    });
+    manager->SetNewUnitSymbol(this, [this](Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* Unit,
+                                           const IPtr<IInterface>& Ref) { Deliver(Sender, Unit, Ref); });
     FManager = manager;
     FManagerRef = IPtr<IInterface>(manager.get());
     FModule = module;
     manager->Refresh();
 }
 
-void TUnitInfoModel::NewUnitSymbol(Pasmgr::TUnitManager*, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef)
+void TUnitInfoModel::NewUnitSymbol(Pasmgr::TUnitManager*, Symbols::TUnitSymbol* UnitSymbol,
+                                   const IPtr<IInterface>& DisplayRef)
 {
     const IPtr<IInterface> ref = DisplayRef;
     IPtr<IInterface> previous;
@@ -160,61 +161,51 @@ bool TUnitInfoModel::TryLock() { return FLock.try_lock(); }
         return E_FAIL;                                                                                                 \
     }
 
-HResult TUnitInfoModel::get_ContextIdent(QString& Value) { UIM_SAFECALL(Value = sCodeExplorerContext) }
-HResult TUnitInfoModel::get_StructureType(QString& Value) { UIM_SAFECALL(Value = sSourceCodeStructureType) }
-HResult TUnitInfoModel::get_ViewOptions(int& Value) { UIM_SAFECALL(Value = 0) }
-HResult TUnitInfoModel::Get_RootNodeCount(int& Value) { UIM_SAFECALL(Value = int(FRootNodes.size())) }
+HResult TUnitInfoModel::get_ContextIdent(QString& Value){
+    UIM_SAFECALL(Value = sCodeExplorerContext)} HResult TUnitInfoModel::get_StructureType(QString& Value){
+    UIM_SAFECALL(Value = sSourceCodeStructureType)} HResult TUnitInfoModel::get_ViewOptions(int& Value){
+    UIM_SAFECALL(Value = 0)} HResult TUnitInfoModel::Get_RootNodeCount(int& Value){
+    UIM_SAFECALL(Value = int(FRootNodes.size()))}
 
-HResult TUnitInfoModel::GetRootStructureNode(int Index, IPtr<IOTAStructureNode>& Node)
+HResult TUnitInfoModel::GetRootStructureNode(int Index, IPtr<IOTAStructureNode>& Node){UIM_SAFECALL({
+    if (Index < 0 || Index >= FRootNodes.size())
+        throw Exception(QStringLiteral("Root node index out of range: %1").arg(Index));
+    Node = FRootNodes[Index];
+})}
+
+HResult TUnitInfoModel::NodeEdited(const IPtr<IOTAStructureNode>&){UIM_SAFECALL({
+    Modified();
+    Pasmgr::ParseThread().Modified();
+})}
+
+HResult TUnitInfoModel::SameContext(const IPtr<IOTAStructureContext>& Other, bool& Same){UIM_SAFECALL({
+    Same = false;
+    if (const auto model = Supports<IGraphModel>(Other))
+        if (const auto root = model->GetRoot())
+            Same = dynamic_cast<TNode*>(root.get()) == static_cast<TNode*>(FUnitSymbolNode.get());
+})}
+
+HResult TUnitInfoModel::InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem* Menu){UIM_SAFECALL({
+    if (!Menu) return S_OK;
+    auto* separator = new TMenuItem(Menu);
+    separator->SetCaption(QStringLiteral("-"));
+    Menu->Add(separator);
+    auto* item = new TMenuItem(Menu);
+    item->SetName(QStringLiteral("PropertiesItem"));
+    item->SetCaption(sPropertiesItem);
+    item->OnClick = [](TComponent*) { ShowModuleExplorerOptions(); };
+    Menu->Add(item);
+})}
+
+HResult TUnitInfoModel::AddRootNode(const IPtr<IOTAStructureNode>& Node, int Index){UIM_SAFECALL({
+    if (Index < 0) FRootNodes << Node;
+    else FRootNodes.insert(qMin(qsizetype(Index), FRootNodes.size()), Node);
+})}
+
+HResult TUnitInfoModel::RemoveRootNode(const IPtr<IOTAStructureNode>& Node)
 {
-    UIM_SAFECALL({
-        if (Index < 0 || Index >= FRootNodes.size()) throw Exception(QStringLiteral("Root node index out of range: %1").arg(Index));
-        Node = FRootNodes[Index];
-    })
+    UIM_SAFECALL(FRootNodes.removeAll(Node))
 }
-
-HResult TUnitInfoModel::NodeEdited(const IPtr<IOTAStructureNode>&)
-{
-    UIM_SAFECALL({
-        Modified();
-        Pasmgr::ParseThread().Modified();
-    })
-}
-
-HResult TUnitInfoModel::SameContext(const IPtr<IOTAStructureContext>& Other, bool& Same)
-{
-    UIM_SAFECALL({
-        Same = false;
-        if (const auto model = Supports<IGraphModel>(Other))
-            if (const auto root = model->GetRoot())
-                Same = dynamic_cast<TNode*>(root.get()) == static_cast<TNode*>(FUnitSymbolNode.get());
-    })
-}
-
-HResult TUnitInfoModel::InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem* Menu)
-{
-    UIM_SAFECALL({
-        if (!Menu) return S_OK;
-        auto* separator = new TMenuItem(Menu);
-        separator->SetCaption(QStringLiteral("-"));
-        Menu->Add(separator);
-        auto* item = new TMenuItem(Menu);
-        item->SetName(QStringLiteral("PropertiesItem"));
-        item->SetCaption(sPropertiesItem);
-        item->OnClick = [](TComponent*) { ShowModuleExplorerOptions(); };
-        Menu->Add(item);
-    })
-}
-
-HResult TUnitInfoModel::AddRootNode(const IPtr<IOTAStructureNode>& Node, int Index)
-{
-    UIM_SAFECALL({
-        if (Index < 0) FRootNodes << Node;
-        else FRootNodes.insert(qMin(qsizetype(Index), FRootNodes.size()), Node);
-    })
-}
-
-HResult TUnitInfoModel::RemoveRootNode(const IPtr<IOTAStructureNode>& Node) { UIM_SAFECALL(FRootNodes.removeAll(Node)) }
 
 void TUnitInfoModel::EndEdit()
 {
@@ -316,8 +307,14 @@ IPtr<IGraphLocation> TUnitInfoModel::RequestNew(const IPtr<IGraphLocation>& Loca
     return created;
 }
 
-void TUnitInfoModel::AddModelListener(const IPtr<IGraphModelListener>& Listener) { FGraphModelMulticaster->AddListener(Listener); }
-void TUnitInfoModel::RemoveModelListener(const IPtr<IGraphModelListener>& Listener) { FGraphModelMulticaster->RemoveListener(Listener); }
+void TUnitInfoModel::AddModelListener(const IPtr<IGraphModelListener>& Listener)
+{
+    FGraphModelMulticaster->AddListener(Listener);
+}
+void TUnitInfoModel::RemoveModelListener(const IPtr<IGraphModelListener>& Listener)
+{
+    FGraphModelMulticaster->RemoveListener(Listener);
+}
 
 bool TUnitInfoModel::CanModify(const IPtr<IGraphLocation>& Location)
 {
@@ -335,8 +332,14 @@ void TUnitInfoModel::Put(const IPtr<IGraphLocation>& Location, const IPtr<IInter
 void TUnitInfoModel::SetRoot(const IPtr<IGraphLocation>&) { uimUnimplemented(); }
 void TUnitInfoModel::Touched(const IPtr<IGraphLocation>&) { uimUnimplemented(); }
 bool TUnitInfoModel::IsVariableSize() { uimUnimplemented(); }
-IPtr<IGraphLocation> TUnitInfoModel::AddChild(const IPtr<IGraphLocation>&, const IPtr<IInterface>&) { uimUnimplemented(); }
-IPtr<IGraphLocation> TUnitInfoModel::InsertChild(const IPtr<IGraphLocation>&, int, const IPtr<IInterface>&) { uimUnimplemented(); }
+IPtr<IGraphLocation> TUnitInfoModel::AddChild(const IPtr<IGraphLocation>&, const IPtr<IInterface>&)
+{
+    uimUnimplemented();
+}
+IPtr<IGraphLocation> TUnitInfoModel::InsertChild(const IPtr<IGraphLocation>&, int, const IPtr<IInterface>&)
+{
+    uimUnimplemented();
+}
 void TUnitInfoModel::RemoveChildren(const IPtr<IGraphLocation>&) { uimUnimplemented(); }
 void TUnitInfoModel::Remove(const IPtr<IGraphLocation>&) { uimUnimplemented(); }
 void TUnitInfoModel::RemoveAll() { uimUnimplemented(); }

@@ -1,8 +1,8 @@
 // The Loom gallery items, their creators, the component creator and the
 // package's registration.
-#include "hostcore/RegistrationList.h"
 #include "ornithloomforms/LoomIDECmd.h"
 #include "LoomResources.h"
+#include "hostcore/RegistrationList.h"
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
@@ -56,20 +56,25 @@ void finalization()
 IPtr<IOTAFile> TPascalLoomFormCreator::GetSource()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return FormatFile(GetImplFileName(), LoomTemplate(2), std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), LoomTemplate(2),
+                      std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
 }
 
 IPtr<IOTAFile> TPascalLoomFrameCreator::GetSource()
 {
     checkFormNames(UnitName(), FormIdent(), AncestorIdent());
-    return FormatFile(GetImplFileName(), LoomTemplate(0), std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
+    return FormatFile(GetImplFileName(), LoomTemplate(0),
+                      std::initializer_list<TVarRec>{UnitName(), FormIdent(), AncestorIdent()});
 }
 
-TPascalLoomProjectCreator::TPascalLoomProjectCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Application"), FileName) {}
+TPascalLoomProjectCreator::TPascalLoomProjectCreator(const QString& FileName)
+    : TPascalProjectCreator(QStringLiteral("Application"), FileName)
+{}
 
 IPtr<TPascalLoomProjectCreator> TPascalLoomProjectCreator::CreateDefault()
 {
-    IPtr<TPascalLoomProjectCreator> c(new TPascalLoomProjectCreator(QDir(StartupDirectory()).filePath(QStringLiteral("default.opr"))));
+    IPtr<TPascalLoomProjectCreator> c(
+        new TPascalLoomProjectCreator(QDir(StartupDirectory()).filePath(QStringLiteral("default.opr"))));
     c->FIsDefaultProj = true;
     return c;
 }
@@ -134,7 +139,8 @@ IPtr<IOTAModuleCreator> TNewLoomInheritedProjectModule::GetModuleCreator()
     return IPtr<IOTAModuleCreator>(new TPascalLoomFormCreator(QString(), QString(), FormName));
 }
 
-IPtr<IInterface> TLoomPascalComponentCreator::CreateComponentV(const QString& A, const QString& B, const QString& C, const QString& D)
+IPtr<IInterface> TLoomPascalComponentCreator::CreateComponentV(const QString& A, const QString& B, const QString& C,
+                                                               const QString& D)
 {
     IPtr<IOTAModuleCreator> c(new TWin32LoomComponentCreator(A, B, C, D));
     return IPtr<IInterface>(new TSourceModule(c, loomActiveModule(), QString()));
@@ -150,43 +156,55 @@ void IDERegister()
     GetFormCreator() = [](const QString& FileName, const QString& FormName, const QString& Ancestor) {
         return IPtr<IOTAModuleCreator>(new TPascalLoomFormCreator(FileName, FormName, Ancestor));
     };
-    GetProjectCreator() = [](const QString& FileName) { return IPtr<IOTAProjectCreator>(new TPascalLoomProjectCreator(FileName)); };
+    GetProjectCreator() = [](const QString& FileName) {
+        return IPtr<IOTAProjectCreator>(new TPascalLoomProjectCreator(FileName));
+    };
     gRegistrations << kx::RegistrationHandle(
-        [record = kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); })] {
+        [record =
+             kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); })] {
             dropHooks();
             kx::forgetRegistration(record);
         });
 
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    const auto windows = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
-    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    const auto windows =
+        manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
+    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                            hoststr::sCategoryIndividualFiles, 0);
 
     const TGalleryItemOperations wizardOnly = 1u << gioRunWizard;
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
-                       [] { return std::unique_ptr<TGalleryItem>(new TNewApplication); }, {newCat, windows}, QStringLiteral("NEWLOOMAPP"),
-                       QStringLiteral("Windows Loom Application"), true,
-                       QStringLiteral("A UI app using Windows native controls, using the Windows-native Loom framework"))
-                   << kx::addNewHandler(QStringLiteral("NewLoomOrnithForm"), QStringLiteral("TNewForm"),
-                       [] { return std::unique_ptr<TGalleryItem>(new TNewForm); }, {windows, files}, QStringLiteral("NEWLOOMFORM"),
-                       QStringLiteral("Loom Form"), wizardOnly, QString())
-                   << kx::addNewHandler(QStringLiteral("NewLoomOrnithFrame"), QStringLiteral("TNewFrame"),
-                       [] { return std::unique_ptr<TGalleryItem>(new TNewFrame); }, {windows, files}, QStringLiteral("NEWLOOMFRAME"),
-                       QStringLiteral("Loom Frame"), wizardOnly,
-                       QStringLiteral("A set of UI controls in their own container, which can be reused by placing them on another form or frame"));
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
+        [] { return std::unique_ptr<TGalleryItem>(new TNewApplication); }, {newCat, windows},
+        QStringLiteral("NEWLOOMAPP"), QStringLiteral("Windows Loom Application"), true,
+        QStringLiteral("A UI app using Windows native controls, using the Windows-native Loom framework"))
+                   << kx::addNewHandler(
+                          QStringLiteral("NewLoomOrnithForm"), QStringLiteral("TNewForm"),
+                          [] { return std::unique_ptr<TGalleryItem>(new TNewForm); }, {windows, files},
+                          QStringLiteral("NEWLOOMFORM"), QStringLiteral("Loom Form"), wizardOnly, QString())
+                   << kx::addNewHandler(
+                          QStringLiteral("NewLoomOrnithFrame"), QStringLiteral("TNewFrame"),
+                          [] { return std::unique_ptr<TGalleryItem>(new TNewFrame); }, {windows, files},
+                          QStringLiteral("NEWLOOMFRAME"), QStringLiteral("Loom Frame"), wizardOnly,
+                          QStringLiteral("A set of UI controls in their own container, which can be reused by placing "
+                                         "them on another form or frame"));
 
     // The template class joins the class library's TControl group and is
     // registered there.
-    kx::registerComponentClass({QString::fromLatin1(kInheritedModuleClass), QStringLiteral("LoomIDECmd"),
-                                QString::fromLatin1(kControlGroup)});
+    kx::registerComponentClass(
+        {QString::fromLatin1(kInheritedModuleClass), QStringLiteral("LoomIDECmd"), QString::fromLatin1(kControlGroup)});
     gRegistrations << kx::RegistrationHandle([] {
         kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kControlGroup));
     });
-    gRegistrations << kx::addProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
-                                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
+    gRegistrations << kx::addProjFormTemplateClass(
+        personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
+        [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
 
     auto frameworks = FrameworkServices();
-    if (!frameworks || !frameworks->IsFrameworkKnown(QStringLiteral("Loom"), personality)) AddLoomFramework(personality);
+    if (!frameworks || !frameworks->IsFrameworkKnown(QStringLiteral("Loom"), personality))
+        AddLoomFramework(personality);
     const IPtr<IFrameworkComponentCreator> creator(new TLoomPascalComponentCreator);
     RegisterFrameworkComponentCreator(QStringLiteral("Loom"), personality, creator);
     gRegistrations << kx::RegistrationHandle([creator] { UnregisterFrameworkComponentCreator(creator); });

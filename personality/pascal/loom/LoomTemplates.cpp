@@ -6,8 +6,8 @@
 namespace LoomRes {
 
 static const char kLoomIdeCmd[] =
-// 0: frame unit (unit, frame, ancestor)
-R"PAS(unit %s;
+    // 0: frame unit (unit, frame, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -29,8 +29,8 @@ implementation
 
 end.
 |)PAS"
-// 1: program (project)
-R"PAS(program %s;
+    // 1: program (project)
+    R"PAS(program %s;
 
 uses
   Loom.Forms;
@@ -43,8 +43,8 @@ begin
   Application.Run;
 end.
 |)PAS"
-// 2: form unit (unit, form, ancestor)
-R"PAS(unit %s;
+    // 2: form unit (unit, form, ancestor)
+    R"PAS(unit %s;
 
 interface
 
@@ -69,8 +69,8 @@ implementation
 
 end.
 |)PAS"
-// 3: extension unit (unit)
-R"PAS(unit %s;
+    // 3: extension unit (unit)
+    R"PAS(unit %s;
 
 interface
 
@@ -84,8 +84,8 @@ end;
 
 end.
 |)PAS"
-// 4: extension unit with a wizard class (unit, class)
-R"PAS(unit %s;
+    // 4: extension unit with a wizard class (unit, class)
+    R"PAS(unit %s;
 
 interface
 

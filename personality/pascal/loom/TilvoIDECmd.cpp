@@ -91,15 +91,13 @@ QString FindStyleFile()
 
 // ---- page creators ------------------------------------------------------------------
 
-TTilvoPageCreator::TTilvoPageCreator(const QString& UnitFileName, const QString& FormName, const QString& Ancestor, int SourceIndex,
-                                     int FormIndex, const QString& OtherUnit)
-    : TPascalFormCreator(UnitFileName, FormName, Ancestor),
-      FSource(TilvoTemplate(SourceIndex)),
-      FForm(TilvoTemplate(FormIndex)),
-      FOtherUnit(OtherUnit),
-      FSourceIndex(SourceIndex)
+TTilvoPageCreator::TTilvoPageCreator(const QString& UnitFileName, const QString& FormName, const QString& Ancestor,
+                                     int SourceIndex, int FormIndex, const QString& OtherUnit)
+    : TPascalFormCreator(UnitFileName, FormName, Ancestor), FSource(TilvoTemplate(SourceIndex)),
+      FForm(TilvoTemplate(FormIndex)), FOtherUnit(OtherUnit), FSourceIndex(SourceIndex)
 {
-    if (FSource.isEmpty() || FForm.isEmpty()) throw EResNotFound(QStringLiteral("The tile-style templates are not loaded"));
+    if (FSource.isEmpty() || FForm.isEmpty())
+        throw EResNotFound(QStringLiteral("The tile-style templates are not loaded"));
 }
 
 IPtr<IOTAFile> TTilvoPageCreator::GetSource()
@@ -109,7 +107,8 @@ IPtr<IOTAFile> TTilvoPageCreator::GetSource()
     if (FSourceIndex == 3) {
         ValidateIdent(FormIdent());
         ValidateIdent(AncestorIdent());
-        return FormatFile(GetImplFileName(), FSource, std::initializer_list<TVarRec>{unit, FormIdent(), AncestorIdent()});
+        return FormatFile(GetImplFileName(), FSource,
+                          std::initializer_list<TVarRec>{unit, FormIdent(), AncestorIdent()});
     }
     return FormatFile(GetImplFileName(), FSource, std::initializer_list<TVarRec>{unit, FOtherUnit});
 }
@@ -123,14 +122,12 @@ IPtr<IOTAFile> TTilvoPageCreator::GetFormFile()
 TTilvoPascalLoomBlankFormCreator::TTilvoPascalLoomBlankFormCreator(const QString& UnitFileName, const QString& FormName,
                                                                    const QString& Ancestor)
     : TTilvoPageCreator(UnitFileName, FormName, Ancestor, 3, 8, QString())
-{
-}
+{}
 
 // ---- project creator -------------------------------------------------------------------
 
 TPascalLoomTilvoProjectCreator::TPascalLoomTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType)
-    : TPascalProjectCreator(QStringLiteral("Application"), AFileName),
-      FNewTilvoType(NewTilvoAppType),
+    : TPascalProjectCreator(QStringLiteral("Application"), AFileName), FNewTilvoType(NewTilvoAppType),
       FStyleName(QStringLiteral("Tilescape UI Dark"))
 {
     loadTemplates();
@@ -196,8 +193,9 @@ void TPascalLoomTilvoProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& 
     if (!configs || !configs->BaseConfiguration()) return;
     const QString style = FindStyleFile();
     if (style.isEmpty()) return;
-    configs->BaseConfiguration()->SetValue(QStringLiteral("Custom_Styles"),
-                                           QStringLiteral("\"") + FStyleName + QStringLiteral("|LOOMSTYLE|") + style + QStringLiteral("\""));
+    configs->BaseConfiguration()->SetValue(QStringLiteral("Custom_Styles"), QStringLiteral("\"") + FStyleName
+                                                                                + QStringLiteral("|LOOMSTYLE|") + style
+                                                                                + QStringLiteral("\""));
 }
 
 // ---- items ------------------------------------------------------------------------------
@@ -205,7 +203,8 @@ void TPascalLoomTilvoProjectCreator::SetInitialOptions(const IPtr<IOTAProject>& 
 void TNewTilvoLoomApplication::Execute()
 {
     TRegistryIniFile* ini = AppIniFile();
-    const int stored = ini ? ini->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0) : 0;
+    const int stored =
+        ini ? ini->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0) : 0;
     int chosen = stored;
     if (!ExecuteTilvoIDECmdWizard(stored, 0, chosen)) return;
     FNewTilvoType = chosen;
@@ -240,13 +239,21 @@ IPtr<ISourceCreator> TNewTilvoLoomGridForm::CreateFormModule(const QString& Ance
     TilvoState& s = tilvo();
     TPascalFormCreator* c = nullptr;
     switch (FTypeTilvoForm) {
-    case 0: c = new TTilvoPascalLoomGridGroupFormCreator(s.grouped, QStringLiteral("GridForm"), Ancestor, 1, 6, stemOf(s.itemDetail)); break;
-    case 1: c = new TTilvoPascalLoomItemsFormCreator(s.itemDetail, QStringLiteral("DetailForm"), Ancestor, 2, 7, stemOf(s.grouped)); break;
+    case 0:
+        c = new TTilvoPascalLoomGridGroupFormCreator(s.grouped, QStringLiteral("GridForm"), Ancestor, 1, 6,
+                                                     stemOf(s.itemDetail));
+        break;
+    case 1:
+        c = new TTilvoPascalLoomItemsFormCreator(s.itemDetail, QStringLiteral("DetailForm"), Ancestor, 2, 7,
+                                                 stemOf(s.grouped));
+        break;
     case 2:
-        c = new TTilvoPascalLoomItemsSplitFormCreator(s.splitDetail, QStringLiteral("DetailForm"), Ancestor, 5, 10, stemOf(s.grouped));
+        c = new TTilvoPascalLoomItemsSplitFormCreator(s.splitDetail, QStringLiteral("DetailForm"), Ancestor, 5, 10,
+                                                      stemOf(s.grouped));
         break;
     case 3:
-        c = new TTilvoPascalLoomGridGroupSplitFormCreator(s.grouped, QStringLiteral("SplitForm"), Ancestor, 4, 9, stemOf(s.splitDetail));
+        c = new TTilvoPascalLoomGridGroupSplitFormCreator(s.grouped, QStringLiteral("SplitForm"), Ancestor, 4, 9,
+                                                          stemOf(s.splitDetail));
         break;
     default: return {};
     }
@@ -258,17 +265,22 @@ IPtr<ISourceCreator> TNewTilvoLoomGridForm::CreateFormModule(const QString& Ance
 void IDERegister()
 {
     auto manager = GalleryCategoryManager();
-    const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    const auto windows = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
-    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
-    gItems << kx::addNewHandler(QStringLiteral("NewTilvoLoomOrnithApp"), QStringLiteral("TNewTilvoLoomApplication"),
-                       [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomApplication); }, {windows},
-                       QStringLiteral("NEWTILVOLOOMAPP"), QStringLiteral("Windows Tilescape UI Application"), true,
-                       QStringLiteral("A Windows-only application using Windows 10 styling"))
-           << kx::addNewHandler(QStringLiteral("NewTilvoLoomOrnithForm"), QStringLiteral("TNewTilvoLoomBlankForm"),
-                       [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomBlankForm); }, {files},
-                       QStringLiteral("NEWTILVOLOOMFORM"), QStringLiteral("Loom Tilescape UI Form"), TGalleryItemOperations(1u << gioRunWizard),
-                       QString());
+    const auto newCat =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    const auto windows =
+        manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
+    const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                            hoststr::sCategoryIndividualFiles, 0);
+    gItems << kx::addNewHandler(
+        QStringLiteral("NewTilvoLoomOrnithApp"), QStringLiteral("TNewTilvoLoomApplication"),
+        [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomApplication); }, {windows},
+        QStringLiteral("NEWTILVOLOOMAPP"), QStringLiteral("Windows Tilescape UI Application"), true,
+        QStringLiteral("A Windows-only application using Windows 10 styling"))
+           << kx::addNewHandler(
+                  QStringLiteral("NewTilvoLoomOrnithForm"), QStringLiteral("TNewTilvoLoomBlankForm"),
+                  [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomBlankForm); }, {files},
+                  QStringLiteral("NEWTILVOLOOMFORM"), QStringLiteral("Loom Tilescape UI Form"),
+                  TGalleryItemOperations(1u << gioRunWizard), QString());
 }
 
 void finalization()

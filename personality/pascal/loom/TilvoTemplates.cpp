@@ -6,79 +6,83 @@
 
 namespace LoomRes {
 
-#define TILVO_USES \
-    "uses\n" \
-    "  Winapi.Windows, Winapi.Messages, System.SysUtils, System.Variants, System.Classes, Loom.Graphics,\n" \
-    "  Loom.Controls, Loom.Forms, Loom.Dialogs, Loom.ExtCtrls, Loom.StdCtrls, Loom.ActnList,\n" \
+#define TILVO_USES                                                                                                     \
+    "uses\n"                                                                                                           \
+    "  Winapi.Windows, Winapi.Messages, System.SysUtils, System.Variants, System.Classes, Loom.Graphics,\n"            \
+    "  Loom.Controls, Loom.Forms, Loom.Dialogs, Loom.ExtCtrls, Loom.StdCtrls, Loom.ActnList,\n"                        \
     "  Loom.Touch.GestureMgr, System.Actions;\n"
 
 // The application bar's handlers, the same on every page (%%s: the class).
-#define TILVO_APPBAR(CLS) \
-    "procedure " CLS ".AppBarShow(Mode: Integer);\n" \
-    "begin\n" \
-    "  if Mode = -1 then\n" \
-    "    Mode := Ord(not AppBar.Visible);\n" \
-    "  if Mode = 0 then\n" \
-    "    AppBar.Visible := False\n" \
-    "  else\n" \
-    "  begin\n" \
-    "    AppBar.Visible := True;\n" \
-    "    AppBar.BringToFront;\n" \
-    "  end;\n" \
-    "end;\n\n" \
-    "procedure " CLS ".Action1Execute(Sender: TObject);\n" \
-    "begin\n" \
-    "  AppBarShow(-1);\n" \
-    "end;\n\n" \
-    "procedure " CLS ".FormGesture(Sender: TObject; const EventInfo: TGestureEventInfo; var Handled: Boolean);\n" \
-    "begin\n" \
-    "  AppBarShow(0);\n" \
-    "end;\n\n" \
-    "procedure " CLS ".FormKeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\n" \
-    "begin\n" \
-    "  if Key = VK_ESCAPE then\n" \
-    "    AppBarShow(-1)\n" \
-    "  else\n" \
-    "    AppBarShow(0);\n" \
-    "end;\n\n" \
-    "procedure " CLS ".FormResize(Sender: TObject);\n" \
-    "begin\n" \
-    "  AppBar.Left := 0;\n" \
-    "  AppBar.Width := AppBar.Parent.ClientWidth;\n" \
-    "  AppBar.Height := AppBarHeight;\n" \
-    "  AppBar.Top := AppBar.Parent.ClientHeight - AppBarHeight;\n" \
-    "  CloseImage.Left := AppBar.Width - CloseImage.Width - 10;\n" \
+#define TILVO_APPBAR(CLS)                                                                                              \
+    "procedure " CLS ".AppBarShow(Mode: Integer);\n"                                                                   \
+    "begin\n"                                                                                                          \
+    "  if Mode = -1 then\n"                                                                                            \
+    "    Mode := Ord(not AppBar.Visible);\n"                                                                           \
+    "  if Mode = 0 then\n"                                                                                             \
+    "    AppBar.Visible := False\n"                                                                                    \
+    "  else\n"                                                                                                         \
+    "  begin\n"                                                                                                        \
+    "    AppBar.Visible := True;\n"                                                                                    \
+    "    AppBar.BringToFront;\n"                                                                                       \
+    "  end;\n"                                                                                                         \
+    "end;\n\n"                                                                                                         \
+    "procedure " CLS ".Action1Execute(Sender: TObject);\n"                                                             \
+    "begin\n"                                                                                                          \
+    "  AppBarShow(-1);\n"                                                                                              \
+    "end;\n\n"                                                                                                         \
+    "procedure " CLS ".FormGesture(Sender: TObject; const EventInfo: TGestureEventInfo; var Handled: Boolean);\n"      \
+    "begin\n"                                                                                                          \
+    "  AppBarShow(0);\n"                                                                                               \
+    "end;\n\n"                                                                                                         \
+    "procedure " CLS ".FormKeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\n"                             \
+    "begin\n"                                                                                                          \
+    "  if Key = VK_ESCAPE then\n"                                                                                      \
+    "    AppBarShow(-1)\n"                                                                                             \
+    "  else\n"                                                                                                         \
+    "    AppBarShow(0);\n"                                                                                             \
+    "end;\n\n"                                                                                                         \
+    "procedure " CLS ".FormResize(Sender: TObject);\n"                                                                 \
+    "begin\n"                                                                                                          \
+    "  AppBar.Left := 0;\n"                                                                                            \
+    "  AppBar.Width := AppBar.Parent.ClientWidth;\n"                                                                   \
+    "  AppBar.Height := AppBarHeight;\n"                                                                               \
+    "  AppBar.Top := AppBar.Parent.ClientHeight - AppBarHeight;\n"                                                     \
+    "  CloseImage.Left := AppBar.Width - CloseImage.Width - 10;\n"                                                     \
     "end;\n\n"
 
-#define TILVO_APPBAR_DECLS \
-    "    procedure FormResize(Sender: TObject);\n" \
-    "    procedure FormKeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\n" \
-    "    procedure FormGesture(Sender: TObject; const EventInfo: TGestureEventInfo; var Handled: Boolean);\n" \
+#define TILVO_APPBAR_DECLS                                                                                             \
+    "    procedure FormResize(Sender: TObject);\n"                                                                     \
+    "    procedure FormKeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\n"                                 \
+    "    procedure FormGesture(Sender: TObject; const EventInfo: TGestureEventInfo; var Handled: Boolean);\n"          \
     "    procedure Action1Execute(Sender: TObject);\n"
 
-#define TILVO_APPBAR_FIELDS \
-    "    AppBar: TPanel;\n" \
-    "    CloseImage: TImage;\n" \
-    "    ActionList1: TActionList;\n" \
-    "    Action1: TAction;\n" \
+#define TILVO_APPBAR_FIELDS                                                                                            \
+    "    AppBar: TPanel;\n"                                                                                            \
+    "    CloseImage: TImage;\n"                                                                                        \
+    "    ActionList1: TActionList;\n"                                                                                  \
+    "    Action1: TAction;\n"                                                                                          \
     "    GestureManager1: TGestureManager;\n"
 
-#define TILVO_PAGE_PROPS(W, H) \
-    "  Left = 0\n  Top = 0\n  BorderStyle = bsNone\n  ClientHeight = " H "\n  ClientWidth = " W "\n" \
-    "  Color = clBtnFace\n  Font.Height = -19\n  Font.Name = 'Segoe UI'\n  KeyPreview = True\n  WindowState = wsMaximized\n" \
-    "  Touch.GestureManager = GestureManager1\n  OnGesture = FormGesture\n  OnKeyDown = FormKeyDown\n  OnResize = FormResize\n"
+#define TILVO_PAGE_PROPS(W, H)                                                                                         \
+    "  Left = 0\n  Top = 0\n  BorderStyle = bsNone\n  ClientHeight = " H "\n  ClientWidth = " W "\n"                   \
+    "  Color = clBtnFace\n  Font.Height = -19\n  Font.Name = 'Segoe UI'\n  KeyPreview = True\n  WindowState = "        \
+    "wsMaximized\n"                                                                                                    \
+    "  Touch.GestureManager = GestureManager1\n  OnGesture = FormGesture\n  OnKeyDown = FormKeyDown\n  OnResize = "    \
+    "FormResize\n"
 
-#define TILVO_APPBAR_OBJECTS(CLOSE) \
-    "  object AppBar: TPanel\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 75\n    Visible = False\n" \
-    "    object CloseImage: TImage\n      Left = 140\n      Top = 15\n      Width = 45\n      Height = 45\n" \
-    "      OnClick = " CLOSE "\n    end\n  end\n" \
-    "  object ActionList1: TActionList\n    object Action1: TAction\n      OnExecute = Action1Execute\n    end\n  end\n" \
-    "  object GestureManager1: TGestureManager\n    GestureData = <\n      item\n        Control = Owner\n" \
-    "        Collection = <\n          item\n            Action = Action1\n            GestureID = sgiUp\n          end>\n" \
+#define TILVO_APPBAR_OBJECTS(CLOSE)                                                                                    \
+    "  object AppBar: TPanel\n    Left = 0\n    Top = 0\n    Width = 200\n    Height = 75\n    Visible = False\n"      \
+    "    object CloseImage: TImage\n      Left = 140\n      Top = 15\n      Width = 45\n      Height = 45\n"           \
+    "      OnClick = " CLOSE "\n    end\n  end\n"                                                                      \
+    "  object ActionList1: TActionList\n    object Action1: TAction\n      OnExecute = Action1Execute\n    end\n  "    \
+    "end\n"                                                                                                            \
+    "  object GestureManager1: TGestureManager\n    GestureData = <\n      item\n        Control = Owner\n"            \
+    "        Collection = <\n          item\n            Action = Action1\n            GestureID = sgiUp\n          "  \
+    "end>\n"                                                                                                           \
     "      end>\n  end\n"
 
-#define TILVO_PLACEHOLDER \
-    "  Placeholder = 'Every page of this application is a full-screen window with an application bar. ' +\n" \
+#define TILVO_PLACEHOLDER                                                                                              \
+    "  Placeholder = 'Every page of this application is a full-screen window with an application bar. ' +\n"           \
     "    'Press Escape to show or hide the bar, or swipe upwards.';\n"
 
 extern const char kTilvoLoomIdeCmd[] =
@@ -100,10 +104,8 @@ extern const char kTilvoLoomIdeCmd[] =
     "type\n"
     "  TGridForm = class(TForm)\n"
     "    TitleLabel: TLabel;\n"
-    "    ScrollBox1: TScrollBox;\n" TILVO_APPBAR_FIELDS
-    "    procedure FormCreate(Sender: TObject);\n"
-    "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
-    "    procedure CloseImageClick(Sender: TObject);\n"
+    "    ScrollBox1: TScrollBox;\n" TILVO_APPBAR_FIELDS "    procedure FormCreate(Sender: TObject);\n"
+    "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS "    procedure CloseImageClick(Sender: TObject);\n"
     "    procedure ScrollBox1Resize(Sender: TObject);\n"
     "  private\n"
     "    FGroups: array[1..3] of TPanel;\n"
@@ -194,382 +196,426 @@ extern const char kTilvoLoomIdeCmd[] =
     "    DetailForm := TDetailForm.Create(Self);\n"
     "  DetailForm.Show;\n"
     "  DetailForm.BringToFront;\n"
-    "end;\n\n" TILVO_APPBAR("TGridForm")
-    "end.\n"
-    "|"
-    // 2: detail page of the grid application (unit, grouped-items unit)
-    "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
-    "type\n"
-    "  TDetailForm = class(TForm)\n"
-    "    HeaderPanel: TPanel;\n"
-    "    BackImage: TImage;\n"
-    "    TitleLabel: TLabel;\n"
-    "    ItemImage: TImage;\n"
-    "    ItemTitle: TLabel;\n"
-    "    Memo1: TMemo;\n"
-    "    Memo2: TMemo;\n"
-    "    Memo3: TMemo;\n"
-    "    Memo4: TMemo;\n" TILVO_APPBAR_FIELDS
-    "    procedure FormCreate(Sender: TObject);\n"
-    "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
-    "    procedure BackImageClick(Sender: TObject);\n"
-    "  private\n"
-    "    procedure AppBarShow(Mode: Integer);\n"
-    "  end;\n\n"
-    "var\n  DetailForm: TDetailForm = nil;\n\n"
-    "implementation\n\nuses\n  Loom.Themes, %1:s;\n\n{$R *.ofm}\n\n"
-    "const\n  AppBarHeight = 75;\n" TILVO_PLACEHOLDER "\n"
-    "procedure TDetailForm.FormCreate(Sender: TObject);\n"
-    "var\n  I: Integer;\n"
-    "begin\n"
-    "  for I := 0 to ComponentCount - 1 do\n"
-    "    if Components[I] is TMemo then\n"
-    "    begin\n"
-    "      TMemo(Components[I]).Color := StyleServices.GetStyleColor(scGenericBackground);\n"
-    "      TMemo(Components[I]).Font.Color := StyleServices.GetStyleFontColor(sfButtonTextNormal);\n"
-    "    end;\n"
-    "  GridForm.PickImageColor(ItemImage, clBtnShadow);\n"
-    "end;\n\n"
-    "procedure TDetailForm.FormShow(Sender: TObject);\n"
-    "var\n  I, K, P: Integer;\n"
-    "begin\n"
-    "  AppBarShow(0);\n"
-    "  P := Pos('_', GridForm.SelectedGroup);\n"
-    "  TitleLabel.Caption := 'Title: ' + Copy(GridForm.SelectedGroup, 1, P - 1);\n"
-    "  ItemTitle.Caption := 'Item Title: ' + Copy(GridForm.SelectedGroup, P + 1, MaxInt);\n"
-    "  for I := 0 to ComponentCount - 1 do\n"
-    "    if Components[I] is TMemo then\n"
-    "    begin\n"
-    "      TMemo(Components[I]).Lines.Clear;\n"
-    "      for K := 1 to 6 do\n"
-    "      begin\n"
-    "        TMemo(Components[I]).Lines.Add(Placeholder);\n"
-    "        TMemo(Components[I]).Lines.Add('');\n"
-    "      end;\n"
-    "    end;\n"
-    "end;\n\n"
-    "procedure TDetailForm.BackImageClick(Sender: TObject);\n"
-    "begin\n  Hide;\n  GridForm.BringToFront;\nend;\n\n" TILVO_APPBAR("TDetailForm")
-    "end.\n"
-    "|"
-    // 3: blank page (unit, form, ancestor)
-    "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
-    "type\n"
-    "  T%1:s = class(T%2:s)\n" TILVO_APPBAR_FIELDS
-    "    procedure CloseImageClick(Sender: TObject);\n" TILVO_APPBAR_DECLS
-    "  private\n"
-    "    procedure AppBarShow(Mode: Integer);\n"
-    "  end;\n\n"
-    "var\n  %1:s: T%1:s;\n\n"
-    "implementation\n\n{$R *.ofm}\n\n"
-    "const\n  AppBarHeight = 75;\n\n"
-    "procedure T%1:s.CloseImageClick(Sender: TObject);\n"
-    "begin\n  Application.Terminate;\nend;\n\n"
-    "procedure T%1:s.AppBarShow(Mode: Integer);\n"
-    "begin\n"
-    "  if Mode = -1 then\n"
-    "    Mode := Ord(not AppBar.Visible);\n"
-    "  if Mode = 0 then\n"
-    "    AppBar.Visible := False\n"
-    "  else\n"
-    "  begin\n"
-    "    AppBar.Visible := True;\n"
-    "    AppBar.BringToFront;\n"
-    "  end;\n"
-    "end;\n\n"
-    "procedure T%1:s.Action1Execute(Sender: TObject);\n"
-    "begin\n  AppBarShow(-1);\nend;\n\n"
-    "procedure T%1:s.FormGesture(Sender: TObject; const EventInfo: TGestureEventInfo; var Handled: Boolean);\n"
-    "begin\n  AppBarShow(0);\nend;\n\n"
-    "procedure T%1:s.FormKeyDown(Sender: TObject; var Key: Word; Shift: TShiftState);\n"
-    "begin\n"
-    "  if Key = VK_ESCAPE then\n"
-    "    AppBarShow(-1)\n"
-    "  else\n"
-    "    AppBarShow(0);\n"
-    "end;\n\n"
-    "procedure T%1:s.FormResize(Sender: TObject);\n"
-    "begin\n"
-    "  AppBar.Left := 0;\n"
-    "  AppBar.Width := ClientWidth;\n"
-    "  AppBar.Height := AppBarHeight;\n"
-    "  AppBar.Top := ClientHeight - AppBarHeight;\n"
-    "  CloseImage.Left := AppBar.Width - CloseImage.Width - 10;\n"
-    "end;\n\n"
-    "end.\n"
-    "|"
-    // 4: split page (unit, split-item-detail unit)
-    "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
-    "type\n"
-    "  TSplitForm = class(TForm)\n"
-    "    TitleLabel: TLabel;\n"
-    "    ScrollBox1: TScrollBox;\n" TILVO_APPBAR_FIELDS
-    "    procedure FormCreate(Sender: TObject);\n"
-    "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
-    "    procedure CloseImageClick(Sender: TObject);\n"
-    "    procedure ScrollBox1Resize(Sender: TObject);\n"
-    "  private\n"
-    "    FImages: array[1..5] of TImage;\n"
-    "    procedure AppBarShow(Mode: Integer);\n"
-    "    procedure ItemImageClick(Sender: TObject);\n"
-    "  public\n"
-    "    SelectedGroup: string;\n"
-    "    procedure PickImageColor(Image: TImage; Colour: TColor);\n"
-    "  end;\n\n"
-    "var\n  SplitForm: TSplitForm;\n\n"
-    "implementation\n\nuses\n  %1:s;\n\n{$R *.ofm}\n\n"
-    "const\n  AppBarHeight = 75;\n\n"
-    "procedure TSplitForm.FormCreate(Sender: TObject);\n"
-    "var\n  I: Integer;\n  Item: TPanel;\n  Lbl: TLabel;\n"
-    "begin\n"
-    "  for I := 1 to 5 do\n"
-    "  begin\n"
-    "    Item := TPanel.Create(Self);\n"
-    "    Item.Name := 'GroupPanel1_' + IntToStr(I);\n"
-    "    Item.Caption := '';\n"
-    "    Item.Parent := ScrollBox1;\n"
-    "    Item.Align := alTop;\n"
-    "    Item.Height := 130;\n"
-    "    FImages[I] := TImage.Create(Self);\n"
-    "    FImages[I].Parent := Item;\n"
-    "    FImages[I].SetBounds(5, 5, 120, 120);\n"
-    "    FImages[I].OnClick := ItemImageClick;\n"
-    "    Lbl := TLabel.Create(Self);\n"
-    "    Lbl.Parent := Item;\n"
-    "    Lbl.SetBounds(135, 10, 300, 30);\n"
-    "    Lbl.Caption := 'Group Title: ' + IntToStr(I);\n"
-    "    Lbl := TLabel.Create(Self);\n"
-    "    Lbl.Parent := Item;\n"
-    "    Lbl.SetBounds(135, 45, 300, 30);\n"
-    "    Lbl.Caption := 'Group subtitle: ' + IntToStr(I);\n"
-    "  end;\n"
-    "end;\n\n"
-    "procedure TSplitForm.FormShow(Sender: TObject);\n"
-    "begin\n  AppBarShow(0);\nend;\n\n"
-    "procedure TSplitForm.CloseImageClick(Sender: TObject);\n"
-    "begin\n  Application.Terminate;\nend;\n\n"
-    "procedure TSplitForm.PickImageColor(Image: TImage; Colour: TColor);\n"
-    "begin\n"
-    "  Image.Canvas.Brush.Style := bsSolid;\n"
-    "  Image.Canvas.Brush.Color := Colour;\n"
-    "  Image.Canvas.FillRect(Rect(0, 0, Image.Width, Image.Height));\n"
-    "  Image.Refresh;\n"
-    "end;\n\n"
-    "procedure TSplitForm.ScrollBox1Resize(Sender: TObject);\n"
-    "const\n  Colours: array[1..5] of TColor = (clBtnShadow, clInactiveCaption, cl3DLight, clBtnShadow, clBtnShadow);\n"
-    "var\n  I: Integer;\n"
-    "begin\n"
-    "  for I := 1 to 5 do\n"
-    "    if FImages[I] <> nil then\n"
-    "      PickImageColor(FImages[I], Colours[I]);\n"
-    "end;\n\n"
-    "procedure TSplitForm.ItemImageClick(Sender: TObject);\n"
-    "begin\n"
-    "  SelectedGroup := TImage(Sender).Parent.Name;\n"
-    "  if DetailForm = nil then\n"
-    "    DetailForm := TDetailForm.Create(Self);\n"
-    "  DetailForm.Show;\n"
-    "  DetailForm.BringToFront;\n"
-    "end;\n\n" TILVO_APPBAR("TSplitForm")
-    "end.\n"
-    "|"
-    // 5: detail page of the split application (unit, grouped-items unit)
-    "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
-    "type\n"
-    "  TDetailForm = class(TForm)\n"
-    "    UpperPanel: TPanel;\n"
-    "    BackImage: TImage;\n"
-    "    TitleLabel: TLabel;\n"
-    "    LowerPanel: TPanel;\n"
-    "    ListBox: TScrollBox;\n"
-    "    ItemImage: TImage;\n"
-    "    ItemTitle: TLabel;\n"
-    "    ItemSubtitle: TLabel;\n"
-    "    Memo1: TMemo;\n"
-    "    Memo2: TMemo;\n"
-    "    Memo3: TMemo;\n" TILVO_APPBAR_FIELDS
-    "    procedure FormCreate(Sender: TObject);\n"
-    "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
-    "    procedure BackImageClick(Sender: TObject);\n"
-    "  private\n"
-    "    procedure AppBarShow(Mode: Integer);\n"
-    "    procedure ItemClick(Sender: TObject);\n"
-    "    function LabelCaption(const LabelName: string): string;\n"
-    "  end;\n\n"
-    "var\n  DetailForm: TDetailForm = nil;\n\n"
-    "implementation\n\nuses\n  Loom.Themes, %1:s;\n\n{$R *.ofm}\n\n"
-    "const\n  AppBarHeight = 75;\n" TILVO_PLACEHOLDER "\n"
-    "procedure TDetailForm.FormCreate(Sender: TObject);\n"
-    "var\n  I: Integer;\n  Item: TPanel;\n  Grid: TGridPanel;\n  Image: TImage;\n  Lbl: TLabel;\n"
-    "begin\n"
-    "  for I := 1 to 7 do\n"
-    "  begin\n"
-    "    Item := TPanel.Create(Self);\n"
-    "    Item.Caption := '';\n"
-    "    Item.Parent := ListBox;\n"
-    "    Item.Align := alTop;\n"
-    "    Item.Height := 110;\n"
-    "    Image := TImage.Create(Self);\n"
-    "    Image.Name := 'ItemImage' + IntToStr(I);\n"
-    "    Image.Parent := ListBox;\n"
-    "    Image.SetBounds(5, (I - 1) * 110 + 5, 100, 100);\n"
-    "    Grid := TGridPanel.Create(Self);\n"
-    "    Grid.Parent := Item;\n"
-    "    Grid.SetBounds(110, 0, 300, 110);\n"
-    "    Lbl := TLabel.Create(Self);\n"
-    "    Lbl.Name := 'ItemTitle' + IntToStr(I);\n"
-    "    Lbl.Parent := Grid;\n"
-    "    Lbl.Caption := 'ItemTitle ' + IntToStr(I);\n"
-    "    Lbl := TLabel.Create(Self);\n"
-    "    Lbl.Name := 'ItemSubTitle' + IntToStr(I);\n"
-    "    Lbl.Parent := Grid;\n"
-    "    Lbl.Caption := 'Item subtitle ' + IntToStr(I);\n"
-    "    Lbl := TLabel.Create(Self);\n"
-    "    Lbl.Name := 'ItemDescription' + IntToStr(I);\n"
-    "    Lbl.Parent := Grid;\n"
-    "    Lbl.Caption := 'Item description ' + IntToStr(I) + ': This is a test';\n"
-    "  end;\n"
-    "  for I := 0 to ComponentCount - 1 do\n"
-    "    if Components[I] is TMemo then\n"
-    "    begin\n"
-    "      TMemo(Components[I]).Color := StyleServices.GetStyleColor(scGenericBackground);\n"
-    "      TMemo(Components[I]).Font.Color := StyleServices.GetStyleFontColor(sfButtonTextNormal);\n"
-    "    end;\n"
-    "end;\n\n"
-    "function TDetailForm.LabelCaption(const LabelName: string): string;\n"
-    "var\n  C: TComponent;\n"
-    "begin\n"
-    "  C := FindComponent(LabelName);\n"
-    "  if C is TLabel then\n"
-    "    Result := TLabel(C).Caption\n"
-    "  else\n"
-    "    Result := '';\n"
-    "end;\n\n"
-    "procedure TDetailForm.FormShow(Sender: TObject);\n"
-    "var\n  I, J, K, P: Integer;\n  C: TControl;\n"
-    "begin\n"
-    "  AppBarShow(0);\n"
-    "  for I := 0 to ListBox.ControlCount - 1 do\n"
-    "  begin\n"
-    "    C := ListBox.Controls[I];\n"
-    "    if C is TImage then\n"
-    "    begin\n"
-    "      TImage(C).OnClick := ItemClick;\n"
-    "      SplitForm.PickImageColor(TImage(C), clBtnShadow);\n"
-    "    end\n"
-    "    else if C is TPanel then\n"
-    "      for J := 0 to TPanel(C).ControlCount - 1 do\n"
-    "        if TPanel(C).Controls[J] is TGridPanel then\n"
-    "          for K := 0 to TGridPanel(TPanel(C).Controls[J]).ControlCount - 1 do\n"
-    "            if TGridPanel(TPanel(C).Controls[J]).Controls[K] is TLabel then\n"
-    "              TLabel(TGridPanel(TPanel(C).Controls[J]).Controls[K]).OnClick := ItemClick;\n"
-    "  end;\n"
-    "  SplitForm.PickImageColor(ItemImage, clBtnShadow);\n"
-    "  P := Pos('_', SplitForm.SelectedGroup);\n"
-    "  TitleLabel.Caption := 'Title: ' + Copy(SplitForm.SelectedGroup, 1, P - 1);\n"
-    "  ItemTitle.Caption := 'Item Title: ' + Copy(SplitForm.SelectedGroup, P + 1, MaxInt);\n"
-    "  for I := 0 to ComponentCount - 1 do\n"
-    "    if Components[I] is TMemo then\n"
-    "    begin\n"
-    "      TMemo(Components[I]).Lines.Clear;\n"
-    "      for K := 1 to 6 do\n"
-    "      begin\n"
-    "        TMemo(Components[I]).Lines.Add(Placeholder);\n"
-    "        TMemo(Components[I]).Lines.Add('');\n"
-    "      end;\n"
-    "    end;\n"
-    "end;\n\n"
-    "procedure TDetailForm.ItemClick(Sender: TObject);\n"
-    "var\n  Name, N: string;\n"
-    "begin\n"
-    "  Name := TComponent(Sender).Name;\n"
-    "  if Pos('Item', Name) = 0 then\n"
-    "    Exit;\n"
-    "  if Pos('ItemImage', Name) = 1 then\n"
-    "  begin\n"
-    "    N := Copy(Name, Length('ItemImage') + 1, MaxInt);\n"
-    "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
-    "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + N);\n"
-    "  end\n"
-    "  else if Pos('ItemSubTitle', Name) = 1 then\n"
-    "  begin\n"
-    "    N := Copy(Name, Length('ItemSubTitle') + 1, MaxInt);\n"
-    "    ItemSubtitle.Caption := TLabel(Sender).Caption;\n"
-    "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
-    "  end\n"
-    "  else if Pos('ItemDescription', Name) = 1 then\n"
-    "  begin\n"
-    "    N := Copy(Name, Length('ItemDescription') + 1, MaxInt);\n"
-    "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
-    "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + N);\n"
-    "  end\n"
-    "  else if Pos('ItemTitle', Name) = 1 then\n"
-    "  begin\n"
-    "    N := Copy(Name, Length('ItemTitle') + 1, MaxInt);\n"
-    "    ItemTitle.Caption := TLabel(Sender).Caption;\n"
-    "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + N);\n"
-    "  end;\n"
-    "end;\n\n"
-    "procedure TDetailForm.BackImageClick(Sender: TObject);\n"
-    "begin\n  Hide;\n  SplitForm.BringToFront;\nend;\n\n" TILVO_APPBAR("TDetailForm")
-    "end.\n"
-    "|"
-    // 6: grid page form
-    "object GridForm: TGridForm\n" TILVO_PAGE_PROPS("2000", "1000")
-    "  Caption = 'GridForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
-    "  object TitleLabel: TLabel\n    Left = 120\n    Top = 40\n    Caption = 'Title'\n    Font.Height = -40\n  end\n"
-    "  object ScrollBox1: TScrollBox\n    Left = 120\n    Top = 130\n    Width = 1860\n    Height = 850\n"
-    "    Touch.InteractiveGestures = [igPan]\n    Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n"
-    "    OnResize = ScrollBox1Resize\n  end\n" TILVO_APPBAR_OBJECTS("CloseImageClick")
-    "end\n"
-    "|"
-    // 7: detail page form of the grid application
-    "object DetailForm: TDetailForm\n" TILVO_PAGE_PROPS("1340", "930")
-    "  Caption = 'DetailForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
-    "  object HeaderPanel: TPanel\n    Left = 0\n    Top = 0\n    Width = 1340\n    Height = 120\n"
-    "    object BackImage: TImage\n      Left = 40\n      Top = 40\n      Width = 45\n      Height = 45\n      OnClick = BackImageClick\n    end\n"
-    "    object TitleLabel: TLabel\n      Left = 120\n      Top = 30\n      Caption = 'Title'\n      Font.Height = -40\n    end\n  end\n"
-    "  object ItemImage: TImage\n    Left = 120\n    Top = 180\n    Width = 300\n    Height = 300\n  end\n"
-    "  object ItemTitle: TLabel\n    Left = 120\n    Top = 500\n    Caption = 'Item Title'\n  end\n"
-    "  object Memo1: TMemo\n    Left = 460\n    Top = 180\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
-    "  object Memo2: TMemo\n    Left = 880\n    Top = 180\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
-    "  object Memo3: TMemo\n    Left = 460\n    Top = 530\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
-    "  object Memo4: TMemo\n    Left = 880\n    Top = 530\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
-    TILVO_APPBAR_OBJECTS("BackImageClick")
-    "end\n"
-    "|"
-    // 8: blank page form (form name)
-    "object %0:s: T%0:s\n" TILVO_PAGE_PROPS("1340", "930")
-    "  Caption = '%0:s'\n"
-    "  Touch.InteractiveGestures = [igPan]\n  Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n"
-    TILVO_APPBAR_OBJECTS("CloseImageClick")
-    "end\n"
-    "|"
-    // 9: split page form
-    "object SplitForm: TSplitForm\n" TILVO_PAGE_PROPS("1340", "930")
-    "  Caption = 'SplitForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
-    "  object TitleLabel: TLabel\n    Left = 120\n    Top = 40\n    Caption = 'Title'\n    Font.Height = -40\n  end\n"
-    "  object ScrollBox1: TScrollBox\n    Left = 120\n    Top = 130\n    Width = 600\n    Height = 780\n"
-    "    Touch.InteractiveGestures = [igPan]\n    Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n"
-    "    OnResize = ScrollBox1Resize\n  end\n" TILVO_APPBAR_OBJECTS("CloseImageClick")
-    "end\n"
-    "|"
-    // 10: detail page form of the split application
-    "object DetailForm: TDetailForm\n" TILVO_PAGE_PROPS("1340", "930")
-    "  Caption = 'DetailForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
-    "  object UpperPanel: TPanel\n    Left = 0\n    Top = 0\n    Width = 1340\n    Height = 120\n    Align = alTop\n"
-    "    object BackImage: TImage\n      Left = 40\n      Top = 40\n      Width = 45\n      Height = 45\n      OnClick = BackImageClick\n    end\n"
-    "    object TitleLabel: TLabel\n      Left = 120\n      Top = 30\n      Caption = 'Title'\n      Font.Height = -40\n    end\n  end\n"
-    "  object LowerPanel: TPanel\n    Left = 0\n    Top = 120\n    Width = 1340\n    Height = 810\n    Align = alClient\n"
-    "    object ListBox: TScrollBox\n      Left = 0\n      Top = 0\n      Width = 440\n      Height = 810\n      Align = alLeft\n"
-    "      Touch.InteractiveGestures = [igPan]\n      Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n    end\n"
-    "    object ItemImage: TImage\n      Left = 480\n      Top = 20\n      Width = 300\n      Height = 300\n    end\n"
-    "    object ItemTitle: TLabel\n      Left = 800\n      Top = 20\n      Caption = 'Item Title'\n    end\n"
-    "    object ItemSubtitle: TLabel\n      Left = 800\n      Top = 60\n      Caption = 'Item subtitle'\n    end\n"
-    "    object Memo1: TMemo\n      Left = 480\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n"
-    "    object Memo2: TMemo\n      Left = 760\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n"
-    "    object Memo3: TMemo\n      Left = 1040\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n  end\n"
-    TILVO_APPBAR_OBJECTS("BackImageClick")
-    "end\n";
+    "end;\n\n" TILVO_APPBAR(
+        "TGridForm") "end.\n"
+                     "|"
+                     // 2: detail page of the grid application (unit, grouped-items unit)
+                     "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
+                     "type\n"
+                     "  TDetailForm = class(TForm)\n"
+                     "    HeaderPanel: TPanel;\n"
+                     "    BackImage: TImage;\n"
+                     "    TitleLabel: TLabel;\n"
+                     "    ItemImage: TImage;\n"
+                     "    ItemTitle: TLabel;\n"
+                     "    Memo1: TMemo;\n"
+                     "    Memo2: TMemo;\n"
+                     "    Memo3: TMemo;\n"
+                     "    Memo4: TMemo;\n" TILVO_APPBAR_FIELDS "    procedure FormCreate(Sender: TObject);\n"
+                     "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
+                     "    procedure BackImageClick(Sender: TObject);\n"
+                     "  private\n"
+                     "    procedure AppBarShow(Mode: Integer);\n"
+                     "  end;\n\n"
+                     "var\n  DetailForm: TDetailForm = nil;\n\n"
+                     "implementation\n\nuses\n  Loom.Themes, %1:s;\n\n{$R *.ofm}\n\n"
+                     "const\n  AppBarHeight = 75;\n" TILVO_PLACEHOLDER "\n"
+                     "procedure TDetailForm.FormCreate(Sender: TObject);\n"
+                     "var\n  I: Integer;\n"
+                     "begin\n"
+                     "  for I := 0 to ComponentCount - 1 do\n"
+                     "    if Components[I] is TMemo then\n"
+                     "    begin\n"
+                     "      TMemo(Components[I]).Color := StyleServices.GetStyleColor(scGenericBackground);\n"
+                     "      TMemo(Components[I]).Font.Color := StyleServices.GetStyleFontColor(sfButtonTextNormal);\n"
+                     "    end;\n"
+                     "  GridForm.PickImageColor(ItemImage, clBtnShadow);\n"
+                     "end;\n\n"
+                     "procedure TDetailForm.FormShow(Sender: TObject);\n"
+                     "var\n  I, K, P: Integer;\n"
+                     "begin\n"
+                     "  AppBarShow(0);\n"
+                     "  P := Pos('_', GridForm.SelectedGroup);\n"
+                     "  TitleLabel.Caption := 'Title: ' + Copy(GridForm.SelectedGroup, 1, P - 1);\n"
+                     "  ItemTitle.Caption := 'Item Title: ' + Copy(GridForm.SelectedGroup, P + 1, MaxInt);\n"
+                     "  for I := 0 to ComponentCount - 1 do\n"
+                     "    if Components[I] is TMemo then\n"
+                     "    begin\n"
+                     "      TMemo(Components[I]).Lines.Clear;\n"
+                     "      for K := 1 to 6 do\n"
+                     "      begin\n"
+                     "        TMemo(Components[I]).Lines.Add(Placeholder);\n"
+                     "        TMemo(Components[I]).Lines.Add('');\n"
+                     "      end;\n"
+                     "    end;\n"
+                     "end;\n\n"
+                     "procedure TDetailForm.BackImageClick(Sender: TObject);\n"
+                     "begin\n  Hide;\n  GridForm.BringToFront;\nend;\n\n" TILVO_APPBAR(
+                         "TDetailForm") "end.\n"
+                                        "|"
+                                        // 3: blank page (unit, form, ancestor)
+                                        "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
+                                        "type\n"
+                                        "  T%1:s = class(T%2:s)\n" TILVO_APPBAR_FIELDS
+                                        "    procedure CloseImageClick(Sender: TObject);\n" TILVO_APPBAR_DECLS
+                                        "  private\n"
+                                        "    procedure AppBarShow(Mode: Integer);\n"
+                                        "  end;\n\n"
+                                        "var\n  %1:s: T%1:s;\n\n"
+                                        "implementation\n\n{$R *.ofm}\n\n"
+                                        "const\n  AppBarHeight = 75;\n\n"
+                                        "procedure T%1:s.CloseImageClick(Sender: TObject);\n"
+                                        "begin\n  Application.Terminate;\nend;\n\n"
+                                        "procedure T%1:s.AppBarShow(Mode: Integer);\n"
+                                        "begin\n"
+                                        "  if Mode = -1 then\n"
+                                        "    Mode := Ord(not AppBar.Visible);\n"
+                                        "  if Mode = 0 then\n"
+                                        "    AppBar.Visible := False\n"
+                                        "  else\n"
+                                        "  begin\n"
+                                        "    AppBar.Visible := True;\n"
+                                        "    AppBar.BringToFront;\n"
+                                        "  end;\n"
+                                        "end;\n\n"
+                                        "procedure T%1:s.Action1Execute(Sender: TObject);\n"
+                                        "begin\n  AppBarShow(-1);\nend;\n\n"
+                                        "procedure T%1:s.FormGesture(Sender: TObject; const EventInfo: "
+                                        "TGestureEventInfo; var Handled: Boolean);\n"
+                                        "begin\n  AppBarShow(0);\nend;\n\n"
+                                        "procedure T%1:s.FormKeyDown(Sender: TObject; var Key: Word; Shift: "
+                                        "TShiftState);\n"
+                                        "begin\n"
+                                        "  if Key = VK_ESCAPE then\n"
+                                        "    AppBarShow(-1)\n"
+                                        "  else\n"
+                                        "    AppBarShow(0);\n"
+                                        "end;\n\n"
+                                        "procedure T%1:s.FormResize(Sender: TObject);\n"
+                                        "begin\n"
+                                        "  AppBar.Left := 0;\n"
+                                        "  AppBar.Width := ClientWidth;\n"
+                                        "  AppBar.Height := AppBarHeight;\n"
+                                        "  AppBar.Top := ClientHeight - AppBarHeight;\n"
+                                        "  CloseImage.Left := AppBar.Width - CloseImage.Width - 10;\n"
+                                        "end;\n\n"
+                                        "end.\n"
+                                        "|"
+                                        // 4: split page (unit, split-item-detail unit)
+                                        "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
+                                        "type\n"
+                                        "  TSplitForm = class(TForm)\n"
+                                        "    TitleLabel: TLabel;\n"
+                                        "    ScrollBox1: TScrollBox;\n" TILVO_APPBAR_FIELDS
+                                        "    procedure FormCreate(Sender: TObject);\n"
+                                        "    procedure FormShow(Sender: TObject);\n" TILVO_APPBAR_DECLS
+                                        "    procedure CloseImageClick(Sender: TObject);\n"
+                                        "    procedure ScrollBox1Resize(Sender: TObject);\n"
+                                        "  private\n"
+                                        "    FImages: array[1..5] of TImage;\n"
+                                        "    procedure AppBarShow(Mode: Integer);\n"
+                                        "    procedure ItemImageClick(Sender: TObject);\n"
+                                        "  public\n"
+                                        "    SelectedGroup: string;\n"
+                                        "    procedure PickImageColor(Image: TImage; Colour: TColor);\n"
+                                        "  end;\n\n"
+                                        "var\n  SplitForm: TSplitForm;\n\n"
+                                        "implementation\n\nuses\n  %1:s;\n\n{$R *.ofm}\n\n"
+                                        "const\n  AppBarHeight = 75;\n\n"
+                                        "procedure TSplitForm.FormCreate(Sender: TObject);\n"
+                                        "var\n  I: Integer;\n  Item: TPanel;\n  Lbl: TLabel;\n"
+                                        "begin\n"
+                                        "  for I := 1 to 5 do\n"
+                                        "  begin\n"
+                                        "    Item := TPanel.Create(Self);\n"
+                                        "    Item.Name := 'GroupPanel1_' + IntToStr(I);\n"
+                                        "    Item.Caption := '';\n"
+                                        "    Item.Parent := ScrollBox1;\n"
+                                        "    Item.Align := alTop;\n"
+                                        "    Item.Height := 130;\n"
+                                        "    FImages[I] := TImage.Create(Self);\n"
+                                        "    FImages[I].Parent := Item;\n"
+                                        "    FImages[I].SetBounds(5, 5, 120, 120);\n"
+                                        "    FImages[I].OnClick := ItemImageClick;\n"
+                                        "    Lbl := TLabel.Create(Self);\n"
+                                        "    Lbl.Parent := Item;\n"
+                                        "    Lbl.SetBounds(135, 10, 300, 30);\n"
+                                        "    Lbl.Caption := 'Group Title: ' + IntToStr(I);\n"
+                                        "    Lbl := TLabel.Create(Self);\n"
+                                        "    Lbl.Parent := Item;\n"
+                                        "    Lbl.SetBounds(135, 45, 300, 30);\n"
+                                        "    Lbl.Caption := 'Group subtitle: ' + IntToStr(I);\n"
+                                        "  end;\n"
+                                        "end;\n\n"
+                                        "procedure TSplitForm.FormShow(Sender: TObject);\n"
+                                        "begin\n  AppBarShow(0);\nend;\n\n"
+                                        "procedure TSplitForm.CloseImageClick(Sender: TObject);\n"
+                                        "begin\n  Application.Terminate;\nend;\n\n"
+                                        "procedure TSplitForm.PickImageColor(Image: TImage; Colour: TColor);\n"
+                                        "begin\n"
+                                        "  Image.Canvas.Brush.Style := bsSolid;\n"
+                                        "  Image.Canvas.Brush.Color := Colour;\n"
+                                        "  Image.Canvas.FillRect(Rect(0, 0, Image.Width, Image.Height));\n"
+                                        "  Image.Refresh;\n"
+                                        "end;\n\n"
+                                        "procedure TSplitForm.ScrollBox1Resize(Sender: TObject);\n"
+                                        "const\n  Colours: array[1..5] of TColor = (clBtnShadow, clInactiveCaption, "
+                                        "cl3DLight, clBtnShadow, clBtnShadow);\n"
+                                        "var\n  I: Integer;\n"
+                                        "begin\n"
+                                        "  for I := 1 to 5 do\n"
+                                        "    if FImages[I] <> nil then\n"
+                                        "      PickImageColor(FImages[I], Colours[I]);\n"
+                                        "end;\n\n"
+                                        "procedure TSplitForm.ItemImageClick(Sender: TObject);\n"
+                                        "begin\n"
+                                        "  SelectedGroup := TImage(Sender).Parent.Name;\n"
+                                        "  if DetailForm = nil then\n"
+                                        "    DetailForm := TDetailForm.Create(Self);\n"
+                                        "  DetailForm.Show;\n"
+                                        "  DetailForm.BringToFront;\n"
+                                        "end;\n\n" TILVO_APPBAR(
+                                            "TSplitForm") "end.\n"
+                                                          "|"
+                                                          // 5: detail page of the split application (unit, grouped-items unit)
+                                                          "unit %0:s;\n\ninterface\n\n" TILVO_USES "\n"
+                                                          "type\n"
+                                                          "  TDetailForm = class(TForm)\n"
+                                                          "    UpperPanel: TPanel;\n"
+                                                          "    BackImage: TImage;\n"
+                                                          "    TitleLabel: TLabel;\n"
+                                                          "    LowerPanel: TPanel;\n"
+                                                          "    ListBox: TScrollBox;\n"
+                                                          "    ItemImage: TImage;\n"
+                                                          "    ItemTitle: TLabel;\n"
+                                                          "    ItemSubtitle: TLabel;\n"
+                                                          "    Memo1: TMemo;\n"
+                                                          "    Memo2: TMemo;\n"
+                                                          "    Memo3: TMemo;\n" TILVO_APPBAR_FIELDS
+                                                          "    procedure FormCreate(Sender: TObject);\n"
+                                                          "    procedure FormShow(Sender: "
+                                                          "TObject);\n" TILVO_APPBAR_DECLS
+                                                          "    procedure BackImageClick(Sender: TObject);\n"
+                                                          "  private\n"
+                                                          "    procedure AppBarShow(Mode: Integer);\n"
+                                                          "    procedure ItemClick(Sender: TObject);\n"
+                                                          "    function LabelCaption(const LabelName: string): "
+                                                          "string;\n"
+                                                          "  end;\n\n"
+                                                          "var\n  DetailForm: TDetailForm = nil;\n\n"
+                                                          "implementation\n\nuses\n  Loom.Themes, %1:s;\n\n{$R "
+                                                          "*.ofm}\n\n"
+                                                          "const\n  AppBarHeight = 75;\n" TILVO_PLACEHOLDER "\n"
+                                                          "procedure TDetailForm.FormCreate(Sender: TObject);\n"
+                                                          "var\n  I: Integer;\n  Item: TPanel;\n  Grid: TGridPanel;\n  "
+                                                          "Image: TImage;\n  Lbl: TLabel;\n"
+                                                          "begin\n"
+                                                          "  for I := 1 to 7 do\n"
+                                                          "  begin\n"
+                                                          "    Item := TPanel.Create(Self);\n"
+                                                          "    Item.Caption := '';\n"
+                                                          "    Item.Parent := ListBox;\n"
+                                                          "    Item.Align := alTop;\n"
+                                                          "    Item.Height := 110;\n"
+                                                          "    Image := TImage.Create(Self);\n"
+                                                          "    Image.Name := 'ItemImage' + IntToStr(I);\n"
+                                                          "    Image.Parent := ListBox;\n"
+                                                          "    Image.SetBounds(5, (I - 1) * 110 + 5, 100, 100);\n"
+                                                          "    Grid := TGridPanel.Create(Self);\n"
+                                                          "    Grid.Parent := Item;\n"
+                                                          "    Grid.SetBounds(110, 0, 300, 110);\n"
+                                                          "    Lbl := TLabel.Create(Self);\n"
+                                                          "    Lbl.Name := 'ItemTitle' + IntToStr(I);\n"
+                                                          "    Lbl.Parent := Grid;\n"
+                                                          "    Lbl.Caption := 'ItemTitle ' + IntToStr(I);\n"
+                                                          "    Lbl := TLabel.Create(Self);\n"
+                                                          "    Lbl.Name := 'ItemSubTitle' + IntToStr(I);\n"
+                                                          "    Lbl.Parent := Grid;\n"
+                                                          "    Lbl.Caption := 'Item subtitle ' + IntToStr(I);\n"
+                                                          "    Lbl := TLabel.Create(Self);\n"
+                                                          "    Lbl.Name := 'ItemDescription' + IntToStr(I);\n"
+                                                          "    Lbl.Parent := Grid;\n"
+                                                          "    Lbl.Caption := 'Item description ' + IntToStr(I) + ': "
+                                                          "This is a test';\n"
+                                                          "  end;\n"
+                                                          "  for I := 0 to ComponentCount - 1 do\n"
+                                                          "    if Components[I] is TMemo then\n"
+                                                          "    begin\n"
+                                                          "      TMemo(Components[I]).Color := "
+                                                          "StyleServices.GetStyleColor(scGenericBackground);\n"
+                                                          "      TMemo(Components[I]).Font.Color := "
+                                                          "StyleServices.GetStyleFontColor(sfButtonTextNormal);\n"
+                                                          "    end;\n"
+                                                          "end;\n\n"
+                                                          "function TDetailForm.LabelCaption(const LabelName: string): "
+                                                          "string;\n"
+                                                          "var\n  C: TComponent;\n"
+                                                          "begin\n"
+                                                          "  C := FindComponent(LabelName);\n"
+                                                          "  if C is TLabel then\n"
+                                                          "    Result := TLabel(C).Caption\n"
+                                                          "  else\n"
+                                                          "    Result := '';\n"
+                                                          "end;\n\n"
+                                                          "procedure TDetailForm.FormShow(Sender: TObject);\n"
+                                                          "var\n  I, J, K, P: Integer;\n  C: TControl;\n"
+                                                          "begin\n"
+                                                          "  AppBarShow(0);\n"
+                                                          "  for I := 0 to ListBox.ControlCount - 1 do\n"
+                                                          "  begin\n"
+                                                          "    C := ListBox.Controls[I];\n"
+                                                          "    if C is TImage then\n"
+                                                          "    begin\n"
+                                                          "      TImage(C).OnClick := ItemClick;\n"
+                                                          "      SplitForm.PickImageColor(TImage(C), clBtnShadow);\n"
+                                                          "    end\n"
+                                                          "    else if C is TPanel then\n"
+                                                          "      for J := 0 to TPanel(C).ControlCount - 1 do\n"
+                                                          "        if TPanel(C).Controls[J] is TGridPanel then\n"
+                                                          "          for K := 0 to "
+                                                          "TGridPanel(TPanel(C).Controls[J]).ControlCount - 1 do\n"
+                                                          "            if "
+                                                          "TGridPanel(TPanel(C).Controls[J]).Controls[K] is TLabel "
+                                                          "then\n"
+                                                          "              "
+                                                          "TLabel(TGridPanel(TPanel(C).Controls[J]).Controls[K])."
+                                                          "OnClick := ItemClick;\n"
+                                                          "  end;\n"
+                                                          "  SplitForm.PickImageColor(ItemImage, clBtnShadow);\n"
+                                                          "  P := Pos('_', SplitForm.SelectedGroup);\n"
+                                                          "  TitleLabel.Caption := 'Title: ' + "
+                                                          "Copy(SplitForm.SelectedGroup, 1, P - 1);\n"
+                                                          "  ItemTitle.Caption := 'Item Title: ' + "
+                                                          "Copy(SplitForm.SelectedGroup, P + 1, MaxInt);\n"
+                                                          "  for I := 0 to ComponentCount - 1 do\n"
+                                                          "    if Components[I] is TMemo then\n"
+                                                          "    begin\n"
+                                                          "      TMemo(Components[I]).Lines.Clear;\n"
+                                                          "      for K := 1 to 6 do\n"
+                                                          "      begin\n"
+                                                          "        TMemo(Components[I]).Lines.Add(Placeholder);\n"
+                                                          "        TMemo(Components[I]).Lines.Add('');\n"
+                                                          "      end;\n"
+                                                          "    end;\n"
+                                                          "end;\n\n"
+                                                          "procedure TDetailForm.ItemClick(Sender: TObject);\n"
+                                                          "var\n  Name, N: string;\n"
+                                                          "begin\n"
+                                                          "  Name := TComponent(Sender).Name;\n"
+                                                          "  if Pos('Item', Name) = 0 then\n"
+                                                          "    Exit;\n"
+                                                          "  if Pos('ItemImage', Name) = 1 then\n"
+                                                          "  begin\n"
+                                                          "    N := Copy(Name, Length('ItemImage') + 1, MaxInt);\n"
+                                                          "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
+                                                          "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + "
+                                                          "N);\n"
+                                                          "  end\n"
+                                                          "  else if Pos('ItemSubTitle', Name) = 1 then\n"
+                                                          "  begin\n"
+                                                          "    N := Copy(Name, Length('ItemSubTitle') + 1, MaxInt);\n"
+                                                          "    ItemSubtitle.Caption := TLabel(Sender).Caption;\n"
+                                                          "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
+                                                          "  end\n"
+                                                          "  else if Pos('ItemDescription', Name) = 1 then\n"
+                                                          "  begin\n"
+                                                          "    N := Copy(Name, Length('ItemDescription') + 1, "
+                                                          "MaxInt);\n"
+                                                          "    ItemTitle.Caption := LabelCaption('ItemTitle' + N);\n"
+                                                          "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + "
+                                                          "N);\n"
+                                                          "  end\n"
+                                                          "  else if Pos('ItemTitle', Name) = 1 then\n"
+                                                          "  begin\n"
+                                                          "    N := Copy(Name, Length('ItemTitle') + 1, MaxInt);\n"
+                                                          "    ItemTitle.Caption := TLabel(Sender).Caption;\n"
+                                                          "    ItemSubtitle.Caption := LabelCaption('ItemSubTitle' + "
+                                                          "N);\n"
+                                                          "  end;\n"
+                                                          "end;\n\n"
+                                                          "procedure TDetailForm.BackImageClick(Sender: TObject);\n"
+                                                          "begin\n  Hide;\n  "
+                                                          "SplitForm.BringToFront;\nend;\n\n" TILVO_APPBAR(
+                                                              "TDetailForm") "end.\n"
+                                                                             "|"
+                                                                             // 6: grid page form
+                                                                             "object GridForm: "
+                                                                             "TGridForm\n" TILVO_PAGE_PROPS(
+                                                                                 "2000",
+                                                                                 "1000") "  Caption = 'GridForm'\n  "
+                                                                                         "OnCreate = FormCreate\n  "
+                                                                                         "OnShow = FormShow\n"
+                                                                                         "  object TitleLabel: "
+                                                                                         "TLabel\n    Left = 120\n    "
+                                                                                         "Top = 40\n    Caption = "
+                                                                                         "'Title'\n    Font.Height = "
+                                                                                         "-40\n  end\n"
+                                                                                         "  object ScrollBox1: "
+                                                                                         "TScrollBox\n    Left = 120\n "
+                                                                                         "   Top = 130\n    Width = "
+                                                                                         "1860\n    Height = 850\n"
+                                                                                         "    "
+                                                                                         "Touch.InteractiveGestures = "
+                                                                                         "[igPan]\n    "
+                                                                                         "Touch."
+                                                                                         "InteractiveGestureOptions = "
+                                                                                         "[igoPanSingleFingerHorizontal"
+                                                                                         ", igoPanInertia]\n"
+                                                                                         "    OnResize = "
+                                                                                         "ScrollBox1Resize\n  "
+                                                                                         "end\n" TILVO_APPBAR_OBJECTS(
+                                                                                             "CloseImageClick") "end\n"
+                                                                                                                "|"
+                                                                                                                // 7: detail page form of the grid application
+                                                                                                                "object"
+                                                                                                                " Detai"
+                                                                                                                "lForm:"
+                                                                                                                " TDeta"
+                                                                                                                "ilForm"
+                                                                                                                "\n" TILVO_PAGE_PROPS(
+                                                                                                                    "13"
+                                                                                                                    "4"
+                                                                                                                    "0",
+                                                                                                                    "93"
+                                                                                                                    "0") "  Caption = 'DetailForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
+                                                                                                                         "  object HeaderPanel: TPanel\n    Left = 0\n    Top = 0\n    Width = 1340\n    Height = 120\n"
+                                                                                                                         "    object BackImage: TImage\n      Left = 40\n      Top = 40\n      Width = 45\n      Height = 45\n      OnClick = BackImageClick\n    end\n"
+                                                                                                                         "    object TitleLabel: TLabel\n      Left = 120\n      Top = 30\n      Caption = 'Title'\n      Font.Height = -40\n    end\n  end\n"
+                                                                                                                         "  object ItemImage: TImage\n    Left = 120\n    Top = 180\n    Width = 300\n    Height = 300\n  end\n"
+                                                                                                                         "  object ItemTitle: TLabel\n    Left = 120\n    Top = 500\n    Caption = 'Item Title'\n  end\n"
+                                                                                                                         "  object Memo1: TMemo\n    Left = 460\n    Top = 180\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
+                                                                                                                         "  object Memo2: TMemo\n    Left = 880\n    Top = 180\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
+                                                                                                                         "  object Memo3: TMemo\n    Left = 460\n    Top = 530\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n"
+                                                                                                                         "  object Memo4: TMemo\n    Left = 880\n    Top = 530\n    Width = 400\n    Height = 330\n    ReadOnly = True\n  end\n" TILVO_APPBAR_OBJECTS("BackImageClick") "end\n"
+                                                                                                                                                                                                                                                                                        "|"
+                                                                                                                                                                                                                                                                                        // 8: blank page form (form name)
+                                                                                                                                                                                                                                                                                        "object %0:s: T%0:s\n" TILVO_PAGE_PROPS("1340", "930") "  Caption = '%0:s'\n"
+                                                                                                                                                                                                                                                                                                                                               "  Touch.InteractiveGestures = [igPan]\n  Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n" TILVO_APPBAR_OBJECTS(
+                                                                                                                                                                                                                                                                                                                                                   "CloseImageClick") "end\n"
+                                                                                                                                                                                                                                                                                                                                                                      "|"
+                                                                                                                                                                                                                                                                                                                                                                      // 9: split page form
+                                                                                                                                                                                                                                                                                                                                                                      "object SplitForm: TSplitForm\n" TILVO_PAGE_PROPS("1340", "930") "  Caption = 'SplitForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                       "  object TitleLabel: TLabel\n    Left = 120\n    Top = 40\n    Caption = 'Title'\n    Font.Height = -40\n  end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                       "  object ScrollBox1: TScrollBox\n    Left = 120\n    Top = 130\n    Width = 600\n    Height = 780\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                       "    Touch.InteractiveGestures = [igPan]\n    Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                       "    OnResize = ScrollBox1Resize\n  end\n" TILVO_APPBAR_OBJECTS("CloseImageClick") "end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          "|"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          // 10: detail page form of the split application
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          "object DetailForm: TDetailForm\n" TILVO_PAGE_PROPS(
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              "1340",
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              "930") "  Caption = 'DetailForm'\n  OnCreate = FormCreate\n  OnShow = FormShow\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "  object UpperPanel: TPanel\n    Left = 0\n    Top = 0\n    Width = 1340\n    Height = 120\n    Align = alTop\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object BackImage: TImage\n      Left = 40\n      Top = 40\n      Width = 45\n      Height = 45\n      OnClick = BackImageClick\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object TitleLabel: TLabel\n      Left = 120\n      Top = 30\n      Caption = 'Title'\n      Font.Height = -40\n    end\n  end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "  object LowerPanel: TPanel\n    Left = 0\n    Top = 120\n    Width = 1340\n    Height = 810\n    Align = alClient\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object ListBox: TScrollBox\n      Left = 0\n      Top = 0\n      Width = 440\n      Height = 810\n      Align = alLeft\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "      Touch.InteractiveGestures = [igPan]\n      Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object ItemImage: TImage\n      Left = 480\n      Top = 20\n      Width = 300\n      Height = 300\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object ItemTitle: TLabel\n      Left = 800\n      Top = 20\n      Caption = 'Item Title'\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object ItemSubtitle: TLabel\n      Left = 800\n      Top = 60\n      Caption = 'Item subtitle'\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object Memo1: TMemo\n      Left = 480\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object Memo2: TMemo\n      Left = 760\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "    object Memo3: TMemo\n      Left = 1040\n      Top = 340\n      Width = 260\n      Height = 440\n      ReadOnly = True\n    end\n  end\n" TILVO_APPBAR_OBJECTS(
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                         "BackImageClick") "end\n";
 
 } // namespace LoomRes

@@ -21,7 +21,8 @@ const QString kPersonality = QStringLiteral("Ornith.Personality");
 
 QImage sharedProjectIcon()
 {
-    static const QImage icon = Identity(QStringLiteral("Corvane.Personality")).Image(QStringLiteral("ORNITHPROJECTICON"));
+    static const QImage icon =
+        Identity(QStringLiteral("Corvane.Personality")).Image(QStringLiteral("ORNITHPROJECTICON"));
     return icon;
 }
 
@@ -50,11 +51,15 @@ void loadFileItems(TBaseOrnithProject& project)
 
 } // namespace
 
-QString OrnithTargets() { return MSBTargetLocation() + QStringLiteral("Tovrin.Ornith.Targets") + QLatin1Char(';') + fnUserToolsFile(); }
+QString OrnithTargets()
+{
+    return MSBTargetLocation() + QStringLiteral("Tovrin.Ornith.Targets") + QLatin1Char(';') + fnUserToolsFile();
+}
 
 // ---- project classes ------------------------------------------------------------
 
-TOrnithProject::TOrnithProject(const QString& FileName, const QString& ProjectType) : TBaseOrnithProject(FileName, ProjectType)
+TOrnithProject::TOrnithProject(const QString& FileName, const QString& ProjectType)
+    : TBaseOrnithProject(FileName, ProjectType)
 {
     SetPersonality(kPersonality);
 }
@@ -92,7 +97,10 @@ void TOrnithPackageProject::AfterConstruction()
     TBaseOrnithPackageProject::AfterConstruction();
 }
 
-QString TOrnithPackageProject::GetFilter() { return hoststr::sOrnithProjectFilter + QLatin1Char('|') + hoststr::sAnyFile; }
+QString TOrnithPackageProject::GetFilter()
+{
+    return hoststr::sOrnithProjectFilter + QLatin1Char('|') + hoststr::sAnyFile;
+}
 
 QImage TOrnithPackageProject::GetProjectIcon() { return sharedProjectIcon(); }
 
@@ -134,7 +142,8 @@ void TOrnithClueqWin32PackageProject::SaveFileInfo()
     saveFileItems(project, [&](IMSProjectFile& file) {
         for (const auto& e : project.ContainerList()) {
             if (e->FileName.isEmpty()) continue;
-            const QString include = e->Kind() == 11 ? e->FileName : MakeRelativePath(project.GetFileName(), e->FileName);
+            const QString include =
+                e->Kind() == 11 ? e->FileName : MakeRelativePath(project.GetFileName(), e->FileName);
             file.StartItem(e->ItemName, include);
             try {
                 e->WriteMetadata(file);
@@ -151,8 +160,7 @@ void TOrnithClueqWin32PackageProject::SaveFileInfo()
 
 TOrnithProjectOptionsHandler::TOrnithProjectOptionsHandler(TBaseOrnithProject* Project)
     : FSupportMSBuild(Project && Project->GetSupportMSBuild())
-{
-}
+{}
 
 void TOrnithProjectOptionsHandler::FilterPages(QList<int>& PageNames)
 {
@@ -162,9 +170,9 @@ void TOrnithProjectOptionsHandler::FilterPages(QList<int>& PageNames)
 // ---- item reader ----------------------------------------------------------------
 
 TOrnithWin32FileReader::TOrnithWin32FileReader(TBaseOrnithProject* Project, bool Upgrading)
-    : FProjectName(Project->GetFileName()), FProject(Project), FUpgrading(Upgrading), FPersonality(Project->GetPersonality())
-{
-}
+    : FProjectName(Project->GetFileName()), FProject(Project), FUpgrading(Upgrading),
+      FPersonality(Project->GetPersonality())
+{}
 
 void TOrnithWin32FileReader::ItemStart(const QString& Name, const QString& Include)
 {
@@ -173,7 +181,10 @@ void TOrnithWin32FileReader::ItemStart(const QString& Name, const QString& Inclu
     FInclude = QualifyPath(FProjectName, ExpandRootMacro(Include));
 }
 
-void TOrnithWin32FileReader::ItemMetadata(const QString& Name, const QString& Value) { FMetadata.append({Name, Value}); }
+void TOrnithWin32FileReader::ItemMetadata(const QString& Name, const QString& Value)
+{
+    FMetadata.append({Name, Value});
+}
 
 void TOrnithWin32FileReader::ItemEnd()
 {
@@ -183,7 +194,8 @@ void TOrnithWin32FileReader::ItemEnd()
     IPtr<TFileEntry> entry = FProject->FindFileEntry(FInclude);
     bool made = false;
     if (!entry && FName != QLatin1String("PQCReference")) {
-        entry = TContainerManager::CreateEntry(FInclude, MetadataValue(FMetadata, QStringLiteral("ContainerId")), FProject);
+        entry =
+            TContainerManager::CreateEntry(FInclude, MetadataValue(FMetadata, QStringLiteral("ContainerId")), FProject);
         made = static_cast<bool>(entry);
     }
     if (!entry) return;
@@ -206,7 +218,8 @@ QString FindMainSource(const QString& ProjectFileName, TProjectDocument& Documen
         const QString candidate = stem + QLatin1String(ext);
         if (!QFileInfo::exists(candidate)) continue;
         TXmlIniFile(GetPersonalityNode(Document.Root(), kPersonality, true))
-            .WriteString(QStringLiteral("Source"), QStringLiteral("MainSource"), MakeRelativePath(ProjectFileName, candidate));
+            .WriteString(QStringLiteral("Source"), QStringLiteral("MainSource"),
+                         MakeRelativePath(ProjectFileName, candidate));
         return candidate;
     }
     return {};
@@ -216,7 +229,8 @@ QString FindMainSource(const QString& ProjectFileName, TProjectDocument& Documen
 
 namespace {
 template <class Project>
-IPtr<IInterface> makeProject(const QString& fileName, const TProjectDocument* doc, const QString& mainSource = QString())
+IPtr<IInterface> makeProject(const QString& fileName, const TProjectDocument* doc,
+                             const QString& mainSource = QString())
 {
     IPtr<Project> p(new Project(fileName));
     p->SetMainSource(mainSource);
@@ -239,7 +253,8 @@ IPtr<IInterface> TOrnithProjectCreationTrait::CreateProject(const IPtr<IInterfac
     if (ProjectType.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0)
         p = IPtr<TBaseOrnithProject>(new TOrnithPackageProject(file));
     else
-        p = IPtr<TBaseOrnithProject>(new TOrnithProject(file, ProjectType.isEmpty() ? QStringLiteral("Application") : ProjectType));
+        p = IPtr<TBaseOrnithProject>(
+            new TOrnithProject(file, ProjectType.isEmpty() ? QStringLiteral("Application") : ProjectType));
     p->SetMSBuildDocument(MSProjectFile);
     p->Initialize();
     return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
@@ -256,7 +271,8 @@ IPtr<IInterface> TOrnithProjectCreationTrait::LoadProject(const QString& FileNam
 
 IPtr<ICustomProjectOptions> TOrnithProjectCreationTrait::GetDefaultOptions()
 {
-    if (!FOptions) FOptions = IPtr<IProjectOptions>(new TProjectOptions(std::make_unique<TProjOptsManager>(kPersonality)));
+    if (!FOptions)
+        FOptions = IPtr<IProjectOptions>(new TProjectOptions(std::make_unique<TProjOptsManager>(kPersonality)));
     return Supports<ICustomProjectOptions>(FOptions);
 }
 
@@ -268,8 +284,10 @@ void TOrnithProjectCreationTrait::RestoreDefaultOptions()
 IPtr<IInterface> TOrnithProjectCreationTrait::NewProject(const IPtr<IInterface>& Creator, const QString& ProjectType)
 {
     const QString file = creatorFileName(Creator);
-    if (ProjectType.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0) return makeProject<TOrnithPackageProject>(file, nullptr);
-    IPtr<TOrnithProject> p(new TOrnithProject(file, ProjectType.isEmpty() ? QStringLiteral("Application") : ProjectType));
+    if (ProjectType.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0)
+        return makeProject<TOrnithPackageProject>(file, nullptr);
+    IPtr<TOrnithProject> p(
+        new TOrnithProject(file, ProjectType.isEmpty() ? QStringLiteral("Application") : ProjectType));
     p->Initialize();
     return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
 }

@@ -26,12 +26,14 @@ namespace {
 
 IPtr<TOrnithPrototypeSync> gInstance;
 
-const QString kColumns = QStringLiteral("SELECT name, qualified_name, start_line, start_col, end_line, end_col, attributes");
+const QString kColumns =
+    QStringLiteral("SELECT name, qualified_name, start_line, start_col, end_line, end_col, attributes");
 
 bool psIsPascalSource(const QString& FileName)
 {
     const QString ext = QFileInfo(FileName).suffix();
-    return ext.compare(QLatin1String("pas"), Qt::CaseInsensitive) == 0 || ext.compare(QLatin1String("opr"), Qt::CaseInsensitive) == 0;
+    return ext.compare(QLatin1String("pas"), Qt::CaseInsensitive) == 0
+           || ext.compare(QLatin1String("opr"), Qt::CaseInsensitive) == 0;
 }
 
 IPtr<IOTAEditView> psTopView()
@@ -70,7 +72,8 @@ bool psFirstRow(const QSqlDatabase& Db, const QString& Sql, TMethodRow& Row)
 // none, -1 for overloads.
 int psCounterpart(const QSqlDatabase& Db, const QString& Condition, const QString& Qualified, TMethodRow& Row)
 {
-    const QString sql = kColumns + QStringLiteral("  FROM methods WHERE ") + Condition + QStringLiteral(" AND qualified_name = ?");
+    const QString sql =
+        kColumns + QStringLiteral("  FROM methods WHERE ") + Condition + QStringLiteral(" AND qualified_name = ?");
     QSqlQuery count(Db);
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"));
     count.addBindValue(Qualified);
@@ -86,16 +89,21 @@ int psCounterpart(const QSqlDatabase& Db, const QString& Condition, const QStrin
 
 struct RoutineKind {
     bool Found = false;
-    QString Word;   // as written
+    QString Word; // as written
     bool HasResult = false;
-    QString Seen;   // the word found there, for the message
+    QString Seen; // the word found there, for the message
 };
 
 RoutineKind psKindAt(const IPtr<IOTAEditReader>& Reader, qsizetype Offset)
 {
-    static const struct { QLatin1String Word; bool Result; } kinds[] = {
-        {QLatin1String("procedure"), false}, {QLatin1String("function"), true}, {QLatin1String("constructor"), false},
-        {QLatin1String("destructor"), false}, {QLatin1String("operator"), true}};
+    static const struct {
+        QLatin1String Word;
+        bool Result;
+    } kinds[] = {{QLatin1String("procedure"), false},
+                 {QLatin1String("function"), true},
+                 {QLatin1String("constructor"), false},
+                 {QLatin1String("destructor"), false},
+                 {QLatin1String("operator"), true}};
     const QString head = Reader->GetText(Offset, 11);
     RoutineKind k;
     for (const auto& kind : kinds) {
@@ -112,7 +120,8 @@ RoutineKind psKindAt(const IPtr<IOTAEditReader>& Reader, qsizetype Offset)
     return k;
 }
 
-qsizetype psOffset(const IPtr<IOTAEditView>& View, const QMap<QString, QString>& Attributes, const QString& Line, const QString& Col)
+qsizetype psOffset(const IPtr<IOTAEditView>& View, const QMap<QString, QString>& Attributes, const QString& Line,
+                   const QString& Col)
 {
     return View->PosToOffset({Attributes.value(Col).toInt(), Attributes.value(Line).toInt()});
 }
@@ -158,8 +167,14 @@ void TOrnithPrototypeSync::PlaceCommand()
     FActionListRegistration = kx::addActionList(FEditorActionList, 0, 0, {0, 1, 2}, QStringLiteral("Format"));
     const auto nta = Supports<INTAServices>(KestrixIDEServices());
     if (!nta || !FMenuItem) return;
-    static const struct { const char* Name; bool After; } anchors[] = {{"ViewFindDeclarationItem", true},
-        {"ViewCompleteClassItem", true}, {"mnuFormatSource", false}, {"miSurroundRoot", false}, {"miEditorFindRoot", false}};
+    static const struct {
+        const char* Name;
+        bool After;
+    } anchors[] = {{"ViewFindDeclarationItem", true},
+                   {"ViewCompleteClassItem", true},
+                   {"mnuFormatSource", false},
+                   {"miSurroundRoot", false},
+                   {"miEditorFindRoot", false}};
     for (const auto& a : anchors) {
         const QString name = QString::fromLatin1(a.Name);
         if (nta->FindMenuItem(name)) {
@@ -177,7 +192,7 @@ void TOrnithPrototypeSync::PlaceCommand()
         else if (nta->FindMenuItem(QStringLiteral("EditWindowSeparator")))
             nta->AddActionMenu(QStringLiteral("EditWindowSeparator"), nullptr, editor, false, false);
         else {
-            delete editor;  // the host's menu has no place for it
+            delete editor; // the host's menu has no place for it
             return;
         }
         FEditorMenuItem = editor;
@@ -191,19 +206,26 @@ bool TOrnithPrototypeSync::Execute()
     const IPtr<IOTAEditBuffer> buffer = view ? view->GetBuffer() : IPtr<IOTAEditBuffer>();
     if (!buffer || !psIsPascalSource(buffer->GetFileName())) return false;
     const auto service = Supports<IOTACodeQueryServices>(KestrixIDEServices());
-    const IPtr<IOTACodeQueryConnection> connection = service ? service->OpenConnection(buffer) : IPtr<IOTACodeQueryConnection>();
+    const IPtr<IOTACodeQueryConnection> connection =
+        service ? service->OpenConnection(buffer) : IPtr<IOTACodeQueryConnection>();
     if (!connection) return false;
     const QSqlDatabase db = connection->Database();
     const TOTAEditPos cursor = view->GetCursorPos();
     const int row = cursor.Line, col = cursor.Col;
     const int decl = 4;
     TMethodRow implementation, declaration, counterpart;
-    const bool inImplementation = psFirstRow(db,
-        kColumns + QStringLiteral(" FROM methods WHERE symbol_subtype <> %1 AND start_line <= %2 AND end_line >= %3 "
-                                  "ORDER BY start_line DESC LIMIT 1").arg(decl).arg(row).arg(row),
+    const bool inImplementation = psFirstRow(
+        db,
+        kColumns
+            + QStringLiteral(" FROM methods WHERE symbol_subtype <> %1 AND start_line <= %2 AND end_line >= %3 "
+                             "ORDER BY start_line DESC LIMIT 1")
+                  .arg(decl)
+                  .arg(row)
+                  .arg(row),
         implementation);
     if (inImplementation) {
-        const int found = psCounterpart(db, QStringLiteral("symbol_subtype = %1").arg(decl), implementation.QualifiedName, counterpart);
+        const int found = psCounterpart(db, QStringLiteral("symbol_subtype = %1").arg(decl),
+                                        implementation.QualifiedName, counterpart);
         if (found < 0) {
             ShowMessage(sOverloadedMethods);
             return false;
@@ -214,17 +236,26 @@ bool TOrnithPrototypeSync::Execute()
         }
         return Synchronize(view, implementation, counterpart);
     }
-    const bool inDeclaration = psFirstRow(db,
-        kColumns + QStringLiteral(" FROM methods WHERE symbol_subtype = %1 AND ((start_line < %2 AND end_line > %3) OR "
-                                  "(start_line = %4 AND start_col <= %5) OR (end_line = %6 AND end_col >= %7)) "
-                                  "ORDER BY start_line LIMIT 1")
-                       .arg(decl).arg(row).arg(row).arg(row).arg(col).arg(row).arg(col),
+    const bool inDeclaration = psFirstRow(
+        db,
+        kColumns
+            + QStringLiteral(" FROM methods WHERE symbol_subtype = %1 AND ((start_line < %2 AND end_line > %3) OR "
+                             "(start_line = %4 AND start_col <= %5) OR (end_line = %6 AND end_col >= %7)) "
+                             "ORDER BY start_line LIMIT 1")
+                  .arg(decl)
+                  .arg(row)
+                  .arg(row)
+                  .arg(row)
+                  .arg(col)
+                  .arg(row)
+                  .arg(col),
         declaration);
     if (!inDeclaration) {
         ShowMessage(sNoSynchronizableMethod);
         return false;
     }
-    const int found = psCounterpart(db, QStringLiteral("symbol_subtype <> %1").arg(decl), declaration.QualifiedName, counterpart);
+    const int found =
+        psCounterpart(db, QStringLiteral("symbol_subtype <> %1").arg(decl), declaration.QualifiedName, counterpart);
     if (found < 0) {
         ShowMessage(sOverloadedMethods);
         return false;
@@ -258,8 +289,10 @@ bool TOrnithPrototypeSync::Synchronize(const IPtr<IOTAEditView>& View, const TMe
     }
     QString sParams;
     if (S.Attributes.contains(QStringLiteral("ParamsStartLine"))) {
-        const qsizetype from = psOffset(View, S.Attributes, QStringLiteral("ParamsStartLine"), QStringLiteral("ParamsStartCol"));
-        const qsizetype to = psOffset(View, S.Attributes, QStringLiteral("ParamsEndLine"), QStringLiteral("ParamsEndCol"));
+        const qsizetype from =
+            psOffset(View, S.Attributes, QStringLiteral("ParamsStartLine"), QStringLiteral("ParamsStartCol"));
+        const qsizetype to =
+            psOffset(View, S.Attributes, QStringLiteral("ParamsEndLine"), QStringLiteral("ParamsEndCol"));
         sParams = reader->GetText(from, to - from);
     }
     qsizetype tParamStart, tParamEnd;

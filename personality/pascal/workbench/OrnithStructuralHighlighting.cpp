@@ -12,8 +12,26 @@ namespace OrnithStructuralHighlighting {
 namespace {
 
 enum Word {
-    wBegin, wTry, wCase, wAsm, wRepeat, wUntil, wEnd, wClass, wFunction, wProcedure, wConstructor, wDestructor,
-    wExit, wBreak, wContinue, wAbort, wRaise, wHalt, wRunError, wCount
+    wBegin,
+    wTry,
+    wCase,
+    wAsm,
+    wRepeat,
+    wUntil,
+    wEnd,
+    wClass,
+    wFunction,
+    wProcedure,
+    wConstructor,
+    wDestructor,
+    wExit,
+    wBreak,
+    wContinue,
+    wAbort,
+    wRaise,
+    wHalt,
+    wRunError,
+    wCount
 };
 
 struct Keyword {
@@ -24,9 +42,10 @@ struct Keyword {
 const std::array<Keyword, wCount>& shKeywords()
 {
     static const std::array<Keyword, wCount> table = [] {
-        const QStringView words[wCount] = {u"begin", u"try", u"case", u"asm", u"repeat", u"until", u"end", u"class",
-                                           u"function", u"procedure", u"constructor", u"destructor", u"exit", u"break",
-                                           u"continue", u"abort", u"raise", u"halt", u"runerror"};
+        const QStringView words[wCount] = {u"begin",       u"try",        u"case",  u"asm",      u"repeat",
+                                           u"until",       u"end",        u"class", u"function", u"procedure",
+                                           u"constructor", u"destructor", u"exit",  u"break",    u"continue",
+                                           u"abort",       u"raise",      u"halt",  u"runerror"};
         std::array<Keyword, wCount> t{};
         for (int i = 0; i < wCount; ++i) t[size_t(i)] = {words[i], TPascalScanner::HashOf(words[i])};
         return t;
@@ -48,16 +67,18 @@ TOrnithStructuralHighlightingController* gController = nullptr;
 bool IsStructuralSourceFile(const QString& FileName)
 {
     const QString ext = QFileInfo(FileName).suffix();
-    return ext.compare(QLatin1String("pas"), Qt::CaseInsensitive) == 0 || ext.compare(QLatin1String("opr"), Qt::CaseInsensitive) == 0;
+    return ext.compare(QLatin1String("pas"), Qt::CaseInsensitive) == 0
+           || ext.compare(QLatin1String("opr"), Qt::CaseInsensitive) == 0;
 }
 
 // ---- parser ---------------------------------------------------------------------
 
-TVerdaneStructuralPasParser::TVerdaneStructuralPasParser(PVerdaneStructureBlock Root, TVerdaneSpecialHashTable* SpecialTable,
-                                                         TVerdaneBlockPool* BlockPool, const IPtr<IOTAEditView>& EditView)
+TVerdaneStructuralPasParser::TVerdaneStructuralPasParser(PVerdaneStructureBlock Root,
+                                                         TVerdaneSpecialHashTable* SpecialTable,
+                                                         TVerdaneBlockPool* BlockPool,
+                                                         const IPtr<IOTAEditView>& EditView)
     : FRootBlock(Root), FCurrentBlock(Root), FSpecialTable(SpecialTable), FBlockPool(BlockPool), FEditView(EditView)
-{
-}
+{}
 
 TVerdaneStructuralPasParser::~TVerdaneStructuralPasParser() = default;
 
@@ -72,7 +93,7 @@ bool TVerdaneStructuralPasParser::Is(int W) const
     const TPascalToken& t = FScanner.Current();
     const Keyword& k = shKeywords()[size_t(W)];
     return t.Kind == ptkIdentifier && !t.Escaped && t.Hash == k.Hash && t.Length == k.Text.size()
-        && FScanner.TokenText(t).compare(k.Text, Qt::CaseInsensitive) == 0;
+           && FScanner.TokenText(t).compare(k.Text, Qt::CaseInsensitive) == 0;
 }
 
 void TVerdaneStructuralPasParser::Regenerate()
@@ -111,7 +132,8 @@ void TVerdaneStructuralPasParser::Regenerate()
     FStartPosition = start;
 
     const IPtr<IOTAEditBuffer> buffer = FEditView ? FEditView->GetBuffer() : IPtr<IOTAEditBuffer>();
-    const IPtr<IOTAEditReader> reader = buffer ? Supports<IOTAEditReader>(buffer->CreateReader()) : IPtr<IOTAEditReader>();
+    const IPtr<IOTAEditReader> reader =
+        buffer ? Supports<IOTAEditReader>(buffer->CreateReader()) : IPtr<IOTAEditReader>();
     if (!reader) return;
     SetSource(reader->GetText(0, reader->GetSize()));
     FScanner.SkipTo(start);
@@ -184,7 +206,8 @@ void TVerdaneStructuralPasParser::CloseInnermost()
 void TVerdaneStructuralPasParser::DoStructuredType()
 {
     NextToken();
-    if (Is(wFunction) || Is(wProcedure) || Is(wConstructor) || Is(wDestructor) || FScanner.Current().Kind == ';') return;
+    if (Is(wFunction) || Is(wProcedure) || Is(wConstructor) || Is(wDestructor) || FScanner.Current().Kind == ';')
+        return;
     while (FScanner.Current().Kind != ptkEnd && !Is(wEnd)) NextToken();
     if (FScanner.Current().Kind != ptkEnd) NextToken();
 }
@@ -197,7 +220,7 @@ void TVerdaneStructuralPasParser::Dispatch()
     do {
         const TPascalToken& t = FScanner.Current();
         if (t.Kind == ptkEnd) {
-            if (FOpen.size() > depth) CloseInnermost();  // an unterminated block ends at the end of the text
+            if (FOpen.size() > depth) CloseInnermost(); // an unterminated block ends at the end of the text
             else return;
         } else if (FOpen.size() > depth && (FOpen.back().Repeat ? Is(wUntil) : Is(wEnd))) {
             CloseInnermost();
@@ -226,9 +249,9 @@ void TVerdaneStructuralPasParser::DoTop()
 // ---- highlighter, notifier, controller ------------------------------------------
 
 TOrnithStructuralHighlighter::TOrnithStructuralHighlighter(const IPtr<IOTAEditView>& View)
-    : TStructuralHighlighter(View), FPasParser(new TVerdaneStructuralPasParser(RootBlock(), SpecialTable(), BlockPool(), View))
-{
-}
+    : TStructuralHighlighter(View),
+      FPasParser(new TVerdaneStructuralPasParser(RootBlock(), SpecialTable(), BlockPool(), View))
+{}
 
 TOrnithStructuralHighlighter::~TOrnithStructuralHighlighter() { delete FPasParser; }
 

@@ -12,7 +12,8 @@ TPascalComponentCreator::~TPascalComponentCreator() = default;
 
 TGUID TPascalComponentCreator::GetPackagesCallbackIdV() { return OrnithWin32PackagesCallbackID; }
 
-IPtr<IInterface> TPascalComponentCreator::CreateComponent(const QString& A, const QString& B, const QString& C, const QString& D)
+IPtr<IInterface> TPascalComponentCreator::CreateComponent(const QString& A, const QString& B, const QString& C,
+                                                          const QString& D)
 {
     return CreateComponentV(A, B, C, D);
 }

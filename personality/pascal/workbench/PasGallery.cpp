@@ -22,7 +22,8 @@ bool visibleForCodeProjects(const IPtr<IOTAProject>& project)
 {
     if (!project) return true;
     const QString p = activePersonality(project);
-    return p.compare(sOrnithPersonality, Qt::CaseInsensitive) == 0 || p.compare(sCorvanePersonality, Qt::CaseInsensitive) == 0;
+    return p.compare(sOrnithPersonality, Qt::CaseInsensitive) == 0
+           || p.compare(sCorvanePersonality, Qt::CaseInsensitive) == 0;
 }
 
 template <class T>
@@ -37,7 +38,8 @@ bool TNewUnit::IsVisible(const IPtr<IOTAProject>& ActiveProject) { return visibl
 
 IPtr<IOTAModuleCreator> TNewUnit::GetModuleCreator()
 {
-    const QString name = FileName.isEmpty() ? MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")) : FileName;
+    const QString name =
+        FileName.isEmpty() ? MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")) : FileName;
     return moduleCreator(new TPascalUnitCreator(name));
 }
 
@@ -48,10 +50,7 @@ bool TNewComponent::IsVisible(const IPtr<IOTAProject>& ActiveProject)
     return custom && custom->GetPersonality() == sOrnithPersonality;
 }
 
-void TNewComponent::Execute()
-{
-    ExecuteNewComponentWizard(sOrnithPersonality);
-}
+void TNewComponent::Execute() { ExecuteNewComponentWizard(sOrnithPersonality); }
 
 bool TNewThread::IsVisible(const IPtr<IOTAProject>& ActiveProject) { return visibleForCodeProjects(ActiveProject); }
 
@@ -59,7 +58,8 @@ IPtr<IOTAModuleCreator> TNewThread::GetModuleCreator()
 {
     QString first, second;
     if (!ExecuteThreadModuleDialog(first, second)) return {};
-    return moduleCreator(new TPascalThreadModuleCreator(MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")), second, first));
+    return moduleCreator(new TPascalThreadModuleCreator(
+        MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")), second, first));
 }
 
 IPtr<IOTAModuleCreator> TNewOrnithDataModule::GetModuleCreator()

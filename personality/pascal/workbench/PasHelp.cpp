@@ -46,8 +46,9 @@ quint32 phSymbolClass(const TPasSymbol& S)
 
 } // namespace
 
-QStringList KeywordCandidates(const TKibitzResult& Result, const IPtr<IPascalCompiler>& Compiler, const QString& FileName,
-                              const IPtr<IOTAEditView>& View, int Line, int Column, const QString& Word)
+QStringList KeywordCandidates(const TKibitzResult& Result, const IPtr<IPascalCompiler>& Compiler,
+                              const QString& FileName, const IPtr<IOTAEditView>& View, int Line, int Column,
+                              const QString& Word)
 {
     if (Result.Kind == krWord) return {Word};
     if (!Result.Symbol) {
@@ -69,7 +70,12 @@ QStringList KeywordCandidates(const TKibitzResult& Result, const IPtr<IPascalCom
     }
     const TPasSymbol& s = *Result.Symbol;
     switch (phSymbolClass(s)) {
-    case 1: case 2: case 3: case 9: case 64: case 128: {
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 64:
+    case 128: {
         if (!s.Owner) {
             const QString declared = s.GetName(pnkDeclared);
             return declared == QLatin1String("(none)") ? QStringList() : QStringList{declared};
@@ -78,16 +84,14 @@ QStringList KeywordCandidates(const TKibitzResult& Result, const IPtr<IPascalCom
         for (PPasSymbol o = s.Owner; o; o = o->Owner) owners << o->GetName(pnkFull);
         return owners;
     }
-    case 4: case 5:
-        return {s.Owner ? s.Owner->GetName(pnkFull) : s.GetName(pnkQualified)};
-    case 6:
-        return {s.GetName(pnkUnit)};
+    case 4:
+    case 5: return {s.Owner ? s.Owner->GetName(pnkFull) : s.GetName(pnkQualified)};
+    case 6: return {s.GetName(pnkUnit)};
     case 8: {
         const QString owner = s.GetName(pnkOwner);
         return {owner.isEmpty() ? s.GetName(pnkFull) : owner + u'.' + s.GetName(pnkFull)};
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -122,7 +126,8 @@ HResult TPascalHelpTraits::QueryInterface(const TGUID& iid, void** obj)
         const IPtr<ILoomHelpTrait> shared = kx::sharedLoomHelpTrait();
         return shared->QueryInterface(iid, obj);
     }
-    return kx::detail::queryChains<TPascalHelpTraits, IEditorHelpTrait, IOTAPersonalityHelpTrait, IOTAHelpTrait>(this, iid, obj);
+    return kx::detail::queryChains<TPascalHelpTraits, IEditorHelpTrait, IOTAPersonalityHelpTrait, IOTAHelpTrait>(
+        this, iid, obj);
 }
 
 HResult TPascalHelpTraits::ShowKeywordHelp(const QString& Keyword)

@@ -43,15 +43,21 @@ struct RegisterNewHandlersActRec {
     IPtr<IOTAGalleryCategory> MultiDeviceCategory, WindowsCategory, NewCategory;
     void RegisterDesktop()
     {
-        gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithConsoleApp"), QStringLiteral("TNewConsoleApplication"),
-                           [] { return std::make_unique<TNewConsoleApplication>(); }, {NewCategory}, QStringLiteral("NEWCONSOLE"),
-                           hoststr::sNewConsoleApplication, true, QStringLiteral("A command-line app"))
-                       << kx::addNewHandler(QStringLiteral("NewOrnithDll"), QStringLiteral("TNewLibrary"), [] { return std::make_unique<TNewLibrary>(); },
-                           {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWDLL"), hoststr::sNewDLL, true,
-                           hoststr::sNewDLLDesc)
-                       << kx::addNewHandler(QStringLiteral("NewOrnithPackage"), QStringLiteral("TNewPackage"), [] { return std::make_unique<TNewPackage>(); },
-                           {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWPACKAGE"), hoststr::sNewPackage, true,
-                           QStringLiteral("A smart dynamically loaded library, carrying extra metadata"));
+        gRegistrations << kx::addNewHandler(
+            QStringLiteral("NewOrnithConsoleApp"), QStringLiteral("TNewConsoleApplication"),
+            [] { return std::make_unique<TNewConsoleApplication>(); }, {NewCategory}, QStringLiteral("NEWCONSOLE"),
+            hoststr::sNewConsoleApplication, true, QStringLiteral("A command-line app"))
+                       << kx::addNewHandler(
+                              QStringLiteral("NewOrnithDll"), QStringLiteral("TNewLibrary"),
+                              [] { return std::make_unique<TNewLibrary>(); },
+                              {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWDLL"),
+                              hoststr::sNewDLL, true, hoststr::sNewDLLDesc)
+                       << kx::addNewHandler(
+                              QStringLiteral("NewOrnithPackage"), QStringLiteral("TNewPackage"),
+                              [] { return std::make_unique<TNewPackage>(); },
+                              {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWPACKAGE"),
+                              hoststr::sNewPackage, true,
+                              QStringLiteral("A smart dynamically loaded library, carrying extra metadata"));
     }
 };
 
@@ -61,29 +67,38 @@ void RegisterNewHandlers()
     auto manager = GalleryCategoryManager();
     gRegistrations << kx::RegistrationHandle([] {
         if (auto manager = GalleryCategoryManager())
-            for (const char* id : {"Kestrix.Ornith.Database", "Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.MultiDevice",
-                                   "Kestrix.Ornith.Windows", "Kestrix.Ornith.New"})
+            for (const char* id : {"Kestrix.Ornith.Database", "Kestrix.Ornith.IndividualFiles",
+                                   "Kestrix.Ornith.MultiDevice", "Kestrix.Ornith.Windows", "Kestrix.Ornith.New"})
                 if (auto c = manager->FindCategory(QLatin1String(id))) manager->DeleteCategory(c);
     });
-    rec->NewCategory = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
-    rec->WindowsCategory = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
-    rec->MultiDeviceCategory =
-        manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.MultiDevice"), hoststr::sCategoryMultiDevice, 0);
-    const auto individual =
-        manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
-    const auto database = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Database"), hoststr::sCategoryDatabase, 0);
+    rec->NewCategory =
+        manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+    rec->WindowsCategory =
+        manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
+    rec->MultiDeviceCategory = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.MultiDevice"),
+                                                    hoststr::sCategoryMultiDevice, 0);
+    const auto individual = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                                                 hoststr::sCategoryIndividualFiles, 0);
+    const auto database = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Database"),
+                                               hoststr::sCategoryDatabase, 0);
     rec->RegisterDesktop();
     const TGalleryItemOperations runWizard = 1u << gioRunWizard;
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithComponent"), QStringLiteral("TNewComponent"), [] { return std::make_unique<TNewComponent>(); },
-                       {individual}, QStringLiteral("NEWCOMP"), hoststr::sNewComponent, runWizard, hoststr::sNewComponentDesc);
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithUnit"), QStringLiteral("TNewUnit"), [] { return std::make_unique<TNewUnit>(); }, {individual},
-                       QStringLiteral("NEWUNIT"), hoststr::sNewUnit, runWizard, hoststr::sNewUnitOrnithDesc);
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithThread"), QStringLiteral("TNewThread"), [] { return std::make_unique<TNewThread>(); },
-                       {individual}, QStringLiteral("NEWTHREAD"), hoststr::sNewThreadModule, runWizard, hoststr::sNewThreadModuleDesc);
-    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithDataModule"), QStringLiteral("TNewOrnithDataModule"),
-                       [] { return std::make_unique<TNewOrnithDataModule>(); }, {individual, database}, QStringLiteral("NEWDATA"),
-                       hoststr::sNewDataModule, runWizard, hoststr::sNewDataModuleDesc);
-    gRegistrations << kx::addProjFormTemplateClass(kPersonality, QStringLiteral("None"), QStringLiteral("TNewInheritedOrnithDataModule"),
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewOrnithComponent"), QStringLiteral("TNewComponent"),
+        [] { return std::make_unique<TNewComponent>(); }, {individual}, QStringLiteral("NEWCOMP"),
+        hoststr::sNewComponent, runWizard, hoststr::sNewComponentDesc);
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewOrnithUnit"), QStringLiteral("TNewUnit"), [] { return std::make_unique<TNewUnit>(); },
+        {individual}, QStringLiteral("NEWUNIT"), hoststr::sNewUnit, runWizard, hoststr::sNewUnitOrnithDesc);
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewOrnithThread"), QStringLiteral("TNewThread"), [] { return std::make_unique<TNewThread>(); },
+        {individual}, QStringLiteral("NEWTHREAD"), hoststr::sNewThreadModule, runWizard, hoststr::sNewThreadModuleDesc);
+    gRegistrations << kx::addNewHandler(
+        QStringLiteral("NewOrnithDataModule"), QStringLiteral("TNewOrnithDataModule"),
+        [] { return std::make_unique<TNewOrnithDataModule>(); }, {individual, database}, QStringLiteral("NEWDATA"),
+        hoststr::sNewDataModule, runWizard, hoststr::sNewDataModuleDesc);
+    gRegistrations << kx::addProjFormTemplateClass(kPersonality, QStringLiteral("None"),
+                                                   QStringLiteral("TNewInheritedOrnithDataModule"),
                                                    [] { return std::make_unique<TNewInheritedOrnithDataModule>(); });
 }
 
@@ -94,23 +109,30 @@ void RegisterPersonalityTraits()
     gCommon = kx::RegistrationHandle([] { CommonUnregister(kPersonality); });
     const IPtr<IInterface> object(static_cast<IFileAssociationTrait*>(traits.get()));
     for (const TGUID& id : PersonalityTraitIds()) PersonalityServices()->AddPersonalityTrait(kPersonality, id, object);
-    kx::registerProjectOptionsClasses(kPersonality, QStringLiteral("TProjOptsManager"), QStringLiteral("TPackageProjOptsManager"));
+    kx::registerProjectOptionsClasses(kPersonality, QStringLiteral("TProjOptsManager"),
+                                      QStringLiteral("TPackageProjOptsManager"));
     gRegistrations << kx::RegistrationHandle([] { kx::unregisterProjectOptionsClasses(kPersonality); });
-    ProjectImportRegister(kPersonality, ProductDisplayName, [] {}, [] {});
+    ProjectImportRegister(
+        kPersonality, ProductDisplayName, [] {}, [] {});
     gRegistrations << kx::RegistrationHandle([] { ProjectImportUnregister(kPersonality); });
 }
 
 void ShowPersonalitySplashIcon()
 {
     const TIdentityResources res = Identity(kPersonality);
-    SplashScreen().SetProductIcon(res.HasImage(QStringLiteral("ORNITHMAINICON")) ? res.Image(QStringLiteral("ORNITHMAINICON")) : QImage());
+    SplashScreen().SetProductIcon(
+        res.HasImage(QStringLiteral("ORNITHMAINICON")) ? res.Image(QStringLiteral("ORNITHMAINICON")) : QImage());
 }
 
-void ShowPersonalitySplash() { SplashScreen().ShowProductSplash(Identity(kPersonality).Image(QStringLiteral("ORNITHSPLASH"))); }
+void ShowPersonalitySplash()
+{
+    SplashScreen().ShowProductSplash(Identity(kPersonality).Image(QStringLiteral("ORNITHSPLASH")));
+}
 
 void AddPersonalitySplashLine()
 {
-    SplashScreen().AddPluginBitmap(VersionedCommercialProductTitle, Identity(kPersonality).Image(QStringLiteral("ORNITHSPLASHADDIN24PNG")));
+    SplashScreen().AddPluginBitmap(VersionedCommercialProductTitle,
+                                   Identity(kPersonality).Image(QStringLiteral("ORNITHSPLASHADDIN24PNG")));
 }
 
 void RegisterPersonalityCore()
@@ -205,9 +227,11 @@ void initialization()
     ProductTitle = QStringLiteral("Vantrel\u00AE %1").arg(OrnithDisplayName);
     CommercialProductTitle = QStringLiteral("Vantrel\u00AE %1").arg(OrnithComercialDisplayName);
     ProductDisplayName = OrnithDisplayName;
-    PascalUnitFileFilter = QStringLiteral("%s unit (*.pas)|*.pas|Any file (*.*)|*.*").replace(QStringLiteral("%s"), OrnithDisplayName);
+    PascalUnitFileFilter =
+        QStringLiteral("%s unit (*.pas)|*.pas|Any file (*.*)|*.*").replace(QStringLiteral("%s"), OrnithDisplayName);
     VersionedProductTitle = ProductTitle + QLatin1Char(' ') + CoreProductVersionPrefix + CoreProductVersion;
-    VersionedCommercialProductTitle = CommercialProductTitle + QLatin1Char(' ') + CoreProductVersionPrefix + CoreProductVersion;
+    VersionedCommercialProductTitle =
+        CommercialProductTitle + QLatin1Char(' ') + CoreProductVersionPrefix + CoreProductVersion;
 }
 
 void finalization()

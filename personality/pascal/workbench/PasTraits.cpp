@@ -64,9 +64,12 @@ void TPascalPersonalityTraits::ensureMap()
         int typeId, iconIndex;
         const char* icon;
         QString module;
-    } rows[] = {{".ofm", "Ornith Form", 1706, 1, "MAINICONOFM", core},         {".opk", "Ornith Package", 1707, 2, "MAINICONOPK", core},
-                {".opkw", "Ornith Package", 1707, 2, "MAINICONOPK", core},     {".opr", "Ornith Project File", 1709, 3, "MAINICONOPR", core},
-                {".oproj", "Ornith Project File", 1709, 0, "ORNITHMAINICON", ide}, {".pas", "Ornith Source File", 1710, 6, "MAINICONPAS", core}};
+    } rows[] = {{".ofm", "Ornith Form", 1706, 1, "MAINICONOFM", core},
+                {".opk", "Ornith Package", 1707, 2, "MAINICONOPK", core},
+                {".opkw", "Ornith Package", 1707, 2, "MAINICONOPK", core},
+                {".opr", "Ornith Project File", 1709, 3, "MAINICONOPR", core},
+                {".oproj", "Ornith Project File", 1709, 0, "ORNITHMAINICON", ide},
+                {".pas", "Ornith Source File", 1710, 6, "MAINICONPAS", core}};
     for (const Row& r : rows) {
         TFileAssociationData d;
         d.Extension = QLatin1String(r.ext);
@@ -141,8 +144,7 @@ void TPascalPersonalityTraits::SetDebugInformation(const IPtr<IInterface>& Proje
     if (!c) return;
     if (Value.typeId() == QMetaType::Bool)
         c->SetValue(QStringLiteral("PQC_DebugInformation"), Value.toBool() ? QStringLiteral("2") : QStringLiteral("0"));
-    else
-        c->SetValue(QStringLiteral("PQC_DebugInformation"), Value.toString());
+    else c->SetValue(QStringLiteral("PQC_DebugInformation"), Value.toString());
 }
 
 void TPascalPersonalityTraits::GetDebugInformation(const IPtr<IInterface>& Project, QVariant& Value)
@@ -155,10 +157,8 @@ void TPascalPersonalityTraits::SetDebugInfoInExe(const IPtr<IInterface>& Project
 {
     TBuildConfiguration* c = currentConfiguration(Project);
     if (!c) return;
-    if (Value.typeId() == QMetaType::Bool)
-        c->SetBoolean(QStringLiteral("PQC_DebugInfoInExe"), Value.toBool());
-    else
-        c->SetValue(QStringLiteral("PQC_DebugInfoInExe"), Value.toString());
+    if (Value.typeId() == QMetaType::Bool) c->SetBoolean(QStringLiteral("PQC_DebugInfoInExe"), Value.toBool());
+    else c->SetValue(QStringLiteral("PQC_DebugInfoInExe"), Value.toString());
 }
 
 void TPascalPersonalityTraits::GetDebugInfoInExe(const IPtr<IInterface>& Project, QVariant& Value)
@@ -172,7 +172,8 @@ void TPascalPersonalityTraits::ValidateProjectName(const IPtr<IInterface>& Proje
     auto custom = Supports<ICustomProject>(Project);
     if (!Supports<IOTAProject>(Project) || !custom) return;
     const QString type = custom->GetApplicationType();
-    if ((type.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0 || type.compare(QLatin1String("Library"), Qt::CaseInsensitive) == 0)
+    if ((type.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0
+         || type.compare(QLatin1String("Library"), Qt::CaseInsensitive) == 0)
         && PreventUnicodeProjectName(Name))
         throw EAbort(QStringLiteral("Operation aborted"));
 }
@@ -184,7 +185,10 @@ void TPascalPersonalityTraits::CreatePackage(const QString& Name)
     CreateMSBProject(item->GetProjectCreator(), item->Personality(), item->ProjectType(), true);
 }
 
-void TPascalPersonalityTraits::GetLegacyProjectExtensions(QStringList& List) { List << QStringLiteral(".kpxproj") << QStringLiteral(".opr"); }
+void TPascalPersonalityTraits::GetLegacyProjectExtensions(QStringList& List)
+{
+    List << QStringLiteral(".kpxproj") << QStringLiteral(".opr");
+}
 
 void TPascalPersonalityTraits::GetLegacyPackageExtensions(QStringList& List) { List << QStringLiteral(".opkw"); }
 
@@ -242,15 +246,16 @@ void TPascalPersonalityTraits::Execute()
 QString TPascalPersonalityTraits::GetInheritFormsCategory()
 {
     auto manager = GalleryCategoryManager();
-    auto c = manager->AddCategory(manager->FindCategory(QStringLiteral("Kestrix.Ornith.New")), QStringLiteral("OrnithInheritForms"),
-                                  QStringLiteral("Inheritable Items"), 0);
+    auto c = manager->AddCategory(manager->FindCategory(QStringLiteral("Kestrix.Ornith.New")),
+                                  QStringLiteral("OrnithInheritForms"), QStringLiteral("Inheritable Items"), 0);
     return c->GetIDString();
 }
 
 QString TPascalPersonalityTraits::GetInheritUserControlsCategory()
 {
     auto manager = GalleryCategoryManager();
-    auto c = manager->AddCategory(manager->FindCategory(QStringLiteral("Kestrix.Ornith.New")), QStringLiteral("OrnithInheritUserControls"),
+    auto c = manager->AddCategory(manager->FindCategory(QStringLiteral("Kestrix.Ornith.New")),
+                                  QStringLiteral("OrnithInheritUserControls"),
                                   QStringLiteral("Inheritable UserControls"), 0);
     return c->GetIDString();
 }
@@ -283,7 +288,8 @@ QString TPascalPersonalityTraits::GetDebugFileFilter() { return GetCommonDebugFi
 QString TPascalPersonalityTraits::GetDefaultDebugger(const QString& Platform)
 {
     for (const char* win : {"Win32", "WinNX32", "WinIoT32"})
-        if (Platform.compare(QLatin1String(win), Qt::CaseInsensitive) == 0) return QStringLiteral("VantrelWin32Debugger");
+        if (Platform.compare(QLatin1String(win), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("VantrelWin32Debugger");
     static const QList<QPair<QString, QString>> table{
         {QStringLiteral("OSX32"), QStringLiteral("VantrelOSX32Debugger")},
         {QStringLiteral("OSX64"), QStringLiteral("VantrelOSX64Debugger")},
@@ -302,7 +308,8 @@ QString TPascalPersonalityTraits::GetDefaultDebugger(const QString& Platform)
 
 // ---- creators -------------------------------------------------------------------
 
-IPtr<IOTAProjectCreator> TPascalPersonalityTraits::GetProjectCreator(const QString& Kind, const IPtr<IInterface>& Source)
+IPtr<IOTAProjectCreator> TPascalPersonalityTraits::GetProjectCreator(const QString& Kind,
+                                                                     const IPtr<IInterface>& Source)
 {
     auto source = Supports<IOTAProjectCreator>(Source);
     if (!source) return {};
@@ -327,7 +334,10 @@ IPtr<IOTAModuleCreator> TPascalPersonalityTraits::GetModuleCreator(const QString
 
 // ---- extensions -----------------------------------------------------------------
 
-QString TPascalPersonalityTraits::GetProjectExtension() { return UseMSBuildOrnith() ? QStringLiteral(".oproj") : QStringLiteral(".kpxproj"); }
+QString TPascalPersonalityTraits::GetProjectExtension()
+{
+    return UseMSBuildOrnith() ? QStringLiteral(".oproj") : QStringLiteral(".kpxproj");
+}
 
 QString TPascalPersonalityTraits::GetFileExtension(const QString& FileName) { return FileExtension(2, FileName); }
 
@@ -346,18 +356,16 @@ QString TPascalPersonalityTraits::GetOutputExtension(const QString& Platform)
 
 // ---- modules-creator functions ----------------------------------------------------
 
-void TPascalPersonalityTraits::DefaultModuleNames(QString& FileName, QString& FormName, QString& BaseName, unsigned char Kind,
-                                                  QString& UnitName, QString& Cleared)
+void TPascalPersonalityTraits::DefaultModuleNames(QString& FileName, QString& FormName, QString& BaseName,
+                                                  unsigned char Kind, QString& UnitName, QString& Cleared)
 {
     const bool formGiven = !FormName.isEmpty();
     if (BaseName.isEmpty()) BaseName = Kind == 4 ? QStringLiteral("DataModule") : QStringLiteral("Form");
     if (FileName.isEmpty()) FileName = MakeUniqueModuleName(withoutTrailingDigits(BaseName), QStringLiteral(".pas"));
     UnitName = ExtractModuleName(FileName);
     if (!formGiven && Kind != 2) {
-        if (UnitName.left(4) == kNewUnitText)
-            FormName = withoutTrailingDigits(BaseName) + UnitName.mid(4);
-        else
-            FormName = UnitName + BaseName;
+        if (UnitName.left(4) == kNewUnitText) FormName = withoutTrailingDigits(BaseName) + UnitName.mid(4);
+        else FormName = UnitName + BaseName;
     }
     Cleared.clear();
 }
@@ -368,7 +376,8 @@ IPtr<IOTAModuleCreator> TPascalPersonalityTraits::NewUnitCreator(const QString& 
     return IPtr<IOTAModuleCreator>(new TPascalUnitCreator(name));
 }
 
-IPtr<IOTAModuleCreator> TPascalPersonalityTraits::NewFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor)
+IPtr<IOTAModuleCreator> TPascalPersonalityTraits::NewFormCreator(const QString& FileName, const QString& FormName,
+                                                                 const QString& Ancestor)
 {
     return ::GetFormCreator() ? ::GetFormCreator()(FileName, FormName, Ancestor) : IPtr<IOTAModuleCreator>();
 }
@@ -385,7 +394,8 @@ IPtr<IOTAProjectCreator> TPascalPersonalityTraits::NewApplicationCreator(const Q
 
 IPtr<IOTAProjectCreator> TPascalPersonalityTraits::NewLibraryCreator(const QString& FileName)
 {
-    return projectCreatorOf(IPtr<IOTAProjectCreator>(new TPascalLibraryCreator(DeriveProjectFileName(FileName, sProjectExtensionList))));
+    return projectCreatorOf(
+        IPtr<IOTAProjectCreator>(new TPascalLibraryCreator(DeriveProjectFileName(FileName, sProjectExtensionList))));
 }
 
 IPtr<IOTAProjectCreator> TPascalPersonalityTraits::NewConsoleCreator(const QString& FileName)

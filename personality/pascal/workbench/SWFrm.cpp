@@ -28,11 +28,12 @@ TSWForm* SWForm = nullptr;
 namespace {
 // GL enumerations used here (from the GL 1.1 header).
 constexpr unsigned kGL_MODELVIEW = 0x1700, kGL_PROJECTION = 0x1701, kGL_DEPTH_TEST = 0x0B71, kGL_CULL_FACE = 0x0B44,
-                   kGL_BACK = 0x0405, kGL_LIGHTING = 0x0B50, kGL_LIGHT0 = 0x4000, kGL_POSITION = 0x1203, kGL_FOG = 0x0B60,
-                   kGL_FOG_MODE = 0x0B65, kGL_LINEAR = 0x2601, kGL_FOG_START = 0x0B63, kGL_FOG_END = 0x0B64,
-                   kGL_FOG_COLOR = 0x0B66, kGL_FOG_HINT = 0x0C54, kGL_NICEST = 0x1102, kGL_FRONT_AND_BACK = 0x0408,
-                   kGL_AMBIENT_AND_DIFFUSE = 0x1602, kGL_EMISSION = 0x1600, kGL_UNSIGNED_BYTE = 0x1401,
-                   kGL_COLOR_BUFFER_BIT = 0x4000, kGL_DEPTH_BUFFER_BIT = 0x0100, kGL_COMPILE = 0x1300, kGL_LINE_LOOP = 0x0002;
+                   kGL_BACK = 0x0405, kGL_LIGHTING = 0x0B50, kGL_LIGHT0 = 0x4000, kGL_POSITION = 0x1203,
+                   kGL_FOG = 0x0B60, kGL_FOG_MODE = 0x0B65, kGL_LINEAR = 0x2601, kGL_FOG_START = 0x0B63,
+                   kGL_FOG_END = 0x0B64, kGL_FOG_COLOR = 0x0B66, kGL_FOG_HINT = 0x0C54, kGL_NICEST = 0x1102,
+                   kGL_FRONT_AND_BACK = 0x0408, kGL_AMBIENT_AND_DIFFUSE = 0x1602, kGL_EMISSION = 0x1600,
+                   kGL_UNSIGNED_BYTE = 0x1401, kGL_COLOR_BUFFER_BIT = 0x4000, kGL_DEPTH_BUFFER_BIT = 0x0100,
+                   kGL_COMPILE = 0x1300, kGL_LINE_LOOP = 0x0002;
 constexpr int kCharCount = 256;
 constexpr double kOutlineSize = 64.0; // pixel size the outlines are taken at
 } // namespace
@@ -143,7 +144,8 @@ TSWForm::TSWForm(QWidget* Owner) : QOpenGLWidget(Owner), gl_(std::make_unique<Gl
     connect(ScrollTimer, &QTimer::timeout, this, [this] { ScrollTimerTimer(); });
     // Advance widths in em units, as the outlines are drawn.
     const QFontMetricsF m(font());
-    for (int c = 0; c < kCharCount; ++c) CharWidths[size_t(c)] = m.horizontalAdvance(QChar(c)) / double(font().pixelSize());
+    for (int c = 0; c < kCharCount; ++c)
+        CharWidths[size_t(c)] = m.horizontalAdvance(QChar(c)) / double(font().pixelSize());
 }
 
 TSWForm::~TSWForm()
@@ -215,8 +217,14 @@ void TSWForm::FormKeyDown(int Key)
         return;
     case Qt::Key_Left: --LRRotate; break;
     case Qt::Key_Right: ++LRRotate; break;
-    case Qt::Key_Up: ++UDRotate; Rotated = true; break;
-    case Qt::Key_Down: --UDRotate; Rotated = true; break;
+    case Qt::Key_Up:
+        ++UDRotate;
+        Rotated = true;
+        break;
+    case Qt::Key_Down:
+        --UDRotate;
+        Rotated = true;
+        break;
     default: return;
     }
     update();

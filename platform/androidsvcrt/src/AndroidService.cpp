@@ -42,8 +42,11 @@ TPropInfo oldCreateOrder()
 TPersistentClassInfo gServiceInfo = [] {
     TPersistentClassInfo c;
     c.ClassName = "TAndroidService";
-    c.Properties = {oldCreateOrder<TAndroidService>(), handler("OnStartCommand", &TAndroidService::OnStartCommand), handler("OnBind", &TAndroidService::OnBind),
-                    handler("OnUnBind", &TAndroidService::OnUnBind), handler("OnRebind", &TAndroidService::OnRebind),
+    c.Properties = {oldCreateOrder<TAndroidService>(),
+                    handler("OnStartCommand", &TAndroidService::OnStartCommand),
+                    handler("OnBind", &TAndroidService::OnBind),
+                    handler("OnUnBind", &TAndroidService::OnUnBind),
+                    handler("OnRebind", &TAndroidService::OnRebind),
                     handler("OnTaskRemoved", &TAndroidService::OnTaskRemoved)};
     c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidService(owner); };
     return c;
@@ -53,7 +56,8 @@ TPersistentClassInfo& serviceInfo() { return gServiceInfo; }
 TPersistentClassInfo gIntentServiceInfo = [] {
     TPersistentClassInfo c;
     c.ClassName = "TAndroidIntentService";
-    c.Properties = {oldCreateOrder<TAndroidIntentService>(), handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
+    c.Properties = {oldCreateOrder<TAndroidIntentService>(),
+                    handler("OnHandleIntent", &TAndroidIntentService::OnHandleIntent)};
     c.Create = [](TComponent* owner) -> TComponent* { return new TAndroidIntentService(owner); };
     return c;
 }();

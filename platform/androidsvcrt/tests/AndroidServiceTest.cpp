@@ -59,8 +59,10 @@ TEST(AndroidServiceTest, AServiceModuleReadsAndWritesBackItsText)
         EXPECT_EQ(service->Height, 238);
         EXPECT_EQ(WriteRootComponent(*service), binary);
 
-        std::unique_ptr<TComponent> intent(ReadRootComponent(
-            ObjectTextToBinary("object WorkDM: TAndroidIntentService\r\n  OldCreateOrder = True\r\n  OnHandleIntent = 'Handle'\r\nend\r\n"), 0, nullptr));
+        std::unique_ptr<TComponent> intent(
+            ReadRootComponent(ObjectTextToBinary("object WorkDM: TAndroidIntentService\r\n  OldCreateOrder = True\r\n  "
+                                                 "OnHandleIntent = 'Handle'\r\nend\r\n"),
+                              0, nullptr));
         ASSERT_TRUE(dynamic_cast<TAndroidIntentService*>(intent.get()));
         EXPECT_EQ(dynamic_cast<TAndroidIntentService*>(intent.get())->OnHandleIntent, QStringLiteral("Handle"));
         EXPECT_TRUE(dynamic_cast<TAndroidIntentService*>(intent.get())->OldCreateOrder);

@@ -6,7 +6,6 @@
 #include "data/DataSet.h"
 #include "loom/Classes.h"
 
-
 TBindSourceDB::~TBindSourceDB() { QObject::disconnect(gone_); }
 
 void TBindSourceDB::SetDataSet(TDataSet* dataSet)

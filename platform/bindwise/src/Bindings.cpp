@@ -14,7 +14,8 @@ const TBindingMethod* IScope::LookupMethod(const QString&) const { return nullpt
 
 void TDictionaryScope::Map(const QString& name, const TValue& value)
 {
-    if (values_.contains(name)) throw EListError(QStringLiteral("Duplicates not allowed: \"%1\" is bound already").arg(name));
+    if (values_.contains(name))
+        throw EListError(QStringLiteral("Duplicates not allowed: \"%1\" is bound already").arg(name));
     values_.insert(name, value);
 }
 
@@ -26,7 +27,10 @@ bool TDictionaryScope::Lookup(const QString& name, TValue& value) const
     return true;
 }
 
-void TMethodScope::Add(const QString& name, TBindingMethod method) { methods_.insert(name.toLower(), std::move(method)); }
+void TMethodScope::Add(const QString& name, TBindingMethod method)
+{
+    methods_.insert(name.toLower(), std::move(method));
+}
 bool TMethodScope::Lookup(const QString&, TValue&) const { return false; }
 const TBindingMethod* TMethodScope::LookupMethod(const QString& name) const
 {
@@ -55,7 +59,8 @@ namespace {
 bool booleanArgument(const QString& method, const QList<TValue>& args, int i)
 {
     if (!args[i].IsBoolean())
-        argumentError(method, QStringLiteral("argument %1 is %2, not Boolean").arg(i + 1).arg(TValue::KindName(args[i].kind())));
+        argumentError(
+            method, QStringLiteral("argument %1 is %2, not Boolean").arg(i + 1).arg(TValue::KindName(args[i].kind())));
     return args[i].AsBoolean();
 }
 
@@ -66,7 +71,8 @@ TScopePtr TBindingMethodsFactory::GetMethodScope()
     static const TScopePtr scope = [] {
         auto s = std::make_shared<TMethodScope>();
         s->Add(QStringLiteral("IfThen"), [](const QList<TValue>& args) {
-            if (args.size() < 2 || args.size() > 3) argumentError(QStringLiteral("IfThen"), QStringLiteral("takes 2 or 3 arguments"));
+            if (args.size() < 2 || args.size() > 3)
+                argumentError(QStringLiteral("IfThen"), QStringLiteral("takes 2 or 3 arguments"));
             if (booleanArgument(QStringLiteral("IfThen"), args, 0)) return args[1];
             return args.size() == 3 ? args[2] : TValue();
         });
@@ -107,7 +113,8 @@ TValue fromVariant(const QVariant& v, const QString& what)
     case QMetaType::QVariant: return fromVariant(v.value<QVariant>(), what);
     default: break;
     }
-    throw EBindingError(QStringLiteral("%1 is of type %2, which an expression cannot use").arg(what, QString::fromLatin1(t.name())));
+    throw EBindingError(
+        QStringLiteral("%1 is of type %2, which an expression cannot use").arg(what, QString::fromLatin1(t.name())));
 }
 
 // A value as Qt's value of type `t`; false when it does not fit.
@@ -130,7 +137,8 @@ bool toVariant(const TValue& value, const QMetaType& t, QVariant& out)
     case QMetaType::LongLong:
         if (!value.IsInteger()) return false;
         if (t.id() == QMetaType::Int) {
-            if (value.AsInteger() < std::numeric_limits<int>::min() || value.AsInteger() > std::numeric_limits<int>::max())
+            if (value.AsInteger() < std::numeric_limits<int>::min()
+                || value.AsInteger() > std::numeric_limits<int>::max())
                 return false;
             out = QVariant(int(value.AsInteger()));
         } else {
@@ -210,7 +218,8 @@ private:
     QObject* object(const Node& n, const QString& member)
     {
         const TValue v = eval(n);
-        if (!v.IsObject()) fail(QStringLiteral("\"%1\" is asked of a %2 value").arg(member, TValue::KindName(v.kind())));
+        if (!v.IsObject())
+            fail(QStringLiteral("\"%1\" is asked of a %2 value").arg(member, TValue::KindName(v.kind())));
         QObject* o = v.AsObject();
         if (!o) fail(QStringLiteral("\"%1\" is asked of nil").arg(member));
         return o;
@@ -236,8 +245,8 @@ private:
         int loose = -1;
         for (int i = 0; i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
-            if ((m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot) ||
-                m.access() != QMetaMethod::Public || m.parameterCount() != argc)
+            if ((m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot)
+                || m.access() != QMetaMethod::Public || m.parameterCount() != argc)
                 continue;
             const QString n = QString::fromLatin1(m.name());
             if (n == name) return i;
@@ -296,9 +305,13 @@ std::shared_ptr<const Node> parsed(const QString& text)
 
 } // namespace
 
-TValue Evaluate(const Node& tree, const IScope& scope, const QString& text) { return Evaluator(scope, text).eval(tree); }
+TValue Evaluate(const Node& tree, const IScope& scope, const QString& text)
+{
+    return Evaluator(scope, text).eval(tree);
+}
 
-TBindingExpression::TBindingExpression(TScopePtr scope, QString text) : scope_(std::move(scope)), text_(std::move(text)) {}
+TBindingExpression::TBindingExpression(TScopePtr scope, QString text) : scope_(std::move(scope)), text_(std::move(text))
+{}
 
 TValue TBindingExpression::Evaluate() const
 {

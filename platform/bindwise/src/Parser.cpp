@@ -5,8 +5,8 @@ namespace bindwise {
 
 bool Node::operator==(const Node& other) const
 {
-    if (kind != other.kind || text != other.text || integer != other.integer || object != other.object ||
-        args.size() != other.args.size())
+    if (kind != other.kind || text != other.text || integer != other.integer || object != other.object
+        || args.size() != other.args.size())
         return false;
     for (size_t i = 0; i < args.size(); ++i)
         if (!(*args[i] == *other.args[i])) return false;
@@ -16,8 +16,8 @@ bool Node::operator==(const Node& other) const
 QString Quoted(const QString& text)
 {
     constexpr qsizetype kShown = 80;
-    return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text)
+           + QLatin1Char('"');
 }
 
 namespace {
@@ -42,7 +42,8 @@ public:
 private:
     [[noreturn]] void fail(const QString& what) const
     {
-        throw EBindingError(QStringLiteral("Syntax error in expression %1 at %2: %3").arg(Quoted(s_)).arg(p_ + 1).arg(what));
+        throw EBindingError(
+            QStringLiteral("Syntax error in expression %1 at %2: %3").arg(Quoted(s_)).arg(p_ + 1).arg(what));
     }
     void skipBlanks()
     {
@@ -59,7 +60,9 @@ private:
     }
     void expect(QChar c)
     {
-        if (!take(c)) fail(p_ < s_.size() ? QStringLiteral("\"%1\" expected").arg(c) : QStringLiteral("\"%1\" expected at the end").arg(c));
+        if (!take(c))
+            fail(p_ < s_.size() ? QStringLiteral("\"%1\" expected").arg(c)
+                                : QStringLiteral("\"%1\" expected at the end").arg(c));
     }
     void enter(int depth) const
     {

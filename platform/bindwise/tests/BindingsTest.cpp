@@ -58,15 +58,30 @@ TEST(BindwiseParse, PrintedFormParsesToTheSameTree)
 
 TEST(BindwiseParse, BadTextIsASyntaxErrorNamingTheExpression)
 {
-    const char* cases[] = {"",        "Driver.",    "Driver.Name(",    "f(a,)",   "\"open",   "a <>",  "1x",
-                           "a[1]",    "a.b[",       "a.b[]",           "(a",      "a)",       "a b",   "a.1",
-                           "a == b",  "é",          "99999999999999999999"};
+    const char* cases[] = {"",
+                           "Driver.",
+                           "Driver.Name(",
+                           "f(a,)",
+                           "\"open",
+                           "a <>",
+                           "1x",
+                           "a[1]",
+                           "a.b[",
+                           "a.b[]",
+                           "(a",
+                           "a)",
+                           "a b",
+                           "a.1",
+                           "a == b",
+                           "é",
+                           "99999999999999999999"};
     for (const char* text : cases) {
         try {
             Parse(QString::fromUtf8(text));
             ADD_FAILURE() << "parsed: " << text;
         } catch (const EBindingError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Syntax error in expression \"") + QString::fromUtf8(text)))
+            EXPECT_TRUE(
+                e.Message().startsWith(QStringLiteral("Syntax error in expression \"") + QString::fromUtf8(text)))
                 << e.Message().toStdString();
         }
     }
@@ -74,8 +89,8 @@ TEST(BindwiseParse, BadTextIsASyntaxErrorNamingTheExpression)
 
 TEST(BindwiseParse, NestingAndLengthAreBounded)
 {
-    const QString deepBrackets = QString(kMaxDepth + 5, QLatin1Char('(')) + QStringLiteral("x") +
-                                 QString(kMaxDepth + 5, QLatin1Char(')'));
+    const QString deepBrackets =
+        QString(kMaxDepth + 5, QLatin1Char('(')) + QStringLiteral("x") + QString(kMaxDepth + 5, QLatin1Char(')'));
     QString longChain = QStringLiteral("a");
     for (int i = 0; i < 5000; ++i) longChain += QStringLiteral(".b");
     QString comparisons = QStringLiteral("a");
@@ -88,13 +103,15 @@ TEST(BindwiseParse, NestingAndLengthAreBounded)
             Parse(text);
             ADD_FAILURE() << "parsed " << text.size() << " characters";
         } catch (const EBindingError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("nested deeper")) || e.Message().contains(QStringLiteral("longer than")))
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nested deeper"))
+                        || e.Message().contains(QStringLiteral("longer than")))
                 << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(Quoted(text))) << "names the expression";
         }
     }
     // Just inside the bound parses.
-    EXPECT_NO_THROW(Parse(QString(kMaxDepth, QLatin1Char('(')) + QStringLiteral("x") + QString(kMaxDepth, QLatin1Char(')'))));
+    EXPECT_NO_THROW(
+        Parse(QString(kMaxDepth, QLatin1Char('(')) + QStringLiteral("x") + QString(kMaxDepth, QLatin1Char(')'))));
 }
 
 TEST(BindwiseEvaluate, ThePluginsExpressionsOverFakeNodes)
@@ -140,18 +157,27 @@ TEST(BindwiseEvaluate, ThePluginsExpressionsOverFakeNodes)
     EXPECT_EQ(w.objects.calls, QStringList({QStringLiteral("DiscardDriverNodes"), QStringLiteral("GetDriverNodes")}));
 
     // Every enumerator and refresh expression of the two plug-ins' trees.
-    const QStringList kinds{QStringLiteral("Objects:DriverNodes"),      QStringLiteral("Driver:ConnectionNodes"),
-                            QStringLiteral("Connection:TableNodes"),    QStringLiteral("Connection:ViewNodes"),
-                            QStringLiteral("Connection:ProcedureNodes"), QStringLiteral("Connection:ServerMethodNodes"),
-                            QStringLiteral("Connection:GeneratorNodes"), QStringLiteral("Obj:IndexNodes"),
-                            QStringLiteral("Obj:FieldNodes"),           QStringLiteral("Obj:ParameterNodes"),
-                            QStringLiteral("Obj:PrimaryKeyNode"),       QStringLiteral("Obj:ForeignKeyNodes"),
-                            QStringLiteral("Index:FieldNodes"),         QStringLiteral("PrimaryKey:FieldNodes"),
+    const QStringList kinds{QStringLiteral("Objects:DriverNodes"),
+                            QStringLiteral("Driver:ConnectionNodes"),
+                            QStringLiteral("Connection:TableNodes"),
+                            QStringLiteral("Connection:ViewNodes"),
+                            QStringLiteral("Connection:ProcedureNodes"),
+                            QStringLiteral("Connection:ServerMethodNodes"),
+                            QStringLiteral("Connection:GeneratorNodes"),
+                            QStringLiteral("Obj:IndexNodes"),
+                            QStringLiteral("Obj:FieldNodes"),
+                            QStringLiteral("Obj:ParameterNodes"),
+                            QStringLiteral("Obj:PrimaryKeyNode"),
+                            QStringLiteral("Obj:ForeignKeyNodes"),
+                            QStringLiteral("Index:FieldNodes"),
+                            QStringLiteral("PrimaryKey:FieldNodes"),
                             QStringLiteral("ForeignKey:FieldNodes")};
     for (const QString& k : kinds) {
         const QString scope = k.section(QLatin1Char(':'), 0, 0), what = k.section(QLatin1Char(':'), 1);
-        EXPECT_TRUE(eval(w, scope + QStringLiteral(".Get") + what + QStringLiteral("()")).AsObject()) << k.toStdString();
-        EXPECT_TRUE(eval(w, scope + QStringLiteral(".Discard") + what + QStringLiteral("()")).IsEmpty()) << k.toStdString();
+        EXPECT_TRUE(eval(w, scope + QStringLiteral(".Get") + what + QStringLiteral("()")).AsObject())
+            << k.toStdString();
+        EXPECT_TRUE(eval(w, scope + QStringLiteral(".Discard") + what + QStringLiteral("()")).IsEmpty())
+            << k.toStdString();
     }
 
     // Every command expression, with the objects it passes.
@@ -205,7 +231,8 @@ TEST(BindwiseEvaluate, ErrorsNameTheExpressionAndReachTheCaller)
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const QString error = errorOf(w, text);
-        EXPECT_TRUE(error.startsWith(QStringLiteral("EBindingError: Expression ") + Quoted(text))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("EBindingError: Expression ") + Quoted(text)))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
     }
 }
@@ -246,7 +273,8 @@ TEST(BindwiseScopes, DictionaryNestedAndMethodScopes)
     inner->Map(QStringLiteral("X"), TValue(QStringLiteral("inner")));
     auto nested = std::make_shared<TNestedScope>(outer, inner);
     EXPECT_EQ(TBindings::CreateExpression(nested, QStringLiteral("X"))->Evaluate(), TValue(QStringLiteral("inner")));
-    EXPECT_EQ(TBindings::CreateExpression(nested, QStringLiteral("Y"))->Evaluate(), TValue(QStringLiteral("only outer")));
+    EXPECT_EQ(TBindings::CreateExpression(nested, QStringLiteral("Y"))->Evaluate(),
+              TValue(QStringLiteral("only outer")));
     EXPECT_THROW(TBindings::CreateExpression(nested, QStringLiteral("UpperCase(X)"))->Evaluate(), EBindingError)
         << "no method scope joined";
     EXPECT_THROW(TBindings::CreateExpression(nullptr, QStringLiteral("X"))->Evaluate(), EBindingError);

@@ -39,7 +39,8 @@ class FakeNode : public QObject {
     Q_PROPERTY(bool GeneratorSupported MEMBER GeneratorSupported)
     Q_PROPERTY(QObject* Properties READ properties)
 public:
-    explicit FakeNode(const QString& name, QObject* parent = nullptr) : QObject(parent), Name(name), DisplayName(name) {}
+    explicit FakeNode(const QString& name, QObject* parent = nullptr) : QObject(parent), Name(name), DisplayName(name)
+    {}
     QString Name, DisplayName;
     bool Connected = true;
     bool GeneratorSupported = false;
@@ -54,12 +55,12 @@ public:
         return list_;
     }
 
-#define KX_FAKE_NODES(Kind)                                                                                              \
-    Q_INVOKABLE QObject* Get##Kind()                                                                                     \
-    {                                                                                                                    \
-        calls << QStringLiteral("Get" #Kind);                                                                            \
-        return children();                                                                                               \
-    }                                                                                                                    \
+#define KX_FAKE_NODES(Kind)                                                                                            \
+    Q_INVOKABLE QObject* Get##Kind()                                                                                   \
+    {                                                                                                                  \
+        calls << QStringLiteral("Get" #Kind);                                                                          \
+        return children();                                                                                             \
+    }                                                                                                                  \
     Q_INVOKABLE void Discard##Kind() { calls << QStringLiteral("Discard" #Kind); }
     KX_FAKE_NODES(DriverNodes)
     KX_FAKE_NODES(ConnectionNodes)
@@ -85,7 +86,10 @@ class FakeCommands : public QObject {
 public:
     using QObject::QObject;
     QStringList calls;
-    Q_INVOKABLE void RefreshConnections(QObject* driver, QObject* item) { record("RefreshConnections", {driver, item}); }
+    Q_INVOKABLE void RefreshConnections(QObject* driver, QObject* item)
+    {
+        record("RefreshConnections", {driver, item});
+    }
     Q_INVOKABLE void AddConnection(QObject* driver) { record("AddConnection", {driver}); }
     Q_INVOKABLE void OpenSQLWindow(QObject* c) { record("OpenSQLWindow", {c}); }
     Q_INVOKABLE void CloseConnection(QObject* c) { record("CloseConnection", {c}); }
@@ -117,10 +121,10 @@ private:
 // The scopes of one connection's table: each name bound to its fake node,
 // inside the engine's method scope.
 struct FakeWorld {
-    FakeNode objects{QStringLiteral("Objects")}, driver{QStringLiteral("REZAVEZA")},
-        connection{QStringLiteral("MAIN")}, obj{QStringLiteral("EMPLOYEE")}, index{QStringLiteral("IX_NAME")},
-        field{QStringLiteral("NAME")}, parameter{QStringLiteral("P1")}, primaryKey{QStringLiteral("PK")},
-        foreignKey{QStringLiteral("FK")}, item{QStringLiteral("_Item")};
+    FakeNode objects{QStringLiteral("Objects")}, driver{QStringLiteral("REZAVEZA")}, connection{QStringLiteral("MAIN")},
+        obj{QStringLiteral("EMPLOYEE")}, index{QStringLiteral("IX_NAME")}, field{QStringLiteral("NAME")},
+        parameter{QStringLiteral("P1")}, primaryKey{QStringLiteral("PK")}, foreignKey{QStringLiteral("FK")},
+        item{QStringLiteral("_Item")};
     FakeCommands commands;
 
     FakeWorld()

@@ -12,11 +12,9 @@ namespace {
 
 bool same(const TDVConnectionDefs& a, const TDVConnectionDefs& b)
 {
-    if (a.Count() != b.Count())
-        return false;
+    if (a.Count() != b.Count()) return false;
     for (int i = 0; i < a.Count(); ++i) {
-        if (a.Items(i)->Name() != b.Items(i)->Name() || a.Items(i)->Params() != b.Items(i)->Params())
-            return false;
+        if (a.Items(i)->Name() != b.Items(i)->Name() || a.Items(i)->Params() != b.Items(i)->Params()) return false;
     }
     return true;
 }
@@ -30,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         defs.Parse(bytes, QStringLiteral("fuzz.dvdef"));
     } catch (const EDVException&) {
-        if (defs.Count() != 0)
-            std::abort(); // a damaged file leaves the definitions as they were
+        if (defs.Count() != 0) std::abort(); // a damaged file leaves the definitions as they were
         return 0;
     }
     QByteArray saved;
@@ -42,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TDVConnectionDefs again;
     again.Parse(saved, QStringLiteral("fuzz.dvdef"));
-    if (!same(defs, again))
-        std::abort();
+    if (!same(defs, again)) std::abort();
     return 0;
 }

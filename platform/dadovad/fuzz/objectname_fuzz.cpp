@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const EDVException&) {
             continue;
         }
-        if (parts.Object.isEmpty())
-            std::abort();
+        if (parts.Object.isEmpty()) std::abort();
         const QString encoded = DVEncodeObjectName(d, parts);
         TDVParsedName again;
         try {
@@ -27,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const EDVException&) {
             std::abort();
         }
-        if (!(again == parts))
-            std::abort();
+        if (!(again == parts)) std::abort();
         // A part that needs no quotes has no dot or quote in it: the
         // encoding's dots are exactly the separators.
         for (const QString* p : {&parts.Catalog, &parts.Schema, &parts.Object}) {
-            if (!p->isEmpty() && !DVNameNeedsQuotes(d, *p) && (p->contains(u'.') || p->contains(u'"') || p->contains(u'`')))
+            if (!p->isEmpty() && !DVNameNeedsQuotes(d, *p)
+                && (p->contains(u'.') || p->contains(u'"') || p->contains(u'`')))
                 std::abort();
         }
     }

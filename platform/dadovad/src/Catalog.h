@@ -28,8 +28,8 @@ public:
 
     QStringList catalogNames();
     QStringList schemaNames(const QString& catalog);
-    QStringList tableNames(const QString& catalog, const QString& schema, const QString& pattern,
-                           TDVTableKinds kinds, TDVObjectScopes scopes);
+    QStringList tableNames(const QString& catalog, const QString& schema, const QString& pattern, TDVTableKinds kinds,
+                           TDVObjectScopes scopes);
     QStringList fieldNames(const QString& catalog, const QString& schema, const QString& table);
     QStringList generatorNames(const QString& catalog, const QString& schema, const QString& pattern,
                                TDVObjectScopes scopes);

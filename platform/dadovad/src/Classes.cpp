@@ -60,7 +60,8 @@ Registry& registry()
 }
 
 template <class T>
-TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props, bool create = true)
+TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props,
+                               bool create = true)
 {
     TPersistentClassInfo& c = registry().classes.emplace_back();
     registry().types.push_back(&typeid(T));
@@ -68,8 +69,7 @@ TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::v
     c.Parent = parent;
     c.Properties = std::move(props);
     if constexpr (!std::is_abstract_v<T>) {
-        if (create)
-            c.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+        if (create) c.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
     }
     return c;
 }
@@ -78,13 +78,14 @@ void buildClasses()
 {
     using C = TDVConnection;
     using D = TDVDataSet;
-    addClass<C>("TDVConnection", nullptr,
-                {prop(
-                     "ConnectionDefName", pkString, [](TPersistent& o) { return QVariant(as<C>(o).ConnectionDefName()); },
-                     [](TPersistent& o, const QVariant& v) { as<C>(o).SetConnectionDefName(v.toString()); }, QString()),
-                 prop(
-                     "LoginPrompt", pkBoolean, [](TPersistent& o) { return QVariant(as<C>(o).LoginPrompt); },
-                     [](TPersistent& o, const QVariant& v) { as<C>(o).LoginPrompt = v.toBool(); }, true)});
+    addClass<C>(
+        "TDVConnection", nullptr,
+        {prop(
+             "ConnectionDefName", pkString, [](TPersistent& o) { return QVariant(as<C>(o).ConnectionDefName()); },
+             [](TPersistent& o, const QVariant& v) { as<C>(o).SetConnectionDefName(v.toString()); }, QString()),
+         prop(
+             "LoginPrompt", pkBoolean, [](TPersistent& o) { return QVariant(as<C>(o).LoginPrompt); },
+             [](TPersistent& o, const QVariant& v) { as<C>(o).LoginPrompt = v.toBool(); }, true)});
     TPropInfo connection = prop(
         "Connection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).Connection); },
         [](TPersistent& o, const QVariant& v) { as<D>(o).Connection = dynamic_cast<C*>(v.value<QObject*>()); });
@@ -141,13 +142,10 @@ void RegisterDadoVADClasses()
 {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.count++ > 0)
-        return;
-    if (r.classes.empty())
-        buildClasses();
+    if (r.count++ > 0) return;
+    if (r.classes.empty()) buildClasses();
     for (size_t i = 0; i < r.classes.size(); ++i) {
-        if (r.classes[i].Create)
-            RegisterClass(&r.classes[i], *r.types[i]);
+        if (r.classes[i].Create) RegisterClass(&r.classes[i], *r.types[i]);
     }
 }
 
@@ -155,10 +153,8 @@ void UnregisterDadoVADClasses()
 {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.count == 0 || --r.count > 0)
-        return;
+    if (r.count == 0 || --r.count > 0) return;
     for (auto it = r.classes.rbegin(); it != r.classes.rend(); ++it) {
-        if (it->Create)
-            UnRegisterClass(&*it);
+        if (it->Create) UnRegisterClass(&*it);
     }
 }

@@ -20,39 +20,28 @@ QAtomicInt connectionCounter;
 
 QString qtDriverOf(const QString& baseID)
 {
-    if (baseID == QLatin1String("SQLite"))
-        return QStringLiteral("QSQLITE");
-    if (baseID == QLatin1String("MySQL"))
-        return QStringLiteral("QMYSQL");
-    if (baseID == QLatin1String("FB"))
-        return QStringLiteral("QIBASE");
-    if (baseID == QLatin1String("PG"))
-        return QStringLiteral("QPSQL");
-    if (baseID == QLatin1String("ODBC"))
-        return QStringLiteral("QODBC");
+    if (baseID == QLatin1String("SQLite")) return QStringLiteral("QSQLITE");
+    if (baseID == QLatin1String("MySQL")) return QStringLiteral("QMYSQL");
+    if (baseID == QLatin1String("FB")) return QStringLiteral("QIBASE");
+    if (baseID == QLatin1String("PG")) return QStringLiteral("QPSQL");
+    if (baseID == QLatin1String("ODBC")) return QStringLiteral("QODBC");
     return {};
 }
 
 TDVDialect dialectOf(const QString& baseID)
 {
-    if (baseID == QLatin1String("SQLite"))
-        return TDVDialect::SQLite;
-    if (baseID == QLatin1String("MySQL"))
-        return TDVDialect::MySQL;
-    if (baseID == QLatin1String("FB"))
-        return TDVDialect::FB;
-    if (baseID == QLatin1String("PG"))
-        return TDVDialect::PG;
-    if (baseID == QLatin1String("ODBC"))
-        return TDVDialect::ODBC;
+    if (baseID == QLatin1String("SQLite")) return TDVDialect::SQLite;
+    if (baseID == QLatin1String("MySQL")) return TDVDialect::MySQL;
+    if (baseID == QLatin1String("FB")) return TDVDialect::FB;
+    if (baseID == QLatin1String("PG")) return TDVDialect::PG;
+    if (baseID == QLatin1String("ODBC")) return TDVDialect::ODBC;
     return TDVDialect::Other;
 }
 
 QString param(const TDVParams& params, const char* name)
 {
     for (const auto& [n, v] : params) {
-        if (n.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return v;
+        if (n.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return v;
     }
     return {};
 }
@@ -69,12 +58,10 @@ bool takesLogin(TDVDialect dialect, const TDVParams& params)
 {
     switch (dialect) {
     case TDVDialect::MySQL:
-    case TDVDialect::PG:
-        return true;
+    case TDVDialect::PG: return true;
     case TDVDialect::FB:
         return !param(params, "Server").isEmpty() || firebirdRemoteForm().match(param(params, "Database")).hasMatch();
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -99,12 +86,10 @@ QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
             db.setPort(m.captured(2).toInt());
             db.setDatabaseName(m.captured(3));
         } else {
-            if (database.isEmpty())
-                return QStringLiteral("The connection definition names no database");
+            if (database.isEmpty()) return QStringLiteral("The connection definition names no database");
             if (!server.isEmpty()) {
                 db.setHostName(server);
-                if (!port.isEmpty())
-                    db.setPort(port.toInt());
+                if (!port.isEmpty()) db.setPort(port.toInt());
             } else if (!QFileInfo::exists(database)) {
                 return QStringLiteral("The database file \"%1\" does not exist").arg(database);
             }
@@ -118,8 +103,7 @@ QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
     case TDVDialect::MySQL:
     case TDVDialect::PG:
         db.setHostName(server.isEmpty() ? QStringLiteral("127.0.0.1") : server);
-        if (!port.isEmpty())
-            db.setPort(port.toInt());
+        if (!port.isEmpty()) db.setPort(port.toInt());
         db.setDatabaseName(database);
         db.setUserName(param(params, "User_Name"));
         db.setConnectOptions(dialect == TDVDialect::MySQL
@@ -135,8 +119,7 @@ QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
         db.setUserName(param(params, "User_Name"));
         break;
     }
-    case TDVDialect::Other:
-        break;
+    case TDVDialect::Other: break;
     }
     db.setPassword(param(params, "Password"));
     return {};
@@ -146,8 +129,7 @@ QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
 
 TDVConnection::TDVConnection(TComponent* owner)
     : TComponent(owner), connName_(QStringLiteral("dadovad-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+{}
 
 TDVConnection::~TDVConnection()
 {
@@ -158,8 +140,7 @@ TDVConnection::~TDVConnection()
 
 void TDVConnection::SetConnectionDefName(const QString& name)
 {
-    if (name == defName_)
-        return;
+    if (name == defName_) return;
     Close();
     defName_ = name;
 }
@@ -176,16 +157,14 @@ void overlay(TDVParams& params, const TDVParams& own)
                 found = true;
             }
         }
-        if (!found)
-            params.append({name, value});
+        if (!found) params.append({name, value});
     }
 }
 } // namespace
 
 bool TDVConnection::AsksForLogin()
 {
-    if (!LoginPrompt || defName_.isEmpty())
-        return false;
+    if (!LoginPrompt || defName_.isEmpty()) return false;
     try {
         TDVParams params = DVManager().ConnectionParams(defName_);
         overlay(params, Params);
@@ -211,48 +190,41 @@ QString TDVConnection::DriverID()
     return def ? DVManager().GetBaseDriverID(def->DriverID()) : QString();
 }
 
-bool TDVConnection::Connected() const
-{
-    return connected_;
-}
+bool TDVConnection::Connected() const { return connected_; }
 
 void TDVConnection::SetConnected(bool connected)
 {
-    if (connected == connected_)
-        return;
-    if (connected)
-        doConnect();
-    else
-        doDisconnect();
+    if (connected == connected_) return;
+    if (connected) doConnect();
+    else doDisconnect();
 }
 
 void TDVConnection::doConnect()
 {
-    if (defName_.isEmpty())
-        throw EDVException(QStringLiteral("The connection has no connection definition"));
+    if (defName_.isEmpty()) throw EDVException(QStringLiteral("The connection has no connection definition"));
     TDVParams params = DVManager().ConnectionParams(defName_);
     overlay(params, Params);
     const QString driver = param(params, "DriverID");
     const QString base = DVManager().GetBaseDriverID(driver);
     if (base.isEmpty())
-        throw EDVException(QStringLiteral("Connection definition \"%1\": the driver \"%2\" is unknown").arg(defName_, driver));
+        throw EDVException(
+            QStringLiteral("Connection definition \"%1\": the driver \"%2\" is unknown").arg(defName_, driver));
     if (!DVHasBackend(base))
-        throw EDVException(QStringLiteral("Connection definition \"%1\": the %2 driver cannot connect here").arg(defName_, base));
+        throw EDVException(
+            QStringLiteral("Connection definition \"%1\": the %2 driver cannot connect here").arg(defName_, base));
     const QString qtDriver = qtDriverOf(base);
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         throw EDVException(
             QStringLiteral("The %1 driver cannot be loaded: Qt's %2 driver is not installed").arg(base, qtDriver));
     const TDVDialect dialect = dialectOf(base);
-    if (LoginPrompt && takesLogin(dialect, params) && param(params, "Password").isEmpty())
-        login(params);
+    if (LoginPrompt && takesLogin(dialect, params) && param(params, "Password").isEmpty()) login(params);
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, connName_);
         error = configure(db, dialect, params);
         if (error.isNull() && !db.open()) {
             error = db.lastError().text().trimmed();
-            if (error.isEmpty())
-                error = QStringLiteral("The connection cannot be opened");
+            if (error.isEmpty()) error = QStringLiteral("The connection cannot be opened");
         }
     }
     if (!error.isNull()) {
@@ -261,37 +233,31 @@ void TDVConnection::doConnect()
     }
     dialect_ = dialect;
     connected_ = true;
-    if (AfterConnect)
-        AfterConnect(this);
+    if (AfterConnect) AfterConnect(this);
 }
 
 void TDVConnection::login(TDVParams& params)
 {
     QString user = param(params, "User_Name");
     QString password;
-    if (OnLogin)
-        OnLogin(this, user, password);
-    else if (!LoginDialog(defName_, user, password))
-        throw EAbort();
+    if (OnLogin) OnLogin(this, user, password);
+    else if (!LoginDialog(defName_, user, password)) throw EAbort();
     // Into this connect's copy of the parameters only.
     overlay(params, {{QStringLiteral("User_Name"), user}, {QStringLiteral("Password"), password}});
 }
 
 void TDVConnection::doDisconnect()
 {
-    if (!connected_)
-        return;
+    if (!connected_) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connName_, false);
-        if (inTransaction_)
-            db.rollback();
+        if (inTransaction_) db.rollback();
         db.close();
     }
     QSqlDatabase::removeDatabase(connName_);
     inTransaction_ = false;
     connected_ = false;
-    if (AfterDisconnect)
-        AfterDisconnect(this);
+    if (AfterDisconnect) AfterDisconnect(this);
 }
 
 QSqlDatabase TDVConnection::Database()
@@ -302,8 +268,7 @@ QSqlDatabase TDVConnection::Database()
 
 TDVDialect TDVConnection::Dialect()
 {
-    if (connected_)
-        return dialect_;
+    if (connected_) return dialect_;
     return dialectOf(DriverID());
 }
 
@@ -322,10 +287,7 @@ QString TDVConnection::EncodeObjectName(const QString& catalog, const QString& s
     return DVEncodeObjectName(Dialect(), TDVParsedName{catalog, schema, baseObject, object});
 }
 
-TDVParsedName TDVConnection::DecodeObjectName(const QString& name)
-{
-    return DVDecodeObjectName(Dialect(), name);
-}
+TDVParsedName TDVConnection::DecodeObjectName(const QString& name) { return DVDecodeObjectName(Dialect(), name); }
 
 QStringList TDVConnection::GetCatalogNames(const QString& pattern)
 {
@@ -374,16 +336,14 @@ QStringList TDVConnection::GetStoredProcNames(const QString& catalog, const QStr
 int TDVConnection::ExecSQL(const QString& sql)
 {
     QSqlQuery q(Database());
-    if (!q.exec(sql))
-        throw EDVException(q.lastError().text().trimmed());
+    if (!q.exec(sql)) throw EDVException(q.lastError().text().trimmed());
     return q.numRowsAffected();
 }
 
 void TDVConnection::StartTransaction()
 {
     QSqlDatabase db = Database();
-    if (inTransaction_)
-        throw EDVException(QStringLiteral("A transaction is active already"));
+    if (inTransaction_) throw EDVException(QStringLiteral("A transaction is active already"));
     if (!db.transaction())
         throw EDVException(QStringLiteral("The transaction cannot start: %1").arg(db.lastError().text().trimmed()));
     inTransaction_ = true;
@@ -391,8 +351,7 @@ void TDVConnection::StartTransaction()
 
 void TDVConnection::Commit()
 {
-    if (!inTransaction_)
-        throw EDVException(QStringLiteral("No transaction is active"));
+    if (!inTransaction_) throw EDVException(QStringLiteral("No transaction is active"));
     QSqlDatabase db = Database();
     inTransaction_ = false;
     if (!db.commit())
@@ -401,8 +360,7 @@ void TDVConnection::Commit()
 
 void TDVConnection::Rollback()
 {
-    if (!inTransaction_)
-        throw EDVException(QStringLiteral("No transaction is active"));
+    if (!inTransaction_) throw EDVException(QStringLiteral("No transaction is active"));
     QSqlDatabase db = Database();
     inTransaction_ = false;
     if (!db.rollback())

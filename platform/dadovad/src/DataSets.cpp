@@ -17,8 +17,7 @@ TDVMetaInfoQuery::~TDVMetaInfoQuery() = default;
 
 TDVConnection& TDVDataSet::connection() const
 {
-    if (!Connection)
-        throw EDVException(QStringLiteral("%1: the data set has no connection").arg(Name()));
+    if (!Connection) throw EDVException(QStringLiteral("%1: the data set has no connection").arg(Name()));
     return *Connection;
 }
 
@@ -35,21 +34,16 @@ void run(QSqlQuery& q, const QString& sql, TParams* params)
 {
     q.setForwardOnly(true);
     bool bound = false;
-    for (int i = 0; params && i < params->Count(); ++i)
-        bound = bound || !isOutput(*params->Items(i));
+    for (int i = 0; params && i < params->Count(); ++i) bound = bound || !isOutput(*params->Items(i));
     if (!bound) {
-        if (!q.exec(sql))
-            throw EDVException(q.lastError().text().trimmed());
+        if (!q.exec(sql)) throw EDVException(q.lastError().text().trimmed());
         return;
     }
-    if (!q.prepare(sql))
-        throw EDVException(q.lastError().text().trimmed());
+    if (!q.prepare(sql)) throw EDVException(q.lastError().text().trimmed());
     for (int i = 0; i < params->Count(); ++i) {
-        if (!isOutput(*params->Items(i)))
-            q.addBindValue(QVariantOfParam(*params->Items(i)));
+        if (!isOutput(*params->Items(i))) q.addBindValue(QVariantOfParam(*params->Items(i)));
     }
-    if (!q.exec())
-        throw EDVException(q.lastError().text().trimmed());
+    if (!q.exec()) throw EDVException(q.lastError().text().trimmed());
 }
 
 } // namespace
@@ -65,25 +59,21 @@ void TDVDataSet::openStatement(const QString& sql, TParams* params)
     while (q.next()) {
         std::vector<Variant> row;
         row.reserve(size_t(rec.count()));
-        for (int i = 0; i < rec.count(); ++i)
-            row.push_back(VariantOfQVariant(q.value(i)));
+        for (int i = 0; i < rec.count(); ++i) row.push_back(VariantOfQVariant(q.value(i)));
         AppendRow(std::move(row));
     }
-    if (q.lastError().isValid())
-        throw EDVException(q.lastError().text().trimmed());
+    if (q.lastError().isValid()) throw EDVException(q.lastError().text().trimmed());
 }
 
 TDVQueryProvider::TDVQueryProvider(TDVConnection* connection, QString sql, TParams* params)
     : connection_(connection), sql_(std::move(sql)), params_(params)
-{
-}
+{}
 
 TDVQueryProvider::~TDVQueryProvider() = default;
 
 std::vector<TFieldDef> TDVQueryProvider::Open()
 {
-    if (!connection_)
-        throw EDVException(QStringLiteral("The provider has no connection"));
+    if (!connection_) throw EDVException(QStringLiteral("The provider has no connection"));
     query_ = std::make_unique<QSqlQuery>(connection_->Database());
     run(*query_, sql_, params_);
     std::vector<TFieldDef> fields;
@@ -97,43 +87,32 @@ std::vector<TFieldDef> TDVQueryProvider::Open()
 std::vector<std::vector<Variant>> TDVQueryProvider::Fetch(int count)
 {
     std::vector<std::vector<Variant>> rows;
-    if (!query_)
-        return rows;
+    if (!query_) return rows;
     const int columns = query_->record().count();
     while ((count < 0 || int(rows.size()) < count) && query_->next()) {
         std::vector<Variant> row;
         row.reserve(size_t(columns));
-        for (int i = 0; i < columns; ++i)
-            row.push_back(VariantOfQVariant(query_->value(i)));
+        for (int i = 0; i < columns; ++i) row.push_back(VariantOfQVariant(query_->value(i)));
         rows.push_back(std::move(row));
     }
-    if (query_->lastError().isValid())
-        throw EDVException(query_->lastError().text().trimmed());
+    if (query_->lastError().isValid()) throw EDVException(query_->lastError().text().trimmed());
     return rows;
 }
 
-void TDVQueryProvider::Close()
-{
-    query_.reset();
-}
+void TDVQueryProvider::Close() { query_.reset(); }
 
 void TDVQuery::InternalOpen()
 {
     cursor_ = std::make_unique<TDVQueryProvider>(&connection(), SQL, &Params);
-    for (const TFieldDef& f : cursor_->Open())
-        AddFieldDef(f);
+    for (const TFieldDef& f : cursor_->Open()) AddFieldDef(f);
     SetMoreRows(FetchRows());
 }
 
-void TDVQuery::InternalClose()
-{
-    cursor_.reset();
-}
+void TDVQuery::InternalClose() { cursor_.reset(); }
 
 bool TDVQuery::FetchRows()
 {
-    if (!cursor_)
-        return false;
+    if (!cursor_) return false;
     std::vector<std::vector<Variant>> rows;
     try {
         rows = cursor_->Fetch(RowsetSize <= 0 ? -1 : RowsetSize);
@@ -142,10 +121,8 @@ bool TDVQuery::FetchRows()
         throw;
     }
     const bool full = RowsetSize > 0 && int(rows.size()) == RowsetSize;
-    for (auto& r : rows)
-        AppendRow(std::move(r));
-    if (!full)
-        cursor_.reset();
+    for (auto& r : rows) AppendRow(std::move(r));
+    if (!full) cursor_.reset();
     return full;
 }
 
@@ -162,16 +139,13 @@ QString TDVStoredProc::callStatement()
     const QString name = c.EncodeObjectName(CatalogName, SchemaName, {}, StoredProcName);
     QStringList marks;
     for (int i = 0; i < Params.Count(); ++i) {
-        if (!isOutput(*Params.Items(i)))
-            marks << QStringLiteral("?");
+        if (!isOutput(*Params.Items(i))) marks << QStringLiteral("?");
     }
     switch (c.Dialect()) {
     case TDVDialect::FB:
         return QStringLiteral("EXECUTE PROCEDURE %1 %2").arg(name, marks.join(QStringLiteral(", "))).trimmed();
-    case TDVDialect::PG:
-        return QStringLiteral("SELECT * FROM %1(%2)").arg(name, marks.join(QStringLiteral(", ")));
-    default:
-        return QStringLiteral("CALL %1(%2)").arg(name, marks.join(QStringLiteral(", ")));
+    case TDVDialect::PG: return QStringLiteral("SELECT * FROM %1(%2)").arg(name, marks.join(QStringLiteral(", ")));
+    default: return QStringLiteral("CALL %1(%2)").arg(name, marks.join(QStringLiteral(", ")));
     }
 }
 
@@ -182,12 +156,12 @@ void TDVStoredProc::InternalOpen()
         // A selectable procedure gives its rows through SELECT.
         QStringList marks;
         for (int i = 0; i < Params.Count(); ++i) {
-            if (!isOutput(*Params.Items(i)))
-                marks << QStringLiteral("?");
+            if (!isOutput(*Params.Items(i))) marks << QStringLiteral("?");
         }
         const QString name = c.EncodeObjectName(CatalogName, SchemaName, {}, StoredProcName);
-        openStatement(marks.isEmpty() ? QStringLiteral("SELECT * FROM %1").arg(name)
-                                      : QStringLiteral("SELECT * FROM %1(%2)").arg(name, marks.join(QStringLiteral(", "))),
+        openStatement(marks.isEmpty()
+                          ? QStringLiteral("SELECT * FROM %1").arg(name)
+                          : QStringLiteral("SELECT * FROM %1(%2)").arg(name, marks.join(QStringLiteral(", "))),
                       &Params);
         return;
     }
@@ -202,8 +176,7 @@ int TDVStoredProc::ExecProc()
     if (q.isSelect() && q.next()) {
         int column = 0;
         for (int i = 0; i < Params.Count() && column < q.record().count(); ++i) {
-            if (isOutput(*Params.Items(i)))
-                Params.Items(i)->SetValue(VariantOfQVariant(q.value(column++)));
+            if (isOutput(*Params.Items(i))) Params.Items(i)->SetValue(VariantOfQVariant(q.value(column++)));
         }
     }
     return q.numRowsAffected();
@@ -220,8 +193,8 @@ void TDVMetaInfoQuery::InternalOpen()
         columns = {QStringLiteral("INDEX_NAME"), QStringLiteral("PKEY_NAME"), QStringLiteral("INDEX_TYPE")};
         for (auto& r : rows)
             r[QStringLiteral("PKEY_NAME")] = r.value(QStringLiteral("INDEX_TYPE")) == QLatin1String("2")
-                                                  ? r.value(QStringLiteral("INDEX_NAME"))
-                                                  : QString();
+                                                 ? r.value(QStringLiteral("INDEX_NAME"))
+                                                 : QString();
         break;
     case TDVMetaInfoKind::mkIndexFields:
         rows = catalog.indexFields(CatalogName, SchemaName, BaseObjectName, ObjectName);
@@ -232,7 +205,8 @@ void TDVMetaInfoQuery::InternalOpen()
         columns = {QStringLiteral("CONSTRAINT_NAME")};
         break;
     case TDVMetaInfoKind::mkPrimaryKeyFields:
-        rows = catalog.primaryKeyFields(CatalogName, SchemaName, BaseObjectName.isEmpty() ? ObjectName : BaseObjectName);
+        rows =
+            catalog.primaryKeyFields(CatalogName, SchemaName, BaseObjectName.isEmpty() ? ObjectName : BaseObjectName);
         columns = {QStringLiteral("CONSTRAINT_NAME"), QStringLiteral("COLUMN_NAME"), QStringLiteral("COLUMN_POSITION")};
         break;
     case TDVMetaInfoKind::mkForeignKeys:
@@ -250,27 +224,24 @@ void TDVMetaInfoQuery::InternalOpen()
         columns = {QStringLiteral("PROC_NAME"), QStringLiteral("PARAM_NAME"), QStringLiteral("PARAM_POSITION"),
                    QStringLiteral("PARAM_TYPE")};
         break;
-    case TDVMetaInfoKind::mkNone:
-        throw EDVException(QStringLiteral("%1: no kind of metadata is chosen").arg(Name()));
+    case TDVMetaInfoKind::mkNone: throw EDVException(QStringLiteral("%1: no kind of metadata is chosen").arg(Name()));
     }
     columns = QStringList{QStringLiteral("RECNO"), QStringLiteral("CATALOG_NAME"), QStringLiteral("SCHEMA_NAME"),
                           QStringLiteral("TABLE_NAME")}
               + columns;
     for (const QString& c : columns) {
-        const bool number = c == QLatin1String("RECNO") || c.endsWith(QLatin1String("_POSITION"))
-                            || c.endsWith(QLatin1String("_TYPE"));
+        const bool number =
+            c == QLatin1String("RECNO") || c.endsWith(QLatin1String("_POSITION")) || c.endsWith(QLatin1String("_TYPE"));
         AddFieldDef(TFieldDef{c, number ? ftInteger : ftWideString, 0});
     }
     int recno = 0;
     for (const dadovad::Row& r : rows) {
         std::vector<Variant> row;
         for (const QString& c : columns) {
-            if (c == QLatin1String("RECNO"))
-                row.push_back(Variant(static_cast<long long>(++recno)));
+            if (c == QLatin1String("RECNO")) row.push_back(Variant(static_cast<long long>(++recno)));
             else if (c.endsWith(QLatin1String("_POSITION")) || c.endsWith(QLatin1String("_TYPE")))
                 row.push_back(Variant(static_cast<long long>(r.value(c).toLongLong())));
-            else
-                row.push_back(Variant(r.value(c)));
+            else row.push_back(Variant(r.value(c)));
         }
         AppendRow(std::move(row));
     }

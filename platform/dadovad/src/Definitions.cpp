@@ -14,18 +14,13 @@ namespace {
 QString configDir()
 {
     const QString dir = qEnvironmentVariable("KPX_DADOVAD_DIR");
-    if (!dir.isEmpty())
-        return dir;
+    if (!dir.isEmpty()) return dir;
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/Vantrel/DadoVAD");
 }
 
-bool isPasswordName(const QString& name)
-{
-    return name.contains(QLatin1String("password"), Qt::CaseInsensitive);
-}
+bool isPasswordName(const QString& name) { return name.contains(QLatin1String("password"), Qt::CaseInsensitive); }
 
 // The registry file's error as the definitions file's.
 [[noreturn]] void definitionsFailed(const TVEVizerivError& e, const QString& fileName)
@@ -52,8 +47,7 @@ QString DVDriversFileName()
 QString TDVConnectionDef::AsString(const QString& name) const
 {
     for (const auto& [n, v] : params_) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return v;
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
     }
     return {};
 }
@@ -63,40 +57,30 @@ void TDVConnectionDef::SetAsString(const QString& name, const QString& value)
     bool found = false;
     for (auto& [n, v] : params_) {
         if (n.compare(name, Qt::CaseInsensitive) == 0) {
-            if (v == value)
-                return;
+            if (v == value) return;
             v = value;
             found = true;
             break;
         }
     }
-    if (!found)
-        params_.append({name, value});
-    if (owner_ && persistent_)
-        owner_->MarkModified();
+    if (!found) params_.append({name, value});
+    if (owner_ && persistent_) owner_->MarkModified();
 }
 
 void TDVConnectionDef::SetParams(const TDVParams& params)
 {
-    if (params_ == params)
-        return;
+    if (params_ == params) return;
     params_ = params;
-    if (owner_ && persistent_)
-        owner_->MarkModified();
+    if (owner_ && persistent_) owner_->MarkModified();
 }
 
-bool DVIsPasswordParam(const QString& name)
-{
-    return isPasswordName(name);
-}
+bool DVIsPasswordParam(const QString& name) { return isPasswordName(name); }
 
 void TDVConnectionDef::SetPersistent(bool persistent)
 {
-    if (persistent_ == persistent)
-        return;
+    if (persistent_ == persistent) return;
     persistent_ = persistent;
-    if (owner_)
-        owner_->MarkModified();
+    if (owner_) owner_->MarkModified();
 }
 
 QStringList TDVConnectionDef::MaskedLines() const
@@ -110,24 +94,21 @@ QStringList TDVConnectionDef::MaskedLines() const
 TDVConnectionDef* TDVConnectionDefs::FindConnectionDef(const QString& name) const
 {
     for (const auto& d : defs_) {
-        if (d->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return d.get();
+        if (d->Name().compare(name, Qt::CaseInsensitive) == 0) return d.get();
     }
     return nullptr;
 }
 
 TDVConnectionDef* TDVConnectionDefs::Add(const QString& name, const TDVParams& params, bool persistent)
 {
-    if (name.trimmed().isEmpty())
-        throw EDVException(QStringLiteral("A connection definition needs a name"));
+    if (name.trimmed().isEmpty()) throw EDVException(QStringLiteral("A connection definition needs a name"));
     if (name != name.trimmed() || name.contains(u'\n') || name.contains(u'\r') || name.contains(u']'))
         throw EDVException(QStringLiteral("\"%1\" cannot name a connection definition").arg(name));
     if (FindConnectionDef(name))
         throw EDVException(QStringLiteral("A connection definition named \"%1\" exists already").arg(name));
     defs_.push_back(std::make_unique<TDVConnectionDef>(name, params, persistent));
     defs_.back()->owner_ = this;
-    if (persistent)
-        modified_ = true;
+    if (persistent) modified_ = true;
     return defs_.back().get();
 }
 
@@ -135,8 +116,7 @@ bool TDVConnectionDefs::Remove(const QString& name)
 {
     for (auto it = defs_.begin(); it != defs_.end(); ++it) {
         if ((*it)->Name().compare(name, Qt::CaseInsensitive) == 0) {
-            if ((*it)->Persistent())
-                modified_ = true;
+            if ((*it)->Persistent()) modified_ = true;
             defs_.erase(it);
             return true;
         }
@@ -179,8 +159,7 @@ QByteArray TDVConnectionDefs::Serialize() const
 {
     TRegistryFile file;
     for (const auto& d : defs_) {
-        if (d->Persistent())
-            file.Sections().append(TRegistrySection{d->Name(), d->Params()});
+        if (d->Persistent()) file.Sections().append(TRegistrySection{d->Name(), d->Params()});
     }
     try {
         return file.Serialize();
@@ -204,12 +183,10 @@ void TDVConnectionDefs::Load(const QString& fileName)
 
 bool TDVConnectionDefs::Save(const QString& fileName)
 {
-    if (!modified_)
-        return false;
+    if (!modified_) return false;
     TRegistryFile file(fileName);
     for (const auto& d : defs_) {
-        if (d->Persistent())
-            file.Sections().append(TRegistrySection{d->Name(), d->Params()});
+        if (d->Persistent()) file.Sections().append(TRegistrySection{d->Name(), d->Params()});
     }
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     try {

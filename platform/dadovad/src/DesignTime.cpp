@@ -47,8 +47,8 @@ TDVPhysDriverLink::~TDVPhysDriverLink() = default;
 
 QString DVPhysDriverLinkClassName(const QString& driverID)
 {
-    static const char* const ids[] = {"TVEVizeriv", "ODBC", "MSSQL", "DB2", "MySQL", "Ora", "ASA",
-                                      "ADS",        "QL",   "FB",    "PG",  "SQLite", "DS", "Infx"};
+    static const char* const ids[] = {"TVEVizeriv", "ODBC", "MSSQL", "DB2", "MySQL",  "Ora", "ASA",
+                                      "ADS",        "QL",   "FB",    "PG",  "SQLite", "DS",  "Infx"};
     for (const char* id : ids)
         if (driverID.compare(QLatin1String(id), Qt::CaseInsensitive) == 0)
             return QStringLiteral("TDVPhys%1DriverLink").arg(QString::fromLatin1(id).toUpper());

@@ -54,8 +54,7 @@ TfrmDVGUIxFormsConnEdit::TfrmDVGUIxFormsConnEdit(QWidget* parent) : QDialog(pare
         Grid->setCurrentCell(row, 0);
     });
     connect(ButtonRemove, &QPushButton::clicked, this, [this] {
-        if (Grid->currentRow() >= 0)
-            Grid->removeRow(Grid->currentRow());
+        if (Grid->currentRow() >= 0) Grid->removeRow(Grid->currentRow());
     });
     connect(ButtonOK, &QPushButton::clicked, this, &TfrmDVGUIxFormsConnEdit::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &TfrmDVGUIxFormsConnEdit::reject);
@@ -93,14 +92,12 @@ TDVParams TfrmDVGUIxFormsConnEdit::Params() const
         const QTableWidgetItem* n = Grid->item(row, 0);
         const QTableWidgetItem* v = Grid->item(row, 1);
         const QString name = n ? n->text().trimmed() : QString();
-        if (name.isEmpty())
-            continue;
+        if (name.isEmpty()) continue;
         if (seen.contains(name.toLower()))
             throw EDVException(QStringLiteral("The parameter \"%1\" is given twice").arg(name));
         seen.insert(name.toLower());
         QString value;
-        if (v)
-            value = v->data(kPasswordRole).isValid() ? v->data(kPasswordRole).toString() : v->text();
+        if (v) value = v->data(kPasswordRole).isValid() ? v->data(kPasswordRole).toString() : v->text();
         params.append({name, value});
     }
     return params;
@@ -122,8 +119,7 @@ bool TfrmDVGUIxFormsConnEdit::Execute(TDVConnectionDef& def, const QString& capt
     TfrmDVGUIxFormsConnEdit form;
     form.setWindowTitle(caption);
     form.LoadParams(def.Params());
-    if (ShowModalForm(&form) != mrOk)
-        return false;
+    if (ShowModalForm(&form) != mrOk) return false;
     try {
         def.SetParams(form.Params());
     } catch (const EDVException& e) {

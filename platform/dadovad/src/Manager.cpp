@@ -17,18 +17,17 @@ struct BaseDriver {
 };
 
 const BaseDriver kBaseDrivers[] = {
-    {"SQLite", "SQLite", true},         {"MySQL", "MySQL", true},       {"FB", "Firebird", true},
-    {"PG", "PostgreSQL", true},         {"ODBC", "ODBC", true},         {"TVEVizeriv", "veVizeriv bridge", false},
-    {"MSSQL", "MSSQL", false},          {"DB2", "DB2", false},          {"Ora", "Ora", false},
-    {"ASA", "ASA", false},              {"ADS", "ADS", false},          {"QL", "QL", false},
-    {"DS", "DS", false},                {"Infx", "Infx", false},        {"MSAcc", "MSAcc", false},
+    {"SQLite", "SQLite", true}, {"MySQL", "MySQL", true}, {"FB", "Firebird", true},
+    {"PG", "PostgreSQL", true}, {"ODBC", "ODBC", true},   {"TVEVizeriv", "veVizeriv bridge", false},
+    {"MSSQL", "MSSQL", false},  {"DB2", "DB2", false},    {"Ora", "Ora", false},
+    {"ASA", "ASA", false},      {"ADS", "ADS", false},    {"QL", "QL", false},
+    {"DS", "DS", false},        {"Infx", "Infx", false},  {"MSAcc", "MSAcc", false},
 };
 
 const BaseDriver* findBase(const QString& id)
 {
     for (const BaseDriver& d : kBaseDrivers) {
-        if (id.compare(QLatin1String(d.id), Qt::CaseInsensitive) == 0)
-            return &d;
+        if (id.compare(QLatin1String(d.id), Qt::CaseInsensitive) == 0) return &d;
     }
     return nullptr;
 }
@@ -39,8 +38,7 @@ const QStringList& DVBaseDriverIDs()
 {
     static const QStringList ids = [] {
         QStringList list;
-        for (const BaseDriver& d : kBaseDrivers)
-            list << QLatin1String(d.id);
+        for (const BaseDriver& d : kBaseDrivers) list << QLatin1String(d.id);
         return list;
     }();
     return ids;
@@ -59,10 +57,10 @@ struct DriverClasses {
     DriverClasses()
     {
         for (const BaseDriver& d : kBaseDrivers) {
-            if (!d.backend)
-                continue;
+            if (!d.backend) continue;
             const QString id = QLatin1String(d.id);
-            classes.append({id, {QStringLiteral("TDVPhys%1Driver").arg(id.toUpper()), QStringLiteral("DadoVAD.Phys.") + id}});
+            classes.append(
+                {id, {QStringLiteral("TDVPhys%1Driver").arg(id.toUpper()), QStringLiteral("DadoVAD.Phys.") + id}});
         }
     }
 };
@@ -77,8 +75,7 @@ bool findClass(const QString& id, TDVPhysDriverClassInfo* info)
     std::lock_guard g(c.lock);
     for (const auto& [name, cls] : c.classes) {
         if (name.compare(id, Qt::CaseInsensitive) == 0) {
-            if (info)
-                *info = cls;
+            if (info) *info = cls;
             return true;
         }
     }
@@ -88,10 +85,8 @@ bool findClass(const QString& id, TDVPhysDriverClassInfo* info)
 
 bool DVFindDriverClass(const QString& driverID, TDVPhysDriverClassInfo* info)
 {
-    if (driverID.isEmpty())
-        return false;
-    if (findClass(driverID, info))
-        return true;
+    if (driverID.isEmpty()) return false;
+    if (findClass(driverID, info)) return true;
     const QString base = DVManager().GetBaseDriverID(driverID);
     return !base.isEmpty() && base.compare(driverID, Qt::CaseInsensitive) != 0 && findClass(base, info);
 }
@@ -101,8 +96,7 @@ void DVRegisterDriverClass(const QString& driverID, const TDVPhysDriverClassInfo
     DriverClasses& c = driverClasses();
     std::lock_guard g(c.lock);
     c.classes.removeIf([&](const auto& e) { return e.first.compare(driverID, Qt::CaseInsensitive) == 0; });
-    if (!info.ClassName.isEmpty())
-        c.classes.append({driverID, info});
+    if (!info.ClassName.isEmpty()) c.classes.append({driverID, info});
 }
 
 TDVCustomManager::TDVCustomManager() = default;
@@ -122,10 +116,8 @@ void TDVCustomManager::SetDriverDefFileName(const QString& fileName)
 
 void TDVCustomManager::Load()
 {
-    if (defsFile_.isEmpty())
-        defsFile_ = DVDefinitionsFileName();
-    if (driversFile_.isEmpty())
-        driversFile_ = DVDriversFileName();
+    if (defsFile_.isEmpty()) defsFile_ = DVDefinitionsFileName();
+    if (driversFile_.isEmpty()) driversFile_ = DVDriversFileName();
     QList<TDVDriverDef> drivers;
     if (QFileInfo::exists(driversFile_)) {
         TRegistryFile file(driversFile_);
@@ -137,8 +129,7 @@ void TDVCustomManager::Load()
         for (const TRegistrySection& s : file.Sections()) {
             TDVDriverDef d{s.Name, s.Value(QStringLiteral("BaseDriverID")), {}};
             for (const auto& p : s.Values) {
-                if (p.first != QLatin1String("BaseDriverID"))
-                    d.Params << p;
+                if (p.first != QLatin1String("BaseDriverID")) d.Params << p;
             }
             drivers << d;
         }
@@ -157,17 +148,14 @@ void TDVCustomManager::RefreshConnectionDefFile()
     }
     // Nothing here that is not in the file is dropped.
     bool memoryOnly = false;
-    for (int i = 0; i < defs_.Count(); ++i)
-        memoryOnly = memoryOnly || !defs_.Items(i)->Persistent();
-    if (defs_.Modified() || memoryOnly)
-        return;
+    for (int i = 0; i < defs_.Count(); ++i) memoryOnly = memoryOnly || !defs_.Items(i)->Persistent();
+    if (defs_.Modified() || memoryOnly) return;
     defs_.Load(defsFile_);
 }
 
 void TDVCustomManager::ensureLoaded()
 {
-    if (!loaded_)
-        Load();
+    if (!loaded_) Load();
 }
 
 QStringList TDVCustomManager::GetDriverNames(bool validate)
@@ -175,12 +163,10 @@ QStringList TDVCustomManager::GetDriverNames(bool validate)
     ensureLoaded();
     QStringList names;
     for (const BaseDriver& d : kBaseDrivers) {
-        if (!validate || d.backend)
-            names << QLatin1String(d.id);
+        if (!validate || d.backend) names << QLatin1String(d.id);
     }
     for (const TDVDriverDef& d : drivers_) {
-        if (!validate || DVHasBackend(d.BaseDriverID))
-            names << d.Name;
+        if (!validate || DVHasBackend(d.BaseDriverID)) names << d.Name;
     }
     return names;
 }
@@ -189,16 +175,14 @@ const TDVDriverDef* TDVCustomManager::FindDriverDef(const QString& driverName)
 {
     ensureLoaded();
     for (const TDVDriverDef& d : drivers_) {
-        if (d.Name.compare(driverName, Qt::CaseInsensitive) == 0)
-            return &d;
+        if (d.Name.compare(driverName, Qt::CaseInsensitive) == 0) return &d;
     }
     return nullptr;
 }
 
 QString TDVCustomManager::GetBaseDriverID(const QString& driverName)
 {
-    if (const BaseDriver* d = findBase(driverName))
-        return QLatin1String(d->id);
+    if (const BaseDriver* d = findBase(driverName)) return QLatin1String(d->id);
     const TDVDriverDef* def = FindDriverDef(driverName);
     const BaseDriver* base = def ? findBase(def->BaseDriverID) : nullptr;
     return base ? QLatin1String(base->id) : QString();
@@ -215,8 +199,7 @@ void TDVCustomManager::AddDriverDef(const QString& name, const QString& baseDriv
     ensureLoaded();
     if (findBase(name) || FindDriverDef(name))
         throw EDVException(QStringLiteral("A driver named \"%1\" exists already").arg(name));
-    if (!findBase(baseDriverID))
-        throw EDVException(QStringLiteral("\"%1\" is no base driver").arg(baseDriverID));
+    if (!findBase(baseDriverID)) throw EDVException(QStringLiteral("\"%1\" is no base driver").arg(baseDriverID));
     drivers_ << TDVDriverDef{name, QLatin1String(findBase(baseDriverID)->id), params};
 }
 
@@ -225,8 +208,7 @@ QStringList TDVCustomManager::GetConnectionNames(const QString& driverName)
     ensureLoaded();
     QStringList names;
     for (int i = 0; i < defs_.Count(); ++i) {
-        if (defs_.Items(i)->DriverID().compare(driverName, Qt::CaseInsensitive) == 0)
-            names << defs_.Items(i)->Name();
+        if (defs_.Items(i)->DriverID().compare(driverName, Qt::CaseInsensitive) == 0) names << defs_.Items(i)->Name();
     }
     return names;
 }
@@ -237,8 +219,7 @@ TDVConnectionDef* TDVCustomManager::AddConnectionDef(const QString& name, const 
     ensureLoaded();
     TDVParams all{{QStringLiteral("DriverID"), driverName}};
     for (const auto& p : params) {
-        if (p.first.compare(QLatin1String("DriverID"), Qt::CaseInsensitive) != 0)
-            all << p;
+        if (p.first.compare(QLatin1String("DriverID"), Qt::CaseInsensitive) != 0) all << p;
     }
     return defs_.Add(name, all, persistent);
 }
@@ -246,8 +227,7 @@ TDVConnectionDef* TDVCustomManager::AddConnectionDef(const QString& name, const 
 void TDVCustomManager::DeleteConnectionDef(const QString& name)
 {
     ensureLoaded();
-    if (!defs_.Remove(name))
-        throw EDVException(QStringLiteral("Connection definition \"%1\" not found").arg(name));
+    if (!defs_.Remove(name)) throw EDVException(QStringLiteral("Connection definition \"%1\" not found").arg(name));
 }
 
 TDVConnectionDefs& TDVCustomManager::GetConnectionDefs()
@@ -266,11 +246,9 @@ TDVParams TDVCustomManager::ConnectionParams(const QString& defName)
 {
     ensureLoaded();
     const TDVConnectionDef* def = defs_.FindConnectionDef(defName);
-    if (!def)
-        throw EDVException(QStringLiteral("Connection definition \"%1\" not found").arg(defName));
+    if (!def) throw EDVException(QStringLiteral("Connection definition \"%1\" not found").arg(defName));
     TDVParams params;
-    if (const TDVDriverDef* driver = FindDriverDef(def->DriverID()))
-        params = driver->Params;
+    if (const TDVDriverDef* driver = FindDriverDef(def->DriverID())) params = driver->Params;
     for (const auto& [n, v] : def->Params()) {
         bool replaced = false;
         for (auto& p : params) {
@@ -279,8 +257,7 @@ TDVParams TDVCustomManager::ConnectionParams(const QString& defName)
                 replaced = true;
             }
         }
-        if (!replaced)
-            params << qMakePair(n, v);
+        if (!replaced) params << qMakePair(n, v);
     }
     return params;
 }

@@ -34,8 +34,7 @@ void setCell(TfrmDVGUIxFormsConnEdit& f, int row, int column, const QString& tex
 TEST_F(DefinitionsTest, ConnectionEditorEditsOneDefinition)
 {
     TDVCustomManager& m = DVManager();
-    TDVConnectionDef* def =
-        m.AddConnectionDef("Sales", "PG", {{"Server", "127.0.0.1"}, {"Password", "s3cret"}}, true);
+    TDVConnectionDef* def = m.AddConnectionDef("Sales", "PG", {{"Server", "127.0.0.1"}, {"Password", "s3cret"}}, true);
     ASSERT_TRUE(m.SaveConnectionDefFile());
     kx::DialogScript::clear();
 
@@ -95,6 +94,5 @@ TEST_F(DefinitionsTest, ConnectionEditorEditsOneDefinition)
     EXPECT_EQ(asked[1].result, mrCancel);
     EXPECT_EQ(def->AsString("Port"), "5433");
     // No password is ever part of what the dialogs recorded.
-    for (const kx::DialogRecord& r : asked)
-        EXPECT_FALSE(r.text.contains("n3w") || r.caption.contains("n3w"));
+    for (const kx::DialogRecord& r : asked) EXPECT_FALSE(r.text.contains("n3w") || r.caption.contains("n3w"));
 }

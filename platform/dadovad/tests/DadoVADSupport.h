@@ -41,8 +41,7 @@ inline QStringList metaRows(TDVConnection& c, TDVMetaInfoKind kind, const QStrin
     q.ObjectName = object;
     q.Open();
     QStringList out;
-    for (; !q.Eof(); q.Next())
-        out << q.FieldByName(QString::fromLatin1(field))->AsString();
+    for (; !q.Eof(); q.Next()) out << q.FieldByName(QString::fromLatin1(field))->AsString();
     return out;
 }
 

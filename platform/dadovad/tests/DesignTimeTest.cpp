@@ -87,11 +87,17 @@ TEST_F(DVDesignTimeTest, PhysicalDriverLinks)
         bool Registered;
     };
     const QList<Case> cases = {
-        {"SQLite", "TDVPhysSQLITEDriverLink", true}, {"fb", "TDVPhysFBDriverLink", true},
-        {"PG", "TDVPhysPGDriverLink", true},         {"MySQL", "TDVPhysMYSQLDriverLink", true},
-        {"ODBC", "TDVPhysODBCDriverLink", true},     {"Ora", "TDVPhysORADriverLink", false},
-        {"MSAcc", "TDVPhysMSACCESSDriverLink", false}, {"Infx", "TDVPhysINFXDriverLink", false},
-        {"TVEVizeriv", "TDVPhysTVEVIZERIVDriverLink", false}, {"Other", "", false}, {"", "", false},
+        {"SQLite", "TDVPhysSQLITEDriverLink", true},
+        {"fb", "TDVPhysFBDriverLink", true},
+        {"PG", "TDVPhysPGDriverLink", true},
+        {"MySQL", "TDVPhysMYSQLDriverLink", true},
+        {"ODBC", "TDVPhysODBCDriverLink", true},
+        {"Ora", "TDVPhysORADriverLink", false},
+        {"MSAcc", "TDVPhysMSACCESSDriverLink", false},
+        {"Infx", "TDVPhysINFXDriverLink", false},
+        {"TVEVizeriv", "TDVPhysTVEVIZERIVDriverLink", false},
+        {"Other", "", false},
+        {"", "", false},
     };
     RegisterDadoVADClasses();
     for (const Case& c : cases) {
@@ -132,13 +138,18 @@ TEST(DVRefreshTest, TheFileIsReadAgainUnlessThatDropsSomething)
     DVManager().AddConnectionDef(QStringLiteral("C"), QStringLiteral("SQLite"), {}, false);
     write("[A]\nDriverID=SQLite\n");
     DVManager().RefreshConnectionDefFile();
-    EXPECT_TRUE(DVManager().GetConnectionDefs().FindConnectionDef(QStringLiteral("C"))) << "a definition in memory stays";
+    EXPECT_TRUE(DVManager().GetConnectionDefs().FindConnectionDef(QStringLiteral("C")))
+        << "a definition in memory stays";
 
     DVManager().DeleteConnectionDef(QStringLiteral("C"));
-    DVManager().GetConnectionDefs().FindConnectionDef(QStringLiteral("A"))->SetAsString(QStringLiteral("Database"), QStringLiteral("x"));
+    DVManager()
+        .GetConnectionDefs()
+        .FindConnectionDef(QStringLiteral("A"))
+        ->SetAsString(QStringLiteral("Database"), QStringLiteral("x"));
     DVManager().RefreshConnectionDefFile();
-    EXPECT_EQ(DVManager().GetConnectionDefs().FindConnectionDef(QStringLiteral("A"))->AsString(QStringLiteral("Database")),
-              QStringLiteral("x"))
+    EXPECT_EQ(
+        DVManager().GetConnectionDefs().FindConnectionDef(QStringLiteral("A"))->AsString(QStringLiteral("Database")),
+        QStringLiteral("x"))
         << "an unsaved change stays";
     DVManager().GetConnectionDefs().Clear();
 }

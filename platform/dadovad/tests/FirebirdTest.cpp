@@ -28,8 +28,7 @@ protected:
             c.SetDriverName("Quillite");
             c.Params.AddStrings({"Database=" + file(), "CreateDatabase=True"});
             c.LoginPrompt = false;
-            for (const QString& sql : dvtest::fixtureStatements())
-                c.ExecuteDirect(sql);
+            for (const QString& sql : dvtest::fixtureStatements()) c.ExecuteDirect(sql);
             c.ExecuteDirect("CREATE SEQUENCE SEQ_ORDERS");
             c.ExecuteDirect("CREATE PROCEDURE BIG_ORDERS (MIN_TOTAL INTEGER) RETURNS (ORDER_ID INTEGER) AS BEGIN "
                             "FOR SELECT ID FROM ORDERS WHERE TOTAL > :MIN_TOTAL INTO :ORDER_ID DO SUSPEND; END");
@@ -45,8 +44,7 @@ protected:
     void SetUp() override
     {
         dbservers::firebirdEmbeddedEnvironment(folder_->path());
-        if (!skip_.isEmpty())
-            GTEST_SKIP() << skip_.toStdString();
+        if (!skip_.isEmpty()) GTEST_SKIP() << skip_.toStdString();
         DefinitionsTest::SetUp();
         DVManager().AddConnectionDef("Local", "FB", {{"Database", file()}, {"User_Name", "SYSDBA"}}, false);
         c_.SetConnectionDefName("Local");
@@ -76,8 +74,7 @@ protected:
     QStringList decoded(const QStringList& names)
     {
         QStringList out;
-        for (const QString& n : names)
-            out << c_.DecodeObjectName(n).Object;
+        for (const QString& n : names) out << c_.DecodeObjectName(n).Object;
         out.sort();
         return out;
     }
@@ -101,11 +98,9 @@ TEST_F(DVFirebirdTest, ListsEqualWhatIsqlShows)
     const QStringList views = isqlNames("SHOW VIEWS;");
     QStringList generators;
     for (const QString& line : isql("SHOW GENERATORS;"))
-        if (line.startsWith("Generator "))
-            generators << line.mid(10).section(',', 0, 0);
+        if (line.startsWith("Generator ")) generators << line.mid(10).section(',', 0, 0);
     QStringList indexes;
-    for (const QString& line : isql("SHOW INDEX ORDERS;"))
-        indexes << line.section(' ', 0, 0);
+    for (const QString& line : isql("SHOW INDEX ORDERS;")) indexes << line.section(' ', 0, 0);
     indexes.sort();
     // Its procedure table: the name leads each row.
     QStringList procedures;
@@ -140,7 +135,8 @@ TEST_F(DVFirebirdTest, ListsEqualWhatIsqlShows)
               QStringList({"CUSTOMER"}));
     EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkForeignKeyFields, "ORDERS", "FK_ORDERS_CUSTOMERS", "PKEY_COLUMN_NAME"),
               QStringList({"ID"}));
-    EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkProcArgs, {}, "BIG_ORDERS", "PARAM_NAME"), QStringList({"MIN_TOTAL", "ORDER_ID"}));
+    EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkProcArgs, {}, "BIG_ORDERS", "PARAM_NAME"),
+              QStringList({"MIN_TOTAL", "ORDER_ID"}));
     EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkProcArgs, {}, "BIG_ORDERS", "PARAM_TYPE"), QStringList({"1", "3"}));
 }
 

@@ -22,10 +22,7 @@ namespace {
 using Hostile = kxtest::HostileSqlName;
 using kxtest::hostileSqlNames;
 
-QString literal(const QString& text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
+QString literal(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 class DVHostileNamesTest : public dvtest::DefinitionsTest, public ::testing::WithParamInterface<QString> {
 protected:
@@ -74,22 +71,22 @@ void eachNameReachesExactlyItsObject(TDVConnection& c)
         QStringList out;
         for (query.First(); !query.Eof(); query.Next()) {
             QStringList values;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                values << query.Fields(i)->AsString();
+            for (int i = 0; i < query.FieldCount(); ++i) values << query.Fields(i)->AsString();
             out << values.join(u'|');
         }
         return out;
     };
-    c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(keep, id, q(QStringLiteral("V"))));
+    c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))")
+                  .arg(keep, id, q(QStringLiteral("V"))));
     c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'keep')").arg(keep));
     for (const Hostile& h : hostileSqlNames()) {
-        c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(q(h.table), id, q(h.column)));
+        c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))")
+                      .arg(q(h.table), id, q(h.column)));
         c.ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
     }
     const QStringList listed = c.GetTableNames({}, {}, {}, tkTable, osMy);
     QStringList decoded;
-    for (const QString& n : listed)
-        decoded << c.DecodeObjectName(n).Object;
+    for (const QString& n : listed) decoded << c.DecodeObjectName(n).Object;
     const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
     for (const Hostile& h : hostileSqlNames()) {
         SCOPED_TRACE(h.table.toStdString());
@@ -111,24 +108,21 @@ void eachNameReachesExactlyItsObject(TDVConnection& c)
         EXPECT_EQ(table.FieldNames(), (QStringList{QStringLiteral("ID"), h.column}));
         QStringList seen;
         for (table.First(); !table.Eof(); table.Next())
-            seen << table.FieldByName(QStringLiteral("ID"))->AsString() + u'|' + table.FieldByName(h.column)->AsString();
+            seen << table.FieldByName(QStringLiteral("ID"))->AsString() + u'|'
+                        + table.FieldByName(h.column)->AsString();
         seen.sort();
         EXPECT_EQ(seen, (QStringList{QStringLiteral("1|") + text, QStringLiteral("3|c")}));
         table.Close();
     }
-    for (const Hostile& h : hostileSqlNames())
-        c.ExecSQL(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
-    EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(id, q(QStringLiteral("V")), keep)), QStringList{QStringLiteral("1|keep")});
+    for (const Hostile& h : hostileSqlNames()) c.ExecSQL(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(id, q(QStringLiteral("V")), keep)),
+              QStringList{QStringLiteral("1|keep")});
     QStringList left;
-    for (const QString& n : c.GetTableNames({}, {}, {}, tkTable, osMy))
-        left << c.DecodeObjectName(n).Object;
+    for (const QString& n : c.GetTableNames({}, {}, {}, tkTable, osMy)) left << c.DecodeObjectName(n).Object;
     EXPECT_EQ(left, QStringList{QStringLiteral("KEEP")});
 }
 
-TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject)
-{
-    eachNameReachesExactlyItsObject(c_);
-}
+TEST_P(DVHostileNamesTest, EachNameReachesExactlyItsObject) { eachNameReachesExactlyItsObject(c_); }
 
 // The same on private MariaDB and PostgreSQL servers' UTF-8 databases.
 template <class Suite, class Server>
@@ -138,8 +132,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        if (Base::serverDown())
-            return;
+        if (Base::serverDown()) return;
         ASSERT_TRUE(dir_.isValid());
         DVManager().SetConnectionDefFileName(dir_.filePath("definitions.dvdef"));
         DVManager().Load();
@@ -148,8 +141,10 @@ protected:
     void run(const char* driver, const QString& database)
     {
         DVManager().AddConnectionDef("Server", driver,
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(Base::server_->port())},
-                                      {"Database", database}, {"User_Name", Base::server_->user()},
+                                     {{"Server", "127.0.0.1"},
+                                      {"Port", QString::number(Base::server_->port())},
+                                      {"Database", database},
+                                      {"User_Name", Base::server_->user()},
                                       {"Password", Base::server_->password()}},
                                      false);
         c_.SetConnectionDefName("Server");
@@ -163,20 +158,17 @@ protected:
 
 class DVHostileMariaDbTest : public DVHostileServerTest<DVHostileMariaDbTest, dbservers::MariaDbServer> {
 public:
-    static void Prepare(dbservers::MariaDbServer& server) { server.sql("CREATE DATABASE hostile CHARACTER SET utf8mb4;\n"); }
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql("CREATE DATABASE hostile CHARACTER SET utf8mb4;\n");
+    }
 };
 
 class DVHostilePostgresTest : public DVHostileServerTest<DVHostilePostgresTest, dbservers::PostgresServer> {};
 
-TEST_F(DVHostileMariaDbTest, EachNameReachesExactlyItsObject)
-{
-    run("MySQL", QStringLiteral("hostile"));
-}
+TEST_F(DVHostileMariaDbTest, EachNameReachesExactlyItsObject) { run("MySQL", QStringLiteral("hostile")); }
 
-TEST_F(DVHostilePostgresTest, EachNameReachesExactlyItsObject)
-{
-    run("PG", QStringLiteral("postgres"));
-}
+TEST_F(DVHostilePostgresTest, EachNameReachesExactlyItsObject) { run("PG", QStringLiteral("postgres")); }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DVHostileNamesTest, ::testing::Values(QStringLiteral("SQLite"), QStringLiteral("FB")),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });

@@ -43,9 +43,15 @@ TEST(DVObjectNamesTest, DecodesPartsFromTheRightAndRefusesBadNames)
     EXPECT_EQ(pg.Catalog, "");
     EXPECT_EQ(DVDecodeObjectName(D::MySQL, "shop.orders").Catalog, "shop");
     EXPECT_EQ(DVDecodeObjectName(D::SQLite, "aux.t").Schema, "aux");
-    for (const auto& [dialect, name] : std::vector<std::pair<D, QString>>{
-             {D::FB, ""}, {D::FB, "A.B"}, {D::SQLite, "a..b"}, {D::SQLite, "\"a"}, {D::SQLite, "\"a\"b"},
-             {D::SQLite, "a.b.c"}, {D::PG, "a.b.c.d"}, {D::PG, "\"\""}, {D::MySQL, "x."}}) {
+    for (const auto& [dialect, name] : std::vector<std::pair<D, QString>>{{D::FB, ""},
+                                                                          {D::FB, "A.B"},
+                                                                          {D::SQLite, "a..b"},
+                                                                          {D::SQLite, "\"a"},
+                                                                          {D::SQLite, "\"a\"b"},
+                                                                          {D::SQLite, "a.b.c"},
+                                                                          {D::PG, "a.b.c.d"},
+                                                                          {D::PG, "\"\""},
+                                                                          {D::MySQL, "x."}}) {
         EXPECT_THROW(DVDecodeObjectName(dialect, name), EDVException) << name.toStdString();
     }
     try {

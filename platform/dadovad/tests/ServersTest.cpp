@@ -26,8 +26,7 @@ QStringList sorted(QStringList list)
 QStringList clientRows(const QString& program, const QStringList& args, const QProcessEnvironment& env = {})
 {
     QProcess p;
-    if (!env.isEmpty())
-        p.setProcessEnvironment(env);
+    if (!env.isEmpty()) p.setProcessEnvironment(env);
     p.start(QStandardPaths::findExecutable(program), args);
     p.closeWriteChannel();
     p.waitForFinished(60000);
@@ -38,8 +37,7 @@ QStringList clientRows(const QString& program, const QStringList& args, const QP
 QStringList firstColumn(const QStringList& rows)
 {
     QStringList out;
-    for (const QString& r : rows)
-        out << r.section('\t', 0, 0);
+    for (const QString& r : rows) out << r.section('\t', 0, 0);
     return out;
 }
 
@@ -51,8 +49,7 @@ void makeFixture(const char* driver, const TDVParams& params, const QStringList&
     {
         TDVConnection c;
         c.SetConnectionDefName("Setup");
-        for (const QString& sql : dvtest::fixtureStatements() + more)
-            c.ExecSQL(sql);
+        for (const QString& sql : dvtest::fixtureStatements() + more) c.ExecSQL(sql);
     }
     DVManager().DeleteConnectionDef("Setup");
 }
@@ -64,8 +61,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        if (Base::serverDown())
-            return;
+        if (Base::serverDown()) return;
         ASSERT_TRUE(dir_.isValid());
         DVManager().SetConnectionDefFileName(dir_.filePath("definitions.dvdef"));
         DVManager().Load();
@@ -74,8 +70,10 @@ protected:
     void define(const char* driver, const QString& database)
     {
         DVManager().AddConnectionDef("Server", driver,
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(Base::server_->port())},
-                                      {"Database", database}, {"User_Name", Base::server_->user()},
+                                     {{"Server", "127.0.0.1"},
+                                      {"Port", QString::number(Base::server_->port())},
+                                      {"Database", database},
+                                      {"User_Name", Base::server_->user()},
                                       {"Password", Base::server_->password()}},
                                      false);
         c_.SetConnectionDefName("Server");
@@ -104,10 +102,12 @@ public:
     {
         server.sql("CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
                    "CREATE DATABASE other;\n"
-                   "USE kxfixture;\n" + dvtest::fixtureStatements().join(";\n").replace('"', '`') + ";\n"
-                   "CREATE TABLE other.Notes (Id INTEGER);\n"
-                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2), OUT n INT) "
-                   "SELECT COUNT(*) INTO n FROM Orders WHERE Total > minTotal;\n");
+                   "USE kxfixture;\n"
+                   + dvtest::fixtureStatements().join(";\n").replace('"', '`')
+                   + ";\n"
+                     "CREATE TABLE other.Notes (Id INTEGER);\n"
+                     "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2), OUT n INT) "
+                     "SELECT COUNT(*) INTO n FROM Orders WHERE Total > minTotal;\n");
     }
 
 protected:
@@ -123,8 +123,11 @@ public:
     static void Prepare(dbservers::PostgresServer& server)
     {
         makeFixture("PG",
-                    {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())}, {"Database", "postgres"},
-                     {"User_Name", server.user()}, {"Password", server.password()}},
+                    {{"Server", "127.0.0.1"},
+                     {"Port", QString::number(server.port())},
+                     {"Database", "postgres"},
+                     {"User_Name", server.user()},
+                     {"Password", server.password()}},
                     {"CREATE SCHEMA other", "CREATE TABLE other.notes (id INTEGER)", "CREATE SEQUENCE seq_orders",
                      "CREATE FUNCTION big_orders(min_total INTEGER) RETURNS SETOF INTEGER AS "
                      "'SELECT id FROM orders WHERE total > min_total' LANGUAGE sql"});
@@ -135,8 +138,9 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGPASSWORD", server_->password());
-        return clientRows("psql", {"-h", "127.0.0.1", "-p", QString::number(server_->port()), "-U", server_->user(),
-                                   "-d", "postgres", "-At", "-F", "\t", "-c", command},
+        return clientRows("psql",
+                          {"-h", "127.0.0.1", "-p", QString::number(server_->port()), "-U", server_->user(), "-d",
+                           "postgres", "-At", "-F", "\t", "-c", command},
                           env);
     }
 };
@@ -164,8 +168,7 @@ TEST_F(DVMariaDbTest, ListsEqualWhatTheClientShows)
     // SHOW INDEX: table, non-unique, key name, position, column.
     QStringList keys;
     for (const QString& r : mariadb("SHOW INDEX FROM kxfixture.Orders"))
-        if (!keys.contains(r.section('\t', 2, 2)))
-            keys << r.section('\t', 2, 2);
+        if (!keys.contains(r.section('\t', 2, 2))) keys << r.section('\t', 2, 2);
     EXPECT_EQ(sorted(rowsOf(TDVMetaInfoKind::mkIndexes, {}, "Orders", "INDEX_NAME")), sorted(keys));
     EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkIndexFields, "Orders", "IX_Orders_Total", "COLUMN_NAME"),
               QStringList({"Total", "Id"}));
@@ -180,8 +183,10 @@ TEST_F(DVMariaDbTest, ListsEqualWhatTheClientShows)
 TEST_F(DVMariaDbTest, AWrongPasswordIsRefusedWithoutShowingIt)
 {
     DVManager().AddConnectionDef("Wrong", "MySQL",
-                                 {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())},
-                                  {"User_Name", server_->user()}, {"Password", "not-the-one"}},
+                                 {{"Server", "127.0.0.1"},
+                                  {"Port", QString::number(server_->port())},
+                                  {"User_Name", server_->user()},
+                                  {"Password", "not-the-one"}},
                                  false);
     TDVConnection c;
     c.SetConnectionDefName("Wrong");
@@ -207,9 +212,8 @@ TEST_F(DVPostgresTest, ListsEqualWhatTheClientShows)
             expected << (schema == "public" ? r.section('\t', 1, 1) : schema + '.' + r.section('\t', 1, 1));
     }
     EXPECT_EQ(decoded(tables), sorted(expected));
-    EXPECT_EQ(decoded(c_.GetTableNames({}, {}, {}, tkView, osMy)), firstColumn(psql("\\dv")).isEmpty()
-                                                                        ? QStringList()
-                                                                        : QStringList({"bigorders"}));
+    EXPECT_EQ(decoded(c_.GetTableNames({}, {}, {}, tkView, osMy)),
+              firstColumn(psql("\\dv")).isEmpty() ? QStringList() : QStringList({"bigorders"}));
     EXPECT_EQ(c_.GetGeneratorNames({}, {}, {}, osMy | osOther), QStringList({"seq_orders"}));
     EXPECT_EQ(c_.GetStoredProcNames({}, {}, {}, {}, osMy), QStringList({"big_orders"}));
     EXPECT_TRUE(c_.GetConnectionMetadataIntf().GeneratorSupported);
@@ -219,8 +223,7 @@ TEST_F(DVPostgresTest, ListsEqualWhatTheClientShows)
     // \di: schema, name, type, owner, table.
     QStringList indexes;
     for (const QString& r : psql("\\di"))
-        if (r.section('\t', 4, 4) == "orders")
-            indexes << r.section('\t', 1, 1);
+        if (r.section('\t', 4, 4) == "orders") indexes << r.section('\t', 1, 1);
     EXPECT_EQ(sorted(rowsOf(TDVMetaInfoKind::mkIndexes, {}, "orders", "INDEX_NAME")), sorted(indexes));
     EXPECT_EQ(rowsOf(TDVMetaInfoKind::mkIndexFields, "orders", "ix_orders_total", "COLUMN_NAME"),
               QStringList({"total", "id"}));
@@ -259,8 +262,9 @@ public:
     static void Prepare(dbservers::FirebirdServer& server)
     {
         server.createDatabase("fixture.fdb");
-        makeFixture("FB", {{"Database", server.remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"},
-                           {"Password", server.password()}});
+        makeFixture(
+            "FB",
+            {{"Database", server.remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"}, {"Password", server.password()}});
     }
 
 protected:
@@ -268,8 +272,7 @@ protected:
     void defineRemote()
     {
         DVManager().AddConnectionDef("Remote", "FB",
-                                     {{"Database", server_->remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"}},
-                                     true);
+                                     {{"Database", server_->remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"}}, true);
         c_.SetConnectionDefName("Remote");
     }
     // The login dialog answered with `password` (OK) or cancelled.
@@ -277,9 +280,7 @@ protected:
     {
         kx::DialogAnswer a;
         a.result = ok ? mrOk : mrCancel;
-        a.onForm = [password](QWidget* form) {
-            form->findChild<QLineEdit*>("Password")->setText(password);
-        };
+        a.onForm = [password](QWidget* form) { form->findChild<QLineEdit*>("Password")->setText(password); };
         a.press = {ok ? "OKButton" : "Cancel"};
         kx::DialogScript::push(a);
     }
@@ -296,8 +297,7 @@ protected:
         QStringList names;
         for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
             const QString name = line.trimmed();
-            if (!name.isEmpty() && !name.startsWith("TRIM") && !name.startsWith("==="))
-                names << name;
+            if (!name.isEmpty() && !name.startsWith("TRIM") && !name.startsWith("===")) names << name;
         }
         return names;
     }
@@ -328,8 +328,7 @@ TEST_F(DVFirebirdServerTest, TheRemoteFormLogsInWithoutStoringThePassword)
     // The right one: the lists are the server's.
     answerLogin(server_->password());
     QStringList tables;
-    for (const QString& t : c_.GetTableNames({}, {}, {}, tkTable, osMy))
-        tables << c_.DecodeObjectName(t).Object;
+    for (const QString& t : c_.GetTableNames({}, {}, {}, tkTable, osMy)) tables << c_.DecodeObjectName(t).Object;
     tables.sort();
     EXPECT_EQ(tables, isqlTables());
     EXPECT_EQ(tables, QStringList({"CUSTOMERS", "My Table", "ORDERS"}));

@@ -21,20 +21,21 @@ protected:
         c_.LoginPrompt = false;
     }
     // The first column of the client's rows.
-    QStringList client(const QByteArray& sql) { return kxtest::RunSqliteShell(file_, sql).split('\n', Qt::SkipEmptyParts); }
+    QStringList client(const QByteArray& sql)
+    {
+        return kxtest::RunSqliteShell(file_, sql).split('\n', Qt::SkipEmptyParts);
+    }
     QStringList decoded(const QStringList& names)
     {
         QStringList out;
-        for (const QString& n : names)
-            out << c_.DecodeObjectName(n).Object;
+        for (const QString& n : names) out << c_.DecodeObjectName(n).Object;
         return out;
     }
     QStringList columnOf(TDVDataSet& d, const char* field)
     {
         QStringList out;
         d.Open();
-        for (d.First(); !d.Eof(); d.Next())
-            out << d.FieldByName(field)->AsString();
+        for (d.First(); !d.Eof(); d.Next()) out << d.FieldByName(field)->AsString();
         d.Close();
         return out;
     }
@@ -52,8 +53,9 @@ TEST_F(DVSqliteTest, ListsEqualTheClients)
     const QStringList tables = c_.GetTableNames({}, {}, {}, tkTable, osMy | osOther);
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(tables, QStringList({"Customers", "\"My Table\"", "Orders"}));
-    EXPECT_EQ(decoded(tables),
-              client("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
+    EXPECT_EQ(
+        decoded(tables),
+        client("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
     EXPECT_EQ(c_.GetTableNames({}, {}, {}, tkView, osMy), QStringList({"BigOrders"}));
     EXPECT_EQ(c_.GetTableNames({}, {}, "%ord%", tkTable | tkView, osMy), QStringList({"BigOrders", "Orders"}));
     EXPECT_EQ(c_.GetFieldNames({}, {}, "\"My Table\""), QStringList({"Id", "Select"}));
@@ -205,8 +207,7 @@ TEST_F(DVSqliteTest, AQueryFetchesOnDemandAndKeepsItsRowsWhenTheConnectionGoes)
     q.Open();
     EXPECT_EQ(q.RecordCount(), 100);
     EXPECT_TRUE(q.CanFetchMore());
-    for (int i = 0; i < 150; ++i)
-        q.Next();
+    for (int i = 0; i < 150; ++i) q.Next();
     EXPECT_EQ(q.RecordCount(), 200);
     EXPECT_EQ(q.Fields(0)->AsInteger(), 151);
 

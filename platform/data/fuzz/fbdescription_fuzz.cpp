@@ -22,8 +22,7 @@ QByteArray item(char code, const QByteArray& value)
 QByteArray number(int value)
 {
     QByteArray out;
-    for (int i = 0; i < 4; ++i)
-        out += char((value >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xff);
     return out;
 }
 
@@ -31,15 +30,12 @@ QByteArray number(int value)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const int count = data[0] % 16;
     const QByteArray info(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QStringList names = SqlFirebirdDescribedNames(info, count);
-    if (names.isEmpty())
-        return 0;
-    if (names.size() != count)
-        std::abort();
+    if (names.isEmpty()) return 0;
+    if (names.size() != count) std::abort();
     QByteArray again(1, char(4));
     again += item(7, number(count));
     for (int i = 0; i < count; ++i) {
@@ -48,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again += char(8);
     }
     again += char(1);
-    if (SqlFirebirdDescribedNames(again, count) != names)
-        std::abort();
+    if (SqlFirebirdDescribedNames(again, count) != names) std::abort();
     return 0;
 }

@@ -5,12 +5,9 @@
 
 TDataSetField::TDataSetField(TDataSet* dataSet, const TFieldDef& def, int index)
     : TField(def.Name(), def.DataType(), def.Size()), dataSet_(dataSet), index_(index)
-{ }
+{}
 
-Variant TDataSetField::Value() const
-{
-    return dataSet_->CurrentValue(index_);
-}
+Variant TDataSetField::Value() const { return dataSet_->CurrentValue(index_); }
 
 bool TDataSetField::IsNull() const
 {
@@ -18,42 +15,23 @@ bool TDataSetField::IsNull() const
     return v.isNull() || v.isEmpty();
 }
 
-QString TDataSetField::AsString() const
-{
-    return IsNull() ? QString() : Value().toString();
-}
+QString TDataSetField::AsString() const { return IsNull() ? QString() : Value().toString(); }
 
-int TDataSetField::AsInteger() const
-{
-    return IsNull() ? 0 : Value().toInteger();
-}
+int TDataSetField::AsInteger() const { return IsNull() ? 0 : Value().toInteger(); }
 
-qint64 TDataSetField::AsLargeInt() const
-{
-    return IsNull() ? 0 : Value().toInt64();
-}
+qint64 TDataSetField::AsLargeInt() const { return IsNull() ? 0 : Value().toInt64(); }
 
-double TDataSetField::AsFloat() const
-{
-    return IsNull() ? 0.0 : Value().toDouble();
-}
+double TDataSetField::AsFloat() const { return IsNull() ? 0.0 : Value().toDouble(); }
 
-bool TDataSetField::AsBoolean() const
-{
-    return IsNull() ? false : Value().toBoolean();
-}
+bool TDataSetField::AsBoolean() const { return IsNull() ? false : Value().toBoolean(); }
 
 TDataSet::TDataSet() = default;
 
-TDataSet::~TDataSet()
-{
-    notify(deDestroyed, -1);
-}
+TDataSet::~TDataSet() { notify(deDestroyed, -1); }
 
 void TDataSet::SetActive(bool active)
 {
-    if (active == active_)
-        return;
+    if (active == active_) return;
     if (active) {
         ClearData();
         try {
@@ -113,39 +91,34 @@ TDataSetField* TDataSet::Fields(int index) const
 TDataSetField* TDataSet::FindField(const QString& name) const
 {
     for (const auto& f : fields_) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     }
     return nullptr;
 }
 
 TDataSetField* TDataSet::FieldByName(const QString& name) const
 {
-    if (TDataSetField* f = FindField(name))
-        return f;
+    if (TDataSetField* f = FindField(name)) return f;
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
 QStringList TDataSet::FieldNames() const
 {
     QStringList names;
-    for (const auto& f : fields_)
-        names << f->FieldName();
+    for (const auto& f : fields_) names << f->FieldName();
     return names;
 }
 
 void TDataSet::checkActive() const
 {
-    if (!active_)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!active_) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TDataSet::First()
 {
     checkActive();
     CheckBrowseMode();
-    if (rows_.empty())
-        FetchMore();
+    if (rows_.empty()) FetchMore();
     cursor_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -156,12 +129,9 @@ void TDataSet::Next()
     checkActive();
     CheckBrowseMode();
     bof_ = false;
-    if (cursor_ + 1 >= RecordCount())
-        FetchMore();
-    if (cursor_ + 1 < RecordCount())
-        ++cursor_;
-    else
-        eof_ = true;
+    if (cursor_ + 1 >= RecordCount()) FetchMore();
+    if (cursor_ + 1 < RecordCount()) ++cursor_;
+    else eof_ = true;
 }
 
 void TDataSet::Prior()
@@ -169,10 +139,8 @@ void TDataSet::Prior()
     checkActive();
     CheckBrowseMode();
     eof_ = false;
-    if (cursor_ > 0)
-        --cursor_;
-    else
-        bof_ = true;
+    if (cursor_ > 0) --cursor_;
+    else bof_ = true;
 }
 
 void TDataSet::Last()
@@ -188,27 +156,23 @@ void TDataSet::Last()
 
 int TDataSet::FetchMore()
 {
-    if (!CanFetchMore())
-        return 0;
+    if (!CanFetchMore()) return 0;
     const int before = RecordCount();
     const bool wasEmpty = rows_.empty();
     moreRows_ = FetchRows();
-    if (wasEmpty && !rows_.empty())
-        eof_ = bof_ = false;
+    if (wasEmpty && !rows_.empty()) eof_ = bof_ = false;
     return RecordCount() - before;
 }
 
 Variant TDataSet::ValueAt(int row, int field) const
 {
-    if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount())
-        return Variant::null();
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount()) return Variant::null();
     return rows_[std::size_t(row)][std::size_t(field)];
 }
 
 Variant TDataSet::CurrentValue(int index) const
 {
-    if (rows_.empty() || index < 0 || index >= FieldCount())
-        return Variant::null();
+    if (rows_.empty() || index < 0 || index >= FieldCount()) return Variant::null();
     return rows_[std::size_t(cursor_)][std::size_t(index)];
 }
 
@@ -216,8 +180,7 @@ bool TDataSet::SetRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
-    if (recNo < 1 || recNo > RecordCount())
-        return false;
+    if (recNo < 1 || recNo > RecordCount()) return false;
     cursor_ = recNo - 1;
     bof_ = eof_ = false;
     return true;
@@ -227,8 +190,7 @@ std::vector<int> TDataSet::sortFields(const QString& names) const
 {
     std::vector<int> fields;
     for (const QString& name : names.split(u';', Qt::SkipEmptyParts)) {
-        if (!name.trimmed().isEmpty())
-            fields.push_back(FieldByName(name.trimmed())->Index());
+        if (!name.trimmed().isEmpty()) fields.push_back(FieldByName(name.trimmed())->Index());
     }
     return fields;
 }
@@ -241,8 +203,7 @@ void TDataSet::SetIndexFieldNames(const QString& names)
     }
     const QString before = indexFieldNames_;
     indexFieldNames_ = names;
-    if (!active_ || (names.isEmpty() && natural_.empty()))
-        return;
+    if (!active_ || (names.isEmpty() && natural_.empty())) return;
     try {
         sortRows();
     } catch (...) {
@@ -261,18 +222,13 @@ namespace {
 int compareValues(const Variant& a, const Variant& b)
 {
     const bool an = a.isNull() || a.isEmpty(), bn = b.isNull() || b.isEmpty();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     try {
         switch (VarCompareValue(a, b)) {
-        case TVariantRelationship::vrEqual:
-            return 0;
-        case TVariantRelationship::vrLessThan:
-            return -1;
-        case TVariantRelationship::vrGreaterThan:
-            return 1;
-        default:
-            break;
+        case TVariantRelationship::vrEqual: return 0;
+        case TVariantRelationship::vrLessThan: return -1;
+        case TVariantRelationship::vrGreaterThan: return 1;
+        default: break;
         }
     } catch (const Exception&) {
     }
@@ -294,8 +250,7 @@ void TDataSet::sortRows()
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         for (int f : fields) {
-            if (const int c = compareValues(rows_[x][std::size_t(f)], rows_[y][std::size_t(f)]))
-                return c < 0;
+            if (const int c = compareValues(rows_[x][std::size_t(f)], rows_[y][std::size_t(f)])) return c < 0;
         }
         return natural_[x] < natural_[y];
     });
@@ -313,17 +268,13 @@ void TDataSet::sortRows()
 
 // ---- editing
 
-TDataSetState TDataSet::State() const
-{
-    return active_ ? editState_ : dsInactive;
-}
+TDataSetState TDataSet::State() const { return active_ ? editState_ : dsInactive; }
 
 void TDataSet::notify(TDataEvent event, int row) const
 {
     // A listener may remove itself while it hears.
     const auto listeners = listeners_;
-    for (const auto& l : listeners)
-        l.second(event, row);
+    for (const auto& l : listeners) l.second(event, row);
 }
 
 void TDataSet::AddDataListener(const void* key, TDataListener listener)
@@ -340,12 +291,9 @@ void TDataSet::RemoveDataListener(const void* key)
 void TDataSet::Edit()
 {
     checkActive();
-    if (editState_ != dsBrowse)
-        return;
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (rows_.empty())
-        throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    if (editState_ != dsBrowse) return;
+    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (rows_.empty()) throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
     oldRow_ = rows_[std::size_t(cursor_)];
     modified_ = false;
     editState_ = dsEdit;
@@ -356,15 +304,13 @@ void TDataSet::Insert()
 {
     checkActive();
     CheckBrowseMode();
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     while (FetchMore() > 0) {
     }
     const int row = RecordCount();
     notify(deRowAboutToInsert, row);
     rows_.emplace_back(fields_.size(), Variant::null());
-    if (!natural_.empty())
-        natural_.push_back(int(natural_.size()));
+    if (!natural_.empty()) natural_.push_back(int(natural_.size()));
     cursor_ = row;
     bof_ = eof_ = false;
     oldRow_.clear();
@@ -392,12 +338,10 @@ void TDataSet::InternalPost(const std::vector<Variant>&, const std::vector<Varia
 
 void TDataSet::Post()
 {
-    if (!active_ || editState_ == dsBrowse)
-        return;
+    if (!active_ || editState_ == dsBrowse) return;
     notify(deUpdateRecord, cursor_);
     // Nothing changed in an edited record: nothing to write.
-    if (editState_ == dsInsert || modified_)
-        InternalPost(oldRow_, rows_[std::size_t(cursor_)]);
+    if (editState_ == dsInsert || modified_) InternalPost(oldRow_, rows_[std::size_t(cursor_)]);
     oldRow_.clear();
     modified_ = false;
     editState_ = dsBrowse;
@@ -406,14 +350,12 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-    if (!active_ || editState_ == dsBrowse)
-        return;
+    if (!active_ || editState_ == dsBrowse) return;
     const int row = cursor_;
     if (editState_ == dsInsert) {
         notify(deRowAboutToRemove, row);
         rows_.erase(rows_.begin() + row);
-        if (!natural_.empty())
-            natural_.pop_back();
+        if (!natural_.empty()) natural_.pop_back();
         cursor_ = rows_.empty() ? 0 : std::min(row, RecordCount() - 1);
         eof_ = bof_ = rows_.empty();
         editState_ = dsBrowse;
@@ -440,10 +382,8 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (rows_.empty())
-        throw EDatabaseError(QStringLiteral("Cannot delete from an empty dataset"));
+    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (rows_.empty()) throw EDatabaseError(QStringLiteral("Cannot delete from an empty dataset"));
     const int row = cursor_;
     InternalDelete(editState_ == dsEdit ? oldRow_ : rows_[std::size_t(row)]);
     notify(deRowAboutToRemove, row);
@@ -453,8 +393,7 @@ void TDataSet::Delete()
         const int gone = natural_[std::size_t(row)];
         natural_.erase(natural_.begin() + row);
         for (int& n : natural_)
-            if (n > gone)
-                --n;
+            if (n > gone) --n;
     }
     cursor_ = rows_.empty() ? 0 : std::min(row, RecordCount() - 1);
     eof_ = bof_ = rows_.empty();
@@ -467,6 +406,5 @@ void TDataSet::Delete()
 
 void TDataSet::CheckBrowseMode()
 {
-    if (active_ && editState_ != dsBrowse)
-        Post();
+    if (active_ && editState_ != dsBrowse) Post();
 }

@@ -31,7 +31,7 @@ bool ParamTypeFromName(const QString& name, TParamType& type)
 
 TParam::TParam(QString name, TParamType paramType, QObject* parent)
     : QObject(parent), ParamType(paramType), name_(std::move(name))
-{ }
+{}
 
 void TParam::SetValue(const Variant& value)
 {
@@ -64,40 +64,21 @@ void TParam::setBytes(const QByteArray& v, TFieldType type)
     DataType = type;
 }
 
-QString TParam::AsString() const
-{
-    return IsNull() || dataSet_ ? QString() : value_.toString();
-}
+QString TParam::AsString() const { return IsNull() || dataSet_ ? QString() : value_.toString(); }
 
-int TParam::AsInteger() const
-{
-    return IsNull() ? 0 : value_.toInteger();
-}
+int TParam::AsInteger() const { return IsNull() ? 0 : value_.toInteger(); }
 
-qint64 TParam::AsLargeInt() const
-{
-    return IsNull() ? 0 : value_.toInt64();
-}
+qint64 TParam::AsLargeInt() const { return IsNull() ? 0 : value_.toInt64(); }
 
-double TParam::AsFloat() const
-{
-    return IsNull() ? 0.0 : value_.toDouble();
-}
+double TParam::AsFloat() const { return IsNull() ? 0.0 : value_.toDouble(); }
 
-bool TParam::AsBoolean() const
-{
-    return IsNull() ? false : value_.toBoolean();
-}
+bool TParam::AsBoolean() const { return IsNull() ? false : value_.toBoolean(); }
 
-double TParam::AsDateTime() const
-{
-    return IsNull() ? 0.0 : value_.toDate();
-}
+double TParam::AsDateTime() const { return IsNull() ? 0.0 : value_.toDate(); }
 
 QByteArray TParam::AsBlob() const
 {
-    if (!blob_.isEmpty() || IsNull())
-        return blob_;
+    if (!blob_.isEmpty() || IsNull()) return blob_;
     return value_.toString().toUtf8();
 }
 
@@ -117,8 +98,7 @@ void TParam::SetParamTypeOrdinal(int v)
 
 TParam* TParams::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= Count()) throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return items_[std::size_t(index)].get();
 }
 
@@ -132,15 +112,13 @@ TParam* TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
 TParam* TParams::FindParam(const QString& name) const
 {
     for (const auto& p : items_) {
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return p.get();
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0) return p.get();
     }
     return nullptr;
 }
 
 TParam* TParams::ParamByName(const QString& name) const
 {
-    if (TParam* p = FindParam(name))
-        return p;
+    if (TParam* p = FindParam(name)) return p;
     throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
 }

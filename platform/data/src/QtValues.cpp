@@ -19,11 +19,9 @@ double toDateTime(const QDate& date, const QTime& time)
 
 Variant VariantOfQVariant(const QVariant& v)
 {
-    if (v.isNull())
-        return Variant::null();
+    if (v.isNull()) return Variant::null();
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return Variant(v.toBool());
+    case QMetaType::Bool: return Variant(v.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -31,66 +29,46 @@ Variant VariantOfQVariant(const QVariant& v)
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return Variant(static_cast<long long>(v.toLongLong()));
+    case QMetaType::ULongLong: return Variant(static_cast<long long>(v.toLongLong()));
     case QMetaType::Float:
-    case QMetaType::Double:
-        return Variant(v.toDouble());
-    case QMetaType::QDate:
-        return Variant::fromDate(toDateTime(v.toDate(), QTime(0, 0)));
-    case QMetaType::QTime:
-        return Variant::fromDate(toDateTime(QDate(1899, 12, 30), v.toTime()));
+    case QMetaType::Double: return Variant(v.toDouble());
+    case QMetaType::QDate: return Variant::fromDate(toDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime: return Variant::fromDate(toDateTime(QDate(1899, 12, 30), v.toTime()));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return Variant::fromDate(toDateTime(dt.date(), dt.time()));
     }
-    case QMetaType::QByteArray:
-        return Variant(QString::fromLatin1(v.toByteArray()));
-    default:
-        return Variant(v.toString());
+    case QMetaType::QByteArray: return Variant(QString::fromLatin1(v.toByteArray()));
+    default: return Variant(v.toString());
     }
 }
 
 TFieldType FieldTypeOfMetaType(const QMetaType& type)
 {
     switch (type.id()) {
-    case QMetaType::Bool:
-        return ftBoolean;
+    case QMetaType::Bool: return ftBoolean;
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return ftSmallint;
+    case QMetaType::UShort: return ftSmallint;
     case QMetaType::Int:
-    case QMetaType::UInt:
-        return ftInteger;
+    case QMetaType::UInt: return ftInteger;
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return ftLargeint;
+    case QMetaType::LongLong: return ftLargeint;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return ftLargeUint;
+    case QMetaType::ULongLong: return ftLargeUint;
     case QMetaType::Float:
-    case QMetaType::Double:
-        return ftFloat;
-    case QMetaType::QDate:
-        return ftDate;
-    case QMetaType::QTime:
-        return ftTime;
-    case QMetaType::QDateTime:
-        return ftDateTime;
-    case QMetaType::QByteArray:
-        return ftBlob;
-    case QMetaType::QString:
-        return ftWideString;
-    default:
-        return ftUnknown;
+    case QMetaType::Double: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    case QMetaType::QString: return ftWideString;
+    default: return ftUnknown;
     }
 }
 
-
 QVariant QVariantOfParam(const TParam& p)
 {
-    if (p.IsNull())
-        return QVariant();
+    if (p.IsNull()) return QVariant();
     switch (p.DataType) {
     case ftSmallint:
     case ftInteger:
@@ -99,17 +77,14 @@ QVariant QVariantOfParam(const TParam& p)
     case ftByte:
     case ftLongWord:
     case ftLargeint:
-    case ftAutoInc:
-        return QVariant(p.AsLargeInt());
+    case ftAutoInc: return QVariant(p.AsLargeInt());
     case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
     case ftSingle:
-    case ftExtended:
-        return QVariant(p.AsFloat());
-    case ftBoolean:
-        return QVariant(p.AsBoolean());
+    case ftExtended: return QVariant(p.AsFloat());
+    case ftBoolean: return QVariant(p.AsBoolean());
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -121,10 +96,8 @@ QVariant QVariantOfParam(const TParam& p)
     case ftBlob:
     case ftBytes:
     case ftVarBytes:
-    case ftGraphic:
-        return QVariant(p.AsBlob());
-    default:
-        return QVariant(p.AsString());
+    case ftGraphic: return QVariant(p.AsBlob());
+    default: return QVariant(p.AsString());
     }
 }
 
@@ -132,26 +105,20 @@ TFieldType FieldTypeOfValue(const Variant& v)
 {
     switch (v.varType()) {
     case varNull:
-    case varEmpty:
-        return ftUnknown;
-    case varBoolean:
-        return ftBoolean;
+    case varEmpty: return ftUnknown;
+    case varBoolean: return ftBoolean;
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64:
-        return ftLargeint;
+    case varInt64: return ftLargeint;
     case varSingle:
     case varDouble:
-    case varCurrency:
-        return ftFloat;
-    case varDate:
-        return ftDateTime;
-    default:
-        return ftWideString;
+    case varCurrency: return ftFloat;
+    case varDate: return ftDateTime;
+    default: return ftWideString;
     }
 }
 

@@ -12,8 +12,7 @@ public:
     CountingProvider(int total, bool failOpen = false) : total_(total), failOpen_(failOpen) {}
     std::vector<TFieldDef> Open() override
     {
-        if (failOpen_)
-            throw EDatabaseError("no such table");
+        if (failOpen_) throw EDatabaseError("no such table");
         next_ = 1;
         open = true;
         return {TFieldDef("N", ftInteger, 0)};
@@ -52,8 +51,7 @@ TEST(ClientDataSetTest, FetchesInPacketsAsTheCursorMoves)
     EXPECT_TRUE(cds.ValueAt(10, 0).isNull());
 
     // Walking past the packet fetches the next one.
-    for (int i = 0; i < 10; ++i)
-        cds.Next();
+    for (int i = 0; i < 10; ++i) cds.Next();
     EXPECT_EQ(cds.RecordCount(), 20);
     EXPECT_EQ(cds.Fields(0)->AsInteger(), 11);
     EXPECT_EQ(cds.RecNo(), 11);
@@ -90,8 +88,7 @@ TEST(ClientDataSetTest, EdgesOfPacketsAndSources)
         EXPECT_EQ(cds.CanFetchMore(), c.more) << c.total << "/" << c.packet;
         EXPECT_EQ(cds.Eof(), c.total == 0);
         int seen = 0;
-        for (cds.First(); !cds.Eof(); cds.Next())
-            ++seen;
+        for (cds.First(); !cds.Eof(); cds.Next()) ++seen;
         EXPECT_EQ(seen, c.total) << c.total << "/" << c.packet;
     }
 

@@ -17,15 +17,15 @@ TEST(FieldTypesTest, FixedOrdinalsAndNames)
         TVarType varType;
     };
     const Case cases[] = {
-        { ftUnknown, 0, "ftUnknown", varEmpty },
-        { ftString, 1, "ftString", varString },
-        { ftInteger, 3, "ftInteger", varInteger },
-        { ftBlob, 15, "ftBlob", varArray | varByte },
-        { ftMemo, 16, "ftMemo", varString },
-        { ftGraphic, 17, "ftGraphic", varArray | varByte },
-        { ftWideString, 24, "ftWideString", varString },
-        { ftTimeStamp, 36, "ftTimeStamp", varDate },
-        { ftSingle, 51, "ftSingle", varSingle },
+        {ftUnknown, 0, "ftUnknown", varEmpty},
+        {ftString, 1, "ftString", varString},
+        {ftInteger, 3, "ftInteger", varInteger},
+        {ftBlob, 15, "ftBlob", varArray | varByte},
+        {ftMemo, 16, "ftMemo", varString},
+        {ftGraphic, 17, "ftGraphic", varArray | varByte},
+        {ftWideString, 24, "ftWideString", varString},
+        {ftTimeStamp, 36, "ftTimeStamp", varDate},
+        {ftSingle, 51, "ftSingle", varSingle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

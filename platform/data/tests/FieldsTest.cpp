@@ -15,12 +15,10 @@ TEST(FieldsTest, ValuesTakeTheVariantTypeOfTheFieldType)
         const char* text;
     };
     const Case cases[] = {
-        { ftInteger, Variant("42"), varInteger, "42" },
-        { ftString, Variant(7), varString, "7" },
-        { ftFloat, Variant("2.5"), varDouble, "2.5" },
-        { ftBoolean, Variant("True"), varBoolean, "True" },
-        { ftVariant, Variant(3), varInteger, "3" }, // any form: kept
-        { ftUnknown, Variant("x"), varString, "x" }, // no form: kept
+        {ftInteger, Variant("42"), varInteger, "42"}, {ftString, Variant(7), varString, "7"},
+        {ftFloat, Variant("2.5"), varDouble, "2.5"},  {ftBoolean, Variant("True"), varBoolean, "True"},
+        {ftVariant, Variant(3), varInteger, "3"},  // any form: kept
+        {ftUnknown, Variant("x"), varString, "x"}, // no form: kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FieldTypeName(c.type).toStdString());

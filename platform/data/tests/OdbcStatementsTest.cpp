@@ -21,8 +21,7 @@ protected:
     void SetUp() override
     {
         const QByteArray driver = qgetenv("KX_SQLITE_ODBC_DRIVER");
-        if (driver.isEmpty())
-            GTEST_SKIP() << "libsqliteodbc (the SQLite ODBC driver) is not installed";
+        if (driver.isEmpty()) GTEST_SKIP() << "libsqliteodbc (the SQLite ODBC driver) is not installed";
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             GTEST_SKIP() << "Qt's ODBC driver (libqt6sql6-odbc) is not installed";
         // Drivers load and unload unixODBC's installer library; kept loaded,
@@ -41,7 +40,8 @@ protected:
         const QByteArray source = "Values" + QByteArray::number(++made);
         QFile ini(folder.filePath(QStringLiteral("odbc.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[" + source + "]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(dir_.filePath(QStringLiteral("v.db"))) + "\n");
+        ini.write("[" + source
+                  + "]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(dir_.filePath(QStringLiteral("v.db"))) + "\n");
         ini.close();
         // The test main puts the environment back after each case.
         qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
@@ -77,7 +77,8 @@ TEST_F(OdbcStatementsTest, ValuesAreStoredAndReadExactly)
         QVariant read;
     };
     const QList<Case> cases = {
-        {QVariant(QStringLiteral("значение «ё» 'q' \"w\"")), QStringLiteral("text"), QVariant(QStringLiteral("значение «ё» 'q' \"w\""))},
+        {QVariant(QStringLiteral("значение «ё» 'q' \"w\"")), QStringLiteral("text"),
+         QVariant(QStringLiteral("значение «ё» 'q' \"w\""))},
         {QVariant(QMetaType::fromType<QString>()), QStringLiteral("null"), QVariant()},
         {QVariant(QStringLiteral("")), QStringLiteral("text"), QVariant(QStringLiteral(""))},
         {QVariant(longText), QStringLiteral("text"), QVariant(longText)},
@@ -162,8 +163,9 @@ TEST_F(OdbcStatementsTest, QuotesAndExactPatternsOfTheDataSource)
     const QList<QStringList> columns = OdbcCatalogRows(
         dbc,
         [&](void* stmt) {
-            return short(SQLColumns(static_cast<SQLHSTMT>(stmt), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(pattern.data()),
-                                    SQLSMALLINT(pattern.size()), nullptr, 0));
+            return short(SQLColumns(static_cast<SQLHSTMT>(stmt), nullptr, 0, nullptr, 0,
+                                    reinterpret_cast<SQLCHAR*>(pattern.data()), SQLSMALLINT(pattern.size()), nullptr,
+                                    0));
         },
         {3, 4}, &ok);
     EXPECT_TRUE(ok);

@@ -1,5 +1,5 @@
-#include "data/DataSet.h"
 #include "data/Params.h"
+#include "data/DataSet.h"
 
 #include "kxtest/QtPrinters.h"
 

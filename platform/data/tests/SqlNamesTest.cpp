@@ -59,14 +59,13 @@ TEST(SqlNamesTest, ATypedNameIsUnquotedOnlyWhenItIsOneWholeQuotedName)
     const Case cases[] = {
         {QStringLiteral("\"My Table\""), QStringLiteral("My Table")},
         {QStringLiteral("\"a\"\"b\""), QStringLiteral("a\"b")},
-        {QStringLiteral("\"a\"b\""), QStringLiteral("\"a\"b\"")}, // a lone quote inside: not one name
+        {QStringLiteral("\"a\"b\""), QStringLiteral("\"a\"b\"")},       // a lone quote inside: not one name
         {QStringLiteral("\"a\".\"b\""), QStringLiteral("\"a\".\"b\"")}, // two names
         {QStringLiteral("plain"), QStringLiteral("plain")},
         {QStringLiteral("\""), QStringLiteral("\"")},
         {QStringLiteral("\"\""), QString()},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SqlUnquotedName(c.typed), c.read) << c.typed.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(SqlUnquotedName(c.typed), c.read) << c.typed.toStdString();
 }
 
 // Firebird's statement information in its layout: an item code, a
@@ -76,22 +75,19 @@ QByteArray fbItem(char code, const QByteArray& value)
     return QByteArray(1, code) + char(value.size() & 0xff) + char(value.size() >> 8) + value;
 }
 
-QByteArray fbNumber(int value)
-{
-    return QByteArray(reinterpret_cast<const char*>(&value), 4);
-}
+QByteArray fbNumber(int value) { return QByteArray(reinterpret_cast<const char*>(&value), 4); }
 
 QByteArray fbDescription(const QStringList& names, bool ended = true)
 {
     QByteArray b = QByteArray(1, 4) + fbItem(7, fbNumber(int(names.size())));
-    for (int i = 0; i < names.size(); ++i)
-        b += fbItem(9, fbNumber(i + 1)) + fbItem(19, names[i].toUtf8()) + char(8);
+    for (int i = 0; i < names.size(); ++i) b += fbItem(9, fbNumber(i + 1)) + fbItem(19, names[i].toUtf8()) + char(8);
     return ended ? b + char(1) : b;
 }
 
 TEST(SqlNamesTest, FirebirdsDescriptionGivesEveryColumnsNameAsUtf8OrNothing)
 {
-    const QStringList names = {QStringLiteral("имя"), QStringLiteral(" lead  two  blanks "), QStringLiteral("Проверка")};
+    const QStringList names = {QStringLiteral("имя"), QStringLiteral(" lead  two  blanks "),
+                               QStringLiteral("Проверка")};
     EXPECT_EQ(SqlFirebirdDescribedNames(fbDescription(names) + QByteArray(64, '\0'), 3), names);
     const struct {
         const char* what;
@@ -102,11 +98,12 @@ TEST(SqlNamesTest, FirebirdsDescriptionGivesEveryColumnsNameAsUtf8OrNothing)
         {"a length cut", QByteArray("\x04\x07\x04", 3), 1},
         {"no end", fbDescription({"A"}, false), 1},
         {"another count", fbDescription({"A", "B"}), 3},
-        {"a column without a name", QByteArray(1, 4) + fbItem(7, fbNumber(2)) + fbItem(9, fbNumber(1)) + fbItem(19, "A") + char(1), 2},
-        {"an order number out of range", QByteArray(1, 4) + fbItem(7, fbNumber(1)) + fbItem(9, fbNumber(5)) + fbItem(19, "A") + char(1), 1},
+        {"a column without a name",
+         QByteArray(1, 4) + fbItem(7, fbNumber(2)) + fbItem(9, fbNumber(1)) + fbItem(19, "A") + char(1), 2},
+        {"an order number out of range",
+         QByteArray(1, 4) + fbItem(7, fbNumber(1)) + fbItem(9, fbNumber(5)) + fbItem(19, "A") + char(1), 1},
     };
-    for (const auto& r : refused)
-        EXPECT_EQ(SqlFirebirdDescribedNames(r.info, r.count), QStringList()) << r.what;
+    for (const auto& r : refused) EXPECT_EQ(SqlFirebirdDescribedNames(r.info, r.count), QStringList()) << r.what;
 }
 
 TEST(SqlNamesTest, SqliteResultColumnsKeepTheirQuotesAndEveryTableItsRows)
@@ -124,10 +121,10 @@ TEST(SqlNamesTest, SqliteResultColumnsKeepTheirQuotesAndEveryTableItsRows)
         // A table per name, each with a column of that name and one row.
         QStringList tables;
         for (const QString& name : hostileNames()) {
-            if (name.isEmpty() || name == QLatin1String("\"\""))
-                continue;
+            if (name.isEmpty() || name == QLatin1String("\"\"")) continue;
             tables << name;
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (%1 TEXT, \"V\" TEXT)").arg(SqlQuotedName(name, quotes))))
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("CREATE TABLE %1 (%1 TEXT, \"V\" TEXT)").arg(SqlQuotedName(name, quotes))))
                 << q.lastError().text().toStdString();
             ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(SqlQuotedName(name, quotes))));
             q.addBindValue(name);

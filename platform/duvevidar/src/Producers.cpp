@@ -4,7 +4,6 @@
 #include "data/DataSet.h"
 #include "loom/SharedClasses.h"
 
-
 QString HTMLAlignName(THTMLAlign align)
 {
     static const char* const names[HTMLAlignCount] = {"haDefault", "haLeft", "haRight", "haCenter"};
@@ -64,8 +63,7 @@ void THTMLTableColumn::RestoreDefaults()
 
 THTMLTableColumns::THTMLTableColumns(TDSTableProducer* producer)
     : TCollection([](TCollection* c) { return std::make_unique<THTMLTableColumn>(c); }), producer_(producer)
-{
-}
+{}
 
 THTMLColumnsState THTMLTableColumns::State() const
 {
@@ -116,8 +114,7 @@ TDSTableProducerEditor::~TDSTableProducerEditor()
 
 TDSTableProducer::TDSTableProducer(TComponent* owner)
     : TComponent(owner), columns_(std::make_unique<THTMLTableColumns>(this))
-{
-}
+{}
 
 TDSTableProducer::~TDSTableProducer()
 {
@@ -256,10 +253,12 @@ QString HtmlTable(TDataSet* dataSet, TDSTableProducer* producer, int maxRows)
         for (int i = 0; i < producer->Columns().Count(); ++i) {
             const THTMLTableColumn* c = producer->Columns().Items(i);
             TDataSetField* f = open ? dataSet->FindField(c->FieldName()) : nullptr;
-            cells.push_back({c->Title().isEmpty() ? c->FieldName() : c->Title(), f ? f->Index() : -1, c->Align(), c->BgColor()});
+            cells.push_back(
+                {c->Title().isEmpty() ? c->FieldName() : c->Title(), f ? f->Index() : -1, c->Align(), c->BgColor()});
         }
     } else if (open) {
-        for (int i = 0; i < dataSet->FieldCount(); ++i) cells.push_back({dataSet->Fields(i)->FieldName(), i, haDefault, {}});
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            cells.push_back({dataSet->Fields(i)->FieldName(), i, haDefault, {}});
     }
     auto cellAttrs = [](const Cell& c) {
         QString s;
@@ -340,7 +339,9 @@ struct Infos {
             f.Name = "FieldName";
             f.Kind = pkString;
             f.Get = [](TPersistent& o) { return QVariant(static_cast<THTMLTableColumn&>(o).FieldName()); };
-            f.Set = [](TPersistent& o, const QVariant& v) { static_cast<THTMLTableColumn&>(o).SetFieldName(v.toString()); };
+            f.Set = [](TPersistent& o, const QVariant& v) {
+                static_cast<THTMLTableColumn&>(o).SetFieldName(v.toString());
+            };
             TPropInfo t;
             t.Name = "Title";
             t.Kind = pkString;
@@ -356,12 +357,16 @@ struct Infos {
             columns.Name = "Columns";
             columns.Kind = pkClass;
             columns.TypeName = "THTMLTableColumns";
-            columns.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TDSTableProducer&>(o).Columns(); };
+            columns.Object = [](TPersistent& o) -> TPersistent* {
+                return &static_cast<TDSTableProducer&>(o).Columns();
+            };
             TPropInfo maxRows;
             maxRows.Name = "MaxRows";
             maxRows.Kind = pkInteger;
             maxRows.Get = [](TPersistent& o) { return QVariant(static_cast<TDSTableProducer&>(o).MaxRows()); };
-            maxRows.Set = [](TPersistent& o, const QVariant& v) { static_cast<TDSTableProducer&>(o).SetMaxRows(v.toInt()); };
+            maxRows.Set = [](TPersistent& o, const QVariant& v) {
+                static_cast<TDSTableProducer&>(o).SetMaxRows(v.toInt());
+            };
             maxRows.Default = 20;
             table.Properties = {columns, linesProp("Header", &TDSTableProducer::Header, &TDSTableProducer::SetHeader),
                                 linesProp("Footer", &TDSTableProducer::Footer, &TDSTableProducer::SetFooter), maxRows};
@@ -393,7 +398,9 @@ struct Infos {
             file.Kind = pkString;
             file.TypeName = "TFileName";
             file.Get = [](TPersistent& o) { return QVariant(static_cast<TPageProducer&>(o).HTMLFile); };
-            file.Set = [](TPersistent& o, const QVariant& v) { static_cast<TPageProducer&>(o).HTMLFile = v.toString(); };
+            file.Set = [](TPersistent& o, const QVariant& v) {
+                static_cast<TPageProducer&>(o).HTMLFile = v.toString();
+            };
             file.Default = QString();
             page.Properties = {doc, file};
         }

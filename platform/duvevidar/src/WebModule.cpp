@@ -10,10 +10,7 @@ QStringList MethodTypeNames()
             QStringLiteral("mtHead")};
 }
 
-TWebActionItems::TWebActionItems()
-    : TCollection([](TCollection* c) { return std::make_unique<TWebActionItem>(c); })
-{
-}
+TWebActionItems::TWebActionItems() : TCollection([](TCollection* c) { return std::make_unique<TWebActionItem>(c); }) {}
 
 void TWebModule::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*)
 {
@@ -66,8 +63,8 @@ struct WebInfos {
 
         using D = TWebDispatch;
         dispatch.ClassName = "TWebDispatch";
-        dispatch.Properties = {fieldProp("Enabled", pkBoolean, &D::Enabled, true), methodTypeProp(&D::MethodType, false),
-                               stringFieldProp("PathInfo", &D::PathInfo)};
+        dispatch.Properties = {fieldProp("Enabled", pkBoolean, &D::Enabled, true),
+                               methodTypeProp(&D::MethodType, false), stringFieldProp("PathInfo", &D::PathInfo)};
 
         using M = TWebModule;
         module.ClassName = "TWebModule";
@@ -79,7 +76,8 @@ struct WebInfos {
         actions.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<M&>(o).Actions(); };
         actions.Stored = [](TPersistent& o) { return static_cast<M&>(o).Actions().Count() > 0; };
         module.Properties = {fieldProp("OldCreateOrder", pkBoolean, &M::OldCreateOrder), actions,
-                             fieldProp("Height", pkInteger, &M::Height, 0), fieldProp("Width", pkInteger, &M::Width, 0)};
+                             fieldProp("Height", pkInteger, &M::Height, 0),
+                             fieldProp("Width", pkInteger, &M::Width, 0)};
     }
 };
 

@@ -13,8 +13,7 @@ class TRowsDataSet : public TComponent, public TDataSet {
 public:
     TRowsDataSet(QStringList fields, std::vector<std::vector<Variant>> rows)
         : fields_(std::move(fields)), rows_(std::move(rows))
-    {
-    }
+    {}
 
 protected:
     void InternalOpen() override
@@ -37,10 +36,11 @@ struct Listener : TDSTableProducerEditor {
 
 std::unique_ptr<TRowsDataSet> people()
 {
-    auto ds = std::make_unique<TRowsDataSet>(QStringList{QStringLiteral("Name"), QStringLiteral("City")},
-                                             std::vector<std::vector<Variant>>{{Variant(QStringLiteral("Ann")), Variant(QStringLiteral("Oslo"))},
-                                                                               {Variant(QStringLiteral("Bo")), Variant(QStringLiteral("Rome"))},
-                                                                               {Variant(QStringLiteral("Cy")), Variant(QStringLiteral("Kyiv"))}});
+    auto ds = std::make_unique<TRowsDataSet>(
+        QStringList{QStringLiteral("Name"), QStringLiteral("City")},
+        std::vector<std::vector<Variant>>{{Variant(QStringLiteral("Ann")), Variant(QStringLiteral("Oslo"))},
+                                          {Variant(QStringLiteral("Bo")), Variant(QStringLiteral("Rome"))},
+                                          {Variant(QStringLiteral("Cy")), Variant(QStringLiteral("Kyiv"))}});
     ds->Open();
     return ds;
 }
@@ -100,9 +100,10 @@ TEST(ProducersTest, TheTableFromTheCurrentRowWithAttributesAndEscapedValues)
 {
     auto ds = std::make_unique<TRowsDataSet>(
         QStringList{QStringLiteral("Name"), QStringLiteral("Note")},
-        std::vector<std::vector<Variant>>{{Variant(QStringLiteral("A&B")), Variant(QStringLiteral("<script>alert(1)</script>"))},
-                                          {Variant(QStringLiteral("C")), Variant(QStringLiteral("<img src=\"http://x/y.png\">"))},
-                                          {Variant(QStringLiteral("D")), Variant(QStringLiteral("plain"))}});
+        std::vector<std::vector<Variant>>{
+            {Variant(QStringLiteral("A&B")), Variant(QStringLiteral("<script>alert(1)</script>"))},
+            {Variant(QStringLiteral("C")), Variant(QStringLiteral("<img src=\"http://x/y.png\">"))},
+            {Variant(QStringLiteral("D")), Variant(QStringLiteral("plain"))}});
     ds->Open();
     TDataSetTableProducer p;
     p.SetDataSet(ds.get());
@@ -126,7 +127,8 @@ TEST(ProducersTest, TheTableFromTheCurrentRowWithAttributesAndEscapedValues)
     p.Columns().Add()->SetFieldName(QStringLiteral("Gone"));
     EXPECT_EQ(HtmlTable(ds.get(), &p, -1),
               QStringLiteral("<table align=\"center\" bgcolor=\"Silver\" border=\"1\" width=\"80%\">\n"
-                             "<tr><th>Who</th><th>Gone</th></tr>\n<tr><td>C</td><td></td></tr>\n<tr><td>D</td><td></td></tr>\n</table>"));
+                             "<tr><th>Who</th><th>Gone</th></tr>\n<tr><td>C</td><td></td></tr>\n<tr><td>D</td><td></"
+                             "td></tr>\n</table>"));
     EXPECT_EQ(ds->RecNo(), 2);
     // No data set: an empty table; header and footer around it.
     TDataSetTableProducer empty;
@@ -138,7 +140,8 @@ TEST(ProducersTest, TheTableFromTheCurrentRowWithAttributesAndEscapedValues)
 TEST(ProducersTest, TheClassesArePublishedWithTheirProperties)
 {
     duvevidar::RegisterProducerClasses();
-    for (const char* name : {"TDataSetTableProducer", "TSQLQueryTableProducer", "TDataSetPageProducer", "THTMLTableColumn"})
+    for (const char* name :
+         {"TDataSetTableProducer", "TSQLQueryTableProducer", "TDataSetPageProducer", "THTMLTableColumn"})
         EXPECT_TRUE(GetClass(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(TSQLQueryTableProducer::Class()->FindProperty("Query"));
     EXPECT_TRUE(TDataSetTableProducer::Class()->FindProperty("Columns"));

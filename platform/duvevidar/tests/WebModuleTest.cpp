@@ -96,13 +96,13 @@ TEST_F(WebModuleTest, AModuleIsWrittenBackWithNothingLost)
     const std::unique_ptr<TWebModule> module = read(kWebModule);
     const QByteArray written = write(*module);
     for (const char* line :
-         {"object OrdersModule: TOrdersModule\n", "  OldCreateOrder = False\n", "  Actions = <", "      Default = True\n",
-          "      Name = 'DefaultHandler'\n", "      PathInfo = '/'\n", "      OnAction = 'OrdersModuleDefaultHandlerAction'\n",
-          "      Enabled = False\n", "      MethodType = mtPost\n", "      Name = 'Orders'\n", "      PathInfo = '/orders'\n",
+         {"object OrdersModule: TOrdersModule\n", "  OldCreateOrder = False\n", "  Actions = <",
+          "      Default = True\n", "      Name = 'DefaultHandler'\n", "      PathInfo = '/'\n",
+          "      OnAction = 'OrdersModuleDefaultHandlerAction'\n", "      Enabled = False\n",
+          "      MethodType = mtPost\n", "      Name = 'Orders'\n", "      PathInfo = '/orders'\n",
           "      Producer = PageProducer1\n", "  Left = 271\n", "  Top = 114\n", "  Height = 230\n", "  Width = 415\n",
           "  object PageProducer1: TPageProducer\n", "    Left = 60\n", "    Top = 11\n"})
-        EXPECT_TRUE(written.contains(line)) << line << "in:\n"
-                                            << written.constData();
+        EXPECT_TRUE(written.contains(line)) << line << "in:\n" << written.constData();
     std::unique_ptr<TWebModule> again;
     ASSERT_NO_THROW(again = read(written)) << written.constData();
     EXPECT_EQ(write(*again), written);

@@ -15,7 +15,8 @@
 
 namespace hostbindingdesign {
 
-TWizardFrame::TWizardFrame(TComponent* Owner, IPtr<IDesigner> Designer) : FOwner(Owner), FDesigner(std::move(Designer)) {}
+TWizardFrame::TWizardFrame(TComponent* Owner, IPtr<IDesigner> Designer) : FOwner(Owner), FDesigner(std::move(Designer))
+{}
 TWizardFrame::~TWizardFrame() = default;
 TNewBindScopeManager::~TNewBindScopeManager() = default;
 TBindScopeFactory::~TBindScopeFactory() = default;
@@ -88,8 +89,9 @@ public:
     QString GetVerb(int Index) override
     {
         const auto made = creatable();
-        return Index >= 0 && Index < int(made.size()) ? QStringLiteral("New Bind Source (%1)...").arg(made[Index]->DisplayName())
-                                                      : QString();
+        return Index >= 0 && Index < int(made.size())
+                   ? QStringLiteral("New Bind Source (%1)...").arg(made[Index]->DisplayName())
+                   : QString();
     }
     void ExecuteVerb(int Index, const IPtr<IDesignerSelections>&) override
     {
@@ -106,14 +108,15 @@ private:
     std::vector<std::unique_ptr<TBindScopeFactory>> creatable()
     {
         auto all = ControlFrameFactories(Designer());
-        std::erase_if(all, [](const std::unique_ptr<TBindScopeFactory>& f) { return !f->Enabled() || !f->CanCreate(); });
+        std::erase_if(all,
+                      [](const std::unique_ptr<TBindScopeFactory>& f) { return !f->Enabled() || !f->CanCreate(); });
         return all;
     }
 };
 
-const TSelectionEditorClassInfo TBindScopeVerbs::Class{QStringLiteral("TBindScopeVerbs"), [](const IPtr<IDesigner>& Designer) {
-                                                           return static_cast<TBaseSelectionEditor*>(new TBindScopeVerbs(Designer));
-                                                       }};
+const TSelectionEditorClassInfo TBindScopeVerbs::Class{
+    QStringLiteral("TBindScopeVerbs"),
+    [](const IPtr<IDesigner>& Designer) { return static_cast<TBaseSelectionEditor*>(new TBindScopeVerbs(Designer)); }};
 
 // The verbs are offered on the designed roots of the host's form designer
 // (its forms and data modules are read as data modules) while any factory
@@ -165,7 +168,8 @@ TComponent* RunNewBindScopeWizard(TBindScopeFactory& Factory, TComponent* Owner)
     hostbindingdesign::TWizardFrame* frame = manager->GetWizardFrame();
     if (!frame) return nullptr;
     frame->CreateFrame({});
-    IPtr<TBindScopeWizard> wizard(new TBindScopeWizard(QStringLiteral("New Binding Source: %1").arg(Factory.DisplayName())));
+    IPtr<TBindScopeWizard> wizard(
+        new TBindScopeWizard(QStringLiteral("New Binding Source: %1").arg(Factory.DisplayName())));
     auto* page = new TBindScopePage(wizard.get(), wizard->GetPageParent(), frame);
     wizard->SetPage(page);
     const bool finished = wizard->Execute();

@@ -24,7 +24,8 @@ struct Log {
 
 class TTestFrame : public TWizardFrame {
 public:
-    TTestFrame(TComponent* Owner, IPtr<IDesigner> Designer, Log& L) : TWizardFrame(Owner, std::move(Designer)), log(L) {}
+    TTestFrame(TComponent* Owner, IPtr<IDesigner> Designer, Log& L) : TWizardFrame(Owner, std::move(Designer)), log(L)
+    {}
     QWidget* Frame() override { return page.get(); }
     void CreateFrame(const std::function<void(QWidget*)>& Init) override
     {
@@ -74,7 +75,9 @@ public:
 
 class TTestFactory : public TBindScopeFactory {
 public:
-    TTestFactory(IPtr<IDesigner> D, QString Name, Log* L) : TBindScopeFactory(std::move(D)), name(std::move(Name)), log(L) {}
+    TTestFactory(IPtr<IDesigner> D, QString Name, Log* L)
+        : TBindScopeFactory(std::move(D)), name(std::move(Name)), log(L)
+    {}
     bool Enabled() override { return true; }
     QString DisplayName() override { return name; }
     QString ScopeClassName() override { return QStringLiteral("TComponent"); }
@@ -102,10 +105,12 @@ kx::DialogAnswer answer(const QString& Text, const char* Button)
 TEST(BindScopeWizard, FactoriesAreListedWhileRegistered)
 {
     Log log;
-    std::optional<kx::RegistrationHandle> first(RegisterControlFrameFactory(
-        [&log](IPtr<IDesigner> D) { return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("One"), &log); }));
-    kx::RegistrationHandle second = RegisterControlFrameFactory(
-        [&log](IPtr<IDesigner> D) { return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("Two"), &log); });
+    std::optional<kx::RegistrationHandle> first(RegisterControlFrameFactory([&log](IPtr<IDesigner> D) {
+        return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("One"), &log);
+    }));
+    kx::RegistrationHandle second = RegisterControlFrameFactory([&log](IPtr<IDesigner> D) {
+        return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("Two"), &log);
+    });
     auto listed = ControlFrameFactories({});
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]->DisplayName(), QStringLiteral("One"));
@@ -166,9 +171,11 @@ TEST(BindScopeWizard, TheDesignersVerbsRunTheWizardWhileAFactoryIsRegistered)
     };
     EXPECT_FALSE(verbs().join(u'|').contains(QStringLiteral("New Bind Source")));
     Log log;
-    std::optional<kx::RegistrationHandle> factory(RegisterControlFrameFactory(
-        [&log](IPtr<IDesigner> D) { return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("One"), &log); }));
-    ASSERT_EQ(verbs().filter(QStringLiteral("New Bind Source")), QStringList{QStringLiteral("New Bind Source (One)...")});
+    std::optional<kx::RegistrationHandle> factory(RegisterControlFrameFactory([&log](IPtr<IDesigner> D) {
+        return std::make_unique<TTestFactory>(std::move(D), QStringLiteral("One"), &log);
+    }));
+    ASSERT_EQ(verbs().filter(QStringLiteral("New Bind Source")),
+              QStringList{QStringLiteral("New Bind Source (One)...")});
 
     kx::DialogScript::push(answer(QStringLiteral("x"), "Finish"));
     for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(selection, designer))
@@ -182,6 +189,7 @@ TEST(BindScopeWizard, TheDesignersVerbsRunTheWizardWhileAFactoryIsRegistered)
     EXPECT_TRUE(designer->IsModified());
 
     factory.reset();
-    EXPECT_FALSE(verbs().join(u'|').contains(QStringLiteral("New Bind Source"))) << "the verbs go with the last factory";
+    EXPECT_FALSE(verbs().join(u'|').contains(QStringLiteral("New Bind Source")))
+        << "the verbs go with the last factory";
     kx::DialogScript::clear();
 }

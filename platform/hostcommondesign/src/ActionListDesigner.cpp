@@ -30,14 +30,16 @@ QStringList TActionListDesignerModel::ActionsOf(const QString& category) const
     return out;
 }
 
-void ShowActionListDesigner(const IPtr<IDesigner>& designer, TComponent* actionList, const QList<TActionListEntry>& actions)
+void ShowActionListDesigner(const IPtr<IDesigner>& designer, TComponent* actionList,
+                            const QList<TActionListEntry>& actions)
 {
     const TActionListDesignerModel model(actions);
     QDialog window;
     window.setObjectName(QStringLiteral("ActionListDesigner"));
     TComponent* root = designer ? designer->GetRoot() : nullptr;
-    window.setWindowTitle(QStringLiteral("Editing %1%2").arg(root ? root->Name() + QLatin1Char('.') : QString(),
-                                                              actionList ? actionList->Name() : QString()));
+    window.setWindowTitle(
+        QStringLiteral("Editing %1%2")
+            .arg(root ? root->Name() + QLatin1Char('.') : QString(), actionList ? actionList->Name() : QString()));
     auto* categories = new QListWidget(&window);
     categories->setObjectName(QStringLiteral("CategoryList"));
     auto* list = new QListWidget(&window);

@@ -61,7 +61,10 @@ void TComProjectGalleryItem::Execute()
 
 void TNewTypeLibrary::DefaultProject() { GetOrCreateTypeLibModule(ActiveProject()); }
 
-QString TNewComObject::CreateUniqueFileName() { return FileName.isEmpty() ? TComGalleryItem::CreateUniqueFileName() : FileName; }
+QString TNewComObject::CreateUniqueFileName()
+{
+    return FileName.isEmpty() ? TComGalleryItem::CreateUniqueFileName() : FileName;
+}
 
 QString TNewComObject::CreateUniqueFileName(const QString& ClassName)
 {
@@ -73,8 +76,10 @@ QString GetMiscFlags(const QString& LoomClassName, const QString& Op)
     // Controls that act as a button or a label tell their containers so.
     QStringList flags;
     const QString c = LoomClassName.toLower();
-    if (c == QLatin1String("tbutton") || c == QLatin1String("tbitbtn")) flags << QStringLiteral("OLEMISC_ACTSLIKEBUTTON");
-    if (c == QLatin1String("tlabel") || c == QLatin1String("tstatictext")) flags << QStringLiteral("OLEMISC_ACTSLIKELABEL");
+    if (c == QLatin1String("tbutton") || c == QLatin1String("tbitbtn"))
+        flags << QStringLiteral("OLEMISC_ACTSLIKEBUTTON");
+    if (c == QLatin1String("tlabel") || c == QLatin1String("tstatictext"))
+        flags << QStringLiteral("OLEMISC_ACTSLIKELABEL");
     if (c == QLatin1String("tpanel") || c == QLatin1String("tgroupbox")) flags << QStringLiteral("OLEMISC_SIMPLEFRAME");
     const QString op = Op.trimmed().isEmpty() ? QStringLiteral("or") : Op.trimmed();
     return flags.isEmpty() ? QStringLiteral("0") : flags.join(QLatin1Char(' ') + op + QLatin1Char(' '));
@@ -116,7 +121,10 @@ std::function<QString(const TOcxGenRequest&)>& ocxGenerator()
 }
 } // namespace kx
 
-QString CreateUnit(const TOcxGenRequest& Request) { return kx::ocxGenerator() ? kx::ocxGenerator()(Request) : QString(); }
+QString CreateUnit(const TOcxGenRequest& Request)
+{
+    return kx::ocxGenerator() ? kx::ocxGenerator()(Request) : QString();
+}
 
 IPtr<IInterface> OpenFile(const QString& FileName, bool Show)
 {

@@ -46,7 +46,10 @@ void TComGalleryItem::CollectData()
     Data.GenerateEvents = Wizard->GenerateEvents();
 }
 
-QString TComGalleryItem::CreateUniqueFileName() { return MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas")); }
+QString TComGalleryItem::CreateUniqueFileName()
+{
+    return MakeUniqueModuleName(QStringLiteral("Unit"), QStringLiteral(".pas"));
+}
 
 void TComGalleryItem::CustomizeCoClass()
 {

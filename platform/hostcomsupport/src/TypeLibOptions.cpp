@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-TTypeLibOptions::TTypeLibOptions(TComponent* Owner) : TPropertySheet(Owner), FForm(new QWidget), FLayout(new QVBoxLayout(FForm)) {}
+TTypeLibOptions::TTypeLibOptions(TComponent* Owner)
+    : TPropertySheet(Owner), FForm(new QWidget), FLayout(new QVBoxLayout(FForm))
+{}
 
 TTypeLibOptions::~TTypeLibOptions() { delete FForm; }
 

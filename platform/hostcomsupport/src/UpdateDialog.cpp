@@ -43,13 +43,15 @@ TUpdatesDialog::TUpdatesDialog(TUpdateList& Batch, const QString& ModuleName, QW
 {
     setObjectName(QStringLiteral("UpdatesDialog"));
     setWindowTitle(QStringLiteral("Apply Updates - %1").arg(ModuleName));
-    auto* label = new QLabel(QStringLiteral("The type library changed. These changes to %1 are planned:").arg(ModuleName), this);
+    auto* label =
+        new QLabel(QStringLiteral("The type library changed. These changes to %1 are planned:").arg(ModuleName), this);
     label->setTextFormat(Qt::PlainText);
     Changes = new QTreeWidget(this);
     Changes->setObjectName(QStringLiteral("Changes"));
     Changes->setHeaderHidden(true);
     for (const TUpdateGroup& g : FGroups) {
-        auto* item = new QTreeWidgetItem(Changes, {g.Heading.isEmpty() && !g.Actions.isEmpty() ? g.Actions.first() : g.Heading});
+        auto* item =
+            new QTreeWidgetItem(Changes, {g.Heading.isEmpty() && !g.Actions.isEmpty() ? g.Actions.first() : g.Heading});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, g.Accepted ? Qt::Checked : Qt::Unchecked);
         item->setData(0, Qt::UserRole, g.Group);

@@ -3,8 +3,7 @@
 
 TUpdateInfoClass::TUpdateInfoClass(TUpdateKind Kind, int Group, const QString& Heading, const QString& Action)
     : FKind(Kind), FGroup(Group), FHeading(Heading), FAction(Action)
-{
-}
+{}
 
 std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::Insert(int Group, qsizetype Offset, const QString& Text, int Mode,
                                                            const QString& Heading, const QString& Action)
@@ -16,8 +15,9 @@ std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::Insert(int Group, qsizetype 
     return r;
 }
 
-std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::InsertBySection(int Group, const QString& ClassName, TPasVisibility Section,
-                                                                    const QString& Text, int Mode, const QString& Heading,
+std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::InsertBySection(int Group, const QString& ClassName,
+                                                                    TPasVisibility Section, const QString& Text,
+                                                                    int Mode, const QString& Heading,
                                                                     const QString& Action)
 {
     std::unique_ptr<TUpdateInfoClass> r(new TUpdateInfoClass(TUpdateKind::InsertBySection, Group, Heading, Action));
@@ -37,9 +37,10 @@ std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::Delete(int Group, qsizetype 
     return r;
 }
 
-std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::DeleteBySection(int Group, const QString& ClassName, TPasVisibility Section,
-                                                                    qsizetype Offset, qsizetype EndOffset,
-                                                                    const QString& Heading, const QString& Action)
+std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::DeleteBySection(int Group, const QString& ClassName,
+                                                                    TPasVisibility Section, qsizetype Offset,
+                                                                    qsizetype EndOffset, const QString& Heading,
+                                                                    const QString& Action)
 {
     std::unique_ptr<TUpdateInfoClass> r(new TUpdateInfoClass(TUpdateKind::DeleteBySection, Group, Heading, Action));
     r->FClassName = ClassName;
@@ -76,8 +77,9 @@ std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::Commit(int Group)
     return std::unique_ptr<TUpdateInfoClass>(new TUpdateInfoClass(TUpdateKind::Commit, Group, QString(), QString()));
 }
 
-std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::CoClassRename(int Group, const QString& OldName, const QString& NewName,
-                                                                  const QString& Heading, const QString& Action)
+std::unique_ptr<TUpdateInfoClass> TUpdateInfoClass::CoClassRename(int Group, const QString& OldName,
+                                                                  const QString& NewName, const QString& Heading,
+                                                                  const QString& Action)
 {
     std::unique_ptr<TUpdateInfoClass> r(new TUpdateInfoClass(TUpdateKind::CoClassRename, Group, Heading, Action));
     r->FOldName = OldName;

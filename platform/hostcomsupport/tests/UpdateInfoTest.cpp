@@ -2,8 +2,8 @@
 // kind performs on the source updater (golden text, re-parsed), by-section
 // records that find no class, the grouped list the dialog shows, choices
 // stored per change, and Cancel rejecting every change shown.
-#include "hostcomsupport/UpdateDialog.h"
 #include "hostcomsupport/UpdateInfo.h"
+#include "hostcomsupport/UpdateDialog.h"
 
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
@@ -43,7 +43,8 @@ protected:
 
 TEST_F(UpdateInfoTest, NewRecordsAreDisplayableAcceptedAndNotSuperseded)
 {
-    const auto r = TUpdateInfoClass::Insert(3, 10, QStringLiteral(", ComObj"), 1, QStringLiteral("H"), QStringLiteral("A"));
+    const auto r =
+        TUpdateInfoClass::Insert(3, 10, QStringLiteral(", ComObj"), 1, QStringLiteral("H"), QStringLiteral("A"));
     EXPECT_TRUE(r->Displayable());
     EXPECT_TRUE(r->Accepted());
     EXPECT_FALSE(r->Superseded());
@@ -53,7 +54,8 @@ TEST_F(UpdateInfoTest, NewRecordsAreDisplayableAcceptedAndNotSuperseded)
     const auto other = TUpdateInfoClass::DeleteLen(3, 10, 2, QStringLiteral("H"), QStringLiteral("A"));
     EXPECT_TRUE(r->SameChange(*same));
     EXPECT_FALSE(r->SameChange(*other));
-    const auto rename = TUpdateInfoClass::CoClassRename(4, QStringLiteral("Foo"), QStringLiteral("Bar"), QString(), QString());
+    const auto rename =
+        TUpdateInfoClass::CoClassRename(4, QStringLiteral("Foo"), QStringLiteral("Bar"), QString(), QString());
     EXPECT_EQ(rename->OldName(), QStringLiteral("Foo"));
     EXPECT_EQ(rename->NewName(), QStringLiteral("Bar"));
 }
@@ -69,24 +71,26 @@ TEST_F(UpdateInfoTest, EveryKindEditsTheSourceInOneCommit)
     TUpdateList batch;
     batch.push_back(TUpdateInfoClass::Insert(0, uses, QStringLiteral(", ComObj"), 2, QString(), QStringLiteral("a")));
     batch.push_back(TUpdateInfoClass::InsertBySection(1, QStringLiteral("TShape"), TPasVisibility::Public,
-        QStringLiteral("\r\n    procedure Fill;"), 2, QString(), QStringLiteral("b")));
+                                                      QStringLiteral("\r\n    procedure Fill;"), 2, QString(),
+                                                      QStringLiteral("b")));
     batch.push_back(TUpdateInfoClass::DeleteLenBySection(2, QStringLiteral("TShape"), TPasVisibility::Private, size, 5,
-        QString(), QStringLiteral("c")));
+                                                         QString(), QStringLiteral("c")));
     batch.push_back(TUpdateInfoClass::Insert(2, size, QStringLiteral("FExtent"), 2, QString(), QStringLiteral("d")));
     batch.push_back(TUpdateInfoClass::Delete(3, draw, draw + 4, QString(), QStringLiteral("e")));
-    batch.push_back(TUpdateInfoClass::CoClassRename(4, QStringLiteral("A"), QStringLiteral("B"), QString(), QStringLiteral("f")));
+    batch.push_back(
+        TUpdateInfoClass::CoClassRename(4, QStringLiteral("A"), QStringLiteral("B"), QString(), QStringLiteral("f")));
     batch.push_back(TUpdateInfoClass::Commit(5));
     for (const auto& r : batch) EXPECT_TRUE(r->Execute(u)) << qPrintable(r->Action());
     const QString expected = QString::fromUtf8(kUnit)
                                  .replace(QStringLiteral("uses SysUtils;"), QStringLiteral("uses SysUtils, ComObj;"))
                                  .replace(QStringLiteral("FSize"), QStringLiteral("FExtent"))
                                  .replace(QStringLiteral("    procedure Draw;\n  end;"),
-                                     QStringLiteral("procedure Draw;\r\n    procedure Fill;\n  end;"));
+                                          QStringLiteral("procedure Draw;\r\n    procedure Fill;\n  end;"));
     EXPECT_EQ(read(), expected);
     EXPECT_EQ(m.Unit().FindType(QStringLiteral("TShape"))->Methods.size(), 2);
     // A by-section record of a class that is not there queues nothing.
     const auto missing = TUpdateInfoClass::InsertBySection(6, QStringLiteral("TGone"), TPasVisibility::Public,
-        QStringLiteral("x"), 2, QString(), QString());
+                                                           QStringLiteral("x"), 2, QString(), QString());
     EXPECT_FALSE(missing->Execute(u));
     EXPECT_FALSE(u.HasUpdates());
 }
@@ -94,11 +98,13 @@ TEST_F(UpdateInfoTest, EveryKindEditsTheSourceInOneCommit)
 TUpdateList sampleBatch()
 {
     TUpdateList b;
-    b.push_back(TUpdateInfoClass::DeleteLen(0, 1, 3, QStringLiteral("Replacing Old with New"), QStringLiteral("Deleting Old")));
+    b.push_back(
+        TUpdateInfoClass::DeleteLen(0, 1, 3, QStringLiteral("Replacing Old with New"), QStringLiteral("Deleting Old")));
     b.push_back(TUpdateInfoClass::Insert(0, 1, QStringLiteral("New"), 2, QString(), QStringLiteral("Adding New")));
     b.push_back(TUpdateInfoClass::Insert(1, 9, QStringLiteral(", ComObj"), 2, QStringLiteral("Adding ComObj"),
-        QStringLiteral("Adding ComObj to the uses list")));
-    b.push_back(TUpdateInfoClass::Insert(2, 9, QStringLiteral("x"), 2, QStringLiteral("Hidden"), QStringLiteral("old")));
+                                         QStringLiteral("Adding ComObj to the uses list")));
+    b.push_back(
+        TUpdateInfoClass::Insert(2, 9, QStringLiteral("x"), 2, QStringLiteral("Hidden"), QStringLiteral("old")));
     b.back()->SetDisplayable(false);
     b.back()->SetAccepted(false);
     return b;
@@ -133,9 +139,9 @@ TEST_F(UpdateInfoTest, ChoicesAreStoredPerChangeAndCancelRejectsAll)
     kx::DialogScript::push(a);
     EXPECT_EQ(Pcomupdui::ShowUpdates(batch, QStringLiteral("Shapes")), mrOk);
     EXPECT_FALSE(batch[0]->Accepted());
-    EXPECT_FALSE(batch[1]->Accepted());  // both records of the change
+    EXPECT_FALSE(batch[1]->Accepted()); // both records of the change
     EXPECT_TRUE(batch[2]->Accepted());
-    EXPECT_FALSE(batch[3]->Accepted());  // not shown: untouched
+    EXPECT_FALSE(batch[3]->Accepted()); // not shown: untouched
 
     TUpdateList again = sampleBatch();
     kx::DialogAnswer cancel;

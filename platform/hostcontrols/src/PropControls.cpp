@@ -47,10 +47,8 @@ void TPropEdit::SetField(TIntegerPropField* field)
 void TPropEdit::UpdateControl()
 {
     const QSignalBlocker block(this);
-    if (stringField_)
-        setText(stringField_->Value());
-    else if (integerField_)
-        setText(integerField_->Assigned() ? QString::number(integerField_->Value()) : QString());
+    if (stringField_) setText(stringField_->Value());
+    else if (integerField_) setText(integerField_->Assigned() ? QString::number(integerField_->Value()) : QString());
 }
 
 bool TPropEdit::Commit()

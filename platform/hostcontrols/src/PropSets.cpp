@@ -51,7 +51,7 @@ void TPropField::changed()
 
 TBooleanPropField::TBooleanPropField(TRegistryPropSet* set, QString name, QString valueName, bool defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), value_(defaultValue)
-{ }
+{}
 
 void TBooleanPropField::SetValue(bool value)
 {
@@ -70,7 +70,7 @@ void TBooleanPropField::Save(TRegistry& reg) const { reg.WriteInteger(ValueName(
 
 TStringPropField::TStringPropField(TRegistryPropSet* set, QString name, QString valueName, QString defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), value_(std::move(defaultValue))
-{ }
+{}
 
 void TStringPropField::SetValue(const QString& value)
 {
@@ -89,13 +89,13 @@ void TStringPropField::Save(TRegistry& reg) const { reg.WriteString(ValueName(),
 
 TIntegerPropField::TIntegerPropField(TRegistryPropSet* set, QString name, QString valueName)
     : TPropField(set, std::move(name), std::move(valueName))
-{ }
+{}
 
 TIntegerPropField::TIntegerPropField(TRegistryPropSet* set, QString name, QString valueName, int defaultValue,
                                      int minValue, int maxValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), min_(minValue), max_(maxValue),
       value_(defaultValue), assigned_(true)
-{ }
+{}
 
 bool TIntegerPropField::SetValue(int value)
 {
@@ -135,7 +135,7 @@ TEnumPropField::TEnumPropField(TRegistryPropSet* set, QString name, QString valu
                                QList<std::pair<QString, int>> values, int defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), values_(std::move(values)), default_(defaultValue),
       value_(defaultValue)
-{ }
+{}
 
 bool TEnumPropField::IsValid(int ordinal) const
 {
@@ -164,7 +164,7 @@ void TEnumPropField::Save(TRegistry& reg) const { reg.WriteInteger(ValueName(), 
 
 TRegistryPropSet::TRegistryPropSet(QString name, int tag, QString keyPath)
     : name_(std::move(name)), tag_(tag), keyPath_(std::move(keyPath))
-{ }
+{}
 
 TPropField* TRegistryPropSet::FindField(const QString& name) const
 {
@@ -195,7 +195,7 @@ void TRegistryPropSet::Save() const
 
 THistoryManager::THistoryManager(QString name, QString keyPath, int maxItems)
     : name_(std::move(name)), keyPath_(std::move(keyPath)), maxItems_(std::max(1, maxItems))
-{ }
+{}
 
 void THistoryManager::AddList(const QString& listName)
 {

@@ -48,7 +48,10 @@ TBaseVirtualTree::~TBaseVirtualTree()
     }
 }
 
-PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) { return insertAt(Parent, int(real(Parent)->Children.size())); }
+PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
+{
+    return insertAt(Parent, int(real(Parent)->Children.size()));
+}
 
 PVirtualNode TBaseVirtualTree::InsertNode(PVirtualNode Node, TVTNodeAttachMode Mode)
 {

@@ -41,9 +41,11 @@ bool TWebColorDlg::Execute()
     // A name becomes its "#RRGGBB"; a text that names no colour stays as
     // typed (it never silently becomes black), for the receiver to refuse.
     if (!AllowColorNames && !chosen.startsWith(QLatin1Char('#'))) {
-        const QString name = chosen.startsWith(QLatin1String("clWeb"), Qt::CaseInsensitive) ? chosen : QLatin1String("clWeb") + chosen;
+        const QString name =
+            chosen.startsWith(QLatin1String("clWeb"), Qt::CaseInsensitive) ? chosen : QLatin1String("clWeb") + chosen;
         for (int i = 0; i < WebNamedColorsCount; ++i)
-            if (WebNamedColor(i).Name.compare(name, Qt::CaseInsensitive) == 0) chosen = ColorToWebColorStr(WebNamedColor(i).Value);
+            if (WebNamedColor(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+                chosen = ColorToWebColorStr(WebNamedColor(i).Value);
     }
     SelectedColor = chosen;
     if (OnAccept) OnAccept(this);

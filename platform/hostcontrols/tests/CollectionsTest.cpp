@@ -23,9 +23,9 @@ TEST(WideStringObjHashTable, TheLeadingFlagDecidesWhetherCaseCounts)
         bool found;
     };
     const Case cases[] = {
-        {false, "forb", "FORB", true},  {false, "Kestrix.EditOptions.Pascal", "kestrix.editoptions.pascal", true},
-        {false, "\u00e4x", "\u00c4X", true}, {true, "forb", "FORB", false}, {true, "forb", "forb", true},
-        {false, "forb", "forb ", false},
+        {false, "forb", "FORB", true},       {false, "Kestrix.EditOptions.Pascal", "kestrix.editoptions.pascal", true},
+        {false, "\u00e4x", "\u00c4X", true}, {true, "forb", "FORB", false},
+        {true, "forb", "forb", true},        {false, "forb", "forb ", false},
     };
     for (const Case& c : cases) {
         TWideStringObjHashTable<int> t(c.caseSensitive);

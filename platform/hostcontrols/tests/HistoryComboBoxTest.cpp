@@ -54,8 +54,8 @@ TEST_F(HistoryComboBoxTest, IntegerCheckAcceptsTheRangeOnly)
         bool ok;
         int value;
     };
-    const QList<Case> cases{{"0", true, 0},       {"65535", true, 65535}, {" 80 ", true, 80}, {"70000", false, 0},
-                            {"abc", false, 0},   {"-1", false, 0},       {"", false, 0},     {"99999999999", false, 0}};
+    const QList<Case> cases{{"0", true, 0},    {"65535", true, 65535}, {" 80 ", true, 80}, {"70000", false, 0},
+                            {"abc", false, 0}, {"-1", false, 0},       {"", false, 0},     {"99999999999", false, 0}};
     for (const Case& c : cases) {
         kx::DialogScript::clearAsked();
         box.setEditText(c.text);

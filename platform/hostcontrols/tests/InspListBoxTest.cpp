@@ -14,7 +14,9 @@ namespace {
 
 class TTextRow : public TInspRow {
 public:
-    TTextRow(QString Name, bool Ellipsis = false, bool Query = false) : name(std::move(Name)), ellipsis(Ellipsis), query(Query) {}
+    TTextRow(QString Name, bool Ellipsis = false, bool Query = false)
+        : name(std::move(Name)), ellipsis(Ellipsis), query(Query)
+    {}
     QString RowName() const override { return name; }
     QString RowValue() const override { return value; }
     bool RowHasEllipsis() const override { return ellipsis; }
@@ -47,14 +49,14 @@ TEST(InspListBox, AsksForDirtyDataOnlyForRowsComingIntoView)
     EXPECT_TRUE(asked.isEmpty()); // every visible row has a name and is clean
     list.SetTopRow(8);
     EXPECT_EQ(asked, QList<int>{8});
-    list.SetTopRow(100);           // clamped to the last page
+    list.SetTopRow(100); // clamped to the last page
     EXPECT_EQ(list.TopRow(), 15);
     list.SetTopRow(0);
-    EXPECT_EQ(asked.size(), 2);    // back to named rows: nothing asked
+    EXPECT_EQ(asked.size(), 2); // back to named rows: nothing asked
     list.SetDirty(2, true);
     list.UpdateDirty();
     EXPECT_EQ(asked.size(), 3);
-    list.SetItemIndex(12);         // selecting scrolls the row into view
+    list.SetItemIndex(12); // selecting scrolls the row into view
     EXPECT_EQ(list.TopRow(), 8);
 }
 

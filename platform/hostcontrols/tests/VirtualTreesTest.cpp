@@ -101,7 +101,10 @@ TEST_F(TreeTest, ExpandingLoadsChildrenOnceAndANodeWithoutThemStaysCollapsed)
     // A handler may refuse: the node stays collapsed and asks again next time.
     PVirtualNode refused = add(nullptr, QStringLiteral("R"));
     tree.SetHasChildren(refused, true);
-    tree.OnExpanding = [&](PVirtualNode, bool& allowed) { allowed = false; ++loads; };
+    tree.OnExpanding = [&](PVirtualNode, bool& allowed) {
+        allowed = false;
+        ++loads;
+    };
     tree.SetExpanded(refused, true);
     tree.SetExpanded(refused, true);
     EXPECT_FALSE(tree.Expanded(refused));
@@ -211,9 +214,11 @@ TEST_F(TreeTest, InsertingPlacesTheNodeByItsAttachMode)
         *tree.GetNodeData<Row>(n) = Row{QString::fromLatin1(c.name), token};
     }
     tree.SetExpanded(a, true);
-    EXPECT_EQ(walk(false), (QStringList{"firstTop", "A", "firstOfA", "A1", "lastOfA", "afterA", "beforeB", "B", "lastTop"}));
+    EXPECT_EQ(walk(false),
+              (QStringList{"firstTop", "A", "firstOfA", "A1", "lastOfA", "afterA", "beforeB", "B", "lastTop"}));
     // Indexes follow the places, so the view finds each node where it is.
-    for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n)) EXPECT_EQ(TBaseVirtualTree::NodeOf(tree.IndexOf(n)), n);
+    for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n))
+        EXPECT_EQ(TBaseVirtualTree::NodeOf(tree.IndexOf(n)), n);
     EXPECT_EQ(tree.IndexOf(b).row(), 4);
     EXPECT_EQ(tree.InsertNode(a, amNoWhere), nullptr);
     EXPECT_EQ(tree.InsertNode(nullptr, amInsertAfter), nullptr) << "the root has no siblings";

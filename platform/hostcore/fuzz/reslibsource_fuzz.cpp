@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const kx::ResourceLibrarySource r =
         kx::parseResourceLibrarySource(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (r.ext.isEmpty() || r.ext.contains(QLatin1Char('/')) || r.ext.contains(QLatin1Char('\\')) || r.name.contains(QLatin1Char('/')))
+    if (r.ext.isEmpty() || r.ext.contains(QLatin1Char('/')) || r.ext.contains(QLatin1Char('\\'))
+        || r.name.contains(QLatin1Char('/')))
         std::abort();
     return 0;
 }

@@ -134,7 +134,8 @@ bool TEnvOptionsFile::Save(const QString& fileName, QString* error) const
     QSaveFile out(fileName);
     const QByteArray bytes = ToXml();
     // Signing values (stored password encodings among them) live here.
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error) *error = out.errorString();
         return false;
     }
@@ -201,8 +202,7 @@ QStringList TEnvOptionsFile::PropertyNames(const QString& condition) const
 {
     QStringList r;
     const QDomElement g = d->group(condition);
-    for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        r.append(e.tagName());
+    for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) r.append(e.tagName());
     return r;
 }
 
@@ -293,8 +293,9 @@ int RegisterEnvSave(TEnvSaveProc proc)
             report(QStringLiteral("An environment options save hook failed: %1").arg(currentExceptionText()));
         }
     });
-    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("notifier"), QStringLiteral("environment options save hook"),
-                                                         [cookie] { UnregisterEnvSave(cookie); });
+    const kx::RegistrationId id =
+        kx::recordRegistration(QStringLiteral("notifier"), QStringLiteral("environment options save hook"),
+                               [cookie] { UnregisterEnvSave(cookie); });
     std::lock_guard g(gHookRecordsLock);
     hookRecords().insert(cookie, id);
     return cookie;

@@ -168,10 +168,8 @@ QString ExpandRootMacro(const QString& text, const QString& extraMacros)
         out += text.mid(pos, start - pos);
         const QString name = text.mid(start + 2, end - start - 2);
         QString value;
-        if (!name.isEmpty() && !name.contains(QLatin1String("$(")) && lookup(name, extras, &value))
-            out += value;
-        else
-            out += text.mid(start, end - start + 1);
+        if (!name.isEmpty() && !name.contains(QLatin1String("$(")) && lookup(name, extras, &value)) out += value;
+        else out += text.mid(start, end - start + 1);
         pos = end + 1;
     }
     out += text.mid(pos);

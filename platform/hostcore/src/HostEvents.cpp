@@ -29,9 +29,10 @@ namespace kx {
 
 void reportHandlerFailure(const QString& event, const QString& package, const QString& error)
 {
-    const QString text = package.isEmpty()
-                             ? QStringLiteral("A handler of the %1 event failed: %2").arg(event, error)
-                             : QStringLiteral("A handler of the %1 event (package %2) failed: %3").arg(event, package, error);
+    const QString text =
+        package.isEmpty()
+            ? QStringLiteral("A handler of the %1 event failed: %2").arg(event, error)
+            : QStringLiteral("A handler of the %1 event (package %2) failed: %3").arg(event, package, error);
     qWarning("%s", qUtf8Printable(text));
     MessageView().AddTitleMessage(text);
 }

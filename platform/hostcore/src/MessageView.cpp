@@ -208,7 +208,13 @@ public:
         QPointer<MessageListWidget> self(this);
         // Messages may come from other threads: the widget is refilled on its own.
         auto refresh = [self] {
-            if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self) self->refill();
+                    },
+                    Qt::QueuedConnection);
         };
         added_ = view.MessageAdded.Add([refresh](const HostMessage&) { refresh(); });
         cleared_ = view.MessagesCleared.Add([refresh](int) { refresh(); });

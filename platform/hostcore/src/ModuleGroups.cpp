@@ -93,9 +93,8 @@ void NotifyGroupChange(TGroupChangeProc proc)
         for (const Callback& c : callbacks())
             if (c.proc == proc) return;
     }
-    const kx::RegistrationId id =
-        kx::recordRegistration(QStringLiteral("group notifier"), QStringLiteral("NotifyGroupChange"),
-                               [proc] { UnnotifyGroupChange(proc); });
+    const kx::RegistrationId id = kx::recordRegistration(
+        QStringLiteral("group notifier"), QStringLiteral("NotifyGroupChange"), [proc] { UnnotifyGroupChange(proc); });
     std::lock_guard g(gLock);
     callbacks().append({proc, id});
 }

@@ -174,11 +174,14 @@ private:
         unsigned char ident[EI_NIDENT] = {};
         const std::size_t have = static_cast<std::size_t>(std::min<quint64>(size_, EI_NIDENT));
         if (!img_.read(0, ident, have, error_)) return false;
-        if (have < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return fail(QStringLiteral("not a shared library"));
+        if (have < SELFMAG || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+            return fail(QStringLiteral("not a shared library"));
         if (have == EI_NIDENT && (ident[EI_CLASS] != ELFCLASS64 || ident[EI_DATA] != ELFDATA2LSB))
             return fail(QStringLiteral("not a 64-bit shared library"));
         if (size_ < sizeof(Elf64_Ehdr))
-            return fail(QStringLiteral("damaged: the ELF header is cut short (%1 of %2 bytes)").arg(size_).arg(sizeof(Elf64_Ehdr)));
+            return fail(QStringLiteral("damaged: the ELF header is cut short (%1 of %2 bytes)")
+                            .arg(size_)
+                            .arg(sizeof(Elf64_Ehdr)));
         if (!img_.read(0, &eh_, sizeof eh_, error_)) return false;
         if (eh_.e_type != ET_DYN) return fail(QStringLiteral("not a 64-bit shared library"));
         return true;
@@ -188,7 +191,9 @@ private:
     {
         if (eh_.e_shoff == 0) return fail(QStringLiteral("not a package (no section table)"));
         if (eh_.e_shentsize != sizeof(Elf64_Shdr))
-            return fail(QStringLiteral("damaged: section headers of %1 bytes (expected %2)").arg(eh_.e_shentsize).arg(sizeof(Elf64_Shdr)));
+            return fail(QStringLiteral("damaged: section headers of %1 bytes (expected %2)")
+                            .arg(eh_.e_shentsize)
+                            .arg(sizeof(Elf64_Shdr)));
         // Section 0 exists whenever there is a table; with more sections
         // than the header's fields hold, it carries the count and the index
         // of the names.
@@ -199,13 +204,16 @@ private:
         count_ = eh_.e_shnum != 0 ? eh_.e_shnum : first.sh_size;
         if (count_ == 0) return fail(QStringLiteral("not a package (no section table)"));
         if (count_ > (size_ - eh_.e_shoff) / sizeof(Elf64_Shdr))
-            return fail(QStringLiteral("damaged: the section table (%1 sections at offset %2) lies past the end of the file (%3 bytes)")
-                            .arg(count_)
-                            .arg(eh_.e_shoff)
-                            .arg(size_));
+            return fail(
+                QStringLiteral(
+                    "damaged: the section table (%1 sections at offset %2) lies past the end of the file (%3 bytes)")
+                    .arg(count_)
+                    .arg(eh_.e_shoff)
+                    .arg(size_));
         namesIndex_ = eh_.e_shstrndx == SHN_XINDEX ? first.sh_link : eh_.e_shstrndx;
         if (namesIndex_ >= count_)
-            return fail(QStringLiteral("damaged: the section-name table is section %1 of %2").arg(namesIndex_).arg(count_));
+            return fail(
+                QStringLiteral("damaged: the section-name table is section %1 of %2").arg(namesIndex_).arg(count_));
         return true;
     }
 
@@ -247,7 +255,8 @@ private:
         std::vector<Elf64_Shdr> chunk;
         for (quint64 base = 0; base < count_; base += kHeadersPerRead) {
             chunk.resize(static_cast<std::size_t>(std::min<quint64>(kHeadersPerRead, count_ - base)));
-            if (!img_.read(eh_.e_shoff + base * sizeof(Elf64_Shdr), chunk.data(), chunk.size() * sizeof(Elf64_Shdr), error_))
+            if (!img_.read(eh_.e_shoff + base * sizeof(Elf64_Shdr), chunk.data(), chunk.size() * sizeof(Elf64_Shdr),
+                           error_))
                 return false;
             for (const Elf64_Shdr& sh : chunk) {
                 bool readFailed = false;
@@ -263,7 +272,8 @@ private:
 
     bool readInfo(const Elf64_Shdr& sh, QByteArray* json)
     {
-        if (sh.sh_type == SHT_NOBITS) return fail(QStringLiteral("damaged: the package information section holds no data"));
+        if (sh.sh_type == SHT_NOBITS)
+            return fail(QStringLiteral("damaged: the package information section holds no data"));
         if (!fits(size_, sh.sh_offset, sh.sh_size))
             return fail(pastTheEnd(QStringLiteral("the package information"), sh.sh_offset, sh.sh_size, size_));
         if (sh.sh_size > kMaxInfoSize)

@@ -13,10 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <dlfcn.h>
@@ -98,7 +98,8 @@ struct PackageLoader::Impl {
             }
             if (skipOnDemand && info.onDemand) continue;
             if (byName(info.name) || b.index.contains(info.name)) {
-                fileErrors << QStringLiteral("%1: duplicate package name %2 (already given by another file)").arg(file, info.name);
+                fileErrors << QStringLiteral("%1: duplicate package name %2 (already given by another file)")
+                                  .arg(file, info.name);
                 continue;
             }
             b.index.insert(info.name, int(b.fresh.size()));
@@ -120,7 +121,8 @@ struct PackageLoader::Impl {
                 if (!b.index.contains(r)) continue;
                 if (mark.value(r) == 1) {
                     const QStringList cycle = path.mid(path.indexOf(r)) << r;
-                    const QString text = QStringLiteral("circular requires: %1").arg(cycle.join(QStringLiteral(" -> ")));
+                    const QString text =
+                        QStringLiteral("circular requires: %1").arg(cycle.join(QStringLiteral(" -> ")));
                     for (qsizetype k = 0; k + 1 < cycle.size(); ++k) {
                         PackageStatus& s = b.fresh[b.index.value(cycle[k])].status;
                         if (s.state != PackageState::Failed) fail(s, text);
@@ -371,11 +373,11 @@ PackageHandle PackageLoader::loadPackage(const QString& fileName, QString* error
     QString err;
     if (!readPackageInfo(file, &info, &err)) return failWith(err);
     if (const Impl::Entry* other = d->byName(info.name); other && other->handle)
-        return failWith(QStringLiteral("package %1 is already loaded (from %2)").arg(info.name, other->status.info.fileName));
+        return failWith(
+            QStringLiteral("package %1 is already loaded (from %2)").arg(info.name, other->status.info.fileName));
     for (const QString& r : info.requiredPackages) {
         const Impl::Entry* dep = d->byName(r);
-        if (!dep || !dep->handle)
-            return failWith(QStringLiteral("requires package %1, which is not loaded").arg(r));
+        if (!dep || !dep->handle) return failWith(QStringLiteral("requires package %1, which is not loaded").arg(r));
     }
     Impl::Entry e;
     e.status.info = info;
@@ -407,7 +409,8 @@ bool PackageLoader::unloadPackage(PackageHandle handle, QString* error)
     for (const auto& other : d->entries)
         if (other.handle && other.status.info.requiredPackages.contains(name)) {
             if (error)
-                *error = QStringLiteral("package %1 cannot be unloaded: package %2 requires it").arg(name, other.status.info.name);
+                *error = QStringLiteral("package %1 cannot be unloaded: package %2 requires it")
+                             .arg(name, other.status.info.name);
             return false;
         }
     // Its Finalize lets go of what it registered; what it left is taken
@@ -469,7 +472,8 @@ void PackageLoader::unloadAll()
     // loaded, not at the process's exit or in the event loop of a host
     // started again.
     TThread::DropQueuedCalls();
-    if (QCoreApplication* app = QCoreApplication::instance()) QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(app, QEvent::MetaCall);
     for (qsizetype i = d->entries.size() - 1; i >= 0; --i) {
         auto& e = d->entries[i];
         if (!e.handle) continue;
@@ -485,8 +489,7 @@ void PackageLoader::unloadAll()
 QList<PackageStatus> PackageLoader::packages() const
 {
     QList<PackageStatus> ok, failed;
-    for (const auto& e : d->entries)
-        (e.status.state == PackageState::Failed ? failed : ok).append(e.status);
+    for (const auto& e : d->entries) (e.status.state == PackageState::Failed ? failed : ok).append(e.status);
     return ok + failed;
 }
 

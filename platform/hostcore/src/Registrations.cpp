@@ -114,7 +114,9 @@ QStringList removeRegistrationsOf(const QString& package)
 
 RegistrationHandle::RegistrationHandle(std::function<void()> remove) : remove_(std::move(remove)) {}
 
-RegistrationHandle::RegistrationHandle(RegistrationHandle&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}
+RegistrationHandle::RegistrationHandle(RegistrationHandle&& other) noexcept
+    : remove_(std::exchange(other.remove_, nullptr))
+{}
 
 RegistrationHandle& RegistrationHandle::operator=(RegistrationHandle&& other)
 {

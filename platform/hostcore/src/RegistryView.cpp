@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-TMachineRegistry::TMachineRegistry(TRegistryView View) : FView(View) { }
+TMachineRegistry::TMachineRegistry(TRegistryView View) : FView(View) {}
 
 QString TMachineRegistry::RootKey(TRegistryView View)
 {
@@ -43,10 +43,7 @@ void TMachineRegistry::CloseKey()
     FOpen = false;
 }
 
-bool TMachineRegistry::KeyExists(const QString& Key)
-{
-    return kx::SettingsStore::instance().keyExists(absolute(Key));
-}
+bool TMachineRegistry::KeyExists(const QString& Key) { return kx::SettingsStore::instance().keyExists(absolute(Key)); }
 
 QStringList TMachineRegistry::GetKeyNames() { return FOpen ? FRegistry.GetKeyNames() : QStringList(); }
 

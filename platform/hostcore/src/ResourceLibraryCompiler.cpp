@@ -83,7 +83,8 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
 
     QString outDir = sourceDir;
     for (const QString& t : resLibTokens(switches))
-        if (t.startsWith(QLatin1String("-E")) && t.size() > 2) outDir = IncludeTrailingPathDelimiter(kx::fromWindowsPath(t.mid(2)));
+        if (t.startsWith(QLatin1String("-E")) && t.size() > 2)
+            outDir = IncludeTrailingPathDelimiter(kx::fromWindowsPath(t.mid(2)));
     if (IsRelativePath(outDir)) outDir = sourceDir + outDir;
 
     QTemporaryDir work;
@@ -102,8 +103,10 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
                 *messages << QStringLiteral("File not found: \"%1\"").arg(file);
                 return false;
             }
-            if (!resLibRun(kResLibWindres, {QStringLiteral("--input-format=res"), QStringLiteral("-i"), file,
-                                            QStringLiteral("-o"), obj}, messages))
+            if (!resLibRun(
+                    kResLibWindres,
+                    {QStringLiteral("--input-format=res"), QStringLiteral("-i"), file, QStringLiteral("-o"), obj},
+                    messages))
                 return false;
         } else {
             QFile form(file);
@@ -130,8 +133,9 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
             b.close();
             r.write(cls.toUpper() + " RCDATA \"" + QFile::encodeName(bin) + "\"\n");
             r.close();
-            if (!resLibRun(kResLibWindres, {QStringLiteral("--input-format=rc"), QStringLiteral("-i"), rc,
-                                            QStringLiteral("-o"), obj}, messages))
+            if (!resLibRun(kResLibWindres,
+                           {QStringLiteral("--input-format=rc"), QStringLiteral("-i"), rc, QStringLiteral("-o"), obj},
+                           messages))
                 return false;
         }
         objects << obj;
@@ -155,12 +159,15 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
         if (!resLibRun(kResLibAs, {QStringLiteral("-o"), objects[0], empty}, messages)) return false;
     }
     const QString linked = work.filePath(QStringLiteral("out.dll"));
-    if (!resLibRun(kResLibLd, QStringList{QStringLiteral("--dll"), QStringLiteral("--entry=0"), QStringLiteral("-o"), linked} + objects,
+    if (!resLibRun(kResLibLd,
+                   QStringList{QStringLiteral("--dll"), QStringLiteral("--entry=0"), QStringLiteral("-o"), linked}
+                       + objects,
                    messages))
         return false;
     QFile in(linked);
     QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() || !out.commit()) {
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size()
+        || !out.commit()) {
         *messages << QStringLiteral("Cannot create file \"%1\"").arg(target);
         return false;
     }
@@ -175,9 +182,12 @@ namespace kx {
 ResourceLibrarySource parseResourceLibrarySource(const QString& text)
 {
     static const QRegularExpression libraryRe(QStringLiteral(R"(^\s*library\s+([A-Za-z_][A-Za-z0-9_.]*)\s*;)"),
-                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression extRe(QStringLiteral(R"(\{\$E\s+\.?([A-Za-z0-9_]+)\s*\})"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression resRe(QStringLiteral(R"(\{\$R\s+'([^']+)'[^}]*\})"), QRegularExpression::CaseInsensitiveOption);
+                                              QRegularExpression::MultilineOption
+                                                  | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extRe(QStringLiteral(R"(\{\$E\s+\.?([A-Za-z0-9_]+)\s*\})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression resRe(QStringLiteral(R"(\{\$R\s+'([^']+)'[^}]*\})"),
+                                          QRegularExpression::CaseInsensitiveOption);
     ResourceLibrarySource r;
     if (const auto lib = libraryRe.match(text); lib.hasMatch()) r.name = lib.captured(1);
     r.ext = QStringLiteral("dll");

@@ -61,10 +61,7 @@ struct Node {
     }
 };
 
-QStringList splitKey(const QString& key)
-{
-    return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-}
+QStringList splitKey(const QString& key) { return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
 QString typeName(TRegDataType t)
 {
@@ -105,9 +102,8 @@ QJsonObject toJson(const Node& n, bool isRoot)
 
 void sortKeys(Node* n)
 {
-    std::stable_sort(n->keys.begin(), n->keys.end(), [](const auto& a, const auto& b) {
-        return a->name.compare(b->name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(n->keys.begin(), n->keys.end(),
+                     [](const auto& a, const auto& b) { return a->name.compare(b->name, Qt::CaseInsensitive) < 0; });
 }
 
 // Reads one key; false with the reason in *error for malformed content.
@@ -142,8 +138,8 @@ bool fromJson(const QJsonObject& o, Node* n, const QString& path, QString* error
         } else if (type == QLatin1String("binary")) {
             sv.type = rdBinary;
             ok = data.isString();
-            const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded =
+                QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             ok = ok && decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
             sv.binary = decoded.decoded;
         } else {
@@ -331,15 +327,15 @@ SettingsStore& SettingsStore::instance()
     return *store;
 }
 
-#define KX_LOCKED_LOADED                                                                                            \
-    {                                                                                                                \
-        QString r;                                                                                                   \
-        {                                                                                                            \
-            std::lock_guard g(d->m);                                                                                 \
-            r = d->ensureLoaded();                                                                                   \
-        }                                                                                                            \
-        report(r);                                                                                                   \
-    }                                                                                                                \
+#define KX_LOCKED_LOADED                                                                                               \
+    {                                                                                                                  \
+        QString r;                                                                                                     \
+        {                                                                                                              \
+            std::lock_guard g(d->m);                                                                                   \
+            r = d->ensureLoaded();                                                                                     \
+        }                                                                                                              \
+        report(r);                                                                                                     \
+    }                                                                                                                  \
     std::lock_guard g(d->m)
 
 QString SettingsStore::fileName()
@@ -476,8 +472,7 @@ void SettingsStore::flush()
         if (blocked) d->blockReported = true;
         file = d->file;
     }
-    if (blocked)
-        report(QStringLiteral("Settings are kept in memory only: \"%1\" is not written over.").arg(file));
+    if (blocked) report(QStringLiteral("Settings are kept in memory only: \"%1\" is not written over.").arg(file));
 }
 
 void SettingsStore::reset()

@@ -24,7 +24,8 @@ TEST(Cryptutils, TextThatIsNoEncodingComesBackAsItIs)
 TEST(Cryptutils, TheKeyIsASetting)
 {
     const QString before = Cryptutils::EncryptPassword(QStringLiteral("pw"));
-    AppIniFile()->WriteString(QStringLiteral("Security"), QStringLiteral("PasswordKey"), QStringLiteral("another key of our own"));
+    AppIniFile()->WriteString(QStringLiteral("Security"), QStringLiteral("PasswordKey"),
+                              QStringLiteral("another key of our own"));
     const QString after = Cryptutils::EncryptPassword(QStringLiteral("pw"));
     EXPECT_NE(before, after);
     EXPECT_EQ(Cryptutils::DecryptPassword(after), QStringLiteral("pw"));

@@ -54,7 +54,8 @@ TEST(EnvOptionsTest, WriterRemovesAndSetsConditionalPropertiesAndReadsBack)
     EXPECT_TRUE(found);
 
     const QByteArray xml = readFile(EnvOptionsFileName());
-    EXPECT_TRUE(xml.contains("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">"))
+        << xml.constData();
     EXPECT_TRUE(xml.contains("Condition=\"'$(Profile)'=='' And '$(Platform)'=='OSX64'\"")) << xml.constData();
     EXPECT_EQ(xml.count("xmlns="), 1) << xml.constData();
 
@@ -69,7 +70,8 @@ TEST(EnvOptionsTest, WriterRemovesAndSetsConditionalPropertiesAndReadsBack)
 
 TEST(EnvOptionsTest, SaveHooksRunWithTheStoreValues)
 {
-    AppIniFile()->WriteString(QStringLiteral("PlatformSDKs"), QStringLiteral("Default_Android"), QStringLiteral("sdk25"));
+    AppIniFile()->WriteString(QStringLiteral("PlatformSDKs"), QStringLiteral("Default_Android"),
+                              QStringLiteral("sdk25"));
     QStringList ran;
     const int a = RegisterEnvSave([&](TInitializeEnvFileSave& init) {
         ran << QStringLiteral("sdk");

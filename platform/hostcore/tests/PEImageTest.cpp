@@ -24,7 +24,7 @@ TEST(PEImage, BitnessOfRealImagesPerPlatform)
         QString file;
         const char* platform;
         bool accepted;
-    } cases[] = {{dll32, "Win32", true}, {dll32, "Win64", false}, {dll64, "Win64", true},
+    } cases[] = {{dll32, "Win32", true},  {dll32, "Win64", false},   {dll64, "Win64", true},
                  {dll64, "Win32", false}, {dll64, "Linux64", false}, {dll32, "win32", false}};
     for (const auto& c : cases) EXPECT_EQ(IsImageOfPlatform(c.file, c.platform), c.accepted) << c.platform;
 }
@@ -43,10 +43,10 @@ TEST(PEImage, DamagedAndForeignFilesAreNoImage)
     QByteArray badMagic = whole;
     badMagic[pe + 24] = 0x07;
     const QByteArray cases[] = {
-        whole.left(40),                   // shorter than the DOS header
-        whole.left(int(pe) + 10),         // cut inside the PE header
-        wrapped,                          // the header's offset wraps round
-        badMagic,                         // neither 32-bit nor 64-bit
+        whole.left(40),           // shorter than the DOS header
+        whole.left(int(pe) + 10), // cut inside the PE header
+        wrapped,                  // the header's offset wraps round
+        badMagic,                 // neither 32-bit nor 64-bit
         QByteArray("#!/bin/sh\necho no image\n").leftJustified(200, ' '),
     };
     for (const auto& c : cases) {

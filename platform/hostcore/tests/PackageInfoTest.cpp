@@ -19,7 +19,6 @@
 #include <cstring>
 #include <functional>
 
-
 using namespace kx;
 
 namespace {
@@ -70,12 +69,15 @@ const quint64 kWrapsBy256 = ~quint64(0) - 0xff; // offset + size wraps round to 
 const std::vector<DamageCase>& damageCases()
 {
     static const std::vector<DamageCase> cases = {
-        {"header-cut.so", [](Image& i) { i.bytes.truncate(40); }, "damaged: the ELF header is cut short (40 of 64 bytes)"},
+        {"header-cut.so", [](Image& i) { i.bytes.truncate(40); },
+         "damaged: the ELF header is cut short (40 of 64 bytes)"},
         {"cut-in-half.so", [](Image& i) { i.bytes.truncate(i.bytes.size() / 2); }, "damaged: the section table ("},
         {"table-past-end.so", [](Image& i) { i.header()->e_shoff = quint64(i.bytes.size()) + 4096; },
          "damaged: the section table (64 bytes at offset"},
-        {"table-offset-wraps.so", [](Image& i) { i.header()->e_shoff = ~quint64(0) - 31; }, "damaged: the section table ("},
-        {"table-count-past-end.so", [](Image& i) { i.header()->e_shoff = quint64(i.bytes.size()) - 2 * sizeof(Elf64_Shdr); },
+        {"table-offset-wraps.so", [](Image& i) { i.header()->e_shoff = ~quint64(0) - 31; },
+         "damaged: the section table ("},
+        {"table-count-past-end.so",
+         [](Image& i) { i.header()->e_shoff = quint64(i.bytes.size()) - 2 * sizeof(Elf64_Shdr); },
          "damaged: the section table ("},
         {"info-offset-wraps.so",
          [](Image& i) {
@@ -95,8 +97,10 @@ const std::vector<DamageCase>& damageCases()
          "damaged: the section-name table is section"},
         {"not-64-bit.so", [](Image& i) { i.bytes[EI_CLASS] = char(ELFCLASS32); }, "not a 64-bit shared library"},
         {"not-elf.so", [](Image& i) { i.bytes = "#!/bin/sh\necho not a library\n"; }, "not a shared library"},
-        {"no-info.so", [](Image& i) { i.info()->sh_name = i.byName(".text")->sh_name; }, "not a package (no package information)"},
-        {"info-not-json.so", [](Image& i) { i.bytes[qsizetype(i.info()->sh_offset)] = 'x'; }, "package information is not valid"},
+        {"no-info.so", [](Image& i) { i.info()->sh_name = i.byName(".text")->sh_name; },
+         "not a package (no package information)"},
+        {"info-not-json.so", [](Image& i) { i.bytes[qsizetype(i.info()->sh_offset)] = 'x'; },
+         "package information is not valid"},
     };
     return cases;
 }
@@ -186,13 +190,15 @@ TEST(PackageInfoTest, LoaderRefusesDamagedFilesByNameAndLoadsTheRest)
     files << dir.filePath(QStringLiteral("folder.so"));
     clearRegistrations();
     PackageLoader loader;
-    loader.loadFiles(files + QStringList{infoFixture(QStringLiteral("fxbase")), infoFixture(QStringLiteral("fxother"))});
+    loader.loadFiles(files
+                     + QStringList{infoFixture(QStringLiteral("fxbase")), infoFixture(QStringLiteral("fxother"))});
     const QStringList errors = loader.errors();
     EXPECT_EQ(errors.size(), files.size()) << errors.join(QLatin1Char('\n')).toStdString();
     for (const DamageCase& c : damageCases()) {
         const QString prefix = dir.filePath(QLatin1String(c.file)) + QStringLiteral(": ") + QLatin1String(c.cause);
         EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const QString& e) { return e.startsWith(prefix); }))
-            << prefix.toStdString() << "\n" << errors.join(QLatin1Char('\n')).toStdString();
+            << prefix.toStdString() << "\n"
+            << errors.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(errors.contains(dir.filePath(QStringLiteral("folder.so")) + QStringLiteral(": not a regular file")));
     ASSERT_NE(loader.find(QStringLiteral("fxbase")), nullptr);

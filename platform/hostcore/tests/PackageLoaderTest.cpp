@@ -1,10 +1,10 @@
 // The package loader with the fixture packages: order, unit sections,
 // failures named by package, and what packages leave registered.
-#include "fixtures/FixtureServices.h"
+#include "hostcore/PackageLoader.h"
 #include "fixtures/FixtureLog.h"
+#include "fixtures/FixtureServices.h"
 #include "hostcore/MessageView.h"
 #include "hostcore/ModuleGroups.h"
-#include "hostcore/PackageLoader.h"
 #include "hostcore/PackageUnloading.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/MainMenu.h"
@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 using namespace kx;
 
 namespace {
@@ -27,7 +26,8 @@ namespace {
 QString fixtureDir() { return qEnvironmentVariable("KX_FIXTURE_DIR"); }
 QString fixture(const QString& name, const QString& sub = {})
 {
-    return QDir(fixtureDir() + (sub.isEmpty() ? QString() : QLatin1Char('/') + sub)).absoluteFilePath(name + QStringLiteral(".so"));
+    return QDir(fixtureDir() + (sub.isEmpty() ? QString() : QLatin1Char('/') + sub))
+        .absoluteFilePath(name + QStringLiteral(".so"));
 }
 
 class PackageLoaderTest : public ::testing::Test {
@@ -74,7 +74,8 @@ TEST_F(PackageLoaderTest, LoadsInDependencyOrderAndFinalizesInReverse)
     {
         PackageLoader loader;
         // Given dependants first: the loader must still start with fxbase.
-        loader.loadFiles({fixture(QStringLiteral("fxmiddle")), fixture(QStringLiteral("fxother")), fixture(QStringLiteral("fxbase"))});
+        loader.loadFiles({fixture(QStringLiteral("fxmiddle")), fixture(QStringLiteral("fxother")),
+                          fixture(QStringLiteral("fxbase"))});
         EXPECT_TRUE(loader.errors().isEmpty()) << loader.errors().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(loader.find(QStringLiteral("fxmiddle"))->state, PackageState::Registered);
         EXPECT_EQ(unitUseCount(QStringLiteral("FxShared")), 3); // fxbase, fxmiddle (through fxbase), fxother
@@ -92,11 +93,13 @@ TEST_F(PackageLoaderTest, LoadsInDependencyOrderAndFinalizesInReverse)
         EXPECT_EQ(extensionCount(), 0);
     }
     const QStringList expected = {
-        QStringLiteral("init FxShared"), QStringLiteral("init FxBase"), QStringLiteral("init FxMiddle"),
+        QStringLiteral("init FxShared"),    QStringLiteral("init FxBase"),
+        QStringLiteral("init FxMiddle"),
         QStringLiteral("init FxOther"), // FxShared is not run a second time for fxother
-        QStringLiteral("Register FxBase"), QStringLiteral("IDERegister FxMiddle"), QStringLiteral("Register FxOther"),
-        QStringLiteral("fin FxOther"), QStringLiteral("fin FxMiddle"), QStringLiteral("freed service of fxbase"),
-        QStringLiteral("fin FxBase"), QStringLiteral("fin FxShared"),
+        QStringLiteral("Register FxBase"),  QStringLiteral("IDERegister FxMiddle"),
+        QStringLiteral("Register FxOther"), QStringLiteral("fin FxOther"),
+        QStringLiteral("fin FxMiddle"),     QStringLiteral("freed service of fxbase"),
+        QStringLiteral("fin FxBase"),       QStringLiteral("fin FxShared"),
     };
     EXPECT_EQ(log(), expected);
 }
@@ -104,14 +107,18 @@ TEST_F(PackageLoaderTest, LoadsInDependencyOrderAndFinalizesInReverse)
 TEST_F(PackageLoaderTest, FailuresAreNamedAndTheRestStillLoads)
 {
     PackageLoader loader;
-    loader.loadFiles({fixture(QStringLiteral("fxcyclea"), QStringLiteral("cycle")), fixture(QStringLiteral("fxcycleb"), QStringLiteral("cycle")),
-                      fixture(QStringLiteral("fxneedsmissing"), QStringLiteral("missing")), fixture(QStringLiteral("fxfailinit")),
-                      fixture(QStringLiteral("fxother"))});
+    loader.loadFiles({fixture(QStringLiteral("fxcyclea"), QStringLiteral("cycle")),
+                      fixture(QStringLiteral("fxcycleb"), QStringLiteral("cycle")),
+                      fixture(QStringLiteral("fxneedsmissing"), QStringLiteral("missing")),
+                      fixture(QStringLiteral("fxfailinit")), fixture(QStringLiteral("fxother"))});
     const QString errs = loader.errors().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errs.contains(QStringLiteral("fxcyclea: circular requires: fxcyclea -> fxcycleb -> fxcyclea"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxcyclea: circular requires: fxcyclea -> fxcycleb -> fxcyclea")))
+        << errs.toStdString();
     EXPECT_TRUE(errs.contains(QStringLiteral("fxcycleb: circular requires:"))) << errs.toStdString();
-    EXPECT_TRUE(errs.contains(QStringLiteral("fxneedsmissing: requires package fxnotthere, which is missing"))) << errs.toStdString();
-    EXPECT_TRUE(errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed: Exception: fixture refuses to start")))
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxneedsmissing: requires package fxnotthere, which is missing")))
+        << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed: "
+                                             "Exception: fixture refuses to start")))
         << errs.toStdString();
     EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
     EXPECT_EQ(loader.find(QStringLiteral("fxfailinit"))->state, PackageState::Failed);
@@ -126,9 +133,11 @@ TEST_F(PackageLoaderTest, DependantOfAFailedPackageFails)
     junk.write("this is not a shared library");
     junk.close();
     PackageLoader loader;
-    loader.loadFiles({fixture(QStringLiteral("fxmiddle")), junk.fileName(), dir_.filePath(QStringLiteral("absent.so"))});
+    loader.loadFiles(
+        {fixture(QStringLiteral("fxmiddle")), junk.fileName(), dir_.filePath(QStringLiteral("absent.so"))});
     const QString errs = loader.errors().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errs.contains(QStringLiteral("fxmiddle: requires package fxbase, which is missing"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxmiddle: requires package fxbase, which is missing")))
+        << errs.toStdString();
     EXPECT_TRUE(errs.contains(junk.fileName() + QStringLiteral(": not a shared library"))) << errs.toStdString();
     EXPECT_TRUE(errs.contains(QStringLiteral("absent.so: cannot read the file"))) << errs.toStdString();
 }
@@ -146,10 +155,11 @@ TEST_F(PackageLoaderTest, DuplicateNameIsRefused)
 TEST_F(PackageLoaderTest, DependantOfAPackageWhoseInitializeFailsIsNotLoaded)
 {
     PackageLoader loader;
-    loader.loadFiles({fixture(QStringLiteral("fxneedsfailinit"), QStringLiteral("faileddep")), fixture(QStringLiteral("fxfailinit")),
-                      fixture(QStringLiteral("fxother"))});
+    loader.loadFiles({fixture(QStringLiteral("fxneedsfailinit"), QStringLiteral("faileddep")),
+                      fixture(QStringLiteral("fxfailinit")), fixture(QStringLiteral("fxother"))});
     const QString errs = loader.errors().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed")))
+    EXPECT_TRUE(
+        errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed")))
         << errs.toStdString();
     EXPECT_TRUE(errs.contains(QStringLiteral("fxneedsfailinit: requires package fxfailinit, which failed to load")))
         << errs.toStdString();
@@ -167,8 +177,8 @@ TEST_F(PackageLoaderTest, WhatAFailedInitializeLeftRegisteredGoesBeforeItsCode)
     // The removal runs code of the package: it must still be loaded then.
     EXPECT_EQ(log(), (QStringList{QStringLiteral("init FxFailInitFirst"), QStringLiteral("init FxFailInit"),
                                   QStringLiteral("removed FxHalfStarted")}));
-    EXPECT_EQ(loader.warnings(),
-              QStringList{QStringLiteral("Package fxfailinit left registrations behind; removed: service FxHalfStarted")});
+    EXPECT_EQ(loader.warnings(), QStringList{QStringLiteral(
+                                     "Package fxfailinit left registrations behind; removed: service FxHalfStarted")});
     EXPECT_TRUE(registrationsOf(QStringLiteral("fxfailinit")).isEmpty());
 }
 
@@ -176,7 +186,8 @@ TEST_F(PackageLoaderTest, WhatAPackageLeavesRegisteredIsRemovedBeforeUnloadingAn
 {
     PackageLoader loader;
     loader.loadFiles({fixture(QStringLiteral("fxleaky"), QStringLiteral("leaky")), fixture(QStringLiteral("fxbase"))});
-    ASSERT_EQ(loader.find(QStringLiteral("fxleaky"))->state, PackageState::Registered) << loader.errors().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(loader.find(QStringLiteral("fxleaky"))->state, PackageState::Registered)
+        << loader.errors().join(QLatin1Char('\n')).toStdString();
     TMenuItem* item = HostMainMenu()->FindItem(QStringLiteral("FxLeakyItem"));
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->Action(), nullptr);
@@ -262,7 +273,8 @@ TEST_F(PackageLoaderTest, LoadPackageRefusalsLeaveNothingLoaded)
         {dir_.filePath(QStringLiteral("absent.kpl")), QStringLiteral("absent.so: cannot read the file")},
         {fixtureDir() + QStringLiteral("/ondemand/fxondemand.so"),
          QStringLiteral("fxondemand.so: requires package fxbase, which is not loaded")},
-        {fixture(QStringLiteral("fxfailinit")), QStringLiteral("fxfailinit.so: Initialize failed: initialization of unit FxFailInit failed")},
+        {fixture(QStringLiteral("fxfailinit")),
+         QStringLiteral("fxfailinit.so: Initialize failed: initialization of unit FxFailInit failed")},
     };
     PackageLoader loader;
     for (const Case& c : cases) {
@@ -354,9 +366,8 @@ TEST_F(PackageLoaderTest, EachPackageIsAGroupAndUnloadingTellsTheCallbacksAfterF
 
 TEST_F(PackageLoaderTest, TheHostHearsOfEachPackageRightBeforeItFinalizes)
 {
-    const int cookie = PackageFinalizing().Add([](const QString& name) {
-        fixtureLog(QByteArray("finalizing ").append(name.toUtf8()).constData());
-    });
+    const int cookie = PackageFinalizing().Add(
+        [](const QString& name) { fixtureLog(QByteArray("finalizing ").append(name.toUtf8()).constData()); });
     {
         PackageLoader loader;
         loader.loadFiles({fixture(QStringLiteral("fxbase"))});

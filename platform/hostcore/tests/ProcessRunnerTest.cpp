@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,10 @@ kx::ProcessRun Shell(const QString& script, const QStringList& args = {})
 
 TEST(ProcessRunner, ArgumentsArriveUnsplitAndUnexpanded)
 {
-    const QStringList args = {QStringLiteral("a b"), QStringLiteral("\"q\""), QStringLiteral("$HOME"), QStringLiteral("ä;|*")};
-    const kx::ProcessOutcome r = kx::ExecWaitToString(Shell(QStringLiteral("for a; do printf '[%s]\\n' \"$a\"; done"), args));
+    const QStringList args = {QStringLiteral("a b"), QStringLiteral("\"q\""), QStringLiteral("$HOME"),
+                              QStringLiteral("ä;|*")};
+    const kx::ProcessOutcome r =
+        kx::ExecWaitToString(Shell(QStringLiteral("for a; do printf '[%s]\\n' \"$a\"; done"), args));
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, QStringLiteral("[a b]\n[\"q\"]\n[$HOME]\n[ä;|*]\n"));
@@ -120,10 +122,11 @@ TEST(ProcessRunner, ADetachedStartReturnsWhileTheChildRunsOnInItsFolder)
     ASSERT_TRUE(dir.isValid());
     // The child waits for a gate the test opens only after the start has
     // returned, then records what it was given and renames its record into place.
-    kx::ProcessRun run = Shell(QStringLiteral("while [ ! -e gate ]; do sleep 0.05; done;"
-                                              " { pwd -P; for a; do printf '[%s]\\n' \"$a\"; done;"
-                                              " printf '%s\\n' \"$KX_DETACHED\"; cat; } > record.tmp; mv record.tmp record"),
-                               {QStringLiteral("a b"), QStringLiteral("$HOME")});
+    kx::ProcessRun run =
+        Shell(QStringLiteral("while [ ! -e gate ]; do sleep 0.05; done;"
+                             " { pwd -P; for a; do printf '[%s]\\n' \"$a\"; done;"
+                             " printf '%s\\n' \"$KX_DETACHED\"; cat; } > record.tmp; mv record.tmp record"),
+              {QStringLiteral("a b"), QStringLiteral("$HOME")});
     run.workingDirectory = dir.path();
     run.setEnvironment = {{QStringLiteral("KX_DETACHED"), QStringLiteral("yes")}};
     qint64 pid = 0;

@@ -41,7 +41,8 @@ protected:
     QString source(const QByteArray& directives)
     {
         const QString s = deu_ + QStringLiteral("Project1.opr");
-        write(s, "\xEF\xBB\xBF// Do not edit.\r\n\r\nlibrary Project1;\r\n\r\n" + directives + "\r\n{$E DEU}\r\n\r\nbegin\r\nend.\r\n");
+        write(s, "\xEF\xBB\xBF// Do not edit.\r\n\r\nlibrary Project1;\r\n\r\n" + directives
+                     + "\r\n{$E DEU}\r\n\r\nbegin\r\nend.\r\n");
         return s;
     }
     QTemporaryDir dir_;
@@ -55,7 +56,8 @@ TEST_F(ResourceLibraryCompilerTest, LinksScriptsAndFormsIntoAResourceOnlyLibrary
     write(deu_ + QStringLiteral("sub/Unit1.ofm"), "object Form1: TForm1\r\n  Caption = 'Hallo'\r\nend\r\n");
     const QString s = source("{$R 'sub\\Unit1.ofm' 'Form1:TForm1'}\r\n{$R 'Res.res' 'Res.rc'}");
     QStringList messages;
-    ASSERT_TRUE(kx::compileResourceLibrary(s, QStringLiteral(R"( -U"$(KPXLIB)\win32\release" -E"..")"), true, &messages))
+    ASSERT_TRUE(
+        kx::compileResourceLibrary(s, QStringLiteral(R"( -U"$(KPXLIB)\win32\release" -E"..")"), true, &messages))
         << messages.join(QLatin1Char('\n')).toStdString();
     const QString out = dir_.path() + QStringLiteral("/app/Project1.DEU");
     ASSERT_TRUE(QFile::exists(out));
@@ -92,7 +94,9 @@ TEST(ResourceLibrarySource, NameExtensionAndResources)
         const char* ext;
         QStringList resources;
     } cases[] = {
-        {"library P1;\r\n{$R 'a.res' 'a.rc'}\r\n{$R 'sub\\F.ofm' 'F:TF'}\r\n{$E DEU}\r\n", "P1", "DEU",
+        {"library P1;\r\n{$R 'a.res' 'a.rc'}\r\n{$R 'sub\\F.ofm' 'F:TF'}\r\n{$E DEU}\r\n",
+         "P1",
+         "DEU",
          {"a.res", "sub\\F.ofm"}},
         {"  LIBRARY x_2;\n{$e .fra}\n", "x_2", "fra", {}},
         {"{$R *.RES}\nlibrary L;\n", "L", "dll", {}},
@@ -135,7 +139,8 @@ TEST_F(ResourceLibraryCompilerTest, MissingBinutilsAreNamed)
     QStringList messages;
     EXPECT_FALSE(kx::compileResourceLibrary(s, QString(), false, &messages));
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("Cannot run x86_64-w64-mingw32-windres"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Cannot run x86_64-w64-mingw32-windres")))
+        << messages[0].toStdString();
 }
 
 } // namespace

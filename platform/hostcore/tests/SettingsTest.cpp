@@ -1,5 +1,5 @@
-#include "hostcore/MessageView.h"
 #include "hostcore/Settings.h"
+#include "hostcore/MessageView.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,9 @@ TEST_F(SettingsTest, TypedValuesRoundTripThroughTheFile)
     SettingsStore::instance().reset(); // read everything back from the file
     TRegistry again;
     ASSERT_TRUE(again.OpenKeyReadOnly(QStringLiteral("\\software\\vantrel\\kpx\\20.0\\typed")));
-    EXPECT_EQ(again.GetValueNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Port"),
-                                                  QStringLiteral("Flag"), QStringLiteral("Blob")}));
+    EXPECT_EQ(again.GetValueNames(),
+              (QStringList{QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Port"),
+                           QStringLiteral("Flag"), QStringLiteral("Blob")}));
     EXPECT_EQ(again.ReadString(QStringLiteral("name")), QStringLiteral("Grüße \"quoted\"\n\\back"));
     EXPECT_EQ(again.GetDataType(QStringLiteral("Path")), rdExpandString);
     EXPECT_EQ(again.ReadString(QStringLiteral("Path")), QStringLiteral("%HOME%\\x"));
@@ -100,8 +101,9 @@ TEST_F(SettingsTest, IniViewWithSubsectionsAndEraseWithChildren)
               (QStringList{QStringLiteral("Linux"), QStringLiteral("mac")}));
     EXPECT_EQ(ini->ReadSubSections(QStringLiteral("RemoteProfiles"), true),
               (QStringList{QStringLiteral("Linux"), QStringLiteral("Linux\\Deep"), QStringLiteral("mac")}));
-    EXPECT_EQ(ini->ReadSection(QStringLiteral("RemoteProfiles\\mac")),
-              (QStringList{QStringLiteral("HostName"), QStringLiteral("PortNumber"), QStringLiteral("IncludeSubDir0")}));
+    EXPECT_EQ(
+        ini->ReadSection(QStringLiteral("RemoteProfiles\\mac")),
+        (QStringList{QStringLiteral("HostName"), QStringLiteral("PortNumber"), QStringLiteral("IncludeSubDir0")}));
     EXPECT_EQ(ini->ReadString(QStringLiteral("remoteprofiles\\MAC"), QStringLiteral("hostname"), {}),
               QStringLiteral("build1"));
     // Conversions between text and integers; defaults for what is missing.
@@ -112,7 +114,8 @@ TEST_F(SettingsTest, IniViewWithSubsectionsAndEraseWithChildren)
     EXPECT_EQ(ini->ReadInteger(QStringLiteral("RemoteProfiles\\Linux"), QStringLiteral("PortNumber"), 64211), 64211);
     EXPECT_FALSE(ini->ReadBool(QStringLiteral("RemoteProfiles\\mac"), QStringLiteral("IncludeSubDir0"), true));
     EXPECT_TRUE(ini->ValueExists(QStringLiteral("RemoteProfiles"), QStringLiteral("Default_OSX64")));
-    EXPECT_EQ(ini->ReadSectionValues(QStringLiteral("RemoteProfiles")), QStringList{QStringLiteral("Default_OSX64=mac")});
+    EXPECT_EQ(ini->ReadSectionValues(QStringLiteral("RemoteProfiles")),
+              QStringList{QStringLiteral("Default_OSX64=mac")});
 
     ini->DeleteKey(QStringLiteral("RemoteProfiles\\mac"), QStringLiteral("PortNumber"));
     EXPECT_FALSE(ini->ValueExists(QStringLiteral("RemoteProfiles\\mac"), QStringLiteral("PortNumber")));
@@ -202,7 +205,8 @@ TEST_F(SettingsTest, MalformedContentTable)
         "[]",
         "{\"format\": \"other\", \"version\": 1, \"root\": {}}",
         "{\"format\": \"kpx-settings\", \"version\": 1}",
-        "{\"format\": \"kpx-settings\", \"version\": 1, \"root\": {\"values\": [{\"name\": \"a\", \"type\": \"integer\", "
+        "{\"format\": \"kpx-settings\", \"version\": 1, \"root\": {\"values\": [{\"name\": \"a\", \"type\": "
+        "\"integer\", "
         "\"data\": \"x\"}]}}",
         "{\"format\": \"kpx-settings\", \"version\": 1, \"root\": {\"values\": [{\"name\": \"a\", \"type\": \"dword\", "
         "\"data\": 1}]}}",

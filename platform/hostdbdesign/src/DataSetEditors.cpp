@@ -7,8 +7,9 @@ const TComponentEditorClassInfo TDataSetEditor::Class{
     [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new TDataSetEditor(c, d); }};
 
 const TPropertyEditorClassInfo TDBStringProperty::Class{
-    QStringLiteral("TDBStringProperty"),
-    [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* { return new TDBStringProperty(designer, count); }};
+    QStringLiteral("TDBStringProperty"), [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* {
+        return new TDBStringProperty(designer, count);
+    }};
 
 TPropertyAttributes TDBStringProperty::GetAttributes() { return {paValueList, paSortList, paMultiSelect}; }
 

@@ -41,19 +41,22 @@ void writeFile(const QString& fileName, const QString& text)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw EProxyModuleError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw EProxyModuleError(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }
 
 } // namespace
 
-TDesignTimeProxyModuleManager::TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project, const QString& targetDirectory,
-                                                             const QString& targetUnitName, TDesignTimeProxyGetSource callback)
+TDesignTimeProxyModuleManager::TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project,
+                                                             const QString& targetDirectory,
+                                                             const QString& targetUnitName,
+                                                             TDesignTimeProxyGetSource callback)
     : project_(project), directory_(targetDirectory), unit_(targetUnitName), callback_(std::move(callback))
-{
-}
+{}
 
 TDesignTimeProxyModuleManager::TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project, const QString& uniqueId,
-                                                             TDesignTimeProxyGetSource callback, const QString& unitName)
+                                                             TDesignTimeProxyGetSource callback,
+                                                             const QString& unitName)
     : project_(project), uniqueId_(uniqueId), unit_(unitName), callback_(std::move(callback))
 {
     const QString recorded = recordedUnit(project, uniqueId);
@@ -63,26 +66,34 @@ TDesignTimeProxyModuleManager::TDesignTimeProxyModuleManager(const IPtr<IOTAProj
     }
 }
 
-IPtr<IOTAProject> TDesignTimeProxyModuleManager::GetCurrentModuleProject() { return kx::hostModuleServices()->GetActiveProject(); }
+IPtr<IOTAProject> TDesignTimeProxyModuleManager::GetCurrentModuleProject()
+{
+    return kx::hostModuleServices()->GetActiveProject();
+}
 
 void TDesignTimeProxyModuleManager::GenerateProxy()
 {
     if (directory_.isEmpty()) directory_ = projectFolder(project_);
     if (unit_.isEmpty()) {
         QString ident, className, fileName;
-        kx::hostModuleCreation()->GetNewModuleAndClassName(QStringLiteral("ClientClassesUnit"), ident, className, fileName);
+        kx::hostModuleCreation()->GetNewModuleAndClassName(QStringLiteral("ClientClassesUnit"), ident, className,
+                                                           fileName);
         unit_ = ident;
     }
     QString folder = directory_;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     TDesignTimeProxyGeneratedSource source;
     if (callback_) callback_(folder, unit_, source);
-    if (source.ImplementationFileName.isEmpty()) throw EProxyModuleError(QStringLiteral("The proxy generator made no unit"));
+    if (source.ImplementationFileName.isEmpty())
+        throw EProxyModuleError(QStringLiteral("The proxy generator made no unit"));
     const QDir dir(directory_);
     const QString impl = QDir::cleanPath(dir.absoluteFilePath(source.ImplementationFileName));
-    const QString intf = source.InterfaceFileName.isEmpty() ? QString() : QDir::cleanPath(dir.absoluteFilePath(source.InterfaceFileName));
+    const QString intf = source.InterfaceFileName.isEmpty()
+                             ? QString()
+                             : QDir::cleanPath(dir.absoluteFilePath(source.InterfaceFileName));
     if (!QDir().mkpath(QFileInfo(impl).absolutePath()))
-        throw EProxyModuleError(QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(QFileInfo(impl).absolutePath())));
+        throw EProxyModuleError(
+            QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(QFileInfo(impl).absolutePath())));
     const bool intfWasThere = !intf.isEmpty() && QFileInfo::exists(intf);
     if (!intf.isEmpty()) writeFile(intf, source.InterfaceSource);
     try {
@@ -94,7 +105,8 @@ void TDesignTimeProxyModuleManager::GenerateProxy()
     unit_ = QFileInfo(impl).completeBaseName();
     if (!project_) return;
     if (auto* project = dynamic_cast<TConfigurableProject*>(project_.get())) project->AddFile(impl);
-    if (!uniqueId_.isEmpty()) TDesignTimeProxyNodeManager(project_, sRezaVezaProxyNode).AddNode(impl, uniqueId_, uniqueId_);
+    if (!uniqueId_.isEmpty())
+        TDesignTimeProxyNodeManager(project_, sRezaVezaProxyNode).AddNode(impl, uniqueId_, uniqueId_);
     project_->MarkModified();
 }
 
@@ -102,8 +114,7 @@ void TDesignTimeProxyModuleManager::GenerateProxy()
 
 TDesignTimeProxyNodeManager::TDesignTimeProxyNodeManager(const IPtr<IOTAProject>& project, const QString& nodeName)
     : project_(project), nodeName_(nodeName)
-{
-}
+{}
 
 QDomElement TDesignTimeProxyNodeManager::GetProjectStorageNode()
 {
@@ -111,7 +122,8 @@ QDomElement TDesignTimeProxyNodeManager::GetProjectStorageNode()
     return kx::hostProjectFileStorage()->GetProjectStorageNode(IPtr<IInterface>(project_), nodeName_, false);
 }
 
-QDomElement TDesignTimeProxyNodeManager::GetNodeForConnection(const QDomElement& storageNode, const QString& connectionKey)
+QDomElement TDesignTimeProxyNodeManager::GetNodeForConnection(const QDomElement& storageNode,
+                                                              const QString& connectionKey)
 {
     for (QDomElement e = storageNode.firstChildElement(kEntry); !e.isNull(); e = e.nextSiblingElement(kEntry)) {
         if (e.attribute(QStringLiteral("Connection")) == connectionKey) return e;
@@ -131,7 +143,8 @@ QDomElement TDesignTimeProxyNodeManager::FindNode(const QString& name)
 void TDesignTimeProxyNodeManager::AddNode(const QString& name, const QString& value, const QString& connectionKey)
 {
     if (!project_) return;
-    QDomElement storage = kx::hostProjectFileStorage()->GetProjectStorageNode(IPtr<IInterface>(project_), nodeName_, true);
+    QDomElement storage =
+        kx::hostProjectFileStorage()->GetProjectStorageNode(IPtr<IInterface>(project_), nodeName_, true);
     if (storage.isNull()) return;
     QDomElement entry = FindNode(name);
     if (entry.isNull()) {

@@ -73,10 +73,8 @@ void TSQLEditForm::PopulateTableList()
     TableList->clear();
     FieldList->clear();
     QStringList names;
-    if (GetTableNamesForSchema)
-        names = GetTableNamesForSchema(SchemaName);
-    else if (GetTableNames)
-        names = GetTableNames();
+    if (GetTableNamesForSchema) names = GetTableNamesForSchema(SchemaName);
+    else if (GetTableNames) names = GetTableNames();
     TableList->addItems(names);
     if (!names.isEmpty()) {
         int row = 0;
@@ -97,20 +95,16 @@ void TSQLEditForm::PopulateFieldList()
 {
     FieldList->clear();
     const QListWidgetItem* table = TableList->currentItem();
-    if (!table)
-        return;
-    if (GetFieldNamesForSchema)
-        FieldList->addItems(GetFieldNamesForSchema(table->text(), SchemaName));
-    else if (GetFieldNames)
-        FieldList->addItems(GetFieldNames(table->text()));
+    if (!table) return;
+    if (GetFieldNamesForSchema) FieldList->addItems(GetFieldNamesForSchema(table->text(), SchemaName));
+    else if (GetFieldNames) FieldList->addItems(GetFieldNames(table->text()));
 }
 
 QString TSQLEditForm::QuoteName(const QString& name) const
 {
     // A name as the catalog lists it, quoted always (a reserved word or a
     // name that looks quoted is a name like any other).
-    if (QuoteChar.isEmpty())
-        return name;
+    if (QuoteChar.isEmpty()) return name;
     const QChar q = QuoteChar.at(0);
     return SqlQuotedName(name, {q, q == u'[' ? QChar(u']') : q});
 }
@@ -118,23 +112,18 @@ QString TSQLEditForm::QuoteName(const QString& name) const
 void TSQLEditForm::AddTable()
 {
     const QListWidgetItem* table = TableList->currentItem();
-    if (!table)
-        return;
+    if (!table) return;
     const QString name = QuoteName(table->text());
-    if (SQLMemo->toPlainText().trimmed().isEmpty())
-        SQLMemo->setPlainText(QStringLiteral("select * from ") + name);
-    else
-        SQLMemo->insertPlainText(name);
+    if (SQLMemo->toPlainText().trimmed().isEmpty()) SQLMemo->setPlainText(QStringLiteral("select * from ") + name);
+    else SQLMemo->insertPlainText(name);
 }
 
 void TSQLEditForm::AddFields()
 {
     QStringList names;
     for (int i = 0; i < FieldList->count(); ++i)
-        if (FieldList->item(i)->isSelected())
-            names.append(QuoteName(FieldList->item(i)->text()));
-    if (names.isEmpty())
-        return;
+        if (FieldList->item(i)->isSelected()) names.append(QuoteName(FieldList->item(i)->text()));
+    if (names.isEmpty()) return;
     const QString text = SQLMemo->toPlainText();
     static const QRegularExpression star(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -161,13 +150,13 @@ void TSQLEditForm::ActionUpdate()
 {
     AddTableButton->setEnabled(TableList->currentItem() != nullptr);
     bool anyField = false;
-    for (int i = 0; i < FieldList->count() && !anyField; ++i)
-        anyField = FieldList->item(i)->isSelected();
+    for (int i = 0; i < FieldList->count() && !anyField; ++i) anyField = FieldList->item(i)->isSelected();
     AddFieldButton->setEnabled(anyField);
 }
 
-bool EditSQL(QString& sql, std::function<QStringList()> tableNames, std::function<QStringList(const QString& tableName)> fieldNames,
-             const QString& tableName, const QString& quoteChar, const QString& schemaName)
+bool EditSQL(QString& sql, std::function<QStringList()> tableNames,
+             std::function<QStringList(const QString& tableName)> fieldNames, const QString& tableName,
+             const QString& quoteChar, const QString& schemaName)
 {
     TSQLEditForm form;
     form.GetTableNames = std::move(tableNames);

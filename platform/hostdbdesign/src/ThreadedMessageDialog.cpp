@@ -30,9 +30,7 @@ std::atomic<int> pendingThreads{0};
 // The hand-over between the dialog and the worker once the work is done:
 // either the dialog gives the work up first, or the worker starts the
 // procedure first and the dialog then waits for it.
-enum class Stage { Working,
-                   AfterWork,
-                   GivenUp };
+enum class Stage { Working, AfterWork, GivenUp };
 
 constexpr int kTimedOut = 100;
 
@@ -51,8 +49,7 @@ TThreadedMessageDialogThread::TThreadedMessageDialogThread()
 TThreadedMessageDialogThread::~TThreadedMessageDialogThread()
 {
     // Finish and the members it uses must outlive a running Execute.
-    if (isRunning())
-        WaitFor();
+    if (isRunning()) WaitFor();
 }
 
 void TThreadedMessageDialogThread::Execute()
@@ -72,8 +69,7 @@ void TThreadedMessageDialogThread::Execute()
         std::lock_guard<std::mutex> guard(state_->lock);
         if (state_->stage == Stage::Working) {
             state_->stage = Stage::AfterWork;
-            if (errorTarget_)
-                *errorTarget_ = error;
+            if (errorTarget_) *errorTarget_ = error;
             runProc = ok && static_cast<bool>(afterSuccess_);
         }
     }
@@ -95,8 +91,7 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
                                          const std::function<void()>& proc, QString& errorMessage,
                                          std::uint32_t timeout)
 {
-    if (!thread)
-        throw Exception(QStringLiteral("No work to wait for"));
+    if (!thread) throw Exception(QStringLiteral("No work to wait for"));
     thread->afterSuccess_ = proc;
     thread->errorTarget_ = &errorMessage;
 
@@ -122,8 +117,7 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
     }
     thread->Start();
 
-    if (kx::DialogScript::headless() && kx::DialogScript::pending() == 0)
-        kx::DialogScript::push(WaitAnswer());
+    if (kx::DialogScript::headless() && kx::DialogScript::pending() == 0) kx::DialogScript::push(WaitAnswer());
     TModalResult result = ShowModalForm(&form);
     timer.stop();
     QObject::disconnect(thread, nullptr, &form, nullptr);
@@ -139,15 +133,13 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
             ++pendingThreads;
             auto released = std::make_shared<std::atomic<bool>>(false);
             auto release = [thread, released] {
-                if (released->exchange(true))
-                    return;
+                if (released->exchange(true)) return;
                 --pendingThreads;
                 thread->deleteLater();
             };
             QObject::connect(thread, &QThread::finished, thread, release);
             // It may have ended before the connection was made.
-            if (thread->isFinished())
-                release();
+            if (thread->isFinished()) release();
             return false;
         }
     }
@@ -156,8 +148,7 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
     const bool ok = thread->Succeeded();
     std::exception_ptr procError = thread->state_->procError;
     delete thread;
-    if (procError)
-        std::rethrow_exception(procError);
+    if (procError) std::rethrow_exception(procError);
     return ok;
 }
 
@@ -169,16 +160,14 @@ kx::DialogAnswer TThreadedMessageDialog::WaitAnswer()
     answer.result = mrCancel;
     answer.onForm = [](QWidget* widget) {
         auto* form = qobject_cast<QDialog*>(widget);
-        if (!form)
-            return;
+        if (!form) return;
         QEventLoop loop;
         bool ended = false;
         QObject::connect(form, &QDialog::finished, &loop, [&] {
             ended = true;
             loop.quit();
         });
-        if (!ended)
-            loop.exec();
+        if (!ended) loop.exec();
     };
     return answer;
 }

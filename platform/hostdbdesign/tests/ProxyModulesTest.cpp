@@ -62,10 +62,13 @@ TEST_F(ProxyModulesTest, AUniqueIdGetsTheNextFreeUnitOnceAndTheSameUnitAfterward
     EXPECT_EQ(read(file), QStringLiteral("unit ClientClassesUnit1;"));
     EXPECT_EQ(projectFiles(), QStringList{file});
     TDesignTimeProxyNodeManager nodes(project, sRezaVezaProxyNode);
-    EXPECT_EQ(nodes.GetNodeForConnection(nodes.GetProjectStorageNode(), QStringLiteral("{ID-1}")).attribute(QStringLiteral("Name")), file);
+    EXPECT_EQ(nodes.GetNodeForConnection(nodes.GetProjectStorageNode(), QStringLiteral("{ID-1}"))
+                  .attribute(QStringLiteral("Name")),
+              file);
 
     // Later generations for the id write over the same unit, whatever is proposed.
-    TDesignTimeProxyModuleManager again(project, QStringLiteral("{ID-1}"), pascalUnit(&d, &unit), QStringLiteral("Other"));
+    TDesignTimeProxyModuleManager again(project, QStringLiteral("{ID-1}"), pascalUnit(&d, &unit),
+                                        QStringLiteral("Other"));
     again.GenerateProxy();
     EXPECT_EQ(unit, QStringLiteral("ClientClassesUnit1"));
     EXPECT_EQ(projectFiles(), QStringList{file});
@@ -89,9 +92,11 @@ TEST_F(ProxyModulesTest, AnOlderEntryLinkedThroughTheLookupNodeIsReused)
 TEST_F(ProxyModulesTest, ATargetPathWritesBothFilesWhereTheGeneratorSays)
 {
     const QString target = dir.filePath(QStringLiteral("gen"));
-    TDesignTimeProxyModuleManager m(project, target, QStringLiteral("Calc"), [](const QString& d, const QString& u, TDesignTimeProxyGeneratedSource& s) {
-        s = {QStringLiteral("// cpp"), QStringLiteral("// h"), d + u + QStringLiteral(".cpp"), d + u + QStringLiteral(".h")};
-    });
+    TDesignTimeProxyModuleManager m(project, target, QStringLiteral("Calc"),
+                                    [](const QString& d, const QString& u, TDesignTimeProxyGeneratedSource& s) {
+                                        s = {QStringLiteral("// cpp"), QStringLiteral("// h"),
+                                             d + u + QStringLiteral(".cpp"), d + u + QStringLiteral(".h")};
+                                    });
     m.GenerateProxy();
     EXPECT_EQ(read(target + QStringLiteral("/Calc.cpp")), QStringLiteral("// cpp"));
     EXPECT_EQ(read(target + QStringLiteral("/Calc.h")), QStringLiteral("// h"));
@@ -103,19 +108,23 @@ TEST_F(ProxyModulesTest, ATargetPathWritesBothFilesWhereTheGeneratorSays)
 TEST_F(ProxyModulesTest, AFailingCallbackOrAMissingUnitLeavesNothingBehind)
 {
     TDesignTimeProxyModuleManager raising(
-        project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {
+        project, QStringLiteral("{X}"),
+        [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {
             throw Exception(QStringLiteral("server down"));
         },
         QString());
     EXPECT_THROW(raising.GenerateProxy(), Exception);
     TDesignTimeProxyModuleManager empty(
-        project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {}, QString());
+        project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {},
+        QString());
     EXPECT_THROW(empty.GenerateProxy(), EProxyModuleError);
     // An interface written before an implementation that cannot be written goes again.
     QDir(dir.path()).mkdir(QStringLiteral("blocked.pas"));
     TDesignTimeProxyModuleManager blocked(
-        project, QStringLiteral("{X}"), [](const QString& d, const QString&, TDesignTimeProxyGeneratedSource& s) {
-            s = {QStringLiteral("x"), QStringLiteral("y"), d + QStringLiteral("blocked.pas"), d + QStringLiteral("blocked.h")};
+        project, QStringLiteral("{X}"),
+        [](const QString& d, const QString&, TDesignTimeProxyGeneratedSource& s) {
+            s = {QStringLiteral("x"), QStringLiteral("y"), d + QStringLiteral("blocked.pas"),
+                 d + QStringLiteral("blocked.h")};
         },
         QString());
     EXPECT_THROW(blocked.GenerateProxy(), EProxyModuleError);
@@ -148,10 +157,8 @@ TEST_F(ProxyModulesTest, WithoutAProjectOrAFolderTheUnitGoesToTheHostsFolderForN
     TDesignTimeProxyModuleManager m(IPtr<IOTAProject>(), QStringLiteral("{ANY}"), pascalUnit(&seenDir, &seenUnit),
                                     QStringLiteral("Loose"));
     m.GenerateProxy();
-    if (had)
-        qputenv("KPX_STARTUP_DIR", saved);
-    else
-        qunsetenv("KPX_STARTUP_DIR");
+    if (had) qputenv("KPX_STARTUP_DIR", saved);
+    else qunsetenv("KPX_STARTUP_DIR");
     EXPECT_EQ(QDir(seenDir).absolutePath(), QDir(startup.path()).absolutePath());
     EXPECT_EQ(read(startup.filePath(QStringLiteral("Loose.pas"))), QStringLiteral("unit Loose;"));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("Loose.pas"))));

@@ -51,8 +51,7 @@ public:
     }
     ~GatedThread() override
     {
-        if (isRunning())
-            WaitFor();
+        if (isRunning()) WaitFor();
         --probe_.alive;
     }
 
@@ -60,11 +59,9 @@ protected:
     bool Work(QString& errorMessage) override
     {
         probe_.workThread = QThread::currentThread();
-        if (gate_)
-            gate_->wait();
+        if (gate_) gate_->wait();
         errorMessage = error_;
-        if (error_ == QLatin1String("raise"))
-            throw Exception(QStringLiteral("the work raised"));
+        if (error_ == QLatin1String("raise")) throw Exception(QStringLiteral("the work raised"));
         return succeed_;
     }
     void Finish() override { probe_.finished = true; }
@@ -153,9 +150,8 @@ TEST_F(ThreadedMessageDialogTest, CancelAndTimeOutAnswerFalseAtOnceAndTheThreadI
         bool procRan = false;
         QString error;
         const bool ok = TThreadedMessageDialog::ShowMessage(
-            QStringLiteral("Connecting..."),
-            new GatedThread(probe, &gate, true),
-            [&] { procRan = true; }, error, c.cancel ? 0 : 30);
+            QStringLiteral("Connecting..."), new GatedThread(probe, &gate, true), [&] { procRan = true; }, error,
+            c.cancel ? 0 : 30);
         EXPECT_FALSE(ok) << c.name;
         EXPECT_EQ(error, c.wantError) << c.name;
         EXPECT_EQ(TThreadedMessageDialog::PendingThreads(), 1) << c.name;
@@ -178,8 +174,8 @@ TEST_F(ThreadedMessageDialogTest, HeadlessWithoutAScriptTheDialogWaitsForTheWork
     QString error;
     bool procRan = false;
     EXPECT_TRUE(TThreadedMessageDialog::ShowMessage(
-        QStringLiteral("Working"), new GatedThread(probe, &gate, true),
-        [&] { procRan = true; }, error, TThreadedMessageDialog::INFINITE));
+        QStringLiteral("Working"), new GatedThread(probe, &gate, true), [&] { procRan = true; }, error,
+        TThreadedMessageDialog::INFINITE));
     EXPECT_TRUE(procRan);
     EXPECT_EQ(probe.alive.load(), 0);
     EXPECT_EQ(kx::DialogScript::pending(), 0);
@@ -191,8 +187,7 @@ TEST_F(ThreadedMessageDialogTest, AProcedureThatRaisesSomethingElseThanAnExcepti
     kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
     QString error;
     EXPECT_THROW(TThreadedMessageDialog::ShowMessage(
-                     QStringLiteral("Working"), new GatedThread(probe, nullptr, true),
-                     [] { throw 42; }, error, 0),
+                     QStringLiteral("Working"), new GatedThread(probe, nullptr, true), [] { throw 42; }, error, 0),
                  int);
     EXPECT_EQ(probe.alive.load(), 0);
 }

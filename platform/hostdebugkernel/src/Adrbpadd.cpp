@@ -62,10 +62,7 @@ TBkptAddressList& AddressBreakpoints(TDebugger* Debugger)
     return *slot;
 }
 
-void ForgetAddressBreakpoints(TDebugger* Debugger)
-{
-    addressLists().erase(Debugger);
-}
+void ForgetAddressBreakpoints(TDebugger* Debugger) { addressLists().erase(Debugger); }
 
 // --- the dialog -------------------------------------------------------------------
 
@@ -140,7 +137,8 @@ TAddAdrBP::TAddAdrBP(QWidget* Parent) : QDialog(Parent)
     actions->addWidget(DisableGroupEdit, row++, 1);
     actions->addWidget(new QLabel(QStringLiteral("Log call stack &frames:"), ActionsGroup), row, 0);
     actions->addWidget(LogCallStackEdit, row++, 1);
-    connect(AdvancedButton, &QPushButton::clicked, this, [this] { ActionsGroup->setVisible(!ActionsGroup->isVisible()); });
+    connect(AdvancedButton, &QPushButton::clicked, this,
+            [this] { ActionsGroup->setVisible(!ActionsGroup->isVisible()); });
     connect(cbHandleExceptions, &QCheckBox::clicked, this, [this] { cbHandleExceptionsClick(); });
     connect(cbIgnoreExceptions, &QCheckBox::clicked, this, [this] { cbIgnoreExceptionsClick(); });
 

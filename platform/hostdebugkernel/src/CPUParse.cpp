@@ -109,12 +109,10 @@ QByteArray CPUParse(const QString& Text, std::uint32_t Options, std::int32_t Dis
             break;
         }
         bool ok;
-        if (DisplayType == vtDQWords)
-            ok = parseDQWord(v, out, error);
+        if (DisplayType == vtDQWords) ok = parseDQWord(v, out, error);
         else if (!integers && (DisplayType == vtSingles || DisplayType == vtDoubles || DisplayType == vtLongDoubles))
             ok = parseFloat(v, DisplayType, out, error);
-        else
-            ok = parseInteger(v, Options, size, out, error);
+        else ok = parseInteger(v, Options, size, out, error);
         if (!ok) break;
     }
     if (!error.isEmpty()) {

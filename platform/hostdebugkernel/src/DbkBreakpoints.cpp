@@ -29,10 +29,7 @@ TDbkBreakpoint::~TDbkBreakpoint()
     callbacks_->_Release();
 }
 
-TProcess* TDbkBreakpoint::Process() const
-{
-    return processSerial_ ? DebugMgr().FindProcess(processSerial_) : nullptr;
-}
+TProcess* TDbkBreakpoint::Process() const { return processSerial_ ? DebugMgr().FindProcess(processSerial_) : nullptr; }
 
 IPtr<IImplementation> TDbkBreakpoint::Callbacks() const { return IPtr<IImplementation>(callbacks_); }
 

@@ -1,7 +1,7 @@
 // Host addresses and kernel texts.
+#include "hostdebugkernel/Dbkhelper.h"
 #include <algorithm>
 #include <cstring>
-#include "hostdebugkernel/Dbkhelper.h"
 
 TDbkObject::~TDbkObject() = default;
 
@@ -17,7 +17,10 @@ DbkProcAddr_t MakeDbkAddr(std::uint64_t Address, std::uint32_t Form)
 std::uint32_t AddrFormOfProcType(std::uint8_t ProcType)
 {
     switch (ProcType) {
-    case 7: case 10: case 11: case 12: return dbkAddrForm64;
+    case 7:
+    case 10:
+    case 11:
+    case 12: return dbkAddrForm64;
     default: return dbkAddrForm32;
     }
 }
@@ -30,9 +33,8 @@ DbkProcAddr_t GetNativeProcAddr(std::uint64_t Address, std::uint8_t ProcType)
 bool TryGetFlatAddr(const DbkProcAddr_t& Address, std::uint64_t& Flat)
 {
     if (Address.W[3] != 0) return false;
-    Flat = Address.W[0] == dbkAddrForm64
-               ? (static_cast<std::uint64_t>(Address.W[2]) << 32) | Address.W[1]
-               : Address.W[1];
+    Flat =
+        Address.W[0] == dbkAddrForm64 ? (static_cast<std::uint64_t>(Address.W[2]) << 32) | Address.W[1] : Address.W[1];
     return true;
 }
 
@@ -72,10 +74,7 @@ std::int32_t DbkCopyText(const QByteArray& Utf8, char* Buffer, std::int32_t Size
     return static_cast<std::int32_t>(n);
 }
 
-QString DbkText(const char* Utf8)
-{
-    return Utf8 ? QString::fromUtf8(Utf8) : QString();
-}
+QString DbkText(const char* Utf8) { return Utf8 ? QString::fromUtf8(Utf8) : QString(); }
 
 namespace {
 
@@ -83,9 +82,9 @@ IPtr<IDbkInspectDetails> inspectDetails(IDbkInspect* Inspector) { return Support
 
 } // namespace
 
-DbkResult DbkInspectBaseInfo(IDbkInspect* Inspector, std::int32_t Index, const char*& Name,
-                             std::int32_t& MemberStart, std::int32_t& MemberCount, std::int32_t& MethodStart,
-                             std::int32_t& MethodCount, std::int32_t& PropertyStart, std::int32_t& PropertyCount)
+DbkResult DbkInspectBaseInfo(IDbkInspect* Inspector, std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
+                             std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
+                             std::int32_t& PropertyStart, std::int32_t& PropertyCount)
 {
     if (const auto details = inspectDetails(Inspector))
         return details->getBaseRanges(Index, Name, MemberStart, MemberCount, MethodStart, MethodCount, PropertyStart,

@@ -1,8 +1,8 @@
 // Debugger, process and thread bases, and the kernel's notifications.
 #include "hostdebugkernel/Debug.h"
 
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 
 #include <atomic>
 
@@ -121,15 +121,18 @@ bool Debug::TThread::ReadInteger(const DbkProcAddr_t& Address, std::uint32_t& Va
 {
     const QByteArray b = process_ ? process_->GetBytes(Address, 4) : QByteArray();
     if (b.size() != 4) return false;
-    Value = static_cast<std::uint8_t>(b[0]) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[1])) << 8) |
-            (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[2])) << 16) |
-            (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[3])) << 24);
+    Value = static_cast<std::uint8_t>(b[0]) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[1])) << 8)
+            | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[2])) << 16)
+            | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[3])) << 24);
     return true;
 }
 
 QString Debug::TThread::InternalGetCallHeader(std::int32_t) { return {}; }
 
-void Debug::TThread::DoHandleNtfy1stChanceException(std::int32_t, const QString&, bool& ShouldStop) { ShouldStop = false; }
+void Debug::TThread::DoHandleNtfy1stChanceException(std::int32_t, const QString&, bool& ShouldStop)
+{
+    ShouldStop = false;
+}
 
 bool Debug::TThread::DoGetContext(TThreadContext& Context)
 {
@@ -175,9 +178,7 @@ void TDebuggerKernel::ntfyThread(Debug::TThread* Thread, std::int32_t Event)
         Thread->SetState(tnRunning);
         if (p && p->State() != psRunning) mgr.SetProcessState(p, psRunning);
         break;
-    default:
-        Thread->SetState(Event);
-        break;
+    default: Thread->SetState(Event); break;
     }
     mgr.ThreadStateChanged.Send(Thread, Event);
 }

@@ -1,8 +1,8 @@
 // The kernel's completion queue and event, and the host look-ups beside them.
 #include "hostdebugkernel/DebugKernelEvents.h"
 
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 
 #include <deque>
 

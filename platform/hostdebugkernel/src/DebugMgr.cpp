@@ -5,9 +5,9 @@
 #include "hostdebugkernel/Dbkdebugopts.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QMetaObject>
 #include <QThread>
 
 TDebuggerMgr::TDebuggerMgr()
@@ -38,10 +38,7 @@ std::int32_t TDebuggerMgr::RegisterDebugger(TDebugger* Debugger)
     return static_cast<std::int32_t>(debuggers_.size() - 1);
 }
 
-void TDebuggerMgr::UnregisterDebugger(TDebugger* Debugger)
-{
-    debuggers_.removeAll(Debugger);
-}
+void TDebuggerMgr::UnregisterDebugger(TDebugger* Debugger) { debuggers_.removeAll(Debugger); }
 
 TDebugger* TDebuggerMgr::FindDebugger(const QString& Name) const
 {
@@ -129,7 +126,8 @@ void TDebuggerMgr::processGone(TProcess* Process)
         // The caller may still be running inside the process object: free
         // it from the event loop, never here.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this] { ReleaseGoneProcesses(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [this] { ReleaseGoneProcesses(); }, Qt::QueuedConnection);
         return;
     }
 }
@@ -175,7 +173,8 @@ bool TDebuggerMgr::SaveLogToFile(const QString& FileName, const QString& Encodin
         if (error) *error = why;
         return false;
     };
-    std::optional<QStringConverter::Encoding> enc = QStringConverter::encodingForName(EncodingName.toLatin1().constData());
+    std::optional<QStringConverter::Encoding> enc =
+        QStringConverter::encodingForName(EncodingName.toLatin1().constData());
     if (!enc) enc = QStringConverter::Utf8;
     QStringEncoder encoder(*enc);
     QByteArray bytes;
@@ -233,10 +232,8 @@ void TDebuggerMgr::PostDebugMessage(std::int32_t Message, TProcess* Process)
         DebugMessage.Send(Message, p);
     };
     QCoreApplication* app = QCoreApplication::instance();
-    if (app)
-        QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
-    else
-        deliver();
+    if (app) QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+    else deliver();
 }
 
 TDebuggerMgr& DebugMgr()

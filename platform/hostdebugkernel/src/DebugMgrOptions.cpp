@@ -7,15 +7,12 @@
 namespace {
 
 const char* const kLogColorNames[cLogItemTypeCount] = {
-    "Default",          "Breakpoint",     "Process Start", "Process Exit", "Thread Start", "Thread Exit",
-    "Debug Output",     "Exception",      "Comment",       "First Chance Exception", nullptr, nullptr,
-    nullptr,            nullptr,          "Module Load",   "Module Unload", nullptr,
+    "Default",      "Breakpoint", "Process Start", "Process Exit",           "Thread Start", "Thread Exit",
+    "Debug Output", "Exception",  "Comment",       "First Chance Exception", nullptr,        nullptr,
+    nullptr,        nullptr,      "Module Load",   "Module Unload",          nullptr,
 };
 
-QString optionsKey()
-{
-    return rkBaseRegKey + QStringLiteral("\\Debugging\\Event Log");
-}
+QString optionsKey() { return rkBaseRegKey + QStringLiteral("\\Debugging\\Event Log"); }
 
 QString colorText(const TLogColorPair& p)
 {
@@ -58,15 +55,9 @@ void TLogColors::GetColor(std::int32_t Kind, QColor& Foreground, QColor& Backgro
     Background = p.Background;
 }
 
-TLogColorPair& TLogColors::operator[](int Kind)
-{
-    return pairs_.at(static_cast<std::size_t>(Kind));
-}
+TLogColorPair& TLogColors::operator[](int Kind) { return pairs_.at(static_cast<std::size_t>(Kind)); }
 
-const TLogColorPair& TLogColors::operator[](int Kind) const
-{
-    return pairs_.at(static_cast<std::size_t>(Kind));
-}
+const TLogColorPair& TLogColors::operator[](int Kind) const { return pairs_.at(static_cast<std::size_t>(Kind)); }
 
 QString cLogColorNames(int Kind)
 {

@@ -117,9 +117,9 @@ TProcess* TDebuggerMgr::AttachProcess(TDebugger* Debugger, std::int64_t ProcessI
     };
     if (!Debugger || !debuggers_.contains(Debugger)) return fail(QStringLiteral("no debugger"));
     if (Debugger->GetSupportedAttachCommands() == 0)
-        return fail(QStringLiteral("%1 does not attach to running processes").arg(Debugger->GetDisplayableDebuggerName()));
-    if (ProcessId <= 1 || ProcessId == QCoreApplication::applicationPid())
-        return fail(sCannotAttachTo.arg(ProcessId));
+        return fail(
+            QStringLiteral("%1 does not attach to running processes").arg(Debugger->GetDisplayableDebuggerName()));
+    if (ProcessId <= 1 || ProcessId == QCoreApplication::applicationPid()) return fail(sCannotAttachTo.arg(ProcessId));
     TProcess* p = NewProcess(Debugger);
     if (!p) return fail(QStringLiteral("the debugger makes no processes"));
     p->ProcessId = ProcessId;
@@ -170,10 +170,8 @@ void RunAfterLoad(TProcess* Process, std::int32_t Command)
         if (!DebugMgr().Processes().contains(P)) return;
         const IPtr<IDbkProc> proc = P->GetDbkProc();
         if (!proc) return;
-        if (Command == alRun)
-            proc->run();
-        else
-            proc->runToFirstSource();
+        if (Command == alRun) proc->run();
+        else proc->runToFirstSource();
     };
     if (Process->State() != psRunning) {
         act(Process);
@@ -247,6 +245,5 @@ void TDebuggerMgr::DoInspect(const QString& Expression, const QString& FileName,
     }
     if (!FileName.isEmpty() && Line >= 0 && OnInspectAtSource)
         OnInspectAtSource(CurrentDebugger(), expression, FileName, Line);
-    else if (OnInspect)
-        OnInspect(CurrentDebugger(), expression);
+    else if (OnInspect) OnInspect(CurrentDebugger(), expression);
 }

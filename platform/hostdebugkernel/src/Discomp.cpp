@@ -103,8 +103,7 @@ long double ExtendedToLongDouble(const QByteArray& TenBytes)
     if (exponent == 0x7FFF)
         v = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity()
                                  : std::numeric_limits<long double>::quiet_NaN();
-    else
-        v = std::ldexp(static_cast<long double>(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
+    else v = std::ldexp(static_cast<long double>(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
     return negative ? -v : v;
 }
 
@@ -207,14 +206,13 @@ QString TFPURegs::RowText(int Row) const
         if (RegisterKind == 1)
             return QStringLiteral("MM%1 %2").arg(Row).arg(FormatRegisterBytes(bytes.left(8), DisplayType, Radix));
         const int tag = Tag(Row);
-        const QString value = tag == 3 ? QString()
-                                       : QString::number(static_cast<double>(ExtendedToLongDouble(bytes)), 'g', 17);
+        const QString value =
+            tag == 3 ? QString() : QString::number(static_cast<double>(ExtendedToLongDouble(bytes)), 'g', 17);
         return QStringLiteral("ST%1 %2 %3").arg(Row).arg(QString::fromLatin1(tags[tag]), value).trimmed();
     }
     if (Row == 8) return QStringLiteral("CTRL %1").arg(ControlWord, 4, 16, QLatin1Char('0')).toUpper();
     if (Row == 9) return QStringLiteral("STAT %1").arg(StatusWord, 4, 16, QLatin1Char('0')).toUpper();
-    if (Row == 10)
-        return QStringLiteral("TAGS %1").arg(TagWord, Layout == 2 ? 2 : 4, 16, QLatin1Char('0')).toUpper();
+    if (Row == 10) return QStringLiteral("TAGS %1").arg(TagWord, Layout == 2 ? 2 : 4, 16, QLatin1Char('0')).toUpper();
     return {};
 }
 

@@ -52,10 +52,7 @@ bool ShowExternalViewer(const QString& Viewer, const TVisualizerData& Data, cons
     return true;
 }
 
-TMulticastEvent<const TExternalViewerRequest&>& ExternalViewerShown()
-{
-    return viewerService().shown;
-}
+TMulticastEvent<const TExternalViewerRequest&>& ExternalViewerShown() { return viewerService().shown; }
 
 namespace kx {
 

@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -192,8 +192,8 @@ void TLoadProcessDlg::makePages()
             continue;
         }
         FSheets.append(page);
-        for (const int msg : {cmLoadProcSetAfterLoad, cmLoadProcSetDebugger, cmLoadProcSetLoadButton,
-                              cmPropertySheetLoadOptions})
+        for (const int msg :
+             {cmLoadProcSetAfterLoad, cmLoadProcSetDebugger, cmLoadProcSetLoadButton, cmPropertySheetLoadOptions})
             tell(page, msg);
         page->PageHidden(); // the "Load" page is in front
         Pages->addTab(w, r.pagePath.section(QLatin1Char('.'), -1));
@@ -292,7 +292,8 @@ void TLoadProcessDlg::done(int Result)
 {
     if (!FClosed) {
         FClosed = true;
-        for (TPropertySheet* page : FSheets) page->PropertySheetBroadcast(cmPropertySheetClose, Result == Accepted ? 1 : 0);
+        for (TPropertySheet* page : FSheets)
+            page->PropertySheetBroadcast(cmPropertySheetClose, Result == Accepted ? 1 : 0);
     }
     QDialog::done(Result);
 }

@@ -125,10 +125,7 @@ void TProcess::RemoveAllModules()
 
 // --- TDebugger: module-load breakpoints ---------------------------------------
 
-bool TDebugger::HasModuleLoadBreakpoint(const QString& ModuleName) const
-{
-    return modLoadBPs_.contains(ModuleName);
-}
+bool TDebugger::HasModuleLoadBreakpoint(const QString& ModuleName) const { return modLoadBPs_.contains(ModuleName); }
 
 bool TDebugger::ToggleModuleLoadBreakpoint(const QString& ModuleName)
 {

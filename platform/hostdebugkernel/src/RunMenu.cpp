@@ -2,8 +2,8 @@
 
 #include "hostdebugkernel/Adrbpadd.h"
 #include "hostdebugkernel/Dbk.h"
-#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/Dialogs.h"
@@ -44,7 +44,7 @@ struct AddrBreakpoint {
 struct Session {
     std::vector<Spec> specs;
     std::map<std::uint64_t, std::vector<AddrBreakpoint>> addr; // by process serial
-    std::map<std::uint64_t, std::vector<SetBreakpoint>> set; // by process serial
+    std::map<std::uint64_t, std::vector<SetBreakpoint>> set;   // by process serial
     // Run to Cursor's breakpoints, by process serial: they go at the
     // process's next stop.
     std::map<std::uint64_t, std::vector<TempBreakpoint>> temp;
@@ -156,8 +156,8 @@ TDebugger* DebuggerForPlatform(const QString& Platform)
     return nullptr;
 }
 
-TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, const QString& Params, const QString& WorkDir,
-                             QString* Error)
+TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, const QString& Params,
+                             const QString& WorkDir, QString* Error)
 {
     TDebugger* debugger = DebuggerForPlatform(Platform);
     if (!debugger) {
@@ -357,7 +357,8 @@ void InstallRunMenuCommands()
     if (TMenuItem* add = menu->FindItem(QStringLiteral("RunAddAddressBreakpointItem")))
         add->OnClick = [](TComponent*) {
             if (!stoppedProcess()) {
-                MessageDlg(QStringLiteral("Address breakpoints are set in a program stopped in the debugger."), mtInformation, mbOK);
+                MessageDlg(QStringLiteral("Address breakpoints are set in a program stopped in the debugger."),
+                           mtInformation, mbOK);
                 return;
             }
             TAddAdrBP dlg;
@@ -366,8 +367,8 @@ void InstallRunMenuCommands()
             QString condition, thread, log, eval, enable, disable, group;
             std::int32_t passCount = 0, frames = 0;
             bool logResult = false, ignore = false, handle = false, doBreak = true;
-            dlg.GetData(address, condition, thread, passCount, log, eval, enable, disable, group, frames, logResult, ignore, handle,
-                        doBreak);
+            dlg.GetData(address, condition, thread, passCount, log, eval, enable, disable, group, frames, logResult,
+                        ignore, handle, doBreak);
             QString error;
             if (!AddAddressBreakpoint(GetFlatAddr(address), passCount, &error)) MessageDlg(error, mtError, mbOK);
         };

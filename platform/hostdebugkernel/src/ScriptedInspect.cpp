@@ -202,8 +202,7 @@ DbkResult TScriptedInspect::getPropertyDetails(std::int32_t Index, const char*& 
     if (outside(2, Index)) return kScriptFailed;
     const TScriptMember& m = script_->Members[2][static_cast<std::size_t>(Index)];
     if (script_->MemberAnswer == TScriptAnswer::Fail) return kScriptFailed;
-    if (script_->MemberAnswer != TScriptAnswer::Now)
-        return deferMember(dbkApiGetProperty, m, script_->MemberAnswer);
+    if (script_->MemberAnswer != TScriptAnswer::Now) return deferMember(dbkApiGetProperty, m, script_->MemberAnswer);
     text(m.Name, Name);
     text(m.Type, Type);
     // A getter property shows its value only while getters are evaluated.
@@ -213,9 +212,8 @@ DbkResult TScriptedInspect::getPropertyDetails(std::int32_t Index, const char*& 
     return DBK_OK;
 }
 
-DbkResult TScriptedInspect::getMethDetails(std::int32_t Index, const char*& Name, const char*& Type,
-                                           const char*& Value, DbkProcAddr_t& Address, std::uint32_t& Flags,
-                                           std::int32_t& Result)
+DbkResult TScriptedInspect::getMethDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                           DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result)
 {
     log_->MethodIndexes << Index;
     Name = Type = Value = "";
@@ -275,14 +273,13 @@ DbkResult TScriptedInspect::changePropertyValue(std::int32_t Index, const char* 
 {
     log_->Changes << QByteArray(Value ? Value : "");
     Result = 1;
-    if (deleted_ || Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[2].size()) ||
-        script_->Change == TScriptAnswer::Fail)
+    if (deleted_ || Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[2].size())
+        || script_->Change == TScriptAnswer::Fail)
         return kScriptFailed;
     script_->Members[2][static_cast<std::size_t>(Index)].Value = QByteArray(Value ? Value : "");
     Result = 0;
     if (script_->Change != TScriptAnswer::Now)
-        return deferMember(dbkApiChangeProperty, script_->Members[2][static_cast<std::size_t>(Index)],
-                           script_->Change);
+        return deferMember(dbkApiChangeProperty, script_->Members[2][static_cast<std::size_t>(Index)], script_->Change);
     return DBK_OK;
 }
 

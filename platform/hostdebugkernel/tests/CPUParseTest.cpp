@@ -63,12 +63,18 @@ TEST(CPUParseTest, BadInputReadsNothingAndSaysWhy)
         int max;
     };
     const Case cases[] = {
-        {"", kHexSigned, vtBytes, 16},          {"   ", kHexSigned, vtBytes, 16},
-        {"256", kHexSigned, vtBytes, 16},       {"-129", kHexSigned, vtBytes, 16},
-        {"-1", 0, vtBytes, 16},                 {"$10", 0, vtBytes, 16},
-        {"1 2 3", kHexSigned, vtBytes, 2},      {"1.5x", kHexSigned, vtDoubles, 16},
-        {"0x", kHexSigned, vtWords, 16},        {"$1G", kHexSigned, vtDQWords, 16},
-        {"1\x01", kHexSigned, vtDWords, 16},    {"$123456789012345678901234567890123", kHexSigned, vtDQWords, 16},
+        {"", kHexSigned, vtBytes, 16},
+        {"   ", kHexSigned, vtBytes, 16},
+        {"256", kHexSigned, vtBytes, 16},
+        {"-129", kHexSigned, vtBytes, 16},
+        {"-1", 0, vtBytes, 16},
+        {"$10", 0, vtBytes, 16},
+        {"1 2 3", kHexSigned, vtBytes, 2},
+        {"1.5x", kHexSigned, vtDoubles, 16},
+        {"0x", kHexSigned, vtWords, 16},
+        {"$1G", kHexSigned, vtDQWords, 16},
+        {"1\x01", kHexSigned, vtDWords, 16},
+        {"$123456789012345678901234567890123", kHexSigned, vtDQWords, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

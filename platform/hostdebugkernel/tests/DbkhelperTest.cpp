@@ -1,7 +1,7 @@
 // Host addresses (forms, flattening, rendering), kernel texts copied into
 // caller buffers, and the exception options.
-#include "hostdebugkernel/Dbkdebugopts.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/Dbkdebugopts.h"
 
 #include "kxtest/QtPrinters.h"
 

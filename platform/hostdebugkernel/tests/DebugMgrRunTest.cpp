@@ -2,11 +2,11 @@
 // through their dialogs (answered by the dialog service), Run Until Return
 // on the current thread's kernel thread, the Inspect command, and the host
 // hooks a package fills and withdraws.
+#include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/DbkStubs.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/LoadProcessDlg.h"
-#include "hostcontrols/HistoryComboBox.h"
 #include "loom/Dialogs.h"
 
 #include "kxtest/QtPrinters.h"
@@ -114,7 +114,8 @@ public:
                       ? nullptr
                       : reinterpret_cast<TPropertySheetMessage*>(Param);
         QString entry = QString::number(Msg);
-        if (Msg == cmLoadProcSetDebugger && m && m->Debugger) entry += QLatin1Char(':') + m->Debugger->GetDebuggerName();
+        if (Msg == cmLoadProcSetDebugger && m && m->Debugger)
+            entry += QLatin1Char(':') + m->Debugger->GetDebuggerName();
         if (Msg == cmPropertySheetClose) entry += QLatin1Char(':') + QString::number(Param);
         // The Load button rule asks again and again; once is enough to note.
         if (Msg != cmLoadProcSetLoadButton || !Log.contains(entry)) Log << entry;
@@ -186,14 +187,18 @@ protected:
     // The Load Process dialog's answer: the fields set, then Load pressed.
     static kx::DialogAnswer loadAnswer(const QString& Program, const QString& Params, const QString& WorkDir)
     {
-        return kx::DialogAnswer{mrCancel, {}, {}, {},
+        return kx::DialogAnswer{mrCancel,
+                                {},
+                                {},
+                                {},
                                 [=](QWidget* f) {
                                     auto* dlg = static_cast<TLoadProcessDlg*>(f);
                                     dlg->ProgramEdit->setEditText(Program);
                                     dlg->ParamsEdit->setEditText(Params);
                                     dlg->WorkDirEdit->setEditText(WorkDir);
                                 },
-                                {QStringLiteral("LoadButton")}, {}};
+                                {QStringLiteral("LoadButton")},
+                                {}};
     }
     QList<kx::DialogRecord> messages() const
     {
@@ -290,13 +295,17 @@ TEST_F(DebugMgrRunTest, AttachToProcessAttachesTheChosenProcess)
     ASSERT_TRUE(child.waitForStarted());
     const std::int64_t pid = child.processId();
     ASSERT_TRUE(DebugMgr().IsAttachToProcessEnabled());
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [pid](QWidget* f) {
                                                 auto* dlg = static_cast<TAttachProcessDlg*>(f);
                                                 EXPECT_TRUE(dlg->SelectProcess(pid));
                                                 EXPECT_TRUE(dlg->AttachButton->isEnabled());
                                             },
-                                            {QStringLiteral("AttachButton")}, {}});
+                                            {QStringLiteral("AttachButton")},
+                                            {}});
     DebugMgr().AttachToProcess();
     ASSERT_EQ(DebuggerKernel()->AttachCalls.size(), 1);
     EXPECT_EQ(DebuggerKernel()->AttachCalls[0].RemotePid, pid);
@@ -310,8 +319,8 @@ TEST_F(DebugMgrRunTest, AttachToProcessAttachesTheChosenProcess)
 TEST_F(DebugMgrRunTest, AttachRefusesTheHostItselfAndReportsARefusal)
 {
     QString error;
-    for (const std::int64_t pid : {std::int64_t(-5), std::int64_t(0), std::int64_t(1),
-                                   std::int64_t(QCoreApplication::applicationPid())}) {
+    for (const std::int64_t pid :
+         {std::int64_t(-5), std::int64_t(0), std::int64_t(1), std::int64_t(QCoreApplication::applicationPid())}) {
         EXPECT_EQ(DebugMgr().AttachProcess(&debugger, pid, &error), nullptr) << pid;
         EXPECT_EQ(error, sCannotAttachTo.arg(pid));
     }
@@ -420,25 +429,29 @@ TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemote
     TRunDebugger second;
     second.name = QStringLiteral("Second Debugger");
     DebugMgr().RegisterDebugger(&second);
-    RegisterPropertySheetFactory(page, QStringLiteral("Recorder"),
-                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); },
-                                 LoadProcessDialog);
-    RegisterPropertySheetFactory(blank, QStringLiteral("Blank"),
-                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, false); },
-                                 LoadProcessDialog);
+    RegisterPropertySheetFactory(
+        page, QStringLiteral("Recorder"), [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); },
+        LoadProcessDialog);
+    RegisterPropertySheetFactory(
+        blank, QStringLiteral("Blank"), [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, false); },
+        LoadProcessDialog);
     TRecordingPage::Log.clear();
     TRecordingPage::Refusals = 1;
     TRecordingPage::Profile = QStringLiteral("box profile");
     QStringList tabs;
-    kx::DialogScript::push(kx::DialogAnswer{
-        mrCancel, {}, {}, {},
-        [&](QWidget* f) {
-            auto* dlg = static_cast<TLoadProcessDlg*>(f);
-            for (int i = 0; i < dlg->Pages->count(); ++i) tabs << dlg->Pages->tabText(i);
-            dlg->DebuggerCombo->setCurrentIndex(1);
-            dlg->Pages->setCurrentIndex(1);
-        },
-        {QStringLiteral("LoadButton"), QStringLiteral("LoadButton")}, {}});
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
+                                            [&](QWidget* f) {
+                                                auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                                                for (int i = 0; i < dlg->Pages->count(); ++i)
+                                                    tabs << dlg->Pages->tabText(i);
+                                                dlg->DebuggerCombo->setCurrentIndex(1);
+                                                dlg->Pages->setCurrentIndex(1);
+                                            },
+                                            {QStringLiteral("LoadButton"), QStringLiteral("LoadButton")},
+                                            {}});
     DebugMgr().LoadProcess();
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("Load"), QStringLiteral("Recorder")}));
     // The blank page has no controls: it is let go at once and shows no tab.
@@ -478,13 +491,17 @@ TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemote
         second.loadCommands = r.commands;
         TRecordingPage::Profile = r.profile;
         TRecordingPage::Loaded.clear();
-        kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+        kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                                {},
+                                                {},
+                                                {},
                                                 [](QWidget* f) {
                                                     auto* dlg = static_cast<TLoadProcessDlg*>(f);
                                                     dlg->DebuggerCombo->setCurrentIndex(1);
                                                     dlg->Pages->setCurrentIndex(1);
                                                 },
-                                                {QStringLiteral("LoadButton")}, {}});
+                                                {QStringLiteral("LoadButton")},
+                                                {}});
         DebugMgr().LoadProcess();
         EXPECT_EQ(TRecordingPage::Loaded, QStringLiteral("/remote/app"));
         const QList<kx::DialogRecord> m = messages();
@@ -504,13 +521,17 @@ TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemote
     UnregisterPropertySheetFactory(blank);
     EXPECT_TRUE(RegisteredPropertySheetsOf(LoadProcessDialog).isEmpty());
     tabs.clear();
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [&](QWidget* f) {
                                                 auto* dlg = static_cast<TLoadProcessDlg*>(f);
                                                 for (int i = 0; i < dlg->Pages->count(); ++i)
                                                     tabs << dlg->Pages->tabText(i);
                                             },
-                                            {}, {}});
+                                            {},
+                                            {}});
     DebugMgr().LoadProcess();
     EXPECT_EQ(tabs, QStringList{QStringLiteral("Load")});
     for (TProcess* p : DebugMgr().Processes()) DebuggerKernel()->ntfyProcGone(p);
@@ -520,9 +541,9 @@ TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemote
 
 TEST_F(DebugMgrRunTest, TheAfterLoadChoiceIsActedOnOnceTheLoadedProcessStandsStill)
 {
-    RegisterPropertySheetFactory(QStringLiteral("TRecordingPage"), QStringLiteral("Recorder"),
-                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); },
-                                 LoadProcessDialog);
+    RegisterPropertySheetFactory(
+        QStringLiteral("TRecordingPage"), QStringLiteral("Recorder"),
+        [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); }, LoadProcessDialog);
     TRecordingPage::Profile = QStringLiteral("box profile");
     // The choice numbers the after-load commands the debugger supports.
     EXPECT_EQ(AfterLoadCommand(0x7800u, 0), alRun);
@@ -533,9 +554,9 @@ TEST_F(DebugMgrRunTest, TheAfterLoadChoiceIsActedOnOnceTheLoadedProcessStandsSti
 
     const struct {
         const char* name;
-        int choice;                  // what the page answers
-        std::int32_t state;          // where the load leaves the process
-        QStringList atLoad, atStop;  // kernel requests at once, then at the first stop
+        int choice;                 // what the page answers
+        std::int32_t state;         // where the load leaves the process
+        QStringList atLoad, atStop; // kernel requests at once, then at the first stop
     } cases[] = {
         {"run", 0, psNotStarted, {QStringLiteral("run")}, {}},
         {"first source", 1, psNotStarted, {QStringLiteral("runToFirstSource")}, {}},
@@ -550,13 +571,16 @@ TEST_F(DebugMgrRunTest, TheAfterLoadChoiceIsActedOnOnceTheLoadedProcessStandsSti
         TRunProcess::KernelLog.clear();
         TRunProcess::StateAfterLoad = c.state;
         TRecordingPage::AfterLoadAnswer = c.choice;
-        kx::DialogScript::push(kx::DialogAnswer{
-            mrCancel, {}, {}, {},
-            [&](QWidget* f) {
-                auto* dlg = static_cast<TLoadProcessDlg*>(f);
-                dlg->Pages->setCurrentIndex(1);
-            },
-            {QStringLiteral("LoadButton")}, {}});
+        kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                                {},
+                                                {},
+                                                {},
+                                                [&](QWidget* f) {
+                                                    auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                                                    dlg->Pages->setCurrentIndex(1);
+                                                },
+                                                {QStringLiteral("LoadButton")},
+                                                {}});
         DebugMgr().LoadProcess();
         EXPECT_TRUE(messages().isEmpty());
         ASSERT_FALSE(DebugMgr().Processes().isEmpty());
@@ -581,10 +605,14 @@ TEST_F(DebugMgrRunTest, TheAfterLoadChoiceIsActedOnOnceTheLoadedProcessStandsSti
     TRunProcess::KernelLog.clear();
     TRunProcess::StateAfterLoad = psRunning;
     TRecordingPage::AfterLoadAnswer = 0;
-    kx::DialogScript::push(kx::DialogAnswer{
-        mrCancel, {}, {}, {},
-        [&](QWidget* f) { static_cast<TLoadProcessDlg*>(f)->Pages->setCurrentIndex(1); },
-        {QStringLiteral("LoadButton")}, {}});
+    kx::DialogScript::push(
+        kx::DialogAnswer{mrCancel,
+                         {},
+                         {},
+                         {},
+                         [&](QWidget* f) { static_cast<TLoadProcessDlg*>(f)->Pages->setCurrentIndex(1); },
+                         {QStringLiteral("LoadButton")},
+                         {}});
     DebugMgr().LoadProcess();
     ASSERT_FALSE(DebugMgr().Processes().isEmpty());
     TProcess* gone = DebugMgr().Processes().last();

@@ -1,8 +1,8 @@
 // The debugger manager with the kernel's notifications: registration,
 // processes and threads, current process and thread, the event log, posted
 // messages, and the host breakpoints a kernel reaches through callbacks.
-#include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/DbkBreakpoints.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -21,7 +21,11 @@ class TTestProcess : public TNativeProcess {
 public:
     using TNativeProcess::TNativeProcess;
     int released = 0;
-    void ReleaseCallback() override { ++released; TNativeProcess::ReleaseCallback(); }
+    void ReleaseCallback() override
+    {
+        ++released;
+        TNativeProcess::ReleaseCallback();
+    }
 
 protected:
     TThreadClass DoGetThreadClass() override

@@ -1,8 +1,8 @@
 // The external viewers' menu and viewer service: one entry per viewer of
 // the value's type, an entry opens its viewer, and a name no viewer has for
 // that type is refused without a record.
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/ExternalViewers.h"
+#include "hostdebugkernel/DebugMgr.h"
 
 #include "kxtest/QtPrinters.h"
 

@@ -39,8 +39,9 @@ TEST(ProcessModules, LoadOrderAndEventsFollowAddAndRemove)
     TProcess* p = DebugMgr().NewProcess(&d);
     ASSERT_NE(p, nullptr);
     QStringList told;
-    const int c1 = DebugMgr().ProcessModuleCreated.Add(
-        [&](TProcessModule* m, TProcess* owner) { told << QStringLiteral("+%1").arg(m->ModuleName) << QString::number(owner == p); });
+    const int c1 = DebugMgr().ProcessModuleCreated.Add([&](TProcessModule* m, TProcess* owner) {
+        told << QStringLiteral("+%1").arg(m->ModuleName) << QString::number(owner == p);
+    });
     const int c2 = DebugMgr().ProcessModuleDestroyed.Add([&](TProcessModule* m, TProcess* owner) {
         told << QStringLiteral("-%1@%2").arg(m->ModuleName).arg(owner->ModuleLoadOrder(m));
     });

@@ -22,8 +22,8 @@ public:
     using TNativeProcess::TNativeProcess;
     static inline std::int32_t StateAfterStart = psNotStarted;
     static inline QStringList KernelLog;
-    bool CreateProcess(std::uint32_t, const QString&, const QString&, const QString&, const QStringList&, const QString&,
-                       std::int32_t) override
+    bool CreateProcess(std::uint32_t, const QString&, const QString&, const QString&, const QStringList&,
+                       const QString&, std::int32_t) override
     {
         SetState(StateAfterStart);
         return true;
@@ -43,7 +43,10 @@ public:
         DbkResult newAddrBkPt(IInterface*, const DbkProcAddr_t& Address, std::int32_t Length, std::int32_t Type,
                               IPtr<IDbkAddrBkPt>&) override
         {
-            KernelLog << QStringLiteral("address %1 length %2 kind %3").arg(GetFlatAddr(Address), 0, 16).arg(Length).arg(Type);
+            KernelLog << QStringLiteral("address %1 length %2 kind %3")
+                             .arg(GetFlatAddr(Address), 0, 16)
+                             .arg(Length)
+                             .arg(Type);
             return DBK_OK;
         }
         // A 64-bit process.
@@ -101,15 +104,18 @@ TEST_F(RunMenuTest, TheDebuggerOfAPlatformIsFoundByItsPlatformElseByItsName)
     EXPECT_EQ(kx::DebuggerForPlatform(QStringLiteral("Android64")), nullptr);
     EXPECT_EQ(kx::DebuggerForPlatform(QString()), nullptr);
     QString error;
-    EXPECT_EQ(kx::StartUnderDebugger(QStringLiteral("Android64"), QStringLiteral("/bin/true"), {}, {}, &error), nullptr);
+    EXPECT_EQ(kx::StartUnderDebugger(QStringLiteral("Android64"), QStringLiteral("/bin/true"), {}, {}, &error),
+              nullptr);
     EXPECT_EQ(error, QStringLiteral("No debugger is installed for the platform Android64"));
 }
 
 TEST_F(RunMenuTest, AStartedProgramGetsTheBreakpointsAndRunsAtItsFirstStop)
 {
     ASSERT_TRUE(kx::AddSourceBreakpoint(QStringLiteral("/w/Project1.opr"), 10));
-    EXPECT_EQ(kx::SessionSourceBreakpoints(), (QList<QPair<QString, std::int32_t>>{{QStringLiteral("/w/Project1.opr"), 10}}));
-    TProcess* p = kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
+    EXPECT_EQ(kx::SessionSourceBreakpoints(),
+              (QList<QPair<QString, std::int32_t>>{{QStringLiteral("/w/Project1.opr"), 10}}));
+    TProcess* p =
+        kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Debugger(), &linux64);
     // Not started yet: nothing is asked of the kernel before the first stop.
@@ -127,7 +133,8 @@ TEST_F(RunMenuTest, AStartedProgramGetsTheBreakpointsAndRunsAtItsFirstStop)
 TEST_F(RunMenuTest, AProgramStoppedAtOnceRunsAtOnce)
 {
     TStartProcess::StateAfterStart = psStopped;
-    ASSERT_TRUE(kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w")));
+    ASSERT_TRUE(
+        kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w")));
     EXPECT_EQ(TStartProcess::KernelLog, QStringList{QStringLiteral("run")});
 }
 
@@ -136,7 +143,8 @@ TEST_F(RunMenuTest, SteppingNeedsAStoppedProcess)
     EXPECT_FALSE(kx::StepCurrentThread(true));
     EXPECT_FALSE(kx::StepCurrentThread(false));
     EXPECT_FALSE(kx::RunCurrentProcessTo(QStringLiteral("/w/Project1.opr"), 10));
-    TProcess* p = kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
+    TProcess* p =
+        kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
     ASSERT_TRUE(p);
     // Running (not stopped): still nothing to step.
     DebugMgr().SetProcessState(p, psRunning);
@@ -150,7 +158,8 @@ TEST_F(RunMenuTest, AnAddressBreakpointGoesIntoTheStoppedProgramOnly)
     EXPECT_EQ(kx::AddAddressBreakpoint(0x401000, 0, &error), nullptr);
     EXPECT_EQ(error, QStringLiteral("Address breakpoints are set in a program stopped in the debugger."));
     TStartProcess::StateAfterStart = psStopped;
-    TProcess* p = kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
+    TProcess* p =
+        kx::StartUnderDebugger(QStringLiteral("Linux64"), QStringLiteral("/w/Project1"), {}, QStringLiteral("/w"));
     ASSERT_TRUE(p);
     TStartProcess::KernelLog.clear();
     TDbkBreakpoint* b = kx::AddAddressBreakpoint(0x7FFF12345678u, 3, &error);
@@ -171,8 +180,9 @@ TEST(AddressDialogTest, PlainAddressesAreReadWhole)
         const char* text;
         bool ok;
         std::uint64_t flat;
-    } cases[] = {{"$401000", true, 0x401000}, {"0x7FFF12345678", true, 0x7FFF12345678u}, {"4198400", true, 4198400},
-                 {"$FFFFFFFF", true, 0xFFFFFFFFu}, {"main", false, 0}, {"", false, 0}};
+    } cases[] = {{"$401000", true, 0x401000}, {"0x7FFF12345678", true, 0x7FFF12345678u},
+                 {"4198400", true, 4198400},  {"$FFFFFFFF", true, 0xFFFFFFFFu},
+                 {"main", false, 0},          {"", false, 0}};
     TAddAdrBP dialog;
     for (const auto& c : cases) {
         dialog.AddressEdit->setEditText(QString::fromLatin1(c.text));

@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gDir = new QTemporaryDir;
     QFile f(gDir->filePath("common.targets"));
     if (!f.open(QIODevice::WriteOnly)) std::abort();
-    f.write("<Project><PropertyGroup><Common>yes</Common></PropertyGroup>"
-            "<ItemGroup><DeployFile Include=\"common.txt\"><RemoteDir>c\\</RemoteDir></DeployFile></ItemGroup></Project>");
+    f.write(
+        "<Project><PropertyGroup><Common>yes</Common></PropertyGroup>"
+        "<ItemGroup><DeployFile Include=\"common.txt\"><RemoteDir>c\\</RemoteDir></DeployFile></ItemGroup></Project>");
     return 0;
 }
 

@@ -73,6 +73,7 @@ TEST(AndroidServiceRegistryTest, PlatformServicesReportTheApplicationTypeOnAPlat
         {app, "iOSDevice64", "Application"},    {{}, "Android", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(types->GetProjectApplicationType(QString::fromLatin1(c.platform), c.project), QString::fromLatin1(c.type))
+        EXPECT_EQ(types->GetProjectApplicationType(QString::fromLatin1(c.platform), c.project),
+                  QString::fromLatin1(c.type))
             << c.platform;
 }

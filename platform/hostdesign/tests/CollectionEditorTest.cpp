@@ -59,7 +59,8 @@ TEST(CollectionEditorTest, OneWindowPerPropertyWithItsCommands)
         ++made;
         return new TCollectionEditor;
     };
-    TCollectionEditor* e = ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), coAdd | coDelete | coMove);
+    TCollectionEditor* e =
+        ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), coAdd | coDelete | coMove);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Editing Owner1.Items"));
     EXPECT_EQ(ShowCollectionEditorClass(d, make, owner, &owner->Items, QStringLiteral("Items"), coAdd), e);
@@ -185,8 +186,8 @@ TEST(CollectionEditorTest, TheDesignersNotificationRefillsItsOwnWindowOnly)
     auto* owner = new TCeOwner(&root);
     IPtr<IDesigner> d(new TRootDesigner(&root));
     IPtr<IDesigner> other(new TRootDesigner(&root));
-    TCollectionEditor* e = ShowCollectionEditorClass(d, [] { return new TCollectionEditor; }, owner, &owner->Items,
-                                                     QStringLiteral("Items"), coAdd);
+    TCollectionEditor* e = ShowCollectionEditorClass(
+        d, [] { return new TCollectionEditor; }, owner, &owner->Items, QStringLiteral("Items"), coAdd);
     owner->Items.Add();
     NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(other); });
     EXPECT_EQ(e->ListView->count(), 0);
@@ -206,8 +207,8 @@ TEST(CollectionEditorTest, OptionsLeftOutGiveNoCommand)
     owner->Items.Add();
     owner->Items.Add();
     IPtr<IDesigner> d(new TRootDesigner(&root));
-    TCollectionEditor* e = ShowCollectionEditorClass(d, [] { return new TCollectionEditor; }, owner, &owner->Items,
-                                                     QStringLiteral("Items"), coAdd);
+    TCollectionEditor* e = ShowCollectionEditorClass(
+        d, [] { return new TCollectionEditor; }, owner, &owner->Items, QStringLiteral("Items"), coAdd);
     e->SetSelection({1});
     EXPECT_FALSE(e->DeleteCmd->isVisible());
     EXPECT_FALSE(e->DeleteCmd->isEnabled());

@@ -90,8 +90,9 @@ TEST(ComponentDesignerTest, CustomModulesFrameworkActionsAndTopLevels)
         using TCustomModule::TCustomModule;
         bool Nestable() override { return true; }
     };
-    const TDesignRecordClassInfo record{QStringLiteral("TCdModule"),
-                                        [](TComponent* r, const IPtr<IDesigner>& d) -> TCustomModule* { return new Module(r, d); }};
+    const TDesignRecordClassInfo record{
+        QStringLiteral("TCdModule"),
+        [](TComponent* r, const IPtr<IDesigner>& d) -> TCustomModule* { return new Module(r, d); }};
     RegisterClass<TComponent>(&base);
     TComponent root;
     EXPECT_EQ(CreateCustomModule(&root, {}), nullptr); // nothing recorded

@@ -29,9 +29,9 @@ TEST(ContainerManager, AProjectMustBeCompiledWhileItsTargetIsMissingOrOlderThanI
 {
     const struct {
         const char* what;
-        int project;    // seconds from now of the project file
-        int unit;       // of the project's unit (0: no such file)
-        int target;     // of the target (0: missing)
+        int project; // seconds from now of the project file
+        int unit;    // of the project's unit (0: no such file)
+        int target;  // of the target (0: missing)
         bool expected;
     } cases[] = {{"target missing", -60, -60, 0, true},
                  {"target newer than everything", -60, -60, 60, false},
@@ -60,7 +60,8 @@ TEST(ContainerManager, AProjectMustBeCompiledWhileItsTargetIsMissingOrOlderThanI
 TEST(ContainerManager, CompileRunsTheProjectsBuilder)
 {
     QTemporaryDir dir;
-    const auto project = kx::newDocumentProject(dir.filePath(QStringLiteral("P.oproj")), QStringLiteral("Ornith.Personality"));
+    const auto project =
+        kx::newDocumentProject(dir.filePath(QStringLiteral("P.oproj")), QStringLiteral("Ornith.Personality"));
     const IPtr<IInterface> asInterface(static_cast<IOTAProject*>(project.get()));
     kx::clearCompiledProjects();
     EXPECT_TRUE(TContainerManager::Compile(cmOTABuild, asInterface, QStringLiteral("Compile")));

@@ -96,7 +96,8 @@ TEST_F(DataModuleDesigner, AModuleOfItsOwnClassOpensWithItsComponents)
         IPtr<IDesigner> rootDesigner = Supports<IDesigner>(root);
         ASSERT_TRUE(rootDesigner);
         EXPECT_EQ(rootDesigner->CreateComponent(&gGauge)->Name(), QStringLiteral("PeGauge1"));
-        EXPECT_EQ(Supports<IComponentDesignerName>(root)->GetComponentDesignerName(), QStringLiteral("TDataModuleDesigner"));
+        EXPECT_EQ(Supports<IComponentDesignerName>(root)->GetComponentDesignerName(),
+                  QStringLiteral("TDataModuleDesigner"));
         root->Close();
     }
 }
@@ -104,8 +105,8 @@ TEST_F(DataModuleDesigner, AModuleOfItsOwnClassOpensWithItsComponents)
 TEST_F(DataModuleDesigner, ANewModuleIsEmptyAndAMissingFormIsRefused)
 {
     ASSERT_TRUE(designer);
-    IPtr<IRoot> fresh = designer->CreateRoot({}, QStringLiteral("/nowhere/Unit2.pas"), false, QStringLiteral("DataModule2"),
-                                             QStringLiteral("TDataModule"), {}, {}, {});
+    IPtr<IRoot> fresh = designer->CreateRoot({}, QStringLiteral("/nowhere/Unit2.pas"), false,
+                                             QStringLiteral("DataModule2"), QStringLiteral("TDataModule"), {}, {}, {});
     fresh->Open();
     ASSERT_TRUE(fresh->GetRootComponent());
     EXPECT_EQ(fresh->GetRootComponent()->Name(), QStringLiteral("DataModule2"));
@@ -119,9 +120,9 @@ TEST_F(DataModuleDesigner, ANewModuleIsEmptyAndAMissingFormIsRefused)
                  EFOpenError);
     // A form whose component has an unknown class is refused on opening;
     // nothing half-read is kept.
-    IPtr<IRoot> bad = designer->CreateFromStream({}, dir.filePath(QStringLiteral("Bad.pas")), {},
-                                                 TDatedStream{"object M: TM\n  object X: TNoSuchClass\n  end\nend\n", -1},
-                                                 {}, {});
+    IPtr<IRoot> bad =
+        designer->CreateFromStream({}, dir.filePath(QStringLiteral("Bad.pas")), {},
+                                   TDatedStream{"object M: TM\n  object X: TNoSuchClass\n  end\nend\n", -1}, {}, {});
     EXPECT_THROW(bad->Open(), Exception);
     EXPECT_FALSE(bad->GetRootComponent());
 }
@@ -208,6 +209,7 @@ TEST_F(DataModuleDesigner, AModuleIsWrittenBackWithItsComponents)
     root->Open();
     const QByteArray written = writtenText(root);
     EXPECT_TRUE(written.startsWith("object ClientModule1: TClientModule1\n")) << written.constData();
-    EXPECT_TRUE(written.contains("  object Gauge1: TPeGauge\n    Caption = 'Orders'\n    Position = 7\n")) << written.constData();
+    EXPECT_TRUE(written.contains("  object Gauge1: TPeGauge\n    Caption = 'Orders'\n    Position = 7\n"))
+        << written.constData();
     root->Close();
 }

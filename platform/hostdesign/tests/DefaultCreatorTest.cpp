@@ -27,7 +27,9 @@ namespace {
 
 class TNotesCreator : public TDefaultCreator {
 public:
-    TNotesCreator(QString FileName, bool Shown, bool Include) : name(std::move(FileName)), shown(Shown), include(Include) {}
+    TNotesCreator(QString FileName, bool Shown, bool Include)
+        : name(std::move(FileName)), shown(Shown), include(Include)
+    {}
     QString GetImplFileName() override { return name; }
     IPtr<IOTAFile> GetSource() override { return StringToIOTAFile(QStringLiteral("notes\n")); }
     bool GetShowSource() override { return shown; }
@@ -85,7 +87,8 @@ TEST_F(DefaultCreatorTest, HiddenAndShownModules)
     ASSERT_EQ(hidden->OwnerModules().size(), 1);
     EXPECT_EQ(Supports<IOTAProject>(hidden->OwnerModules().at(0)).get(), project.get());
     EXPECT_EQ(kx::findModule(path("a.notes")), hidden);
-    EXPECT_EQ(kx::createSourceModule(IPtr<IOTAModuleCreator>(new TNotesCreator(path("a.notes"), true, true)), nullptr), hidden)
+    EXPECT_EQ(kx::createSourceModule(IPtr<IOTAModuleCreator>(new TNotesCreator(path("a.notes"), true, true)), nullptr),
+              hidden)
         << "the open module is answered";
 
     const IPtr<TDocumentModule> shown =
@@ -99,7 +102,8 @@ TEST_F(DefaultCreatorTest, HiddenAndShownModules)
 TEST_F(DefaultCreatorTest, AHiddenFileThatCannotBeWrittenLeavesNothing)
 {
     const QString file = path("missing folder/a.notes");
-    EXPECT_THROW(kx::createSourceModule(IPtr<IOTAModuleCreator>(new TNotesCreator(file, false, true)), nullptr), Exception);
+    EXPECT_THROW(kx::createSourceModule(IPtr<IOTAModuleCreator>(new TNotesCreator(file, false, true)), nullptr),
+                 Exception);
     EXPECT_FALSE(kx::findModule(file));
     EXPECT_FALSE(dynamic_cast<TConfigurableProject*>(project.get())->GetProjectFileList().contains(file));
 }

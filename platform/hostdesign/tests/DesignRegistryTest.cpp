@@ -47,8 +47,10 @@ const TPropertyEditorClassInfo eMiddleLater{QStringLiteral("TMiddleLaterProperty
 TEST(DesignRegistry, PropertyEditorLookupsFollowTheMostSpecificBinding)
 {
     kx::RegistrationList regs;
-    regs << kx::addPropertyEditor("TDrColor", nullptr, "", &eAny) << kx::addPropertyEditor("TDrColor", nullptr, "Fill", &eNamed)
-         << kx::addPropertyEditor("TDrColor", &gBase, "", &eBase) << kx::addPropertyEditor("TDrColor", &gBase, "Line", &eBaseNamed)
+    regs << kx::addPropertyEditor("TDrColor", nullptr, "", &eAny)
+         << kx::addPropertyEditor("TDrColor", nullptr, "Fill", &eNamed)
+         << kx::addPropertyEditor("TDrColor", &gBase, "", &eBase)
+         << kx::addPropertyEditor("TDrColor", &gBase, "Line", &eBaseNamed)
          << kx::addPropertyEditor("TDrColor", &gMiddle, "", &eMiddle)
          << kx::addPropertyEditor("Single", &gMiddle, "Size", &eMiddle)
          << kx::addPropertyEditor("Single", &gMiddle, "Size", &eMiddleLater);
@@ -58,29 +60,30 @@ TEST(DesignRegistry, PropertyEditorLookupsFollowTheMostSpecificBinding)
         const char* name;
         TPropertyEditorClass expected;
     } cases[] = {
-        {"TDrColor", nullptr, "Anything", &eAny},   // no owner: only the bindings for any class
-        {"TDrColor", nullptr, "fill", &eNamed},     // names compare ignoring case
-        {"tdrcolor", &gOther, "Border", &eAny},     // type names too; an unrelated class
-        {"TDrColor", &gBase, "Border", &eBase},     // an owner class beats any owner, even named
+        {"TDrColor", nullptr, "Anything", &eAny}, // no owner: only the bindings for any class
+        {"TDrColor", nullptr, "fill", &eNamed},   // names compare ignoring case
+        {"tdrcolor", &gOther, "Border", &eAny},   // type names too; an unrelated class
+        {"TDrColor", &gBase, "Border", &eBase},   // an owner class beats any owner, even named
         {"TDrColor", &gBase, "Fill", &eBase},
-        {"TDrColor", &gBase, "Line", &eBaseNamed},  // the same owner: the named binding
-        {"TDrColor", &gLeaf, "Line", &eMiddle},     // the nearer owner beats a named farther one
+        {"TDrColor", &gBase, "Line", &eBaseNamed}, // the same owner: the named binding
+        {"TDrColor", &gLeaf, "Line", &eMiddle},    // the nearer owner beats a named farther one
         {"TDrColor", &gMiddle, "Border", &eMiddle},
-        {"Single", &gLeaf, "Size", &eMiddleLater},  // among equals the later one
-        {"Single", &gLeaf, "Width", nullptr},       // the name does not fit
-        {"Single", &gBase, "Size", nullptr},        // an ancestor of the binding's owner does not fit
-        {"Integer", &gLeaf, "Size", nullptr},       // no binding of the type
+        {"Single", &gLeaf, "Size", &eMiddleLater}, // among equals the later one
+        {"Single", &gLeaf, "Width", nullptr},      // the name does not fit
+        {"Single", &gBase, "Size", nullptr},       // an ancestor of the binding's owner does not fit
+        {"Integer", &gLeaf, "Size", nullptr},      // no binding of the type
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetEditorClass(c.type, c.owner, c.name), c.expected) << c.type << " " << (c.owner ? c.owner->ClassName.constData() : "-")
-                                                                        << "." << c.name;
+        EXPECT_EQ(GetEditorClass(c.type, c.owner, c.name), c.expected)
+            << c.type << " " << (c.owner ? c.owner->ClassName.constData() : "-") << "." << c.name;
     regs.reset();
     EXPECT_EQ(GetEditorClass("TDrColor", &gLeaf, "Line"), nullptr);
 }
 
 TEST(DesignRegistry, ClassBindingsAnswerTheNearestClassAndGoWithTheirHandles)
 {
-    const TComponentEditorClassInfo base{QStringLiteral("TBaseEditor"), {}}, middle{QStringLiteral("TMiddleEditor"), {}};
+    const TComponentEditorClassInfo base{QStringLiteral("TBaseEditor"), {}},
+        middle{QStringLiteral("TMiddleEditor"), {}};
     const TSelectionEditorClassInfo sBase{QStringLiteral("TBaseSel"), {}}, sLeaf{QStringLiteral("TLeafSel"), {}};
     const TDesignRecordClassInfo module{QStringLiteral("TModule")}, sprig{QStringLiteral("TSprig")},
         rootSprig{QStringLiteral("TRootSprig")};
@@ -111,13 +114,24 @@ TEST(DesignRegistry, BadRegistrationsAreRefusedNamingPackageAndCallAndRecordNoth
     const int before = kx::registrationsOf(QStringLiteral("dclbad")).size();
     const TComponentEditorClassInfo editor{QStringLiteral("TEditor"), {}};
     const std::vector<std::pair<std::function<void()>, QString>> cases = {
-        {[] { (void)RegisterPropertyEditor("", nullptr, "", &eAny); }, "RegisterPropertyEditor: the property type name is empty"},
+        {[] { (void)RegisterPropertyEditor("", nullptr, "", &eAny); },
+         "RegisterPropertyEditor: the property type name is empty"},
         {[] { (void)RegisterPropertyEditor("Integer", nullptr, "", nullptr); }, "RegisterPropertyEditor: the editor"},
-        {[&] { (void)RegisterComponentEditor(nullptr, &editor); }, "RegisterComponentEditor: the component class is null"},
+        {[&] { (void)RegisterComponentEditor(nullptr, &editor); },
+         "RegisterComponentEditor: the component class is null"},
         {[] { (void)RegisterSprigType(&gBase, nullptr); }, "RegisterSprigType: the sprig of TDrBase is null"},
-        {[] { RegisterPaletteComponents(" ", {{&gBase, &typeid(TThing)}}); }, "RegisterComponents: the page name is empty"},
-        {[] { RegisterPaletteComponents("Page", {{&gBase, &typeid(TThing)}, {nullptr, nullptr}}); }, "RegisterComponents: a class is null"},
-        {[] { RegisterNoIcon({{nullptr, &typeid(TThing)}}); }, "RegisterNoIcon: a class is null"},
+        {[] {
+             RegisterPaletteComponents(" ", {{&gBase, &typeid(TThing)}});
+         },
+         "RegisterComponents: the page name is empty"},
+        {[] {
+             RegisterPaletteComponents("Page", {{&gBase, &typeid(TThing)}, {nullptr, nullptr}});
+         },
+         "RegisterComponents: a class is null"},
+        {[] {
+             RegisterNoIcon({{nullptr, &typeid(TThing)}});
+         },
+         "RegisterNoIcon: a class is null"},
     };
     for (const auto& [call, text] : cases) {
         try {
@@ -187,10 +201,10 @@ TEST(DesignRegistry, ABindingForEveryPersistentFitsAnyOwnerAfterTheNearerOnes)
     regs << kx::addPropertyEditor("TDrColor", nullptr, "", &eAny)
          << kx::addPropertyEditor("TDrColor", PersistentClass(), "", &ePersistent)
          << kx::addPropertyEditor("TDrColor", &gMiddle, "", &eMiddle);
-    EXPECT_EQ(GetEditorClass("TDrColor", &gOther, "Fill"), &ePersistent);  // beats "any owner"
-    EXPECT_EQ(GetEditorClass("TDrColor", &gLeaf, "Fill"), &eMiddle);       // a nearer class wins
-    EXPECT_EQ(GetEditorClass("TDrColor", nullptr, "Fill"), &eAny);         // no owner at all
-    EXPECT_EQ(GetClass(QStringLiteral("TPersistent")), nullptr);           // no class of the registry
+    EXPECT_EQ(GetEditorClass("TDrColor", &gOther, "Fill"), &ePersistent); // beats "any owner"
+    EXPECT_EQ(GetEditorClass("TDrColor", &gLeaf, "Fill"), &eMiddle);      // a nearer class wins
+    EXPECT_EQ(GetEditorClass("TDrColor", nullptr, "Fill"), &eAny);        // no owner at all
+    EXPECT_EQ(GetClass(QStringLiteral("TPersistent")), nullptr);          // no class of the registry
 }
 
 TEST(DesignRegistry, ActionsHeldByAHandleGoWithItWithoutALeftOverRecord)
@@ -201,7 +215,8 @@ TEST(DesignRegistry, ActionsHeldByAHandleGoWithItWithoutALeftOverRecord)
         kx::RegistrationHandle actions =
             kx::addActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}, {&gMiddle, &typeid(TThing)}}, &gOther);
         EXPECT_EQ(RegisteredActionClasses().size(), 2);
-        EXPECT_THROW((void)kx::addActions(QStringLiteral("Edit"), {{nullptr, nullptr}}, nullptr), EDesignRegistrationError);
+        EXPECT_THROW((void)kx::addActions(QStringLiteral("Edit"), {{nullptr, nullptr}}, nullptr),
+                     EDesignRegistrationError);
         actions.reset();
         EXPECT_TRUE(RegisteredActionClasses().isEmpty());
         EXPECT_EQ(GetClass(QStringLiteral("TDrLeaf")), nullptr);
@@ -214,7 +229,8 @@ TEST(DesignRegistry, ActionClassesAreOfferedInOrderCreditedToTheirPackageAndGoWi
     QStringList seenByOuter;
     TRegisterActionsHook before = SetRegisterActionsHook(
         [&](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass) {
-            for (const auto& e : classes) seenByOuter << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName);
+            for (const auto& e : classes)
+                seenByOuter << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName);
         });
     {
         kx::RegistrationHandle hook = kx::installDesignRegistry();
@@ -224,8 +240,9 @@ TEST(DesignRegistry, ActionClassesAreOfferedInOrderCreditedToTheirPackageAndGoWi
             RegisterActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}, {&gMiddle, &typeid(TThing)}}, &gOther);
             RegisterActions(QStringLiteral("File"), {{&gLeaf, &typeid(TThing)}}, &gOther); // offered already
             // A null class is refused before anything is registered.
-            EXPECT_THROW(RegisterActions(QStringLiteral("Edit"), {{&gOther, &typeid(TThing)}, {nullptr, nullptr}}, nullptr),
-                         EDesignRegistrationError);
+            EXPECT_THROW(
+                RegisterActions(QStringLiteral("Edit"), {{&gOther, &typeid(TThing)}, {nullptr, nullptr}}, nullptr),
+                EDesignRegistrationError);
         }
         EXPECT_EQ(seenByOuter, (QStringList{"/TDrBase", "File/TDrLeaf", "File/TDrMiddle", "File/TDrLeaf"}));
         const QList<TActionClassEntry> offered = RegisteredActionClasses();
@@ -263,7 +280,10 @@ protected:
         loader_ = std::make_unique<kx::PackageLoader>();
         hook_ = kx::installDesignRegistry();
     }
-    QString file(const char* name) const { return QDir(dir_).filePath(QStringLiteral("%1.so").arg(QLatin1String(name))); }
+    QString file(const char* name) const
+    {
+        return QDir(dir_).filePath(QStringLiteral("%1.so").arg(QLatin1String(name)));
+    }
 
     QString dir_;
     std::unique_ptr<kx::PackageLoader> loader_;
@@ -289,8 +309,8 @@ TEST_F(DesignRegistryPackages, APackagesRegistrationsAreListedAnsweredAndGoneAft
         EXPECT_EQ(GetRootSprigType(meter)->ClassName, QStringLiteral("TFxMeterRootSprig"));
         QStringList kinds;
         for (const kx::Registration& r : kx::registrationsOf(QStringLiteral("dclfxdesign"))) kinds << r.kind;
-        EXPECT_EQ(kinds, (QStringList{"component", "property editor", "component editor", "selection editor", "custom module",
-                                      "sprig", "root sprig"}));
+        EXPECT_EQ(kinds, (QStringList{"component", "property editor", "component editor", "selection editor",
+                                      "custom module", "sprig", "root sprig"}));
 
         ASSERT_TRUE(kx::UnloadPackage(h, &error)) << error.toStdString();
         EXPECT_TRUE(kx::registrationsOf(QStringLiteral("dclfxdesign")).isEmpty());
@@ -324,7 +344,8 @@ TEST_F(DesignRegistryPackages, ARegistrationThatRaisesKeepsWhatCameBeforeUntilTh
     const kx::PackageHandle h = kx::LoadPackage(file("dclfxraises"), &error);
     ASSERT_NE(h, 0u) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("gauge registration failed"))) << error.toStdString();
-    EXPECT_TRUE(loader_->errors().join('\n').contains(QStringLiteral("dclfxraises"))) << loader_->errors().join('\n').toStdString();
+    EXPECT_TRUE(loader_->errors().join('\n').contains(QStringLiteral("dclfxraises")))
+        << loader_->errors().join('\n').toStdString();
     ASSERT_EQ(PaletteEntries(QStringLiteral("Fixture")).size(), 1);
     EXPECT_EQ(PaletteEntries(QStringLiteral("Fixture"))[0].Package, QStringLiteral("dclfxraises"));
     ASSERT_TRUE(kx::UnloadPackage(h, &error)) << error.toStdString();
@@ -333,7 +354,8 @@ TEST_F(DesignRegistryPackages, ARegistrationThatRaisesKeepsWhatCameBeforeUntilTh
     // The package takes its class out of the class registry but not off the
     // palette: the loader does, and names it.
     ASSERT_EQ(loader_->warnings().size(), 1);
-    EXPECT_TRUE(loader_->warnings()[0].contains(QStringLiteral("component Fixture.TFxGauge"))) << loader_->warnings()[0].toStdString();
+    EXPECT_TRUE(loader_->warnings()[0].contains(QStringLiteral("component Fixture.TFxGauge")))
+        << loader_->warnings()[0].toStdString();
 }
 
 // The inspector's rows are property editors a package may have made; when

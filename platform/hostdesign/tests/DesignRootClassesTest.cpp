@@ -136,8 +136,9 @@ TEST_F(DesignRootClasses, NoRegisteredAncestorIsAClearError)
         return QStringLiteral("no error");
     };
     EXPECT_EQ(message({}), QStringLiteral("Class TModule1 not found"));
-    EXPECT_EQ(message({QStringLiteral("TNoSuchBase"), QStringLiteral("TPeScale")}),
-              QStringLiteral("Class TModule1 not found, nor a registered class it descends from (TNoSuchBase, TPeScale)"))
+    EXPECT_EQ(
+        message({QStringLiteral("TNoSuchBase"), QStringLiteral("TPeScale")}),
+        QStringLiteral("Class TModule1 not found, nor a registered class it descends from (TNoSuchBase, TPeScale)"))
         << "a class that makes no instance is no ancestor to read into";
     // An ancestor that does not take the stream gives the reader's error.
     EXPECT_THROW(kx::readDesignRoot("object Module1: TModule1\n  Bogus = 1\nend\n", {QStringLiteral("TDataModule")}),

@@ -93,8 +93,6 @@ TEST(DesignerDevicesTest, ThemeColoursAndTheirChangedEvent)
     EXPECT_EQ(kx::ideThemeColor(clBlue), clBlue);
 }
 
-
-
 // The editing operations: pending until applied, discarded back to the
 // last apply, the store written and read again, notifiers told on apply.
 TEST(DesignerDevicesTest, EditsArePendingUntilAppliedAndDiscardRestoresTheLastApply)
@@ -102,7 +100,8 @@ TEST(DesignerDevicesTest, EditsArePendingUntilAppliedAndDiscardRestoresTheLastAp
     kx::setDesignerDeviceStore({});
     kx::clearDesignerDevices();
     kx::addDesignerDevice(kx::makeDesignerDevice("Phone", "Phone", dffPhone, osfAndroid, false, true));
-    const IPtr<IOTADesignerDeviceEditServices> edit = Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices());
+    const IPtr<IOTADesignerDeviceEditServices> edit =
+        Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices());
     ASSERT_TRUE(edit);
     IPtr<TNotifier> heard(new TNotifier);
     const int index = DesignerDeviceServices()->AddNotifier(IPtr<IOTAMobileDeviceNotifier>(heard));
@@ -141,7 +140,8 @@ TEST(DesignerDevicesTest, TheStoreKeepsDevicesLayoutsAndThumbnails)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(kx::setDesignerDeviceStore(dir.path()));
-    const IPtr<IOTADesignerDeviceEditServices> edit = Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices());
+    const IPtr<IOTADesignerDeviceEditServices> edit =
+        Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices());
     const IPtr<IOTADesignerDevice> pad = edit->CreateDevice("0123456789ABCDEF0123456789ABCDEF");
     const IPtr<IOTADesignerDeviceEditor> editor = Supports<IOTADesignerDeviceEditor>(pad);
     TOTADeviceLayout layout;

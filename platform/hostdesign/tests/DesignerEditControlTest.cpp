@@ -66,8 +66,7 @@ TEST(DesignerEditControl, APrivateBufferIsNeverAnOpenFileButTakesErrorMarksWhile
 TEST(DesignerEditControl, TheControlsEventsAndRequests)
 {
     const IPtr<TEditBuffer> b = kx::newPrivateBuffer(QStringLiteral("Events.htm"));
-    TEditorWidget widget(IPtr<TEditView>(b->View(0)),
-                         std::make_unique<TEditControl>(nullptr, dcView(b)));
+    TEditorWidget widget(IPtr<TEditView>(b->View(0)), std::make_unique<TEditControl>(nullptr, dcView(b)));
     TEditControl* c = widget.Control();
     QStringList heard;
     c->OnChange = [&](QObject*) { heard << QStringLiteral("change"); };

@@ -40,7 +40,10 @@ public:
     static const TDesignRecordClassInfo Class;
     TSprigClass SprigClass() const override { return &Class; }
     TDsItem* Item() const { return dynamic_cast<TDsItem*>(Component()); }
-    TSprig* ChooseParent(TRootSprig& root) override { return Item() && Item()->Link ? root.Find(Item()->Link) : nullptr; }
+    TSprig* ChooseParent(TRootSprig& root) override
+    {
+        return Item() && Item()->Link ? root.Find(Item()->Link) : nullptr;
+    }
     bool DragOver(TSprig* item) override { return dynamic_cast<TDsItemSprig*>(item) != nullptr; }
     bool DragDrop(TSprig* item) override
     {
@@ -58,8 +61,7 @@ class TDsRoot : public TComponentRoot {
 public:
     explicit TDsRoot(const QString& name = QStringLiteral("DataModule1"))
         : TComponentRoot({}, {}, QStringLiteral("/src/%1.ofm").arg(name), false, {}, {}, name, {}, {}, {}, {})
-    {
-    }
+    {}
     std::unique_ptr<TComponent> NewRoot() override { return std::make_unique<TComponent>(); }
 };
 
@@ -114,7 +116,8 @@ protected:
 TEST_F(DesignerStructureTest, AnOpenedRootIsShownWithItsNodesUnderTheParentsTheyChoose)
 {
     ASSERT_TRUE(ActiveDesignerStructure());
-    EXPECT_EQ(StructureView()->GetStructureContext().get(), static_cast<IOTAStructureContext*>(ActiveDesignerStructure().get()));
+    EXPECT_EQ(StructureView()->GetStructureContext().get(),
+              static_cast<IOTAStructureContext*>(ActiveDesignerStructure().get()));
     QString type, ident;
     ActiveDesignerStructure()->get_StructureType(type);
     ActiveDesignerStructure()->get_ContextIdent(ident);
@@ -150,7 +153,8 @@ TEST_F(DesignerStructureTest, AnOpenedRootIsShownWithItsNodesUnderTheParentsThey
     EXPECT_EQ(captions(rootNode()),
               (QStringList{"DataModule1", " Connection1: TDsItem", "  Data1: TDsItem", "  Data2: TDsItem"}));
     EXPECT_FALSE(ActiveDesignerStructure()->DropNode(first, second)) << "a node of the tree before the drop";
-    EXPECT_FALSE(ActiveDesignerStructure()->DropNode(rootNode(), rootNode()->GetStructureChild(0))) << "the root refuses";
+    EXPECT_FALSE(ActiveDesignerStructure()->DropNode(rootNode(), rootNode()->GetStructureChild(0)))
+        << "the root refuses";
 
     // The designer closes: the view shows nothing of it.
     root->Close();
@@ -179,7 +183,9 @@ TEST_F(DesignerStructureTest, TheViewShowsTheRootOpenedOrActivatedLast)
 TEST_F(DesignerStructureTest, TheRootActivatedDesignerEventTellsEachActivationAndNoRootLeavesNoneActive)
 {
     QList<QPair<IInterface*, IRoot*>> heard;
-    const int cookie = RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) { heard.append({Sender, Root}); });
+    const int cookie = RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) {
+        heard.append({Sender, Root});
+    });
     ActivateRoot(root.get());
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].second, static_cast<IRoot*>(root.get()));

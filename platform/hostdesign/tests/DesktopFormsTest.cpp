@@ -88,7 +88,8 @@ TEST(DesktopFormsTest, AStayOnTopFormStaysOnTopWhileItFloats)
     QDockWidget* dock = form->DockWidget();
     ASSERT_TRUE(dock);
     FocusWindow(form.get());
-    EXPECT_FALSE(form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "docked, it is part of the main window";
+    EXPECT_FALSE(form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        << "docked, it is part of the main window";
     EXPECT_FALSE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     dock->setFloating(true);
     EXPECT_TRUE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -141,7 +142,8 @@ TEST(DesktopFormsTest, ModuleServicesKnowTheCurrentModuleAndMakeModules)
     kx::showModule(file);
     EXPECT_EQ(kx::currentModule(), shown) << "showing brings the module's buffer to the top";
 
-    EXPECT_EQ(kx::FindFileFilter(QStringLiteral("kestrix.filefilter.utf8toutf8")), QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8"));
+    EXPECT_EQ(kx::FindFileFilter(QStringLiteral("kestrix.filefilter.utf8toutf8")),
+              QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8"));
     EXPECT_TRUE(kx::FindFileFilter(QStringLiteral("Kestrix.FileFilter.None")).isEmpty());
     kx::moduleActivatedEvent().Remove(cookie);
     kx::closeEditor(loose);
@@ -176,7 +178,8 @@ TEST(DesktopFormsTest, ModuleChangesAreToldAndAModuleKeepsItsCreator)
     const IPtr<IInterface> creator(new TOTAFile(QStringLiteral("made")));
     const auto made = kx::createModule(dir.filePath(QStringLiteral("new1.xml")), QStringLiteral("<x/>"), creator);
     EXPECT_EQ(made->Creator(), creator);
-    EXPECT_EQ(kx::createModule(made->FileName(), QString(), IPtr<IInterface>(new TOTAFile(QString())))->Creator(), creator)
+    EXPECT_EQ(kx::createModule(made->FileName(), QString(), IPtr<IInterface>(new TOTAFile(QString())))->Creator(),
+              creator)
         << "an open module keeps the creator that made it";
     heard.clear();
     made->Buffer()->SetText(QStringLiteral("<y/>"));

@@ -42,8 +42,7 @@ public:
     KX_INTERFACES(IOTASyncEditPoint)
     TPoint(QString name, QString text, bool editable, QList<TOTACharPos> offsets)
         : name_(std::move(name)), text_(std::move(text)), editable_(editable), offsets_(std::move(offsets))
-    {
-    }
+    {}
     int AddOffset(const TOTACharPos& Pos) override
     {
         offsets_.append(Pos);
@@ -109,16 +108,14 @@ TEST_F(EditKernelTest, EditPositionsExpandTabsAndCharacterPositionsCountUtf8Byte
         TOTAEditPos back; // the edit position the character position gives back
     };
     const Case cases[] = {
-        {{1, 1}, {0, 1}, {1, 1}},   // the tab's first column
-        {{5, 1}, {0, 1}, {1, 1}},   // inside the tab: the tab
-        {{9, 1}, {1, 1}, {9, 1}},   // just after the tab
-        {{10, 1}, {2, 1}, {10, 1}},
-        {{40, 1}, {3, 1}, {11, 1}}, // beyond the line's end: its end
-        {{2, 2}, {2, 2}, {2, 2}},   // after a two-byte character
-        {{3, 2}, {4, 2}, {3, 2}},
-        {{4, 2}, {5, 2}, {4, 2}},   // the line's end, before CR LF
-        {{7, 3}, {0, 3}, {1, 3}},   // an empty line
-        {{2, 9}, {1, 4}, {2, 4}},   // beyond the last line: the last line
+        {{1, 1}, {0, 1}, {1, 1}},                               // the tab's first column
+        {{5, 1}, {0, 1}, {1, 1}},                               // inside the tab: the tab
+        {{9, 1}, {1, 1}, {9, 1}},                               // just after the tab
+        {{10, 1}, {2, 1}, {10, 1}}, {{40, 1}, {3, 1}, {11, 1}}, // beyond the line's end: its end
+        {{2, 2}, {2, 2}, {2, 2}},                               // after a two-byte character
+        {{3, 2}, {4, 2}, {3, 2}},   {{4, 2}, {5, 2}, {4, 2}},   // the line's end, before CR LF
+        {{7, 3}, {0, 3}, {1, 3}},                               // an empty line
+        {{2, 9}, {1, 4}, {2, 4}},                               // beyond the last line: the last line
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toChar(v.get(), c.edit), c.chr) << c.edit.Col << "," << c.edit.Line;
@@ -213,9 +210,9 @@ TEST_F(EditKernelTest, KernelRoutinesAndTheTokenSearch)
     int rect[4];
     TOTAEditPos start, end;
     const auto letters = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
-    EXPECT_EQ(RipEditorTokenRectBlock(v.get(), std::numeric_limits<int>::max(), letters, letters, rect, start, end,
-                                      false, 1),
-              QStringLiteral("forr"));
+    EXPECT_EQ(
+        RipEditorTokenRectBlock(v.get(), std::numeric_limits<int>::max(), letters, letters, rect, start, end, false, 1),
+        QStringLiteral("forr"));
     EXPECT_EQ(start, (TOTAEditPos{15, 1}));
     EXPECT_EQ(end, (TOTAEditPos{19, 1}));
     EXPECT_EQ(rect[0], 15);
@@ -243,8 +240,8 @@ TEST_F(EditKernelTest, SyntaxElementsOfCFamilyText)
         int element;
     };
     const Case cases[] = {
-        {"include", atPreproc}, {"// x", atComment}, {"int", atWhiteSpace}, {"'c'", atCharacter},
-        {"note", atComment},    {"more", atComment}, {"q\\", atString},     {"t\";", atString},
+        {"include", atPreproc}, {"// x", atComment}, {"int", atWhiteSpace},  {"'c'", atCharacter},
+        {"note", atComment},    {"more", atComment}, {"q\\", atString},      {"t\";", atString},
         {"define", atPreproc},  {"   x", atPreproc}, {"z //", atWhiteSpace}, {"end", atComment},
     };
     for (const Case& c : cases) {
@@ -260,8 +257,8 @@ TEST_F(EditKernelTest, SyntaxElementsOfCFamilyText)
     auto t = open(QStringLiteral("plain"), QStringLiteral("/src/notes.txt"));
     EXPECT_EQ(t->GetSyntaxElement({2, 1}), atIllegal);
     {
-        const kx::RegistrationHandle h = kx::addSyntaxElementSource(QStringLiteral("Kestrix.EditOptions.Default"),
-                                                                    [](const QString&, qsizetype) { return atComment; });
+        const kx::RegistrationHandle h = kx::addSyntaxElementSource(
+            QStringLiteral("Kestrix.EditOptions.Default"), [](const QString&, qsizetype) { return atComment; });
         EXPECT_EQ(t->GetSyntaxElement({2, 1}), atComment);
     }
     EXPECT_EQ(t->GetSyntaxElement({2, 1}), atIllegal) << "the handle took its source away";

@@ -4,9 +4,9 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditHandler.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
-#include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/MainWindow.h"
@@ -118,8 +118,8 @@ TEST_F(EditMenuTest, TheFocusedWindowsHandlerTakesTheEditMenuInnermostFirst)
     const struct {
         const char* item;
         int action;
-    } items[] = {{"EditUndoItem", eaUndo}, {"EditRedoItem", eaRedo},     {"EditCutItem", eaCut},
-                 {"EditCopyItem", eaCopy}, {"EditPasteItem", eaPaste},   {"EditDeleteItem", eaDelete},
+    } items[] = {{"EditUndoItem", eaUndo},          {"EditRedoItem", eaRedo},   {"EditCutItem", eaCut},
+                 {"EditCopyItem", eaCopy},          {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete},
                  {"EditSelectAllItem", eaSelectAll}};
     for (const auto& i : items) {
         outer.Actions.clear();

@@ -24,14 +24,17 @@ TEST_F(EditorTest, WriterEditIsOneUndoStepAndReportsItsFirstLine)
 {
     auto b = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("line one\nline two\nline three\n"));
     int changedLine = 0, changes = 0;
-    b->Changed.Add([&](int line) { changedLine = line; ++changes; });
+    b->Changed.Add([&](int line) {
+        changedLine = line;
+        ++changes;
+    });
     {
         IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
-        w->CopyTo(14);        // "line one\nline "
-        w->DeleteTo(17);      // "two"
+        w->CopyTo(14);   // "line one\nline "
+        w->DeleteTo(17); // "two"
         w->Insert(QStringLiteral("2"));
-        w->CopyTo(5);         // behind the writer: nothing
-        w->DeleteTo(2);       // likewise
+        w->CopyTo(5);   // behind the writer: nothing
+        w->DeleteTo(2); // likewise
         w->CopyTo(20);
         w->Insert(QStringLiteral("!"));
         EXPECT_EQ(w->GetCurrentPos(), 20);
@@ -44,7 +47,10 @@ TEST_F(EditorTest, WriterEditIsOneUndoStepAndReportsItsFirstLine)
     EXPECT_TRUE(b->Undo());
     EXPECT_EQ(b->Text(), QStringLiteral("line one\nline two\nline three\n"));
     EXPECT_FALSE(b->Undo());
-    { IPtr<IOTAEditWriter> w = b->CreateUndoableWriter(); w->CopyTo(3); }
+    {
+        IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
+        w->CopyTo(3);
+    }
     EXPECT_EQ(changes, 2) << "a writer that changed nothing makes no undo step";
     {
         IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
@@ -75,8 +81,11 @@ TEST_F(EditorTest, ViewConvertsRowsColumnsAndOffsets)
 {
     auto b = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("ab\r\ncde\rf\n\ng"));
     IPtr<IOTAEditView> v = b->GetTopView();
-    struct Case { int line, col; qsizetype offset; } cases[] = {
-        {1, 1, 0}, {1, 3, 2}, {1, 9, 2}, {2, 1, 4}, {2, 4, 7}, {3, 1, 8}, {4, 1, 10}, {5, 1, 11}, {5, 2, 12}, {9, 1, 12}};
+    struct Case {
+        int line, col;
+        qsizetype offset;
+    } cases[] = {{1, 1, 0}, {1, 3, 2},  {1, 9, 2},  {2, 1, 4},  {2, 4, 7},
+                 {3, 1, 8}, {4, 1, 10}, {5, 1, 11}, {5, 2, 12}, {9, 1, 12}};
     for (const Case& c : cases) EXPECT_EQ(v->PosToOffset({c.col, c.line}), c.offset) << c.line << ":" << c.col;
     EXPECT_EQ(v->OffsetToPos(5), (TOTAEditPos{2, 2}));
     EXPECT_EQ(v->OffsetToPos(11), (TOTAEditPos{1, 5}));
@@ -128,7 +137,8 @@ TEST_F(EditorTest, EditorServicesGiveTheEditOptionsOfAFileName)
         {"", "Kestrix.EditOptions.Default"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(services->GetEditOptionsIDForFile(QString::fromLatin1(c.file)), QString::fromLatin1(c.options)) << c.file;
+        EXPECT_EQ(services->GetEditOptionsIDForFile(QString::fromLatin1(c.file)), QString::fromLatin1(c.options))
+            << c.file;
 }
 
 TEST(StructuralBlockPoolTest, FindsOutermostAndPrunesWhatFollows)
@@ -255,9 +265,7 @@ TEST_F(EditorTest, TheBufferTellsWhenACaretOfItsViewsGoesToAnotherColumnOrLine)
         QStringList expected;
     };
     const QList<Case> cases{
-        {{4, 1}, {"col 1:4"}},
-        {{4, 2}, {"line 2:4"}},
-        {{1, 1}, {"col 1:1", "line 1:1"}},
+        {{4, 1}, {"col 1:4"}}, {{4, 2}, {"line 2:4"}}, {{1, 1}, {"col 1:1", "line 1:1"}},
         {{1, 1}, {}}, // no move, nothing told
         {{0, 0}, {}}, // clamped to where it is
     };
@@ -307,19 +315,34 @@ TEST_F(EditorTest, RedoBringsBackWhatUndoTookUntilANewEdit)
         {"undo then redo", {edit(0, "X"), undo(), redo()}, "Xbc", true, false},
         {"a second redo finds nothing", {edit(0, "X"), undo(), redo(), redo(false)}, "Xbc", true, false},
         {"two undone, one redone", {edit(0, "X"), edit(2, "Z"), undo(), undo(), redo()}, "Xbc", true, true},
-        {"two undone, both redone in order", {edit(0, "X"), edit(2, "Z"), undo(), undo(), redo(), redo()}, "XbZ", true, false},
+        {"two undone, both redone in order",
+         {edit(0, "X"), edit(2, "Z"), undo(), undo(), redo(), redo()},
+         "XbZ",
+         true,
+         false},
         {"redone then undone again", {edit(0, "X"), undo(), redo(), undo()}, "abc", false, true},
         {"a new edit clears redo", {edit(0, "X"), undo(), edit(1, "Y"), redo(false)}, "aYc", true, false},
         {"a group redoes as one step", {group({edit(0, "X"), edit(2, "Z")}), undo(), redo()}, "XbZ", true, false},
-        {"a redone group undoes as one step", {group({edit(0, "X"), edit(2, "Z")}), undo(), redo(), undo()}, "abc", false, true},
+        {"a redone group undoes as one step",
+         {group({edit(0, "X"), edit(2, "Z")}), undo(), redo(), undo()},
+         "abc",
+         false,
+         true},
         {"no redo inside an open group",
-         {edit(0, "X"), undo(), [](TEditBuffer& b) {
+         {edit(0, "X"), undo(),
+          [](TEditBuffer& b) {
               b.BeginUndoGroup();
               EXPECT_FALSE(b.Redo());
               b.EndUndoGroup();
           }},
-         "abc", false, true},
-        {"clearing the undo forgets redo too", {edit(0, "X"), undo(), [](TEditBuffer& b) { b.ClearUndo(); }, redo(false)}, "abc", false, false},
+         "abc",
+         false,
+         true},
+        {"clearing the undo forgets redo too",
+         {edit(0, "X"), undo(), [](TEditBuffer& b) { b.ClearUndo(); }, redo(false)},
+         "abc",
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

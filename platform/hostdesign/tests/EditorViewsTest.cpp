@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ public:
     KX_INTERFACES(INTACustomEditorView150)
     explicit TRecordingView(QString caption, bool* destroyed = nullptr)
         : caption_(std::move(caption)), destroyed_(destroyed)
-    { }
+    {}
     ~TRecordingView() override
     {
         if (destroyed_) *destroyed_ = true;
@@ -92,7 +92,8 @@ TEST_F(EditorViewsTest, TheDesktopSavesAndRestoresTheViewsOfRegisteredKinds)
     ASSERT_TRUE(views);
     QStringList restored;
     kx::RegistrationHandle kind = kx::addEditView(
-        {QStringLiteral("Recording"), [] { return IPtr<INTACustomEditorView>(new TRecordingView(QStringLiteral("made"))); },
+        {QStringLiteral("Recording"),
+         [] { return IPtr<INTACustomEditorView>(new TRecordingView(QStringLiteral("made"))); },
          [&](const QString& DesktopFile, const QString& Section) {
              QSettings desktop(DesktopFile, QSettings::IniFormat);
              restored << desktop.value(Section + QStringLiteral("/Caption")).toString();

@@ -33,10 +33,7 @@ private:
     TOTAErrors FErrors;
 };
 
-TOTAError err(const QString& Text, int Line, int Char = 0)
-{
-    return {Text, {Char, Line}, {Char + 1, Line}};
-}
+TOTAError err(const QString& Text, int Line, int Char = 0) { return {Text, {Char, Line}, {Char + 1, Line}}; }
 
 class FaultwiseTest : public ::testing::Test {
 protected:
@@ -82,7 +79,7 @@ TEST_F(FaultwiseTest, TheRefreshAsksEveryProviderInOrder)
     IPtr<TCannedErrors> first(new TCannedErrors({err(u"first"_s, 5)}));
     IPtr<TCannedErrors> second(new TCannedErrors({err(u"second"_s, 5), err(u"other"_s, 9)}));
     kx::refreshErrorMarks({IPtr<IOTAModuleErrors>(first.get()), {}, IPtr<IOTAModuleErrors>(second.get())},
-        u"/src/A.pas"_s, a.get());
+                          u"/src/A.pas"_s, a.get());
     EXPECT_EQ(first->Asked, QStringList{u"/src/A.pas"_s});
     EXPECT_EQ(second->Asked, QStringList{u"/src/A.pas"_s});
     const auto marks = kx::errorMarks(a.get());

@@ -114,8 +114,10 @@ TPersistentClassInfo doorClass(const char* Name, TComponent* (*Create)(TComponen
     info.Create = Create;
     return info;
 }
-const TPersistentClassInfo gDoorForm = doorClass("TDoorForm", [](TComponent* o) -> TComponent* { return new TDoorForm(o); });
-const TPersistentClassInfo gDoorItem = doorClass("TDoorItem", [](TComponent* o) -> TComponent* { return new TDoorItem(o); });
+const TPersistentClassInfo gDoorForm =
+    doorClass("TDoorForm", [](TComponent* o) -> TComponent* { return new TDoorForm(o); });
+const TPersistentClassInfo gDoorItem =
+    doorClass("TDoorItem", [](TComponent* o) -> TComponent* { return new TDoorItem(o); });
 
 // The designer of ".dorf" forms: plain roots read from their text.
 class TDoorDesigner : public TComponentDesigner {
@@ -304,13 +306,16 @@ TEST_F(FileDoorsTest, AProjectGroupNamesItsProjectsAgainstItsFolder)
         QStringList members;
     };
     const Case cases[] = {
-        {"<Project><ItemGroup><Projects Include=\"P1.oproj\"/><Projects Include=\"sub\\Lib.oproj\"/></ItemGroup></Project>",
+        {"<Project><ItemGroup><Projects Include=\"P1.oproj\"/><Projects "
+         "Include=\"sub\\Lib.oproj\"/></ItemGroup></Project>",
          {QStringLiteral("/g/P1.oproj"), QStringLiteral("/g/sub/Lib.oproj")}},
-        {"<Project><ItemGroup><Projects Include=\"../x/../P.oproj\"/><Projects Include=\" \"/><Projects/></ItemGroup></Project>",
+        {"<Project><ItemGroup><Projects Include=\"../x/../P.oproj\"/><Projects Include=\" "
+         "\"/><Projects/></ItemGroup></Project>",
          {QStringLiteral("/P.oproj")}},
         {"<Project/>", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(kx::projectGroupMembers(QByteArray(c.text), QStringLiteral("/g")), c.members) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(kx::projectGroupMembers(QByteArray(c.text), QStringLiteral("/g")), c.members) << c.text;
     EXPECT_THROW(kx::projectGroupMembers(QByteArray("<Project><ItemGroup>"), QStringLiteral("/g")), EFOpenError);
 }
 

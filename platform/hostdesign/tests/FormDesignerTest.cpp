@@ -9,8 +9,9 @@
 TEST(FormDesignerTest, ModulesAnswerTheirFormsDesigner)
 {
     EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Form1.pas")));
-    const auto d = kx::openFormDesigner(QStringLiteral("/src/Form1.pas"), QStringLiteral("ActiveFormX"),
-                                        QStringLiteral("TActiveFormX"), {QStringLiteral("TActiveForm"), QStringLiteral("TForm")});
+    const auto d =
+        kx::openFormDesigner(QStringLiteral("/src/Form1.pas"), QStringLiteral("ActiveFormX"),
+                             QStringLiteral("TActiveFormX"), {QStringLiteral("TActiveForm"), QStringLiteral("TForm")});
     d->AddComponent(QStringLiteral("Provider1"));
     const auto form = Supports<IForm>(FindModuleDesigner(QStringLiteral("/SRC/form1.pas")));
     ASSERT_TRUE(form);
@@ -30,8 +31,10 @@ TEST(FormDesignerTest, ModulesAnswerTheirFormsDesigner)
     EXPECT_EQ(form->GetFormClassName(), QStringLiteral("TBoard"));
     EXPECT_EQ(d->ClassRenames(), (QStringList{QStringLiteral("TOther=TThing"), QStringLiteral("tpanel=TBoard")}));
     // Opening the file again replaces its designer; closing forgets them all.
-    const auto again = kx::openFormDesigner(QStringLiteral("/src/Form1.pas"), QStringLiteral("F"), QStringLiteral("TF"), {});
-    EXPECT_EQ(Supports<IForm>(FindModuleDesigner(QStringLiteral("/src/Form1.pas")))->GetFormName(), QStringLiteral("F"));
+    const auto again =
+        kx::openFormDesigner(QStringLiteral("/src/Form1.pas"), QStringLiteral("F"), QStringLiteral("TF"), {});
+    EXPECT_EQ(Supports<IForm>(FindModuleDesigner(QStringLiteral("/src/Form1.pas")))->GetFormName(),
+              QStringLiteral("F"));
     kx::closeFormDesigners();
     EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Form1.pas")));
 }

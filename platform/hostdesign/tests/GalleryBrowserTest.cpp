@@ -30,10 +30,11 @@ protected:
         const auto multi = m->AddCategory(top, QStringLiteral("Multi"), QStringLiteral("Multi"));
         const auto other = m->AddCategory(top, QStringLiteral("Other"), QStringLiteral("Other"));
         auto add = [](const char* id, const QList<IPtr<IOTAGalleryCategory>>& cats, bool visible) {
-            ASSERT_TRUE(RegisterNewHandler(QString::fromLatin1(id), QStringLiteral("T"),
-                                           [visible] { return std::unique_ptr<TGalleryItem>(new TCountedItem(visible)); }, cats,
-                                           QString(), QStringLiteral("Caption ") + QString::fromLatin1(id), true,
-                                           QStringLiteral("About ") + QString::fromLatin1(id)));
+            ASSERT_TRUE(RegisterNewHandler(
+                QString::fromLatin1(id), QStringLiteral("T"),
+                [visible] { return std::unique_ptr<TGalleryItem>(new TCountedItem(visible)); }, cats, QString(),
+                QStringLiteral("Caption ") + QString::fromLatin1(id), true,
+                QStringLiteral("About ") + QString::fromLatin1(id)));
         };
         add("A", {multi}, true);
         add("B", {multi, other}, true);

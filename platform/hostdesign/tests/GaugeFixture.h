@@ -42,22 +42,28 @@ inline TPersistentClassInfo gaugeClass(const char* name, TPersistentClass parent
     c.Parent = parent;
     c.Create = [](TComponent* owner) -> TComponent* { return new TPeGauge(owner); };
     if (parent) return c;
-    c.Properties.push_back(makeProp("Caption", pkString, [](TPeGauge& g) { return QVariant(g.Caption); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Caption = v.toString(); }));
-    c.Properties.push_back(makeProp("Position", pkInteger, [](TPeGauge& g) { return QVariant(g.Position); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Position = v.toLongLong(); }));
-    TPropInfo style = makeProp("Style", pkEnumeration, [](TPeGauge& g) { return QVariant(g.Style); },
-                               [](TPeGauge& g, const QVariant& v) { g.Style = v.toInt(); });
+    c.Properties.push_back(makeProp(
+        "Caption", pkString, [](TPeGauge& g) { return QVariant(g.Caption); },
+        [](TPeGauge& g, const QVariant& v) { g.Caption = v.toString(); }));
+    c.Properties.push_back(makeProp(
+        "Position", pkInteger, [](TPeGauge& g) { return QVariant(g.Position); },
+        [](TPeGauge& g, const QVariant& v) { g.Position = v.toLongLong(); }));
+    TPropInfo style = makeProp(
+        "Style", pkEnumeration, [](TPeGauge& g) { return QVariant(g.Style); },
+        [](TPeGauge& g, const QVariant& v) { g.Style = v.toInt(); });
     style.Names = {"gsBar", "gsDial", "gsText"};
     style.TypeName = "TGaugeStyle";
     style.Default = 0;
     c.Properties.push_back(style);
-    c.Properties.push_back(makeProp("Active", pkBoolean, [](TPeGauge& g) { return QVariant(g.Active); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Active = v.toBool(); }));
-    c.Properties.push_back(makeProp("OnChange", pkString, [](TPeGauge& g) { return QVariant(g.OnChange); },
-                                    [](TPeGauge& g, const QVariant& v) { g.OnChange = v.toString(); }));
-    c.Properties.push_back(makeProp("OnClick", pkString, [](TPeGauge& g) { return QVariant(g.OnClick); },
-                                    [](TPeGauge& g, const QVariant& v) { g.OnClick = v.toString(); }));
+    c.Properties.push_back(makeProp(
+        "Active", pkBoolean, [](TPeGauge& g) { return QVariant(g.Active); },
+        [](TPeGauge& g, const QVariant& v) { g.Active = v.toBool(); }));
+    c.Properties.push_back(makeProp(
+        "OnChange", pkString, [](TPeGauge& g) { return QVariant(g.OnChange); },
+        [](TPeGauge& g, const QVariant& v) { g.OnChange = v.toString(); }));
+    c.Properties.push_back(makeProp(
+        "OnClick", pkString, [](TPeGauge& g) { return QVariant(g.OnClick); },
+        [](TPeGauge& g, const QVariant& v) { g.OnClick = v.toString(); }));
     TPropInfo scale;
     scale.Name = "Scale";
     scale.Kind = pkClass;
@@ -78,8 +84,13 @@ inline TPersistentClassInfo scaleClass()
         TPropInfo p;
         p.Name = name;
         p.Kind = pkInteger;
-        p.Get = [min](TPersistent& o) { auto& s = static_cast<TPeScale&>(o); return QVariant(min ? s.Min : s.Max); };
-        p.Set = [min](TPersistent& o, const QVariant& v) { (min ? static_cast<TPeScale&>(o).Min : static_cast<TPeScale&>(o).Max) = v.toLongLong(); };
+        p.Get = [min](TPersistent& o) {
+            auto& s = static_cast<TPeScale&>(o);
+            return QVariant(min ? s.Min : s.Max);
+        };
+        p.Set = [min](TPersistent& o, const QVariant& v) {
+            (min ? static_cast<TPeScale&>(o).Min : static_cast<TPeScale&>(o).Max) = v.toLongLong();
+        };
         c.Properties.push_back(p);
     }
     return c;
@@ -109,11 +120,11 @@ public:
     void RequiresUnits(const TGetStrProc& proc) override { proc(QStringLiteral("Gauges")); }
     void FilterProperties(const IPtr<IDesignerSelections>&, TPropertyList& properties) override
     {
-        std::erase_if(properties, [](const IPtr<IProperty>& p) { return p->GetName().startsWith(QLatin1String("On")); });
+        std::erase_if(properties,
+                      [](const IPtr<IProperty>& p) { return p->GetName().startsWith(QLatin1String("On")); });
     }
 };
-inline const TSelectionEditorClassInfo gNoEvents{"TNoEventsFilter", [](const IPtr<IDesigner>& d) -> TBaseSelectionEditor* {
-                                                     return new TNoEventsFilter(d);
-                                                 }};
+inline const TSelectionEditorClassInfo gNoEvents{
+    "TNoEventsFilter", [](const IPtr<IDesigner>& d) -> TBaseSelectionEditor* { return new TNoEventsFilter(d); }};
 
 } // namespace designtest

@@ -180,8 +180,8 @@ TEST_F(HostNotificationsTest, TheCompilerWritesTheORCFileOnlyWithTheSwitchOn)
         const char* option;
         bool on;
     };
-    for (const Case& c : {Case{"", false}, Case{"GenORC", true}, Case{"LNKQ_GenerateORC", true},
-                          Case{"GenORC", false}}) {
+    for (const Case& c :
+         {Case{"", false}, Case{"GenORC", true}, Case{"LNKQ_GenerateORC", true}, Case{"GenORC", false}}) {
         SCOPED_TRACE(c.option);
         const QString projectFile = dir.filePath(QStringLiteral("app.kpxproj"));
         const auto p = kx::newDocumentProject(projectFile, QStringLiteral("Ornith.Personality"));
@@ -223,7 +223,8 @@ TEST_F(HostNotificationsTest, AnUnreadableFixtureFailsTheCompile)
 TEST_F(HostNotificationsTest, ModuleNotifiersHearOfSavesAndRenames)
 {
     QTemporaryDir dir;
-    const auto p = kx::newDocumentProject(dir.filePath(QStringLiteral("app.kpxproj")), QStringLiteral("Ornith.Personality"));
+    const auto p =
+        kx::newDocumentProject(dir.filePath(QStringLiteral("app.kpxproj")), QStringLiteral("Ornith.Personality"));
     const int index = p->AddNotifier(IPtr<IOTAModuleNotifier>(new TLoggingModuleNotifier(&log)));
     kx::saveDocumentProject(p);
     const QString renamed = dir.filePath(QStringLiteral("renamed.kpxproj"));

@@ -1,7 +1,7 @@
 // The host's answers for Loom actions in the action-list editor, and the
 // object a framework registers beside its actions record.
-#include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/IDEActions.h"
+#include "hostdesign/ComponentDesigner.h"
 
 #include "loom/Actions.h"
 #include "loom/Controls.h"
@@ -104,11 +104,11 @@ TEST(HostIDEActions, ANewActionsPictureIsCopiedIntoTheImagesOfItsList)
 {
     struct Case {
         const char* name;
-        int index;            // the new action's image index
-        bool targetImages;    // its own list has images
-        bool sourceImages;    // the list its values came from has images
-        bool sameImages;      // both lists share one image list
-        bool sameList;        // the values came from its own list
+        int index;         // the new action's image index
+        bool targetImages; // its own list has images
+        bool sourceImages; // the list its values came from has images
+        bool sameImages;   // both lists share one image list
+        bool sameList;     // the values came from its own list
         int expectedIndex;
         int expectedTargetCount;
     } cases[] = {

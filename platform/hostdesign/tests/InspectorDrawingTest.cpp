@@ -37,10 +37,9 @@ public:
         canvas.fillRect(rect, value == QStringLiteral("gsDial") ? Qt::blue : Qt::yellow);
     }
 };
-const TPropertyEditorClassInfo gSwatch{QStringLiteral("TSwatchStyleProperty"),
-                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                           return new TSwatchStyleProperty(d, n);
-                                       }};
+const TPropertyEditorClassInfo gSwatch{
+    QStringLiteral("TSwatchStyleProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TSwatchStyleProperty(d, n); }};
 
 void click(QWidget* w, QPoint at)
 {
@@ -59,10 +58,13 @@ QRgb shownAt(TInspListBox* list, QPoint at) { return list->viewport()->grab().to
 // sets gsText, or raises when the editor is told to fail.
 class TPickerStyleProperty : public TEnumProperty {
 public:
-    using TEnumProperty::TEnumProperty;
     using TEnumProperty::Edit;
+    using TEnumProperty::TEnumProperty;
     static inline bool fail = false;
-    TPropertyAttributes GetAttributes() override { return TEnumProperty::GetAttributes().remove(paValueList) << paCustomDropDown; }
+    TPropertyAttributes GetAttributes() override
+    {
+        return TEnumProperty::GetAttributes().remove(paValueList) << paCustomDropDown;
+    }
     void Edit(const IPtr<IPropertyHost>& host, bool) override
     {
         if (fail) throw Exception(QStringLiteral("No picker"));
@@ -76,10 +78,9 @@ public:
         host->DropDownControl(button);
     }
 };
-const TPropertyEditorClassInfo gPicker{QStringLiteral("TPickerStyleProperty"),
-                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                           return new TPickerStyleProperty(d, n);
-                                       }};
+const TPropertyEditorClassInfo gPicker{
+    QStringLiteral("TPickerStyleProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TPickerStyleProperty(d, n); }};
 
 class InspectorDrawing : public ::testing::Test {
 protected:
@@ -93,7 +94,8 @@ protected:
     {
         IPtr<IDesignerSelections> sel(new TDesignerSelections);
         sel->Add(gauge);
-        rows.SetSelection(IPtr<IPropListBoxSelection>(new TComponentPropInspSelection(IPtr<IDesigner>(designer.get()), sel)));
+        rows.SetSelection(
+            IPtr<IPropListBoxSelection>(new TComponentPropInspSelection(IPtr<IDesigner>(designer.get()), sel)));
     }
     GaugeClasses classes;
     TComponent form;

@@ -54,18 +54,19 @@ public:
         heard << QStringLiteral("up");
         const QRect box(itemRect.right() + 2, itemRect.top(), itemRect.height(), itemRect.height());
         handled = button == Qt::LeftButton && box.contains(point);
-        if (handled) SetValue(GetValue() == QStringLiteral("gsBar") ? QStringLiteral("gsDial") : QStringLiteral("gsBar"));
+        if (handled)
+            SetValue(GetValue() == QStringLiteral("gsBar") ? QStringLiteral("gsDial") : QStringLiteral("gsBar"));
     }
     void HintShow(THintInfo& hint, bool inNameRect, bool& handled) override
     {
-        hint.HintStr = QStringLiteral("Style: %1%2").arg(GetValue(), inNameRect ? QStringLiteral(" (name)") : QString());
+        hint.HintStr =
+            QStringLiteral("Style: %1%2").arg(GetValue(), inNameRect ? QStringLiteral(" (name)") : QString());
         handled = true;
     }
 };
-const TPropertyEditorClassInfo gToggle{QStringLiteral("TToggleStyleProperty"),
-                                       [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                           return new TToggleStyleProperty(d, n);
-                                       }};
+const TPropertyEditorClassInfo gToggle{
+    QStringLiteral("TToggleStyleProperty"),
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TToggleStyleProperty(d, n); }};
 
 void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {

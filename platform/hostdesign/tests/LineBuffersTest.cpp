@@ -1,8 +1,8 @@
 // Result lines kept in step with the edits of their file's buffer, and
 // places shown in the editor.
+#include "hostdesign/LineBuffers.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
-#include "hostdesign/LineBuffers.h"
 
 #include <gtest/gtest.h>
 

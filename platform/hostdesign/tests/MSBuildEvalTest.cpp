@@ -108,7 +108,8 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
     writeText(path("sub/more.targets"), project("<PropertyGroup><FromSub>$(MSBuildThisFileDirectory)</FromSub>"
                                                 "<Root>$(MSBuildProjectDirectory)</Root></PropertyGroup>"));
 
-    const TMSBuildEvaluation debug = TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Config", "Debug"}, {"Platform", "Android"}});
+    const TMSBuildEvaluation debug =
+        TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Config", "Debug"}, {"Platform", "Android"}});
     EXPECT_EQ(debug.Property("config"), "Debug") << "global properties stay";
     EXPECT_EQ(debug.Property("Extra"), "Debug-Game");
     EXPECT_EQ(debug.Property("FromSub"), QDir(dir_.path()).filePath("sub") + "/");
@@ -135,7 +136,8 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
 
     // Without the deployment project its import is skipped.
     QFile::remove(path("Game.deployproj"));
-    EXPECT_TRUE(TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Platform", "Android"}}).Items("DeployFile").isEmpty());
+    EXPECT_TRUE(
+        TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Platform", "Android"}}).Items("DeployFile").isEmpty());
 }
 
 TEST_F(MSBuildEvalTest, EnvironmentAndHostMacrosUnderTheFilesProperties)
@@ -225,12 +227,14 @@ TEST_F(MSBuildEvalTest, AgreesWithXbuild)
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString out = QString::fromUtf8(p.readAll());
         ASSERT_EQ(p.exitCode(), 0) << qPrintable(out);
-        const QRegularExpressionMatch props = QRegularExpression("PROPS\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|").match(out);
+        const QRegularExpressionMatch props =
+            QRegularExpression("PROPS\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|").match(out);
         ASSERT_TRUE(props.hasMatch()) << qPrintable(out);
         QStringList xbuildItems;
         for (auto it = QRegularExpression("ITEM\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|").globalMatch(out); it.hasNext();) {
             const auto m = it.next();
-            if (!m.captured(1).isEmpty()) xbuildItems << m.captured(1) + "|" + slashes(m.captured(2)) + "|" + m.captured(3);
+            if (!m.captured(1).isEmpty())
+                xbuildItems << m.captured(1) + "|" + slashes(m.captured(2)) + "|" + m.captured(3);
         }
 
         const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(path("Game.oproj"), globals);
@@ -238,8 +242,8 @@ TEST_F(MSBuildEvalTest, AgreesWithXbuild)
         for (const TEvaluatedItem& i : e.Items("Late")) late << i.Include;
         EXPECT_EQ(QStringList({e.Property("Config"), e.Property("Extra"), e.Property("FromSub"), e.Property("Root"),
                                late.join(';')}),
-                  QStringList({props.captured(1), props.captured(2), props.captured(3), props.captured(4),
-                               props.captured(5)}));
+                  QStringList(
+                      {props.captured(1), props.captured(2), props.captured(3), props.captured(4), props.captured(5)}));
         QStringList ours;
         for (const TEvaluatedItem& i : e.Items("DeployFile"))
             ours << slashes(i.Include) + "|" + slashes(i.GetMetadata("RemoteDir")) + "|" + i.GetMetadata("Overwrite");

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 QStringList childNames(TMenuItem* parent)
@@ -44,14 +43,38 @@ protected:
 
 TEST_F(MenusTest, StandardItemsThatPackagesNameExist)
 {
-    for (const char* name : {"ProjectBuildItem", "ProjectDependenciesItem", "ViewsMenu", "ToolsMenu", "ComponentMenu",
-                             "EditMenu", "FileMenu", "FileSaveAllItem", "ViewMessagesItem", "ViewToolPaletteItem",
-                             "ViewPrjMgrItem", "ViewObjInspItem", "ViewStructureItem", "ViewWatchesItem", "ViewCPUItem",
-                             "ViewDebugItem", "ViewDesktopsMenu", "ViewWelcomePageItem", "HistoryMenuItem",
-                             "EditWindowSeparator", "SearchIncrementalItem", "RunParametersItem",
-                             "RunParametersSeparator", "RunGotoCursorItem", "RunInspectSeparator", "RunAddBreakItem",
-                             "RunAddSourceBreakpointItem", "RunAddAddressBreakpointItem", "ProjectViewResourcesItem",
-                             "ToolsGalleryItem", "ParcelryMenu", "CustomToolsItem"})
+    for (const char* name : {"ProjectBuildItem",
+                             "ProjectDependenciesItem",
+                             "ViewsMenu",
+                             "ToolsMenu",
+                             "ComponentMenu",
+                             "EditMenu",
+                             "FileMenu",
+                             "FileSaveAllItem",
+                             "ViewMessagesItem",
+                             "ViewToolPaletteItem",
+                             "ViewPrjMgrItem",
+                             "ViewObjInspItem",
+                             "ViewStructureItem",
+                             "ViewWatchesItem",
+                             "ViewCPUItem",
+                             "ViewDebugItem",
+                             "ViewDesktopsMenu",
+                             "ViewWelcomePageItem",
+                             "HistoryMenuItem",
+                             "EditWindowSeparator",
+                             "SearchIncrementalItem",
+                             "RunParametersItem",
+                             "RunParametersSeparator",
+                             "RunGotoCursorItem",
+                             "RunInspectSeparator",
+                             "RunAddBreakItem",
+                             "RunAddSourceBreakpointItem",
+                             "RunAddAddressBreakpointItem",
+                             "ProjectViewResourcesItem",
+                             "ToolsGalleryItem",
+                             "ParcelryMenu",
+                             "CustomToolsItem"})
         EXPECT_NE(nta->FindMenuItem(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem")), nullptr)
         << "packages add the Tool Windows submenu when the host has none";
@@ -72,7 +95,8 @@ TEST_F(MenusTest, InsertAfterBeforeAndAsChild)
                            newItem(&module, QStringLiteral("ProjectDeployManagerItem"), QStringLiteral("Deployment")));
     }
     const QStringList names = childNames(project);
-    EXPECT_EQ(names.indexOf(QStringLiteral("ProjectDeployItem")), names.indexOf(QStringLiteral("ProjectBuildItem")) + 1);
+    EXPECT_EQ(names.indexOf(QStringLiteral("ProjectDeployItem")),
+              names.indexOf(QStringLiteral("ProjectBuildItem")) + 1);
     EXPECT_EQ(names.indexOf(QStringLiteral("ProjectDeployManagerItem")),
               names.indexOf(QStringLiteral("ProjectDependenciesItem")) + 1);
     TMenuItem* deploy = nta->FindMenuItem(QStringLiteral("ProjectDeployItem"));
@@ -82,14 +106,17 @@ TEST_F(MenusTest, InsertAfterBeforeAndAsChild)
     EXPECT_EQ(deploy->Action(), deployAction);
 
     // Before a named item, and as first or last child of a menu.
-    nta->AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, newItem(&module, QStringLiteral("ViewToolWindowsItem")),
-                       false, false);
+    nta->AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr,
+                       newItem(&module, QStringLiteral("ViewToolWindowsItem")), false, false);
     TMenuItem* views = nta->FindMenuItem(QStringLiteral("ViewsMenu"));
     EXPECT_EQ(childNames(views).indexOf(QStringLiteral("ViewToolWindowsItem")) + 1,
               childNames(views).indexOf(QStringLiteral("ViewDesktopsMenu")));
-    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("Last")), true, true);
-    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("First")), false, true);
-    nta->AddActionMenu(QStringLiteral("ComponentMenu"), nullptr, newItem(&module, QStringLiteral("ImportWSDLMenuItem")), true, true);
+    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("Last")), true,
+                       true);
+    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("First")), false,
+                       true);
+    nta->AddActionMenu(QStringLiteral("ComponentMenu"), nullptr, newItem(&module, QStringLiteral("ImportWSDLMenuItem")),
+                       true, true);
     EXPECT_EQ(childNames(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem"))),
               (QStringList{QStringLiteral("First"), QStringLiteral("Last")}));
     TMenuItem* component = nta->FindMenuItem(QStringLiteral("ComponentMenu"));
@@ -101,14 +128,16 @@ TEST_F(MenusTest, InsertAfterBeforeAndAsChild)
     EXPECT_EQ(childNames(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem"))),
               (QStringList{QStringLiteral("Last"), QStringLiteral("First")}));
 
-    EXPECT_THROW(nta->AddActionMenu(QStringLiteral("NoSuchItem"), nullptr, newItem(&module, QStringLiteral("X"))), Exception);
+    EXPECT_THROW(nta->AddActionMenu(QStringLiteral("NoSuchItem"), nullptr, newItem(&module, QStringLiteral("X"))),
+                 Exception);
     EXPECT_THROW(nta->AddActionMenu(QStringLiteral("ToolsMenu"), nullptr, nullptr), Exception);
 
     const auto regs = kx::registrationsOf(QStringLiteral("connectionprofiles"));
     QStringList seen;
     for (const auto& r : regs) seen << r.kind + QLatin1Char(':') + r.name;
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("action:ProjectDeployCommand"), QStringLiteral("menu item:ProjectDeployItem"),
-                                 QStringLiteral("menu item:ProjectDeployManagerItem")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("action:ProjectDeployCommand"), QStringLiteral("menu item:ProjectDeployItem"),
+                           QStringLiteral("menu item:ProjectDeployManagerItem")}));
 
     // Freeing the package's module takes its items out of the host's menu.
     module.DestroyComponents();
@@ -125,7 +154,8 @@ TEST_F(MenusTest, ActionUpdatesRunWhenIdleThroughTheMenu)
         static_cast<TAction*>(s)->SetVisible(canDeploy);
         nta->MenuEndUpdate();
     };
-    nta->AddActionMenu(QStringLiteral("ProjectBuildItem"), action, newItem(&module, QStringLiteral("ProjectDeployItem")));
+    nta->AddActionMenu(QStringLiteral("ProjectBuildItem"), action,
+                       newItem(&module, QStringLiteral("ProjectDeployItem")));
     TMenuItem* item = nta->FindMenuItem(QStringLiteral("ProjectDeployItem"));
     kx::UpdateActions();
     EXPECT_FALSE(item->Visible());
@@ -164,9 +194,9 @@ TEST(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
     kx::setKnownPlatforms(kx::standardPlatformNames());
     EXPECT_EQ(ps->AllPlatforms(), kx::standardPlatformNames());
     EXPECT_EQ(kx::standardPlatformNames(),
-              (QStringList{QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32"), QStringLiteral("OSX64"),
-                           QStringLiteral("iOSSimulator"), QStringLiteral("iOSDevice32"), QStringLiteral("iOSDevice64"),
-                           QStringLiteral("Android"), QStringLiteral("Linux64")}));
+              (QStringList{QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32"),
+                           QStringLiteral("OSX64"), QStringLiteral("iOSSimulator"), QStringLiteral("iOSDevice32"),
+                           QStringLiteral("iOSDevice64"), QStringLiteral("Android"), QStringLiteral("Linux64")}));
     EXPECT_TRUE(ps->IsPlatformKnown(QStringLiteral("Android")));
     EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("android")));
     EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Linux32")));
@@ -229,21 +259,28 @@ TEST(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
         const char* platform;
         QString personality;
         bool available;
-    } cases[] = {{"Android", sOrnithPersonality, true},     {"Win32", QStringLiteral("ornith.personality"), true},
-                 {"Win64", sOrnithPersonality, false},      {"Android", sCorvanePersonality, false},
+    } cases[] = {{"Android", sOrnithPersonality, true},
+                 {"Win32", QStringLiteral("ornith.personality"), true},
+                 {"Win64", sOrnithPersonality, false},
+                 {"Android", sCorvanePersonality, false},
                  {"", sOrnithPersonality, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(PlatformManager().PlatformAvailable(QString::fromLatin1(c.platform), c.personality), c.available) << c.platform;
+        EXPECT_EQ(PlatformManager().PlatformAvailable(QString::fromLatin1(c.platform), c.personality), c.available)
+            << c.platform;
 
     IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("P")));
     project->SetPlatforms({QStringLiteral("Win32")});
-    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QStringLiteral("Android")));
+    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())),
+                                                       QStringLiteral("Android")));
     EXPECT_TRUE(project->GetModified());
-    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QStringLiteral("Android"))) << "already there";
+    EXPECT_TRUE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())),
+                                                       QStringLiteral("Android")))
+        << "already there";
     EXPECT_EQ(project->GetSupportedPlatforms(), (QStringList{QStringLiteral("Win32"), QStringLiteral("Android")}));
     for (TBuildConfiguration* c : project->Configurations())
         EXPECT_TRUE(c->Platforms().contains(QStringLiteral("Android"))) << c->Name().toStdString();
-    EXPECT_FALSE(PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QString()));
+    EXPECT_FALSE(
+        PlatformManager().AddPlatformToProject(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())), QString()));
     EXPECT_FALSE(PlatformManager().AddPlatformToProject({}, QStringLiteral("Android")));
     PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
 }
@@ -251,7 +288,8 @@ TEST(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
 TEST(PlatformsTest, OptionsConfigurationsKeepTwoFlagsPerPlatform)
 {
     IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("P")));
-    auto configs = Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
+    auto configs =
+        Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
     ASSERT_TRUE(configs);
     EXPECT_EQ(configs->BaseConfiguration(), project->Configuration(QStringLiteral("Base")));
     EXPECT_FALSE(configs->GetPlatformSupported(QStringLiteral("Android"))) << "never set";
@@ -267,7 +305,8 @@ TEST(PlatformsTest, OptionsConfigurationsKeepTwoFlagsPerPlatform)
     EXPECT_TRUE(project->GetSupportedPlatforms().isEmpty()) << "the flags add no platform";
 
     IPtr<TConfigurableProject> bare(new TConfigurableProject(QStringLiteral("Q"), false));
-    EXPECT_FALSE(Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(bare.get())))) << "offered with the configurations";
+    EXPECT_FALSE(Supports<IOTAProjectOptionsConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(bare.get()))))
+        << "offered with the configurations";
 }
 
 namespace {
@@ -314,9 +353,10 @@ TEST(IDERegistryTest, ViewsWizardsAndOptionPagesAreRecorded)
     EXPECT_EQ(TEnvironmentOptions::PropertySheets(), QStringList{QStringLiteral("TRemoteProfilePage")});
     QStringList seen;
     for (const auto& r : kx::registrationsOf(QStringLiteral("dbviewhost"))) seen << r.kind + QLatin1Char(':') + r.name;
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("view:DataExplorerDockForm"), QStringLiteral("wizard:Kestrix.WSDLWizard"),
-                                 QStringLiteral("option page:TRemoteProfileAddInEnvironmentOptions"),
-                                 QStringLiteral("option page:TRemoteProfilePage")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("view:DataExplorerDockForm"), QStringLiteral("wizard:Kestrix.WSDLWizard"),
+                           QStringLiteral("option page:TRemoteProfileAddInEnvironmentOptions"),
+                           QStringLiteral("option page:TRemoteProfilePage")}));
     EXPECT_EQ(kx::registeredDesktopForms().size(), 1);
     EXPECT_EQ(kx::registeredDesktopForms()[0].package, QStringLiteral("dbviewhost"));
 

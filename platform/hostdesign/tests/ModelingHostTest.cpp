@@ -79,7 +79,10 @@ TEST(ModelingHost, DesignerStatesDefaultImagesAndWebPages)
 int gMade = 0;
 class TNumbered : public TPropertySheet {
 public:
-    explicit TNumbered(TComponent* Owner) : TPropertySheet(Owner) { SetAreaPath(QStringLiteral("Numbered.%1").arg(++gMade)); }
+    explicit TNumbered(TComponent* Owner) : TPropertySheet(Owner)
+    {
+        SetAreaPath(QStringLiteral("Numbered.%1").arg(++gMade));
+    }
 };
 class TEagerAddIn : public TAddInOptions {
 public:

@@ -1,8 +1,8 @@
 // The host's creation of modules from creators: the order it asks a
 // creator's queries in, the names it gives, a creator that fails, and the
 // modules found again by file name.
-#include "hostdesign/ExpertFilter.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ExpertFilter.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
@@ -30,14 +30,18 @@ public:
     QString GetImplFileName() override { return note("implname"), implName; }
     QString GetIntfFileName() override { return note("intfname"), intfName; }
     QString GetFormName() override { return note("formname"), formName; }
-    QString NewImplSource(const QString&, const QString&, const QString&) override { return note("implsource"), QString(); }
+    QString NewImplSource(const QString&, const QString&, const QString&) override
+    {
+        return note("implsource"), QString();
+    }
     bool GetMainForm() override { return note("mainform"), false; }
     bool GetShowForm() override { return note("showform"), false; }
     bool GetShowSource() override { return note("showsource"), true; }
     IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override
     {
         note("form");
-        return withForm ? StringToIOTAFile(QStringLiteral("object %1: T%1 // %2").arg(FormIdent, AncestorIdent)) : IPtr<IOTAFile>();
+        return withForm ? StringToIOTAFile(QStringLiteral("object %1: T%1 // %2").arg(FormIdent, AncestorIdent))
+                        : IPtr<IOTAFile>();
     }
     IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString&) override
     {
@@ -79,9 +83,10 @@ TEST_F(ModuleCreationTest, AsksInTheHostsOrderImplementationBeforeFormAndNamesWh
     c->withForm = true;
     const IPtr<IOTAModule> m = creation()->CreateModule(IPtr<IOTACreator>(c.get()));
     ASSERT_TRUE(m);
-    EXPECT_EQ(c->asked.join(QLatin1Char(' ')),
-              QStringLiteral("type existing filesystem owner unnamed ancestor implname intfname formname mainform showform "
-                             "showsource impl intf form formcreated"));
+    EXPECT_EQ(
+        c->asked.join(QLatin1Char(' ')),
+        QStringLiteral("type existing filesystem owner unnamed ancestor implname intfname formname mainform showform "
+                       "showsource impl intf form formcreated"));
     const auto files = Supports<IOTAModuleFiles>(m);
     ASSERT_TRUE(files);
     EXPECT_EQ(files->GetFileName(), dir.filePath(QStringLiteral("Unit1.pas")));

@@ -70,7 +70,10 @@ class TNoteRecord : public TClosedFile {
 public:
     using TClosedFile::TClosedFile;
     void Save(const IPtr<IOTAModuleEditors>& Module) override { kept = dynamic_cast<TNoteModule*>(Module.get())->kept; }
-    void Restore(const IPtr<IOTAModuleEditors>& Module) override { dynamic_cast<TNoteModule*>(Module.get())->kept = kept; }
+    void Restore(const IPtr<IOTAModuleEditors>& Module) override
+    {
+        dynamic_cast<TNoteModule*>(Module.get())->kept = kept;
+    }
     QString kept;
 };
 
@@ -88,7 +91,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         handler = IPtr<TNoteHandler>(new TNoteHandler);
         formHandler = kx::addModuleFormHandler(IPtr<TModuleFormHandler>(handler.get()));
-        openHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TNoteOpener(handler.get())), QStringLiteral("TNoteOpener"));
+        openHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TNoteOpener(handler.get())),
+                                             QStringLiteral("TNoteOpener"));
         closedType = kx::addClosedFileType(noteType());
     }
     void TearDown() override
@@ -122,7 +126,8 @@ TEST_F(ModuleFormsTest, AClosedModuleIsListedByItsTypeAndReopensWithWhatItsRecor
     LoadEditorViews(a, true, {}); // loading again keeps one entry
     EXPECT_EQ(kx::hostOpenModules().size(), 2);
     EXPECT_EQ(kx::moduleFormHandlerFor(a).get(), static_cast<TModuleFormHandler*>(handler.get()));
-    EXPECT_EQ(kx::findModuleFormHandler(QStringLiteral("tnotemodule")).get(), static_cast<TModuleFormHandler*>(handler.get()));
+    EXPECT_EQ(kx::findModuleFormHandler(QStringLiteral("tnotemodule")).get(),
+              static_cast<TModuleFormHandler*>(handler.get()));
     EXPECT_EQ(kx::closedFileTypes(), QStringList{"TNoteModule"});
 
     dynamic_cast<TNoteModule*>(a.get())->kept = QStringLiteral("caret 12");

@@ -91,14 +91,17 @@ TEST_F(NewItemsDialogTest, ListsTheCategoriesWithItemsAndTheItemsOfTheChosenOne)
 
 TEST_F(NewItemsDialogTest, GalleryWizardsAreListedInTheirCategoryAndRunOnOk)
 {
-    const int inFiles = RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Importer"), QStringLiteral("Files"))));
-    const int ownPage =
-        RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Expert"), QStringLiteral("Kestrix.Test.Experts"))));
+    const int inFiles = RegisterPackageWizard(
+        IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Importer"), QStringLiteral("Files"))));
+    const int ownPage = RegisterPackageWizard(
+        IPtr<IOTAWizard>(new TNewItemsWizard(QStringLiteral("Expert"), QStringLiteral("Kestrix.Test.Experts"))));
     {
         TNewItemsDialog d;
-        EXPECT_TRUE(d.CategoryIds().contains(QStringLiteral("Kestrix.Test.Experts"))) << "a page the gallery does not know";
+        EXPECT_TRUE(d.CategoryIds().contains(QStringLiteral("Kestrix.Test.Experts")))
+            << "a page the gallery does not know";
         ASSERT_TRUE(d.SelectCategory(QStringLiteral("Files")));
-        EXPECT_EQ(d.Browser->ItemIds(), (QStringList{QStringLiteral("Page"), QStringLiteral("Sheet"), QStringLiteral("wizard:Importer")}));
+        EXPECT_EQ(d.Browser->ItemIds(),
+                  (QStringList{QStringLiteral("Page"), QStringLiteral("Sheet"), QStringLiteral("wizard:Importer")}));
         EXPECT_EQ(d.Browser->ItemList->item(2)->text(), QStringLiteral("Wizard Importer"));
         ASSERT_TRUE(d.SelectCategory(QStringLiteral("Kestrix.Test.Experts")));
         ASSERT_TRUE(d.Browser->SelectItem(QStringLiteral("wizard:Expert")));

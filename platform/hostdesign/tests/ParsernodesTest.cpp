@@ -23,7 +23,8 @@ namespace {
 struct PnParse : TBaseSymbol {
     std::vector<std::unique_ptr<TBaseSymbol>> Owned;
     QList<TBaseSymbol*> Plain, Grouped;
-    PnParse(std::initializer_list<const char*> APlain, std::initializer_list<const char*> AGrouped) : TBaseSymbol(QStringLiteral("P"))
+    PnParse(std::initializer_list<const char*> APlain, std::initializer_list<const char*> AGrouped)
+        : TBaseSymbol(QStringLiteral("P"))
     {
         int at = 100;
         for (const char* n : APlain) Plain << Make(n, at++);
@@ -51,17 +52,21 @@ public:
     {
         auto* p = static_cast<PnParse*>(Symbol);
         auto t = std::make_shared<TTablesSymbol>(QStringLiteral("P"));
-        const TNodeFactory plain = [](PnNode* Parent, int Order, TBaseSymbol* S) { return IPtr<PnNode>(new TSymbolNode(Parent, Order, S)); };
+        const TNodeFactory plain = [](PnNode* Parent, int Order, TBaseSymbol* S) {
+            return IPtr<PnNode>(new TSymbolNode(Parent, Order, S));
+        };
         t->AddTable(QStringLiteral("Items"), p->Plain, plain);
         t->AddTable(QStringLiteral("Empty"), {}, plain);
         t->AddGroup(QStringLiteral("A")).AddTable(QStringLiteral("In A"), p->Grouped, plain);
-        t->AddGroup(QStringLiteral("B")).AddTable(QStringLiteral("In B"), p->Grouped, plain,
-                                                   [](TBaseSymbol* S) { return S->Name.startsWith(u'b'); });
+        t->AddGroup(QStringLiteral("B")).AddTable(QStringLiteral("In B"), p->Grouped, plain, [](TBaseSymbol* S) {
+            return S->Name.startsWith(u'b');
+        });
         return t;
     }
     TNodeFactory GroupNodeClass() override
     {
-        return [](PnNode* Parent, int Order, TBaseSymbol* S) { return IPtr<PnNode>(new PnSortedGroup(Parent, Order, S)); };
+        return
+            [](PnNode* Parent, int Order, TBaseSymbol* S) { return IPtr<PnNode>(new PnSortedGroup(Parent, Order, S)); };
     }
 };
 
@@ -111,8 +116,12 @@ TEST(ParsernodesTest, ARefreshKeepsWhatStaysAndReportsEachChangeOnce)
     QList<QPair<QString, int>> changes;
     list->NewSymbol(&second, [&](PnNode* Node, int Kind) { changes << qMakePair(Node->GetString(), Kind); });
     std::sort(changes.begin(), changes.end());
-    EXPECT_EQ(changes, (QList<QPair<QString, int>>{{"B", nckRemoved}, {"In B", nckRemoved}, {"beta", nckRemoved}, {"beta", nckRemoved},
-                                           {"gamma", nckAdded}, {"zeta", nckRemoved}}));
+    EXPECT_EQ(changes, (QList<QPair<QString, int>>{{"B", nckRemoved},
+                                                   {"In B", nckRemoved},
+                                                   {"beta", nckRemoved},
+                                                   {"beta", nckRemoved},
+                                                   {"gamma", nckAdded},
+                                                   {"zeta", nckRemoved}}));
     EXPECT_EQ(pnChild(list.get(), QStringLiteral("Items")), items);
     EXPECT_EQ(pnChild(items, QStringLiteral("alpha")), alpha);
     EXPECT_EQ(alpha->Symbol(), second.Plain[0]);
@@ -123,7 +132,8 @@ TEST(ParsernodesTest, ARefreshKeepsWhatStaysAndReportsEachChangeOnce)
     list->NewSymbol(&second, [&](PnNode* Node, int Kind) { changes << qMakePair(Node->GetString(), Kind); });
     EXPECT_TRUE(changes.isEmpty());
     // A node found depth first.
-    EXPECT_EQ(FindNode(list.get(), [](PnNode* n) { return n->GetString() == u"abc"; })->GetString(), QStringLiteral("abc"));
+    EXPECT_EQ(FindNode(list.get(), [](PnNode* n) { return n->GetString() == u"abc"; })->GetString(),
+              QStringLiteral("abc"));
 }
 
 TEST(ParsernodesTest, RemappingPointsTheSameNodesAtTheNewerSymbolsAndKeepsTheOthers)
@@ -138,7 +148,10 @@ TEST(ParsernodesTest, RemappingPointsTheSameNodesAtTheNewerSymbolsAndKeepsTheOth
     ASSERT_TRUE(beta);
     // A newer parse of the same names; "abc" is left out of the map.
     PnParse second({"zeta", "alpha"}, {"beta", "abc"});
-    TSymbolMap map{{&first, &second}, {first.Plain[0], second.Plain[0]}, {first.Plain[1], second.Plain[1]}, {first.Grouped[0], second.Grouped[0]}};
+    TSymbolMap map{{&first, &second},
+                   {first.Plain[0], second.Plain[0]},
+                   {first.Plain[1], second.Plain[1]},
+                   {first.Grouped[0], second.Grouped[0]}};
     list->RemapSymbols(map);
     EXPECT_EQ(list->Symbol(), &second);
     EXPECT_EQ(pnChild(list.get(), QStringLiteral("Items")), items);

@@ -119,10 +119,12 @@ TEST_F(PersonalitiesGalleryTest, ItemsNeedTheirCategoriesAndAnUnusedId)
     auto root = m->AddCategory(nullptr, QStringLiteral("Root"), QStringLiteral("Root"), 0);
     EXPECT_EQ(m->AddCategory(nullptr, QStringLiteral("root"), QStringLiteral("Again"), 1), root);
     auto make = [] { return std::make_unique<TVisibleWithoutProject>(); };
-    EXPECT_TRUE(RegisterNewHandler(QStringLiteral("Item"), QStringLiteral("TItem"), make, {root}, QStringLiteral("ICON"), QStringLiteral("Item"),
-                                   true, QStringLiteral("desc")));
-    EXPECT_FALSE(RegisterNewHandler(QStringLiteral("item"), QStringLiteral("TItem"), make, {root}, QString(), QString(), true, QString()));
-    EXPECT_FALSE(RegisterNewHandler(QStringLiteral("Other"), QStringLiteral("TItem"), make, {root, nullptr}, QString(), QString(), 1u, QString()));
+    EXPECT_TRUE(RegisterNewHandler(QStringLiteral("Item"), QStringLiteral("TItem"), make, {root},
+                                   QStringLiteral("ICON"), QStringLiteral("Item"), true, QStringLiteral("desc")));
+    EXPECT_FALSE(RegisterNewHandler(QStringLiteral("item"), QStringLiteral("TItem"), make, {root}, QString(), QString(),
+                                    true, QString()));
+    EXPECT_FALSE(RegisterNewHandler(QStringLiteral("Other"), QStringLiteral("TItem"), make, {root, nullptr}, QString(),
+                                    QString(), 1u, QString()));
     EXPECT_EQ(VisibleNewItems(QStringLiteral("Root")), QStringList{QStringLiteral("Item")});
     kx::openProject(kx::newProject(QStringLiteral("/tmp/x.oproj")));
     EXPECT_TRUE(VisibleNewItems(QStringLiteral("Root")).isEmpty());

@@ -106,7 +106,8 @@ protected:
 TEST(PlatformFrameworkTest, CompilersByPlatformAndPersonalityRecordTheirRuns)
 {
     kx::clearCompilerRequests();
-    PlatformManager().RegisterCompiler(QStringLiteral("Sample"), sOrnithPersonality, IPtr<ICompiler>(new TSampleAdapter));
+    PlatformManager().RegisterCompiler(QStringLiteral("Sample"), sOrnithPersonality,
+                                       IPtr<ICompiler>(new TSampleAdapter));
     EXPECT_FALSE(Compiler(sCorvanePersonality, QStringLiteral("Sample"), 1));
     IPtr<ICompiler> c = Compiler(QStringLiteral("ornith.personality"), QStringLiteral("Sample"), 1);
     ASSERT_TRUE(c);
@@ -153,7 +154,8 @@ TEST(PlatformFrameworkTest, TemplatesAreCopiedOnceAndNeverOverwritten)
     writeFile(dir.filePath(QStringLiteral("templates/Sample/b.xml")), "template b");
     writeFile(dir.filePath(QStringLiteral("appdata/b.xml")), "user's b");
 
-    EXPECT_EQ(kx::copyPlatformTemplates(QStringLiteral("Sample"), {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}),
+    EXPECT_EQ(kx::copyPlatformTemplates(QStringLiteral("Sample"),
+                                        {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("c.xml")}),
               QStringList{QStringLiteral("a.xml")});
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("appdata/a.xml"))), "template a");
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("appdata/b.xml"))), "user's b");
@@ -178,6 +180,7 @@ TEST(PlatformFrameworkTest, ApplicationTypeAndDistributionTypes)
     const struct {
         const char* name;
         int value;
-    } names[] = {{"", dtNone}, {"dtNone", dtNone}, {"dtAdHoc", dtAdHoc}, {"DTSTORE", dtStore}, {"Store", -1}, {"dtStore ", -1}};
+    } names[] = {{"", dtNone},         {"dtNone", dtNone}, {"dtAdHoc", dtAdHoc},
+                 {"DTSTORE", dtStore}, {"Store", -1},      {"dtStore ", -1}};
     for (const auto& n : names) EXPECT_EQ(DistributionTypeFromName(QString::fromLatin1(n.name)), n.value) << n.name;
 }

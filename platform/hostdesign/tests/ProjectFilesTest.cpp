@@ -78,7 +78,8 @@ TEST(MSBuildNodes, BadDocumentsAreRefusedWithTheirName)
     const Case cases[] = {
         {"broken.proj", "<Project><PropertyGroup></Project>", "broken.proj"},
         {"other.proj", "<Other/>", "not \"Project\""},
-        {"entity.proj", "<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Project>&x;</Project>", "entity.proj"},
+        {"entity.proj", "<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Project>&x;</Project>",
+         "entity.proj"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);

@@ -1,9 +1,9 @@
 // The project manager's container framework: children and their order,
 // the weak owner, the model's bookkeeping, and the project's file items
 // made, read, rewritten and removed through a container creator.
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectDocuments.h"
-#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 
 #include "kxtest/QtPrinters.h"
@@ -17,7 +17,8 @@ namespace {
 
 class TNoteEntry : public TCustomFileEntry {
 public:
-    explicit TNoteEntry(const QString& f) : TCustomFileEntry(f, QStringLiteral("NoteFile"), QStringLiteral("NoteItem")) {}
+    explicit TNoteEntry(const QString& f) : TCustomFileEntry(f, QStringLiteral("NoteFile"), QStringLiteral("NoteItem"))
+    {}
     void ReadMSB(const TItem& item) override { Colour = item.GetMetadata(QStringLiteral("Colour")); }
     void WriteMSB(TItem& item) override { item.AddMetadata(QStringLiteral("Colour"), Colour); }
     QString Colour = QStringLiteral("red");
@@ -36,8 +37,8 @@ public:
     }
     bool HaveAHome(const IPtr<IModelContainer>&) override { return false; }
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>&) override { return {}; }
-    IPtr<IModelContainer> CreateContainer(const QString&, const QString&, const IPtr<IInterface>&, const IPtr<IModelContainer>&,
-                                          const QString&) override
+    IPtr<IModelContainer> CreateContainer(const QString&, const QString&, const IPtr<IInterface>&,
+                                          const IPtr<IModelContainer>&, const QString&) override
     {
         return {};
     }
@@ -67,7 +68,8 @@ TEST(ProjectManagerNodes, ChildrenKeepTheirOrderAndKnowTheirOwnerWeakly)
 {
     IPtr<TByCaption> parent(new TByCaption(QStringLiteral("P"), nullptr, nullptr, QString()));
     for (const char* n : {"sb", "x", "sa", "y"})
-        parent->AddChild(IPtr<IModelContainer>(new TStdFileContainer(QStringLiteral("/d/") + n, nullptr, nullptr, QString())));
+        parent->AddChild(
+            IPtr<IModelContainer>(new TStdFileContainer(QStringLiteral("/d/") + n, nullptr, nullptr, QString())));
     EXPECT_EQ(Names(parent->Children()), QStringList({"sb", "x", "sa", "y"}));
     EXPECT_EQ(Names(parent->SortedChildren()), QStringList({"x", "y", "sb", "sa"}));
     IPtr<IModelContainer> first = parent->Children().first();
@@ -142,7 +144,8 @@ namespace {
 class TProbeCommand : public TIDEProjectManagerMenuObject {
 public:
     TProbeCommand(const QString& caption, QStringList* log)
-        : TIDEProjectManagerMenuObject(caption, QStringLiteral("Platform"), 1), log_(log) {}
+        : TIDEProjectManagerMenuObject(caption, QStringLiteral("Platform"), 1), log_(log)
+    {}
     void Execute(const QList<IPtr<IModelContainer>>&) override { log_->append(Caption); }
 
 private:
@@ -171,7 +174,8 @@ TEST(ProjectManagerNodes, NamedMenusOfferTheirCommandsOnlyWhileListedAndRegister
     menus.RegisterMenu(QStringLiteral("Late"), serving(QStringLiteral("Notes"), {"Late"}));
     EXPECT_TRUE(menus.CommandsFor(notes).isEmpty()); // no name listed yet
 
-    menus.MenuNames() << QStringLiteral("Late") << QStringLiteral("Missing") << QStringLiteral("Notes") << QStringLiteral("Late");
+    menus.MenuNames() << QStringLiteral("Late") << QStringLiteral("Missing") << QStringLiteral("Notes")
+                      << QStringLiteral("Late");
     TProjectMenuCommands commands = menus.CommandsFor(notes);
     QStringList captions;
     for (const auto& c : commands) captions.append(c->Caption);
@@ -220,11 +224,13 @@ TEST(ProjectManagerNodes, AFileNodeOffersOpenSaveAndRemove)
         f.write("one\n");
     }
     IPtr<TRemoveLogProject> project(new TRemoveLogProject);
-    IPtr<TStdFileContainer> node(new TStdFileContainer(file, {}, IPtr<IInterface>(static_cast<ICustomProjectGroupProject*>(project.get())), {}));
+    IPtr<TStdFileContainer> node(
+        new TStdFileContainer(file, {}, IPtr<IInterface>(static_cast<ICustomProjectGroupProject*>(project.get())), {}));
     const auto commands = node->GetMenuCommands();
     QStringList captions;
     for (const auto& c : commands) captions << c->Caption;
-    ASSERT_EQ(captions, (QStringList{QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Remove From Project")}));
+    ASSERT_EQ(captions,
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Remove From Project")}));
     EXPECT_EQ(commands[0], PMMOpen());
     EXPECT_TRUE(node->CanInplaceRename());
 

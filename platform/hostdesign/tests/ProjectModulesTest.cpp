@@ -1,9 +1,9 @@
 // The project modules: notifiers told about files and renames, the project
 // state, output files, the personalities' traits and the path helpers.
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
-#include "hostdesign/ProjectModules.h"
 
 #include <QTemporaryDir>
 
@@ -28,11 +28,17 @@ public:
     int GetOverwriteFileNameCount() override { return 0; }
     QString GetOverwriteFileName(int) override { return {}; }
     void SetSaveFileName(const QString&) override {}
-    void BeforeRename(const QString& o, const QString& n) override { calls << QStringLiteral("before %1 %2").arg(o, n); }
+    void BeforeRename(const QString& o, const QString& n) override
+    {
+        calls << QStringLiteral("before %1 %2").arg(o, n);
+    }
     void AfterRename(const QString& o, const QString& n) override { calls << QStringLiteral("after %1 %2").arg(o, n); }
     void ModuleAdded(const QString& f) override { calls << QStringLiteral("added ") + f; }
     void ModuleRemoved(const QString& f) override { calls << QStringLiteral("removed ") + f; }
-    void ModuleRenamed(const QString& o, const QString& n) override { calls << QStringLiteral("renamed %1 %2").arg(o, n); }
+    void ModuleRenamed(const QString& o, const QString& n) override
+    {
+        calls << QStringLiteral("renamed %1 %2").arg(o, n);
+    }
 };
 
 IPtr<TConfigurableProject> makeProject(const QString& file, const QString& platform = QStringLiteral("Win32"))
@@ -154,8 +160,8 @@ TEST(ProjectModules, PathHelpers)
         {"/w/p/App.oproj", "/w/p/Android/Debug/libApp.so", "Android\\Debug\\libApp.so"},
         {"/w/p/App.oproj", "/w/lib/x.so", "..\\lib\\x.so"},
         {"/w/p/App.oproj", "/w/p/sub/a.txt", "sub\\a.txt"},
-        {"/w/p/App.oproj", "sub\\a.txt", "sub\\a.txt"},          // relative already
-        {"/w/p/App.oproj", "$(KPX)\\x.kpl", "$(KPX)\\x.kpl"},    // a macro path stays
+        {"/w/p/App.oproj", "sub\\a.txt", "sub\\a.txt"},       // relative already
+        {"/w/p/App.oproj", "$(KPX)\\x.kpl", "$(KPX)\\x.kpl"}, // a macro path stays
     };
     for (const auto& c : cases) EXPECT_EQ(MakeRelativePath(c.base, c.path), QString(c.relative)) << c.path;
     EXPECT_EQ(QualifyPath("/w/p/App.oproj", "sub\\..\\a.txt"), QStringLiteral("/w/p/a.txt"));

@@ -108,8 +108,7 @@ class Page : public TPropertySheet {
 public:
     Page(TComponent* owner, QStringList* log, const QString& name, int refusals)
         : TPropertySheet(owner), log_(log), name_(name), refusals_(refusals)
-    {
-    }
+    {}
     ~Page() override { *log_ << name_ + " freed"; }
     void PageShown() override { *log_ << name_ + " shown"; }
     qintptr PropertySheetBroadcast(int msg, qintptr param) override

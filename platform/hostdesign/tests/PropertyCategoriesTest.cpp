@@ -20,15 +20,15 @@ TEST(PropertyCategoriesTest, TheLocalizableCategoryHoldsTextsFontsAndBounds)
         bool in;
     };
     const Case cases[] = {
-        {"TButton", "Caption", true}, {"TEdit", "text", true},     {"TForm", "ClientWidth", true},
-        {"TLabel", "Hint", true},     {"TMemo", "Lines", true},    {"TButton", "TabOrder", false},
-        {"TButton", "Name", false},   {"TFont", "Name", true},     {"TFont", "Style", true},
+        {"TButton", "Caption", true}, {"TEdit", "text", true},           {"TForm", "ClientWidth", true},
+        {"TLabel", "Hint", true},     {"TMemo", "Lines", true},          {"TButton", "TabOrder", false},
+        {"TButton", "Name", false},   {"TFont", "Name", true},           {"TFont", "Style", true},
         {"TButton", "Color", false},  {"TNoSuchClass", "Caption", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsPropertyInCategory(sLocalizableCategoryName, QString::fromLatin1(c.cls),
-                                       QString::fromLatin1(c.prop)),
-                  c.in)
+        EXPECT_EQ(
+            IsPropertyInCategory(sLocalizableCategoryName, QString::fromLatin1(c.cls), QString::fromLatin1(c.prop)),
+            c.in)
             << c.cls << "." << c.prop;
     EXPECT_FALSE(IsPropertyInCategory(QStringLiteral("Visual"), QStringLiteral("TButton"), QStringLiteral("Caption")));
 }
@@ -66,15 +66,15 @@ TEST(PropertyCategoriesTest, WildcardsAndTypeEntriesFileThePropertiesTheyNameUnt
         };
         const Case cases[] = {
             {sDragNDropCategoryName, "TButton", "DragMode", "", true},
-            {sDragNDropCategoryName, "TButton", "dragcursor", "", true},   // ignoring case
-            {sDragNDropCategoryName, "TButton", "OnDragDrop", "", true},   // "On" anything "Drop"
+            {sDragNDropCategoryName, "TButton", "dragcursor", "", true}, // ignoring case
+            {sDragNDropCategoryName, "TButton", "OnDragDrop", "", true}, // "On" anything "Drop"
             {sDragNDropCategoryName, "TButton", "OnDrop", "", true},
-            {sDragNDropCategoryName, "TButton", "OnDropped", "", false},   // the whole name must match
+            {sDragNDropCategoryName, "TButton", "OnDropped", "", false}, // the whole name must match
             {sDragNDropCategoryName, "TButton", "AutoDrag", "", false},
-            {sLocalizableCategoryName, "TForm", "HelpFile", "", true},     // a descendant of the class
+            {sLocalizableCategoryName, "TForm", "HelpFile", "", true}, // a descendant of the class
             {sLocalizableCategoryName, "TButton", "HelpFile", "", false},
             {sLinkageCategoryName, "TButton", "PopupMenu", "TComponent", true},
-            {sLinkageCategoryName, "TButton", "PopupMenu", "", false},     // no type asked
+            {sLinkageCategoryName, "TButton", "PopupMenu", "", false}, // no type asked
             {sLinkageCategoryName, "TButton", "Caption", "string", false},
         };
         for (const Case& c : cases)

@@ -223,9 +223,9 @@ public:
     }
     TPropertyAttributes GetAttributes() override { return {paDialog}; }
 };
-const TPropertyEditorClassInfo gRecording{"TRecordingProperty", [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                              return new TRecordingProperty(d, n);
-                                          }};
+const TPropertyEditorClassInfo gRecording{
+    "TRecordingProperty",
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TRecordingProperty(d, n); }};
 
 TEST_F(PropertyEditors, RegisteredEditorsTakeTheirRowsAndTheDefaultEditorEditsTheBestEvent)
 {
@@ -255,9 +255,9 @@ public:
     using TStringProperty::TStringProperty;
     TPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly, paLoomOnly}; }
 };
-const TPropertyEditorClassInfo gLoomOnly{"TLoomOnlyProperty", [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* {
-                                             return new TLoomOnlyProperty(d, n);
-                                         }};
+const TPropertyEditorClassInfo gLoomOnly{
+    "TLoomOnlyProperty",
+    [](const IPtr<IDesigner>& d, int n) -> TBasePropertyEditor* { return new TLoomOnlyProperty(d, n); }};
 
 // A root of another framework: its class starts a class group of its own.
 class TPeOtherRoot : public TComponent {
@@ -339,9 +339,9 @@ public:
         designer_->Modified();
     }
 };
-const TComponentEditorClassInfo gVerbEditor{"TVerbEditor", [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* {
-                                                return new TVerbEditor(c, d);
-                                            }};
+const TComponentEditorClassInfo gVerbEditor{
+    "TVerbEditor",
+    [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new TVerbEditor(c, d); }};
 
 TEST_F(PropertyEditors, RegisteredComponentAndSelectionEditorsAreMadeForTheirClasses)
 {

@@ -1,5 +1,6 @@
 // Handles that take registrations away, and the removal of what a package
 // left registered (kx::removeRegistrationsOf) for every kind the host records.
+#include "hostdesign/RegistrationHandles.h"
 #include "hostcore/EnvOptions.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
@@ -11,7 +12,6 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
-#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 
@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 
 namespace {
 
@@ -77,7 +76,10 @@ public:
     void Execute() override {}
 };
 
-IPtr<IInterface> probe(const QString& tag, int* alive) { return IPtr<IInterface>(static_cast<IProbe*>(new TProbe(tag, alive))); }
+IPtr<IInterface> probe(const QString& tag, int* alive)
+{
+    return IPtr<IInterface>(static_cast<IProbe*>(new TProbe(tag, alive)));
+}
 
 QString probeTag()
 {
@@ -160,7 +162,8 @@ TEST_F(RegistrationHandlesTest, ExtensionHandleRemovesWhenResetAssignedOverOrDes
 TEST_F(RegistrationHandlesTest, NotifierHandlesRemoveFromTheirService)
 {
     const IPtr<IKestrixIDEServices> ide = KestrixIDEServices();
-    kx::NotifierHandle ideHandle = kx::addNotifier(Supports<IOTAServices>(ide), IPtr<IOTAIDENotifier>(new TProbeNotifier));
+    kx::NotifierHandle ideHandle =
+        kx::addNotifier(Supports<IOTAServices>(ide), IPtr<IOTAIDENotifier>(new TProbeNotifier));
     kx::NotifierHandle msgHandle =
         kx::addNotifier(Supports<IOTAMessageServices>(ide), IPtr<IOTAMessageNotifier>(new TProbeMessageNotifier));
     EXPECT_EQ(kx::IDENotifiers().Count(), 1);
@@ -181,10 +184,12 @@ TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
     action->SetName(QStringLiteral("ProbeCommand"));
     const int hostActions = kx::HostActionList()->ActionCount(); // the host's own ("actnCompDummy")
     kx::ActionHandle actionHandle = kx::addAction(action);
-    kx::MenuItemHandle itemHandle = kx::addActionMenu(QStringLiteral("ToolsMenu"), action, newItem(QStringLiteral("ProbeItem")), true, true);
+    kx::MenuItemHandle itemHandle =
+        kx::addActionMenu(QStringLiteral("ToolsMenu"), action, newItem(QStringLiteral("ProbeItem")), true, true);
     EXPECT_EQ(kx::HostActionList()->FindAction(QStringLiteral("ProbeCommand")), action);
     EXPECT_EQ(kx::HostMainMenu()->FindItem(QStringLiteral("ProbeItem")), itemHandle.get());
-    EXPECT_EQ(recordsOf(QString()), (QStringList{QStringLiteral("action ProbeCommand"), QStringLiteral("menu item ProbeItem")}))
+    EXPECT_EQ(recordsOf(QString()),
+              (QStringList{QStringLiteral("action ProbeCommand"), QStringLiteral("menu item ProbeItem")}))
         << "the action bound once more is recorded once";
 
     itemHandle.reset();
@@ -217,13 +222,16 @@ TEST_F(RegistrationHandlesTest, WhatAPackageLeftIsRemovedAndNamedInOrder)
         AddOTAExtension(probe(QStringLiteral("left"), &alive), QStringLiteral("ProbeService"));
         Supports<IOTAServices>(ide)->AddNotifier(IPtr<IOTAIDENotifier>(new TProbeNotifier));
         item = newItem(QStringLiteral("LeftItem"));
-        Supports<INTAServices>(ide)->AddActionMenu(QStringLiteral("ToolsMenu"), newAction(QStringLiteral("LeftAction")), item);
+        Supports<INTAServices>(ide)->AddActionMenu(QStringLiteral("ToolsMenu"), newAction(QStringLiteral("LeftAction")),
+                                                   item);
         listed = kx::addAction(newAction(QStringLiteral("ListedAction")));
         RegisterPackageWizard(wizard);
-        RegisterDesktopFormClass(QStringLiteral("TLeftForm"), QStringLiteral("LeftSection"), QStringLiteral("LeftForm"));
+        RegisterDesktopFormClass(QStringLiteral("TLeftForm"), QStringLiteral("LeftSection"),
+                                 QStringLiteral("LeftForm"));
         RegisterPropertySheetClass(QStringLiteral("TLeftPage"));
         kx::setKnownPlatforms(kx::standardPlatformNames());
-        PlatformManager().Add(IPtr<IOTAPlatform>(new TBasePlatform(QStringLiteral("Left64"), QStringLiteral("Left"), QStringLiteral("/"), 0)));
+        PlatformManager().Add(IPtr<IOTAPlatform>(
+            new TBasePlatform(QStringLiteral("Left64"), QStringLiteral("Left"), QStringLiteral("/"), 0)));
         RegisterEnvSave([](TInitializeEnvFileSave&) {});
     }
     kx::ExtensionHandle other;
@@ -233,11 +241,13 @@ TEST_F(RegistrationHandlesTest, WhatAPackageLeftIsRemovedAndNamedInOrder)
     }
 
     const QStringList removed = kx::removeRegistrationsOf(QStringLiteral("leaver"));
-    EXPECT_EQ(removed, (QStringList{QStringLiteral("service ProbeService"), QStringLiteral("notifier (anonymous namespace)::TProbeNotifier"),
+    EXPECT_EQ(removed, (QStringList{QStringLiteral("service ProbeService"),
+                                    QStringLiteral("notifier (anonymous namespace)::TProbeNotifier"),
                                     QStringLiteral("action LeftAction"), QStringLiteral("menu item LeftItem"),
                                     QStringLiteral("action ListedAction"), QStringLiteral("wizard Probe.Wizard"),
                                     QStringLiteral("view LeftForm"), QStringLiteral("option page TLeftPage"),
-                                    QStringLiteral("platform Left64"), QStringLiteral("notifier environment options save hook")}));
+                                    QStringLiteral("platform Left64"),
+                                    QStringLiteral("notifier environment options save hook")}));
     EXPECT_EQ(alive, 1) << "only the other package's service is left";
     EXPECT_EQ(probeTag(), QStringLiteral("stays"));
     EXPECT_EQ(kx::IDENotifiers().Count(), 0);
@@ -259,7 +269,8 @@ TEST_F(RegistrationHandlesTest, ARemovalThatRaisesIsNamedAndTheOthersStillGo)
     {
         kx::PackageScope scope(QStringLiteral("p"));
         kx::recordRegistration(QStringLiteral("view"), QStringLiteral("A"), [&] { ++removed; });
-        kx::recordRegistration(QStringLiteral("view"), QStringLiteral("B"), [] { throw Exception(QStringLiteral("cannot")); });
+        kx::recordRegistration(QStringLiteral("view"), QStringLiteral("B"),
+                               [] { throw Exception(QStringLiteral("cannot")); });
         kx::recordRegistration(QStringLiteral("view"), QStringLiteral("C"), [&] { ++removed; });
     }
     const QStringList lines = kx::removeRegistrationsOf(QStringLiteral("p"));
@@ -309,10 +320,11 @@ TEST_F(RegistrationHandlesTest, HelpersUndoWhatTheyRegister)
     {
         kx::PackageScope scope(QStringLiteral("pkg"));
         list << kx::addWizard(IPtr<IOTAWizard>()) // none: nothing registered
-             << kx::addOptionPage(QStringLiteral("TProbePage"), QStringLiteral("Probe.Page"), [](TComponent*) { return nullptr; })
-             << kx::addDesktopForm(QStringLiteral("TProbeView"), QStringLiteral("ProbeView"), QStringLiteral("ProbeView"), &field)
-             << kx::addDefaultForm(QStringLiteral("TProbeView"))
-             << kx::addHandler(kx::HostIdle(), [&] { ++called; });
+             << kx::addOptionPage(QStringLiteral("TProbePage"), QStringLiteral("Probe.Page"),
+                                  [](TComponent*) { return nullptr; })
+             << kx::addDesktopForm(QStringLiteral("TProbeView"), QStringLiteral("ProbeView"),
+                                   QStringLiteral("ProbeView"), &field)
+             << kx::addDefaultForm(QStringLiteral("TProbeView")) << kx::addHandler(kx::HostIdle(), [&] { ++called; });
     }
     EXPECT_EQ(list.size(), 4);
     EXPECT_TRUE(kx::registeredPropertySheets().contains(QStringLiteral("TProbePage")));
@@ -339,8 +351,11 @@ TEST_F(RegistrationHandlesTest, HelpersUndoWhatTheyRegister)
 TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
 {
     TActionList actions;
-    const auto category = GalleryCategoryManager()->AddCategory(nullptr, QStringLiteral("Probe.Category"), QStringLiteral("Probe"), 0);
-    const auto fake = [](int v) { return reinterpret_cast<TDidUzaEnvOptions*>(quintptr(v) * 16); }; // compared, never used
+    const auto category =
+        GalleryCategoryManager()->AddCategory(nullptr, QStringLiteral("Probe.Category"), QStringLiteral("Probe"), 0);
+    const auto fake = [](int v) {
+        return reinterpret_cast<TDidUzaEnvOptions*>(quintptr(v) * 16);
+    }; // compared, never used
     struct Case {
         const char* what;
         std::function<kx::RegistrationHandle(int variant)> add;
@@ -348,25 +363,32 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
     };
     const Case cases[] = {
         {"environment options",
-         [&](int v) { return kx::addEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"), [&fake, v] { return fake(v); }); },
+         [&](int v) {
+             return kx::addEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"),
+                                      [&fake, v] { return fake(v); });
+         },
          [&] {
-             TDidUzaEnvOptions* p = PlatformManager().GetEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"));
+             TDidUzaEnvOptions* p =
+                 PlatformManager().GetEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"));
              return p == fake(1) ? QStringLiteral("1") : p == fake(2) ? QStringLiteral("2") : QString();
          }},
         {"device attribute",
          [](int v) { return kx::addDeviceAttribute(QStringLiteral("ProbeDefine"), QString::number(v), 7); },
          [] { return TDesignerDeviceManager::DeviceAttribute(QStringLiteral("ProbeDefine"), 7); }},
         {"editor view",
-         [](int) { return kx::addEditView({QStringLiteral("ProbeView"), {}, {}, {}}); },
-         [] { return EditViewManager()->IsRegistered(QStringLiteral("ProbeView")) ? QStringLiteral("set") : QString(); }},
-        {"editor action list",
-         [&](int v) { return kx::addActionList(&actions, 0, 0, {}, QString::number(v)); },
+         [](int) {
+             return kx::addEditView({QStringLiteral("ProbeView"), {}, {}, {}});
+         },
+         [] {
+             return EditViewManager()->IsRegistered(QStringLiteral("ProbeView")) ? QStringLiteral("set") : QString();
+         }},
+        {"editor action list", [&](int v) { return kx::addActionList(&actions, 0, 0, {}, QString::number(v)); },
          [] { return kx::editorActionLists().isEmpty() ? QString() : kx::editorActionLists().first().category; }},
         {"gallery item",
          [&](int v) {
              UnregisterNewHandler(QStringLiteral("ProbeItem")); // someone took it away before
-             return kx::addNewHandler(QStringLiteral("ProbeItem"), QStringLiteral("TProbeItem"), {}, {category}, QString(),
-                                      QString::number(v), true, QString());
+             return kx::addNewHandler(QStringLiteral("ProbeItem"), QStringLiteral("TProbeItem"), {}, {category},
+                                      QString(), QString::number(v), true, QString());
          },
          [] {
              for (const TNewItemInfo& i : RegisteredNewItems())
@@ -374,10 +396,14 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
              return QString();
          }},
         {"form template",
-         [](int v) { return kx::addProjFormTemplateClass(QStringLiteral("Probe.Personality"), QStringLiteral("Probe"), QString::number(v), {}); },
+         [](int v) {
+             return kx::addProjFormTemplateClass(QStringLiteral("Probe.Personality"), QStringLiteral("Probe"),
+                                                 QString::number(v), {});
+         },
          [] {
              for (const kx::Registration& r : kx::registrations())
-                 if (r.kind == QLatin1String("form template") && r.name.endsWith(QLatin1String(" Probe.Personality Probe")))
+                 if (r.kind == QLatin1String("form template")
+                     && r.name.endsWith(QLatin1String(" Probe.Personality Probe")))
                      return r.name.section(QLatin1Char(' '), 0, 0);
              return QString();
          }},
@@ -386,12 +412,14 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
              UnregisterPropertySheetClass(QStringLiteral("TProbeSheet")); // someone took it away before
              return kx::addPropertySheetClass(QStringLiteral("TProbeSheet"));
          },
-         [] { return kx::registeredPropertySheets().contains(QStringLiteral("TProbeSheet")) ? QStringLiteral("set") : QString(); }},
+         [] {
+             return kx::registeredPropertySheets().contains(QStringLiteral("TProbeSheet")) ? QStringLiteral("set")
+                                                                                           : QString();
+         }},
         {"project menu",
          [](int v) {
-             return kx::addProjectMenu(QStringLiteral("ProbeMenu"), [v](const IPtr<IModelContainer>&) {
-                 return TProjectMenuCommands(v, nullptr);
-             });
+             return kx::addProjectMenu(QStringLiteral("ProbeMenu"),
+                                       [v](const IPtr<IModelContainer>&) { return TProjectMenuCommands(v, nullptr); });
          },
          [] {
              TProjectMenuManager& m = TProjectMenuManager::Instance();

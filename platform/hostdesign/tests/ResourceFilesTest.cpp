@@ -2,8 +2,8 @@
 // byte with what windres makes of the same VERSIONINFO statement; files
 // read back with their other resources; bad files are refused; the module
 // holds the ".res" beside its project file and saving the project writes it.
-#include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ResourceFiles.h"
+#include "hostdesign/ProjectDocuments.h"
 
 #include "hostcore/ResourceLibraryCompiler.h"
 
@@ -60,8 +60,8 @@ TVersionInfo sampleInfo()
 // The statement that describes the same resource to a resource compiler.
 QByteArray versionScript(const TVersionInfo& info, int fileType)
 {
-    QByteArray rc = "LANGUAGE " + QByteArray::number(info.Locale & 0x3FF) + ", "
-                    + QByteArray::number(info.Locale >> 10) + "\n#pragma code_page(65001)\n";
+    QByteArray rc = "LANGUAGE " + QByteArray::number(info.Locale & 0x3FF) + ", " + QByteArray::number(info.Locale >> 10)
+                    + "\n#pragma code_page(65001)\n";
     const QByteArray v = QByteArray::number(info.MajorVersion) + "," + QByteArray::number(info.MinorVersion) + ","
                          + QByteArray::number(info.Release) + "," + QByteArray::number(info.Build);
     rc += "1 VERSIONINFO\nFILEVERSION " + v + "\nPRODUCTVERSION " + v
@@ -70,8 +70,8 @@ QByteArray versionScript(const TVersionInfo& info, int fileType)
           + QString::asprintf("%04X04E4", unsigned(info.Locale)).toLatin1() + "\"\n  BEGIN\n";
     for (const auto& kv : info.Keys)
         rc += "   VALUE \"" + kv.first.toUtf8() + "\", \"" + kv.second.toUtf8() + "\\0\"\n";
-    rc += "  END\n END\n BLOCK \"VarFileInfo\"\n BEGIN\n  VALUE \"Translation\", "
-          + QByteArray::number(info.Locale) + ", 1252\n END\nEND\n";
+    rc += "  END\n END\n BLOCK \"VarFileInfo\"\n BEGIN\n  VALUE \"Translation\", " + QByteArray::number(info.Locale)
+          + ", 1252\n END\nEND\n";
     return rc;
 }
 
@@ -206,23 +206,24 @@ TEST(ResourceFiles, TheModuleHoldsItsResFileAndSavingTheProjectWritesIt)
     // Linked into a library, pefile reads the version back.
     writeAll(dir.filePath(QStringLiteral("Lib.OPR")), "library Lib;\n{$R 'Lib.res'}\n{$E DEU}\nbegin\nend.\n");
     QStringList messages;
-    ASSERT_TRUE(kx::compileResourceLibrary(dir.filePath(QStringLiteral("Lib.OPR")),
-                                           QStringLiteral(" -E") + dir.path(), true, &messages))
+    ASSERT_TRUE(kx::compileResourceLibrary(dir.filePath(QStringLiteral("Lib.OPR")), QStringLiteral(" -E") + dir.path(),
+                                           true, &messages))
         << messages.join(QLatin1Char('\n')).toStdString();
-    const QString script = QStringLiteral(
-        "import pefile,sys\n"
-        "pe=pefile.PE(sys.argv[1])\n"
-        "f=pe.VS_FIXEDFILEINFO[0]\n"
-        "print('version',f.FileVersionMS>>16,f.FileVersionMS&0xffff,f.FileVersionLS>>16,f.FileVersionLS&0xffff,'type',f.FileType)\n"
-        "for fi in pe.FileInfo[0]:\n"
-        "  if fi.Key==b'StringFileInfo':\n"
-        "    for st in fi.StringTable:\n"
-        "      print('table',st.LangID.decode())\n"
-        "      for k,v in st.entries.items(): print('value',k.decode(),'=',v.decode())\n"
-        "  if fi.Key==b'VarFileInfo':\n"
-        "    for var in fi.Var: print('translation',var.entry)\n");
-    const QString py = QString::fromUtf8(
-        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, dir.filePath(QStringLiteral("Lib.DEU"))}));
+    const QString script =
+        QStringLiteral("import pefile,sys\n"
+                       "pe=pefile.PE(sys.argv[1])\n"
+                       "f=pe.VS_FIXEDFILEINFO[0]\n"
+                       "print('version',f.FileVersionMS>>16,f.FileVersionMS&0xffff,f.FileVersionLS>>16,f.FileVersionLS&"
+                       "0xffff,'type',f.FileType)\n"
+                       "for fi in pe.FileInfo[0]:\n"
+                       "  if fi.Key==b'StringFileInfo':\n"
+                       "    for st in fi.StringTable:\n"
+                       "      print('table',st.LangID.decode())\n"
+                       "      for k,v in st.entries.items(): print('value',k.decode(),'=',v.decode())\n"
+                       "  if fi.Key==b'VarFileInfo':\n"
+                       "    for var in fi.Var: print('translation',var.entry)\n");
+    const QString py = QString::fromUtf8(run(QStringLiteral("/usr/bin/python3"),
+                                             {QStringLiteral("-c"), script, dir.filePath(QStringLiteral("Lib.DEU"))}));
     EXPECT_TRUE(py.contains(QStringLiteral("version 2 7 1 300 type 2"))) << py.toStdString();
     EXPECT_TRUE(py.contains(QStringLiteral("table 040704E4"))) << py.toStdString();
     EXPECT_TRUE(py.contains(QStringLiteral("value CompanyName = Kestrel Werke"))) << py.toStdString();

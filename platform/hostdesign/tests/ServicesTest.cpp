@@ -24,7 +24,10 @@ struct IOther : IInterface {
 class TOldService : public TInterfacedObject, public ITestService1 {
 public:
     explicit TOldService(QString who, bool* freed = nullptr) : who_(std::move(who)), freed_(freed) {}
-    ~TOldService() override { if (freed_) *freed_ = true; }
+    ~TOldService() override
+    {
+        if (freed_) *freed_ = true;
+    }
     KX_INTERFACES(ITestService1)
     QString Who() override { return who_; }
 
@@ -82,7 +85,8 @@ TEST_F(ServicesTest, ExtensionsAreFoundByIdAndOlderVersionNewestFirst)
     int newIdx = -1;
     {
         kx::PackageScope scope(QStringLiteral("connectionprofiles"));
-        oldIdx = AddOTAExtension(IPtr<IInterface>(static_cast<ITestService1*>(new TOldService(QStringLiteral("old"), &oldFreed))));
+        oldIdx = AddOTAExtension(
+            IPtr<IInterface>(static_cast<ITestService1*>(new TOldService(QStringLiteral("old"), &oldFreed))));
     }
     {
         kx::PackageScope scope(QStringLiteral("toolkitregistry"));
@@ -131,7 +135,8 @@ TEST_F(ServicesTest, ExtensionIndicesStayValidWhenOthersGo)
                                QStringLiteral("svc%1").arg(i));
     RemoveOTAExtension(idx[1]);
     RemoveOTAExtension(idx[3]);
-    const int later = AddOTAExtension(IPtr<IInterface>(static_cast<ITestService1*>(new TOldService(QStringLiteral("5")))));
+    const int later =
+        AddOTAExtension(IPtr<IInterface>(static_cast<ITestService1*>(new TOldService(QStringLiteral("5")))));
     EXPECT_FALSE(idx.contains(later)) << "indices are not reused";
     RemoveOTAExtension(later);
     EXPECT_EQ(Supports<ITestService1>(KestrixIDEServices())->Who(), QStringLiteral("4"));
@@ -157,10 +162,12 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
     };
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
     // The host's own service comes first (it knows its own platform)...
-    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(), QStringList{QStringLiteral("Win32")});
+    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(),
+              QStringList{QStringLiteral("Win32")});
     // ...unless a test hides it.
     kx::setHostServiceHidden(IOTAPlatformServices::IID, true);
-    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(), QStringList{QStringLiteral("Fake")});
+    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(),
+              QStringList{QStringLiteral("Fake")});
     RemoveOTAExtension(i);
 }
 
@@ -221,12 +228,14 @@ TEST_F(ServicesTest, NotifierListRemovalDuringIteration)
         id = list.Add(IPtr<IOTAIDENotifier>(new TCountingNotifier(&log, QStringLiteral("d"))));
     };
     bool cancel = false;
-    list.ForEach([&](const IPtr<IOTAIDENotifier>& n) { n->FileNotification(ofnFileOpened, QStringLiteral("x"), cancel); });
+    list.ForEach(
+        [&](const IPtr<IOTAIDENotifier>& n) { n->FileNotification(ofnFileOpened, QStringLiteral("x"), cancel); });
     EXPECT_EQ(log, (QStringList{QStringLiteral("a:x"), QStringLiteral("c:x")}));
     EXPECT_EQ(list.Count(), 2);
     EXPECT_FALSE(list.Remove(ia));
     log.clear();
-    list.ForEach([&](const IPtr<IOTAIDENotifier>& n) { n->FileNotification(ofnFileOpened, QStringLiteral("y"), cancel); });
+    list.ForEach(
+        [&](const IPtr<IOTAIDENotifier>& n) { n->FileNotification(ofnFileOpened, QStringLiteral("y"), cancel); });
     EXPECT_EQ(log, (QStringList{QStringLiteral("c:y"), QStringLiteral("d:y")}));
     EXPECT_TRUE(list.Remove(ic));
     EXPECT_TRUE(list.Get(id));

@@ -1,10 +1,10 @@
 // The simple wizard framework, the platforms combo box, the search pop-up
 // and the build-type list of the configuration frames.
+#include "hostdesign/SimpleWizard.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformSigning.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/SeekwiseSearch.h"
-#include "hostdesign/SimpleWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ class TRecordingPage : public TWizardFrame {
 public:
     TRecordingPage(IWizard* w, QWidget* parent, QString tag, QStringList& log)
         : TWizardFrame(w, parent), tag_(std::move(tag)), log_(log)
-    {
-    }
+    {}
     void Show(bool back) override
     {
         TWizardFrame::Show(back);
@@ -118,14 +117,16 @@ TEST_F(SimpleWizardTest, OnlyAnAcceptedFinishCountsAndDisabledButtonsDoNothing)
         EXPECT_EQ(f->HelpLinkLabel->text(), "l");
     });
     EXPECT_FALSE(w->Execute());
-    scriptForm([&](TSimpleWizardForm* f) {
-        f->NextClick();
-        f->NextClick();
-        w->pages[2]->refuse = true;
-        f->FinishClick();
-        EXPECT_FALSE(f->Finished());
-        f->CancelClick();
-    }, mrCancel);
+    scriptForm(
+        [&](TSimpleWizardForm* f) {
+            f->NextClick();
+            f->NextClick();
+            w->pages[2]->refuse = true;
+            f->FinishClick();
+            EXPECT_FALSE(f->Finished());
+            f->CancelClick();
+        },
+        mrCancel);
     EXPECT_FALSE(w->Execute());
     EXPECT_EQ(w->cancels, 1);
     // Escape cancels as the button does, unless Cancel is disabled.
@@ -219,9 +220,8 @@ TEST_F(SimpleWizardTest, BuildTypesOfSignablePlatformsFillTheComboWithTheirFrame
 {
     kx::setKnownPlatforms(kx::standardPlatformNames());
     PlatformManager().Add(IPtr<IOTAPlatform>(new TTwoTypes));
-    static const TPlatformConfigFrameClass frame{"TDevFrame", [](TComponent* o) {
-                                                     return new TBasePlatformConfigFrame(o);
-                                                 }};
+    static const TPlatformConfigFrameClass frame{"TDevFrame",
+                                                 [](TComponent* o) { return new TBasePlatformConfigFrame(o); }};
     RegisterPlatformConfigurationFrame("Twin", "Dev", &frame);
     QComboBox combo;
     DoPopulatePlatformConfigurationsComboBox(&combo, {"Win32", "Twin", "Nowhere"});

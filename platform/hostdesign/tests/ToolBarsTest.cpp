@@ -2,9 +2,9 @@
 // after a reference button and let go of when freed) and the editor action
 // list (actions put at an index, images appended, the editor control of the
 // window in front running named commands).
+#include "hostdesign/ToolBars.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/RegistrationHandles.h"
-#include "hostdesign/ToolBars.h"
 #include "loom/Menus.h"
 
 #include "kxtest/QtPrinters.h"
@@ -50,11 +50,11 @@ TEST(ToolBarsTest, ButtonsGoAfterTheirReferenceAndLeaveWhenFreed)
                                    QStringLiteral("RunTraceIntoButton"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(tbButtonNames(bar), (QStringList{QStringLiteral("RunRunButton"), QStringLiteral("RunPauseButton"),
-                                                QStringLiteral("RunTraceIntoButton"), QStringLiteral("MineButton"),
-                                                QStringLiteral("RunStepOverButton")}));
+                                               QStringLiteral("RunTraceIntoButton"), QStringLiteral("MineButton"),
+                                               QStringLiteral("RunStepOverButton")}));
     // Without a reference (or an unknown one) at the end; no bar, no button.
-    TToolButton* end = AddToolButton(QStringLiteral("DebugToolBar"), QStringLiteral("EndButton"), a, true,
-                                     QStringLiteral("Unknown"));
+    TToolButton* end =
+        AddToolButton(QStringLiteral("DebugToolBar"), QStringLiteral("EndButton"), a, true, QStringLiteral("Unknown"));
     EXPECT_EQ(end->Index(), bar->ButtonCount() - 1);
     EXPECT_EQ(AddToolButton(QStringLiteral("NoSuchBar"), QStringLiteral("X"), a), nullptr);
     delete b;

@@ -62,14 +62,16 @@ TEST_F(ToolPalette, GroupsNestAndItemsAreFoundByIdentifierAndName)
     EXPECT_FALSE(base->FindItem("Button1", false));
     ASSERT_TRUE(base->FindItem("Button1", true));
     EXPECT_EQ(base->FindItem("Label1", true)->GetHintText(), QStringLiteral("A label"));
-    EXPECT_EQ(log->events, (QStringList{"Added BaseGroup/HtmlGroup", "Modified", "Added HtmlGroup/FormsGroup", "Modified",
-                                        "Added HtmlGroup/Label1", "Modified", "Added FormsGroup/Button1", "Modified"}));
+    EXPECT_EQ(log->events,
+              (QStringList{"Added BaseGroup/HtmlGroup", "Modified", "Added HtmlGroup/FormsGroup", "Modified",
+                           "Added HtmlGroup/Label1", "Modified", "Added FormsGroup/Button1", "Modified"}));
     log->events.clear();
     EXPECT_TRUE(base->RemoveItem("HtmlGroup")); // the group goes with what it holds
     EXPECT_FALSE(base->RemoveItem("HtmlGroup"));
     EXPECT_FALSE(base->FindItem("Button1", true));
-    EXPECT_EQ(log->events, (QStringList{"Removed HtmlGroup/Label1", "Modified", "Removed FormsGroup/Button1", "Modified",
-                                        "Removed HtmlGroup/FormsGroup", "Modified", "Removed BaseGroup/HtmlGroup", "Modified"}));
+    EXPECT_EQ(log->events,
+              (QStringList{"Removed HtmlGroup/Label1", "Modified", "Removed FormsGroup/Button1", "Modified",
+                           "Removed HtmlGroup/FormsGroup", "Modified", "Removed BaseGroup/HtmlGroup", "Modified"}));
 }
 
 TEST_F(ToolPalette, TheUpdateBracketSendsOneModifiedWhenTheOutermostCloses)
@@ -112,7 +114,9 @@ TEST_F(ToolPalette, ItemsAndNotifiersOfAPackageAreCreditedAndTakenAway)
     IPtr<TPaletteLog> packageLog(new TPaletteLog);
     {
         kx::PackageScope scope("dclpalette");
-        palette->GetBaseGroup()->AddGroup("Snippets", "SnippetsGroup")->AddItem(IPtr<IOTABasePaletteItem>(new TBasePaletteItem("S1", "S1")));
+        palette->GetBaseGroup()
+            ->AddGroup("Snippets", "SnippetsGroup")
+            ->AddItem(IPtr<IOTABasePaletteItem>(new TBasePaletteItem("S1", "S1")));
         palette->AddNotifier(packageLog);
     }
     QStringList kinds;

@@ -47,9 +47,10 @@ public:
     void AddComClass(const TGUID& Clsid, const TComClassFactory& Factory) override
     {
         if (!Factory) throw EManagedAddInError(QStringLiteral("An add-in registered a class without a factory"));
-        const bool twice = classKnown(Clsid) || std::any_of(classes.begin(), classes.end(), [&](const TComClass& c) { return c.clsid == Clsid; });
-        if (twice)
-            throw EManagedAddInError(QStringLiteral("The class %1 is registered already").arg(Clsid.toString()));
+        const bool twice = classKnown(Clsid) || std::any_of(classes.begin(), classes.end(), [&](const TComClass& c) {
+                               return c.clsid == Clsid;
+                           });
+        if (twice) throw EManagedAddInError(QStringLiteral("The class %1 is registered already").arg(Clsid.toString()));
         classes.push_back({Clsid, Factory});
     }
     std::vector<int> extensions;
@@ -69,8 +70,8 @@ public:
                                          .arg(QFileInfo(AssemblyPath).fileName(), library));
         void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
-            throw EManagedAddInError(
-                QStringLiteral("Cannot load the add-in library %1: %2").arg(library, QString::fromLocal8Bit(dlerror())));
+            throw EManagedAddInError(QStringLiteral("Cannot load the add-in library %1: %2")
+                                         .arg(library, QString::fromLocal8Bit(dlerror())));
         auto start = reinterpret_cast<TManagedAddInStart>(dlsym(handle, sManagedAddInEntry));
         if (!start) {
             dlclose(handle);
@@ -139,7 +140,8 @@ public:
 private:
     std::vector<TLoadedAddIn>::iterator find(const QString& library)
     {
-        return std::find_if(FLoaded.begin(), FLoaded.end(), [&](const TLoadedAddIn& e) { return e.library == library; });
+        return std::find_if(FLoaded.begin(), FLoaded.end(),
+                            [&](const TLoadedAddIn& e) { return e.library == library; });
     }
     static void letGo(TLoadedAddIn& entry)
     {
@@ -205,8 +207,7 @@ void RegisterIDEAddIn(const QString& AssemblyName) { ManagedAddInLoader()->LoadA
 namespace {
 IPtr<IInterface> makeObject(const TComClassFactory& factory, const TGUID& clsid, const QString& where)
 {
-    if (!factory)
-        throw EComClassError(QStringLiteral("Class not registered: %1%2").arg(clsid.toString(), where));
+    if (!factory) throw EComClassError(QStringLiteral("Class not registered: %1%2").arg(clsid.toString(), where));
     IPtr<IInterface> object = factory();
     if (!object) throw EComClassError(QStringLiteral("The class %1 made no object").arg(clsid.toString()));
     return object;
@@ -257,6 +258,6 @@ void TDotNetWinControl::SetNetHandle(QWidget* Window)
     Window->show();
 }
 
-TDotNetForm::TDotNetForm(QWidget* Parent) : QWidget(Parent), FHost(new TDotNetWinControl(this)) { }
+TDotNetForm::TDotNetForm(QWidget* Parent) : QWidget(Parent), FHost(new TDotNetWinControl(this)) {}
 
 TDotNetForm::~TDotNetForm() = default;

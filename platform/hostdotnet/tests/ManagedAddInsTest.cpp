@@ -42,7 +42,8 @@ TEST_F(ManagedAddIns, AnAssemblyIsTheSharedLibraryOfItsNameInTheBinFolder)
     EXPECT_EQ(ManagedAddInLibrary(QStringLiteral("Vantrel.Studio.Visualization.dll")),
               bin + QStringLiteral("/Vantrel.Studio.Visualization.so"));
     // Only the file name counts, in either separator form and letter case of ".dll".
-    EXPECT_EQ(ManagedAddInLibrary(QStringLiteral("/elsewhere/Kx.Test.GoodAddIn.DLL")), bin + QStringLiteral("/Kx.Test.GoodAddIn.so"));
+    EXPECT_EQ(ManagedAddInLibrary(QStringLiteral("/elsewhere/Kx.Test.GoodAddIn.DLL")),
+              bin + QStringLiteral("/Kx.Test.GoodAddIn.so"));
     EXPECT_EQ(ManagedAddInLibrary(QStringLiteral("C:\\x\\..\\A.dll")), bin + QStringLiteral("/A.so"));
 }
 

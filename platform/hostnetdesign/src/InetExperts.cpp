@@ -24,7 +24,8 @@ void TInetExpertsUIModule::DataModuleCreate()
     const bool first = PageCount() == 0;
     TCustomExpertsWizard::DataModuleCreate();
     if (!first) return;
-    AddPage(sInetProjectTypePageId, [this](IWizard* w, QWidget* parent) { return new TInetProjectTypeFrame(w, parent, this); });
+    AddPage(sInetProjectTypePageId,
+            [this](IWizard* w, QWidget* parent) { return new TInetProjectTypeFrame(w, parent, this); });
     EnablePages();
 }
 
@@ -54,7 +55,8 @@ TInetProjectTypeFrame::TInetProjectTypeFrame(IWizard* wizard, QWidget* parent, T
     add<QLineEdit>(form, this, "edCertFile", QStringLiteral("&Certificate file:"));
     add<QLineEdit>(form, this, "edKeyFile", QStringLiteral("&Key file:"));
     add<QLineEdit>(form, this, "edRootCertFile", QStringLiteral("&Root certificate file:"));
-    add<QLineEdit>(form, this, "edKeyPassword", QStringLiteral("Key file pass&word:"))->setEchoMode(QLineEdit::Password);
+    add<QLineEdit>(form, this, "edKeyPassword", QStringLiteral("Key file pass&word:"))
+        ->setEchoMode(QLineEdit::Password);
     add<QLineEdit>(form, this, "edApacheModule", QStringLiteral("&Apache module:"));
 }
 
@@ -114,7 +116,10 @@ public:
     QString GetImplFileName() override { return {}; }
     QString GetIntfFileName() override { return {}; }
     QString GetFormName() override { return {}; }
-    QString NewImplSource(const QString& m, const QString& f, const QString& a) override { return NewImplFile(m, f, a)->GetSource(); }
+    QString NewImplSource(const QString& m, const QString& f, const QString& a) override
+    {
+        return NewImplFile(m, f, a)->GetSource();
+    }
     bool GetMainForm() override { return false; }
     bool GetShowForm() override { return true; }
     bool GetShowSource() override { return true; }
@@ -130,7 +135,8 @@ public:
         QString text = QStringLiteral("// Web module %1 (%2)\n").arg(ModuleIdent, FormIdent);
         for (TExpertsTemplate t : {etIntf, etSource}) {
             const QMap<QString, QString> p = module_->Properties(t);
-            for (auto it = p.begin(); it != p.end(); ++it) text += QStringLiteral("// %1=%2\n").arg(it.key(), it.value());
+            for (auto it = p.begin(); it != p.end(); ++it)
+                text += QStringLiteral("// %1=%2\n").arg(it.key(), it.value());
         }
         return StringToIOTAFile(text);
     }

@@ -8,17 +8,16 @@
 
 const QStringList& HTMLColors()
 {
-    static const QStringList colors{QStringLiteral("Black"), QStringLiteral("Silver"), QStringLiteral("Gray"),
-                                    QStringLiteral("White"), QStringLiteral("Maroon"), QStringLiteral("Red"),
-                                    QStringLiteral("Purple"), QStringLiteral("Fuchsia"), QStringLiteral("Green"),
-                                    QStringLiteral("Lime"), QStringLiteral("Olive"), QStringLiteral("Yellow"),
-                                    QStringLiteral("Navy"), QStringLiteral("Blue"), QStringLiteral("Teal"),
-                                    QStringLiteral("Aqua")};
+    static const QStringList colors{
+        QStringLiteral("Black"),  QStringLiteral("Silver"), QStringLiteral("Gray"),   QStringLiteral("White"),
+        QStringLiteral("Maroon"), QStringLiteral("Red"),    QStringLiteral("Purple"), QStringLiteral("Fuchsia"),
+        QStringLiteral("Green"),  QStringLiteral("Lime"),   QStringLiteral("Olive"),  QStringLiteral("Yellow"),
+        QStringLiteral("Navy"),   QStringLiteral("Blue"),   QStringLiteral("Teal"),   QStringLiteral("Aqua")};
     return colors;
 }
 
-const QString sDeleteColumnsQuestion =
-    QStringLiteral("The columns have been changed.  Delete them and add every field anew?  (No keeps them and adds every field after them.)");
+const QString sDeleteColumnsQuestion = QStringLiteral("The columns have been changed.  Delete them and add every field "
+                                                      "anew?  (No keeps them and adds every field after them.)");
 
 const TDesignRecordClassInfo TPageProducerSprig::Class{QStringLiteral("TPageProducerSprig"), &TComponentSprig::Class,
                                                        [](TPersistent* item) { return new TPageProducerSprig(item); }};

@@ -2,8 +2,7 @@
 
 TBindingOptions::TBindingOptions(const QString& section, TOptionChanged onChange)
     : FSection(section), FOnChange(std::move(onChange))
-{
-}
+{}
 
 qsizetype TBindingOptions::indexOf(const QString& name) const
 {
@@ -28,8 +27,7 @@ void TBindingOptions::InitializeOptions(const QStringList& lines)
         if (eq <= 0) continue;
         const QString name = line.left(eq);
         const qsizetype i = indexOf(name);
-        if (i >= 0)
-            FValues[i] = line.mid(eq + 1);
+        if (i >= 0) FValues[i] = line.mid(eq + 1);
         else {
             FNames << name;
             FValues << line.mid(eq + 1);
@@ -48,8 +46,7 @@ bool TBindingOptions::HasOption(const QString& name) const { return indexOf(name
 void TBindingOptions::SetOption(const QString& name, const QString& value)
 {
     const qsizetype i = indexOf(name);
-    if (i >= 0)
-        FValues[i] = value;
+    if (i >= 0) FValues[i] = value;
     else {
         FNames << name;
         FValues << value;

@@ -30,50 +30,47 @@ QStringList& lastCalls()
 // Templates of the host's, with the module, form and ancestor identifiers
 // as %0:s, %1:s and %2:s.  The code blocks are written where the module's
 // methods go.
-const char* const kPascalUnit =
-    "unit %0:s;\n"
-    "\n"
-    "interface\n"
-    "\n"
-    "uses\n"
-    "  Classes, Rezaveza.DSServer;\n"
-    "\n"
-    "type\n"
-    "  T%1:s = class(T%2:s)\n"
-    "  private\n"
-    "  public\n"
-    "%3:s"
-    "  end;\n"
-    "\n"
-    "implementation\n"
-    "\n"
-    "{$R *.ofm}\n"
-    "\n"
-    "end.\n";
-const char* const kCppSource =
-    "#include \"%0:s.h\"\n"
-    "\n"
-    "T%1:s *%1:s;\n"
-    "\n"
-    "T%1:s::T%1:s(TComponent* Owner)\n"
-    "    : T%2:s(Owner)\n"
-    "{\n"
-    "}\n";
-const char* const kCppHeader =
-    "#ifndef %0:sH\n"
-    "#define %0:sH\n"
-    "\n"
-    "#include \"Rezaveza.DSServer.h\"\n"
-    "\n"
-    "class T%1:s : public T%2:s\n"
-    "{\n"
-    "public:\n"
-    "    explicit T%1:s(TComponent* Owner);\n"
-    "%3:s"
-    "};\n"
-    "\n"
-    "extern T%1:s *%1:s;\n"
-    "#endif\n";
+const char* const kPascalUnit = "unit %0:s;\n"
+                                "\n"
+                                "interface\n"
+                                "\n"
+                                "uses\n"
+                                "  Classes, Rezaveza.DSServer;\n"
+                                "\n"
+                                "type\n"
+                                "  T%1:s = class(T%2:s)\n"
+                                "  private\n"
+                                "  public\n"
+                                "%3:s"
+                                "  end;\n"
+                                "\n"
+                                "implementation\n"
+                                "\n"
+                                "{$R *.ofm}\n"
+                                "\n"
+                                "end.\n";
+const char* const kCppSource = "#include \"%0:s.h\"\n"
+                               "\n"
+                               "T%1:s *%1:s;\n"
+                               "\n"
+                               "T%1:s::T%1:s(TComponent* Owner)\n"
+                               "    : T%2:s(Owner)\n"
+                               "{\n"
+                               "}\n";
+const char* const kCppHeader = "#ifndef %0:sH\n"
+                               "#define %0:sH\n"
+                               "\n"
+                               "#include \"Rezaveza.DSServer.h\"\n"
+                               "\n"
+                               "class T%1:s : public T%2:s\n"
+                               "{\n"
+                               "public:\n"
+                               "    explicit T%1:s(TComponent* Owner);\n"
+                               "%3:s"
+                               "};\n"
+                               "\n"
+                               "extern T%1:s *%1:s;\n"
+                               "#endif\n";
 
 } // namespace
 
@@ -118,7 +115,8 @@ QStringList lastServerProjectCalls()
 
 } // namespace kx
 
-QString GetSourceTemplate(int index, const QStringList& codeBlocks, const TSourceFlags& flags, const QString& personality)
+QString GetSourceTemplate(int index, const QStringList& codeBlocks, const TSourceFlags& flags,
+                          const QString& personality)
 {
     QString blocks;
     for (const QString& b : codeBlocks) blocks += QStringLiteral("    ") + b + QLatin1Char('\n');
@@ -155,8 +153,9 @@ public:
         : TExpertsFrame(wizard, parent, module, QStringLiteral("Server features")), ds_(module)
     {
         auto* form = new QFormLayout(this);
-        for (const auto& [name, label] : {std::pair{"edHTTPSPort", "HTTP&S port:"}, std::pair{"edTCPPort", "&TCP/IP port:"},
-                                          std::pair{"edFeatures", "&Features:"}, std::pair{"edLocation", "Project &location:"}}) {
+        for (const auto& [name, label] :
+             {std::pair{"edHTTPSPort", "HTTP&S port:"}, std::pair{"edTCPPort", "&TCP/IP port:"},
+              std::pair{"edFeatures", "&Features:"}, std::pair{"edLocation", "Project &location:"}}) {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::fromLatin1(name));
             form->addRow(QString::fromLatin1(label), e);
@@ -262,7 +261,10 @@ void TDSServerProject::SetHTTPS(bool v)
     KX_RECORD(QStringLiteral("HTTPS ") + yesNo(v));
 }
 void TDSServerProject::SetTCPIPPort(int v) { KX_RECORD(QStringLiteral("TCPIPPort %1").arg(v)); }
-void TDSServerProject::SetServerFeatures(const QStringList& v) { KX_RECORD(QStringLiteral("ServerFeatures ") + v.join(QLatin1Char(','))); }
+void TDSServerProject::SetServerFeatures(const QStringList& v)
+{
+    KX_RECORD(QStringLiteral("ServerFeatures ") + v.join(QLatin1Char(',')));
+}
 void TDSServerProject::SetSelectedClassName(const QString& v) { KX_RECORD(QStringLiteral("SelectedClassName ") + v); }
 void TDSServerProject::SetCertFileInfo(const TCertFileInfo& v)
 {
@@ -305,8 +307,7 @@ void RunServerProjectWizard(TDSServerExpertsUIModule& ui, const QString& persona
 
 TDSServerExpertsCreatorsModule::TDSServerExpertsCreatorsModule(TComponent* owner)
     : TComponent(owner), ProjectComponent(new TDSServerProject(this))
-{
-}
+{}
 
 QString NewCategoryId(const QString& personality)
 {
@@ -328,7 +329,8 @@ RegistrationHandle addServerProjectWizard(const QString& personality, const QStr
     auto list = std::make_shared<RegistrationList>();
     const bool cpp = personality == QLatin1String("Corvane.Personality");
     IPtr<IOTAGalleryCategory> newCategory;
-    *list << addGalleryCategory(nullptr, NewCategoryId(personality), cpp ? sNewCppProjects : sNewPascalProjects, &newCategory)
+    *list << addGalleryCategory(nullptr, NewCategoryId(personality), cpp ? sNewCppProjects : sNewPascalProjects,
+                                &newCategory)
           << addGalleryCategory(newCategory, RezaVezaCategoryId(personality), sRezaVezaServerCategory);
     TExpertsRepositoryProjectWizardWithProc::Info info;
     info.Personality = personality;
@@ -340,7 +342,8 @@ RegistrationHandle addServerProjectWizard(const QString& personality, const QStr
     info.Execute = std::move(execute);
     info.LoadIcon = [icon] { return icon; };
     info.Platforms = QStringList{QStringLiteral("Win32"), QStringLiteral("Win64")};
-    *list << addWizard(IPtr<IOTAWizard>(static_cast<IOTAProjectWizard*>(new TExpertsRepositoryProjectWizardWithProc(std::move(info)))));
+    *list << addWizard(IPtr<IOTAWizard>(
+        static_cast<IOTAProjectWizard*>(new TExpertsRepositoryProjectWizardWithProc(std::move(info)))));
     return RegistrationHandle([list] { list->reset(); });
 }
 

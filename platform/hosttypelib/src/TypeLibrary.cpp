@@ -47,7 +47,10 @@ void TTypeLibEnum::AddValue(const QString& ValueName, std::optional<int> Value)
     Values.append({ValueName, Value ? *Value : Values.isEmpty() ? 0 : Values.last().Value + 1});
 }
 
-void TTypeLibCoClass::AddImplemented(const QString& InterfaceName, unsigned Flags) { Implemented.append({InterfaceName, Flags}); }
+void TTypeLibCoClass::AddImplemented(const QString& InterfaceName, unsigned Flags)
+{
+    Implemented.append({InterfaceName, Flags});
+}
 
 static QString tlbPick(const QList<TImplementedInterface>& list, bool source)
 {
@@ -123,7 +126,8 @@ TTypeLibCoClass* TTypeLibrary::FindCoClassByOldLangName(const QString& OldName) 
 {
     if (OldName.isEmpty()) return nullptr;
     for (const auto& t : types_)
-        if (t->IsCoClass() && t->OldLangName.compare(OldName, Qt::CaseInsensitive) == 0) return static_cast<TTypeLibCoClass*>(t.get());
+        if (t->IsCoClass() && t->OldLangName.compare(OldName, Qt::CaseInsensitive) == 0)
+            return static_cast<TTypeLibCoClass*>(t.get());
     return nullptr;
 }
 
@@ -158,7 +162,9 @@ bool TTypeLibrary::RemoveType(const QString& TypeName)
     return false;
 }
 
-TTypeLibModule::TTypeLibModule(QString FileName, QString LibraryName) : fileName_(std::move(FileName)), library_(std::move(LibraryName)) {}
+TTypeLibModule::TTypeLibModule(QString FileName, QString LibraryName)
+    : fileName_(std::move(FileName)), library_(std::move(LibraryName))
+{}
 TTypeLibModule::~TTypeLibModule() = default;
 QString TTypeLibModule::UnitName() const { return library_.Name + QStringLiteral("_TLB"); }
 
@@ -168,7 +174,10 @@ QHash<QString, std::shared_ptr<TTypeLibModule>>& tlbModules()
     static QHash<QString, std::shared_ptr<TTypeLibModule>> m;
     return m;
 }
-QString tlbKey(const IPtr<IOTAProject>& Project) { return QFileInfo(Project->GetFileName()).absoluteFilePath().toLower(); }
+QString tlbKey(const IPtr<IOTAProject>& Project)
+{
+    return QFileInfo(Project->GetFileName()).absoluteFilePath().toLower();
+}
 } // namespace
 
 IPtr<IOTAProject> ActiveProject()
@@ -189,8 +198,8 @@ TTypeLibModule* GetOrCreateTypeLibModule(const IPtr<IOTAProject>& Project)
     if (!Project) return nullptr;
     if (auto* m = GetTypeLibModule(Project)) return m;
     const QFileInfo info(Project->GetFileName());
-    auto m = std::make_shared<TTypeLibModule>(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".oidl"),
-                                              info.completeBaseName());
+    auto m = std::make_shared<TTypeLibModule>(
+        info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".oidl"), info.completeBaseName());
     tlbModules().insert(tlbKey(Project), m);
     return m.get();
 }
@@ -228,7 +237,8 @@ bool ShowUpdatesUI()
 
 void SetShowUpdatesUI(bool Value)
 {
-    kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("ShowUpdatesUI"), kx::SettingsValue::integerValue(Value ? 1 : 0));
+    kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("ShowUpdatesUI"),
+                                           kx::SettingsValue::integerValue(Value ? 1 : 0));
 }
 
 bool ImplementInheritedMembers()

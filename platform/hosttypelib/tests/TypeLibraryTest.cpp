@@ -56,7 +56,8 @@ TEST(TypeLibraryTest, NewMembersGetFreshIds)
 {
     TTypeLibInterface intf;
     EXPECT_EQ(intf.AddMethod(QStringLiteral("A")).MemberId, 201);
-    intf.Members.append({.Name = QStringLiteral("B"), .MemberId = 500, .InvokeKind = TInvokeKind::PropertyGet, .ResultType = vtcBStr});
+    intf.Members.append(
+        {.Name = QStringLiteral("B"), .MemberId = 500, .InvokeKind = TInvokeKind::PropertyGet, .ResultType = vtcBStr});
     TTypeLibParameter p{QStringLiteral("X"), vtcUnknown, QString(), pfIn, QString()};
     const TTypeLibMember& c = intf.AddMethod(QStringLiteral("C"), {p});
     EXPECT_EQ(c.MemberId, 501);

@@ -7,8 +7,7 @@
 
 TExpertsFrame::TExpertsFrame(IWizard* wizard, QWidget* parent, TCustomExpertsWizard* module, QString title)
     : TWizardFrame(wizard, parent), module_(module), title_(std::move(title))
-{
-}
+{}
 
 void TExpertsFrame::Show(bool goingBack)
 {
@@ -44,7 +43,8 @@ TExpertsPlatformsFrame::TExpertsPlatformsFrame(IWizard* wizard, QWidget* parent,
 void TExpertsPlatformsFrame::ReadAnswers()
 {
     for (const QString& p : Module()->OfferedPlatforms)
-        if (auto* box = findChild<QCheckBox*>(QStringLiteral("cb") + p)) box->setChecked(Module()->PlatformTypes.contains(p));
+        if (auto* box = findChild<QCheckBox*>(QStringLiteral("cb") + p))
+            box->setChecked(Module()->PlatformTypes.contains(p));
 }
 
 bool TExpertsPlatformsFrame::WriteAnswers()
@@ -114,7 +114,8 @@ void TCustomExpertsWizard::DataModuleCreate()
 {
     if (created_) return;
     created_ = true;
-    AddPage(sPlatformsPageId, [this](IWizard* w, QWidget* parent) { return new TExpertsPlatformsFrame(w, parent, this); });
+    AddPage(sPlatformsPageId,
+            [this](IWizard* w, QWidget* parent) { return new TExpertsPlatformsFrame(w, parent, this); });
 }
 
 void TCustomExpertsWizard::EnablePages() {}

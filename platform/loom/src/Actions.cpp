@@ -59,13 +59,55 @@ void TAction::changed()
         if (changeHandlers_.count(cookie)) h();
 }
 
-void TAction::SetCaption(const QString& v) { if (caption_ != v) { caption_ = v; changed(); } }
-void TAction::SetHint(const QString& v) { if (hint_ != v) { hint_ = v; changed(); } }
-void TAction::SetEnabled(bool v) { if (enabled_ != v) { enabled_ = v; changed(); } }
-void TAction::SetVisible(bool v) { if (visible_ != v) { visible_ = v; changed(); } }
-void TAction::SetChecked(bool v) { if (checked_ != v) { checked_ = v; changed(); } }
-void TAction::SetShortCut(TShortCut v) { if (shortCut_ != v) { shortCut_ = v; changed(); } }
-void TAction::SetImageIndex(int v) { if (imageIndex_ != v) { imageIndex_ = v; changed(); } }
+void TAction::SetCaption(const QString& v)
+{
+    if (caption_ != v) {
+        caption_ = v;
+        changed();
+    }
+}
+void TAction::SetHint(const QString& v)
+{
+    if (hint_ != v) {
+        hint_ = v;
+        changed();
+    }
+}
+void TAction::SetEnabled(bool v)
+{
+    if (enabled_ != v) {
+        enabled_ = v;
+        changed();
+    }
+}
+void TAction::SetVisible(bool v)
+{
+    if (visible_ != v) {
+        visible_ = v;
+        changed();
+    }
+}
+void TAction::SetChecked(bool v)
+{
+    if (checked_ != v) {
+        checked_ = v;
+        changed();
+    }
+}
+void TAction::SetShortCut(TShortCut v)
+{
+    if (shortCut_ != v) {
+        shortCut_ = v;
+        changed();
+    }
+}
+void TAction::SetImageIndex(int v)
+{
+    if (imageIndex_ != v) {
+        imageIndex_ = v;
+        changed();
+    }
+}
 
 TActionList* TAction::ActionList() const { return list_.data(); }
 
@@ -189,7 +231,8 @@ TRegisterActionsHook& registerActionsHook()
 }
 } // namespace
 
-void RegisterActions(const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource)
+void RegisterActions(const QString& category, const std::vector<TComponentClassEntry>& classes,
+                     TPersistentClass resource)
 {
     if (registerActionsHook()) {
         registerActionsHook()(category, classes, resource);

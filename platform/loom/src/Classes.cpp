@@ -3,8 +3,8 @@
 #include "loom/Classes.h"
 
 #include "DesignInfoStreaming.h"
-#include "loom/InstanceClass.h"
 #include "loom/DesignInfo.h"
+#include "loom/InstanceClass.h"
 
 #include <QHash>
 #include <QMutex>
@@ -345,10 +345,8 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
     switch (p.Kind) {
     case pkInteger: {
         QByteArray ident;
-        if (p.IntToIdent && p.IntToIdent(v.toLongLong(), ident))
-            writer.WriteIdent(ident);
-        else
-            writer.WriteInteger(v.toLongLong());
+        if (p.IntToIdent && p.IntToIdent(v.toLongLong(), ident)) writer.WriteIdent(ident);
+        else writer.WriteInteger(v.toLongLong());
         break;
     }
     case pkFloat: writer.WriteFloat(v.toDouble()); break;
@@ -412,8 +410,7 @@ void appendShortName(QByteArray& out, const QByteArray& name)
 void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
 {
     TPersistentClass cls = ClassOf(component);
-    if (!cls)
-        throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
+    if (!cls) throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
     const QString streamClass = &component == root ? StreamClassName(&component) : QString();
     appendShortName(out, streamClass.isEmpty() ? cls->ClassName : streamClass.toUtf8());
     appendShortName(out, component.Name().toUtf8());

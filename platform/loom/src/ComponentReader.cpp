@@ -24,8 +24,7 @@ class ComponentReader {
 public:
     ComponentReader(const QByteArray& binary, qsizetype pos, const TComponentReadEvents& events)
         : reader_(binary, pos), in_(reader_.Input()), events_(events)
-    {
-    }
+    {}
 
     TComponent* readRoot(TComponent* root)
     {
@@ -60,7 +59,8 @@ private:
     QString componentName()
     {
         const QByteArrayView raw = in_.shortStrView();
-        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decode(QStringDecoder::Utf8,
+                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString name = decode(raw);
         if (decode.hasError()) kx::objstream::readError("Invalid component name: not UTF-8");
         return name;
@@ -254,7 +254,8 @@ private:
         case pkString: {
             // An event's handler is an identifier in form files ("OnClick =
             // Button1Click"); a string names it as well.
-            QString value = p.IsEvent && in_.peek() == vaIdent ? QString::fromUtf8(reader_.ReadIdent()) : reader_.ReadString();
+            QString value =
+                p.IsEvent && in_.peek() == vaIdent ? QString::fromUtf8(reader_.ReadIdent()) : reader_.ReadString();
             if (p.IsEvent && events_.OnFindMethodInstance) value = events_.OnFindMethodInstance(root_, value);
             p.Set(object, value);
             break;
@@ -356,7 +357,8 @@ TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponen
     return ComponentReader(binary, pos, events).readRoot(root);
 }
 
-TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent* root, const TComponentReadEvents& events)
+TComponent* ReadComponentAt(const QByteArray& binary, qsizetype& pos, TComponent* root,
+                            const TComponentReadEvents& events)
 {
     ComponentReader reader(binary, pos, events);
     TComponent* read = reader.readRoot(root);

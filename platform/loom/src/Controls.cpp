@@ -7,10 +7,10 @@
 #include "loom/QtMenus.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPalette>
-#include <QEvent>
 
 namespace {
 constexpr const char* kControlProperty = "kxLoomControl";
@@ -302,14 +302,22 @@ struct ColorIdent {
 constexpr qint64 kSystem = qint64(0xFF000000u) - qint64(0x100000000); // clSystemColor as a signed value
 
 const ColorIdent kColors[] = {
-    {"clBlack", clBlack, QPalette::NoRole},      {"clMaroon", clMaroon, QPalette::NoRole},
-    {"clGreen", clGreen, QPalette::NoRole},      {"clOlive", clOlive, QPalette::NoRole},
-    {"clNavy", clNavy, QPalette::NoRole},        {"clPurple", RGBColor(128, 0, 128), QPalette::NoRole},
-    {"clTeal", RGBColor(0, 128, 128), QPalette::NoRole}, {"clGray", clGray, QPalette::NoRole},
-    {"clSilver", clSilver, QPalette::NoRole},    {"clRed", clRed, QPalette::NoRole},
-    {"clLime", clLime, QPalette::NoRole},        {"clYellow", clYellow, QPalette::NoRole},
-    {"clBlue", clBlue, QPalette::NoRole},        {"clFuchsia", RGBColor(255, 0, 255), QPalette::NoRole},
-    {"clAqua", clAqua, QPalette::NoRole},        {"clWhite", clWhite, QPalette::NoRole},
+    {"clBlack", clBlack, QPalette::NoRole},
+    {"clMaroon", clMaroon, QPalette::NoRole},
+    {"clGreen", clGreen, QPalette::NoRole},
+    {"clOlive", clOlive, QPalette::NoRole},
+    {"clNavy", clNavy, QPalette::NoRole},
+    {"clPurple", RGBColor(128, 0, 128), QPalette::NoRole},
+    {"clTeal", RGBColor(0, 128, 128), QPalette::NoRole},
+    {"clGray", clGray, QPalette::NoRole},
+    {"clSilver", clSilver, QPalette::NoRole},
+    {"clRed", clRed, QPalette::NoRole},
+    {"clLime", clLime, QPalette::NoRole},
+    {"clYellow", clYellow, QPalette::NoRole},
+    {"clBlue", clBlue, QPalette::NoRole},
+    {"clFuchsia", RGBColor(255, 0, 255), QPalette::NoRole},
+    {"clAqua", clAqua, QPalette::NoRole},
+    {"clWhite", clWhite, QPalette::NoRole},
     {"clScrollBar", kSystem | 0, QPalette::Button},
     {"clBackground", kSystem | 1, QPalette::Window},
     {"clActiveCaption", kSystem | 2, QPalette::Highlight},

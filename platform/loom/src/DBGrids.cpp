@@ -34,40 +34,30 @@ bool isLarge(TFieldType type)
 
 TDataSetModel::~TDataSetModel()
 {
-    if (dataSet_)
-        dataSet_->RemoveDataListener(this);
+    if (dataSet_) dataSet_->RemoveDataListener(this);
 }
 
 void TDataSetModel::SetDataSet(TDataSet* dataSet)
 {
     beginResetModel();
-    if (dataSet_)
-        dataSet_->RemoveDataListener(this);
+    if (dataSet_) dataSet_->RemoveDataListener(this);
     dataSet_ = dataSet;
-    if (dataSet_)
-        dataSet_->AddDataListener(this, [this](TDataEvent event, int row) { hear(event, row); });
+    if (dataSet_) dataSet_->AddDataListener(this, [this](TDataEvent event, int row) { hear(event, row); });
     endResetModel();
 }
 
 void TDataSetModel::hear(TDataEvent event, int row)
 {
     switch (event) {
-    case deUpdateRecord:
-        break;
+    case deUpdateRecord: break;
     case deRecordChange:
-        if (row < rowCount() && columnCount() > 0)
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (row < rowCount() && columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         break;
     case deStateChange:
-        if (row < rowCount())
-            emit headerDataChanged(Qt::Vertical, row, row);
+        if (row < rowCount()) emit headerDataChanged(Qt::Vertical, row, row);
         break;
-    case deRowAboutToInsert:
-        beginInsertRows({}, row, row);
-        break;
-    case deRowInserted:
-        endInsertRows();
-        break;
+    case deRowAboutToInsert: beginInsertRows({}, row, row); break;
+    case deRowInserted: endInsertRows(); break;
     case deRowAboutToRemove:
         removing_ = true;
         beginRemoveRows({}, row, row);
@@ -75,8 +65,7 @@ void TDataSetModel::hear(TDataEvent event, int row)
     case deRowRemoved:
         endRemoveRows();
         removing_ = false;
-        if (OnRowRemoved)
-            OnRowRemoved();
+        if (OnRowRemoved) OnRowRemoved();
         break;
     case deDestroyed:
         beginResetModel();
@@ -88,8 +77,7 @@ void TDataSetModel::hear(TDataEvent event, int row)
 
 TDataSetField* TDataSetModel::ColumnField(int column) const
 {
-    if (!dataSet_ || !dataSet_->Active() || column < 0)
-        return nullptr;
+    if (!dataSet_ || !dataSet_->Active() || column < 0) return nullptr;
     if (columnsState_ == csCustomized)
         return column < int(columns_.size()) ? dataSet_->FindField(columns_[std::size_t(column)].FieldName) : nullptr;
     return column < dataSet_->FieldCount() ? dataSet_->Fields(column) : nullptr;
@@ -97,8 +85,7 @@ TDataSetField* TDataSetModel::ColumnField(int column) const
 
 void TDataSetModel::SetColumnsState(TDBGridColumnsState state)
 {
-    if (state == columnsState_)
-        return;
+    if (state == columnsState_) return;
     beginResetModel();
     columns_.clear();
     columnsState_ = state;
@@ -106,8 +93,7 @@ void TDataSetModel::SetColumnsState(TDBGridColumnsState state)
         for (int f = 0; f < dataSet_->FieldCount(); ++f)
             columns_.push_back(TColumn{dataSet_->Fields(f)->FieldName(), dataSet_->Fields(f)->FieldName(), -1});
     // Without fields to make columns of, the columns stay the default ones.
-    if (columns_.empty())
-        columnsState_ = csDefault;
+    if (columns_.empty()) columnsState_ = csDefault;
     endResetModel();
 }
 
@@ -124,10 +110,8 @@ int TDataSetModel::rowCount(const QModelIndex& parent) const
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
-    if (columnsState_ == csCustomized)
-        return int(columns_.size());
+    if (parent.isValid()) return 0;
+    if (columnsState_ == csCustomized) return int(columns_.size());
     return !dataSet_ || !dataSet_->Active() ? 0 : dataSet_->FieldCount();
 }
 
@@ -139,33 +123,26 @@ bool TDataSetModel::isBoolean(int column) const
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const TDataSetField* field = ColumnField(index.column());
-    if (!field)
-        return {};
+    if (!field) return {};
     const Variant v = dataSet_->ValueAt(index.row(), field->Index());
-    if (role == Qt::EditRole && !isBoolean(index.column()))
-        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    if (role == Qt::EditRole && !isBoolean(index.column())) return v.isNull() || v.isEmpty() ? QString() : v.toString();
     if (isBoolean(index.column())) {
         if (role == Qt::CheckStateRole)
             return v.isNull() ? Qt::PartiallyChecked : v.toBoolean() ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
-    if (v.isNull() || v.isEmpty())
-        return QString();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    if (v.isNull() || v.isEmpty()) return QString();
     QString text = v.toString();
-    if (text.size() > kMaxCellText)
-        text = text.left(kMaxCellText) + QStringLiteral("…");
+    if (text.size() > kMaxCellText) text = text.left(kMaxCellText) + QStringLiteral("…");
     return text;
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
+    if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
         if (columnsState_ == csCustomized)
             return section < int(columns_.size()) ? QVariant(columns_[std::size_t(section)].Title) : QVariant();
@@ -173,10 +150,8 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     }
     // The record being edited or inserted is marked.
     if (dataSet_ && section == dataSet_->RecNo() - 1) {
-        if (dataSet_->State() == dsEdit)
-            return QStringLiteral("✎");
-        if (dataSet_->State() == dsInsert)
-            return QStringLiteral("*");
+        if (dataSet_->State() == dsEdit) return QStringLiteral("✎");
+        if (dataSet_->State() == dsInsert) return QStringLiteral("*");
     }
     return ShowRecordNumbers ? QVariant(section + 1) : QVariant(QString());
 }
@@ -197,25 +172,20 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (role == Qt::EditRole) {
         const TDataSetField* field = index.isValid() ? ColumnField(index.column()) : nullptr;
-        if (!field || !(flags(index) & Qt::ItemIsEditable))
-            return false;
+        if (!field || !(flags(index) & Qt::ItemIsEditable)) return false;
         bool took = false;
         handled([&] {
-            if (dataSet_->RecNo() != index.row() + 1)
-                dataSet_->SetRecNo(index.row() + 1);
-            if (dataSet_->RecNo() != index.row() + 1)
-                return;
+            if (dataSet_->RecNo() != index.row() + 1) dataSet_->SetRecNo(index.row() + 1);
+            if (dataSet_->RecNo() != index.row() + 1) return;
             const QString text = value.toString();
-            if (text == data(index, Qt::EditRole).toString())
-                return;
+            if (text == data(index, Qt::EditRole).toString()) return;
             dataSet_->Edit();
             dataSet_->SetFieldValue(field->Index(), text.isEmpty() ? Variant::null() : Variant(text));
             took = true;
         });
         return took;
     }
-    if (role != Qt::CheckStateRole || !index.isValid() || !OnToggle || !isBoolean(index.column()))
-        return false;
+    if (role != Qt::CheckStateRole || !index.isValid() || !OnToggle || !isBoolean(index.column())) return false;
     const bool on = value.toInt() == Qt::Checked;
     const bool took = OnToggle(index.row(), ColumnField(index.column())->Index(), on);
     // Show what the data set holds now, whatever the answer.
@@ -230,8 +200,7 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
 
 void TDataSetModel::fetchMore(const QModelIndex& parent)
 {
-    if (!canFetchMore(parent))
-        return;
+    if (!canFetchMore(parent)) return;
     const int before = dataSet_->RecordCount();
     // Fetch first, then tell the view what came.  A source that fails (a
     // connection lost) keeps the rows held so far; nothing may escape into
@@ -255,11 +224,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(this)
                     | QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsClickable(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (!OnTitleClick)
-            return;
+        if (!OnTitleClick) return;
         const TDataSetField* field = model_.ColumnField(section);
-        if (field)
-            OnTitleClick(field->Index());
+        if (field) OnTitleClick(field->Index());
     });
     // A persistent column keeps the width it is given.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -270,19 +237,14 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(this)
     // A row taken away: the grid shows the record the data set moved to.
     model_.OnRowRemoved = [this] {
         TDataSet* data = DataSet();
-        if (!data || !data->Active() || data->IsEmpty())
-            return;
+        if (!data || !data->Active() || data->IsEmpty()) return;
         const int column = std::max(currentIndex().column(), 0);
         const QModelIndex at = model_.index(data->RecNo() - 1, column);
-        if (at != currentIndex())
-            setCurrentIndex(at);
+        if (at != currentIndex()) setCurrentIndex(at);
     };
 }
 
-TDBGrid::~TDBGrid()
-{
-    setModel(nullptr);
-}
+TDBGrid::~TDBGrid() { setModel(nullptr); }
 
 TDataSetField* TDBGrid::SelectedField() const
 {
@@ -307,16 +269,14 @@ void TDBGrid::SetColumnsState(TDBGridColumnsState state)
 
 void TDBGrid::SetColumnWidth(int index, int width)
 {
-    if (index < 0 || index >= ColumnCount())
-        return;
+    if (index < 0 || index >= ColumnCount()) return;
     model_.Columns()[std::size_t(index)].Width = width;
     applyWidths();
 }
 
 void TDBGrid::applyWidths()
 {
-    if (model_.ColumnsState() != csCustomized)
-        return;
+    if (model_.ColumnsState() != csCustomized) return;
     for (int c = 0; c < ColumnCount(); ++c)
         if (Column(c).Width >= 0 && horizontalHeader()->sectionSize(c) != Column(c).Width)
             horizontalHeader()->resizeSection(c, Column(c).Width);
@@ -325,7 +285,8 @@ void TDBGrid::applyWidths()
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     TDataSet* data = DataSet();
-    if (!reverting_ && !model_.Removing() && data && data->Active() && current.isValid() && current.row() + 1 != data->RecNo()) {
+    if (!reverting_ && !model_.Removing() && data && data->Active() && current.isValid()
+        && current.row() + 1 != data->RecNo()) {
         // Moving to another record posts the edit; a failing post keeps
         // the record current.
         bool moved = false;
@@ -345,15 +306,12 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         event->accept();
         TDataSet* data = DataSet();
-        if (!data || !data->Active() || !data->CanModify() || data->IsEmpty())
-            return;
+        if (!data || !data->Active() || !data->CanModify() || data->IsEmpty()) return;
         // The current row of the view is the record deleted.
         const QModelIndex at = currentIndex();
         handled([&] {
-            if (at.isValid() && at.row() + 1 != data->RecNo() && !data->SetRecNo(at.row() + 1))
-                return;
-            if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, mbYesNo) == mrYes)
-                data->Delete();
+            if (at.isValid() && at.row() + 1 != data->RecNo() && !data->SetRecNo(at.row() + 1)) return;
+            if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, mbYesNo) == mrYes) data->Delete();
         });
         return;
     }
@@ -380,21 +338,17 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
 
 TDBNavigator::~TDBNavigator()
 {
-    if (dataSet_)
-        dataSet_->RemoveDataListener(this);
+    if (dataSet_) dataSet_->RemoveDataListener(this);
 }
 
 void TDBNavigator::SetDataSet(TDataSet* dataSet)
 {
-    if (dataSet_)
-        dataSet_->RemoveDataListener(this);
+    if (dataSet_) dataSet_->RemoveDataListener(this);
     dataSet_ = dataSet;
     if (dataSet_)
         dataSet_->AddDataListener(this, [this](TDataEvent event, int) {
-            if (event == deDestroyed)
-                dataSet_ = nullptr;
-            if (event == deStateChange || event == deDestroyed)
-                UpdateButtons();
+            if (event == deDestroyed) dataSet_ = nullptr;
+            if (event == deStateChange || event == deDestroyed) UpdateButtons();
         });
     UpdateButtons();
 }
@@ -403,39 +357,25 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 {
     if (dataSet_ && dataSet_->Active()) {
         switch (button) {
-        case nbFirst:
-            dataSet_->First();
-            break;
-        case nbPrior:
-            dataSet_->Prior();
-            break;
-        case nbNext:
-            dataSet_->Next();
-            break;
-        case nbLast:
-            dataSet_->Last();
-            break;
-        case nbRefresh:
-            break;
-        case nbPost:
-            dataSet_->Post();
-            break;
-        case nbCancel:
-            dataSet_->Cancel();
-            break;
+        case nbFirst: dataSet_->First(); break;
+        case nbPrior: dataSet_->Prior(); break;
+        case nbNext: dataSet_->Next(); break;
+        case nbLast: dataSet_->Last(); break;
+        case nbRefresh: break;
+        case nbPost: dataSet_->Post(); break;
+        case nbCancel: dataSet_->Cancel(); break;
         }
     }
     UpdateButtons();
-    if (OnClick)
-        OnClick(button);
+    if (OnClick) OnClick(button);
 }
 
 void TDBNavigator::UpdateButtons()
 {
     const bool active = dataSet_ && dataSet_->Active();
     const bool atStart = !active || dataSet_->IsEmpty() || dataSet_->RecNo() <= 1;
-    const bool atEnd = !active || dataSet_->IsEmpty()
-                       || (dataSet_->RecNo() >= dataSet_->RecordCount() && !dataSet_->CanFetchMore());
+    const bool atEnd =
+        !active || dataSet_->IsEmpty() || (dataSet_->RecNo() >= dataSet_->RecordCount() && !dataSet_->CanFetchMore());
     buttons_[nbFirst]->setEnabled(!atStart);
     buttons_[nbPrior]->setEnabled(!atStart);
     buttons_[nbNext]->setEnabled(!atEnd);

@@ -13,7 +13,10 @@ const char* const kDesignInfo = "DesignInfo";
 // The names an object defines for itself.
 class TNameProbe : public TFiler {
 public:
-    void DefineProperty(const QByteArray& name, const TReaderProc&, const TWriterProc&, bool) override { names << name; }
+    void DefineProperty(const QByteArray& name, const TReaderProc&, const TWriterProc&, bool) override
+    {
+        names << name;
+    }
     bool defines(const char* name) const
     {
         for (const QByteArray& n : names)
@@ -33,7 +36,10 @@ bool hasOwnPlace(TComponent& component, TPersistentClass cls)
 
 } // namespace
 
-qint32 ComponentDesignInfo(const TComponent* Component) { return Component ? Component->property(kDesignInfo).toInt() : 0; }
+qint32 ComponentDesignInfo(const TComponent* Component)
+{
+    return Component ? Component->property(kDesignInfo).toInt() : 0;
+}
 
 void SetComponentDesignInfo(TComponent* Component, qint32 Value)
 {
@@ -80,7 +86,10 @@ bool readDesignInfo(QByteArrayView name, TComponent& component, TReader& reader)
     return true;
 }
 
-QString StreamClassName(const TComponent* Root) { return Root ? Root->property("kxStreamClass").toString() : QString(); }
+QString StreamClassName(const TComponent* Root)
+{
+    return Root ? Root->property("kxStreamClass").toString() : QString();
+}
 
 void SetStreamClassName(TComponent* Root, const QString& ClassName)
 {

@@ -9,13 +9,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QLineEdit>
-#include <QGridLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -38,12 +38,18 @@ struct ButtonInfo {
     const char* text;
 };
 constexpr ButtonInfo kButtons[] = {
-    {mbYes, mrYes, "&Yes"},         {mbNo, mrNo, "&No"},
-    {mbOK, mrOk, "OK"},             {mbCancel, mrCancel, "Cancel"},
-    {mbAbort, mrAbort, "&Abort"},   {mbRetry, mrRetry, "&Retry"},
-    {mbIgnore, mrIgnore, "&Ignore"}, {mbAll, mrAll, "&All"},
-    {mbNoToAll, mrNoToAll, "N&o to All"}, {mbYesToAll, mrYesToAll, "Yes to &All"},
-    {mbHelp, mrHelp, "&Help"},      {mbClose, mrClose, "&Close"},
+    {mbYes, mrYes, "&Yes"},
+    {mbNo, mrNo, "&No"},
+    {mbOK, mrOk, "OK"},
+    {mbCancel, mrCancel, "Cancel"},
+    {mbAbort, mrAbort, "&Abort"},
+    {mbRetry, mrRetry, "&Retry"},
+    {mbIgnore, mrIgnore, "&Ignore"},
+    {mbAll, mrAll, "&All"},
+    {mbNoToAll, mrNoToAll, "N&o to All"},
+    {mbYesToAll, mrYesToAll, "Yes to &All"},
+    {mbHelp, mrHelp, "&Help"},
+    {mbClose, mrClose, "&Close"},
 };
 
 int buttonCount(TMsgDlgButtons buttons)
@@ -308,8 +314,8 @@ TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgT
     return messageBox(caption, msg, type, buttons, helpCtx, TMsgDlgBtn(0));
 }
 
-TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-                             const QString& checkCaption, bool& checked, int helpCtx)
+TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, const QString& checkCaption,
+                             bool& checked, int helpCtx)
 {
     return messageBox(QString(), msg, type, buttons, helpCtx, TMsgDlgBtn(0), &checkCaption, &checked);
 }
@@ -350,10 +356,8 @@ TModalResult ShowModalForm(QDialog* form, int helpCtx)
             }
         }
         QObject::disconnect(conn);
-        if (ended)
-            r.result = code == QDialog::Rejected ? mrCancel : code;
-        else
-            form->done(r.result);
+        if (ended) r.result = code == QDialog::Rejected ? mrCancel : code;
+        else form->done(r.result);
     } else if (kx::DialogScript::headless()) {
         r.result = mrCancel;
     } else {

@@ -3,12 +3,12 @@
 #include "loom/Controls.h"
 #include "loom/ExceptionHandler.h"
 
+#include <QApplication>
 #include <QFocusEvent>
-#include <atomic>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QApplication>
 #include <QScrollBar>
+#include <atomic>
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -17,7 +17,8 @@ void TMaskEdit::SetReadOnlyLook(bool readOnly)
     setReadOnly(readOnly);
     QPalette p = palette();
     const QWidget* from = parentWidget() ? parentWidget() : this;
-    p.setColor(QPalette::Base, readOnly ? from->palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               readOnly ? from->palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
     setPalette(p);
 }
 
@@ -26,8 +27,8 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
     // An error of the owner's handler is the application's to show.
     try {
         if (OnKeyPress && OnKeyPress(e)) return;
-        if (TypedMaxLength > 0 && e->text().size() == 1 && e->text()[0].isPrint() &&
-            text().size() - selectedText().size() >= TypedMaxLength)
+        if (TypedMaxLength > 0 && e->text().size() == 1 && e->text()[0].isPrint()
+            && text().size() - selectedText().size() >= TypedMaxLength)
             return;
     } catch (const std::exception& error) {
         kx::HandleException(error);
@@ -49,13 +50,17 @@ void TMaskEdit::focusOutEvent(QFocusEvent* e)
 namespace {
 
 // The colours of the box, in the order shown.
-const char* const kColorNames[] = {
-    "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver", "clRed",
-    "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite", "clScrollBar", "clBackground",
-    "clActiveCaption", "clInactiveCaption", "clMenu", "clWindow", "clWindowFrame", "clMenuText", "clWindowText",
-    "clCaptionText", "clActiveBorder", "clInactiveBorder", "clAppWorkSpace", "clHighlight", "clHighlightText",
-    "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText", "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow",
-    "cl3DLight", "clInfoText", "clInfoBk", "clNone", "clDefault"};
+const char* const kColorNames[] = {"clBlack",        "clMaroon",      "clGreen",         "clOlive",
+                                   "clNavy",         "clPurple",      "clTeal",          "clGray",
+                                   "clSilver",       "clRed",         "clLime",          "clYellow",
+                                   "clBlue",         "clFuchsia",     "clAqua",          "clWhite",
+                                   "clScrollBar",    "clBackground",  "clActiveCaption", "clInactiveCaption",
+                                   "clMenu",         "clWindow",      "clWindowFrame",   "clMenuText",
+                                   "clWindowText",   "clCaptionText", "clActiveBorder",  "clInactiveBorder",
+                                   "clAppWorkSpace", "clHighlight",   "clHighlightText", "clBtnFace",
+                                   "clBtnShadow",    "clGrayText",    "clBtnText",       "clInactiveCaptionText",
+                                   "clBtnHighlight", "cl3DDkShadow",  "cl3DLight",       "clInfoText",
+                                   "clInfoBk",       "clNone",        "clDefault"};
 
 QIcon swatch(qint64 color)
 {
@@ -63,10 +68,8 @@ QIcon swatch(qint64 color)
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setPen(Qt::black);
-    if (color == 0x1FFFFFFF || color == 0x20000000)
-        g.drawLine(1, 14, 14, 1);
-    else
-        g.setBrush(ColorToScreen(color));
+    if (color == 0x1FFFFFFF || color == 0x20000000) g.drawLine(1, 14, 14, 1);
+    else g.setBrush(ColorToScreen(color));
     g.drawRect(0, 0, 15, 15);
     return QIcon(p);
 }

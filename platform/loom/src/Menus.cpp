@@ -50,18 +50,53 @@ void TMenuItem::SetCaption(const QString& v)
     caption_ = v;
     changed(wasLine != IsLine());
 }
-void TMenuItem::SetEnabled(bool v) { if (action_) action_->SetEnabled(v); else { enabled_ = v; changed(); } }
-void TMenuItem::SetVisible(bool v) { if (action_) action_->SetVisible(v); else { visible_ = v; changed(); } }
-void TMenuItem::SetChecked(bool v) { if (action_) action_->SetChecked(v); else { checked_ = v; changed(); } }
-void TMenuItem::SetShortCut(TShortCut v) { shortCut_ = v; changed(); }
-void TMenuItem::SetImageIndex(int v) { imageIndex_ = v; changed(); }
-void TMenuItem::SetHint(const QString& v) { hint_ = v; changed(); }
+void TMenuItem::SetEnabled(bool v)
+{
+    if (action_) action_->SetEnabled(v);
+    else {
+        enabled_ = v;
+        changed();
+    }
+}
+void TMenuItem::SetVisible(bool v)
+{
+    if (action_) action_->SetVisible(v);
+    else {
+        visible_ = v;
+        changed();
+    }
+}
+void TMenuItem::SetChecked(bool v)
+{
+    if (action_) action_->SetChecked(v);
+    else {
+        checked_ = v;
+        changed();
+    }
+}
+void TMenuItem::SetShortCut(TShortCut v)
+{
+    shortCut_ = v;
+    changed();
+}
+void TMenuItem::SetImageIndex(int v)
+{
+    imageIndex_ = v;
+    changed();
+}
+void TMenuItem::SetHint(const QString& v)
+{
+    hint_ = v;
+    changed();
+}
 
 void TMenuItem::bindAction()
 {
     if (!action_) return;
     QPointer<TMenuItem> self(this);
-    actionCookie_ = action_->AddChangeHandler([self] { if (self) self->changed(); });
+    actionCookie_ = action_->AddChangeHandler([self] {
+        if (self) self->changed();
+    });
 }
 
 void TMenuItem::unbindAction()
@@ -97,10 +132,7 @@ void TMenuItem::Click()
     }
 }
 
-TMenuItem* TMenuItem::Items(int index) const
-{
-    return index >= 0 && index < items_.size() ? items_[index] : nullptr;
-}
+TMenuItem* TMenuItem::Items(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const
 {
@@ -158,10 +190,7 @@ TMenu* TMenuItem::GetParentMenu() const
     return top->menu_;
 }
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this))
-{
-    items_->menu_ = this;
-}
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this)) { items_->menu_ = this; }
 
 TMenu::~TMenu()
 {
@@ -199,10 +228,7 @@ int TImageList::Add(const QIcon& icon)
     return Count() - 1;
 }
 
-QIcon TImageList::Image(int index) const
-{
-    return index >= 0 && index < images_.size() ? images_[index] : QIcon();
-}
+QIcon TImageList::Image(int index) const { return index >= 0 && index < images_.size() ? images_[index] : QIcon(); }
 
 namespace {
 

@@ -28,8 +28,7 @@ void QtMenuBinder::init()
             if (!self) return;
             if (structural) {
                 if (!self->populating_) self->scheduleRebuild();
-            }
-            else if (!self->pending_) self->Refresh();
+            } else if (!self->pending_) self->Refresh();
         });
     }
     Rebuild();

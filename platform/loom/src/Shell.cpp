@@ -23,7 +23,8 @@ bool ShellOpen(const QString& Target)
         opened().append(Target);
     }
     const QString platform = QGuiApplication::platformName();
-    if (platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return true;
+    if (platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return true;
     return QDesktopServices::openUrl(QUrl::fromUserInput(Target));
 }
 

@@ -28,7 +28,8 @@ int TStatusBar::AddPanel(const QString& text, int width)
 
 const TStatusPanel& TStatusBar::Panel(int index) const
 {
-    if (index < 0 || index >= PanelCount()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (index < 0 || index >= PanelCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return panels_[index];
 }
 

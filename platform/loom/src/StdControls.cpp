@@ -164,8 +164,7 @@ class TGroupBoxCtl : public TWinControl {
 public:
     explicit TGroupBoxCtl(TComponent* owner, bool radioGroup = false)
         : TWinControl(owner, new QGroupBox), radioGroup_(radioGroup)
-    {
-    }
+    {}
 
 protected:
     void ApplyCaption() override
@@ -428,11 +427,13 @@ TPropInfo stringsProp(const char* name)
 bool identToCharset(QByteArrayView ident, qint64& v)
 {
     static const std::pair<const char*, int> names[] = {
-        {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},    {"SHIFTJIS_CHARSET", 128},
-        {"HANGEUL_CHARSET", 129},  {"GB2312_CHARSET", 134},  {"CHINESEBIG5_CHARSET", 136}, {"OEM_CHARSET", 255},
-        {"JOHAB_CHARSET", 130},    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},  {"GREEK_CHARSET", 161},
-        {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163}, {"THAI_CHARSET", 222}, {"EASTEUROPE_CHARSET", 238},
-        {"RUSSIAN_CHARSET", 204},  {"MAC_CHARSET", 77},      {"BALTIC_CHARSET", 186}};
+        {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
+        {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129},    {"GB2312_CHARSET", 134},
+        {"CHINESEBIG5_CHARSET", 136}, {"OEM_CHARSET", 255},        {"JOHAB_CHARSET", 130},
+        {"HEBREW_CHARSET", 177},      {"ARABIC_CHARSET", 178},     {"GREEK_CHARSET", 161},
+        {"TURKISH_CHARSET", 162},     {"VIETNAMESE_CHARSET", 163}, {"THAI_CHARSET", 222},
+        {"EASTEUROPE_CHARSET", 238},  {"RUSSIAN_CHARSET", 204},    {"MAC_CHARSET", 77},
+        {"BALTIC_CHARSET", 186}};
     for (const auto& [n, value] : names)
         if (ident.compare(QByteArrayView(n), Qt::CaseInsensitive) == 0) {
             v = value;
@@ -585,17 +586,21 @@ void buildFont()
 std::vector<TPropInfo> controlProps()
 {
     std::vector<TPropInfo> props;
-    props.push_back(intProp("Left", [](TControl& c) { return c.Left(); },
-                            [](TControl& c, int v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); }));
-    props.push_back(intProp("Top", [](TControl& c) { return c.Top(); },
-                            [](TControl& c, int v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }));
-    props.push_back(intProp("Width", [](TControl& c) { return c.Width(); },
-                            [](TControl& c, int v) {
-                                if (auto* form = dynamic_cast<TCustomForm*>(&c)) form->WidthStored = true;
-                                c.SetBounds(c.Left(), c.Top(), v, c.Height());
-                            }));
-    props.push_back(intProp("Height", [](TControl& c) { return c.Height(); },
-                            [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }));
+    props.push_back(intProp(
+        "Left", [](TControl& c) { return c.Left(); },
+        [](TControl& c, int v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); }));
+    props.push_back(intProp(
+        "Top", [](TControl& c) { return c.Top(); },
+        [](TControl& c, int v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }));
+    props.push_back(intProp(
+        "Width", [](TControl& c) { return c.Width(); },
+        [](TControl& c, int v) {
+            if (auto* form = dynamic_cast<TCustomForm*>(&c)) form->WidthStored = true;
+            c.SetBounds(c.Left(), c.Top(), v, c.Height());
+        }));
+    props.push_back(intProp(
+        "Height", [](TControl& c) { return c.Height(); },
+        [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }));
     {
         TPropInfo p;
         p.Name = "Hint";
@@ -607,8 +612,8 @@ std::vector<TPropInfo> controlProps()
     props.push_back(colorProp(
         "Color", [](TPersistent& o) { return qint64(ctl(o).Color()); },
         [](TPersistent& o, qint64 v) { ctl(o).SetColor(static_cast<TColor>(v)); }));
-    props.push_back(boolProp("ParentColor", [](TControl& c) { return c.ParentColor(); },
-                             [](TControl& c, bool v) { c.SetParentColor(v); }));
+    props.push_back(boolProp(
+        "ParentColor", [](TControl& c) { return c.ParentColor(); }, [](TControl& c, bool v) { c.SetParentColor(v); }));
     {
         TPropInfo p;
         p.Name = "Font";
@@ -617,19 +622,19 @@ std::vector<TPropInfo> controlProps()
         p.TypeName = "TFont";
         props.push_back(p);
     }
-    props.push_back(boolProp("ParentFont", [](TControl& c) { return c.ParentFont(); },
-                             [](TControl& c, bool v) { c.SetParentFont(v); }));
-    props.push_back(boolProp("Visible", [](TControl& c) { return c.Visible(); },
-                             [](TControl& c, bool v) { c.SetVisible(v); }));
-    props.push_back(boolProp("Enabled", [](TControl& c) { return c.Enabled(); },
-                             [](TControl& c, bool v) { c.SetEnabled(v); }));
+    props.push_back(boolProp(
+        "ParentFont", [](TControl& c) { return c.ParentFont(); }, [](TControl& c, bool v) { c.SetParentFont(v); }));
+    props.push_back(boolProp(
+        "Visible", [](TControl& c) { return c.Visible(); }, [](TControl& c, bool v) { c.SetVisible(v); }));
+    props.push_back(boolProp(
+        "Enabled", [](TControl& c) { return c.Enabled(); }, [](TControl& c, bool v) { c.SetEnabled(v); }));
     props.push_back(keptProp("ShowHint", pkBoolean));
     props.push_back(keptProp("ParentShowHint", pkBoolean));
     props.push_back(keptProp("TabOrder", pkInteger));
     props.push_back(keptProp("TabStop", pkBoolean));
     props.push_back(keptProp("Tag", pkInteger));
-    props.push_back(keptProp("Align", pkEnumeration,
-                             {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}));
+    props.push_back(
+        keptProp("Align", pkEnumeration, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}));
     props.push_back(keptProp("Alignment", pkEnumeration, {"taLeftJustify", "taRightJustify", "taCenter"}));
     props.push_back(keptProp("Anchors", pkSet, {"akLeft", "akTop", "akRight", "akBottom"}));
     {
@@ -657,10 +662,11 @@ void buildTouch()
         static_cast<TControlTouch&>(o).GestureManager = dynamic_cast<TComponent*>(v.value<QObject*>());
     };
     // The gestures and options the tile-style forms use.
-    reg().touch = &newInfo("TTouchManager", nullptr,
-                           {manager, touchSetProp("InteractiveGestures", &TControlTouch::InteractiveGestures, {"igPan"}),
-                            touchSetProp("InteractiveGestureOptions", &TControlTouch::InteractiveGestureOptions,
-                                         {"igoPanSingleFingerHorizontal", "igoPanInertia"})});
+    reg().touch =
+        &newInfo("TTouchManager", nullptr,
+                 {manager, touchSetProp("InteractiveGestures", &TControlTouch::InteractiveGestures, {"igPan"}),
+                  touchSetProp("InteractiveGestureOptions", &TControlTouch::InteractiveGestureOptions,
+                               {"igoPanSingleFingerHorizontal", "igoPanInertia"})});
     RegisterClass(reg().touch, typeid(TControlTouch));
 }
 
@@ -689,13 +695,16 @@ TPropInfo formEnum(const char* name, int TCustomForm::*field, QStringList names)
 std::vector<TPropInfo> formProps()
 {
     std::vector<TPropInfo> props{textProp("Caption")};
-    props.push_back(intProp("ClientWidth", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientWidth(); },
-                            [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientWidth(v); }));
-    props.push_back(intProp("ClientHeight", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientHeight(); },
-                            [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientHeight(v); }));
+    props.push_back(intProp(
+        "ClientWidth", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientWidth(); },
+        [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientWidth(v); }));
+    props.push_back(intProp(
+        "ClientHeight", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientHeight(); },
+        [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientHeight(v); }));
     props.push_back(formEnum("BorderStyle", &TCustomForm::BorderStyle,
                              {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}));
-    props.push_back(formEnum("FormStyle", &TCustomForm::FormStyle, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}));
+    props.push_back(
+        formEnum("FormStyle", &TCustomForm::FormStyle, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}));
     props.push_back(formInt("TextHeight", &TCustomForm::TextHeight));
     props.push_back(formInt("PixelsPerInch", &TCustomForm::PixelsPerInch));
     {
@@ -744,16 +753,21 @@ TPropInfo menuProp(const char* name, TPropKind kind, std::function<QVariant(TMen
 void buildMenus()
 {
     std::vector<TPropInfo> props;
-    props.push_back(menuProp<TMenuItem>("Caption", pkString, [](TMenuItem& m) { return QVariant(m.Caption()); },
-                                        [](TMenuItem& m, const QVariant& v) { m.SetCaption(v.toString()); }));
-    props.push_back(menuProp<TMenuItem>("Hint", pkString, [](TMenuItem& m) { return QVariant(m.Hint()); },
-                                        [](TMenuItem& m, const QVariant& v) { m.SetHint(v.toString()); }));
-    props.push_back(menuProp<TMenuItem>("Enabled", pkBoolean, [](TMenuItem& m) { return QVariant(m.Enabled()); },
-                                        [](TMenuItem& m, const QVariant& v) { m.SetEnabled(v.toBool()); }));
-    props.push_back(menuProp<TMenuItem>("Visible", pkBoolean, [](TMenuItem& m) { return QVariant(m.Visible()); },
-                                        [](TMenuItem& m, const QVariant& v) { m.SetVisible(v.toBool()); }));
-    props.push_back(menuProp<TMenuItem>("Checked", pkBoolean, [](TMenuItem& m) { return QVariant(m.Checked()); },
-                                        [](TMenuItem& m, const QVariant& v) { m.SetChecked(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "Caption", pkString, [](TMenuItem& m) { return QVariant(m.Caption()); },
+        [](TMenuItem& m, const QVariant& v) { m.SetCaption(v.toString()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "Hint", pkString, [](TMenuItem& m) { return QVariant(m.Hint()); },
+        [](TMenuItem& m, const QVariant& v) { m.SetHint(v.toString()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "Enabled", pkBoolean, [](TMenuItem& m) { return QVariant(m.Enabled()); },
+        [](TMenuItem& m, const QVariant& v) { m.SetEnabled(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "Visible", pkBoolean, [](TMenuItem& m) { return QVariant(m.Visible()); },
+        [](TMenuItem& m, const QVariant& v) { m.SetVisible(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "Checked", pkBoolean, [](TMenuItem& m) { return QVariant(m.Checked()); },
+        [](TMenuItem& m, const QVariant& v) { m.SetChecked(v.toBool()); }));
     props.push_back(menuProp<TMenuItem>(
         "ShortCut", pkInteger, [](TMenuItem& m) { return QVariant::fromValue(qint64(m.ShortCut())); },
         [](TMenuItem& m, const QVariant& v) { m.SetShortCut(static_cast<TShortCut>(v.toLongLong())); }));
@@ -795,17 +809,19 @@ void RegisterStandardControls()
     TPersistentClass base = r.control;
     const TPersistentClassInfo& caption = newInfo("TCaptionControl", base, {textProp("Caption")});
     const TPersistentClassInfo& text = newInfo("TTextControl", base, {textProp("Text")});
-    const TPersistentClassInfo& items = newInfo("TItemsControl", base, {stringsProp("Items"), keptProp("ItemIndex", pkInteger)});
+    const TPersistentClassInfo& items =
+        newInfo("TItemsControl", base, {stringsProp("Items"), keptProp("ItemIndex", pkInteger)});
     const TPersistentClassInfo& itemsText =
         newInfo("TItemsTextControl", base, {textProp("Text"), stringsProp("Items"), keptProp("ItemIndex", pkInteger)});
     const TPersistentClassInfo& lines = newInfo("TLinesControl", base, {stringsProp("Lines")});
-    const TPersistentClassInfo& check = newInfo(
-        "TCheckControl", &caption,
-        {boolProp("Checked", [](TControl& c) { return dynamic_cast<TCheckCtl&>(c).Checked(); },
-                  [](TControl& c, bool v) { dynamic_cast<TCheckCtl&>(c).SetChecked(v); })});
+    const TPersistentClassInfo& check =
+        newInfo("TCheckControl", &caption,
+                {boolProp(
+                    "Checked", [](TControl& c) { return dynamic_cast<TCheckCtl&>(c).Checked(); },
+                    [](TControl& c, bool v) { dynamic_cast<TCheckCtl&>(c).SetChecked(v); })});
     const TPersistentClassInfo& radioGroup =
-        newInfo("TRadioGroupControl", &caption, {stringsProp("Items"), keptProp("ItemIndex", pkInteger),
-                                                  keptProp("Columns", pkInteger)});
+        newInfo("TRadioGroupControl", &caption,
+                {stringsProp("Items"), keptProp("ItemIndex", pkInteger), keptProp("Columns", pkInteger)});
     const TPersistentClassInfo& form = newInfo("TCustomForm", base, formProps());
 
     r.placeholder = &newInfo("TPlaceholderControl", &caption, {});
@@ -831,7 +847,8 @@ void RegisterStandardControls()
     addKinds<TListBoxCtl, 9>(std::array{"TListBox", "TCheckListBox"}, &items,
                              []<class T>(TComponent* o, std::size_t) { return new T(o); });
     addClass<TComboBoxCtl>("TComboBox", &itemsText, {}, [](TComponent* o) { return new TComboBoxCtl(o); });
-    addKinds<TGroupBoxCtl, 10>(std::array{"TGroupBox"}, &caption, []<class T>(TComponent* o, std::size_t) { return new T(o); });
+    addKinds<TGroupBoxCtl, 10>(std::array{"TGroupBox"}, &caption,
+                               []<class T>(TComponent* o, std::size_t) { return new T(o); });
     addKinds<TGroupBoxCtl, 12>(std::array{"TRadioGroup"}, &radioGroup,
                                []<class T>(TComponent* o, std::size_t) { return new T(o, true); });
     addClass<TPageControlCtl>("TPageControl", base, {}, [](TComponent* o) { return new TPageControlCtl(o); });
@@ -839,13 +856,15 @@ void RegisterStandardControls()
     // Non-visual components keep nothing of what the form stores for them
     // but an action's handler.
     addKinds<TNonVisual, 11>(
-        std::array{"TTimer", "TActionList", "TAction", "TApplicationEvents", "TXPManifest", "TOpenDialog", "TSaveDialog",
-                   "TOpenPictureDialog", "TSavePictureDialog", "TFontDialog", "TColorDialog", "TPrintDialog",
-                   "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TPageSetupDialog"},
+        std::array{"TTimer", "TActionList", "TAction", "TApplicationEvents", "TXPManifest", "TOpenDialog",
+                   "TSaveDialog", "TOpenPictureDialog", "TSavePictureDialog", "TFontDialog", "TColorDialog",
+                   "TPrintDialog", "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TPageSetupDialog"},
         nullptr, []<class T>(TComponent* o, std::size_t) { return new T(o); },
         [](const char* name) {
-            return qstrcmp(name, "TAction") == 0 ? std::vector<TPropInfo>{eventProp("OnExecute")} : std::vector<TPropInfo>{};
+            return qstrcmp(name, "TAction") == 0 ? std::vector<TPropInfo>{eventProp("OnExecute")}
+                                                 : std::vector<TPropInfo>{};
         });
-    addClass<TGestureManagerCtl>("TGestureManager", nullptr, {}, [](TComponent* o) { return new TGestureManagerCtl(o); });
+    addClass<TGestureManagerCtl>("TGestureManager", nullptr, {},
+                                 [](TComponent* o) { return new TGestureManagerCtl(o); });
     addClass<TImageList>("TImageList", nullptr, {}, [](TComponent* o) { return new TImageList(o); });
 }

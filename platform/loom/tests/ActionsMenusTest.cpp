@@ -45,7 +45,10 @@ TEST(ActionsTest, IdleUpdateSurvivesHandlersThatFreeOtherActionsOrThrow)
     auto* second = new TAction;
     auto* third = new TAction;
     int thirdRan = 0;
-    first->OnUpdate = [&](TComponent*) { delete second; second = nullptr; };
+    first->OnUpdate = [&](TComponent*) {
+        delete second;
+        second = nullptr;
+    };
     second->OnUpdate = [&](TComponent*) { FAIL() << "freed action updated"; };
     third->OnUpdate = [&](TComponent*) {
         ++thirdRan;
@@ -249,8 +252,8 @@ TEST(ActionsTest, RegisteredActionClassesGoToTheHookOrElseToTheClassRegistry)
     TRegisterActionsHook old = SetRegisterActionsHook(
         [&seen](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass res) {
             for (const auto& e : classes)
-                seen << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName) + QLatin1Char('/') +
-                            (res ? QString::fromUtf8(res->ClassName) : QString());
+                seen << category + QLatin1Char('/') + QString::fromUtf8(e.Class->ClassName) + QLatin1Char('/')
+                            + (res ? QString::fromUtf8(res->ClassName) : QString());
         });
     RegisterActions(QStringLiteral("File"), {{&info, &typeid(TAction)}}, &resource);
     SetRegisterActionsHook(std::move(old));

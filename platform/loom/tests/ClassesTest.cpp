@@ -177,9 +177,10 @@ TEST(ClassRegistry, AnEventsHandlerReadsAsAnIdentifierOrAStringAndOnlyAnEventTak
     }
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Button1Click"), QStringLiteral("Button1Press")}));
     // A property that is no event takes no identifier.
-    EXPECT_THROW(delete ReadRootComponent(ObjectTextToBinary("object Button1: TTestHandled\r\n  Caption = Button1Click\r\nend\r\n"), 0,
-                                          nullptr, {}),
-                 EReadError);
+    EXPECT_THROW(
+        delete ReadRootComponent(
+            ObjectTextToBinary("object Button1: TTestHandled\r\n  Caption = Button1Click\r\nend\r\n"), 0, nullptr, {}),
+        EReadError);
     UnRegisterClass(&handled);
 }
 
@@ -301,20 +302,20 @@ TEST(ClassRegistry, WritesPublishedPropertiesThatDifferFromTheirDefaults)
     WriteProperties(w, button);
     const QByteArray stream = QByteArray("TPF0") + char(11) + "TTestButton" + char(2) + "B1" + w.Data() + '\0' + '\0';
     EXPECT_EQ(QString::fromLatin1(ObjectBinaryToText(stream)), QString::fromLatin1("object B1: TTestButton\r\n"
-                                                     "  Caption = 'Gr'#246#223'e'\r\n"
-                                                     "  Left = 300\r\n"
-                                                     "  Align = alTop\r\n"
-                                                     "  Font.Name = 'Tahoma'\r\n"
-                                                     "  Font.Size = 8\r\n"
-                                                     "  Font.Style = [fsItalic]\r\n"
-                                                     "  Items.Strings = (\r\n"
-                                                     "    'a'\r\n"
-                                                     "  )\r\n"
-                                                     "  Columns = <  \r\n"
-                                                     "    item\r\n"
-                                                     "      Caption = 'C'\r\n"
-                                                     "    end>\r\n"
-                                                     "end\r\n"));
+                                                                                   "  Caption = 'Gr'#246#223'e'\r\n"
+                                                                                   "  Left = 300\r\n"
+                                                                                   "  Align = alTop\r\n"
+                                                                                   "  Font.Name = 'Tahoma'\r\n"
+                                                                                   "  Font.Size = 8\r\n"
+                                                                                   "  Font.Style = [fsItalic]\r\n"
+                                                                                   "  Items.Strings = (\r\n"
+                                                                                   "    'a'\r\n"
+                                                                                   "  )\r\n"
+                                                                                   "  Columns = <  \r\n"
+                                                                                   "    item\r\n"
+                                                                                   "      Caption = 'C'\r\n"
+                                                                                   "    end>\r\n"
+                                                                                   "end\r\n"));
     // And it reads back (the text above is fpc's layout of the stream).
     TTestButton copy;
     ReadRootComponent(stream, 0, &copy);
@@ -327,16 +328,13 @@ TEST(ClassRegistry, WritesPublishedPropertiesThatDifferFromTheirDefaults)
 
 namespace {
 
-QByteArray shortStr(const QByteArray& s)
-{
-    return char(s.size()) + s;
-}
+QByteArray shortStr(const QByteArray& s) { return char(s.size()) + s; }
 
 // A form whose root and one child carry the given names, nothing else.
 QByteArray formNamed(const QByteArray& rootName, const QByteArray& childName)
 {
     return "TPF0" + shortStr("TTestForm") + shortStr(rootName) + '\0' + shortStr("TTestButton") + shortStr(childName)
-        + QByteArray(3, '\0');
+           + QByteArray(3, '\0');
 }
 
 } // namespace

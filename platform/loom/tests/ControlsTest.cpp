@@ -246,11 +246,12 @@ TEST_F(ControlsTest, PropertiesAreSetFromTextAsAnInspectorDoes)
         bool ok;
     };
     const Case cases[] = {
-        {edit, "Text", "World", true},      {edit, "Left", "33", true},       {edit, "Left", "abc", false},
-        {edit, "Color", "clYellow", true},  {edit, "Color", "clNoSuch", false}, {edit, "Visible", "False", true},
-        {edit, "Visible", "maybe", false},  {edit, "Align", "alTop", true},    {edit, "Align", "alNowhere", false},
-        {button, "Font.Style", "[fsItalic,fsBold]", true}, {button, "NoSuchProperty", "1", false},
-        {button, "Caption", "Cancel", true},
+        {edit, "Text", "World", true},          {edit, "Left", "33", true},
+        {edit, "Left", "abc", false},           {edit, "Color", "clYellow", true},
+        {edit, "Color", "clNoSuch", false},     {edit, "Visible", "False", true},
+        {edit, "Visible", "maybe", false},      {edit, "Align", "alTop", true},
+        {edit, "Align", "alNowhere", false},    {button, "Font.Style", "[fsItalic,fsBold]", true},
+        {button, "NoSuchProperty", "1", false}, {button, "Caption", "Cancel", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SetPropertyText(*c.target, QString::fromLatin1(c.path), QString::fromLatin1(c.value)), c.ok)
@@ -295,8 +296,8 @@ TEST_F(ControlsTest, RegistrationGoesThroughTheHostHookWhenOneIsInstalled)
     info.ClassName = "TTestGauge";
     info.Create = [](TComponent* o) -> TComponent* { return new TGauge(o); };
     QStringList pages;
-    TRegisterComponentsHook old = SetRegisterComponentsHook(
-        [&pages](const QString& page, const std::vector<TComponentClassEntry>& classes) {
+    TRegisterComponentsHook old =
+        SetRegisterComponentsHook([&pages](const QString& page, const std::vector<TComponentClassEntry>& classes) {
             pages << page;
             for (const auto& e : classes) RegisterClass(e.Class, *e.Type);
         });

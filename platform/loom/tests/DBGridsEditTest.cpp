@@ -34,25 +34,19 @@ protected:
     {
         AddFieldDef(TFieldDef("N", ftInteger, 0));
         AddFieldDef(TFieldDef("Word", ftWideString, 0));
-        if (withExtra)
-            AddFieldDef(TFieldDef("Extra", ftWideString, 0));
-        for (const auto& row : stored)
-            AppendRow(row);
+        if (withExtra) AddFieldDef(TFieldDef("Extra", ftWideString, 0));
+        for (const auto& row : stored) AppendRow(row);
     }
     void InternalPost(const std::vector<Variant>& old, const std::vector<Variant>& values) override
     {
-        if (refuse)
-            throw EDatabaseError(QStringLiteral("The disk is full"));
+        if (refuse) throw EDatabaseError(QStringLiteral("The disk is full"));
         ++posts;
-        if (old.empty())
-            stored.push_back(values);
-        else
-            stored[std::size_t(values[0].toInteger() - 1)] = values;
+        if (old.empty()) stored.push_back(values);
+        else stored[std::size_t(values[0].toInteger() - 1)] = values;
     }
     void InternalDelete(const std::vector<Variant>& values) override
     {
-        if (refuse)
-            throw EDatabaseError(QStringLiteral("The disk is full"));
+        if (refuse) throw EDatabaseError(QStringLiteral("The disk is full"));
         std::erase_if(stored, [&](const auto& row) { return row[0].toInteger() == values[0].toInteger(); });
     }
 };
@@ -79,8 +73,7 @@ protected:
     QStringList words()
     {
         QStringList w;
-        for (const auto& row : book.stored)
-            w << row[1].toString();
+        for (const auto& row : book.stored) w << row[1].toString();
         return w;
     }
     QModelIndex at(int row, int column) { return grid.model()->index(row, column); }
@@ -198,8 +191,7 @@ TEST_F(DBGridEditTest, CtrlDeleteAsksAndDeletesTheCurrentRowOnlyOnYes)
         errors.clear();
         kx::DialogScript::clear();
         grid.setCurrentIndex(at(1, 1));
-        if (c.asked)
-            kx::DialogScript::push(c.answer);
+        if (c.asked) kx::DialogScript::push(c.answer);
         ctrlDelete();
         const auto asked = kx::DialogScript::asked();
         ASSERT_EQ(asked.size(), c.asked ? 1 : 0);

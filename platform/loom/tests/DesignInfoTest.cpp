@@ -1,8 +1,8 @@
 // A component's design information in form files: its two halves as "Left"
 // and "Top" when its class has no such properties of its own, each only
 // when not 0, read back into the same place.
-#include "loom/Classes.h"
 #include "loom/DesignInfo.h"
+#include "loom/Classes.h"
 
 #include "rtl/ObjectStream.h"
 
@@ -130,9 +130,11 @@ TEST(DesignInfo, AClassWithAPlaceOfItsOwnKeepsItAndEachHalfKeepsSixteenBits)
     std::unique_ptr<TComponent> read(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
     EXPECT_EQ(UnpackDesignInfo(ComponentDesignInfo(read->FindComponent(QStringLiteral("Timer1")))), QPoint(4464, -2));
     // Neither half is any other property: a name of neither kind is still refused.
-    const QByteArray unknown = "object Form1: TDiForm\r\n  object Timer1: TDiTimer\r\n    Right = 1\r\n  end\r\nend\r\n";
+    const QByteArray unknown =
+        "object Form1: TDiForm\r\n  object Timer1: TDiTimer\r\n    Right = 1\r\n  end\r\nend\r\n";
     EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(unknown), 0, nullptr), EReadError);
-    const QByteArray notANumber = "object Form1: TDiForm\r\n  object Timer1: TDiTimer\r\n    Left = 'x'\r\n  end\r\nend\r\n";
+    const QByteArray notANumber =
+        "object Form1: TDiForm\r\n  object Timer1: TDiTimer\r\n    Left = 'x'\r\n  end\r\nend\r\n";
     EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(notANumber), 0, nullptr), EReadError);
 }
 

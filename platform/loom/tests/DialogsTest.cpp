@@ -45,8 +45,8 @@ TEST_F(DialogsTest, HeadlessWithoutScriptAnswersTheDefaultWithoutBlocking)
         TModalResult expected;
     };
     const Case cases[] = {
-        {mbYesNo, mrNo},          {mbYesNoCancel, mrCancel}, {mbOKCancel, mrCancel},
-        {mbOK, mrOk},             {mbAbortRetryIgnore, mrAbort}, {mbYes | mbYesToAll, mrYes},
+        {mbYesNo, mrNo}, {mbYesNoCancel, mrCancel},     {mbOKCancel, mrCancel},
+        {mbOK, mrOk},    {mbAbortRetryIgnore, mrAbort}, {mbYes | mbYesToAll, mrYes},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MessageDlg(QStringLiteral("?"), mtConfirmation, c.buttons), c.expected) << c.buttons;

@@ -2,8 +2,8 @@
 // scroll, the colour box keeps a custom colour, the masked edit's filter.
 #include "loom/ExtCtrls.h"
 
-#include <QScrollBar>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ TEST(ExtCtrls, TheScrollBoxReportsEveryScroll)
     EXPECT_EQ(box.HorzPosition(), 30);
     bool wheel = false;
     box.OnMouseWheel = [&wheel](QWheelEvent*) { return wheel = true; };
-    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                  false);
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(box.viewport(), &e);
     EXPECT_TRUE(wheel);
     EXPECT_EQ(box.VertPosition(), 40) << "the handler took the wheel";
@@ -53,8 +53,8 @@ TEST(ExtCtrls, TheColourBoxNamesColoursAndKeepsACustomOne)
         qint64 colour;
         const char* shown;
     };
-    const Case cases[] = {{0x1FFFFFFF, "None"},   {0x20000000, "Default"}, {0x0000FF, "Red"},
-                          {0x123456, "Custom..."}, {0x0000FF, "Red"}};
+    const Case cases[] = {
+        {0x1FFFFFFF, "None"}, {0x20000000, "Default"}, {0x0000FF, "Red"}, {0x123456, "Custom..."}, {0x0000FF, "Red"}};
     for (const Case& c : cases) {
         box.SetSelected(c.colour);
         EXPECT_EQ(box.Selected(), c.colour);

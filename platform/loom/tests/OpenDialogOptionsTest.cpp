@@ -25,9 +25,15 @@ TEST(OpenDialogOptions, APathThatMustExistRefusesAMissingFolder)
     const QString nowhere = dir.filePath(QStringLiteral("gone/b.wsdl"));
     const Case cases[] = {
         {"no option, a missing folder", {}, {nowhere}, true},
-        {"the path must exist, an existing folder (the file need not exist)", {TOpenOption::PathMustExist}, {here}, true},
+        {"the path must exist, an existing folder (the file need not exist)",
+         {TOpenOption::PathMustExist},
+         {here},
+         true},
         {"the path must exist, a missing folder", {TOpenOption::PathMustExist}, {nowhere}, false},
-        {"the path must exist, one of several in a missing folder", {TOpenOption::PathMustExist}, {here, nowhere}, false},
+        {"the path must exist, one of several in a missing folder",
+         {TOpenOption::PathMustExist},
+         {here, nowhere},
+         false},
     };
     for (const Case& c : cases) {
         DialogScript::clear();

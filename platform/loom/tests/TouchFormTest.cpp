@@ -95,8 +95,10 @@ TEST_F(TouchFormTest, ATileFormReadsWithItsGestureManagerAndHandlers)
     EXPECT_EQ(propertyText(*form, "Touch.InteractiveGestures"), QStringLiteral("1"));
     EXPECT_EQ(propertyText(*form, "Touch.InteractiveGestureOptions"), QStringLiteral("3"));
     EXPECT_EQ(propertyText(*form, "OnGesture"), QStringLiteral("FormGesture"));
-    EXPECT_EQ(propertyText(*form->FindComponent(QStringLiteral("CloseImage")), "OnClick"), QStringLiteral("CloseImageClick"));
-    EXPECT_EQ(propertyText(*form->FindComponent(QStringLiteral("Action1")), "OnExecute"), QStringLiteral("Action1Execute"));
+    EXPECT_EQ(propertyText(*form->FindComponent(QStringLiteral("CloseImage")), "OnClick"),
+              QStringLiteral("CloseImageClick"));
+    EXPECT_EQ(propertyText(*form->FindComponent(QStringLiteral("Action1")), "OnExecute"),
+              QStringLiteral("Action1Execute"));
 }
 
 TEST_F(TouchFormTest, ATileFormIsWrittenBackWithNothingLost)
@@ -104,15 +106,15 @@ TEST_F(TouchFormTest, ATileFormIsWrittenBackWithNothingLost)
     const std::unique_ptr<TComponent> form = readForm(kTileForm);
     // Form text in lines of its own kind ("\r\n" here) compares by line.
     const QByteArray written = ObjectBinaryToText(WriteRootComponent(*form)).replace("\r\n", "\n");
-    for (const char* line : {"object PageForm: TPageForm\n", "  Touch.GestureManager = GestureManager1\n", "  Touch.InteractiveGestures = [igPan]\n",
-                             "  Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n",
-                             "  OnGesture = 'FormGesture'\n", "  object AppBar: TPanel\n", "    object CloseImage: TImage\n",
-                             "      OnClick = 'CloseImageClick'\n", "  object ActionList1: TActionList\n",
-                             "    object Action1: TAction\n", "      OnExecute = 'Action1Execute'\n",
-                             "  object GestureManager1: TGestureManager\n", "        Control = Owner\n",
-                             "            Action = Action1\n", "            GestureID = sgiUp\n"})
-        EXPECT_TRUE(written.contains(line)) << line << "in:\n"
-                                            << written.constData();
+    for (const char* line :
+         {"object PageForm: TPageForm\n", "  Touch.GestureManager = GestureManager1\n",
+          "  Touch.InteractiveGestures = [igPan]\n",
+          "  Touch.InteractiveGestureOptions = [igoPanSingleFingerHorizontal, igoPanInertia]\n",
+          "  OnGesture = 'FormGesture'\n", "  object AppBar: TPanel\n", "    object CloseImage: TImage\n",
+          "      OnClick = 'CloseImageClick'\n", "  object ActionList1: TActionList\n", "    object Action1: TAction\n",
+          "      OnExecute = 'Action1Execute'\n", "  object GestureManager1: TGestureManager\n",
+          "        Control = Owner\n", "            Action = Action1\n", "            GestureID = sgiUp\n"})
+        EXPECT_TRUE(written.contains(line)) << line << "in:\n" << written.constData();
     // The action stays inside its list, the image on its panel.
     EXPECT_LT(written.indexOf("object ActionList1"), written.indexOf("object Action1:"));
     EXPECT_LT(written.indexOf("object AppBar"), written.indexOf("object CloseImage"));
@@ -127,11 +129,12 @@ TEST_F(TouchFormTest, ATileFormIsWrittenBackWithNothingLost)
 TEST_F(TouchFormTest, EveryStandardClassIsWrittenBackUnderItsOwnName)
 {
     for (const char* name :
-         {"TForm", "TFrame", "TLabel", "TStaticText", "TImage", "TPanel", "TStatusBar", "TToolBar", "TBevel", "TShape",
-          "TScrollBox", "TSplitter", "TPaintBox", "TButton", "TBitBtn", "TSpeedButton", "TToolButton", "TCheckBox",
-          "TRadioButton", "TEdit", "TMaskEdit", "TLabeledEdit", "TMemo", "TRichEdit", "TListBox", "TCheckListBox",
-          "TGroupBox", "TRadioGroup", "TTimer", "TActionList", "TAction", "TOpenDialog", "TPageSetupDialog",
-          "TGestureManager"}) {
+         {"TForm",        "TFrame",        "TLabel",           "TStaticText",    "TImage",      "TPanel",
+          "TStatusBar",   "TToolBar",      "TBevel",           "TShape",         "TScrollBox",  "TSplitter",
+          "TPaintBox",    "TButton",       "TBitBtn",          "TSpeedButton",   "TToolButton", "TCheckBox",
+          "TRadioButton", "TEdit",         "TMaskEdit",        "TLabeledEdit",   "TMemo",       "TRichEdit",
+          "TListBox",     "TCheckListBox", "TGroupBox",        "TRadioGroup",    "TTimer",      "TActionList",
+          "TAction",      "TOpenDialog",   "TPageSetupDialog", "TGestureManager"}) {
         SCOPED_TRACE(name);
         const TPersistentClass cls = GetClass(QString::fromLatin1(name));
         ASSERT_TRUE(cls && cls->Create);

@@ -29,9 +29,15 @@ TEST(WebColors, Conversions)
         const char* text;
         TColor color;
     } cases[] = {
-        {"#FF0000", RGBColor(255, 0, 0)},   {"00ff80", RGBColor(0, 255, 128)}, {"clWebRed", RGBColor(255, 0, 0)},
-        {"aliceblue", RGBColor(240, 248, 255)}, {" Navy ", RGBColor(0, 0, 128)}, {"CLWEBTEAL", RGBColor(0, 128, 128)},
-        {"cyan", clBlack},                    {"#12345", clBlack},               {"", clBlack},
+        {"#FF0000", RGBColor(255, 0, 0)},
+        {"00ff80", RGBColor(0, 255, 128)},
+        {"clWebRed", RGBColor(255, 0, 0)},
+        {"aliceblue", RGBColor(240, 248, 255)},
+        {" Navy ", RGBColor(0, 0, 128)},
+        {"CLWEBTEAL", RGBColor(0, 128, 128)},
+        {"cyan", clBlack},
+        {"#12345", clBlack},
+        {"", clBlack},
     };
     for (const auto& c : cases) EXPECT_EQ(WebColorStrToColor(QString::fromLatin1(c.text)), c.color) << c.text;
     EXPECT_EQ(ColorToWebColorStr(RGBColor(1, 171, 255)), QStringLiteral("#01ABFF"));

@@ -13,7 +13,10 @@
 
 namespace {
 
-void ifzPos(QString& Out, const TPasPos& P) { Out += QStringLiteral("%1:%2:%3 ").arg(P.Line).arg(P.Column).arg(P.Offset); }
+void ifzPos(QString& Out, const TPasPos& P)
+{
+    Out += QStringLiteral("%1:%2:%3 ").arg(P.Line).arg(P.Column).arg(P.Offset);
+}
 void ifzSpan(QString& Out, const TPasSpan& S)
 {
     ifzPos(Out, S.Start);
@@ -22,8 +25,13 @@ void ifzSpan(QString& Out, const TPasSpan& S)
 
 void ifzRoutine(QString& Out, const TPasRoutine& R)
 {
-    Out += R.QualifiedName + u' ' + R.ResultType + u' ' + R.Directives.join(u',') + QStringLiteral(" %1%2%3%4%5 ")
-               .arg(int(R.Kind)).arg(int(R.Visibility)).arg(R.HasBody).arg(R.InlineCode).arg(R.BodyUnterminated);
+    Out += R.QualifiedName + u' ' + R.ResultType + u' ' + R.Directives.join(u',')
+           + QStringLiteral(" %1%2%3%4%5 ")
+                 .arg(int(R.Kind))
+                 .arg(int(R.Visibility))
+                 .arg(R.HasBody)
+                 .arg(R.InlineCode)
+                 .arg(R.BodyUnterminated);
     for (const TPasParam& p : R.Params) Out += p.Modifier + u' ' + p.Name + u':' + p.Type + u'=' + p.Default + u';';
     for (const TPasSpan* s : {&R.Span, &R.ParamsSpan, &R.ResultSpan, &R.Body}) ifzSpan(Out, *s);
     for (const TPasRoutine& n : R.Nested) ifzRoutine(Out, n);
@@ -32,7 +40,12 @@ void ifzRoutine(QString& Out, const TPasRoutine& R)
 
 void ifzType(QString& Out, const TPasType& T)
 {
-    Out += T.Name + u' ' + T.Ancestors.join(u',') + QStringLiteral(" %1%2%3%4 ").arg(int(T.Kind)).arg(int(T.Visibility)).arg(T.InImplementation).arg(T.Unterminated);
+    Out += T.Name + u' ' + T.Ancestors.join(u',')
+           + QStringLiteral(" %1%2%3%4 ")
+                 .arg(int(T.Kind))
+                 .arg(int(T.Visibility))
+                 .arg(T.InImplementation)
+                 .arg(T.Unterminated);
     ifzSpan(Out, T.Span);
     for (const TPasRoutine& r : T.Methods) ifzRoutine(Out, r);
     for (const TPasProperty& p : T.Properties) {
@@ -51,15 +64,25 @@ void ifzSymbol(QString& Out, const Parsernodes::TBaseSymbol* S)
 {
     Out += S->Handle() + QStringLiteral(" %1 %2 ").arg(S->Offset).arg(S->Line);
     if (auto* p = dynamic_cast<const Symbols::TProcSymbol*>(S)) {
-        Out += p->Params + u' ' + p->ResultType + QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
-                   .arg(p->DeclStart).arg(p->DeclEnd).arg(p->ImplStart).arg(p->ImplEnd).arg(p->BodyStart).arg(p->CodePos).arg(p->OverloadList.size());
+        Out += p->Params + u' ' + p->ResultType
+               + QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
+                     .arg(p->DeclStart)
+                     .arg(p->DeclEnd)
+                     .arg(p->ImplStart)
+                     .arg(p->ImplEnd)
+                     .arg(p->BodyStart)
+                     .arg(p->CodePos)
+                     .arg(p->OverloadList.size());
     } else if (auto* v = dynamic_cast<const Symbols::TVarSymbol*>(S))
         Out += v->TypeName + QStringLiteral(" %1%2").arg(v->Visibility).arg(v->IsConst);
     else if (auto* pr = dynamic_cast<const Symbols::TPropertySymbol*>(S))
-        Out += pr->TypeName + QStringLiteral(" %1%2%3 %4").arg(pr->Visibility).arg(pr->HasRead).arg(pr->HasWrite).arg(pr->NameOffset);
+        Out +=
+            pr->TypeName
+            + QStringLiteral(" %1%2%3 %4").arg(pr->Visibility).arg(pr->HasRead).arg(pr->HasWrite).arg(pr->NameOffset);
     else if (auto* c = dynamic_cast<const Symbols::TClassSymbol*>(S)) {
         Out += c->Ancestor + QStringLiteral(" %1 %2:").arg(c->Visibility).arg(c->EndOffset);
-        for (const auto* l : {&c->Interfaces, &c->Fields, &c->Methods, &c->Properties, &c->NestedClasses, &c->NestedInterfaces, &c->NestedTypes})
+        for (const auto* l : {&c->Interfaces, &c->Fields, &c->Methods, &c->Properties, &c->NestedClasses,
+                              &c->NestedInterfaces, &c->NestedTypes})
             for (const Parsernodes::TBaseSymbol* m : *l) ifzSymbol(Out, m);
     } else if (auto* i = dynamic_cast<const Symbols::TInterfaceSymbol*>(S)) {
         for (const auto* l : {&i->Properties, &i->Methods})
@@ -81,12 +104,15 @@ QString ifzDump(const Symbols::TUnitSymbol& U)
             ifzSpan(out, u.Span);
         }
     }
-    for (const TPasPos* s : {&p.InterfaceStart, &p.ImplementationStart, &p.InitializationStart, &p.FinalizationStart, &p.EndPos}) ifzPos(out, *s);
+    for (const TPasPos* s :
+         {&p.InterfaceStart, &p.ImplementationStart, &p.InitializationStart, &p.FinalizationStart, &p.EndPos})
+        ifzPos(out, *s);
     ifzSpan(out, p.MainBlock);
     for (const TPasType& t : p.Types) ifzType(out, t);
     for (const TPasRoutine& r : p.Routines) ifzRoutine(out, r);
     ifzSymbol(out, &U);
-    for (const auto* l : {&U.Classes, &U.Interfaces, &U.Procedures, &U.Types, &U.Variables, &U.InterfaceUses, &U.ImplementationUses})
+    for (const auto* l :
+         {&U.Classes, &U.Interfaces, &U.Procedures, &U.Types, &U.Variables, &U.InterfaceUses, &U.ImplementationUses})
         for (const Parsernodes::TBaseSymbol* s : *l) ifzSymbol(out, s);
     for (const Symbols::TProcSymbol* r : U.AllRoutines) ifzSymbol(out, r);
     for (const auto& [from, to] : U.VarTypeRanges) out += QStringLiteral("%1-%2 ").arg(from).arg(to);

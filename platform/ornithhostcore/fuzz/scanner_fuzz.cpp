@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     TPascalCommentWalker walker;
     const bool utf8 = !(Size > 0 && (Data[0] & 1));
     if (utf8) walker.StartScannerString(bytes);
-    qsizetype at = 0;      // the end of the token before
+    qsizetype at = 0; // the end of the token before
     int line = 1;
     qsizetype lineStart = 0;
     for (;;) {
@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (t.Line != line || t.Column != t.Position - lineStart) std::abort();
         if (utf8 && (t.Kind == ptkEnd || t.Kind == ptkComment)) {
             walker.NextToken();
-            if (walker.TokenKind() != (t.Kind == ptkEnd ? TPascalCommentWalker::tkEnd : TPascalCommentWalker::tkComment))
+            if (walker.TokenKind()
+                != (t.Kind == ptkEnd ? TPascalCommentWalker::tkEnd : TPascalCommentWalker::tkComment))
                 std::abort();
             if (t.Kind == ptkComment && QString::fromUtf8(walker.GetTokenIdent()) != s.TokenText(t)) std::abort();
         }

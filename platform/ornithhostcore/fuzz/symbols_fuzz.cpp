@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     (void)UnitFoldersOfCommandLine(line);
     const QString folder = line.left(64);
-    if (!folder.isEmpty() && UnitFoldersOfCommandLine(AppendUnitFolder(QString(), folder)) != QStringList{folder}) std::abort();
+    if (!folder.isEmpty() && UnitFoldersOfCommandLine(AppendUnitFolder(QString(), folder)) != QStringList{folder})
+        std::abort();
 
     {
         QFile f(dir.filePath(QStringLiteral("Fuzzed.pas")));

@@ -24,7 +24,8 @@ void TFileEntry::WriteToProject(IMSProjectFile& File, const QString& ProjectFile
     File.EndItem();
 }
 
-IPtr<TFileEntry> TContainerManager::CreateEntry(const QString& FileName, const QString& ContainerId, TBaseOrnithProject*)
+IPtr<TFileEntry> TContainerManager::CreateEntry(const QString& FileName, const QString& ContainerId,
+                                                TBaseOrnithProject*)
 {
     IPtr<TFileEntry> e(new TFileEntry(FileName, ContainerId.isEmpty() ? QStringLiteral("None") : ContainerId));
     e->ContainerId = ContainerId;
@@ -53,7 +54,9 @@ namespace {
 class TOrnithProjectWriter : public TInterfacedObject, public IOTAProjectFileWriter {
 public:
     KX_INTERFACES(IOTAProjectFileWriter)
-    explicit TOrnithProjectWriter(TBaseOrnithProject* Project) : project_(static_cast<IOTAProject*>(Project)), raw_(Project) {}
+    explicit TOrnithProjectWriter(TBaseOrnithProject* Project)
+        : project_(static_cast<IOTAProject*>(Project)), raw_(Project)
+    {}
     void WriteProjectFile() override { raw_->Save(); }
 
 private:
@@ -83,7 +86,8 @@ HResult TBaseOrnithProject::QueryInterface(const TGUID& iid, void** obj)
 bool TBaseOrnithProject::HasModule(const QString& Name, bool Flag)
 {
     for (const auto& e : entries_)
-        if ((Flag || e->Kind() != 11) && ExtractModuleName(e->FileName).compare(Name, Qt::CaseInsensitive) == 0) return true;
+        if ((Flag || e->Kind() != 11) && ExtractModuleName(e->FileName).compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -205,7 +209,8 @@ void TBaseOrnithProject::readMainSource()
         return;
     }
     if (!info.isFile() || info.size() > kMaxProjectFileSize)
-        throw EMSBuildError(QStringLiteral("%1: the main source %2 is not a readable source file").arg(GetFileName(), main));
+        throw EMSBuildError(
+            QStringLiteral("%1: the main source %2 is not a readable source file").arg(GetFileName(), main));
     QFile f(main);
     if (!f.open(QIODevice::ReadOnly)) {
         AddWarning(QStringLiteral("%1: cannot read the main source %2").arg(GetFileName(), main));
@@ -222,7 +227,8 @@ void TBaseOrnithProject::readMainSource()
         AddToContainerList(IPtr<TFileEntry>(new TFileEntry(file, QStringLiteral("PQCReference"))));
     }
     // The packages a package requires.
-    static const QRegularExpression requires_(QStringLiteral(R"(\brequires\b([^;]*);)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression requires_(QStringLiteral(R"(\brequires\b([^;]*);)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     const auto r = requires_.match(text);
     if (IsPackage() && r.hasMatch())
         for (QString name : r.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -240,9 +246,12 @@ TProjectDocument ReadOrnithProjectDocument(const QString& FileName)
     if (!info.isFile()) throw EFOpenError(QStringLiteral("Cannot open %1: no such file").arg(FileName));
     if (info.size() > kMaxProjectFileSize)
         throw EMSBuildError(QStringLiteral("%1: the project file is too large (%2 bytes, at most %3)")
-                                .arg(FileName).arg(info.size()).arg(kMaxProjectFileSize));
+                                .arg(FileName)
+                                .arg(info.size())
+                                .arg(kMaxProjectFileSize));
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open %1: %2").arg(FileName, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open %1: %2").arg(FileName, f.errorString()));
     const QByteArray bytes = f.read(kMaxProjectFileSize + 1);
     return ParseOrnithProjectDocument(bytes, FileName);
 }
@@ -250,7 +259,9 @@ TProjectDocument ReadOrnithProjectDocument(const QString& FileName)
 TProjectDocument ParseOrnithProjectDocument(const QByteArray& Data, const QString& FileName)
 {
     if (Data.size() > kMaxProjectFileSize)
-        throw EMSBuildError(QStringLiteral("%1: the project file is too large (at most %2 bytes)").arg(FileName).arg(kMaxProjectFileSize));
+        throw EMSBuildError(QStringLiteral("%1: the project file is too large (at most %2 bytes)")
+                                .arg(FileName)
+                                .arg(kMaxProjectFileSize));
     // Project files carry no document type: one is refused rather than
     // parsed (no entity of it is ever expanded).
     {
@@ -258,7 +269,8 @@ TProjectDocument ParseOrnithProjectDocument(const QByteArray& Data, const QStrin
         while (!reader.atEnd()) {
             const auto t = reader.readNext();
             if (t == QXmlStreamReader::DTD)
-                throw EMSBuildError(QStringLiteral("%1: a project file may not carry a document type declaration").arg(FileName));
+                throw EMSBuildError(
+                    QStringLiteral("%1: a project file may not carry a document type declaration").arg(FileName));
             if (t == QXmlStreamReader::StartElement) break;
         }
     }

@@ -34,10 +34,7 @@ bool TCodeUpdater::GetReadOnly() const
     return b && b->GetIsReadOnly();
 }
 
-void TCodeUpdater::AddBySection(int, qsizetype Offset, const QString& Text, int)
-{
-    FEdits.append({Offset, 0, Text});
-}
+void TCodeUpdater::AddBySection(int, qsizetype Offset, const QString& Text, int) { FEdits.append({Offset, 0, Text}); }
 
 void TCodeUpdater::DeleteBySection(int, qsizetype Start, qsizetype End)
 {
@@ -61,13 +58,12 @@ void TCodeUpdater::CommitUpdates(int)
     }
     TPasEditQueue queue;
     for (const Edit& e : edits) {
-        if (e.Count == 0 && (e.Offset < 0 || e.Offset > bytes.size()))
-            queue.Insert(bytes.size(), e.Text);
-        else
-            queue.Replace(e.Offset, e.Count, e.Text);
+        if (e.Count == 0 && (e.Offset < 0 || e.Offset > bytes.size())) queue.Insert(bytes.size(), e.Text);
+        else queue.Replace(e.Offset, e.Count, e.Text);
     }
     QString error;
-    if (!queue.Apply(bytes, &error)) throw Exception(QStringLiteral("The source of %1 was not changed: %2").arg(FFileName, error));
+    if (!queue.Apply(bytes, &error))
+        throw Exception(QStringLiteral("The source of %1 was not changed: %2").arg(FFileName, error));
     if (editor) {
         const QString before = editor->Text();
         editor->SetText(QString::fromUtf8(bytes));

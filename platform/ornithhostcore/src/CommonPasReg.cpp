@@ -2,8 +2,8 @@
 // common registration steps.
 #include "ornithhostcore/CommonPasReg.h"
 
-#include "ornithhostcore/PascalCodeQuery.h"
 #include "ornithhostcore/FormCreators.h"
+#include "ornithhostcore/PascalCodeQuery.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
@@ -101,7 +101,8 @@ public:
         if (!c) return false;
         if (!Platform.isEmpty()) c = c->PlatformConfiguration(Platform);
         if (!c->GetBoolean(QStringLiteral("UsePackages"))) return false;
-        for (const QString& name : c->GetValue(QStringLiteral("PQC_UsePackage")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& name :
+             c->GetValue(QStringLiteral("PQC_UsePackage")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (!name.trimmed().isEmpty()) Packages.append(name.trimmed());
         return true;
     }
@@ -132,7 +133,8 @@ void CommonRegister(const QString& Personality)
     // personality it names, else of this one), which opens in the main
     // project group; a module creator (unit, form, frame, data module,
     // text file) makes its module, owned by the active project.
-    kx::setGalleryCreatorSink([Personality](const IPtr<IInterface>& Creator) { RunGalleryCreator(Creator, Personality); });
+    kx::setGalleryCreatorSink(
+        [Personality](const IPtr<IInterface>& Creator) { RunGalleryCreator(Creator, Personality); });
 }
 
 void RunGalleryCreator(const IPtr<IInterface>& Creator, const QString& Personality)
@@ -141,8 +143,10 @@ void RunGalleryCreator(const IPtr<IInterface>& Creator, const QString& Personali
         const auto own = Supports<IOTAPersonalityProjectCreator>(Creator);
         const QString personality = own && !own->GetPersonality().isEmpty() ? own->GetPersonality() : Personality;
         const bool ours = dynamic_cast<TPascalProjectCreator*>(project.get()) != nullptr;
-        if (!ours && (!PersonalityServices() || !PersonalityServices()->GetTrait(personality, IProjectCreationTrait::IID)))
-            throw Exception(QStringLiteral("No personality \"%1\" makes projects of kind \"%2\"").arg(personality, project->GetCreatorType()));
+        if (!ours
+            && (!PersonalityServices() || !PersonalityServices()->GetTrait(personality, IProjectCreationTrait::IID)))
+            throw Exception(QStringLiteral("No personality \"%1\" makes projects of kind \"%2\"")
+                                .arg(personality, project->GetCreatorType()));
         CreateMSBProject(project, personality, project->GetCreatorType(), true);
         return;
     }
@@ -155,7 +159,9 @@ void RunGalleryCreator(const IPtr<IInterface>& Creator, const QString& Personali
 
 void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)
 {
-    calls() << QStringLiteral("CommonCreateDirectories %1 %2 %3").arg(Personality, Flag ? QStringLiteral("true") : QStringLiteral("false")).arg(Step);
+    calls() << QStringLiteral("CommonCreateDirectories %1 %2 %3")
+                   .arg(Personality, Flag ? QStringLiteral("true") : QStringLiteral("false"))
+                   .arg(Step);
 }
 
 void CommonUnregister(const QString& Personality)
@@ -169,20 +175,23 @@ void CommonUnregister(const QString& Personality)
     kx::setGalleryCreatorSink({});
 }
 
-void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)
+void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>,
+                           std::function<void()>)
 {
     ProjectImportUnregister(Personality);
     const QString entry = QStringLiteral("%1 %2").arg(Personality, DisplayName);
     imports() << entry;
     importIds().insert(Personality.toLower(),
-                       kx::recordRegistration(QStringLiteral("project import"), entry, [Personality] { ProjectImportUnregister(Personality); }));
+                       kx::recordRegistration(QStringLiteral("project import"), entry,
+                                              [Personality] { ProjectImportUnregister(Personality); }));
 }
 
 void ProjectImportUnregister(const QString& Personality)
 {
     const kx::RegistrationId id = importIds().take(Personality.toLower());
     if (!id) return;
-    imports().removeIf([&](const QString& e) { return e.startsWith(Personality + QLatin1Char(' '), Qt::CaseInsensitive); });
+    imports().removeIf(
+        [&](const QString& e) { return e.startsWith(Personality + QLatin1Char(' '), Qt::CaseInsensitive); });
     kx::forgetRegistration(id);
 }
 

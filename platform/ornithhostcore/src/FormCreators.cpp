@@ -4,9 +4,9 @@
 
 #include "hostdesign/ModuleCreation.h"
 
+#include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
-#include "hostcore/Folders.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>
@@ -15,10 +15,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-TPascalFormCreator::TPascalFormCreator(const QString& UnitFileName, const QString& FormName, const QString& AncestorName)
+TPascalFormCreator::TPascalFormCreator(const QString& UnitFileName, const QString& FormName,
+                                       const QString& AncestorName)
     : TPascalCreator(QStringLiteral("Form"), UnitFileName, AncestorName, FormName)
-{
-}
+{}
 
 QString TPascalFormCreator::GetImplFileName()
 {
@@ -44,9 +44,11 @@ IPtr<IOTAFile> TPascalFormCreator::GetFormFile()
     return StringFileAge(QStringLiteral("object %1: T%1\nend\n").arg(form));
 }
 
-QString TPascalFormCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+QString TPascalFormCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent,
+                                          const QString& AncestorIdent)
 {
-    if (fileName_.isEmpty() && !ModuleIdent.isEmpty()) fileName_ = MakeUniqueModuleName(ModuleIdent, QStringLiteral(".pas"));
+    if (fileName_.isEmpty() && !ModuleIdent.isEmpty())
+        fileName_ = MakeUniqueModuleName(ModuleIdent, QStringLiteral(".pas"));
     if (form_.isEmpty() && !FormIdent.isEmpty()) form_ = FormIdent;
     if (ancestor_.isEmpty() && !AncestorIdent.isEmpty()) ancestor_ = AncestorIdent;
     IPtr<IOTAFile> f = GetSource();
@@ -63,8 +65,7 @@ public:
     TOwnedModuleCreator(IPtr<IOTAModuleCreator> Inner, IPtr<IInterface> Owner, bool MainForm)
         : inner_(std::move(Inner)), files_(Supports<IOTAModuleCreatorFiles>(inner_)),
           form_(dynamic_cast<TPascalFormCreator*>(inner_.get())), owner_(std::move(Owner)), mainForm_(MainForm)
-    {
-    }
+    {}
     QString GetCreatorType() override { return inner_->GetCreatorType(); }
     bool GetExisting() override { return inner_->GetExisting(); }
     QString GetFileSystem() override { return inner_->GetFileSystem(); }
@@ -74,7 +75,10 @@ public:
     QString GetImplFileName() override { return inner_->GetImplFileName(); }
     QString GetIntfFileName() override { return inner_->GetIntfFileName(); }
     QString GetFormName() override { return inner_->GetFormName(); }
-    QString NewImplSource(const QString& M, const QString& F, const QString& A) override { return inner_->NewImplSource(M, F, A); }
+    QString NewImplSource(const QString& M, const QString& F, const QString& A) override
+    {
+        return inner_->NewImplSource(M, F, A);
+    }
 
     bool GetMainForm() override { return files_ ? files_->GetMainForm() : mainForm_; }
     bool GetShowForm() override { return files_ ? files_->GetShowForm() : true; }
@@ -84,12 +88,14 @@ public:
         if (files_) return files_->NewFormFile(FormIdent, AncestorIdent);
         return form_ ? form_->GetFormFile() : IPtr<IOTAFile>();
     }
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override
     {
         if (files_) return files_->NewImplFile(ModuleIdent, FormIdent, AncestorIdent);
         return StringToIOTAFile(inner_->NewImplSource(ModuleIdent, FormIdent, AncestorIdent));
     }
-    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                 const QString& AncestorIdent) override
     {
         return files_ ? files_->NewIntfSource(ModuleIdent, FormIdent, AncestorIdent) : IPtr<IOTAFile>();
     }
@@ -107,10 +113,12 @@ private:
 };
 } // namespace
 
-IPtr<IOTAModuleCreator> OwnedModuleCreator(const IPtr<IOTAModuleCreator>& Creator, const IPtr<IInterface>& Owner, bool MainForm)
+IPtr<IOTAModuleCreator> OwnedModuleCreator(const IPtr<IOTAModuleCreator>& Creator, const IPtr<IInterface>& Owner,
+                                           bool MainForm)
 {
     if (!Creator) return {};
-    return IPtr<IOTAModuleCreator>(static_cast<IOTAModuleCreatorFiles*>(new TOwnedModuleCreator(Creator, Owner, MainForm)));
+    return IPtr<IOTAModuleCreator>(
+        static_cast<IOTAModuleCreatorFiles*>(new TOwnedModuleCreator(Creator, Owner, MainForm)));
 }
 
 void CreateProjectModules(const TNewProjectModules& Modules, const IPtr<IInterface>& Project)
@@ -137,7 +145,10 @@ IPtr<IOTAModuleCreator> TNewPascalFormItem::GetModuleCreator()
 // ---- form frameworks --------------------------------------------------------------
 
 namespace {
-QString ohcFwKey(const QString& Framework, const QString& Personality) { return (Framework + u'|' + Personality).toLower(); }
+QString ohcFwKey(const QString& Framework, const QString& Personality)
+{
+    return (Framework + u'|' + Personality).toLower();
+}
 QSet<QString>& deniedFrameworks()
 {
     static QSet<QString> s;
@@ -168,10 +179,12 @@ bool IsFrameworkAvailable(const QString& Framework, const QString& Personality)
 
 void AddLoomFramework(const QString& Personality)
 {
-    kx::registerFramework(QStringLiteral("Loom"), Personality, QStringLiteral("Loom"), {QStringLiteral("Win32"), QStringLiteral("Win64")});
+    kx::registerFramework(QStringLiteral("Loom"), Personality, QStringLiteral("Loom"),
+                          {QStringLiteral("Win32"), QStringLiteral("Win64")});
 }
 
-void RegisterFrameworkComponentCreator(const QString& Framework, const QString& Personality, const IPtr<IFrameworkComponentCreator>& Creator)
+void RegisterFrameworkComponentCreator(const QString& Framework, const QString& Personality,
+                                       const IPtr<IFrameworkComponentCreator>& Creator)
 {
     static quint64 lastTag = 0;
     const quint64 tag = ++lastTag;
@@ -214,19 +227,22 @@ QList<IPtr<IFrameworkComponentCreator>> PersonalityComponentCreators(const QStri
 
 void LoomFormDesignerIDERegister() { ++designerRegistrations(); }
 
-TWin32LoomComponentCreator::TWin32LoomComponentCreator(const QString& Ancestor, const QString& ClassName, const QString& PalettePage,
-                                                       const QString& UnitFileName)
-    : TPascalCreator(QStringLiteral("Unit"), UnitFileName, Ancestor), classAncestor_(Ancestor), className_(ClassName), page_(PalettePage)
-{
-}
+TWin32LoomComponentCreator::TWin32LoomComponentCreator(const QString& Ancestor, const QString& ClassName,
+                                                       const QString& PalettePage, const QString& UnitFileName)
+    : TPascalCreator(QStringLiteral("Unit"), UnitFileName, Ancestor), classAncestor_(Ancestor), className_(ClassName),
+      page_(PalettePage)
+{}
 
 QString TWin32LoomComponentCreator::NewImplSource(const QString& ModuleIdent, const QString&, const QString&)
 {
     const QString unit = ModuleIdent.isEmpty() ? ExtractModuleName(fileName_) : ModuleIdent;
-    return QStringLiteral("unit %1;\n\ninterface\n\nuses\n  System.SysUtils, System.Classes, Loom.Controls;\n\ntype\n"
-                          "  %2 = class(%3)\n  private\n    { Private declarations }\n  protected\n    { Protected declarations }\n"
-                          "  public\n    { Public declarations }\n  published\n    { Published declarations }\n  end;\n\n"
-                          "procedure Register;\n\nimplementation\n\nprocedure Register;\nbegin\n  RegisterComponents('%4', [%2]);\nend;\n\nend.\n")
+    return QStringLiteral(
+               "unit %1;\n\ninterface\n\nuses\n  System.SysUtils, System.Classes, Loom.Controls;\n\ntype\n"
+               "  %2 = class(%3)\n  private\n    { Private declarations }\n  protected\n    { Protected declarations "
+               "}\n"
+               "  public\n    { Public declarations }\n  published\n    { Published declarations }\n  end;\n\n"
+               "procedure Register;\n\nimplementation\n\nprocedure Register;\nbegin\n  RegisterComponents('%4', "
+               "[%2]);\nend;\n\nend.\n")
         .arg(unit, className_, classAncestor_, PascalStringContent(page_));
 }
 
@@ -239,13 +255,15 @@ static void ohcSetBaseOption(const IPtr<IOTAProject>& Project, const QString& Na
 void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;
-    ohcSetBaseOption(Project, QStringLiteral("Icon_MainIcon"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icon.ico"));
+    ohcSetBaseOption(Project, QStringLiteral("Icon_MainIcon"),
+                     QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icon.ico"));
 }
 
 void AddInitialOrnithIcns(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;
-    ohcSetBaseOption(Project, QStringLiteral("Icns_MainIcns"), QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icns.icns"));
+    ohcSetBaseOption(Project, QStringLiteral("Icns_MainIcns"),
+                     QFileInfo(Project->GetFileName()).completeBaseName() + QStringLiteral("_Icns.icns"));
 }
 
 void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
@@ -267,14 +285,16 @@ QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, 
     for (int i = 1;; ++i) {
         const QString stem = dir.filePath(Base + QString::number(i));
         const QString unit = stem + UnitExtension, form = stem + FormExtension;
-        if (!FindDocModule(unit) && !QFileInfo::exists(unit) && !FindDocModule(form) && !QFileInfo::exists(form)) return unit;
+        if (!FindDocModule(unit) && !QFileInfo::exists(unit) && !FindDocModule(form) && !QFileInfo::exists(form))
+            return unit;
     }
 }
 
 QString CommonDocumentsFolder()
 {
     const QString pub = ExpandRootMacro(QStringLiteral("$(PUBLIC)"));
-    return pub.isEmpty() || pub.startsWith(QLatin1String("$(")) ? QString() : QDir::cleanPath(pub + QStringLiteral("/Documents"));
+    return pub.isEmpty() || pub.startsWith(QLatin1String("$(")) ? QString()
+                                                                : QDir::cleanPath(pub + QStringLiteral("/Documents"));
 }
 
 namespace kx {
@@ -284,7 +304,10 @@ std::function<bool(int, int, int&)>& tilvoWizard()
     return w;
 }
 
-void denyFramework(const QString& Framework, const QString& Personality) { deniedFrameworks().insert(ohcFwKey(Framework, Personality)); }
+void denyFramework(const QString& Framework, const QString& Personality)
+{
+    deniedFrameworks().insert(ohcFwKey(Framework, Personality));
+}
 int loomFormDesignerRegistrations() { return designerRegistrations(); }
 void resetFormFrameworks()
 {

@@ -77,10 +77,7 @@ qsizetype skipCommentOrString(const QString& T, qsizetype I)
 }
 
 // The folder fpc writes into, made when missing.
-bool makeFolder(const QString& Folder)
-{
-    return !Folder.isEmpty() && QDir().mkpath(Folder);
-}
+bool makeFolder(const QString& Folder) { return !Folder.isEmpty() && QDir().mkpath(Folder); }
 
 QString optionValue(const IPtr<ICustomProject>& Project, const QString& Name)
 {
@@ -141,7 +138,10 @@ QString mapDottedUnitNames(const QString& Text, bool* Changed)
         const QChar c = Text.at(i);
         // A character or number literal, or an identifier after a dot (a
         // member), is copied as it stands.
-        if (!isIdentStart(c) || (i > 0 && (Text.at(i - 1) == u'.' || Text.at(i - 1) == u'#' || Text.at(i - 1) == u'&' || Text.at(i - 1) == u'$' || isIdentChar(Text.at(i - 1))))) {
+        if (!isIdentStart(c)
+            || (i > 0
+                && (Text.at(i - 1) == u'.' || Text.at(i - 1) == u'#' || Text.at(i - 1) == u'&' || Text.at(i - 1) == u'$'
+                    || isIdentChar(Text.at(i - 1))))) {
             out += c;
             ++i;
             continue;
@@ -150,15 +150,14 @@ QString mapDottedUnitNames(const QString& Text, bool* Changed)
         qsizetype e = i;
         while (true) {
             while (e < n && isIdentChar(Text.at(e))) ++e;
-            if (e + 1 < n && Text.at(e) == u'.' && isIdentStart(Text.at(e + 1)))
-                ++e;
-            else
-                break;
+            if (e + 1 < n && Text.at(e) == u'.' && isIdentStart(Text.at(e + 1))) ++e;
+            else break;
         }
         const QStringView chain = QStringView(Text).mid(i, e - i);
         bool replaced = false;
         for (const auto& [dotted, shortName] : dottedUnits()) {
-            if (chain.size() < dotted.size() || chain.left(dotted.size()).compare(dotted, Qt::CaseInsensitive) != 0) continue;
+            if (chain.size() < dotted.size() || chain.left(dotted.size()).compare(dotted, Qt::CaseInsensitive) != 0)
+                continue;
             if (chain.size() > dotted.size() && chain.at(dotted.size()) != u'.') continue;
             out += shortName;
             out += chain.mid(dotted.size());
@@ -190,15 +189,20 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     const QString projectDir = QFileInfo(projectFile).absolutePath();
     const auto* base = dynamic_cast<TBaseOrnithProject*>(Supports<IOTAProject>(project).get());
     QString mainSource = base ? base->MainSource() : QString();
-    if (mainSource.isEmpty()) mainSource = QDir(projectDir).filePath(QFileInfo(projectFile).completeBaseName() + QStringLiteral(".opr"));
-    view.AddTitleMessage(QStringLiteral("%1 %2 for %3").arg(compileMode == 1 ? QStringLiteral("Building") : QStringLiteral("Compiling"), QFileInfo(projectFile).fileName(), Platform()));
+    if (mainSource.isEmpty())
+        mainSource = QDir(projectDir).filePath(QFileInfo(projectFile).completeBaseName() + QStringLiteral(".opr"));
+    view.AddTitleMessage(QStringLiteral("%1 %2 for %3")
+                             .arg(compileMode == 1 ? QStringLiteral("Building") : QStringLiteral("Compiling"),
+                                  QFileInfo(projectFile).fileName(), Platform()));
     const QString fpc = fpcProgram();
     if (fpc.isEmpty()) {
-        view.AddToolMessage(projectFile, QStringLiteral("Free Pascal (fpc) is not installed"), QStringLiteral("Fatal"), 0, 0);
+        view.AddToolMessage(projectFile, QStringLiteral("Free Pascal (fpc) is not installed"), QStringLiteral("Fatal"),
+                            0, 0);
         return false;
     }
     if (!QFileInfo(mainSource).isFile()) {
-        view.AddToolMessage(mainSource, QStringLiteral("The project's main source cannot be read"), QStringLiteral("Fatal"), 0, 0);
+        view.AddToolMessage(mainSource, QStringLiteral("The project's main source cannot be read"),
+                            QStringLiteral("Fatal"), 0, 0);
         return false;
     }
 
@@ -247,7 +251,8 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
             const QString copy = QDir(mappedDir).filePath(QFileInfo(source).fileName());
             QString error;
             if (!makeFolder(mappedDir) || !writeFileAtomically(copy, bytes, std::nullopt, &error)) {
-                view.AddToolMessage(copy, QStringLiteral("Cannot write the mapped copy: %1").arg(error), QStringLiteral("Fatal"), 0, 0);
+                view.AddToolMessage(copy, QStringLiteral("Cannot write the mapped copy: %1").arg(error),
+                                    QStringLiteral("Fatal"), 0, 0);
                 return false;
             }
             originals.insert(copy, source);
@@ -264,8 +269,9 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     if (anyMapped) copies.append({QDir::cleanPath(mappedDir), QFileInfo(sources.first()).absolutePath()});
     setSourceCopies(target, copies);
 
-    QStringList args{QStringLiteral("-Mdelphi"), QStringLiteral("-g"), QStringLiteral("-gw"), QStringLiteral("-vewb"),
-                     QStringLiteral("-FE") + exeDir, QStringLiteral("-FU") + unitDir, QStringLiteral("-o") + target};
+    QStringList args{QStringLiteral("-Mdelphi"),   QStringLiteral("-g"),           QStringLiteral("-gw"),
+                     QStringLiteral("-vewb"),      QStringLiteral("-FE") + exeDir, QStringLiteral("-FU") + unitDir,
+                     QStringLiteral("-o") + target};
     if (compileMode == 1) args << QStringLiteral("-B");
     if (anyMapped) args << QStringLiteral("-Fu") + mappedDir << QStringLiteral("-Fi") + mappedDir;
     for (const QString& f : optionValue(custom, QStringLiteral("UnitDir")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -282,7 +288,8 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(fpc, args);
     if (!p.waitForStarted()) {
-        view.AddToolMessage(projectFile, QStringLiteral("Cannot start %1: %2").arg(fpc, p.errorString()), QStringLiteral("Fatal"), 0, 0);
+        view.AddToolMessage(projectFile, QStringLiteral("Cannot start %1: %2").arg(fpc, p.errorString()),
+                            QStringLiteral("Fatal"), 0, 0);
         return false;
     }
     p.waitForFinished(-1);
@@ -293,16 +300,20 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
         if (!m) continue;
         // fpc's closing lines repeat that it failed; the message view has
         // the causes already.
-        if (m->fileName.isEmpty() && (m->text == QLatin1String("Compilation aborted") || m->text.contains(QLatin1String("returned an error exitcode"))))
+        if (m->fileName.isEmpty()
+            && (m->text == QLatin1String("Compilation aborted")
+                || m->text.contains(QLatin1String("returned an error exitcode"))))
             continue;
-        if (const auto it = originals.constFind(QDir::cleanPath(m->fileName)); it != originals.constEnd()) m->fileName = *it;
+        if (const auto it = originals.constFind(QDir::cleanPath(m->fileName)); it != originals.constEnd())
+            m->fileName = *it;
         if (m->kind == QLatin1String("Error") || m->kind == QLatin1String("Fatal")) ++errors;
         view.AddToolMessage(m->fileName, m->text, m->kind, m->line, m->column);
     }
     const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo(target).isFile();
     if (!ok && errors == 0)
-        view.AddToolMessage(projectFile, QStringLiteral("%1 ended with exit code %2").arg(QFileInfo(fpc).fileName()).arg(p.exitCode()),
-                            QStringLiteral("Fatal"), 0, 0);
+        view.AddToolMessage(
+            projectFile, QStringLiteral("%1 ended with exit code %2").arg(QFileInfo(fpc).fileName()).arg(p.exitCode()),
+            QStringLiteral("Fatal"), 0, 0);
     view.AddTitleMessage(ok ? QStringLiteral("Success: %1").arg(target) : QStringLiteral("Failed"));
     return ok;
 }

@@ -167,7 +167,9 @@ bool kx::runNewComponentWizard(const QString& Personality)
         ancestor->clear();
         ancestor->addItems(list);
     };
-    const auto withoutT = [](const QString& s) { return s.startsWith(QLatin1Char('T')) && s.size() > 1 ? s.mid(1) : s; };
+    const auto withoutT = [](const QString& s) {
+        return s.startsWith(QLatin1Char('T')) && s.size() > 1 ? s.mid(1) : s;
+    };
     const auto validate = [=] {
         ok->setEnabled(IsValidIdent(ancestor->currentText().trimmed()) && IsValidIdent(className->text().trimmed())
                        && !page->text().trimmed().isEmpty() && !unit->text().trimmed().isEmpty());
@@ -201,8 +203,8 @@ bool kx::runNewComponentWizard(const QString& Personality)
     if (ShowModalForm(&dialog) != mrOk) return false;
 
     const IPtr<IFrameworkComponentCreator> creator = creators.value(framework->currentIndex());
-    const IPtr<IInterface> made = creator->CreateComponent(ancestor->currentText().trimmed(), className->text().trimmed(),
-                                                           page->text().trimmed(), unit->text().trimmed());
+    const IPtr<IInterface> made = creator->CreateComponent(
+        ancestor->currentText().trimmed(), className->text().trimmed(), page->text().trimmed(), unit->text().trimmed());
     const auto source = Supports<ISourceCreator>(made);
     const IPtr<IOTAModuleCreator> module = source ? source->GetCreator() : Supports<IOTAModuleCreator>(made);
     if (!module) throw Exception(QStringLiteral("The %1 framework made no component unit").arg(creator->GetCaption()));

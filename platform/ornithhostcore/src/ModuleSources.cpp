@@ -14,7 +14,8 @@ QStringList InitModuleSources(std::span<const TTextResource> Resources, const QS
         if (QString::fromUtf8(r.Name).compare(Name, Qt::CaseInsensitive) != 0) continue;
         QStringList pieces = QString::fromUtf8(r.Text).split(QLatin1Char('|'));
         if (pieces.size() < Count)
-            throw EResNotFound(QStringLiteral("Resource %1 holds %2 of %3 templates").arg(Name).arg(pieces.size()).arg(Count));
+            throw EResNotFound(
+                QStringLiteral("Resource %1 holds %2 of %3 templates").arg(Name).arg(pieces.size()).arg(Count));
         return pieces.mid(0, Count);
     }
     throw EResNotFound(QStringLiteral("Resource %1 not found").arg(Name));

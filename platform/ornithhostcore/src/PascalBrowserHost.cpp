@@ -28,8 +28,8 @@ kx::RegistrationId& pbhRecord()
 
 } // namespace
 
-const QString sCouldNotLoadUnitSymbol = QStringLiteral(
-    "The symbols of unit %s are not available, so class %s cannot be browsed.\n\nDo you want to look for the unit yourself?");
+const QString sCouldNotLoadUnitSymbol = QStringLiteral("The symbols of unit %s are not available, so class %s cannot "
+                                                       "be browsed.\n\nDo you want to look for the unit yourself?");
 const QString sFindUnit = QStringLiteral("Find Unit");
 const QString sUnitOnlyFilter = QStringLiteral("Ornith units (*.pas;*.pp;*.ocu)|*.pas;*.pp;*.ocu");
 
@@ -42,7 +42,7 @@ void RegisterPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler)
         pbhRegistered() = Compiler;
     }
     pbhRecord() = kx::recordRegistration(QStringLiteral("browser compiler"), QStringLiteral("Pascal"),
-        [] { UnRegisterPascalBrowserCompiler(); });
+                                         [] { UnRegisterPascalBrowserCompiler(); });
 }
 
 void UnRegisterPascalBrowserCompiler()
@@ -86,7 +86,8 @@ QVariant ProjectOptionValue(const IPtr<IOTAProject>& Project, const QString& Nam
     if (!c) c = configs->BaseConfiguration();
     if (!c) return {};
     // A platform configuration holds values of that platform over the configuration's own.
-    if (c->Platforms().contains(custom->GetCurrentPlatform())) c = c->PlatformConfiguration(custom->GetCurrentPlatform());
+    if (c->Platforms().contains(custom->GetCurrentPlatform()))
+        c = c->PlatformConfiguration(custom->GetCurrentPlatform());
     return c->HasValue(Name) ? QVariant(c->GetValue(Name)) : QVariant();
 }
 
@@ -99,7 +100,8 @@ QString GetCompilerCommandLine(const IPtr<IOTAProject>& Project, const QString& 
     const QVariant path = ProjectOptionValue(Project, QStringLiteral("PQC_UnitSearchPath"));
     if (!path.isNull()) {
         const QString expanded = ExpandRootMacro(path.toString(), custom ? custom->GetProjectProperties() : QString());
-        for (const QString& folder : expanded.split(u';', Qt::SkipEmptyParts)) line = AppendUnitFolder(line, folder.trimmed());
+        for (const QString& folder : expanded.split(u';', Qt::SkipEmptyParts))
+            line = AppendUnitFolder(line, folder.trimmed());
     }
     if (!FileName.isEmpty()) line += u' ' + FileName;
     return line.trimmed();

@@ -35,7 +35,6 @@ PPasSymbol pciSymbol(quint32 Flags, const QString& Name, const PPasSymbol& Owner
 // The symbol slots come from the symbol compiler; this one adds code insight.
 class TPasCodeInsightCompiler : public TPasSymbolCompiler {
 public:
-
     TKibitzResult DoKibitzCompile(const QString& FileName, int Line, int Column) override
     {
         load(FileName);
@@ -81,7 +80,9 @@ private:
         symbols_ << type;
         auto member = [&](quint32 flags, const QString& name) {
             PPasSymbol m = pciSymbol(flags, name, type);
-            m->Names = {{pnkFull, flags == pscProperty ? name : full + u'.' + name}, {pnkOwner, full}, {pnkDeclared, full + u'.' + name}};
+            m->Names = {{pnkFull, flags == pscProperty ? name : full + u'.' + name},
+                        {pnkOwner, full},
+                        {pnkDeclared, full + u'.' + name}};
             symbols_ << m;
         };
         for (const TPasField& f : T.Fields) member(pscField, f.Name);
@@ -103,12 +104,15 @@ private:
         symbols_ << u;
         for (const TPasType& t : unit.Types) addType(t, nullptr, unitName);
         for (const TPasRoutine& r : unit.Routines) {
-            if (!r.ClassName.isEmpty()) continue;  // methods come with their type
+            if (!r.ClassName.isEmpty()) continue; // methods come with their type
             bool known = false;
-            for (const PPasSymbol& s : symbols_) known |= s->Flags == pscRoutine && s->Name.compare(r.Name, Qt::CaseInsensitive) == 0;
-            if (known) continue;  // a declaration and its implementation are one symbol
+            for (const PPasSymbol& s : symbols_)
+                known |= s->Flags == pscRoutine && s->Name.compare(r.Name, Qt::CaseInsensitive) == 0;
+            if (known) continue; // a declaration and its implementation are one symbol
             PPasSymbol s = pciSymbol(pscRoutine, r.Name, nullptr);
-            s->Names = {{pnkQualified, unitName + u'.' + r.Name}, {pnkFull, unitName + u'.' + r.Name}, {pnkDeclared, unitName + u'.' + r.Name}};
+            s->Names = {{pnkQualified, unitName + u'.' + r.Name},
+                        {pnkFull, unitName + u'.' + r.Name},
+                        {pnkDeclared, unitName + u'.' + r.Name}};
             symbols_ << s;
         }
     }

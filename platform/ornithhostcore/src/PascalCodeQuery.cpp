@@ -78,20 +78,22 @@ kx::ExtensionHandle kx::addPascalCodeQueryService()
 }
 
 TPasCodeQuery::TPasCodeQuery(const QString& Source)
-    : FConnection(QStringLiteral("ornith-codequery-%1").arg(pcqConnections.fetchAndAddRelaxed(1)))
-    , FUnit(ParsePascalUnit(Source))
+    : FConnection(QStringLiteral("ornith-codequery-%1").arg(pcqConnections.fetchAndAddRelaxed(1))),
+      FUnit(ParsePascalUnit(Source))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
     db.setDatabaseName(QStringLiteral(":memory:"));
     if (!db.open()) return;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("CREATE TABLE methods (name TEXT, qualified_name TEXT, start_line INTEGER, "
-                          "start_col INTEGER, end_line INTEGER, end_col INTEGER, attributes TEXT, symbol_subtype INTEGER)"));
+    q.exec(QStringLiteral(
+        "CREATE TABLE methods (name TEXT, qualified_name TEXT, start_line INTEGER, "
+        "start_col INTEGER, end_line INTEGER, end_col INTEGER, attributes TEXT, symbol_subtype INTEGER)"));
     db.transaction();
     q.prepare(QStringLiteral("INSERT INTO methods VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TPasType& t : FUnit.Types) pcqInsertType(q, t, QString());
     for (const TPasRoutine& r : FUnit.Routines) {
-        const bool implemented = r.HasBody || r.InlineCode
+        const bool implemented =
+            r.HasBody || r.InlineCode
             || (FUnit.Kind != TPasModuleKind::Unit && !r.Directives.contains(QStringLiteral("forward")))
             || (FUnit.ImplementationStart.IsValid() && r.Span.Start.Offset > FUnit.ImplementationStart.Offset
                 && !r.Directives.contains(QStringLiteral("forward")));
@@ -109,12 +111,6 @@ TPasCodeQuery::~TPasCodeQuery()
     QSqlDatabase::removeDatabase(FConnection);
 }
 
-bool TPasCodeQuery::IsOpen() const
-{
-    return QSqlDatabase::database(FConnection, false).isOpen();
-}
+bool TPasCodeQuery::IsOpen() const { return QSqlDatabase::database(FConnection, false).isOpen(); }
 
-QSqlDatabase TPasCodeQuery::Database() const
-{
-    return QSqlDatabase::database(FConnection, false);
-}
+QSqlDatabase TPasCodeQuery::Database() const { return QSqlDatabase::database(FConnection, false); }

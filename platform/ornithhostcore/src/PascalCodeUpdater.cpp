@@ -201,9 +201,11 @@ std::optional<TPasClassPos> TPascalClassManager::ClassPos(const QString& Name)
             if (s.IsKeyword(toks[k + 1], u"protected")) return TPasVisibility::StrictProtected;
             return std::nullopt;
         }
-        for (auto [word, v] : {std::pair{u"private", TPasVisibility::Private}, {u"protected", TPasVisibility::Protected},
-                 {u"public", TPasVisibility::Public}, {u"published", TPasVisibility::Published},
-                 {u"automated", TPasVisibility::Automated}})
+        for (auto [word, v] : {std::pair{u"private", TPasVisibility::Private},
+                               {u"protected", TPasVisibility::Protected},
+                               {u"public", TPasVisibility::Public},
+                               {u"published", TPasVisibility::Published},
+                               {u"automated", TPasVisibility::Automated}})
             if (s.IsKeyword(toks[k], word)) return v;
         return std::nullopt;
     };
@@ -214,8 +216,9 @@ std::optional<TPasClassPos> TPascalClassManager::ClassPos(const QString& Name)
         }
         // "procedure|function I.M = T;"
         if ((s.IsKeyword(toks[k], u"procedure") || s.IsKeyword(toks[k], u"function")) && k + 6 < int(toks.size())
-            && toks[k + 1].Kind == ptkIdentifier && s.TokenText(toks[k + 2]) == u"." && toks[k + 3].Kind == ptkIdentifier
-            && s.TokenText(toks[k + 4]) == u"=" && toks[k + 5].Kind == ptkIdentifier && s.TokenText(toks[k + 6]) == u";") {
+            && toks[k + 1].Kind == ptkIdentifier && s.TokenText(toks[k + 2]) == u"."
+            && toks[k + 3].Kind == ptkIdentifier && s.TokenText(toks[k + 4]) == u"="
+            && toks[k + 5].Kind == ptkIdentifier && s.TokenText(toks[k + 6]) == u";") {
             TPasResolution r;
             r.IsFunction = s.IsKeyword(toks[k], u"function");
             r.Interface = s.TokenText(toks[k + 1]).toString();
@@ -267,7 +270,8 @@ const TPasUsedUnit* TPascalClassManager::FindUsedUnit(const QString& Name)
 qsizetype TPascalClassManager::InterfaceUsesEnd()
 {
     const TPasUsesClause& c = Unit().InterfaceUses;
-    return c.Span.IsValid() && c.Span.End.Offset > 0 && FText.at(c.Span.End.Offset - 1) == u';' ? c.Span.End.Offset - 1 : -1;
+    return c.Span.IsValid() && c.Span.End.Offset > 0 && FText.at(c.Span.End.Offset - 1) == u';' ? c.Span.End.Offset - 1
+                                                                                                : -1;
 }
 
 qsizetype TPascalClassManager::InterfaceStartEnd()
@@ -336,7 +340,8 @@ void TPascalCodeUpdater::DeleteLen(qsizetype Offset, qsizetype Length)
     ++FCount;
 }
 
-bool TPascalCodeUpdater::DeleteBySection(const QString& ClassName, TPasVisibility Section, qsizetype Start, qsizetype End)
+bool TPascalCodeUpdater::DeleteBySection(const QString& ClassName, TPasVisibility Section, qsizetype Start,
+                                         qsizetype End)
 {
     const auto pos = FClassManager->ClassPos(ClassName);
     const TPasSectionPos* s = pos ? pos->Section(Section) : nullptr;
@@ -347,7 +352,8 @@ bool TPascalCodeUpdater::DeleteBySection(const QString& ClassName, TPasVisibilit
     return true;
 }
 
-bool TPascalCodeUpdater::DeleteLenBySection(const QString& ClassName, TPasVisibility Section, qsizetype Offset, qsizetype Length)
+bool TPascalCodeUpdater::DeleteLenBySection(const QString& ClassName, TPasVisibility Section, qsizetype Offset,
+                                            qsizetype Length)
 {
     return DeleteBySection(ClassName, Section, Offset, Offset + Length);
 }
@@ -422,6 +428,7 @@ void TPascalCodeUpdater::CommitUpdates()
     if (queue.IsEmpty()) return;
     QString text = FClassManager->Text();
     QString error;
-    if (!queue.Apply(text, &error)) throw Exception(QStringLiteral("The source of %1 was not changed: %2").arg(GetModuleName(), error));
+    if (!queue.Apply(text, &error))
+        throw Exception(QStringLiteral("The source of %1 was not changed: %2").arg(GetModuleName(), error));
     if (!FClassManager->WriteText(text, &error)) throw Exception(error);
 }

@@ -12,14 +12,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString TPascalCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent)
+QString TPascalCreator::NewImplSource(const QString& ModuleIdent, const QString& FormIdent,
+                                      const QString& AncestorIdent)
 {
     const QString unit = ModuleIdent.isEmpty() ? ExtractModuleName(fileName_) : ModuleIdent;
     if (type_ == QLatin1String("Form")) {
         const QString form = FormIdent.isEmpty() ? QStringLiteral("DataModule1") : FormIdent;
-        const QString ancestor = AncestorIdent.isEmpty() ? (ancestor_.isEmpty() ? QStringLiteral("DataModule") : ancestor_) : AncestorIdent;
-        return QStringLiteral("unit %1;\n\ninterface\n\nuses\n  SysUtils, Classes;\n\ntype\n  T%2 = class(T%3)\n  private\n"
-                              "  public\n  end;\n\nvar\n  %2: T%2;\n\nimplementation\n\n{$R *.ofm}\n\nend.\n")
+        const QString ancestor =
+            AncestorIdent.isEmpty() ? (ancestor_.isEmpty() ? QStringLiteral("DataModule") : ancestor_) : AncestorIdent;
+        return QStringLiteral(
+                   "unit %1;\n\ninterface\n\nuses\n  SysUtils, Classes;\n\ntype\n  T%2 = class(T%3)\n  private\n"
+                   "  public\n  end;\n\nvar\n  %2: T%2;\n\nimplementation\n\n{$R *.ofm}\n\nend.\n")
             .arg(unit, form, ancestor);
     }
     return QStringLiteral("unit %1;\n\ninterface\n\nimplementation\n\nend.\n").arg(unit);
@@ -28,10 +31,13 @@ QString TPascalCreator::NewImplSource(const QString& ModuleIdent, const QString&
 QString TPascalThreadModuleCreator::NewImplSource(const QString& ModuleIdent, const QString&, const QString&)
 {
     const QString unit = ModuleIdent.isEmpty() ? ExtractModuleName(fileName_) : ModuleIdent;
-    QString body = QStringLiteral("unit %1;\n\ninterface\n\nuses\n  Classes;\n\ntype\n  %2 = class(TThread)\n  protected\n"
-                                  "    procedure Execute; override;\n  end;\n\nimplementation\n\nprocedure %2.Execute;\nbegin\n")
-                       .arg(unit, className_);
-    if (!threadName_.isEmpty()) body += QStringLiteral("  NameThreadForDebugging('%1');\n").arg(QString(threadName_).replace(QLatin1Char('\''), QLatin1String("''")));
+    QString body =
+        QStringLiteral("unit %1;\n\ninterface\n\nuses\n  Classes;\n\ntype\n  %2 = class(TThread)\n  protected\n"
+                       "    procedure Execute; override;\n  end;\n\nimplementation\n\nprocedure %2.Execute;\nbegin\n")
+            .arg(unit, className_);
+    if (!threadName_.isEmpty())
+        body += QStringLiteral("  NameThreadForDebugging('%1');\n")
+                    .arg(QString(threadName_).replace(QLatin1Char('\''), QLatin1String("''")));
     body += QStringLiteral("  { Place thread code here }\nend;\n\nend.\n");
     return body;
 }
@@ -39,12 +45,12 @@ QString TPascalThreadModuleCreator::NewImplSource(const QString& ModuleIdent, co
 QString TPascalProjectCreator::NewProjectSource(const QString& ProjectName)
 {
     const QString name = ProjectName.isEmpty() ? ExtractModuleName(fileName_) : ProjectName;
-    if (type_ == QLatin1String("Package"))
-        return QStringLiteral("package %1;\n\nrequires\n  rtl;\n\nend.\n").arg(name);
+    if (type_ == QLatin1String("Package")) return QStringLiteral("package %1;\n\nrequires\n  rtl;\n\nend.\n").arg(name);
     if (type_ == QLatin1String("Library"))
         return QStringLiteral("library %1;\n\nuses\n  SysUtils,\n  Classes;\n\nbegin\nend.\n").arg(name);
-    return QStringLiteral("program %1;\n\n{$APPTYPE CONSOLE}\n\nuses\n  SysUtils;\n\nbegin\n  try\n    { TODO: code }\n"
-                          "  except\n    on E: Exception do\n      Writeln(E.ClassName, ': ', E.Message);\n  end;\nend.\n")
+    return QStringLiteral(
+               "program %1;\n\n{$APPTYPE CONSOLE}\n\nuses\n  SysUtils;\n\nbegin\n  try\n    { TODO: code }\n"
+               "  except\n    on E: Exception do\n      Writeln(E.ClassName, ': ', E.Message);\n  end;\nend.\n")
         .arg(name);
 }
 
@@ -53,12 +59,15 @@ QString TPascalPackageSourceCreator::NewProjectSource(const QString& ProjectName
     const QString name = ProjectName.isEmpty() ? ExtractModuleName(info_.name) : ProjectName;
     QString s = QStringLiteral("package %1;\n").arg(name);
     if (!info_.description.isEmpty())
-        s += QStringLiteral("\n{$DESCRIPTION '%1'}\n").arg(QString(info_.description).replace(QLatin1Char('\''), QLatin1String("''")));
-    if (!info_.requires_.isEmpty()) s += QStringLiteral("\nrequires\n  %1;\n").arg(info_.requires_.join(QStringLiteral(",\n  ")));
+        s += QStringLiteral("\n{$DESCRIPTION '%1'}\n")
+                 .arg(QString(info_.description).replace(QLatin1Char('\''), QLatin1String("''")));
+    if (!info_.requires_.isEmpty())
+        s += QStringLiteral("\nrequires\n  %1;\n").arg(info_.requires_.join(QStringLiteral(",\n  ")));
     if (!info_.contains.isEmpty()) {
         QStringList units;
         for (const QString& f : info_.contains)
-            units << QStringLiteral("%1 in '%2'").arg(ExtractModuleName(f), QString(f).replace(QLatin1Char('\''), QLatin1String("''")));
+            units << QStringLiteral("%1 in '%2'")
+                         .arg(ExtractModuleName(f), QString(f).replace(QLatin1Char('\''), QLatin1String("''")));
         s += QStringLiteral("\ncontains\n  %1;\n").arg(units.join(QStringLiteral(",\n  ")));
     }
     return s + QStringLiteral("\nend.\n");
@@ -76,12 +85,13 @@ QString DeriveProjectFileName(const QString& Name, const QString& Extensions)
     return name + QStringLiteral(".oproj");
 }
 
-IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, const QString& Personality, const QString& ProjectType,
-                                   bool)
+IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, const QString& Personality,
+                                   const QString& ProjectType, bool)
 {
     if (!Creator) return {};
-    auto trait = Supports<IProjectCreationTrait>(PersonalityServices() ? PersonalityServices()->GetTrait(Personality, IProjectCreationTrait::IID)
-                                                                       : IPtr<IInterface>());
+    auto trait = Supports<IProjectCreationTrait>(
+        PersonalityServices() ? PersonalityServices()->GetTrait(Personality, IProjectCreationTrait::IID)
+                              : IPtr<IInterface>());
     if (!trait) return {};
     IPtr<IInterface> made = trait->NewProject(IPtr<IInterface>(Creator), ProjectType);
     auto project = Supports<IOTAProject>(made);
@@ -98,7 +108,8 @@ IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, cons
                          + (base->IsPackage() ? QStringLiteral(".opk") : QStringLiteral(".opr"));
     if (!QFileInfo::exists(main)) {
         QString error;
-        if (!kx::writeFileAtomically(main, Creator->NewProjectSource(info.completeBaseName()).toUtf8(), std::nullopt, &error))
+        if (!kx::writeFileAtomically(main, Creator->NewProjectSource(info.completeBaseName()).toUtf8(), std::nullopt,
+                                     &error))
             throw EFCreateError(error);
     }
     base->SetMainSource(main);
@@ -131,7 +142,10 @@ QHash<QString, QPair<QStringList, kx::RegistrationId>>& optionsClasses()
 }
 } // namespace
 
-IPtr<IInterface> CheckAndOpenUpgradedProject(const QString& FileName) { return upgrader() ? upgrader()(FileName) : IPtr<IInterface>(); }
+IPtr<IInterface> CheckAndOpenUpgradedProject(const QString& FileName)
+{
+    return upgrader() ? upgrader()(FileName) : IPtr<IInterface>();
+}
 
 namespace kx {
 void setProjectUpgrader(std::function<IPtr<IInterface>(const QString&)> Upgrader) { upgrader() = std::move(Upgrader); }
@@ -139,9 +153,9 @@ void setProjectUpgrader(std::function<IPtr<IInterface>(const QString&)> Upgrader
 void registerProjectOptionsClasses(const QString& Personality, const QString& ProjectClass, const QString& PackageClass)
 {
     unregisterProjectOptionsClasses(Personality);
-    const RegistrationId id = recordRegistration(QStringLiteral("project options"),
-                                                 QStringLiteral("%1 %2 %3").arg(Personality, ProjectClass, PackageClass),
-                                                 [Personality] { unregisterProjectOptionsClasses(Personality); });
+    const RegistrationId id = recordRegistration(
+        QStringLiteral("project options"), QStringLiteral("%1 %2 %3").arg(Personality, ProjectClass, PackageClass),
+        [Personality] { unregisterProjectOptionsClasses(Personality); });
     optionsClasses().insert(Personality.toLower(), {{ProjectClass, PackageClass}, id});
 }
 
@@ -154,7 +168,10 @@ void unregisterProjectOptionsClasses(const QString& Personality)
     forgetRegistration(id);
 }
 
-QStringList projectOptionsClasses(const QString& Personality) { return optionsClasses().value(Personality.toLower()).first; }
+QStringList projectOptionsClasses(const QString& Personality)
+{
+    return optionsClasses().value(Personality.toLower()).first;
+}
 } // namespace kx
 
 TProjOptsManager::TProjOptsManager(const QString& Personality) : personality_(Personality)

@@ -38,8 +38,7 @@ bool TPasEditQueue::ApplyTo(Text& Source, QString* Error) const
     for (const Edit& e : edits) {
         if (e.Offset < 0 || e.Count < 0 || e.Offset > Source.size() || e.Count > Source.size() - e.Offset)
             return fail(QStringLiteral("An edit at %1 lies outside the text").arg(e.Offset));
-        if (e.Offset < deletedTo)
-            return fail(QStringLiteral("The edit at %1 overlaps a deleted range").arg(e.Offset));
+        if (e.Offset < deletedTo) return fail(QStringLiteral("The edit at %1 overlaps a deleted range").arg(e.Offset));
         deletedTo = std::max(deletedTo, e.Offset + e.Count);
     }
     Text out;
@@ -47,10 +46,8 @@ bool TPasEditQueue::ApplyTo(Text& Source, QString* Error) const
     qsizetype at = 0;
     for (const Edit& e : edits) {
         out.append(Source.sliced(at, e.Offset - at));
-        if constexpr (std::is_same_v<Text, QString>)
-            out.append(e.Text);
-        else
-            out.append(e.Text.toUtf8());
+        if constexpr (std::is_same_v<Text, QString>) out.append(e.Text);
+        else out.append(e.Text.toUtf8());
         at = e.Offset + e.Count;
     }
     out.append(Source.sliced(at));

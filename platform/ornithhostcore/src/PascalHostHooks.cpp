@@ -47,7 +47,8 @@ QList<kx::TComponentClassInfo> registeredClasses()
     QList<kx::TComponentClassInfo> list;
     for (const QString& page : PalettePages())
         for (const TPaletteEntry& e : PaletteEntries(page))
-            if (e.Class) list << kx::TComponentClassInfo{QString::fromUtf8(e.Class->ClassName), {}, groupNameOf(e.Class)};
+            if (e.Class)
+                list << kx::TComponentClassInfo{QString::fromUtf8(e.Class->ClassName), {}, groupNameOf(e.Class)};
     list << classes();
     return list;
 }
@@ -84,7 +85,8 @@ QString GetUnitFromComponentUtil(const QString& ClassName, const QStringList& Cl
 {
     lastGroups() = ClassGroups;
     for (const auto& c : classes())
-        if (c.className.compare(ClassName, Qt::CaseInsensitive) == 0 && ClassGroups.contains(c.group)) return c.unitName;
+        if (c.className.compare(ClassName, Qt::CaseInsensitive) == 0 && ClassGroups.contains(c.group))
+            return c.unitName;
     for (const QString& page : PalettePages())
         for (const TPaletteEntry& e : PaletteEntries(page))
             if (e.Class && QString::fromUtf8(e.Class->ClassName).compare(ClassName, Qt::CaseInsensitive) == 0
@@ -112,7 +114,10 @@ const QList<TLangException>& DidUzaDefLangExceptions()
     return table;
 }
 
-QString GetCommonDebugFileFilter() { return QStringLiteral("Programs (*.exe;*.so;*.dll)|*.exe;*.so;*.dll|Any file (*.*)|*.*"); }
+QString GetCommonDebugFileFilter()
+{
+    return QStringLiteral("Programs (*.exe;*.so;*.dll)|*.exe;*.so;*.dll|Any file (*.*)|*.*");
+}
 
 QString FileExtension(int Kind, const QString& FileName)
 {

@@ -19,8 +19,9 @@ QString unitName(const QString& UnitFile) { return QFileInfo(UnitFile).completeB
 bool namesUnit(const TPasUsedUnit& Entry, const QString& MainSource, const QString& UnitFile)
 {
     if (!Entry.InFile.isEmpty()) {
-        const QString listed = QFileInfo(QDir(QFileInfo(MainSource).absolutePath()), QString(Entry.InFile).replace(u'\\', u'/'))
-                                   .absoluteFilePath();
+        const QString listed =
+            QFileInfo(QDir(QFileInfo(MainSource).absolutePath()), QString(Entry.InFile).replace(u'\\', u'/'))
+                .absoluteFilePath();
         return QDir::cleanPath(listed) == QDir::cleanPath(QFileInfo(UnitFile).absoluteFilePath());
     }
     return Entry.Name.compare(unitName(UnitFile), Qt::CaseInsensitive) == 0;
@@ -74,9 +75,12 @@ bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, 
     }
     for (const TPasUsesClause* clause : {&unit.InterfaceUses, &unit.ImplementationUses})
         for (const TPasUsedUnit& u : clause->Units)
-            if (namesUnit(u, MainSource, UnitFile) || u.Name.compare(unitName(UnitFile), Qt::CaseInsensitive) == 0) return true;
-    const QString relative = QDir(QFileInfo(MainSource).absolutePath()).relativeFilePath(QFileInfo(UnitFile).absoluteFilePath());
-    QString entry = QStringLiteral("%1 in '%2'").arg(unitName(UnitFile), QString(relative).replace(u'\'', QStringLiteral("''")));
+            if (namesUnit(u, MainSource, UnitFile) || u.Name.compare(unitName(UnitFile), Qt::CaseInsensitive) == 0)
+                return true;
+    const QString relative =
+        QDir(QFileInfo(MainSource).absolutePath()).relativeFilePath(QFileInfo(UnitFile).absoluteFilePath());
+    QString entry =
+        QStringLiteral("%1 in '%2'").arg(unitName(UnitFile), QString(relative).replace(u'\'', QStringLiteral("''")));
     if (!FormName.isEmpty()) entry += QStringLiteral(" {%1}").arg(QString(FormName).remove(u'}'));
     TPascalCodeUpdater updater(&source);
     if (const qsizetype end = source.InterfaceUsesEnd(); end >= 0) {
@@ -109,12 +113,10 @@ bool RemoveUnitFromProjectSource(const QString& MainSource, const QString& UnitF
     if (index < 0) return true;
     TPascalCodeUpdater updater(&source);
     const auto& units = clause.Units;
-    if (units.size() == 1)
-        updater.Delete(clause.Span.Start.Offset, clause.Span.End.Offset);
+    if (units.size() == 1) updater.Delete(clause.Span.Start.Offset, clause.Span.End.Offset);
     else if (index > 0)
         // From the end of the entry before it: its "," goes too.
         updater.Delete(entryEnd(text, units[index - 1]), entryEnd(text, units[index]));
-    else
-        updater.Delete(units[0].Span.Start.Offset, units[1].Span.Start.Offset);
+    else updater.Delete(units[0].Span.Start.Offset, units[1].Span.Start.Offset);
     return commit(updater, Error);
 }

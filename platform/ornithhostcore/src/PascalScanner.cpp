@@ -33,10 +33,7 @@ bool pscIsHexDigit(QChar C)
 
 } // namespace
 
-TPascalScanner::TPascalScanner(const QString& Text, bool ReportComments)
-{
-    Start(Text, ReportComments);
-}
+TPascalScanner::TPascalScanner(const QString& Text, bool ReportComments) { Start(Text, ReportComments); }
 
 void TPascalScanner::Start(const QString& Text, bool ReportComments)
 {
@@ -111,12 +108,9 @@ void TPascalScanner::SkipBlanks()
     const qsizetype n = FText.size();
     while (FPos < n) {
         const char16_t u = FText.at(FPos).unicode();
-        if (u == '\r' || u == '\n')
-            StepLineBreak();
-        else if (u <= ' ' || u == 0xFEFF || u == 0xA0)
-            ++FPos;
-        else
-            break;
+        if (u == '\r' || u == '\n') StepLineBreak();
+        else if (u <= ' ' || u == 0xFEFF || u == 0xA0) ++FPos;
+        else break;
     }
 }
 
@@ -135,10 +129,8 @@ void TPascalScanner::ReadBlockComment(TPascalToken& Tok, QChar Open)
             FPos += 2;
             return;
         }
-        if (u == '\r' || u == '\n')
-            StepLineBreak();
-        else
-            ++FPos;
+        if (u == '\r' || u == '\n') StepLineBreak();
+        else ++FPos;
     }
     Tok.Unterminated = true;
 }
@@ -269,7 +261,8 @@ const TPascalToken& TPascalScanner::Next()
             tok.Kind = ptkString;
         } else {
             static const char16_t pairs[][2] = {{':', '='}, {'.', '.'}, {'<', '='}, {'>', '='}, {'<', '>'},
-                {'>', '<'}, {'*', '*'}, {'+', '='}, {'-', '='}, {'*', '='}, {'/', '='}, {'(', '.'}, {'.', ')'}};
+                                                {'>', '<'}, {'*', '*'}, {'+', '='}, {'-', '='}, {'*', '='},
+                                                {'/', '='}, {'(', '.'}, {'.', ')'}};
             tok.Kind = u;
             for (const auto& p : pairs) {
                 if (p[0] == u && p[1] == c1.unicode()) {
@@ -315,10 +308,8 @@ uint32_t TPascalScanner::HashOf(QStringView Identifier)
     uint32_t h = 2166136261u;
     for (const QChar c : Identifier) {
         char16_t u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            u = char16_t(u + 32);
-        else if (u >= 0x80)
-            u = c.toCaseFolded().unicode();
+        if (u >= 'A' && u <= 'Z') u = char16_t(u + 32);
+        else if (u >= 0x80) u = c.toCaseFolded().unicode();
         h = (h ^ u) * 16777619u;
     }
     return h;
@@ -328,13 +319,70 @@ bool TPascalScanner::IsReservedWord(QStringView Word)
 {
     static const QSet<QString> words = [] {
         QSet<QString> s;
-        for (const char* w : {"and", "array", "as", "asm", "begin", "case", "class", "const", "constructor",
-                 "destructor", "dispinterface", "div", "do", "downto", "else", "end", "except", "exports", "file",
-                 "finalization", "finally", "for", "function", "goto", "if", "implementation", "in", "inherited",
-                 "initialization", "inline", "interface", "is", "label", "library", "mod", "nil", "not", "object",
-                 "of", "or", "packed", "procedure", "program", "property", "raise", "record", "repeat",
-                 "resourcestring", "set", "shl", "shr", "string", "then", "threadvar", "to", "try", "type", "unit",
-                 "until", "uses", "var", "while", "with", "xor"})
+        for (const char* w : {"and",
+                              "array",
+                              "as",
+                              "asm",
+                              "begin",
+                              "case",
+                              "class",
+                              "const",
+                              "constructor",
+                              "destructor",
+                              "dispinterface",
+                              "div",
+                              "do",
+                              "downto",
+                              "else",
+                              "end",
+                              "except",
+                              "exports",
+                              "file",
+                              "finalization",
+                              "finally",
+                              "for",
+                              "function",
+                              "goto",
+                              "if",
+                              "implementation",
+                              "in",
+                              "inherited",
+                              "initialization",
+                              "inline",
+                              "interface",
+                              "is",
+                              "label",
+                              "library",
+                              "mod",
+                              "nil",
+                              "not",
+                              "object",
+                              "of",
+                              "or",
+                              "packed",
+                              "procedure",
+                              "program",
+                              "property",
+                              "raise",
+                              "record",
+                              "repeat",
+                              "resourcestring",
+                              "set",
+                              "shl",
+                              "shr",
+                              "string",
+                              "then",
+                              "threadvar",
+                              "to",
+                              "try",
+                              "type",
+                              "unit",
+                              "until",
+                              "uses",
+                              "var",
+                              "while",
+                              "with",
+                              "xor"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();

@@ -31,7 +31,7 @@ bool pscIsTypeLike(PSymbol S) { return S && (S->Flags & sfClassMask) == pscType;
 bool pscIsObjectKind(TPasTypeKind K)
 {
     return K == TPasTypeKind::Class || K == TPasTypeKind::Interface || K == TPasTypeKind::DispInterface
-        || K == TPasTypeKind::Object;
+           || K == TPasTypeKind::Object;
 }
 
 TTypeCode pscStructuredCode(TPasTypeKind K)
@@ -51,20 +51,24 @@ const QHash<QString, TTypeCode>& pscBuiltinCodes()
 {
     static const QHash<QString, TTypeCode> codes = [] {
         QHash<QString, TTypeCode> h;
-        for (const char* n : {"integer", "cardinal", "shortint", "smallint", "longint", "longword", "byte", "word",
-                 "nativeint", "nativeuint", "dword", "int8", "int16", "int32", "uint8", "uint16", "uint32", "sizeint",
-                 "sizeuint", "ptrint", "ptruint", "hresult"})
+        for (const char* n :
+             {"integer",   "cardinal",   "shortint", "smallint", "longint", "longword", "byte",  "word",
+              "nativeint", "nativeuint", "dword",    "int8",     "int16",   "int32",    "uint8", "uint16",
+              "uint32",    "sizeint",    "sizeuint", "ptrint",   "ptruint", "hresult"})
             h.insert(QString::fromLatin1(n), tcInteger);
         for (const char* n : {"int64", "uint64", "qword"}) h.insert(QString::fromLatin1(n), tcInt64);
-        for (const char* n : {"boolean", "bytebool", "wordbool", "longbool"}) h.insert(QString::fromLatin1(n), tcBoolean);
+        for (const char* n : {"boolean", "bytebool", "wordbool", "longbool"})
+            h.insert(QString::fromLatin1(n), tcBoolean);
         for (const char* n : {"char", "ansichar", "widechar"}) h.insert(QString::fromLatin1(n), tcChar);
-        for (const char* n : {"single", "double", "extended", "real", "comp", "tdatetime"}) h.insert(QString::fromLatin1(n), tcFloat);
+        for (const char* n : {"single", "double", "extended", "real", "comp", "tdatetime"})
+            h.insert(QString::fromLatin1(n), tcFloat);
         h.insert(QStringLiteral("currency"), tcCurrency);
         for (const char* n : {"string", "ansistring", "shortstring", "unicodestring", "rawbytestring", "utf8string"})
             h.insert(QString::fromLatin1(n), tcString);
         h.insert(QStringLiteral("widestring"), tcWideString);
         for (const char* n : {"variant", "olevariant"}) h.insert(QString::fromLatin1(n), tcVariant);
-        for (const char* n : {"pointer", "pchar", "pansichar", "pwidechar"}) h.insert(QString::fromLatin1(n), tcPointer);
+        for (const char* n : {"pointer", "pchar", "pansichar", "pwidechar"})
+            h.insert(QString::fromLatin1(n), tcPointer);
         h.insert(QStringLiteral("tobject"), tcClass);
         for (const char* n : {"iinterface", "iunknown", "idispatch"}) h.insert(QString::fromLatin1(n), tcInterface);
         h.insert(QStringLiteral("tguid"), tcRecord);
@@ -133,8 +137,10 @@ PSymbol TPasSymbolCompiler::Builtin(const QString& Name)
     s->Flags = pscType | sfInterfacePart;
     s->Name = Name;
     s->Code = *code;
-    s->Kind = *code == tcClass ? TPasTypeKind::Class : *code == tcInterface ? TPasTypeKind::Interface
-        : *code == tcRecord ? TPasTypeKind::Record : TPasTypeKind::Other;
+    s->Kind = *code == tcClass       ? TPasTypeKind::Class
+              : *code == tcInterface ? TPasTypeKind::Interface
+              : *code == tcRecord    ? TPasTypeKind::Record
+                                     : TPasTypeKind::Other;
     if (pscSame(Name, u"IDispatch")) s->Ancestors = {QStringLiteral("IInterface")};
     s->Text = Name + QStringLiteral(" = ") + Name + u';';
     s->Owner = s->Unit = FSystem;
@@ -149,10 +155,14 @@ PSymbol TPasSymbolCompiler::Load(const QStringList& Folders, const QString& Unit
     QFileInfo found;
     for (const QString& folder : Folders) {
         if (folder.isEmpty()) continue;
-        for (const QString& name : {UnitName + QStringLiteral(".pas"), UnitName + QStringLiteral(".pp"),
-                 UnitName.toLower() + QStringLiteral(".pas"), UnitName.toLower() + QStringLiteral(".pp")}) {
+        for (const QString& name :
+             {UnitName + QStringLiteral(".pas"), UnitName + QStringLiteral(".pp"),
+              UnitName.toLower() + QStringLiteral(".pas"), UnitName.toLower() + QStringLiteral(".pp")}) {
             const QFileInfo fi(QDir(folder), name);
-            if (fi.isFile()) { found = fi; break; }
+            if (fi.isFile()) {
+                found = fi;
+                break;
+            }
         }
         if (found.isFile()) break;
     }
@@ -206,7 +216,7 @@ PSymbol TPasSymbolCompiler::Load(const QStringList& Folders, const QString& Unit
             ps->TypeName = p.Type;
             ps->Mode = pscModeOf(p.Modifier);
             ps->Text = (p.Modifier.isEmpty() ? QString() : p.Modifier + u' ') + p.Name
-                + (p.Type.isEmpty() ? QString() : QStringLiteral(": ") + p.Type);
+                       + (p.Type.isEmpty() ? QString() : QStringLiteral(": ") + p.Type);
             ps->Owner = Routine;
             ps->Unit = scope;
             ps->FlagsKnown = true;
@@ -225,7 +235,7 @@ PSymbol TPasSymbolCompiler::Load(const QStringList& Folders, const QString& Unit
         if (T.Kind == TPasTypeKind::ClassForward || T.Kind == TPasTypeKind::InterfaceForward) return;
         PSymbol ts = NewSymbol();
         ts->Flags = pscType | (quint32(T.Visibility) << sfVisibilityShift)
-            | (Owner == scope && T.Span.Start.Offset < implAt ? sfInterfacePart : 0);
+                    | (Owner == scope && T.Span.Start.Offset < implAt ? sfInterfacePart : 0);
         ts->Name = T.Name;
         ts->Kind = T.Kind;
         ts->Code = pscStructuredCode(T.Kind);
@@ -252,7 +262,8 @@ PSymbol TPasSymbolCompiler::Load(const QStringList& Folders, const QString& Unit
             ts->Members << s;
         }
         const bool selfKind = T.Kind == TPasTypeKind::Class || T.Kind == TPasTypeKind::Object
-            || T.Kind == TPasTypeKind::Record || T.Kind == TPasTypeKind::ClassHelper || T.Kind == TPasTypeKind::RecordHelper;
+                              || T.Kind == TPasTypeKind::Record || T.Kind == TPasTypeKind::ClassHelper
+                              || T.Kind == TPasTypeKind::RecordHelper;
         for (const TPasRoutine& m : T.Methods) {
             PSymbol s = NewSymbol();
             s->Flags = pscMethod | routineFlags(m);
@@ -267,7 +278,8 @@ PSymbol TPasSymbolCompiler::Load(const QStringList& Folders, const QString& Unit
         }
         for (const TPasProperty& p : T.Properties) {
             PSymbol s = NewSymbol();
-            s->Flags = pscProperty | (quint32(p.Visibility) << sfVisibilityShift) | (p.IsClassMember ? sfClassMember : 0);
+            s->Flags =
+                pscProperty | (quint32(p.Visibility) << sfVisibilityShift) | (p.IsClassMember ? sfClassMember : 0);
             s->Name = p.Name;
             s->TypeName = p.Type;
             s->Text = pscFolded(text, p.Span);
@@ -338,7 +350,7 @@ PSymbol TPasSymbolCompiler::ResolveType(PSymbol From, const QString& TypeName, i
         if ((o->Flags & sfClassMask) == pscUnit) break;
     }
     if (const auto unit = FUnitOf.value(From->Unit)) {
-        for (int i = int(unit->Uses.size()) - 1; i >= 0; --i)  // the last used unit wins
+        for (int i = int(unit->Uses.size()) - 1; i >= 0; --i) // the last used unit wins
             if (PSymbol used = Load(unit->Folders, unit->Uses[i], Depth + 1))
                 if (PSymbol t = typeIn(used, name)) return t;
     }
@@ -355,7 +367,8 @@ PSymbol TPasSymbolCompiler::GetTypeSymbol(PSymbol Symbol)
         QString target = Symbol->TypeName;
         if (target.startsWith(QStringLiteral("type "), Qt::CaseInsensitive)) target = target.mid(5).trimmed();
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-        return plainName.match(target).hasMatch() ? ResolveType(Symbol->Owner ? Symbol->Owner : Symbol, target, 0) : nullptr;
+        return plainName.match(target).hasMatch() ? ResolveType(Symbol->Owner ? Symbol->Owner : Symbol, target, 0)
+                                                  : nullptr;
     }
     if (cls == pscRoutine || cls == pscMethod || cls == pscUnit || Symbol->TypeName.isEmpty()) return nullptr;
     return ResolveType(Symbol->Owner ? Symbol->Owner : Symbol, Symbol->TypeName, 0);
@@ -381,7 +394,8 @@ TTypeCode TPasSymbolCompiler::CodeOf(PSymbol Type, int Depth)
     if (def.startsWith(QStringLiteral("array"))) return tcArray;
     if (def.startsWith(u'^')) return tcPointer;
     if (def.startsWith(QStringLiteral("procedure")) || def.startsWith(QStringLiteral("function"))
-        || def.startsWith(QStringLiteral("reference "))) return tcProcedure;
+        || def.startsWith(QStringLiteral("reference ")))
+        return tcProcedure;
     if (def.startsWith(QStringLiteral("string"))) return tcString;
     if (def.contains(QStringLiteral(".."))) return def.startsWith(u'\'') || def.startsWith(u'#') ? tcChar : tcInteger;
     if (PSymbol target = GetTypeSymbol(Type)) return CodeOf(target, Depth + 1);
@@ -435,7 +449,7 @@ quint32 TPasSymbolCompiler::GetSymbolFlags(PSymbol Symbol)
             PSymbol t = GetTypeSymbol(Symbol);
             for (int i = 0; t && i < kPscMaxDepth && t->Kind == TPasTypeKind::Other; ++i) {
                 if (t->TypeName.contains(QRegularExpression(QStringLiteral("\\bof\\s+object\\b"),
-                        QRegularExpression::CaseInsensitiveOption))) {
+                                                            QRegularExpression::CaseInsensitiveOption))) {
                     Symbol->Flags |= sfEvent;
                     break;
                 }
@@ -462,8 +476,14 @@ quint16 TPasSymbolCompiler::GetSymbols(PSymbol Root, quint32 Scope, PSymList Sym
 void TPasSymbolCompiler::GetSymbolText(PSymbol Symbol, QString& Text, quint16 Flags)
 {
     std::lock_guard g(FLock);
-    if (!Symbol) { Text.clear(); return; }
-    if (Flags == stName) { Text = Symbol->Name; return; }
+    if (!Symbol) {
+        Text.clear();
+        return;
+    }
+    if (Flags == stName) {
+        Text = Symbol->Name;
+        return;
+    }
     if (Flags == stQualified) {
         Text = Symbol->Name;
         for (PSymbol o = Symbol->Owner; o && o != Symbol; o = o->Owner == o ? nullptr : o->Owner)
@@ -494,7 +514,10 @@ PSymbol TPasSymbolCompiler::FindSymbol(const char* Name, PSymbol Scope, quint16 
         // The longest dotted prefix that names a loaded unit, else a member of one.
         for (int k = int(parts.size()); k > 0 && !at; --k)
             for (const auto& u : FUnits)
-                if (pscSame(u->Scope->Name, parts.mid(0, k).join(u'.'))) { at = u->Scope; i = k; }
+                if (pscSame(u->Scope->Name, parts.mid(0, k).join(u'.'))) {
+                    at = u->Scope;
+                    i = k;
+                }
         if (!at) {
             for (int u = int(FUnits.size()) - 1; u >= 0 && !at; --u) at = memberOf(FUnits[u]->Scope, parts.first());
             if (!at) return nullptr;
@@ -522,7 +545,11 @@ QStringList UnitFoldersOfCommandLine(const QString& CommandLine)
                 ++j;
                 while (j < s.size()) {
                     if (s[j] == u'"') {
-                        if (j + 1 < s.size() && s[j + 1] == u'"') { values.last() += u'"'; j += 2; continue; }
+                        if (j + 1 < s.size() && s[j + 1] == u'"') {
+                            values.last() += u'"';
+                            j += 2;
+                            continue;
+                        }
                         ++j;
                         break;
                     }
@@ -546,8 +573,9 @@ QStringList UnitFoldersOfCommandLine(const QString& CommandLine)
 
 QString AppendUnitFolder(const QString& CommandLine, const QString& Folder)
 {
-    const bool quote = Folder.isEmpty()
-        || std::any_of(Folder.begin(), Folder.end(), [](QChar c) { return c.isSpace() || c == u'"' || c == u';'; });
+    const bool quote = Folder.isEmpty() || std::any_of(Folder.begin(), Folder.end(), [](QChar c) {
+                           return c.isSpace() || c == u'"' || c == u';';
+                       });
     if (!quote) return CommandLine + QStringLiteral(" -U") + Folder;
     QString q = Folder;
     q.replace(u'"', QStringLiteral("\"\""));

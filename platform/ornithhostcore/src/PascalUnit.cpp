@@ -20,7 +20,8 @@ bool PasUnitParser::Checkpoint(uint8_t Mode)
     if (FOldTrail && FAt >= FSyncFrom) {
         const size_t old = size_t(ptrdiff_t(FAt) - FTokDelta);
         const auto& pts = FOldTrail->Points;
-        auto it = std::lower_bound(pts.begin(), pts.end(), old, [](const Pup::TCheckpoint& C, size_t T) { return C.Tok < T; });
+        auto it = std::lower_bound(pts.begin(), pts.end(), old,
+                                   [](const Pup::TCheckpoint& C, size_t T) { return C.Tok < T; });
         for (; it != pts.end() && it->Tok == old; ++it)
             if (it->Mode == Mode && bool(it->InImplementation) == FInImplementation) {
                 FStop = true;
@@ -33,7 +34,8 @@ bool PasUnitParser::Checkpoint(uint8_t Mode)
         FHeadChanged = false;
     }
     FTrail->Points.push_back({uint32_t(FAt), Mode, uint8_t(FInImplementation), uint32_t(FUnit.Types.size()),
-                              uint32_t(FUnit.Routines.size()), int32_t(FUnit.UnclosedBlocks), uint32_t(FTrail->Heads.size() - 1)});
+                              uint32_t(FUnit.Routines.size()), int32_t(FUnit.UnclosedBlocks),
+                              uint32_t(FTrail->Heads.size() - 1)});
     return false;
 }
 
@@ -50,8 +52,8 @@ QString PasUnitParser::Slice(size_t From, size_t To) const
     for (size_t i = From; i < To && i < FToks.size(); ++i) {
         const TTok& t = FToks[i];
         if (t.Kind == ptkEnd) break;
-        if (!out.isEmpty() && i > From && FToks[i - 1].Position + FToks[i - 1].Length < t.Position
-            - (t.Escaped ? 1 : 0))
+        if (!out.isEmpty() && i > From
+            && FToks[i - 1].Position + FToks[i - 1].Length < t.Position - (t.Escaped ? 1 : 0))
             out.append(u' ');
         if (t.Escaped) out.append(u'&');
         out.append(FToks.TokenText(t));
@@ -84,8 +86,10 @@ void PasUnitParser::ParseUses(TPasUsesClause& Clause)
             u.Span.End = SpanEnd(u.Span);
             if (Is(Pup::kw_in) && Tok(1).Kind == ptkString) {
                 Step();
-                u.InFile = Text().mid(1).chopped(Text().endsWith(u'\'') && Text().size() > 1 ? 1 : 0).replace(
-                    QStringLiteral("''"), QStringLiteral("'"));
+                u.InFile = Text()
+                               .mid(1)
+                               .chopped(Text().endsWith(u'\'') && Text().size() > 1 ? 1 : 0)
+                               .replace(QStringLiteral("''"), QStringLiteral("'"));
                 Step();
             }
             Clause.Units.append(std::move(u));
@@ -111,8 +115,7 @@ void PasUnitParser::SkipToSemicolon()
             Step();
             SkipBalancedEnd();
             continue;
-        } else if (Is(Pup::kw_end) && parens == 0)
-            return;
+        } else if (Is(Pup::kw_end) && parens == 0) return;
         Step();
     }
 }
@@ -124,8 +127,9 @@ void PasUnitParser::SkipBalancedEnd()
     // "end" of its own.
     int depth = 1;
     while (!AtEnd()) {
-        const bool typeBody = (Is(Pup::kw_class) || Is(Pup::kw_interface) || Is(Pup::kw_object) || Is(Pup::kw_dispinterface))
-            && FAt > 0 && FToks[FAt - 1].Kind == '=' && !IsChar(';', 1) && !Is(Pup::kw_of, 1);
+        const bool typeBody =
+            (Is(Pup::kw_class) || Is(Pup::kw_interface) || Is(Pup::kw_object) || Is(Pup::kw_dispinterface)) && FAt > 0
+            && FToks[FAt - 1].Kind == '=' && !IsChar(';', 1) && !Is(Pup::kw_of, 1);
         if (Is(Pup::kw_record) || typeBody) ++depth;
         else if (Is(Pup::kw_end) && --depth == 0) {
             Step();
@@ -143,7 +147,8 @@ void PasUnitParser::SkipDeclarations()
     // after ":" or "=" is part of a declaration.
     Step();
     while (!AtEnd()) {
-        if (IsSectionWord() && !(IsRoutineKeyword() && FAt > 0 && (FToks[FAt - 1].Kind == ':' || FToks[FAt - 1].Kind == '=')))
+        if (IsSectionWord()
+            && !(IsRoutineKeyword() && FAt > 0 && (FToks[FAt - 1].Kind == ':' || FToks[FAt - 1].Kind == '=')))
             return;
         if (Is(Pup::kw_record)) {
             Step();
@@ -164,7 +169,6 @@ void PasUnitParser::SkipDeclarations()
     }
 }
 
-
 bool PasUnitParser::ParseBlock(TPasSpan& Span)
 {
     Span.Start = Here();
@@ -178,7 +182,9 @@ bool PasUnitParser::ParseBlock(TPasSpan& Span)
                 Step();
                 return true;
             }
-        } else if (!isAsm && (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm) || Is(Pup::kw_record)))
+        } else if (!isAsm
+                   && (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm)
+                       || Is(Pup::kw_record)))
             ++depth;
         Step();
     }
@@ -244,8 +250,7 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
     if (IsChar(')')) {
         R.ParamsSpan.End = EndOf(Tok());
         Step();
-    } else
-        R.ParamsSpan.End = SpanEnd(R.ParamsSpan);
+    } else R.ParamsSpan.End = SpanEnd(R.ParamsSpan);
 }
 
 void PasUnitParser::ParseDirectives(TPasRoutine& R)
@@ -328,7 +333,8 @@ TPasRoutine PasUnitParser::ParseRoutineHeader(bool ClassMember, TPasVisibility V
 
 void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
 {
-    if (R.InlineCode || R.Directives.contains(QStringLiteral("forward")) || R.Directives.contains(QStringLiteral("external")))
+    if (R.InlineCode || R.Directives.contains(QStringLiteral("forward"))
+        || R.Directives.contains(QStringLiteral("external")))
         return;
     while (!AtEnd()) {
         if (Is(Pup::kw_begin) || Is(Pup::kw_asm)) {
@@ -337,7 +343,8 @@ void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
             if (IsChar(';')) Step();
             return;
         }
-        if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)) {
+        if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar)
+            || Is(Pup::kw_resourcestring)) {
             SkipDeclarations();
         } else if (Is(Pup::kw_type)) {
             QList<TPasType> local;
@@ -346,8 +353,7 @@ void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
             TPasRoutine inner = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
             if (Depth < kPupMaxDepth) ParseRoutineBody(inner, Depth + 1);
             R.Nested.append(std::move(inner));
-        } else
-            return; // not a routine block: the caller reads on
+        } else return; // not a routine block: the caller reads on
     }
 }
 
@@ -412,7 +418,8 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
         Step();
         const size_t from = FAt;
         while (!AtEnd() && Tok().Kind == ptkIdentifier && !Is(Pup::kw_read) && !Is(Pup::kw_write) && !Is(Pup::kw_index)
-            && !Is(Pup::kw_default) && !Is(Pup::kw_stored) && !Is(Pup::kw_implements) && !Is(Pup::kw_nodefault) && !Is(Pup::kw_end)) {
+               && !Is(Pup::kw_default) && !Is(Pup::kw_stored) && !Is(Pup::kw_implements) && !Is(Pup::kw_nodefault)
+               && !Is(Pup::kw_end)) {
             Step();
             if (!IsChar('.')) break;
             Step();
@@ -444,18 +451,28 @@ void PasUnitParser::ParseBody(TPasType& Type, int Depth)
             vis = Is(Pup::kw_private, 1) ? TPasVisibility::StrictPrivate : TPasVisibility::StrictProtected;
             Step();
             Step();
-        } else if (Is(Pup::kw_private)) { vis = TPasVisibility::Private; Step(); }
-        else if (Is(Pup::kw_protected)) { vis = TPasVisibility::Protected; Step(); }
-        else if (Is(Pup::kw_public)) { vis = TPasVisibility::Public; Step(); }
-        else if (Is(Pup::kw_published)) { vis = TPasVisibility::Published; Step(); }
-        else if (Is(Pup::kw_automated)) { vis = TPasVisibility::Automated; Step(); }
-        else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1)) || (Is(Pup::kw_static) && IsRoutineKeyword(1))) {
+        } else if (Is(Pup::kw_private)) {
+            vis = TPasVisibility::Private;
+            Step();
+        } else if (Is(Pup::kw_protected)) {
+            vis = TPasVisibility::Protected;
+            Step();
+        } else if (Is(Pup::kw_public)) {
+            vis = TPasVisibility::Public;
+            Step();
+        } else if (Is(Pup::kw_published)) {
+            vis = TPasVisibility::Published;
+            Step();
+        } else if (Is(Pup::kw_automated)) {
+            vis = TPasVisibility::Automated;
+            Step();
+        } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))
+                   || (Is(Pup::kw_static) && IsRoutineKeyword(1))) {
             if (Is(Pup::kw_static)) Step();
             Type.Methods.append(ParseRoutineHeader(Is(Pup::kw_class), vis));
         } else if (Is(Pup::kw_property) || (Is(Pup::kw_class) && Is(Pup::kw_property, 1)))
             ParseProperty(Type, vis, Is(Pup::kw_class));
-        else if (Is(Pup::kw_type))
-            ParseTypeSection(Type.NestedTypes, vis, Depth + 1, true);
+        else if (Is(Pup::kw_type)) ParseTypeSection(Type.NestedTypes, vis, Depth + 1, true);
         else if (Is(Pup::kw_var) || Is(Pup::kw_threadvar) || (Is(Pup::kw_class) && Is(Pup::kw_var, 1))) {
             const bool isClass = Is(Pup::kw_class);
             if (isClass) Step();
@@ -480,8 +497,7 @@ void PasUnitParser::ParseBody(TPasType& Type, int Depth)
         } else if (IsChar('[')) { // an attribute or a GUID
             while (!AtEnd() && !IsChar(']') && !Is(Pup::kw_end)) Step();
             if (IsChar(']')) Step();
-        } else if (Tok().Kind == ptkIdentifier && (IsChar(',', 1) || IsChar(':', 1)))
-            ParseFields(Type, vis, classVars);
+        } else if (Tok().Kind == ptkIdentifier && (IsChar(',', 1) || IsChar(':', 1))) ParseFields(Type, vis, classVars);
         else if (Is(Pup::kw_class) && Tok(1).Kind == ptkIdentifier && IsChar(':', 2)) {
             Step();
             ParseFields(Type, vis, true);
@@ -526,7 +542,9 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
     } else if (Is(Pup::kw_interface) || Is(Pup::kw_dispinterface)) {
         const bool disp = Is(Pup::kw_dispinterface);
         Step();
-        Type.Kind = IsChar(';') ? TPasTypeKind::InterfaceForward : disp ? TPasTypeKind::DispInterface : TPasTypeKind::Interface;
+        Type.Kind = IsChar(';') ? TPasTypeKind::InterfaceForward
+                    : disp      ? TPasTypeKind::DispInterface
+                                : TPasTypeKind::Interface;
         body = Type.Kind != TPasTypeKind::InterfaceForward;
     } else if (Is(Pup::kw_record)) {
         Step();
@@ -554,8 +572,7 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
                         } while (!AtEnd() && depth > 0 && !IsChar(';'));
                     }
                     Type.Ancestors.append(Slice(from, FAt));
-                } else
-                    Step();
+                } else Step();
             }
             if (IsChar(')')) Step();
         }
@@ -565,10 +582,8 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
         }
         if (IsChar(';') && Type.Kind == TPasTypeKind::Class) {
             // "TError = class(Exception);": a whole class without a body.
-        } else if (Depth < kPupMaxDepth)
-            ParseBody(Type, Depth);
-        else
-            SkipBalancedEnd();
+        } else if (Depth < kPupMaxDepth) ParseBody(Type, Depth);
+        else SkipBalancedEnd();
     }
     if (!body) {
         SkipToSemicolon();
@@ -597,13 +612,13 @@ void PasUnitParser::TypeLoop(QList<TPasType>& Into, TPasVisibility Vis, int Dept
             TPasType t;
             t.Visibility = Vis;
             if (ParseTypeDecl(t, Depth)) Into.append(std::move(t));
-        } else if (IsSectionWord() || (InClass && (Is(Pup::kw_private) || Is(Pup::kw_protected) || Is(Pup::kw_public)
-                       || Is(Pup::kw_published) || Is(Pup::kw_strict) || Is(Pup::kw_property) || Is(Pup::kw_automated))))
+        } else if (IsSectionWord()
+                   || (InClass
+                       && (Is(Pup::kw_private) || Is(Pup::kw_protected) || Is(Pup::kw_public) || Is(Pup::kw_published)
+                           || Is(Pup::kw_strict) || Is(Pup::kw_property) || Is(Pup::kw_automated))))
             return;
-        else if (Tok().Kind == ptkIdentifier && InClass)
-            return; // fields after a nested type
-        else
-            Step();
+        else if (Tok().Kind == ptkIdentifier && InClass) return; // fields after a nested type
+        else Step();
         if (FAt == before) Step();
     }
 }
@@ -658,11 +673,10 @@ void PasUnitParser::UnitLoop()
             FUnit.EndPos = Here();
             Assigned(hpEndPos);
             break;
-        } else if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)
-            || Is(Pup::kw_exports)) {
+        } else if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar)
+                   || Is(Pup::kw_resourcestring) || Is(Pup::kw_exports)) {
             SkipDeclarations();
-        } else
-            Step();
+        } else Step();
         if (FAt == before) Step();
     }
 }
@@ -670,8 +684,10 @@ void PasUnitParser::UnitLoop()
 TPasUnit PasUnitParser::Parse()
 {
     if (Is(Pup::kw_unit) || Is(Pup::kw_program) || Is(Pup::kw_library) || Is(Pup::kw_package)) {
-        FUnit.Kind = Is(Pup::kw_unit) ? TPasModuleKind::Unit : Is(Pup::kw_program) ? TPasModuleKind::Program
-            : Is(Pup::kw_library) ? TPasModuleKind::Library : TPasModuleKind::Package;
+        FUnit.Kind = Is(Pup::kw_unit)      ? TPasModuleKind::Unit
+                     : Is(Pup::kw_program) ? TPasModuleKind::Program
+                     : Is(Pup::kw_library) ? TPasModuleKind::Library
+                                           : TPasModuleKind::Package;
         Step();
         FUnit.NameSpan.Start = Here();
         const size_t nameAt = FAt;
@@ -708,15 +724,9 @@ static const TPasType* pupFindType(const QList<TPasType>& Types, const QString& 
     return nullptr;
 }
 
-const TPasType* TPasUnit::FindType(const QString& Name) const
-{
-    return pupFindType(Types, Name);
-}
+const TPasType* TPasUnit::FindType(const QString& Name) const { return pupFindType(Types, Name); }
 
-TPasUnit ParsePascalUnit(const QString& Text)
-{
-    return Pup::ParseTokens(Pup::TTokenList(Text));
-}
+TPasUnit ParsePascalUnit(const QString& Text) { return Pup::ParseTokens(Pup::TTokenList(Text)); }
 
 TPasUnit Pup::ParseTokens(const TTokenList& Tokens, TParseTrail* Trail)
 {

@@ -23,15 +23,17 @@ struct PusSame {
     bool Span(const TPasSpan& O, const TPasSpan& N) const { return Pos(O.Start, N.Start) && Pos(O.End, N.End); }
     bool Routine(const TPasRoutine& O, const TPasRoutine& N) const
     {
-        if (O.Kind != N.Kind || O.IsClassMember != N.IsClassMember || O.Name != N.Name || O.QualifiedName != N.QualifiedName
-            || O.ClassName != N.ClassName || O.Visibility != N.Visibility || O.ResultType != N.ResultType
-            || O.Directives != N.Directives || O.HasBody != N.HasBody || O.InlineCode != N.InlineCode
-            || O.BodyUnterminated != N.BodyUnterminated || O.Params.size() != N.Params.size() || O.Nested.size() != N.Nested.size()
-            || !Span(O.Span, N.Span) || !Span(O.ParamsSpan, N.ParamsSpan) || !Span(O.ResultSpan, N.ResultSpan) || !Span(O.Body, N.Body))
+        if (O.Kind != N.Kind || O.IsClassMember != N.IsClassMember || O.Name != N.Name
+            || O.QualifiedName != N.QualifiedName || O.ClassName != N.ClassName || O.Visibility != N.Visibility
+            || O.ResultType != N.ResultType || O.Directives != N.Directives || O.HasBody != N.HasBody
+            || O.InlineCode != N.InlineCode || O.BodyUnterminated != N.BodyUnterminated
+            || O.Params.size() != N.Params.size() || O.Nested.size() != N.Nested.size() || !Span(O.Span, N.Span)
+            || !Span(O.ParamsSpan, N.ParamsSpan) || !Span(O.ResultSpan, N.ResultSpan) || !Span(O.Body, N.Body))
             return false;
         for (qsizetype i = 0; i < O.Params.size(); ++i) {
             const TPasParam &a = O.Params[i], &b = N.Params[i];
-            if (a.Modifier != b.Modifier || a.Name != b.Name || a.Type != b.Type || a.Default != b.Default) return false;
+            if (a.Modifier != b.Modifier || a.Name != b.Name || a.Type != b.Type || a.Default != b.Default)
+                return false;
         }
         for (qsizetype i = 0; i < O.Nested.size(); ++i)
             if (!Routine(O.Nested[i], N.Nested[i])) return false;
@@ -41,21 +43,21 @@ struct PusSame {
     {
         if (O.Kind != N.Kind || O.Name != N.Name || O.Ancestors != N.Ancestors || O.Visibility != N.Visibility
             || O.InImplementation != N.InImplementation || O.Unterminated != N.Unterminated || !Span(O.Span, N.Span)
-            || O.Methods.size() != N.Methods.size() || O.Properties.size() != N.Properties.size() || O.Fields.size() != N.Fields.size()
-            || O.NestedTypes.size() != N.NestedTypes.size())
+            || O.Methods.size() != N.Methods.size() || O.Properties.size() != N.Properties.size()
+            || O.Fields.size() != N.Fields.size() || O.NestedTypes.size() != N.NestedTypes.size())
             return false;
         for (qsizetype i = 0; i < O.Methods.size(); ++i)
             if (!Routine(O.Methods[i], N.Methods[i])) return false;
         for (qsizetype i = 0; i < O.Properties.size(); ++i) {
             const TPasProperty &a = O.Properties[i], &b = N.Properties[i];
-            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember || a.Visibility != b.Visibility
-                || !Span(a.Span, b.Span))
+            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember
+                || a.Visibility != b.Visibility || !Span(a.Span, b.Span))
                 return false;
         }
         for (qsizetype i = 0; i < O.Fields.size(); ++i) {
             const TPasField &a = O.Fields[i], &b = N.Fields[i];
-            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember || a.Visibility != b.Visibility
-                || !Span(a.Span, b.Span))
+            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember
+                || a.Visibility != b.Visibility || !Span(a.Span, b.Span))
                 return false;
         }
         for (qsizetype i = 0; i < O.NestedTypes.size(); ++i)
@@ -66,16 +68,18 @@ struct PusSame {
     {
         if (!Span(O.Span, N.Span) || O.Units.size() != N.Units.size()) return false;
         for (qsizetype i = 0; i < O.Units.size(); ++i)
-            if (O.Units[i].Name != N.Units[i].Name || O.Units[i].InFile != N.Units[i].InFile || !Span(O.Units[i].Span, N.Units[i].Span))
+            if (O.Units[i].Name != N.Units[i].Name || O.Units[i].InFile != N.Units[i].InFile
+                || !Span(O.Units[i].Span, N.Units[i].Span))
                 return false;
         return true;
     }
     bool Head(const TPasUnit& O, const TPasUnit& N) const
     {
-        return O.Kind == N.Kind && O.Name == N.Name && Span(O.NameSpan, N.NameSpan) && Uses(O.InterfaceUses, N.InterfaceUses)
-            && Uses(O.ImplementationUses, N.ImplementationUses) && Pos(O.InterfaceStart, N.InterfaceStart)
-            && Pos(O.ImplementationStart, N.ImplementationStart) && Pos(O.InitializationStart, N.InitializationStart)
-            && Pos(O.FinalizationStart, N.FinalizationStart) && Span(O.MainBlock, N.MainBlock) && Pos(O.EndPos, N.EndPos);
+        return O.Kind == N.Kind && O.Name == N.Name && Span(O.NameSpan, N.NameSpan)
+               && Uses(O.InterfaceUses, N.InterfaceUses) && Uses(O.ImplementationUses, N.ImplementationUses)
+               && Pos(O.InterfaceStart, N.InterfaceStart) && Pos(O.ImplementationStart, N.ImplementationStart)
+               && Pos(O.InitializationStart, N.InitializationStart) && Pos(O.FinalizationStart, N.FinalizationStart)
+               && Span(O.MainBlock, N.MainBlock) && Pos(O.EndPos, N.EndPos);
     }
 };
 
@@ -96,7 +100,8 @@ bool pusTouchesProperty(const TPasType& T, qsizetype From, qsizetype To)
 
 // Whether the tokens [From, To) lie inside one of the items [Begin, End)
 // that the variable reader steps over, and in no property.
-bool pusInsideItem(const TPasUnit& U, qsizetype TBegin, qsizetype TEnd, qsizetype RBegin, qsizetype REnd, qsizetype From, qsizetype To)
+bool pusInsideItem(const TPasUnit& U, qsizetype TBegin, qsizetype TEnd, qsizetype RBegin, qsizetype REnd,
+                   qsizetype From, qsizetype To)
 {
     if (From < 0) return true; // no token changed on this side
     for (qsizetype i = RBegin; i < REnd && i < U.Routines.size(); ++i) {
@@ -105,7 +110,8 @@ bool pusInsideItem(const TPasUnit& U, qsizetype TBegin, qsizetype TEnd, qsizetyp
     }
     for (qsizetype i = TBegin; i < TEnd && i < U.Types.size(); ++i) {
         const TPasType& t = U.Types[i];
-        if (t.Span.IsValid() && t.Span.Start.Offset <= From && To <= t.Span.End.Offset) return !pusTouchesProperty(t, From, To);
+        if (t.Span.IsValid() && t.Span.Start.Offset <= From && To <= t.Span.End.Offset)
+            return !pusTouchesProperty(t, From, To);
     }
     return false;
 }
@@ -116,7 +122,8 @@ bool Detail::CanMove(const TUnitSymbol& Old, const TPasUnit& New, const Pup::TTo
 {
     const TPasUnit& o = Old.Parsed;
     if (Old.VarsCrossSpans || E.PrefixEnd >= E.OldSuffixStart) return false;
-    if (R.OldTypesEnd - R.FromTypes != R.NewTypesEnd - R.FromTypes || R.OldRoutinesEnd - R.FromRoutines != R.NewRoutinesEnd - R.FromRoutines)
+    if (R.OldTypesEnd - R.FromTypes != R.NewTypesEnd - R.FromTypes
+        || R.OldRoutinesEnd - R.FromRoutines != R.NewRoutinesEnd - R.FromRoutines)
         return false;
     if (New.Types.size() != o.Types.size() || New.Routines.size() != o.Routines.size()) return false;
     const PusSame same{E};
@@ -127,14 +134,15 @@ bool Detail::CanMove(const TUnitSymbol& Old, const TPasUnit& New, const Pup::TTo
         if (!same.Routine(o.Routines[i], New.Routines[i])) return false;
     // The changed tokens, on both sides, inside one routine or type (not in
     // a property) of the items read anew: the variable reader steps over them.
-    if (!pusInsideItem(o, R.FromTypes, R.OldTypesEnd, R.FromRoutines, R.OldRoutinesEnd, E.OldTokFrom, E.OldTokTo)) return false;
-    if (!pusInsideItem(New, R.FromTypes, R.NewTypesEnd, R.FromRoutines, R.NewRoutinesEnd, E.NewTokFrom, E.NewTokTo)) return false;
+    if (!pusInsideItem(o, R.FromTypes, R.OldTypesEnd, R.FromRoutines, R.OldRoutinesEnd, E.OldTokFrom, E.OldTokTo))
+        return false;
+    if (!pusInsideItem(New, R.FromTypes, R.NewTypesEnd, R.FromRoutines, R.NewRoutinesEnd, E.NewTokFrom, E.NewTokTo))
+        return false;
     // No type text of a variable or constant holds a changed character.
     const qsizetype to = std::max(E.OldTo, E.From);
     const auto& ranges = Old.VarTypeRanges;
-    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From, [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) {
-        return r.second <= p;
-    });
+    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From,
+                               [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) { return r.second <= p; });
     for (; it != ranges.end() && it->first < to; ++it)
         if (E.From < it->second) return false;
     return true;
@@ -192,10 +200,8 @@ bool pusCopy(const TUnitSymbol& Old, const Pup::TTokenEdit& E, const QSet<const 
             auto* c = Unit.Adopt(std::make_unique<TClassSymbol>(*static_cast<const TClassSymbol*>(o)));
             place(c->EndOffset);
             n = c;
-        } else if (type == typeid(TBaseSymbol))
-            n = Unit.Adopt(std::make_unique<TBaseSymbol>(*o));
-        else
-            return false;
+        } else if (type == typeid(TBaseSymbol)) n = Unit.Adopt(std::make_unique<TBaseSymbol>(*o));
+        else return false;
         base(*n);
         Map.insert(o, n);
     }
@@ -239,7 +245,8 @@ bool pusCopy(const TUnitSymbol& Old, const Pup::TTokenEdit& E, const QSet<const 
 }
 
 // The old list's entries through Map (those not in it left out).
-template <class T> QList<T*> pusLinked(const QList<T*>& List, const Parsernodes::TSymbolMap& Map, qsizetype From = 0, qsizetype To = -1)
+template <class T>
+QList<T*> pusLinked(const QList<T*>& List, const Parsernodes::TSymbolMap& Map, qsizetype From = 0, qsizetype To = -1)
 {
     QList<T*> out;
     const qsizetype to = To < 0 ? List.size() : To;
@@ -317,7 +324,8 @@ void pusSubtree(const TBaseSymbol* S, QSet<const TBaseSymbol*>& Out)
 
 // Where the symbols of Types[From, To) of a unit stand in its lists.
 struct PusRange {
-    qsizetype Classes[2] = {0, 0}, Interfaces[2] = {0, 0}, Types[2] = {0, 0}, AllRoutines[2] = {0, 0}, AllClasses[2] = {0, 0};
+    qsizetype Classes[2] = {0, 0}, Interfaces[2] = {0, 0}, Types[2] = {0, 0}, AllRoutines[2] = {0, 0},
+              AllClasses[2] = {0, 0};
 };
 
 PusRange pusRange(const QList<TPasType>& Types, qsizetype From, qsizetype To)
@@ -348,8 +356,9 @@ PusRange pusRange(const QList<TPasType>& Types, qsizetype From, qsizetype To)
     return r;
 }
 
-template <class T> QList<T*> pusSpliced(const QList<T*>& Old, const Parsernodes::TSymbolMap& Map, const qsizetype (&Range)[2],
-                                        const QList<T*>& Middle)
+template <class T>
+QList<T*> pusSpliced(const QList<T*>& Old, const Parsernodes::TSymbolMap& Map, const qsizetype (&Range)[2],
+                     const QList<T*>& Middle)
 {
     QList<T*> out = pusLinked(Old, Map, 0, Range[0]);
     out += Middle;
@@ -380,22 +389,24 @@ std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit Ne
     const auto inType = [](const TPasUnit& U, qsizetype From, qsizetype To, qsizetype A, qsizetype B) {
         if (A < 0) return true;
         for (qsizetype i = From; i < To; ++i)
-            if (U.Types[i].Span.IsValid() && U.Types[i].Span.Start.Offset <= A && B <= U.Types[i].Span.End.Offset) return true;
+            if (U.Types[i].Span.IsValid() && U.Types[i].Span.Start.Offset <= A && B <= U.Types[i].Span.End.Offset)
+                return true;
         return false;
     };
-    if (!inType(o, R.FromTypes, R.OldTypesEnd, E.OldTokFrom, E.OldTokTo) || !inType(New, R.FromTypes, R.NewTypesEnd, E.NewTokFrom, E.NewTokTo))
+    if (!inType(o, R.FromTypes, R.OldTypesEnd, E.OldTokFrom, E.OldTokTo)
+        || !inType(New, R.FromTypes, R.NewTypesEnd, E.NewTokFrom, E.NewTokTo))
         return nullptr;
     const qsizetype to = std::max(E.OldTo, E.From);
     const auto& ranges = Old.VarTypeRanges;
-    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From, [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) {
-        return r.second <= p;
-    });
+    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From,
+                               [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) { return r.second <= p; });
     for (; it != ranges.end() && it->first < to; ++it)
         if (E.From < it->second) return nullptr;
     // The old symbols of the types read anew, and where they stand.
     const PusRange old = pusRange(o.Types, R.FromTypes, R.OldTypesEnd);
-    if (old.Classes[1] > Old.Classes.size() || old.Interfaces[1] > Old.Interfaces.size() || old.Types[1] > Old.Types.size()
-        || old.AllRoutines[1] > Old.AllRoutines.size() || old.AllClasses[1] > Old.AllClasses.size())
+    if (old.Classes[1] > Old.Classes.size() || old.Interfaces[1] > Old.Interfaces.size()
+        || old.Types[1] > Old.Types.size() || old.AllRoutines[1] > Old.AllRoutines.size()
+        || old.AllClasses[1] > Old.AllClasses.size())
         return nullptr;
     QSet<const TBaseSymbol*> skip;
     for (qsizetype i = old.Classes[0]; i < old.Classes[1]; ++i) pusSubtree(Old.Classes[i], skip);
@@ -416,7 +427,8 @@ std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit Ne
     // their class names (the links are made per class name).
     QSet<QString> names, others2;
     for (const TProcSymbol* p : routines) names.insert(p->ClassName.toLower());
-    for (qsizetype i = old.AllRoutines[0]; i < old.AllRoutines[1]; ++i) names.insert(Old.AllRoutines[i]->ClassName.toLower());
+    for (qsizetype i = old.AllRoutines[0]; i < old.AllRoutines[1]; ++i)
+        names.insert(Old.AllRoutines[i]->ClassName.toLower());
     names.remove(QString());
     for (qsizetype i = 0; i < Old.AllRoutines.size(); ++i)
         if (i < old.AllRoutines[0] || i >= old.AllRoutines[1])

@@ -62,7 +62,7 @@ std::unique_ptr<TUnitSymbol> Move(const TUnitSymbol& Old, TPasUnit New, const Pu
 // routines read the same): Old's for everything else, moved, and those
 // types' built anew with their methods' implementations.  Null when the
 // edit reached further (or the types' class names are shared).
-std::unique_ptr<TUnitSymbol> Rebuild(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenList& Tokens, const Pup::TTokenEdit& Edit,
-                                     const Pup::TReparse& Info);
+std::unique_ptr<TUnitSymbol> Rebuild(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenList& Tokens,
+                                     const Pup::TTokenEdit& Edit, const Pup::TReparse& Info);
 
 } // namespace Symbols::Detail

@@ -78,8 +78,7 @@ IPtr<Symbols::TUnitSymbolRef> pumUpdate(std::unique_ptr<Pup::TTokenList>& Tokens
             // Nothing read anew.
             info.FromTypes = info.OldTypesEnd = info.NewTypesEnd = 0;
             info.FromRoutines = info.OldRoutinesEnd = info.NewRoutinesEnd = 0;
-        } else
-            read = Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info);
+        } else read = Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info);
         if (read) {
             if (Symbols::Detail::CanMove(Old, parsed, edit, info)) unit = Symbols::Detail::Move(Old, parsed, edit);
             if (!unit) unit = Symbols::Detail::Rebuild(Old, parsed, *Tokens, edit, info);
@@ -130,7 +129,8 @@ IPtr<Symbols::TUnitSymbolRef> TUnitManager::BuildUnit(const QString& Text)
         auto inc = std::make_unique<TIncremental>();
         inc->Tokens = std::make_unique<Pup::TTokenList>(Text, false);
         TPasUnit parsed = Pup::ParseTokens(*inc->Tokens, &inc->Trail);
-        ref = IPtr<Symbols::TUnitSymbolRef>(new Symbols::TUnitSymbolRef(Symbols::Detail::Build(*inc->Tokens, std::move(parsed))));
+        ref = IPtr<Symbols::TUnitSymbolRef>(
+            new Symbols::TUnitSymbolRef(Symbols::Detail::Build(*inc->Tokens, std::move(parsed))));
         inc->Unit = ref;
         FInc = std::move(inc);
     }
@@ -345,9 +345,11 @@ qsizetype TUnitManager::GetSourcePositionLocation(int Type) const
     switch (Type) {
     case sptInterface: return u.InterfaceStart.Offset;
     case sptImplementation: return u.ImplementationStart.Offset;
-    case sptInterfaceUses: return u.InterfaceUses.Span.IsValid() ? u.InterfaceUses.Span.Start.Offset : u.InterfaceStart.Offset;
+    case sptInterfaceUses:
+        return u.InterfaceUses.Span.IsValid() ? u.InterfaceUses.Span.Start.Offset : u.InterfaceStart.Offset;
     case sptImplementationUses:
-        return u.ImplementationUses.Span.IsValid() ? u.ImplementationUses.Span.Start.Offset : u.ImplementationStart.Offset;
+        return u.ImplementationUses.Span.IsValid() ? u.ImplementationUses.Span.Start.Offset
+                                                   : u.ImplementationStart.Offset;
     default: return -1;
     }
 }
@@ -454,10 +456,8 @@ struct TParseThread::Impl {
             Running = job.Parser;
             l.unlock();
             try {
-                if (job.Parser)
-                    job.Parser->Parse();
-                else
-                    job.Manager->ParseAndDeliver(job.Text, job.Generation);
+                if (job.Parser) job.Parser->Parse();
+                else job.Manager->ParseAndDeliver(job.Text, job.Generation);
             } catch (...) {
                 qCWarning(lcOrnithHostCore, "Parsing or delivering a unit failed: %s",
                           qUtf8Printable(currentExceptionText()));

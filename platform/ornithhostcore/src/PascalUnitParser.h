@@ -29,8 +29,16 @@ inline TPasUnit pupHead(const TPasUnit& U)
 }
 
 // The head parts of a unit (see Pup::TParseTrail) by number.
-enum : int { hpInterfaceUses, hpImplementationUses, hpInterfaceStart, hpImplementationStart, hpInitializationStart,
-             hpFinalizationStart, hpMainBlock, hpEndPos };
+enum : int {
+    hpInterfaceUses,
+    hpImplementationUses,
+    hpInterfaceStart,
+    hpImplementationStart,
+    hpInitializationStart,
+    hpFinalizationStart,
+    hpMainBlock,
+    hpEndPos
+};
 
 class PasUnitParser {
 public:
@@ -53,7 +61,10 @@ private:
         return i < FToks.size() ? FToks[i] : FToks.back();
     }
     bool AtEnd() const { return Tok().Kind == ptkEnd; }
-    void Step() { if (FAt + 1 < FToks.size()) ++FAt; }
+    void Step()
+    {
+        if (FAt + 1 < FToks.size()) ++FAt;
+    }
     bool Is(Pup::TKw Kw, size_t Ahead = 0) const { return Tok(Ahead).Kw == Kw; }
     bool PrevIs(Pup::TKw Kw) const { return FAt > 0 && FToks[FAt - 1].Kw == Kw; }
     bool IsChar(char16_t C, size_t Ahead = 0) const { return Tok(Ahead).Kind == int(C); }

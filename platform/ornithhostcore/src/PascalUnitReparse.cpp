@@ -93,10 +93,12 @@ void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, const TPasUnit& Base, int P
 } // namespace
 } // namespace Pup::UnitParse
 
-bool Pup::UnitParse::PasUnitParser::Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail, size_t At, const Pup::TTokenEdit& Edit)
+bool Pup::UnitParse::PasUnitParser::Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail, size_t At,
+                                           const Pup::TTokenEdit& Edit)
 {
     const Pup::TCheckpoint& c = OldTrail.Points[At];
-    if (c.Types > Old.Types.size() || c.Routines > Old.Routines.size() || c.Tok >= FToks.size() || c.Head >= OldTrail.Heads.size())
+    if (c.Types > Old.Types.size() || c.Routines > Old.Routines.size() || c.Tok >= FToks.size()
+        || c.Head >= OldTrail.Heads.size())
         return false;
     // The unit as the old parse had it there: its head parts and its items.
     FUnit.Kind = Old.Kind;
@@ -136,7 +138,8 @@ bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUn
     if (OldTrail.Points.empty()) return false;
     // The last checkpoint whose look ahead (two tokens) stays before the first changed token.
     const auto& pts = OldTrail.Points;
-    const auto after = std::partition_point(pts.begin(), pts.end(), [&](const TCheckpoint& C) { return size_t(C.Tok) + 4 <= Edit.First; });
+    const auto after = std::partition_point(pts.begin(), pts.end(),
+                                            [&](const TCheckpoint& C) { return size_t(C.Tok) + 4 <= Edit.First; });
     if (after == pts.begin()) return false;
     const size_t at = size_t(after - pts.begin()) - 1;
     NewTrail = TParseTrail();
@@ -218,7 +221,10 @@ struct PupMoveAfter {
         Pos(S.End);
     }
     // Whether anything of a span lies after the edit (what lies wholly before stays shared).
-    bool After(const TPasSpan& S) const { return S.End.Offset >= E.OldSuffixStart || S.Start.Offset >= E.OldSuffixStart; }
+    bool After(const TPasSpan& S) const
+    {
+        return S.End.Offset >= E.OldSuffixStart || S.Start.Offset >= E.OldSuffixStart;
+    }
     // Whether any place of an item lies after the edit (a routine without a
     // body ends with its header, but routines nested in it may follow; a
     // part cut short by the end of the text lies at the end token).
@@ -289,12 +295,13 @@ struct PupMoveAfter {
 
 } // namespace
 
-bool Pup::MoveParse(const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail, TPasUnit& New, TParseTrail& NewTrail)
+bool Pup::MoveParse(const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail, TPasUnit& New,
+                    TParseTrail& NewTrail)
 {
     // No token changed, and the two tokens around the edit were apart
     // before and stay apart (the parser reads a gap between tokens).
-    if (!Edit.Changed || Edit.First != Edit.OldSync || Edit.NewSync != Edit.OldSync || Edit.PrefixEnd >= Edit.OldSuffixStart
-        || Edit.PrefixEnd >= Edit.OldSuffixStart + Edit.Delta)
+    if (!Edit.Changed || Edit.First != Edit.OldSync || Edit.NewSync != Edit.OldSync
+        || Edit.PrefixEnd >= Edit.OldSuffixStart || Edit.PrefixEnd >= Edit.OldSuffixStart + Edit.Delta)
         return false;
     const PupMoveAfter m{Edit};
     New = Old;

@@ -97,8 +97,7 @@ void Detail::PusBuilder::GroupOverloads(QList<TBaseSymbol*>& Procs, const QStrin
         auto* p = static_cast<TProcSymbol*>(b);
         const QString key = p->Name.toLower();
         TProcSymbol* f = nullptr;
-        if (hashed)
-            f = first.value(key);
+        if (hashed) f = first.value(key);
         else
             for (qsizetype i = 0; i < keys.size() && !f; ++i)
                 if (keys[i] == key) f = static_cast<TProcSymbol*>(out[i]);
@@ -169,7 +168,8 @@ TClassSymbol* Detail::PusBuilder::MakeClass(const TPasType& T, TClassSymbol* Out
                 if (qsizetype(FToks[mid].Position) < from) lo = mid + 1;
                 else hi = mid;
             }
-            for (size_t i = lo; i + 1 < FToks.size() && qsizetype(FToks[i].Position) + qsizetype(FToks[i].Length) <= to; ++i) {
+            for (size_t i = lo; i + 1 < FToks.size() && qsizetype(FToks[i].Position) + qsizetype(FToks[i].Length) <= to;
+                 ++i) {
                 const Pup::TTok& k = FToks[i];
                 if (k.Kind != ptkIdentifier) continue;
                 if (p->NameOffset < 0 && pusSame(FToks.TokenText(k), pr.Name)) p->NameOffset = qsizetype(k.Position);
@@ -231,7 +231,8 @@ void Detail::PusBuilder::AddImplementations()
     const TPasUnit& u = FUnit->Parsed;
     // The declarations by class and name (lower case), in declaration order.
     QHash<QString, QList<TProcSymbol*>> declared;
-    for (TProcSymbol* p : std::as_const(FUnit->AllRoutines)) declared[p->ClassName.toLower() + u'.' + p->Name.toLower()] << p;
+    for (TProcSymbol* p : std::as_const(FUnit->AllRoutines))
+        declared[p->ClassName.toLower() + u'.' + p->Name.toLower()] << p;
     const auto implement = [&](TProcSymbol* p, const TPasRoutine& r) {
         p->ImplStart = r.Span.Start.Offset;
         p->ImplEnd = r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset;
@@ -246,7 +247,8 @@ void Detail::PusBuilder::AddImplementations()
             const QString signature = pusSignature(r);
             for (int pass = 0; pass < 2 && !match; ++pass)
                 for (TProcSymbol* p : *candidates)
-                    if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset && (pass == 1 || signature == p->ParamTypes)) {
+                    if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset
+                        && (pass == 1 || signature == p->ParamTypes)) {
                         match = p;
                         break;
                     }
@@ -268,7 +270,9 @@ void Detail::PusBuilder::ReadVariables()
     for (const TPasType& t : u.Types)
         if (t.Span.IsValid()) skip << qMakePair(t.Span.Start.Offset, t.Span.End.Offset);
     for (const TPasRoutine& r : u.Routines)
-        if (r.Span.IsValid()) skip << qMakePair(r.Span.Start.Offset, r.HasBody && r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset);
+        if (r.Span.IsValid())
+            skip << qMakePair(r.Span.Start.Offset,
+                              r.HasBody && r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset);
     // The code tokens, as a scanner that steps over directives reads them.
     using Pup::TTok;
     size_t at = 0;
@@ -303,15 +307,27 @@ void Detail::PusBuilder::ReadVariables()
             continue;
         }
         if (k->Kind == ptkIdentifier && atStart) {
-            static const QStringList kStop = {QStringLiteral("type"), QStringLiteral("begin"), QStringLiteral("implementation"),
-                QStringLiteral("interface"), QStringLiteral("initialization"), QStringLiteral("finalization"),
-                QStringLiteral("uses"), QStringLiteral("end"), QStringLiteral("exports"), QStringLiteral("label"),
-                QStringLiteral("procedure"), QStringLiteral("function"), QStringLiteral("constructor"),
-                QStringLiteral("destructor"), QStringLiteral("operator"), QStringLiteral("class")};
+            static const QStringList kStop = {QStringLiteral("type"),           QStringLiteral("begin"),
+                                              QStringLiteral("implementation"), QStringLiteral("interface"),
+                                              QStringLiteral("initialization"), QStringLiteral("finalization"),
+                                              QStringLiteral("uses"),           QStringLiteral("end"),
+                                              QStringLiteral("exports"),        QStringLiteral("label"),
+                                              QStringLiteral("procedure"),      QStringLiteral("function"),
+                                              QStringLiteral("constructor"),    QStringLiteral("destructor"),
+                                              QStringLiteral("operator"),       QStringLiteral("class")};
             const QString w = FToks.TokenText(*k).toString().toLower();
-            if (!k->Escaped && (w == u"var" || w == u"threadvar")) { mode = Var; continue; }
-            if (!k->Escaped && (w == u"const" || w == u"resourcestring")) { mode = Const; continue; }
-            if (!k->Escaped && kStop.contains(w)) { mode = None; continue; }
+            if (!k->Escaped && (w == u"var" || w == u"threadvar")) {
+                mode = Var;
+                continue;
+            }
+            if (!k->Escaped && (w == u"const" || w == u"resourcestring")) {
+                mode = Const;
+                continue;
+            }
+            if (!k->Escaped && kStop.contains(w)) {
+                mode = None;
+                continue;
+            }
         }
         if (mode == None) continue;
         if (atStart) {
@@ -373,8 +389,9 @@ void Detail::PusBuilder::ReadVariables()
     }
 }
 
-void Detail::PusBuilder::BuildTypes(const QList<TPasType>& Types, qsizetype From, qsizetype To, QList<TBaseSymbol*>& Classes,
-                            QList<TBaseSymbol*>& Interfaces, QList<TBaseSymbol*>& Others)
+void Detail::PusBuilder::BuildTypes(const QList<TPasType>& Types, qsizetype From, qsizetype To,
+                                    QList<TBaseSymbol*>& Classes, QList<TBaseSymbol*>& Interfaces,
+                                    QList<TBaseSymbol*>& Others)
 {
     for (qsizetype i = From; i < To; ++i) {
         const TPasType& t = Types[i];
@@ -403,7 +420,8 @@ void Detail::PusBuilder::LinkMethods(const QList<TProcSymbol*>& Declared, const 
         TProcSymbol* match = nullptr;
         for (int pass = 0; pass < 2 && !match; ++pass)
             for (TProcSymbol* p : *candidates)
-                if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset && (pass == 1 || signature == p->ParamTypes)) {
+                if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset
+                    && (pass == 1 || signature == p->ParamTypes)) {
                     match = p;
                     break;
                 }
@@ -442,7 +460,8 @@ void Detail::PusBuilder::Build()
         if (r.ClassName.isEmpty() && !r.HasBody && !r.InlineCode) FUnit->Procedures << MakeProc(r, QString());
     AddImplementations();
     GroupOverloads(FUnit->Procedures, QString());
-    for (const auto& [clause, out] : {std::pair{&u.InterfaceUses, &FUnit->InterfaceUses}, {&u.ImplementationUses, &FUnit->ImplementationUses}})
+    for (const auto& [clause, out] :
+         {std::pair{&u.InterfaceUses, &FUnit->InterfaceUses}, {&u.ImplementationUses, &FUnit->ImplementationUses}})
         for (const TPasUsedUnit& used : clause->Units) {
             TUsesSymbol* s = FUnit->Make<TUsesSymbol>(used.Name);
             SetPos(s, used.Span.Start);

@@ -21,29 +21,139 @@ constexpr uint8_t R = kfReserved, S = kfSection, D = kfDirective, P = kfRoutine;
 
 // In the order of TKw, from kw_and.
 constexpr PutWord kPutWords[] = {
-    {u"and", R}, {u"array", R}, {u"as", R}, {u"asm", R | S}, {u"begin", R | S}, {u"case", R}, {u"class", R | S},
-    {u"const", R | S}, {u"constructor", R | S | P}, {u"destructor", R | S | P}, {u"dispinterface", R}, {u"div", R},
-    {u"do", R}, {u"downto", R}, {u"else", R}, {u"end", R | S}, {u"except", R}, {u"exports", R | S}, {u"file", R},
-    {u"finalization", R | S}, {u"finally", R}, {u"for", R}, {u"function", R | S | P}, {u"goto", R}, {u"if", R},
-    {u"implementation", R | S}, {u"in", R}, {u"inherited", R}, {u"initialization", R | S}, {u"inline", R | D},
-    {u"interface", R | S}, {u"is", R}, {u"label", R | S}, {u"library", R | D}, {u"mod", R}, {u"nil", R},
-    {u"not", R}, {u"object", R}, {u"of", R}, {u"or", R}, {u"packed", R}, {u"procedure", R | S | P},
-    {u"program", R}, {u"property", R}, {u"raise", R}, {u"record", R}, {u"repeat", R},
-    {u"resourcestring", R | S}, {u"set", R}, {u"shl", R}, {u"shr", R}, {u"string", R}, {u"then", R},
-    {u"threadvar", R | S}, {u"to", R}, {u"try", R}, {u"type", R | S}, {u"unit", R}, {u"until", R},
-    {u"uses", R | S}, {u"var", R | S}, {u"while", R}, {u"with", R}, {u"xor", R},
-    {u"abstract", D}, {u"automated", 0}, {u"constref", 0}, {u"default", 0}, {u"generic", 0}, {u"helper", 0},
-    {u"implements", 0}, {u"index", 0}, {u"nodefault", D}, {u"operator", S | P}, {u"out", 0}, {u"package", 0},
-    {u"private", 0}, {u"protected", 0}, {u"public", D}, {u"published", 0}, {u"read", 0}, {u"sealed", 0},
-    {u"static", D}, {u"stored", 0}, {u"strict", 0}, {u"write", 0}, {u"name", 0},
-    {u"virtual", D}, {u"override", D}, {u"overload", D}, {u"reintroduce", D}, {u"dynamic", D}, {u"message", D},
-    {u"stdcall", D}, {u"cdecl", D}, {u"pascal", D}, {u"register", D}, {u"safecall", D}, {u"deprecated", D},
-    {u"platform", D}, {u"experimental", D}, {u"final", D}, {u"dispid", D}, {u"forward", D}, {u"external", D},
-    {u"assembler", D}, {u"export", D}, {u"far", D}, {u"near", D}, {u"varargs", D}, {u"alias", D},
-    {u"compilerproc", D}, {u"internproc", D}, {u"nostackframe", D}, {u"interrupt", D}, {u"local", D},
-    {u"noreturn", D}, {u"iocheck", D}, {u"winapi", D}, {u"mwpascal", D}, {u"unimplemented", D}, {u"hardfloat", D},
-    {u"softfloat", D}, {u"ms_abi_default", D}, {u"sysv_abi_default", D}, {u"vectorcall", D}, {u"enumerator", D},
-    {u"rtlproc", D}, {u"oldfpccall", D}, {u"cppdecl", D}, {u"syscall", D}, {u"weakexternal", D}, {u"noinline", D},
+    {u"and", R},
+    {u"array", R},
+    {u"as", R},
+    {u"asm", R | S},
+    {u"begin", R | S},
+    {u"case", R},
+    {u"class", R | S},
+    {u"const", R | S},
+    {u"constructor", R | S | P},
+    {u"destructor", R | S | P},
+    {u"dispinterface", R},
+    {u"div", R},
+    {u"do", R},
+    {u"downto", R},
+    {u"else", R},
+    {u"end", R | S},
+    {u"except", R},
+    {u"exports", R | S},
+    {u"file", R},
+    {u"finalization", R | S},
+    {u"finally", R},
+    {u"for", R},
+    {u"function", R | S | P},
+    {u"goto", R},
+    {u"if", R},
+    {u"implementation", R | S},
+    {u"in", R},
+    {u"inherited", R},
+    {u"initialization", R | S},
+    {u"inline", R | D},
+    {u"interface", R | S},
+    {u"is", R},
+    {u"label", R | S},
+    {u"library", R | D},
+    {u"mod", R},
+    {u"nil", R},
+    {u"not", R},
+    {u"object", R},
+    {u"of", R},
+    {u"or", R},
+    {u"packed", R},
+    {u"procedure", R | S | P},
+    {u"program", R},
+    {u"property", R},
+    {u"raise", R},
+    {u"record", R},
+    {u"repeat", R},
+    {u"resourcestring", R | S},
+    {u"set", R},
+    {u"shl", R},
+    {u"shr", R},
+    {u"string", R},
+    {u"then", R},
+    {u"threadvar", R | S},
+    {u"to", R},
+    {u"try", R},
+    {u"type", R | S},
+    {u"unit", R},
+    {u"until", R},
+    {u"uses", R | S},
+    {u"var", R | S},
+    {u"while", R},
+    {u"with", R},
+    {u"xor", R},
+    {u"abstract", D},
+    {u"automated", 0},
+    {u"constref", 0},
+    {u"default", 0},
+    {u"generic", 0},
+    {u"helper", 0},
+    {u"implements", 0},
+    {u"index", 0},
+    {u"nodefault", D},
+    {u"operator", S | P},
+    {u"out", 0},
+    {u"package", 0},
+    {u"private", 0},
+    {u"protected", 0},
+    {u"public", D},
+    {u"published", 0},
+    {u"read", 0},
+    {u"sealed", 0},
+    {u"static", D},
+    {u"stored", 0},
+    {u"strict", 0},
+    {u"write", 0},
+    {u"name", 0},
+    {u"virtual", D},
+    {u"override", D},
+    {u"overload", D},
+    {u"reintroduce", D},
+    {u"dynamic", D},
+    {u"message", D},
+    {u"stdcall", D},
+    {u"cdecl", D},
+    {u"pascal", D},
+    {u"register", D},
+    {u"safecall", D},
+    {u"deprecated", D},
+    {u"platform", D},
+    {u"experimental", D},
+    {u"final", D},
+    {u"dispid", D},
+    {u"forward", D},
+    {u"external", D},
+    {u"assembler", D},
+    {u"export", D},
+    {u"far", D},
+    {u"near", D},
+    {u"varargs", D},
+    {u"alias", D},
+    {u"compilerproc", D},
+    {u"internproc", D},
+    {u"nostackframe", D},
+    {u"interrupt", D},
+    {u"local", D},
+    {u"noreturn", D},
+    {u"iocheck", D},
+    {u"winapi", D},
+    {u"mwpascal", D},
+    {u"unimplemented", D},
+    {u"hardfloat", D},
+    {u"softfloat", D},
+    {u"ms_abi_default", D},
+    {u"sysv_abi_default", D},
+    {u"vectorcall", D},
+    {u"enumerator", D},
+    {u"rtlproc", D},
+    {u"oldfpccall", D},
+    {u"cppdecl", D},
+    {u"syscall", D},
+    {u"weakexternal", D},
+    {u"noinline", D},
     {u"saveregisters", D},
 };
 static_assert(std::size(kPutWords) + 1 == kwCount, "the words' table and TKw differ");
@@ -71,7 +181,8 @@ struct PutTable {
         for (size_t s = Hash & (kPutSlots - 1); Slots[s] != kwNone; s = (s + 1) & (kPutSlots - 1)) {
             const uint8_t kw = Slots[s];
             // As TPascalScanner::IsKeyword compares: length, hash, then the text without regard to case.
-            if (Hashes[kw] == Hash && Texts[kw].size() == Word.size() && Word.compare(Texts[kw], Qt::CaseInsensitive) == 0)
+            if (Hashes[kw] == Hash && Texts[kw].size() == Word.size()
+                && Word.compare(Texts[kw], Qt::CaseInsensitive) == 0)
                 return kw;
         }
         return kwNone;
@@ -119,8 +230,7 @@ TTokenList::TTokenList(const QString& Text, bool Pooled)
         FToks = tPutFree.back().release();
         tPutFree.pop_back();
         FToks->clear();
-    } else
-        FToks = new std::vector<TTok>;
+    } else FToks = new std::vector<TTok>;
     // About one token per four to six characters in Pascal source: one
     // allocation in most texts (none when a list as long came before).
     const size_t expect = size_t(FText.size() / 4) + 16;
@@ -166,7 +276,8 @@ qsizetype putCommonEnd(const QChar* A, qsizetype NA, const QChar* B, qsizetype N
 bool putSame(const TTok& A, const QString& TextA, const TTok& B, const QString& TextB)
 {
     return A.Position == B.Position && A.Length == B.Length && A.Line == B.Line && A.Kind == B.Kind && A.Kw == B.Kw
-        && A.Escaped == B.Escaped && QStringView(TextA).mid(A.Position, A.Length) == QStringView(TextB).mid(B.Position, B.Length);
+           && A.Escaped == B.Escaped
+           && QStringView(TextA).mid(A.Position, A.Length) == QStringView(TextB).mid(B.Position, B.Length);
 }
 
 } // namespace
@@ -197,9 +308,10 @@ bool TTokenList::Update(const QString& NewText, TTokenEdit& E)
     E.Changed = true;
     // Scanning starts at the last token that neither the change nor the
     // scanner's look ahead (two characters past a token) reaches.
-    const size_t kept = size_t(std::partition_point(toks.begin(), toks.begin() + qsizetype(last), [&](const TTok& t) {
-        return qsizetype(t.Position) + qsizetype(t.Length) + 2 < p;
-    }) - toks.begin());
+    const size_t kept =
+        size_t(std::partition_point(toks.begin(), toks.begin() + qsizetype(last),
+                                    [&](const TTok& t) { return qsizetype(t.Position) + qsizetype(t.Length) + 2 < p; })
+               - toks.begin());
     const size_t i0 = kept > 0 ? kept - 1 : 0;
     qsizetype from = 0, lineStart = 0;
     int line = 1;
@@ -226,8 +338,8 @@ bool TTokenList::Update(const QString& NewText, TTokenEdit& E)
             const qsizetype want = start - E.Delta;
             while (o < last && qsizetype(toks[o].Position) - toks[o].Escaped < want) ++o;
             const TTok& ot = toks[o];
-            if (qsizetype(ot.Position) - ot.Escaped == want && ot.Kind == uint16_t(t.Kind) && ot.Length == uint32_t(t.Length)
-                && bool(ot.Escaped) == t.Escaped) {
+            if (qsizetype(ot.Position) - ot.Escaped == want && ot.Kind == uint16_t(t.Kind)
+                && ot.Length == uint32_t(t.Length) && bool(ot.Escaped) == t.Escaped) {
                 oldSync = o;
                 E.SyncLine = ot.Line;
                 E.LineDelta = t.Line - ot.Line;
@@ -238,7 +350,8 @@ bool TTokenList::Update(const QString& NewText, TTokenEdit& E)
         }
         if (t.Kind == ptkEnd) return false; // cannot happen: the end tokens meet
         const TTok k = putToken(t, table, FText);
-        if (midLines.empty() || midLines.back().first != t.Line) midLines.emplace_back(t.Line, uint32_t(t.Position - t.Column));
+        if (midLines.empty() || midLines.back().first != t.Line)
+            midLines.emplace_back(t.Line, uint32_t(t.Position - t.Column));
         mid.push_back(k);
     }
     const size_t oldMid = oldSync - i0, newMid = mid.size();
@@ -271,9 +384,11 @@ bool TTokenList::Update(const QString& NewText, TTokenEdit& E)
     const int newLastLine = oldLastLine + E.LineDelta;
     if (FLineStarts.size() <= size_t(newLastLine)) FLineStarts.resize(size_t(newLastLine) + 1);
     if (E.LineDelta > 0)
-        for (int l = oldLastLine; l > E.SyncLine; --l) FLineStarts[size_t(l + E.LineDelta)] = uint32_t(FLineStarts[size_t(l)] + E.Delta);
+        for (int l = oldLastLine; l > E.SyncLine; --l)
+            FLineStarts[size_t(l + E.LineDelta)] = uint32_t(FLineStarts[size_t(l)] + E.Delta);
     else if (E.LineDelta < 0 || E.Delta != 0)
-        for (int l = E.SyncLine + 1; l <= oldLastLine; ++l) FLineStarts[size_t(l + E.LineDelta)] = uint32_t(FLineStarts[size_t(l)] + E.Delta);
+        for (int l = E.SyncLine + 1; l <= oldLastLine; ++l)
+            FLineStarts[size_t(l + E.LineDelta)] = uint32_t(FLineStarts[size_t(l)] + E.Delta);
     FLineStarts[size_t(E.SyncLine + E.LineDelta)] = syncLineStart;
     for (const auto& [l, st] : midLines) FLineStarts[size_t(l)] = st;
     return true;

@@ -72,7 +72,8 @@ QString puuBodyFor(const TPasRoutine& R, const QString& FullName, const QString&
     static const char* const kKeywords[] = {"procedure", "function", "constructor", "destructor", "operator"};
     QString h = R.IsClassMember ? QStringLiteral("class ") : QString();
     h += QLatin1String(kKeywords[int(R.Kind)]) + u' ' + FullName + u'.' + R.Name;
-    if (R.ParamsSpan.IsValid()) h += Text.mid(R.ParamsSpan.Start.Offset, R.ParamsSpan.End.Offset - R.ParamsSpan.Start.Offset);
+    if (R.ParamsSpan.IsValid())
+        h += Text.mid(R.ParamsSpan.Start.Offset, R.ParamsSpan.End.Offset - R.ParamsSpan.Start.Offset);
     if (!R.ResultType.isEmpty()) h += QStringLiteral(": ") + R.ResultType;
     return h + QStringLiteral(";\r\nbegin\r\n\r\nend;\r\n");
 }
@@ -106,7 +107,8 @@ void TUnitUpdater::AddUsedUnit(const QString& UnitName)
     if (cm->UsesUnit(name)) return;
     TPascalCodeUpdater u(cm);
     u.EnsureUnitsUsed({name});
-    if (!u.HasUpdates()) throw Exception(QStringLiteral("%1 has no interface section to add '%2' to").arg(u.GetModuleName(), name));
+    if (!u.HasUpdates())
+        throw Exception(QStringLiteral("%1 has no interface section to add '%2' to").arg(u.GetModuleName(), name));
     Commit(u);
 }
 
@@ -121,10 +123,15 @@ void TUnitUpdater::AddMember(const QString& ClassName, const QString& Text, int 
     decl = decl.trimmed();
     if (decl.isEmpty()) throw Exception(QStringLiteral("Nothing to add"));
     // What was typed is read as the body of a class of its own.
-    const bool routine = QRegularExpression(QStringLiteral("^(class\\s+)?(procedure|function|constructor|destructor)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption).match(decl).hasMatch();
-    const bool property = QRegularExpression(QStringLiteral("^(class\\s+)?property\\b"), QRegularExpression::CaseInsensitiveOption)
-                              .match(decl).hasMatch();
+    const bool routine =
+        QRegularExpression(QStringLiteral("^(class\\s+)?(procedure|function|constructor|destructor)\\b"),
+                           QRegularExpression::CaseInsensitiveOption)
+            .match(decl)
+            .hasMatch();
+    const bool property =
+        QRegularExpression(QStringLiteral("^(class\\s+)?property\\b"), QRegularExpression::CaseInsensitiveOption)
+            .match(decl)
+            .hasMatch();
     const QString probeText = QStringLiteral("unit P; interface type TP = class\r\n") + decl
                               + QStringLiteral(";\r\nend; implementation end.");
     const TPasUnit probe = ParsePascalUnit(probeText);
@@ -151,10 +158,12 @@ void TUnitUpdater::AddMember(const QString& ClassName, const QString& Text, int 
         qsizetype first = -1;
         const qsizetype from = section->KeywordStart >= 0 ? section->KeywordStart : pos->NameStart;
         for (const TPasRoutine& r : type->Methods)
-            if (r.Span.Start.Offset > from && r.Span.Start.Offset < section->End && (first < 0 || r.Span.Start.Offset < first))
+            if (r.Span.Start.Offset > from && r.Span.Start.Offset < section->End
+                && (first < 0 || r.Span.Start.Offset < first))
                 first = r.Span.Start.Offset;
         for (const TPasProperty& p : type->Properties)
-            if (p.Span.Start.Offset > from && p.Span.Start.Offset < section->End && (first < 0 || p.Span.Start.Offset < first))
+            if (p.Span.Start.Offset > from && p.Span.Start.Offset < section->End
+                && (first < 0 || p.Span.Start.Offset < first))
                 first = p.Span.Start.Offset;
         if (first >= 0) {
             u.Add(first, line + QStringLiteral("\r\n    "));
@@ -165,7 +174,8 @@ void TUnitUpdater::AddMember(const QString& ClassName, const QString& Text, int 
     if (section) u.Add(section->End, QStringLiteral("\r\n    ") + line);
     else u.AddBySection(cls, vis, line);
     if (routine && !parsed->Methods.first().Directives.contains(QStringLiteral("abstract")))
-        u.Add(pos->ImplementationInsert, QStringLiteral("\r\n") + puuBodyFor(parsed->Methods.first(), ClassName, probeText));
+        u.Add(pos->ImplementationInsert,
+              QStringLiteral("\r\n") + puuBodyFor(parsed->Methods.first(), ClassName, probeText));
     Commit(u);
 }
 
@@ -177,7 +187,8 @@ void TUnitUpdater::RenameClass(const QString& FullName, const QString& NewName)
     const QString old = puuLastPart(FullName);
     if (!cm->FindClass(old)) throw Exception(QStringLiteral("Class '%1' not found").arg(FullName));
     if (puuSame(old, name)) return;
-    if (puuUnitHasType(cm->Unit().Types, name)) throw Exception(QStringLiteral("'%1' is already declared in %2").arg(name, cm->Unit().Name));
+    if (puuUnitHasType(cm->Unit().Types, name))
+        throw Exception(QStringLiteral("'%1' is already declared in %2").arg(name, cm->Unit().Name));
     TPascalCodeUpdater u(cm);
     QList<qsizetype> done;
     puuReplaceIdents(u, cm->Text(), 0, cm->Text().size(), old, name, done);
@@ -191,16 +202,19 @@ void TUnitUpdater::RenameInClass(const QString& ClassName, const QString& OldNam
     TPascalClassManager* cm = Fresh();
     const TPasType* type = cm->FindClass(puuLastPart(ClassName));
     if (!type) throw Exception(QStringLiteral("Class '%1' not found").arg(ClassName));
-    if (!puuClassHasMember(*type, OldName)) throw Exception(QStringLiteral("'%1' is not declared in %2").arg(OldName, ClassName));
+    if (!puuClassHasMember(*type, OldName))
+        throw Exception(QStringLiteral("'%1' is not declared in %2").arg(OldName, ClassName));
     if (puuSame(OldName, name)) return;
-    if (puuClassHasMember(*type, name)) throw Exception(QStringLiteral("'%1' is already declared in %2").arg(name, ClassName));
+    if (puuClassHasMember(*type, name))
+        throw Exception(QStringLiteral("'%1' is already declared in %2").arg(name, ClassName));
     TPascalCodeUpdater u(cm);
     QList<qsizetype> done;
     const QString& text = cm->Text();
     // The class body, then its methods' implementations (headers and bodies).
     puuReplaceIdents(u, text, type->Span.Start.Offset, type->Span.End.Offset, OldName, name, done);
     for (const TPasRoutine* r : cm->Unit().Implementations(ClassName))
-        puuReplaceIdents(u, text, r->Span.Start.Offset, r->Body.IsValid() ? r->Body.End.Offset : r->Span.End.Offset, OldName, name, done);
+        puuReplaceIdents(u, text, r->Span.Start.Offset, r->Body.IsValid() ? r->Body.End.Offset : r->Span.End.Offset,
+                         OldName, name, done);
     Commit(u);
 }
 
@@ -229,7 +243,8 @@ bool TPascalClassCompleter::Execute(qsizetype Pos)
     // The innermost class whose declaration holds Pos, else the class of the method implemented there.
     const TPasType* type = nullptr;
     QString fullName;
-    const std::function<void(const QList<TPasType>&, const QString&)> walk = [&](const QList<TPasType>& Types, const QString& Prefix) {
+    const std::function<void(const QList<TPasType>&, const QString&)> walk = [&](const QList<TPasType>& Types,
+                                                                                 const QString& Prefix) {
         for (const TPasType& t : Types) {
             if (t.Kind != TPasTypeKind::Class && t.Kind != TPasTypeKind::Object) continue;
             if (t.Span.IsValid() && Pos >= t.Span.Start.Offset && Pos <= t.Span.End.Offset) {
@@ -255,7 +270,8 @@ bool TPascalClassCompleter::Execute(qsizetype Pos)
     QString bodies;
     QString firstAdded;
     for (const TPasRoutine* r : pos->Methods()) {
-        if (r->Directives.contains(QStringLiteral("abstract")) || r->Directives.contains(QStringLiteral("external"))) continue;
+        if (r->Directives.contains(QStringLiteral("abstract")) || r->Directives.contains(QStringLiteral("external")))
+            continue;
         if (FMethodName.isEmpty() && Pos >= r->Span.Start.Offset && Pos <= r->Span.End.Offset) FMethodName = r->Name;
         bool implemented = false;
         for (const TPasRoutine* i : unit.Implementations(fullName, r->Name))

@@ -50,7 +50,8 @@ void takePasUpdClass(const QString& ClassName)
 
 bool TPascalUpdaters::CanHandleFile(const QString& FileName)
 {
-    static const QStringList exts{QStringLiteral("pas"), QStringLiteral("opr"), QStringLiteral("opk"), QStringLiteral("inc")};
+    static const QStringList exts{QStringLiteral("pas"), QStringLiteral("opr"), QStringLiteral("opk"),
+                                  QStringLiteral("inc")};
     return exts.contains(QFileInfo(FileName).suffix().toLower());
 }
 

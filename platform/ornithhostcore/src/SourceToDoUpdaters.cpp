@@ -9,8 +9,7 @@
 
 TSourceToDoUpdater::TSourceToDoUpdater(const QString& FileName, TSourceLanguage Language)
     : TToDoCodeUpdater(FileName), FLanguage(Language)
-{
-}
+{}
 
 void TToDoCodeUpdater::DeleteText(int Start, int End, int Section)
 {
@@ -35,22 +34,19 @@ void TSourceToDoUpdater::MakeComment(QString& Text)
 {
     const bool oneLine = !Text.contains(u'\n') && !Text.contains(u'\r');
     if (FLanguage == TSourceLanguage::Pascal) {
-        if (!Text.contains(u'}'))
-            Text = u'{' + Text + u'}';
+        if (!Text.contains(u'}')) Text = u'{' + Text + u'}';
         else if (!Text.contains(QStringLiteral("*)")) && !Text.endsWith(u'*'))
             Text = QStringLiteral("(*") + Text + QStringLiteral("*)");
-        else if (oneLine)
-            Text = QStringLiteral("//") + Text;
-        else
-            Text = u'{' + QString(Text).replace(u'}', u')') + u'}';
+        else if (oneLine) Text = QStringLiteral("//") + Text;
+        else Text = u'{' + QString(Text).replace(u'}', u')') + u'}';
         return;
     }
     if (!Text.contains(QStringLiteral("*/")) && !Text.endsWith(u'*'))
         Text = QStringLiteral("/*") + Text + QStringLiteral("*/");
-    else if (oneLine)
-        Text = QStringLiteral("//") + Text;
+    else if (oneLine) Text = QStringLiteral("//") + Text;
     else
-        Text = QStringLiteral("/*") + QString(Text).replace(QStringLiteral("*/"), QStringLiteral("* /")) + QStringLiteral("*/");
+        Text = QStringLiteral("/*") + QString(Text).replace(QStringLiteral("*/"), QStringLiteral("* /"))
+               + QStringLiteral("*/");
 }
 
 void TToDoCodeUpdater::ParseItems(const TParseCommentProc& Callback, int) { ParseText(SourceBytes(), Callback); }
@@ -62,18 +58,16 @@ void TSourceToDoUpdater::ParseText(const QByteArray& Source, const TParseComment
 
 bool TSourceToDoUpdater::LanguageOf(const QString& FileName, TSourceLanguage* Language)
 {
-    static const QStringList pascal = {QStringLiteral("pas"), QStringLiteral("pp"), QStringLiteral("p"),
-        QStringLiteral("inc"), QStringLiteral("opr"), QStringLiteral("opk")};
-    static const QStringList c = {QStringLiteral("c"), QStringLiteral("h"), QStringLiteral("cpp"),
-        QStringLiteral("hpp"), QStringLiteral("cc"), QStringLiteral("cxx"), QStringLiteral("hh"), QStringLiteral("hxx")};
+    static const QStringList pascal = {QStringLiteral("pas"), QStringLiteral("pp"),  QStringLiteral("p"),
+                                       QStringLiteral("inc"), QStringLiteral("opr"), QStringLiteral("opk")};
+    static const QStringList c = {QStringLiteral("c"),   QStringLiteral("h"),  QStringLiteral("cpp"),
+                                  QStringLiteral("hpp"), QStringLiteral("cc"), QStringLiteral("cxx"),
+                                  QStringLiteral("hh"),  QStringLiteral("hxx")};
     const QString ext = QFileInfo(FileName).suffix().toLower();
     TSourceLanguage l;
-    if (pascal.contains(ext))
-        l = TSourceLanguage::Pascal;
-    else if (c.contains(ext))
-        l = TSourceLanguage::C;
-    else
-        return false;
+    if (pascal.contains(ext)) l = TSourceLanguage::Pascal;
+    else if (c.contains(ext)) l = TSourceLanguage::C;
+    else return false;
     if (Language) *Language = l;
     return true;
 }
@@ -85,19 +79,16 @@ void stuWalk(const QByteArray& Source, const IToDoUpdater::TParseCommentProc& Ca
 {
     Walker w;
     w.StartScannerString(Source);
-    for (w.NextToken(); w.TokenKind() == Walker::tkComment; w.NextToken())
-        Callback(w.GetTokenIdent(), w.GetTokenPos());
+    for (w.NextToken(); w.TokenKind() == Walker::tkComment; w.NextToken()) Callback(w.GetTokenIdent(), w.GetTokenPos());
 }
 
 } // namespace
 
 void WalkSourceComments(const QByteArray& Source, TSourceLanguage Language,
-    const IToDoUpdater::TParseCommentProc& Callback)
+                        const IToDoUpdater::TParseCommentProc& Callback)
 {
-    if (Language == TSourceLanguage::Pascal)
-        stuWalk<TPascalCommentWalker>(Source, Callback);
-    else
-        stuWalk<TCCommentWalker>(Source, Callback);
+    if (Language == TSourceLanguage::Pascal) stuWalk<TPascalCommentWalker>(Source, Callback);
+    else stuWalk<TCCommentWalker>(Source, Callback);
 }
 
 namespace kx {

@@ -43,7 +43,7 @@ void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters, const QString
             if (e.Updaters == Updaters) return;
     }
     const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("source updaters"), Name,
-        [Updaters] { UnRegisterCreateUpdaters(Updaters); });
+                                                         [Updaters] { UnRegisterCreateUpdaters(Updaters); });
     std::lock_guard g(updLock());
     updRegistered().append({Updaters, id});
 }

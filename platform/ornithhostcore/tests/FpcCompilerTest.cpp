@@ -28,10 +28,10 @@ TEST(FpcCompilerTest, ReadsFpcMessages)
         QString kind, text;
     };
     const Case cases[] = {
-        {u"/w/Hello.opr(3,2) Note: APPTYPE is not supported by the target OS"_s, true, u"/w/Hello.opr"_s, 3, 2, u"Note"_s,
-         u"APPTYPE is not supported by the target OS"_s},
-        {u"Bad2.opr(6) Fatal: There were 2 errors compiling module, stopping"_s, true, u"/base/Bad2.opr"_s, 6, 0, u"Fatal"_s,
-         u"There were 2 errors compiling module, stopping"_s},
+        {u"/w/Hello.opr(3,2) Note: APPTYPE is not supported by the target OS"_s, true, u"/w/Hello.opr"_s, 3, 2,
+         u"Note"_s, u"APPTYPE is not supported by the target OS"_s},
+        {u"Bad2.opr(6) Fatal: There were 2 errors compiling module, stopping"_s, true, u"/base/Bad2.opr"_s, 6, 0,
+         u"Fatal"_s, u"There were 2 errors compiling module, stopping"_s},
         {u"/w/a b/U1.pas(12,7) Error: Identifier not found \"foo\""_s, true, u"/w/a b/U1.pas"_s, 12, 7, u"Error"_s,
          u"Identifier not found \"foo\""_s},
         {u"Fatal: Compilation aborted"_s, true, QString(), 0, 0, u"Fatal"_s, u"Compilation aborted"_s},
@@ -57,7 +57,8 @@ TEST(FpcCompilerTest, MapsDottedUnitNamesOutsideCommentsAndStrings)
         {u"uses\n  System.SysUtils, System.Classes,\n  system.generics.collections;"_s,
          u"uses\n  SysUtils, Classes,\n  Generics.Collections;"_s},
         // A qualified reference keeps its member; a member named like a unit stays.
-        {u"S := System.SysUtils.Format('%d', [1]); X.System.Types := 1;"_s, u"S := SysUtils.Format('%d', [1]); X.System.Types := 1;"_s},
+        {u"S := System.SysUtils.Format('%d', [1]); X.System.Types := 1;"_s,
+         u"S := SysUtils.Format('%d', [1]); X.System.Types := 1;"_s},
         // Comments, strings and longer names stay.
         {u"{ System.Classes } (* Data.DB *) // System.Math\n'System.Types' System.Typesx Data.DBX"_s,
          u"{ System.Classes } (* Data.DB *) // System.Math\n'System.Types' System.Typesx Data.DBX"_s},
@@ -111,12 +112,18 @@ protected:
 
 TEST_F(FpcCompileTest, AConsoleProgramWithDottedUnitNamesRuns)
 {
-    const QString unit = write(u"Greet.pas"_s, u"unit Greet;\n\ninterface\n\nuses\n  System.SysUtils;\n\nfunction Greeting: string;\n\n"
-                                               "implementation\n\nfunction Greeting: string;\nbegin\n  Result := System.SysUtils.Format('%s %d', ['hello', 42]);\n"
-                                               "end;\n\nend.\n"_s);
-    const QString main = write(u"Demo.opr"_s, u"program Demo;\n\n{$APPTYPE CONSOLE}\n\nuses\n  System.SysUtils, Greet;\n\nbegin\n  Writeln(Greeting);\nend.\n"_s);
+    const QString unit =
+        write(u"Greet.pas"_s, u"unit Greet;\n\ninterface\n\nuses\n  System.SysUtils;\n\nfunction Greeting: string;\n\n"
+                              "implementation\n\nfunction Greeting: string;\nbegin\n  Result := "
+                              "System.SysUtils.Format('%s %d', ['hello', 42]);\n"
+                              "end;\n\nend.\n"_s);
+    const QString main = write(
+        u"Demo.opr"_s,
+        u"program Demo;\n\n{$APPTYPE CONSOLE}\n\nuses\n  System.SysUtils, Greet;\n\nbegin\n  Writeln(Greeting);\nend.\n"_s);
     const auto p = project(main, {unit});
-    ASSERT_TRUE(compile(p)) << qPrintable(kx::MessageView().Messages().isEmpty() ? QString() : kx::TMessageView::Format(kx::MessageView().Messages().last()));
+    ASSERT_TRUE(compile(p)) << qPrintable(kx::MessageView().Messages().isEmpty()
+                                              ? QString()
+                                              : kx::TMessageView::Format(kx::MessageView().Messages().last()));
     EXPECT_TRUE(problems().isEmpty());
     // The program is where the project's options put it.
     const QString target = p->GetOptions()->GetTargetName();
@@ -133,7 +140,8 @@ TEST_F(FpcCompileTest, AConsoleProgramWithDottedUnitNamesRuns)
     // recorded as standing for the sources' folder, for the debugger.
     const auto copies = kx::sourceCopies(target);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(QDir(copies.first().first).filePath(u"Greet.pas"_s))) << qPrintable(copies.first().first);
+    EXPECT_TRUE(QFileInfo::exists(QDir(copies.first().first).filePath(u"Greet.pas"_s)))
+        << qPrintable(copies.first().first);
     EXPECT_EQ(copies.first().second, QFileInfo(unit).absolutePath());
     // Compiled again without any name to map, nothing is recorded.
     write(u"Greet.pas"_s, u"unit Greet;\n\ninterface\n\nfunction Greeting: string;\n\nimplementation\n\n"
@@ -146,8 +154,9 @@ TEST_F(FpcCompileTest, AConsoleProgramWithDottedUnitNamesRuns)
 TEST_F(FpcCompileTest, ErrorsNameTheOriginalFileAndLine)
 {
     // The unit is compiled from a mapped copy: its error still names it.
-    const QString unit = write(u"Broken.pas"_s, u"unit Broken;\n\ninterface\n\nuses System.Classes;\n\nimplementation\n\n"
-                                                "procedure P;\nbegin\n  Undeclared := 1;\nend;\n\nend.\n"_s);
+    const QString unit =
+        write(u"Broken.pas"_s, u"unit Broken;\n\ninterface\n\nuses System.Classes;\n\nimplementation\n\n"
+                               "procedure P;\nbegin\n  Undeclared := 1;\nend;\n\nend.\n"_s);
     const QString main = write(u"Demo.opr"_s, u"program Demo;\nuses Broken;\nbegin\nend.\n"_s);
     EXPECT_FALSE(compile(project(main, {unit})));
     const auto found = problems();

@@ -29,9 +29,13 @@ public:
     IPtr<IInterface> CreateComponent(const QString& A, const QString& B, const QString& C, const QString& D) override
     {
         args = {A, B, C, D};
-        return IPtr<IInterface>(new TSourceModule(IPtr<IOTAModuleCreator>(new TWin32LoomComponentCreator(A, B, C, D)), {}, QString()));
+        return IPtr<IInterface>(
+            new TSourceModule(IPtr<IOTAModuleCreator>(new TWin32LoomComponentCreator(A, B, C, D)), {}, QString()));
     }
-    void GetRegisteredComponents(QStringList& List) override { List << QStringLiteral("TLabel") << QStringLiteral("TButton"); }
+    void GetRegisteredComponents(QStringList& List) override
+    {
+        List << QStringLiteral("TLabel") << QStringLiteral("TButton");
+    }
     QString GetUnitFromComponent(const QString&) override { return {}; }
     QString GetFileFilter() override { return {}; }
     QString GetCaption() override { return QStringLiteral("Test framework"); }
@@ -133,8 +137,8 @@ TEST_F(HostWizardsTest, WithoutAHookNewThreadAsksTheClassAndTheThreadsName)
     EXPECT_EQ(first, QStringLiteral("Worker thread"));
     EXPECT_EQ(second, QStringLiteral("TWorker"));
     hwAnswerForm(
-        QStringLiteral("NewThreadObject"), [](QDialog* d) { hwChild<QLineEdit>(d, "edtClassName")->setText(QStringLiteral("TOther")); },
-        false);
+        QStringLiteral("NewThreadObject"),
+        [](QDialog* d) { hwChild<QLineEdit>(d, "edtClassName")->setText(QStringLiteral("TOther")); }, false);
     EXPECT_FALSE(ExecuteThreadModuleDialog(first, second));
     EXPECT_EQ(second, QStringLiteral("TWorker"));
 }
@@ -161,11 +165,13 @@ TEST_F(HostWizardsTest, WithoutAHookNewComponentMakesTheUnitThroughTheFrameworks
     });
     ExecuteNewComponentWizard(QStringLiteral("Ornith.Personality"));
     const QString unit = QDir(dir.path()).filePath(QStringLiteral("FancyButton.pas"));
-    EXPECT_EQ(creator->args, (QStringList{QStringLiteral("TButton"), QStringLiteral("TFancyButton"), QStringLiteral("Fancy"), unit}));
+    EXPECT_EQ(creator->args,
+              (QStringList{QStringLiteral("TButton"), QStringLiteral("TFancyButton"), QStringLiteral("Fancy"), unit}));
     const QList<kx::CreatedModule> made = kx::createdModules();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(made[0].implFileName, unit);
-    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TFancyButton = class(TButton)"))) << qPrintable(made[0].implSource);
+    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TFancyButton = class(TButton)")))
+        << qPrintable(made[0].implSource);
     EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("RegisterComponents('Fancy', [TFancyButton]);")));
 
     // A hook answers in the wizard's place.

@@ -28,10 +28,23 @@ TEST(ModuleSourcesTest, FormatsWithIndexSpecifiers)
 
 TEST(ModuleSourcesTest, ChecksIdentifiers)
 {
-    struct Case { const char* name; bool valid; bool dottedValid; } cases[] = {
-        {"Form1", true, true}, {"_x9", true, true}, {"", false, false}, {"1Form", false, false}, {"My Form", false, false},
-        {"Fo'rm", false, false}, {"begin", false, false}, {"Loom.Forms", false, true}, {"Loom..Forms", false, false}, {"Loom.unit", false, false},
-        {"\xC3\xA9t\xC3\xA9", false, false}, {"a-b", false, false},
+    struct Case {
+        const char* name;
+        bool valid;
+        bool dottedValid;
+    } cases[] = {
+        {"Form1", true, true},
+        {"_x9", true, true},
+        {"", false, false},
+        {"1Form", false, false},
+        {"My Form", false, false},
+        {"Fo'rm", false, false},
+        {"begin", false, false},
+        {"Loom.Forms", false, true},
+        {"Loom..Forms", false, false},
+        {"Loom.unit", false, false},
+        {"\xC3\xA9t\xC3\xA9", false, false},
+        {"a-b", false, false},
     };
     for (const Case& c : cases) {
         const QString n = QString::fromUtf8(c.name);

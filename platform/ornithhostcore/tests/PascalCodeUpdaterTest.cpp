@@ -74,17 +74,21 @@ TEST_F(PascalCodeUpdaterTest, EditsBySectionCommitInOneStepAndReparse)
     TPascalClassManager m(file_);
     TPascalCodeUpdater u(&m);
     u.Validate();
-    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Protected, QStringLiteral("\r\n    procedure Changed;")));
-    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Published, QStringLiteral("  property Size: Integer read FSize;")));
-    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Published, QStringLiteral("  property Name: string read FName;")));
+    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Protected,
+                               QStringLiteral("\r\n    procedure Changed;")));
+    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Published,
+                               QStringLiteral("  property Size: Integer read FSize;")));
+    ASSERT_TRUE(u.AddBySection(QStringLiteral("TShape"), TPasVisibility::Published,
+                               QStringLiteral("  property Name: string read FName;")));
     EXPECT_FALSE(u.AddBySection(QStringLiteral("TMissing"), TPasVisibility::Public, QStringLiteral("x")));
-    u.EnsureUnitsUsed({QStringLiteral("ComObj"), QStringLiteral("SYSUTILS"), QStringLiteral("ComObj"), QStringLiteral("StdLoom")});
+    u.EnsureUnitsUsed(
+        {QStringLiteral("ComObj"), QStringLiteral("SYSUTILS"), QStringLiteral("ComObj"), QStringLiteral("StdLoom")});
     u.Add(m.ClassPos(QStringLiteral("TShape"))->ImplementationInsert,
-        QStringLiteral("\r\n\r\nprocedure TShape.Changed;\r\nbegin\r\nend;"));
+          QStringLiteral("\r\n\r\nprocedure TShape.Changed;\r\nbegin\r\nend;"));
     EXPECT_TRUE(u.HasUpdates());
     u.CommitUpdates();
     EXPECT_FALSE(u.HasUpdates());
-    EXPECT_EQ(read(), QString::fromUtf8(kUnit));  // the editor holds the change
+    EXPECT_EQ(read(), QString::fromUtf8(kUnit)); // the editor holds the change
     const TPasUnit& unit = m.Unit();
     EXPECT_EQ(unit.UnclosedBlocks, 0);
     const TPasType* shape = unit.FindType(QStringLiteral("TShape"));
@@ -113,7 +117,7 @@ TEST_F(PascalCodeUpdaterTest, RefusedEditsChangeNothing)
     EXPECT_FALSE(u.DeleteBySection(QStringLiteral("TShape"), TPasVisibility::Private, pos->NameStart, priv->End));
     EXPECT_FALSE(u.DeleteLenBySection(QStringLiteral("TShape"), TPasVisibility::Published, priv->End, 1));
     EXPECT_TRUE(u.DeleteLenBySection(QStringLiteral("TShape"), TPasVisibility::Private, priv->End - 15, 15));
-    u.DeleteLen(priv->End - 5, 10);  // overlaps
+    u.DeleteLen(priv->End - 5, 10); // overlaps
     EXPECT_THROW(u.CommitUpdates(), Exception);
     EXPECT_EQ(read(), QString::fromUtf8(kUnit));
     EXPECT_FALSE(u.HasUpdates());

@@ -19,7 +19,7 @@ inline int forEachPascalFile(const std::function<void(const QString&, const QStr
 {
     QStringList files;
     QDirIterator it(pascalCorpusRoot(), {QStringLiteral("*.pp"), QStringLiteral("*.pas"), QStringLiteral("*.inc")},
-        QDir::Files, QDirIterator::Subdirectories);
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(it.next());
     files.sort();
     for (const QString& path : files) {

@@ -22,11 +22,13 @@ TEST(PascalEditQueueTest, EditsUseOriginalOffsetsInAnyOrder)
 
 TEST(PascalEditQueueTest, RefusesOverlapsAndOutsideEditsLeavingTheText)
 {
-    struct Bad { qsizetype Off1, Count1, Off2, Count2; } cases[] = {
-        {2, 4, 4, 1},   // two deletes overlap
-        {2, 4, 3, 0},   // an insert inside a deleted range
-        {-1, 0, 0, 0},  // before the text
-        {8, 5, 0, 0},   // past its end
+    struct Bad {
+        qsizetype Off1, Count1, Off2, Count2;
+    } cases[] = {
+        {2, 4, 4, 1},  // two deletes overlap
+        {2, 4, 3, 0},  // an insert inside a deleted range
+        {-1, 0, 0, 0}, // before the text
+        {8, 5, 0, 0},  // past its end
     };
     for (const Bad& c : cases) {
         TPasEditQueue q;

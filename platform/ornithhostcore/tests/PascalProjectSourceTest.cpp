@@ -16,8 +16,8 @@ namespace {
 
 struct SourceCase {
     const char* name;
-    bool add;           // add, else remove
-    const char* unit;   // relative to the main source's folder
+    bool add;         // add, else remove
+    const char* unit; // relative to the main source's folder
     const char* before;
     const char* after;
     const char* form = "";
@@ -93,7 +93,9 @@ TEST_P(PascalProjectSourceTest, IntoTheFile)
     const QString main = write("P.opr", QString::fromUtf8(c.before));
     const QString unit = dir_.filePath(QString::fromUtf8(c.unit));
     QString error;
-    EXPECT_TRUE(c.add ? AddUnitToProjectSource(main, unit, &error, QString::fromUtf8(c.form)) : RemoveUnitFromProjectSource(main, unit, &error)) << qPrintable(error);
+    EXPECT_TRUE(c.add ? AddUnitToProjectSource(main, unit, &error, QString::fromUtf8(c.form))
+                      : RemoveUnitFromProjectSource(main, unit, &error))
+        << qPrintable(error);
     EXPECT_EQ(read(main), QString::fromUtf8(c.after));
 }
 
@@ -109,7 +111,8 @@ TEST_F(PascalProjectSourceEditorTest, OpenEditorTakesTheEditAndUndoesItInOneStep
     const IPtr<TEditBuffer> buffer = kx::openEditor(main, before);
     ASSERT_TRUE(buffer);
     ASSERT_TRUE(AddUnitToProjectSource(main, dir_.filePath(QStringLiteral("Helpers.pas"))));
-    EXPECT_EQ(buffer->Text(), QStringLiteral("program P;\n\nuses\n  SysUtils,\n  Helpers in 'Helpers.pas';\n\nbegin\nend.\n"));
+    EXPECT_EQ(buffer->Text(),
+              QStringLiteral("program P;\n\nuses\n  SysUtils,\n  Helpers in 'Helpers.pas';\n\nbegin\nend.\n"));
     EXPECT_EQ(read(main), before) << "the file waits for the editor's save";
     buffer->Undo();
     EXPECT_EQ(buffer->Text(), before);

@@ -12,11 +12,10 @@
 namespace {
 
 struct CorpusScan {
-    QList<TPascalToken> Code;  // without comments
+    QList<TPascalToken> Code; // without comments
     bool GapsAreBlank = true;
     int Comments = 0;
     bool IncludesOrStops = false; // an "{$I ...}" or "{$ERROR ...}" directive
-
 };
 
 // Fills Out, reusing its token storage: one buffer serves the whole corpus,
@@ -42,10 +41,8 @@ void scanCorpusFile(const QString& Text, CorpusScan& out)
             const QString name = s.DirectiveName(t);
             if (name == u"I" || name == u"INCLUDE" || name == u"ERROR") out.IncludesOrStops = true;
         }
-        if (t.Kind == ptkComment)
-            ++out.Comments;
-        else
-            out.Code.append(t);
+        if (t.Kind == ptkComment) ++out.Comments;
+        else out.Code.append(t);
     }
 }
 
@@ -53,7 +50,8 @@ void scanCorpusFile(const QString& Text, CorpusScan& out)
 
 TEST(PascalScannerCorpusTest, EveryFileScansCleanly)
 {
-    if (pascalCorpusRoot().isEmpty()) GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
+    if (pascalCorpusRoot().isEmpty())
+        GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
     int units = 0, endsWell = 0;
     QStringList badEnds;
     CorpusScan withComments;
@@ -79,10 +77,8 @@ TEST(PascalScannerCorpusTest, EveryFileScansCleanly)
             bool found = false;
             for (qsizetype k = 0; k + 1 < code.size() && !found; ++k)
                 found = s.IsKeyword(code[k], u"end") && code[k + 1].Kind == '.';
-            if (found)
-                ++endsWell;
-            else if (!withComments.IncludesOrStops)
-                badEnds.append(path);
+            if (found) ++endsWell;
+            else if (!withComments.IncludesOrStops) badEnds.append(path);
         }
     });
     EXPECT_GT(files, 4000);

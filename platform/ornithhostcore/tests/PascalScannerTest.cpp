@@ -43,10 +43,12 @@ TEST(PascalScannerTest, KindsAndSpans)
         {"(*$I inc.inc*)b", {ptkDirective, ptkIdentifier}, {"(*$I inc.inc*)", "b"}},
         {"a{ c }b(* d *)c// e\nd", {ptkIdentifier, ptkIdentifier, ptkIdentifier, ptkIdentifier}, {"a", "b", "c", "d"}},
         {"&begin begin", {ptkIdentifier, ptkIdentifier}, {"begin", "begin"}},
-        {"a.b^.c(d)", {ptkIdentifier, '.', ptkIdentifier, '^', '.', ptkIdentifier, '(', ptkIdentifier, ')'},
-            {"a", ".", "b", "^", ".", "c", "(", "d", ")"}},
-        {"x<>y<=z>=w", {ptkIdentifier, ptkSymbol2, ptkIdentifier, ptkSymbol2, ptkIdentifier, ptkSymbol2, ptkIdentifier},
-            {"x", "<>", "y", "<=", "z", ">=", "w"}},
+        {"a.b^.c(d)",
+         {ptkIdentifier, '.', ptkIdentifier, '^', '.', ptkIdentifier, '(', ptkIdentifier, ')'},
+         {"a", ".", "b", "^", ".", "c", "(", "d", ")"}},
+        {"x<>y<=z>=w",
+         {ptkIdentifier, ptkSymbol2, ptkIdentifier, ptkSymbol2, ptkIdentifier, ptkSymbol2, ptkIdentifier},
+         {"x", "<>", "y", "<=", "z", ">=", "w"}},
         {"end.", {ptkIdentifier, '.'}, {"end", "."}},
         {"Größe:=1", {ptkIdentifier, ptkSymbol2, ptkNumber}, {"Größe", ":=", "1"}},
     };
@@ -89,8 +91,10 @@ TEST(PascalScannerTest, PositionsOverEveryLineBreakStyle)
     // Lines end in "\n", "\r\n" and "\r"; a comment spans two lines.
     const QString text = QStringLiteral("unit U;\n  x\r\n    y\r{ a\nb } z");
     TPascalScanner s(text);
-    struct Want { const char16_t* Text; int Line, Column; } want[] = {
-        {u"unit", 1, 0}, {u"U", 1, 5}, {u";", 1, 6}, {u"x", 2, 2}, {u"y", 3, 4}, {u"z", 5, 4}};
+    struct Want {
+        const char16_t* Text;
+        int Line, Column;
+    } want[] = {{u"unit", 1, 0}, {u"U", 1, 5}, {u";", 1, 6}, {u"x", 2, 2}, {u"y", 3, 4}, {u"z", 5, 4}};
     for (const Want& w : want) {
         const TPascalToken t = s.Next();
         EXPECT_EQ(s.TokenText(t), QStringView(w.Text));
@@ -139,9 +143,14 @@ TEST(PascalScannerTest, SkipToCarriesLineAndColumn)
 
 TEST(PascalScannerTest, CutShortInputEndsWithMarkedTokens)
 {
-    struct Cut { const char* Source; int Kind; } cuts[] = {
-        {"{ never closed", ptkComment}, {"(* never closed *", ptkComment}, {"{$IFDEF", ptkDirective},
-        {"'no end", ptkString}, {"'no end\nx", ptkString}};
+    struct Cut {
+        const char* Source;
+        int Kind;
+    } cuts[] = {{"{ never closed", ptkComment},
+                {"(* never closed *", ptkComment},
+                {"{$IFDEF", ptkDirective},
+                {"'no end", ptkString},
+                {"'no end\nx", ptkString}};
     TPascalScanner s;
     for (const Cut& c : cuts) {
         SCOPED_TRACE(c.Source);

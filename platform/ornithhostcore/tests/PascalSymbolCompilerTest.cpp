@@ -135,7 +135,7 @@ TEST_F(PascalSymbolCompilerTest, UnitsLoadFromQuotedFoldersAndRefuseBadNames)
     for (const char* bad : {"", "../shapes", "shapes/../Base", "base units/Base", "Missing", "a..b", "x\\y"})
         EXPECT_FALSE(compiler_->LoadUnit(cmd_, QString(), QString::fromUtf8(bad))) << bad;
     EXPECT_FALSE(compiler_->LoadUnit(QStringLiteral("-U") + dir_.filePath(QStringLiteral("none")), QString(),
-        QStringLiteral("Shapes")));
+                                     QStringLiteral("Shapes")));
     writeText(shapesFolder_ + QStringLiteral("/Prog.pas"), QStringLiteral("program Prog; begin end."));
     EXPECT_FALSE(compiler_->LoadUnit(cmd_, QString(), QStringLiteral("Prog")));
 }
@@ -147,7 +147,8 @@ TEST_F(PascalSymbolCompilerTest, MembersAncestorsAndFlags)
     EXPECT_EQ(names(*compiler_, shapes), (QStringList{"TShape", "MakeShape"}));
     PSymbol shape = find(*compiler_, "TShape", shapes);
     ASSERT_TRUE(shape);
-    EXPECT_EQ(names(*compiler_, shape, ScopeBit(TPasVisibility::Private)), (QStringList{"FColour", "FColours", "FWidth"}));
+    EXPECT_EQ(names(*compiler_, shape, ScopeBit(TPasVisibility::Private)),
+              (QStringList{"FColour", "FColours", "FWidth"}));
     EXPECT_EQ(names(*compiler_, shape, ScopeBit(TPasVisibility::Published)), (QStringList{"Colour", "Width"}));
 
     PSymbol base = compiler_->GetObjectType(shape, otAncestor);
@@ -203,7 +204,9 @@ TEST_F(PascalSymbolCompilerTest, TypeSymbolsAndCodesFollowAliasesAndUsedUnits)
         TTypeCode code;
         const char* typeName;
     } cases[] = {
-        {"FColour", tcEnumeration, "TColour"}, {"FColours", tcSet, "TColours"}, {"FWidth", tcInteger, "TWidth"},
+        {"FColour", tcEnumeration, "TColour"},
+        {"FColours", tcSet, "TColours"},
+        {"FWidth", tcInteger, "TWidth"},
         {"OnChange", tcProcedure, "TNotify"},
     };
     for (const Case& c : cases) {
@@ -226,7 +229,8 @@ TEST_F(PascalSymbolCompilerTest, TypeSymbolsAndCodesFollowAliasesAndUsedUnits)
     ASSERT_TRUE(makeShape);
     EXPECT_EQ(compiler_->GetResultType(makeShape), shape);
     EXPECT_EQ(compiler_->GetObjectType(makeShape, 0), nullptr);
-    EXPECT_EQ(compiler_->GetObjectType(find(*compiler_, "Make", compiler_->GetObjectType(shape, otAncestor)), 0), nullptr);
+    EXPECT_EQ(compiler_->GetObjectType(find(*compiler_, "Make", compiler_->GetObjectType(shape, otAncestor)), 0),
+              nullptr);
     QString text;
     compiler_->GetSymbolText(find(*compiler_, "FWidth", shape), text, stQualified);
     EXPECT_EQ(text, QStringLiteral("Shapes.TShape.FWidth"));
@@ -243,13 +247,14 @@ TEST_F(PascalSymbolCompilerTest, ChangedUnitIsReadAgainAndOldSymbolsStay)
     PSymbol oldBase = find(*compiler_, "TBase", first);
     ASSERT_TRUE(oldBase);
     writeText(baseFolder_ + QStringLiteral("/Base.pas"),
-        QStringLiteral("unit Base;\ninterface\ntype TOther = class end;\n  TMoreOther = class(TOther) end;\nimplementation\nend.\n"));
+              QStringLiteral("unit Base;\ninterface\ntype TOther = class end;\n  TMoreOther = class(TOther) "
+                             "end;\nimplementation\nend.\n"));
     PSymbol second = compiler_->LoadUnit(cmd_, QString(), QStringLiteral("Base"));
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_TRUE(find(*compiler_, "TMoreOther", second));
     EXPECT_FALSE(find(*compiler_, "TBase", second));
-    EXPECT_EQ(oldBase->Name, QStringLiteral("TBase"));  // still readable
+    EXPECT_EQ(oldBase->Name, QStringLiteral("TBase")); // still readable
 }
 
 TEST(PascalSymbolCompilerCorpus, IniFilesClassesAndMembers)

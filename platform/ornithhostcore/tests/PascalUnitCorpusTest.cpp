@@ -40,7 +40,8 @@ int pucCountClasses(const QList<TPasType>& Types)
 
 TEST(PascalUnitCorpusTest, EveryFileParsesAndPlainUnitsClose)
 {
-    if (pascalCorpusRoot().isEmpty()) GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
+    if (pascalCorpusRoot().isEmpty())
+        GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
     int plain = 0, withDirectives = 0, unbalanced = 0, types = 0;
     QStringList plainUnclosed;
     forEachPascalFile([&](const QString& path, const QString& text) {
@@ -59,22 +60,24 @@ TEST(PascalUnitCorpusTest, EveryFileParsesAndPlainUnitsClose)
     EXPECT_GT(types, 10000);
     EXPECT_EQ(plainUnclosed, QStringList());
     std::printf("%d plain units; %d with directives, %d of them with an unclosed block; %d types\n", plain,
-        withDirectives, unbalanced, types);
+                withDirectives, unbalanced, types);
 }
 
 TEST(PascalUnitCorpusTest, SampleUnitsMatchALinePatternCount)
 {
-    if (pascalCorpusRoot().isEmpty()) GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
+    if (pascalCorpusRoot().isEmpty())
+        GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
     // A class declaration starts a line "Name = class(...)" or "Name = class" at its end.
     const QRegularExpression classLine(QStringLiteral(R"(^\s*\w+\s*=\s*class\s*(\(|$|abstract|sealed))"),
-        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     // An implemented method starts a line "procedure TName.Method".
     const QRegularExpression methodLine(
         QStringLiteral(R"(^\s*(class\s+)?(procedure|function|constructor|destructor)\s+\w+\.\w+)"),
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    const QStringList samples = {QStringLiteral("packages/fcl-base/src/inifiles.pp"),
-        QStringLiteral("packages/fcl-json/src/fpjson.pp"), QStringLiteral("packages/fcl-xml/src/dom.pp"),
-        QStringLiteral("packages/fcl-base/src/custapp.pp"), QStringLiteral("packages/fcl-passrc/src/pastree.pp")};
+    const QStringList samples = {
+        QStringLiteral("packages/fcl-base/src/inifiles.pp"), QStringLiteral("packages/fcl-json/src/fpjson.pp"),
+        QStringLiteral("packages/fcl-xml/src/dom.pp"), QStringLiteral("packages/fcl-base/src/custapp.pp"),
+        QStringLiteral("packages/fcl-passrc/src/pastree.pp")};
     for (const QString& rel : samples) {
         SCOPED_TRACE(rel.toStdString());
         QFile f(pascalCorpusRoot() + u'/' + rel);
@@ -85,7 +88,8 @@ TEST(PascalUnitCorpusTest, SampleUnitsMatchALinePatternCount)
         for (auto it = classLine.globalMatch(text); it.hasNext(); it.next()) ++lineClasses;
         for (auto it = methodLine.globalMatch(text); it.hasNext(); it.next()) ++lineMethods;
         int methods = 0;
-        for (const TPasRoutine& r : u.Routines) methods += !r.ClassName.isEmpty() && r.Span.Start.Offset > u.ImplementationStart.Offset;
+        for (const TPasRoutine& r : u.Routines)
+            methods += !r.ClassName.isEmpty() && r.Span.Start.Offset > u.ImplementationStart.Offset;
         EXPECT_GT(lineClasses, 0);
         EXPECT_EQ(pucCountClasses(u.Types), lineClasses);
         EXPECT_EQ(methods, lineMethods);

@@ -34,35 +34,49 @@ void puiRoutine(const TPasRoutine& R, const QString& In, QStringList& Out)
 {
     QString params;
     for (const TPasParam& p : R.Params) params += p.Modifier + u' ' + p.Name + u':' + p.Type + u'=' + p.Default + u';';
-    Out << In + QStringLiteral("routine %1 %2 %3 %4 vis%5 kind%6 cm%7 span %8 params %9 (%10) result %11 %12 dir %13 body%14 %15 inl%16 unterm%17")
-                   .arg(R.Name, R.QualifiedName, R.ClassName)
-                   .arg(R.Name.size())
-                   .arg(int(R.Visibility))
-                   .arg(int(R.Kind))
-                   .arg(R.IsClassMember)
-                   .arg(puiSpan(R.Span), puiSpan(R.ParamsSpan), params, puiSpan(R.ResultSpan), R.ResultType, R.Directives.join(u','))
-                   .arg(R.HasBody)
-                   .arg(puiSpan(R.Body))
-                   .arg(R.InlineCode)
-                   .arg(R.BodyUnterminated);
+    Out << In
+               + QStringLiteral("routine %1 %2 %3 %4 vis%5 kind%6 cm%7 span %8 params %9 (%10) result %11 %12 dir %13 "
+                                "body%14 %15 inl%16 unterm%17")
+                     .arg(R.Name, R.QualifiedName, R.ClassName)
+                     .arg(R.Name.size())
+                     .arg(int(R.Visibility))
+                     .arg(int(R.Kind))
+                     .arg(R.IsClassMember)
+                     .arg(puiSpan(R.Span), puiSpan(R.ParamsSpan), params, puiSpan(R.ResultSpan), R.ResultType,
+                          R.Directives.join(u','))
+                     .arg(R.HasBody)
+                     .arg(puiSpan(R.Body))
+                     .arg(R.InlineCode)
+                     .arg(R.BodyUnterminated);
     for (const TPasRoutine& n : R.Nested) puiRoutine(n, In + u' ', Out);
 }
 
 void puiType(const TPasType& T, const QString& In, QStringList& Out)
 {
-    Out << In + QStringLiteral("type %1 kind%2 anc %3 vis%4 span %5 impl%6 unterm%7")
-                   .arg(T.Name)
-                   .arg(int(T.Kind))
-                   .arg(T.Ancestors.join(u','))
-                   .arg(int(T.Visibility))
-                   .arg(puiSpan(T.Span))
-                   .arg(T.InImplementation)
-                   .arg(T.Unterminated);
+    Out << In
+               + QStringLiteral("type %1 kind%2 anc %3 vis%4 span %5 impl%6 unterm%7")
+                     .arg(T.Name)
+                     .arg(int(T.Kind))
+                     .arg(T.Ancestors.join(u','))
+                     .arg(int(T.Visibility))
+                     .arg(puiSpan(T.Span))
+                     .arg(T.InImplementation)
+                     .arg(T.Unterminated);
     for (const TPasRoutine& r : T.Methods) puiRoutine(r, In + u' ', Out);
     for (const TPasProperty& p : T.Properties)
-        Out << In + QStringLiteral(" property %1:%2 cm%3 vis%4 %5").arg(p.Name, p.Type).arg(p.IsClassMember).arg(int(p.Visibility)).arg(puiSpan(p.Span));
+        Out << In
+                   + QStringLiteral(" property %1:%2 cm%3 vis%4 %5")
+                         .arg(p.Name, p.Type)
+                         .arg(p.IsClassMember)
+                         .arg(int(p.Visibility))
+                         .arg(puiSpan(p.Span));
     for (const TPasField& f : T.Fields)
-        Out << In + QStringLiteral(" field %1:%2 cm%3 vis%4 %5").arg(f.Name, f.Type).arg(f.IsClassMember).arg(int(f.Visibility)).arg(puiSpan(f.Span));
+        Out << In
+                   + QStringLiteral(" field %1:%2 cm%3 vis%4 %5")
+                         .arg(f.Name, f.Type)
+                         .arg(f.IsClassMember)
+                         .arg(int(f.Visibility))
+                         .arg(puiSpan(f.Span));
     for (const TPasType& n : T.NestedTypes) puiType(n, In + u' ', Out);
 }
 
@@ -78,8 +92,8 @@ QStringList puiDumpParse(const TPasUnit& U)
     out << QStringLiteral("unit %1 kind%2 %3 intf %4 impl %5 init %6 fin %7 main %8 end %9 unclosed %10")
                .arg(U.Name)
                .arg(int(U.Kind))
-               .arg(puiSpan(U.NameSpan), puiPos(U.InterfaceStart), puiPos(U.ImplementationStart), puiPos(U.InitializationStart),
-                    puiPos(U.FinalizationStart), puiSpan(U.MainBlock), puiPos(U.EndPos))
+               .arg(puiSpan(U.NameSpan), puiPos(U.InterfaceStart), puiPos(U.ImplementationStart),
+                    puiPos(U.InitializationStart), puiPos(U.FinalizationStart), puiSpan(U.MainBlock), puiPos(U.EndPos))
                .arg(U.UnclosedBlocks);
     puiUses("interface uses", U.InterfaceUses, out);
     puiUses("implementation uses", U.ImplementationUses, out);
@@ -91,7 +105,8 @@ QStringList puiDumpParse(const TPasUnit& U)
 QString puiSym(const TBaseSymbol* S)
 {
     if (!S) return QStringLiteral("null");
-    QString s = QStringLiteral("%1 %2 @%3:%4").arg(QString::fromLatin1(typeid(*S).name()), S->Name).arg(S->Offset).arg(S->Line);
+    QString s =
+        QStringLiteral("%1 %2 @%3:%4").arg(QString::fromLatin1(typeid(*S).name()), S->Name).arg(S->Offset).arg(S->Line);
     s += u' ' + S->Handle();
     if (auto* p = dynamic_cast<const TProcSymbol*>(S)) {
         s += QStringLiteral(" k%1 cm%2 vis%3 cls %4 (%5) [%6] : %7 dir %8 decl %9-%10")
@@ -101,12 +116,21 @@ QString puiSym(const TBaseSymbol* S)
                  .arg(p->ClassName, p->Params, p->ParamTypes, p->ResultType, p->Directives.join(u','))
                  .arg(p->DeclStart)
                  .arg(p->DeclEnd);
-        s += QStringLiteral(" impl %1-%2 body %3 code %4 overloads").arg(p->ImplStart).arg(p->ImplEnd).arg(p->BodyStart).arg(p->CodePos);
+        s += QStringLiteral(" impl %1-%2 body %3 code %4 overloads")
+                 .arg(p->ImplStart)
+                 .arg(p->ImplEnd)
+                 .arg(p->BodyStart)
+                 .arg(p->CodePos);
         for (const TProcSymbol* o : p->OverloadList) s += QStringLiteral(" %1@%2").arg(o->Handle()).arg(o->Offset);
     } else if (auto* v = dynamic_cast<const TVarSymbol*>(S))
         s += QStringLiteral(" : %1 vis%2 const%3").arg(v->TypeName).arg(v->Visibility).arg(v->IsConst);
     else if (auto* p = dynamic_cast<const TPropertySymbol*>(S))
-        s += QStringLiteral(" : %1 vis%2 r%3 w%4 name@%5").arg(p->TypeName).arg(p->Visibility).arg(p->HasRead).arg(p->HasWrite).arg(p->NameOffset);
+        s += QStringLiteral(" : %1 vis%2 r%3 w%4 name@%5")
+                 .arg(p->TypeName)
+                 .arg(p->Visibility)
+                 .arg(p->HasRead)
+                 .arg(p->HasWrite)
+                 .arg(p->NameOffset);
     else if (auto* t = dynamic_cast<const TTypeSymbol*>(S))
         s += QStringLiteral(" kind%1 vis%2").arg(int(t->Kind)).arg(t->Visibility);
     return s;
@@ -117,11 +141,12 @@ void puiList(const char* Name, const QList<TBaseSymbol*>& L, const QString& In, 
 void puiClassLike(const TBaseSymbol* S, const QString& In, QStringList& Out)
 {
     if (auto* c = dynamic_cast<const TClassSymbol*>(S)) {
-        Out << In + puiSym(c) + QStringLiteral(" full %1 anc %2 vis%3 outer %4 end %5")
-                                   .arg(c->FullName, c->Ancestor)
-                                   .arg(c->Visibility)
-                                   .arg(c->Outer ? c->Outer->FullName : QStringLiteral("-"))
-                                   .arg(c->EndOffset);
+        Out << In + puiSym(c)
+                   + QStringLiteral(" full %1 anc %2 vis%3 outer %4 end %5")
+                         .arg(c->FullName, c->Ancestor)
+                         .arg(c->Visibility)
+                         .arg(c->Outer ? c->Outer->FullName : QStringLiteral("-"))
+                         .arg(c->EndOffset);
         puiList("interfaces", c->Interfaces, In + u' ', Out);
         puiList("fields", c->Fields, In + u' ', Out);
         puiList("methods", c->Methods, In + u' ', Out);
@@ -130,11 +155,11 @@ void puiClassLike(const TBaseSymbol* S, const QString& In, QStringList& Out)
         puiList("interfaces", c->NestedInterfaces, In + u' ', Out);
         puiList("types", c->NestedTypes, In + u' ', Out);
     } else if (auto* i = dynamic_cast<const TInterfaceSymbol*>(S)) {
-        Out << In + puiSym(i) + QStringLiteral(" full %1 anc %2 vis%3").arg(i->FullName, i->Ancestor).arg(i->Visibility);
+        Out << In + puiSym(i)
+                   + QStringLiteral(" full %1 anc %2 vis%3").arg(i->FullName, i->Ancestor).arg(i->Visibility);
         puiList("properties", i->Properties, In + u' ', Out);
         puiList("methods", i->Methods, In + u' ', Out);
-    } else
-        Out << In + puiSym(S);
+    } else Out << In + puiSym(S);
 }
 
 void puiList(const char* Name, const QList<TBaseSymbol*>& L, const QString& In, QStringList& Out)
@@ -177,11 +202,54 @@ std::string puiFirstDifference(const QStringList& A, const QStringList& B)
 }
 
 const char* const kPuiSnippets[] = {
-    " ", "\n", "x", "Q", ";", ":", "=", ",", ".", "(", ")", "[", "]", "{", "}", "(*", "*)", "'", "''", "//", "&", "#13", "1.5e",
-    "$", "begin ", "end;", "end", "end.", " do ", "case ", "try ", "type\n", "var\n  Zq: Integer;\n", "const Zk = (1, 2);\n",
-    "procedure Zp;\n", "function Zf(A: Integer): Boolean; overload;\n", "class ", "record ", "interface\n", "implementation\n",
-    "uses Zu;\n", "initialization\n", "{$ifdef zz}", "property Zr: Integer read FZ;", "strict private ", "public ",
-    ("  TZc = class(TObject)\n  private\n    FZ: Integer;\n  public\n    procedure Go; overload;\n    procedure Go(A: Integer); overload;\n"
+    " ",
+    "\n",
+    "x",
+    "Q",
+    ";",
+    ":",
+    "=",
+    ",",
+    ".",
+    "(",
+    ")",
+    "[",
+    "]",
+    "{",
+    "}",
+    "(*",
+    "*)",
+    "'",
+    "''",
+    "//",
+    "&",
+    "#13",
+    "1.5e",
+    "$",
+    "begin ",
+    "end;",
+    "end",
+    "end.",
+    " do ",
+    "case ",
+    "try ",
+    "type\n",
+    "var\n  Zq: Integer;\n",
+    "const Zk = (1, 2);\n",
+    "procedure Zp;\n",
+    "function Zf(A: Integer): Boolean; overload;\n",
+    "class ",
+    "record ",
+    "interface\n",
+    "implementation\n",
+    "uses Zu;\n",
+    "initialization\n",
+    "{$ifdef zz}",
+    "property Zr: Integer read FZ;",
+    "strict private ",
+    "public ",
+    ("  TZc = class(TObject)\n  private\n    FZ: Integer;\n  public\n    procedure Go; overload;\n    procedure Go(A: "
+     "Integer); overload;\n"
      "    property P: Integer read FZ write FZ;\n  end;\n"),
     "  IZi = interface\n    procedure Run;\n  end;\n",
     "procedure TZc.Go;\nbegin\nend;\n",
@@ -223,7 +291,9 @@ struct TPuiSeries {
             QString renamed = m.captured();
             renamed[0] = renamed[0] == u'Z' ? u'Y' : u'Z';
             Undos.clear();
-            B.Replace(0, n, QString(text).replace(QRegularExpression(QStringLiteral("\\b") + m.captured() + QStringLiteral("\\b")), renamed));
+            B.Replace(0, n,
+                      QString(text).replace(
+                          QRegularExpression(QStringLiteral("\\b") + m.captured() + QStringLiteral("\\b")), renamed));
             return QStringLiteral("rename %1 to %2").arg(m.captured(), renamed);
         }
         case 0:
@@ -253,7 +323,8 @@ struct TPuiSeries {
             return replace(at, 0, QString::fromLatin1(kPuiSnippets[std::size(kPuiSnippets) - 3]));
         }
         case 8: { // a word of the structure taken away (the syntax broken)
-            static const char* const words[] = {"begin", "end;", "class", "record", "implementation", "type", "procedure", "("};
+            static const char* const words[] = {"begin",          "end;", "class",     "record",
+                                                "implementation", "type", "procedure", "("};
             const QString w = QString::fromLatin1(words[Below(qsizetype(std::size(words)))]);
             const qsizetype at = text.indexOf(w, Below(n), Qt::CaseInsensitive);
             if (at >= 0) return replace(at, w.size(), QString());
@@ -308,8 +379,8 @@ protected:
             else if (last->Unit()->TakenOver > 0) ++Rebuilt;
             const QStringList a = puiDumpSymbols(*last->Unit()), b = puiDumpSymbols(*full);
             if (a != b)
-                ADD_FAILURE() << qPrintable(Path) << " seed " << Seed << " step " << i << " (" << qPrintable(what) << "): "
-                              << puiFirstDifference(a, b);
+                ADD_FAILURE() << qPrintable(Path) << " seed " << Seed << " step " << i << " (" << qPrintable(what)
+                              << "): " << puiFirstDifference(a, b);
         }
         EXPECT_GT(listened, Steps / 2);
         manager->DetachNewUnitSymbol(this);
@@ -323,12 +394,18 @@ TEST_F(PascalUnitIncrementalTest, SeriesOverSmallUnitsMatchFullParses)
 {
     const QString unit = QStringLiteral(
         "unit Small;\n\ninterface\n\nuses Classes, SysUtils;\n\ntype\n  TKind = (kA, kB);\n  TShape = class(TObject)\n"
-        "  private\n    FW: Integer; { width }\n    procedure SetW(V: Integer);\n  public\n    procedure Draw; overload;\n"
-        "    procedure Draw(S: Double); overload;\n    property W: Integer read FW write SetW;\n  end;\n  IShape = interface\n"
-        "    procedure Paint;\n  end;\n\nconst\n  Names: array[0..1] of string = ('a', 'b');\nvar\n  Count: Integer;\n\n"
-        "procedure Reset;\n\nimplementation\n\nuses Math;\n\nprocedure TShape.SetW(V: Integer);\nbegin\n  FW := V; // set\nend;\n\n"
-        "procedure TShape.Draw;\nbegin\n  Writeln('draw');\nend;\n\nprocedure TShape.Draw(S: Double);\n  procedure Inner;\n  begin\n"
-        "  end;\nbegin\n  Inner;\nend;\n\nprocedure Reset;\nvar\n  I: Integer;\nbegin\n  for I := 0 to 1 do\n    Count := 0;\nend;\n\n"
+        "  private\n    FW: Integer; { width }\n    procedure SetW(V: Integer);\n  public\n    procedure Draw; "
+        "overload;\n"
+        "    procedure Draw(S: Double); overload;\n    property W: Integer read FW write SetW;\n  end;\n  IShape = "
+        "interface\n"
+        "    procedure Paint;\n  end;\n\nconst\n  Names: array[0..1] of string = ('a', 'b');\nvar\n  Count: "
+        "Integer;\n\n"
+        "procedure Reset;\n\nimplementation\n\nuses Math;\n\nprocedure TShape.SetW(V: Integer);\nbegin\n  FW := V; // "
+        "set\nend;\n\n"
+        "procedure TShape.Draw;\nbegin\n  Writeln('draw');\nend;\n\nprocedure TShape.Draw(S: Double);\n  procedure "
+        "Inner;\n  begin\n"
+        "  end;\nbegin\n  Inner;\nend;\n\nprocedure Reset;\nvar\n  I: Integer;\nbegin\n  for I := 0 to 1 do\n    Count "
+        ":= 0;\nend;\n\n"
         "initialization\n  Count := 1;\nfinalization\n  Count := 0;\nend.\n");
     const QString program = QStringLiteral(
         "program Small;\nuses SysUtils;\ntype\n  TRec = record A, B: Integer; end;\nvar\n  R: TRec;\n\n"
@@ -349,15 +426,22 @@ TEST_F(PascalUnitIncrementalTest, SeriesOverSmallUnitsMatchFullParses)
 // in its class and at its body, a line added to each routine).
 TEST_F(PascalUnitIncrementalTest, EditsOfSeveralPlacesAtOnceMatchFullParses)
 {
-    const QString text = QStringLiteral(
-        "unit Model;\n\ninterface\n\nuses Classes;\n\ntype\n  TCounter = class\n  private\n    FCount: Integer;\n  public\n"
-        "    procedure Step;\n    procedure Reset;\n    function Value: Integer;\n  end;\n\nimplementation\n\nuses SysUtils;\n\n"
-        "procedure TCounter.Step;\nbegin\n  Inc(FCount);\nend;\n\nprocedure TCounter.Reset;\nbegin\n  FCount := 0;\nend;\n\n"
-        "function TCounter.Value: Integer;\nbegin\n  Result := FCount;\nend;\n\nend.\n");
+    const QString text =
+        QStringLiteral("unit Model;\n\ninterface\n\nuses Classes;\n\ntype\n  TCounter = class\n  private\n    FCount: "
+                       "Integer;\n  public\n"
+                       "    procedure Step;\n    procedure Reset;\n    function Value: Integer;\n  "
+                       "end;\n\nimplementation\n\nuses SysUtils;\n\n"
+                       "procedure TCounter.Step;\nbegin\n  Inc(FCount);\nend;\n\nprocedure TCounter.Reset;\nbegin\n  "
+                       "FCount := 0;\nend;\n\n"
+                       "function TCounter.Value: Integer;\nbegin\n  Result := FCount;\nend;\n\nend.\n");
     const struct {
         const char* From;
         const char* To;
-    } cases[] = {{"Reset", "Clear"}, {"Step", "Advance"}, {"begin\n", "begin\n  X;\n"}, {"FCount", "FTally"}, {"Integer", "Int64"}};
+    } cases[] = {{"Reset", "Clear"},
+                 {"Step", "Advance"},
+                 {"begin\n", "begin\n  X;\n"},
+                 {"FCount", "FTally"},
+                 {"Integer", "Int64"}};
     const IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/kx-incremental/model.pas"), text);
     const IPtr<TUnitManager> manager = ManagerCache::GetUnitManager(QStringLiteral("/kx-incremental/model.pas"));
     manager->SetNewUnitSymbol(this, [](TUnitManager*, TUnitSymbol*, const IPtr<IInterface>&) {});
@@ -368,7 +452,8 @@ TEST_F(PascalUnitIncrementalTest, EditsOfSeveralPlacesAtOnceMatchFullParses)
         edited.replace(QString::fromUtf8(c.From), QString::fromUtf8(c.To));
         buffer->Replace(0, buffer->Text().size(), edited);
         manager->Parse();
-        const QStringList a = puiDumpSymbols(*manager->LastUnit()->Unit()), b = puiDumpSymbols(*BuildUnitSymbols(edited));
+        const QStringList a = puiDumpSymbols(*manager->LastUnit()->Unit()),
+                          b = puiDumpSymbols(*BuildUnitSymbols(edited));
         EXPECT_EQ(a, b) << c.From << ": " << puiFirstDifference(a, b);
     }
     manager->DetachNewUnitSymbol(this);

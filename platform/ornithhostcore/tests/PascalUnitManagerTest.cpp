@@ -148,7 +148,8 @@ TEST_F(PascalUnitManagerTest, BuildsTheSymbolsOfAUnit)
     EXPECT_EQ(pumtNames(shape->NestedTypes), QStringList{"TInner"});
     EXPECT_EQ(static_cast<TTypeSymbol*>(shape->NestedTypes[0])->Visibility, int(TPasVisibility::Public));
     // Every routine and class method found its body; the interface's method has none.
-    for (TProcSymbol* p : unit->AllRoutines) EXPECT_EQ(p->ImplStart >= 0, p->ClassName != u"IShape") << qPrintable(p->Name);
+    for (TProcSymbol* p : unit->AllRoutines)
+        EXPECT_EQ(p->ImplStart >= 0, p->ClassName != u"IShape") << qPrintable(p->Name);
 }
 
 TEST_F(PascalUnitManagerTest, ParsesOnTheParseThreadAndDeliversThroughTheCallback)
@@ -174,7 +175,8 @@ TEST_F(PascalUnitManagerTest, ParsesOnTheParseThreadAndDeliversThroughTheCallbac
     m->Modified();
     ASSERT_TRUE(ParseThread().WaitIdle(10000));
     EXPECT_EQ(delivered.load(), 1);
-    pumtWrite(FDir, QStringLiteral("shapes.pas"), QString::fromUtf8(kShapes).replace(QStringLiteral("unit Shapes;"), QStringLiteral("unit Shapes2;")));
+    pumtWrite(FDir, QStringLiteral("shapes.pas"),
+              QString::fromUtf8(kShapes).replace(QStringLiteral("unit Shapes;"), QStringLiteral("unit Shapes2;")));
     ParseThread().Modified();
     ASSERT_TRUE(ParseThread().WaitIdle(10000));
     EXPECT_EQ(delivered.load(), 2);
@@ -218,11 +220,12 @@ TEST_F(PascalUnitManagerTest, ACallbackMayDetachItselfWhileItRuns)
     // The callback's own state lives in what it captured: it must stay valid
     // after the callback cleared itself from the manager.
     auto names = std::make_shared<QStringList>();
-    m->SetNewUnitSymbol(&target, [names, &seen, &target](TUnitManager* Sender, TUnitSymbol* Unit, const IPtr<IInterface>&) {
-        Sender->DetachNewUnitSymbol(&target);
-        names->append(Unit->Name);
-        seen = *names;
-    });
+    m->SetNewUnitSymbol(&target,
+                        [names, &seen, &target](TUnitManager* Sender, TUnitSymbol* Unit, const IPtr<IInterface>&) {
+                            Sender->DetachNewUnitSymbol(&target);
+                            names->append(Unit->Name);
+                            seen = *names;
+                        });
     m->Refresh();
     ASSERT_TRUE(ParseThread().WaitIdle(10000));
     EXPECT_EQ(seen, QStringList{QStringLiteral("Shapes")});
@@ -292,12 +295,18 @@ TEST_F(PascalUnitManagerTest, TheUnitUpdaterChangesTheSourceOrRefusesWithAMessag
     EXPECT_EQ(parsed.InterfaceUses.Units.last().Name, QStringLiteral("Types"));
 
     // Refusals leave the file as it was.
-    const struct { const char* what; std::function<void()> call; } refusals[] = {
-        {"not an identifier", [&] { u->RenameMember(QStringLiteral("TFigure"), QStringLiteral("Area"), QStringLiteral("1st")); }},
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } refusals[] = {
+        {"not an identifier",
+         [&] { u->RenameMember(QStringLiteral("TFigure"), QStringLiteral("Area"), QStringLiteral("1st")); }},
         {"reserved word", [&] { u->RenameClass(QStringLiteral("TFigure"), QStringLiteral("begin")); }},
-        {"taken member", [&] { u->RenameMember(QStringLiteral("TFigure"), QStringLiteral("Area"), QStringLiteral("fwidth")); }},
+        {"taken member",
+         [&] { u->RenameMember(QStringLiteral("TFigure"), QStringLiteral("Area"), QStringLiteral("fwidth")); }},
         {"taken type", [&] { u->RenameClass(QStringLiteral("TFigure"), QStringLiteral("TKind")); }},
-        {"unknown class", [&] { u->RenameProperty(QStringLiteral("TNone"), QStringLiteral("Width"), QStringLiteral("W")); }},
+        {"unknown class",
+         [&] { u->RenameProperty(QStringLiteral("TNone"), QStringLiteral("Width"), QStringLiteral("W")); }},
         {"field without type", [&] { u->AddMember(QStringLiteral("TFigure"), QStringLiteral("FDepth"), 2); }},
         {"bad unit name", [&] { u->AddUsedUnit(QStringLiteral("Sys Utils")); }},
     };
@@ -321,8 +330,9 @@ TEST_F(PascalUnitManagerTest, TheUnitUpdaterChangesTheSourceOrRefusesWithAMessag
 TEST_F(PascalUnitManagerTest, TheClassCompleterAddsTheMissingBodies)
 {
     QString text = QString::fromUtf8(kShapes);
-    text.replace(QStringLiteral("function Area: Double; virtual;"),
-                 QStringLiteral("function Area: Double; virtual;\n    procedure Clear(All: Boolean);\n    procedure Stamp;"));
+    text.replace(
+        QStringLiteral("function Area: Double; virtual;"),
+        QStringLiteral("function Area: Double; virtual;\n    procedure Clear(All: Boolean);\n    procedure Stamp;"));
     const QString path = pumtWrite(FDir, QStringLiteral("shapes.pas"), text);
     const IPtr<TUnitManager> m = ManagerCache::GetUnitManager(path);
     Updaters::TPascalClassCompleter c(m);

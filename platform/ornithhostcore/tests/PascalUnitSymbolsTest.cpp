@@ -38,8 +38,9 @@ TEST(PascalUnitSymbolsTest, PropertiesReadTheirAccessorsFromTheirOwnDeclaration)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Declaration);
-        const QString text = QStringLiteral("unit U;\ninterface\ntype\n  TFoo = class\n  public\n    %1\n  end;\nimplementation\nend.\n")
-                                 .arg(QLatin1String(c.Declaration));
+        const QString text =
+            QStringLiteral("unit U;\ninterface\ntype\n  TFoo = class\n  public\n    %1\n  end;\nimplementation\nend.\n")
+                .arg(QLatin1String(c.Declaration));
         const auto unit = BuildUnitSymbols(text);
         TClassSymbol* foo = pustClass(*unit, QStringLiteral("TFoo"));
         ASSERT_TRUE(foo);
@@ -59,7 +60,8 @@ TEST(PascalUnitSymbolsTest, OverloadsAreNumberedAndListedInShortAndLongClasses)
         QString members = QStringLiteral("    procedure Draw;\n    function Size: Integer;\n");
         for (int i = 0; i < padding; ++i) members += QStringLiteral("    procedure Pad%1;\n").arg(i);
         members += QStringLiteral("    procedure DRAW(const A: Integer; var B; C: string = 'x');\n");
-        const QString text = QStringLiteral("unit U;\ninterface\ntype\n  TFoo = class\n%1  end;\nimplementation\nend.\n").arg(members);
+        const QString text =
+            QStringLiteral("unit U;\ninterface\ntype\n  TFoo = class\n%1  end;\nimplementation\nend.\n").arg(members);
         const auto unit = BuildUnitSymbols(text);
         TClassSymbol* foo = pustClass(*unit, QStringLiteral("TFoo"));
         ASSERT_TRUE(foo);

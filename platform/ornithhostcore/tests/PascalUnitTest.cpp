@@ -107,10 +107,11 @@ TEST(PascalUnitTest, ReadsEveryDeclarationKind)
         names.append(t.Name);
         kinds.append(t.Kind);
     }
-    EXPECT_EQ(names, QStringList({"TShapeKind", "TShape", "TShapeClass", "EShape", "IDrawable", "TShape", "TPoint", "TProc"}));
+    EXPECT_EQ(names,
+              QStringList({"TShapeKind", "TShape", "TShapeClass", "EShape", "IDrawable", "TShape", "TPoint", "TProc"}));
     EXPECT_EQ(kinds, QList<TPasTypeKind>({TPasTypeKind::Other, TPasTypeKind::ClassForward, TPasTypeKind::ClassOf,
-                         TPasTypeKind::Class, TPasTypeKind::Interface, TPasTypeKind::Class, TPasTypeKind::Record,
-                         TPasTypeKind::Other}));
+                                          TPasTypeKind::Class, TPasTypeKind::Interface, TPasTypeKind::Class,
+                                          TPasTypeKind::Record, TPasTypeKind::Other}));
 
     const TPasType& shape = u.Types[5];
     EXPECT_EQ(shape.Ancestors, QStringList({"TPersistent", "IDrawable"}));
@@ -147,11 +148,13 @@ TEST(PascalUnitTest, ReadsEveryDeclarationKind)
     const QString text = QString::fromUtf8(kShapesCoreUnit);
     EXPECT_TRUE(text.mid(impl[0]->Body.Start.Offset).startsWith(u"begin\n  try"));
     EXPECT_EQ(text.mid(impl[0]->Body.End.Offset - 3, 5), QStringLiteral("end;\n"));
-    EXPECT_EQ(text.mid(impl[0]->ParamsSpan.Start.Offset, impl[0]->ParamsSpan.End.Offset - impl[0]->ParamsSpan.Start.Offset),
+    EXPECT_EQ(
+        text.mid(impl[0]->ParamsSpan.Start.Offset, impl[0]->ParamsSpan.End.Offset - impl[0]->ParamsSpan.Start.Offset),
         QStringLiteral("(const ASize: Integer; var B: string; Scale: Double)"));
     const QList<const TPasRoutine*> area = u.Implementations(QStringLiteral("TShape"), QStringLiteral("Area"));
     ASSERT_EQ(area.size(), 1);
-    EXPECT_EQ(text.mid(area[0]->ResultSpan.Start.Offset, area[0]->ResultSpan.End.Offset - area[0]->ResultSpan.Start.Offset),
+    EXPECT_EQ(
+        text.mid(area[0]->ResultSpan.Start.Offset, area[0]->ResultSpan.End.Offset - area[0]->ResultSpan.Start.Offset),
         QStringLiteral("array of Double"));
     EXPECT_EQ(area[0]->ResultSpan.Start.Line, text.left(area[0]->ResultSpan.Start.Offset).count(u'\n') + 1);
     EXPECT_TRUE(area[0]->HasBody); // an "asm" body
@@ -215,15 +218,15 @@ TEST(PascalUnitTest, KeywordsWhateverTheirSpelling)
 {
     // Words are told apart without regard to case (letters beyond ASCII
     // folding as the scanner folds them); "&word" is always a name.
-    const TPasUnit u = ParsePascalUnit(QStringLiteral(
-        "unit K; interface type\n"
-        "  TA = CLAſS(TObject) ſTRICT Private X: Integer; PROPERTY P: Integer read X; end;\n"
-        "  &type = Integer;\n"
-        "  TB = Record &end: Integer; end;\n"
-        "procedure Bar; STDCALL; Inline;\n"
-        "Implementation\n"
-        "procedure Bar; begin end;\n"
-        "END."));
+    const TPasUnit u = ParsePascalUnit(
+        QStringLiteral("unit K; interface type\n"
+                       "  TA = CLAſS(TObject) ſTRICT Private X: Integer; PROPERTY P: Integer read X; end;\n"
+                       "  &type = Integer;\n"
+                       "  TB = Record &end: Integer; end;\n"
+                       "procedure Bar; STDCALL; Inline;\n"
+                       "Implementation\n"
+                       "procedure Bar; begin end;\n"
+                       "END."));
     ASSERT_EQ(u.Types.size(), 3);
     EXPECT_EQ(u.Types[0].Kind, TPasTypeKind::Class);
     EXPECT_EQ(u.Types[0].Ancestors, QStringList{QStringLiteral("TObject")});

@@ -2,8 +2,8 @@
 // their 1-based byte positions over literals, directives, bad bytes and
 // text cut short; the base's word test and skipping; and, over the Free
 // Pascal sources, the walker against the Pascal tokenizer's comments.
-#include "ornithhostcore/PascalScanner.h"
 #include "ornithhostcore/Scanner.h"
+#include "ornithhostcore/PascalScanner.h"
 
 #include "PascalCorpus.h"
 #include "kxtest/QtPrinters.h"
@@ -155,10 +155,11 @@ TEST(ScannerTest, BaseWordTestPositionsAndSkipping)
 // cut at ASCII bytes and so decode as the whole text does.
 TEST(ScannerTest, PascalCommentWalkerAgreesWithTheTokenizerOverTheCorpus)
 {
-    if (pascalCorpusRoot().isEmpty()) GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
+    if (pascalCorpusRoot().isEmpty())
+        GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
     QStringList files;
     QDirIterator it(pascalCorpusRoot(), {QStringLiteral("*.pp"), QStringLiteral("*.pas"), QStringLiteral("*.inc")},
-        QDir::Files, QDirIterator::Subdirectories);
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(it.next());
     files.sort();
     ASSERT_FALSE(files.isEmpty());

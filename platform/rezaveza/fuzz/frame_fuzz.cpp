@@ -26,7 +26,7 @@ void check(bool ok)
 bool same(const WireValue& a, const WireValue& b)
 {
     return a.type == b.type && a.text == b.text && a.integer == b.integer && a.jsonValue() == b.jsonValue()
-        && a.callbackId == b.callbackId;
+           && a.callbackId == b.callbackId;
 }
 
 bool same(const QList<WireValue>& a, const QList<WireValue>& b)
@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decodeMessage(f);
         // Encoded again (split where it is long), the message comes back whole.
         const QByteArray encoded = m.type == FrameType::StreamData
-            ? encodeStreamData(m.streamId, m.body.constData(), std::uint32_t(m.body.size()))
-            : encodeFrames(m.type, m.body);
+                                       ? encodeStreamData(m.streamId, m.body.constData(), std::uint32_t(m.body.size()))
+                                       : encodeFrames(m.type, m.body);
         bool again = false;
         const QList<Message> back = cut(encoded, 0, again);
         check(!again && back.size() == 1 && back[0] == m);

@@ -43,10 +43,7 @@ int pollFor(int fd, short events, int timeoutMs)
 }
 } // namespace
 
-Channel::Channel(int fd) : fd_(fd), rbuf_(qsizetype(kReadBufferSize), Qt::Uninitialized)
-{
-    lastSendMs_ = nowMs();
-}
+Channel::Channel(int fd) : fd_(fd), rbuf_(qsizetype(kReadBufferSize), Qt::Uninitialized) { lastSendMs_ = nowMs(); }
 
 Channel::~Channel()
 {
@@ -70,7 +67,8 @@ int Channel::connectTcp(const QString& host, int port, int timeoutMs)
     const QByteArray p = QByteArray::number(port);
     const int gai = ::getaddrinfo(h.constData(), p.constData(), &hints, &res);
     if (gai != 0 || !res)
-        throw EIdSocketError(QStringLiteral("Host not found: %1 (%2)").arg(host, QString::fromLocal8Bit(gai_strerror(gai))));
+        throw EIdSocketError(
+            QStringLiteral("Host not found: %1 (%2)").arg(host, QString::fromLocal8Bit(gai_strerror(gai))));
     const auto start = nowMs();
     int lastErr = ECONNREFUSED;
     bool timedOut = false;
@@ -107,7 +105,9 @@ int Channel::connectTcp(const QString& host, int port, int timeoutMs)
         ::close(fd);
     }
     ::freeaddrinfo(res);
-    if (timedOut) throw EIdConnectTimeout(QStringLiteral("Connect timed out (%1 ms) to %2:%3").arg(timeoutMs).arg(host).arg(port));
+    if (timedOut)
+        throw EIdConnectTimeout(
+            QStringLiteral("Connect timed out (%1 ms) to %2:%3").arg(timeoutMs).arg(host).arg(port));
     throw EIdSocketError(QStringLiteral("Socket Error # %1: %2").arg(lastErr).arg(errnoText(lastErr)));
 }
 
@@ -267,7 +267,8 @@ Frame Channel::receive(int timeoutMs, std::int64_t deadlineMs)
             ++framesReceived_;
             if (rawType == std::uint8_t(FrameType::StreamData)) {
                 if (assembler_.inMessage())
-                    throw ERUDProtocolError(QStringLiteral("Malformed message: StreamData frame inside a continued message"));
+                    throw ERUDProtocolError(
+                        QStringLiteral("Malformed message: StreamData frame inside a continued message"));
                 char id[4];
                 readExact(id, 4, timeoutMs);
                 Frame f;

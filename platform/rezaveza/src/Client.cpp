@@ -49,7 +49,8 @@ int intProperty(const TRUDProperties& props, const char* name, int def, int lo, 
     bool ok = false;
     const int v = text.toInt(&ok);
     if (!ok || v < lo || v > hi)
-        throw ERUDError(QStringLiteral("Invalid value of the connection property %1: %2").arg(QLatin1String(name), text));
+        throw ERUDError(
+            QStringLiteral("Invalid value of the connection property %1: %2").arg(QLatin1String(name), text));
     return v;
 }
 
@@ -102,12 +103,15 @@ void TRUDConnection::Open()
         throw ERUDServerError(e.className, e.message);
     }
     if (f.type != FrameType::Welcome)
-        throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame instead of the server's greeting").arg(frameTypeName(f.type)));
+        throw ERUDProtocolError(
+            QStringLiteral("Protocol error: %1 frame instead of the server's greeting").arg(frameTypeName(f.type)));
     const WelcomeMsg w = decodeWelcome(f.body);
     if (w.version != kProtocolVersion)
-        throw ERUDProtocolError(QStringLiteral("Protocol error: server speaks version %1, not %2").arg(w.version).arg(kProtocolVersion));
+        throw ERUDProtocolError(
+            QStringLiteral("Protocol error: server speaks version %1, not %2").arg(w.version).arg(kProtocolVersion));
     if (w.chunkSize > chunkSize_)
-        throw ERUDProtocolError(QStringLiteral("Protocol error: server chunk size %1 exceeds %2").arg(w.chunkSize).arg(chunkSize_));
+        throw ERUDProtocolError(
+            QStringLiteral("Protocol error: server chunk size %1 exceeds %2").arg(w.chunkSize).arg(chunkSize_));
     chunkSize_ = w.chunkSize;
     serverName_ = w.server;
     channel_ = std::move(channel);
@@ -189,11 +193,14 @@ void TRUDConnection::drainStream(std::uint32_t id, std::int64_t deadlineMs)
         if (f.type == FrameType::StreamData && f.streamId == id) {
             budget -= f.body.size();
             if (budget < 0)
-                throw ERUDProtocolError(QStringLiteral("Protocol error: the server went on sending stream %1 after it was cancelled").arg(id));
+                throw ERUDProtocolError(
+                    QStringLiteral("Protocol error: the server went on sending stream %1 after it was cancelled")
+                        .arg(id));
             continue;
         }
         if (f.type == FrameType::StreamEnd && decodeStreamEnd(f.body).id == id) return;
-        throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame while a stream was being ended").arg(frameTypeName(f.type)));
+        throw ERUDProtocolError(
+            QStringLiteral("Protocol error: %1 frame while a stream was being ended").arg(frameTypeName(f.type)));
     }
 }
 
@@ -243,7 +250,9 @@ QByteArray TRUDConnection::readStreamChunk(TRUDInboundStream* s)
             if (f.type == FrameType::StreamData && f.streamId == s->id()) {
                 if (f.body.isEmpty()) continue;
                 if (f.body.size() > qsizetype(chunkSize_))
-                    throw ERUDProtocolError(QStringLiteral("Protocol error: stream chunk of %1 bytes exceeds %2").arg(f.body.size()).arg(chunkSize_));
+                    throw ERUDProtocolError(QStringLiteral("Protocol error: stream chunk of %1 bytes exceeds %2")
+                                                .arg(f.body.size())
+                                                .arg(chunkSize_));
                 channel_->send(FrameType::StreamAck, encodeStreamAck({s->id(), std::uint32_t(f.body.size())}));
                 return f.body;
             }
@@ -253,12 +262,13 @@ QByteArray TRUDConnection::readStreamChunk(TRUDInboundStream* s)
                 pending_.removeFirst();
                 s->markEnded();
                 if (e.status == 2)
-                    throw ERUDServerError(QStringLiteral("EReadError"), QStringLiteral("The server could not read the stream's source"));
-                if (e.status == 1)
-                    throw ERUDError(QStringLiteral("The server gave up the stream before its end"));
+                    throw ERUDServerError(QStringLiteral("EReadError"),
+                                          QStringLiteral("The server could not read the stream's source"));
+                if (e.status == 1) throw ERUDError(QStringLiteral("The server gave up the stream before its end"));
                 return QByteArray();
             }
-            throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame inside a stream").arg(frameTypeName(f.type)));
+            throw ERUDProtocolError(
+                QStringLiteral("Protocol error: %1 frame inside a stream").arg(frameTypeName(f.type)));
         }
         throw ERUDProtocolError(QStringLiteral("Protocol error: end of another stream inside a stream"));
     } catch (const ERUDServerError&) {
@@ -293,7 +303,8 @@ void TRUDParameter::check(TRUDDataType t, bool setting) const
         throw ERUDError(QStringLiteral("Parameter %1 (%2) is of type %3, not %4")
                             .arg(index_)
                             .arg(info_.name, dataTypeName(info_.dataType), dataTypeName(t)));
-    if (setting && (info_.direction == TRUDParameterDirection::Out || info_.direction == TRUDParameterDirection::Return))
+    if (setting
+        && (info_.direction == TRUDParameterDirection::Out || info_.direction == TRUDParameterDirection::Return))
         throw ERUDError(QStringLiteral("Parameter %1 (%2) is an %3 parameter and takes no value")
                             .arg(index_)
                             .arg(info_.name, directionName(info_.direction)));
@@ -308,10 +319,30 @@ void TRUDParameter::clear()
     value_ = WireValue::null();
 }
 
-void TRUDParameter::SetWideString(const QString& v) { check(TRUDDataType::WideString, true); clear(); value_ = WireValue::ofString(v); }
-void TRUDParameter::SetInt32(std::int32_t v) { check(TRUDDataType::Int32, true); clear(); value_ = WireValue::ofInt32(v); }
-void TRUDParameter::SetInt64(std::int64_t v) { check(TRUDDataType::Int64, true); clear(); value_ = WireValue::ofInt64(v); }
-void TRUDParameter::SetBoolean(bool v) { check(TRUDDataType::Boolean, true); clear(); value_ = WireValue::ofBool(v); }
+void TRUDParameter::SetWideString(const QString& v)
+{
+    check(TRUDDataType::WideString, true);
+    clear();
+    value_ = WireValue::ofString(v);
+}
+void TRUDParameter::SetInt32(std::int32_t v)
+{
+    check(TRUDDataType::Int32, true);
+    clear();
+    value_ = WireValue::ofInt32(v);
+}
+void TRUDParameter::SetInt64(std::int64_t v)
+{
+    check(TRUDDataType::Int64, true);
+    clear();
+    value_ = WireValue::ofInt64(v);
+}
+void TRUDParameter::SetBoolean(bool v)
+{
+    check(TRUDDataType::Boolean, true);
+    clear();
+    value_ = WireValue::ofBool(v);
+}
 void TRUDParameter::SetJSONValue(const QJsonValue& v)
 {
     check(TRUDDataType::JsonValue, true);
@@ -351,10 +382,26 @@ void TRUDParameter::SetNull()
 }
 
 bool TRUDParameter::IsNull() const { return value_.isNull() && !stream_ && !callback_; }
-QString TRUDParameter::GetWideString() const { check(TRUDDataType::WideString, false); return value_.text; }
-std::int32_t TRUDParameter::GetInt32() const { check(TRUDDataType::Int32, false); return std::int32_t(value_.integer); }
-std::int64_t TRUDParameter::GetInt64() const { check(TRUDDataType::Int64, false); return value_.integer; }
-bool TRUDParameter::GetBoolean() const { check(TRUDDataType::Boolean, false); return value_.integer != 0; }
+QString TRUDParameter::GetWideString() const
+{
+    check(TRUDDataType::WideString, false);
+    return value_.text;
+}
+std::int32_t TRUDParameter::GetInt32() const
+{
+    check(TRUDDataType::Int32, false);
+    return std::int32_t(value_.integer);
+}
+std::int64_t TRUDParameter::GetInt64() const
+{
+    check(TRUDDataType::Int64, false);
+    return value_.integer;
+}
+bool TRUDParameter::GetBoolean() const
+{
+    check(TRUDDataType::Boolean, false);
+    return value_.integer != 0;
+}
 QJsonValue TRUDParameter::GetJSONValue() const
 {
     check(TRUDDataType::JsonValue, false);
@@ -440,7 +487,8 @@ void TRUDCommand::Prepare()
                 throw ERUDServerError(e.className, e.message);
             }
             if (f.type != FrameType::Prepared)
-                throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame in answer to Prepare").arg(frameTypeName(f.type)));
+                throw ERUDProtocolError(
+                    QStringLiteral("Protocol error: %1 frame in answer to Prepare").arg(frameTypeName(f.type)));
             infos = decodePrepared(f.body);
             break;
         }
@@ -487,7 +535,8 @@ void TRUDCommand::runCallback(const QByteArray& body)
         ch.send(FrameType::CallbackError, encodeError({QStringLiteral("Exception"), QString::fromUtf8(e.what())}));
         return;
     } catch (...) {
-        ch.send(FrameType::CallbackError, encodeError({QStringLiteral("Exception"), QStringLiteral("unknown exception")}));
+        ch.send(FrameType::CallbackError,
+                encodeError({QStringLiteral("Exception"), QStringLiteral("unknown exception")}));
         return;
     }
     ch.send(FrameType::CallbackReply, encodeJson(answer));
@@ -511,8 +560,10 @@ void TRUDCommand::ExecuteUpdate()
         ~Cleanup()
         {
             for (TRUDParameter* p : params) {
-                if (p->info_.direction == TRUDParameterDirection::In || p->info_.direction == TRUDParameterDirection::InOut) {
-                    if (p->info_.dataType == TRUDDataType::Callback || p->info_.dataType == TRUDDataType::Stream) p->clear();
+                if (p->info_.direction == TRUDParameterDirection::In
+                    || p->info_.direction == TRUDParameterDirection::InOut) {
+                    if (p->info_.dataType == TRUDDataType::Callback || p->info_.dataType == TRUDDataType::Stream)
+                        p->clear();
                 }
             }
         }
@@ -523,7 +574,8 @@ void TRUDCommand::ExecuteUpdate()
     QList<int> active;
     std::vector<std::int64_t> credit(std::size_t(params_.size()), 0);
     for (TRUDParameter* p : params_) {
-        const bool sent = p->info_.direction == TRUDParameterDirection::In || p->info_.direction == TRUDParameterDirection::InOut;
+        const bool sent =
+            p->info_.direction == TRUDParameterDirection::In || p->info_.direction == TRUDParameterDirection::InOut;
         if (!sent) {
             call.values.append(WireValue::null());
             continue;
@@ -558,7 +610,8 @@ void TRUDCommand::ExecuteUpdate()
                         worked = true;
                         ++k;
                     } else {
-                        ch.send(FrameType::StreamEnd, encodeStreamEnd({std::uint32_t(idx), std::uint8_t(n < 0 ? 2 : 0)}));
+                        ch.send(FrameType::StreamEnd,
+                                encodeStreamEnd({std::uint32_t(idx), std::uint8_t(n < 0 ? 2 : 0)}));
                         active.removeAt(k);
                         worked = true;
                     }
@@ -580,31 +633,38 @@ void TRUDCommand::ExecuteUpdate()
             }
             case FrameType::Callback: runCallback(f.body); break;
             case FrameType::Error: {
-                if (!active.isEmpty()) throw ERUDProtocolError(QStringLiteral("Protocol error: error answer before the input streams ended"));
+                if (!active.isEmpty())
+                    throw ERUDProtocolError(
+                        QStringLiteral("Protocol error: error answer before the input streams ended"));
                 const ErrorMsg e = decodeError(f.body);
                 throw ERUDServerError(e.className, e.message);
             }
             case FrameType::Result:
-                if (!active.isEmpty()) throw ERUDProtocolError(QStringLiteral("Protocol error: result before the input streams ended"));
+                if (!active.isEmpty())
+                    throw ERUDProtocolError(QStringLiteral("Protocol error: result before the input streams ended"));
                 results = decodeValues(f.body);
                 goto done;
             default:
-                throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame during a call").arg(frameTypeName(f.type)));
+                throw ERUDProtocolError(
+                    QStringLiteral("Protocol error: %1 frame during a call").arg(frameTypeName(f.type)));
             }
         }
     done:
         if (results.size() != params_.size())
-            throw ERUDProtocolError(QStringLiteral("Protocol error: %1 result values for %2 parameters").arg(results.size()).arg(params_.size()));
+            throw ERUDProtocolError(QStringLiteral("Protocol error: %1 result values for %2 parameters")
+                                        .arg(results.size())
+                                        .arg(params_.size()));
         for (int i = 0; i < params_.size(); ++i) {
             const WireValue& v = results[i];
             TRUDParameter* p = params_[i];
             const bool returned = p->info_.direction != TRUDParameterDirection::In;
             if (v.isNull()) continue;
             if (!returned || v.type != p->info_.dataType || v.type == TRUDDataType::Callback)
-                throw ERUDProtocolError(QStringLiteral("Protocol error: result value %1 (%2) for parameter %3 (%4 %5)")
-                                            .arg(i)
-                                            .arg(dataTypeName(v.type))
-                                            .arg(p->info_.name, directionName(p->info_.direction), dataTypeName(p->info_.dataType)));
+                throw ERUDProtocolError(
+                    QStringLiteral("Protocol error: result value %1 (%2) for parameter %3 (%4 %5)")
+                        .arg(i)
+                        .arg(dataTypeName(v.type))
+                        .arg(p->info_.name, directionName(p->info_.direction), dataTypeName(p->info_.dataType)));
         }
     } catch (const ERUDServerError&) {
         throw;
@@ -639,7 +699,8 @@ TDSAdminClient::TDSAdminClient(TRUDConnection* connection) : TDSAdminClient(conn
 TDSAdminClient::TDSAdminClient(TRUDConnection* connection, bool instanceOwner)
     : FRUDConnection(connection), FInstanceOwner(instanceOwner)
 {
-    if (!connection) throw ERUDError(QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
+    if (!connection)
+        throw ERUDError(QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
 }
 TDSAdminClient::~TDSAdminClient() = default;
 
@@ -647,17 +708,14 @@ TDSAdminClient::~TDSAdminClient() = default;
 
 TRUDInboundStream::TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size)
     : TRUDChunkedInput(size), connection_(connection), id_(id)
-{
-}
+{}
 
 TRUDInboundStream::~TRUDInboundStream() = default;
 
 void TRUDInboundStream::cancel()
 {
-    if (connection_)
-        connection_->cancelStream(this);
-    else
-        giveUp();
+    if (connection_) connection_->cancelStream(this);
+    else giveUp();
 }
 
 void TRUDInboundStream::beforeNextChunk()

@@ -30,8 +30,7 @@ TPersistentClass TDSServerModule::Class()
 
 TDSTCPServerTransport::TDSTCPServerTransport(TComponent* owner)
     : TComponent(owner), Filters([](TCollection* c) { return std::make_unique<TTransportFilterItem>(c); })
-{
-}
+{}
 
 TPersistentClass TTransportFilterItem::Class()
 {
@@ -58,15 +57,20 @@ TPersistentClass TDSTCPServerTransport::Class()
         enablement.Name = "KeepAliveEnablement";
         enablement.Kind = pkEnumeration;
         enablement.TypeName = "TDSKeepAliveEnablement";
-        enablement.Names = QStringList{QStringLiteral("kaDefault"), QStringLiteral("kaEnabled"), QStringLiteral("kaDisabled")};
+        enablement.Names =
+            QStringList{QStringLiteral("kaDefault"), QStringLiteral("kaEnabled"), QStringLiteral("kaDisabled")};
         enablement.Default = 0;
-        enablement.Get = [](TPersistent& o) { return QVariant(int(static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement)); };
+        enablement.Get = [](TPersistent& o) {
+            return QVariant(int(static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement));
+        };
         enablement.Set = [](TPersistent& o, const QVariant& v) {
             static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement = TDSKeepAliveEnablement(v.toInt());
         };
         info.Properties.push_back(enablement);
-        info.Properties.push_back(fieldProp("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
-        info.Properties.push_back(fieldProp("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
+        info.Properties.push_back(
+            fieldProp("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
+        info.Properties.push_back(
+            fieldProp("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
         return info;
     }();
     return &c;
@@ -105,8 +109,8 @@ TPersistentClass TDSCustomHTTPServiceFileDispatcher::Class()
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info;
         info.ClassName = "TDSCustomHTTPServiceFileDispatcher";
-        info.Properties.push_back(
-            fieldProp("RootDirectory", pkString, &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
+        info.Properties.push_back(fieldProp("RootDirectory", pkString,
+                                            &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
         return info;
     }();
     return &c;
@@ -114,8 +118,8 @@ TPersistentClass TDSCustomHTTPServiceFileDispatcher::Class()
 
 TPersistentClass TDSHTTPServiceFileDispatcher::Class()
 {
-    static const TPersistentClassInfo c =
-        component<TDSHTTPServiceFileDispatcher>("TDSHTTPServiceFileDispatcher", TDSCustomHTTPServiceFileDispatcher::Class());
+    static const TPersistentClassInfo c = component<TDSHTTPServiceFileDispatcher>(
+        "TDSHTTPServiceFileDispatcher", TDSCustomHTTPServiceFileDispatcher::Class());
     return &c;
 }
 
@@ -123,7 +127,8 @@ TPersistentClass TDSHTTPWebDispatcher::Class()
 {
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info = component<TDSHTTPWebDispatcher>("TDSHTTPWebDispatcher");
-        info.Properties.push_back(fieldProp("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
+        info.Properties.push_back(
+            fieldProp("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
         return info;
     }();
     return &c;

@@ -21,7 +21,10 @@ using namespace rezaveza;
 
 namespace {
 
-[[noreturn]] void bad(const QString& what) { throw EDSProxyException(QStringLiteral("Bad server method metadata: %1").arg(what)); }
+[[noreturn]] void bad(const QString& what)
+{
+    throw EDSProxyException(QStringLiteral("Bad server method metadata: %1").arg(what));
+}
 
 // A parameter's direction as the metadata gives it: 1 in, 2 out, 3 in/out,
 // 4 the result.
@@ -42,7 +45,8 @@ QList<WriterEntry>& writers()
 {
     static QList<WriterEntry> l = [] {
         QList<WriterEntry> r;
-        for (const QString& n : rezaveza::builtInWriterNames()) r.append({n, [n] { return rezaveza::makeBuiltInWriter(n); }});
+        for (const QString& n : rezaveza::builtInWriterNames())
+            r.append({n, [n] { return rezaveza::makeBuiltInWriter(n); }});
         return r;
     }();
     return l;
@@ -54,7 +58,8 @@ TDSProxyMetadata ProxyMetadataFromParameterRows(const QJsonValue& dataSet)
 {
     if (!dataSet.isObject()) bad(QStringLiteral("no data set"));
     const QJsonObject o = dataSet.toObject();
-    if (!o.value(QLatin1String("fields")).isArray() || !o.value(QLatin1String("rows")).isArray()) bad(QStringLiteral("no fields or rows"));
+    if (!o.value(QLatin1String("fields")).isArray() || !o.value(QLatin1String("rows")).isArray())
+        bad(QStringLiteral("no fields or rows"));
     const QJsonArray fields = o.value(QLatin1String("fields")).toArray();
     auto column = [&](const char* name) {
         for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -62,10 +67,12 @@ TDSProxyMetadata ProxyMetadataFromParameterRows(const QJsonValue& dataSet)
         }
         bad(QStringLiteral("no field %1").arg(QLatin1String(name)));
     };
-    const int alias = column("MethodAlias"), pname = column("Name"), dir = column("ParameterDirection"), type = column("DBXType");
+    const int alias = column("MethodAlias"), pname = column("Name"), dir = column("ParameterDirection"),
+              type = column("DBXType");
     TDSProxyMetadata classes;
     for (const QJsonValue& rv : o.value(QLatin1String("rows")).toArray()) {
-        if (!rv.isArray() || rv.toArray().size() != fields.size()) bad(QStringLiteral("a row does not match the fields"));
+        if (!rv.isArray() || rv.toArray().size() != fields.size())
+            bad(QStringLiteral("a row does not match the fields"));
         const QJsonArray row = rv.toArray();
         const QString method = row[alias].toString();
         const qsizetype dot = method.indexOf(QLatin1Char('.'));
@@ -102,7 +109,8 @@ TDSProxyMetadata ProxyMetadataFromParameterRows(const QJsonValue& dataSet)
         if (!m->Parameters.isEmpty() && m->Parameters.last().Direction == TRUDParameterDirection::Return)
             bad(QStringLiteral("%1 has a parameter after its result").arg(method));
         for (const TDSProxyParameter& q : std::as_const(m->Parameters)) {
-            if (q.Name.compare(p.Name, Qt::CaseInsensitive) == 0) bad(QStringLiteral("%1 names %2 twice").arg(method, p.Name));
+            if (q.Name.compare(p.Name, Qt::CaseInsensitive) == 0)
+                bad(QStringLiteral("%1 names %2 twice").arg(method, p.Name));
         }
         m->Parameters.append(p);
     }
@@ -127,7 +135,8 @@ TDSProxyMetadata TDSServerMetaDataProvider::Load()
 TDSProxyMetadata TDSRestMetaDataProvider::Load()
 {
     if (!Connection) throw EDSProxyException(QStringLiteral("The metadata provider has no connection"));
-    const QJsonArray result = Connection->Execute(QStringLiteral("DSAdmin"), QStringLiteral("GetServerMethodParameters"));
+    const QJsonArray result =
+        Connection->Execute(QStringLiteral("DSAdmin"), QStringLiteral("GetServerMethodParameters"));
     return ProxyMetadataFromParameterRows(result.isEmpty() ? QJsonValue() : result.first());
 }
 
@@ -200,7 +209,8 @@ void TDSCustomProxyGenerator::Write()
     if (!MetaDataProvider) throw EDSProxyException(QStringLiteral("No metadata provider"));
     std::unique_ptr<TDSCustomProxyWriter> writer = TDSProxyWriterFactory::GetProxyWriter(Writer);
     const QString unit = TargetUnitName.isEmpty() ? QStringLiteral("ClientClasses") : TargetUnitName;
-    if (!rezaveza::isUnitName(unit)) throw EDSProxyException(QStringLiteral("\"%1\" is not a valid unit name").arg(unit));
+    if (!rezaveza::isUnitName(unit))
+        throw EDSProxyException(QStringLiteral("\"%1\" is not a valid unit name").arg(unit));
     const TDSProxyMetadata metadata = MetaDataProvider->Load();
     writer->Prepare(metadata, unit);
     if (OnWriterCreated) OnWriterCreated(*writer);
@@ -215,7 +225,8 @@ void TDSCustomProxyGenerator::Write()
         if (!s) {
             auto f = std::make_unique<QSaveFile>(names[i]);
             if (!f->open(QIODevice::WriteOnly))
-                throw EDSProxyException(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(names[i]), f->errorString()));
+                throw EDSProxyException(
+                    QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(names[i]), f->errorString()));
             s = f.get();
             files.push_back(std::move(f));
         }
@@ -223,7 +234,8 @@ void TDSCustomProxyGenerator::Write()
     }
     writer->Write(streams);
     for (auto& f : files) {
-        if (!f->commit()) throw EDSProxyException(QStringLiteral("Cannot write %1: %2").arg(f->fileName(), f->errorString()));
+        if (!f->commit())
+            throw EDSProxyException(QStringLiteral("Cannot write %1: %2").arg(f->fileName(), f->errorString()));
     }
     if (OnAfterWrite) OnAfterWrite();
 }
@@ -233,7 +245,10 @@ std::unique_ptr<TDSCustomProxyGenerator> TDSCustomProxyGenerator::NewInstance() 
     return std::make_unique<TDSProxyGenerator>();
 }
 
-std::unique_ptr<TDSCustomProxyGenerator> TDSProxyGenerator::NewInstance() const { return std::make_unique<TDSProxyGenerator>(); }
+std::unique_ptr<TDSCustomProxyGenerator> TDSProxyGenerator::NewInstance() const
+{
+    return std::make_unique<TDSProxyGenerator>();
+}
 
 std::unique_ptr<TDSCustomProxyGenerator> CloneProxyGenerator(const TDSCustomProxyGenerator& source)
 {
@@ -244,8 +259,7 @@ std::unique_ptr<TDSCustomProxyGenerator> CloneProxyGenerator(const TDSCustomProx
 
 // ---- class-registry faces ------------------------------------------------------------------------------
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TPersistentClass TDSCustomMetaDataProvider::Class()
 {
@@ -259,14 +273,16 @@ TPersistentClass TDSCustomMetaDataProvider::Class()
 
 TPersistentClass TDSServerMetaDataProvider::Class()
 {
-    static const TPersistentClassInfo c = component<TDSServerMetaDataProvider>("TDSServerMetaDataProvider", TDSCustomMetaDataProvider::Class());
+    static const TPersistentClassInfo c =
+        component<TDSServerMetaDataProvider>("TDSServerMetaDataProvider", TDSCustomMetaDataProvider::Class());
     return &c;
 }
 
 TPersistentClass TDSRestMetaDataProvider::Class()
 {
     static const TPersistentClassInfo c = [] {
-        TPersistentClassInfo info = component<TDSRestMetaDataProvider>("TDSRestMetaDataProvider", TDSCustomMetaDataProvider::Class());
+        TPersistentClassInfo info =
+            component<TDSRestMetaDataProvider>("TDSRestMetaDataProvider", TDSCustomMetaDataProvider::Class());
         TPropInfo connection;
         connection.Name = "Connection";
         connection.Kind = pkComponent;
@@ -275,7 +291,8 @@ TPersistentClass TDSRestMetaDataProvider::Class()
             return QVariant::fromValue<QObject*>(static_cast<TDSRestMetaDataProvider&>(o).Connection.data());
         };
         connection.Set = [](TPersistent& o, const QVariant& v) {
-            static_cast<TDSRestMetaDataProvider&>(o).Connection = dynamic_cast<TDSCustomRestConnection*>(v.value<QObject*>());
+            static_cast<TDSRestMetaDataProvider&>(o).Connection =
+                dynamic_cast<TDSCustomRestConnection*>(v.value<QObject*>());
         };
         info.Properties.push_back(connection);
         return info;
@@ -293,7 +310,9 @@ TPersistentClass TDSCustomProxyGenerator::Class()
         provider.Name = "MetaDataProvider";
         provider.Kind = pkComponent;
         provider.TypeName = "TDSCustomMetaDataProvider";
-        provider.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<G&>(o).MetaDataProvider.data()); };
+        provider.Get = [](TPersistent& o) {
+            return QVariant::fromValue<QObject*>(static_cast<G&>(o).MetaDataProvider.data());
+        };
         provider.Set = [](TPersistent& o, const QVariant& v) {
             static_cast<G&>(o).MetaDataProvider = dynamic_cast<TDSCustomMetaDataProvider*>(v.value<QObject*>());
         };
@@ -312,6 +331,7 @@ TPersistentClass TDSCustomProxyGenerator::Class()
 
 TPersistentClass TDSProxyGenerator::Class()
 {
-    static const TPersistentClassInfo c = component<TDSProxyGenerator>("TDSProxyGenerator", TDSCustomProxyGenerator::Class());
+    static const TPersistentClassInfo c =
+        component<TDSProxyGenerator>("TDSProxyGenerator", TDSCustomProxyGenerator::Class());
     return &c;
 }

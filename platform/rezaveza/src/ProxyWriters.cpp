@@ -21,12 +21,10 @@ struct Flavour {
 
 const QList<Flavour>& flavours()
 {
-    static const QList<Flavour> l{{QStringLiteral("Object Pascal REST"), false, true},
-                                  {QStringLiteral("Corvane REST"), true, true},
-                                  {QStringLiteral("Object Pascal RUD"), false, false},
-                                  {QStringLiteral("Corvane RUD"), true, false},
-                                  {QStringLiteral("Ornith RUD"), false, false},
-                                  {QStringLiteral("Ornith REST"), false, true}};
+    static const QList<Flavour> l{
+        {QStringLiteral("Object Pascal REST"), false, true}, {QStringLiteral("Corvane REST"), true, true},
+        {QStringLiteral("Object Pascal RUD"), false, false}, {QStringLiteral("Corvane RUD"), true, false},
+        {QStringLiteral("Ornith RUD"), false, false},        {QStringLiteral("Ornith REST"), false, true}};
     return l;
 }
 
@@ -73,11 +71,15 @@ bool takesOwner(T t) { return t == T::Stream || t == T::JsonValue || t == T::Unk
 
 QString clientClassName(const QString& serverClass)
 {
-    const QString base = serverClass.startsWith(QLatin1Char('T')) && serverClass.size() > 1 ? serverClass.mid(1) : serverClass;
+    const QString base =
+        serverClass.startsWith(QLatin1Char('T')) && serverClass.size() > 1 ? serverClass.mid(1) : serverClass;
     return QLatin1Char('T') + base + QStringLiteral("Client");
 }
 
-bool hasResult(const TDSProxyMethod& m) { return !m.Parameters.isEmpty() && m.Parameters.last().Direction == D::Return; }
+bool hasResult(const TDSProxyMethod& m)
+{
+    return !m.Parameters.isEmpty() && m.Parameters.last().Direction == D::Return;
+}
 
 class Writer : public TDSCustomExtendedProxyWriter {
 public:
@@ -85,7 +87,9 @@ public:
 
     TDSProxyWriterProperties Properties() const override
     {
-        if (f_.cpp) return {QStringLiteral("C++"), f_.rest ? QStringLiteral("Rezaveza.DSClientRest") : QStringLiteral("Data.RUDCommon; Data.RUDClient")};
+        if (f_.cpp)
+            return {QStringLiteral("C++"), f_.rest ? QStringLiteral("Rezaveza.DSClientRest")
+                                                   : QStringLiteral("Data.RUDCommon; Data.RUDClient")};
         return {QStringLiteral("Pascal"), f_.rest ? QStringLiteral("System.JSON, Rezaveza.DSClientRest")
                                                   : QStringLiteral("System.JSON, Data.RUDCommon; Data.RUDClient")};
     }
@@ -123,19 +127,20 @@ public:
 
     void Write(const QList<QIODevice*>& streams) override
     {
-        if (streams.size() != StreamIds().size()) throw EDSProxyException(QStringLiteral("The writer needs %1 streams").arg(StreamIds().size()));
+        if (streams.size() != StreamIds().size())
+            throw EDSProxyException(QStringLiteral("The writer needs %1 streams").arg(StreamIds().size()));
         if (f_.cpp) {
             put(streams[0], cppHeader());
             put(streams[1], cppSource());
-        } else
-            put(streams[0], pascal());
+        } else put(streams[0], pascal());
     }
 
 private:
     static void put(QIODevice* s, const QString& text)
     {
         const QByteArray bytes = text.toUtf8();
-        if (s->write(bytes) != bytes.size()) throw EDSProxyException(QStringLiteral("Cannot write the client classes: %1").arg(s->errorString()));
+        if (s->write(bytes) != bytes.size())
+            throw EDSProxyException(QStringLiteral("Cannot write the client classes: %1").arg(s->errorString()));
     }
 
     QString base() const { return f_.rest ? QStringLiteral("TDSAdminRestClient") : QStringLiteral("TDSAdminClient"); }
@@ -147,34 +152,42 @@ private:
         QStringList params;
         for (const TDSProxyParameter& p : m.Parameters) {
             if (p.Direction == D::Return) continue;
-            const QString mode = p.Direction == D::Out ? QStringLiteral("out ") : p.Direction == D::InOut ? QStringLiteral("var ")
-                                                                                                          : QString();
+            const QString mode = p.Direction == D::Out     ? QStringLiteral("out ")
+                                 : p.Direction == D::InOut ? QStringLiteral("var ")
+                                                           : QString();
             params << mode + p.Name + QStringLiteral(": ") + pascalType(p.DataType);
         }
-        const QString list = params.isEmpty() ? QString() : QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');
+        const QString list =
+            params.isEmpty() ? QString() : QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');
         const QString name = owner.isEmpty() ? m.Name : owner + QLatin1Char('.') + m.Name;
-        if (hasResult(m)) return QStringLiteral("function ") + name + list + QStringLiteral(": ") + pascalType(m.Parameters.last().DataType) + QLatin1Char(';');
+        if (hasResult(m))
+            return QStringLiteral("function ") + name + list + QStringLiteral(": ")
+                   + pascalType(m.Parameters.last().DataType) + QLatin1Char(';');
         return QStringLiteral("procedure ") + name + list + QLatin1Char(';');
     }
 
     QString pascal() const
     {
-        QString s = QStringLiteral("unit %1;\r\n\r\n// Client classes of the RezaVeza server's methods.\r\n\r\ninterface\r\n\r\nuses\r\n  System.Classes, %2;\r\n\r\n")
+        QString s = QStringLiteral("unit %1;\r\n\r\n// Client classes of the RezaVeza server's "
+                                   "methods.\r\n\r\ninterface\r\n\r\nuses\r\n  System.Classes, %2;\r\n\r\n")
                         .arg(unit_, Properties().UsedUnits.replace(QLatin1Char(';'), QLatin1Char(',')));
         if (!classes_.isEmpty()) s += QStringLiteral("type\r\n");
         for (qsizetype i = 0; i < classes_.size(); ++i) {
             s += QStringLiteral("  %1 = class(%2)\r\n  public\r\n").arg(classNames_[i], base());
-            for (const TDSProxyMethod& m : classes_[i].Methods) s += QStringLiteral("    ") + pascalSignature(m, {}) + QStringLiteral("\r\n");
+            for (const TDSProxyMethod& m : classes_[i].Methods)
+                s += QStringLiteral("    ") + pascalSignature(m, {}) + QStringLiteral("\r\n");
             s += QStringLiteral("  end;\r\n\r\n");
         }
         s += QStringLiteral("implementation\r\n\r\n");
         for (qsizetype i = 0; i < classes_.size(); ++i) {
             for (const TDSProxyMethod& m : classes_[i].Methods) {
-                s += pascalSignature(m, classNames_[i]) + QStringLiteral("\r\nvar\r\n  LCommand: %1;\r\nbegin\r\n").arg(command());
+                s += pascalSignature(m, classNames_[i])
+                     + QStringLiteral("\r\nvar\r\n  LCommand: %1;\r\nbegin\r\n").arg(command());
                 if (f_.rest)
                     s += QStringLiteral("  LCommand := CreateCommand('%1.%2');\r\n").arg(classes_[i].Name, m.Name);
                 else
-                    s += QStringLiteral("  LCommand := FRUDConnection.CreateCommand;\r\n  LCommand.CommandType := 'RezaVeza.ServerMethod';\r\n"
+                    s += QStringLiteral("  LCommand := FRUDConnection.CreateCommand;\r\n  LCommand.CommandType := "
+                                        "'RezaVeza.ServerMethod';\r\n"
                                         "  LCommand.Text := '%1.%2';\r\n")
                              .arg(classes_[i].Name, m.Name);
                 s += QStringLiteral("  try\r\n    LCommand.Prepare;\r\n");
@@ -183,16 +196,19 @@ private:
                     if (p.Direction == D::In || p.Direction == D::InOut)
                         s += QStringLiteral("    LCommand.Parameters[%1].Value.Set%2(%3%4);\r\n")
                                  .arg(k)
-                                 .arg(accessor(p.DataType), p.Name, p.DataType == T::Stream ? QStringLiteral(", FInstanceOwner") : QString());
+                                 .arg(accessor(p.DataType), p.Name,
+                                      p.DataType == T::Stream ? QStringLiteral(", FInstanceOwner") : QString());
                 }
-                s += f_.rest ? QStringLiteral("    LCommand.Execute;\r\n") : QStringLiteral("    LCommand.ExecuteUpdate;\r\n");
+                s += f_.rest ? QStringLiteral("    LCommand.Execute;\r\n")
+                             : QStringLiteral("    LCommand.ExecuteUpdate;\r\n");
                 for (qsizetype k = 0; k < m.Parameters.size(); ++k) {
                     const TDSProxyParameter& p = m.Parameters[k];
                     if (p.Direction == D::In) continue;
                     s += QStringLiteral("    %1 := LCommand.Parameters[%2].Value.Get%3%4;\r\n")
                              .arg(p.Direction == D::Return ? QStringLiteral("Result") : p.Name)
                              .arg(k)
-                             .arg(accessor(p.DataType), takesOwner(p.DataType) ? QStringLiteral("(FInstanceOwner)") : QString());
+                             .arg(accessor(p.DataType),
+                                  takesOwner(p.DataType) ? QStringLiteral("(FInstanceOwner)") : QString());
                 }
                 s += QStringLiteral("  finally\r\n    LCommand.Free;\r\n  end;\r\nend;\r\n\r\n");
             }
@@ -206,27 +222,36 @@ private:
         QStringList params;
         for (const TDSProxyParameter& p : m.Parameters) {
             if (p.Direction == D::Return) continue;
-            params << cppType(p.DataType) + (p.Direction == D::In ? QStringLiteral(" ") : QStringLiteral(" &")) + p.Name;
+            params << cppType(p.DataType) + (p.Direction == D::In ? QStringLiteral(" ") : QStringLiteral(" &"))
+                          + p.Name;
         }
         const QString result = hasResult(m) ? cppType(m.Parameters.last().DataType) : QStringLiteral("void");
         const QString name = owner.isEmpty() ? m.Name : owner + QStringLiteral("::") + m.Name;
-        return result + QStringLiteral(" __fastcall ") + name + QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return result + QStringLiteral(" __fastcall ") + name + QLatin1Char('(') + params.join(QStringLiteral(", "))
+               + QLatin1Char(')');
     }
 
-    QString connectionType() const { return f_.rest ? QStringLiteral("TDSRestConnection") : QStringLiteral("TRUDConnection"); }
+    QString connectionType() const
+    {
+        return f_.rest ? QStringLiteral("TDSRestConnection") : QStringLiteral("TRUDConnection");
+    }
 
     QString cppHeader() const
     {
         QString guard = unit_;
         guard.replace(QLatin1Char('.'), QLatin1Char('_'));
-        QString s = QStringLiteral("// Client classes of the RezaVeza server's methods.\r\n#ifndef %1H\r\n#define %1H\r\n\r\n").arg(guard);
+        QString s =
+            QStringLiteral("// Client classes of the RezaVeza server's methods.\r\n#ifndef %1H\r\n#define %1H\r\n\r\n")
+                .arg(guard);
         for (QString u : Properties().UsedUnits.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
             s += QStringLiteral("#include \"%1.hpp\"\r\n").arg(u.trimmed());
         s += QStringLiteral("\r\n");
         for (qsizetype i = 0; i < classes_.size(); ++i) {
-            s += QStringLiteral("class %1 : public %2\r\n{\r\npublic:\r\n  __fastcall %1(%3 *AConnection, bool AInstanceOwner = true);\r\n")
+            s += QStringLiteral("class %1 : public %2\r\n{\r\npublic:\r\n  __fastcall %1(%3 *AConnection, bool "
+                                "AInstanceOwner = true);\r\n")
                      .arg(classNames_[i], base(), connectionType());
-            for (const TDSProxyMethod& m : classes_[i].Methods) s += QStringLiteral("  ") + cppSignature(m, {}) + QStringLiteral(";\r\n");
+            for (const TDSProxyMethod& m : classes_[i].Methods)
+                s += QStringLiteral("  ") + cppSignature(m, {}) + QStringLiteral(";\r\n");
             s += QStringLiteral("};\r\n\r\n");
         }
         return s + QStringLiteral("#endif\r\n");
@@ -234,38 +259,47 @@ private:
 
     QString cppSource() const
     {
-        QString s = QStringLiteral("// Client classes of the RezaVeza server's methods.\r\n#include <memory>\r\n#include \"%1.h\"\r\n\r\n").arg(unit_);
+        QString s =
+            QStringLiteral(
+                "// Client classes of the RezaVeza server's methods.\r\n#include <memory>\r\n#include \"%1.h\"\r\n\r\n")
+                .arg(unit_);
         for (qsizetype i = 0; i < classes_.size(); ++i) {
-            s += QStringLiteral("__fastcall %1::%1(%2 *AConnection, bool AInstanceOwner)\r\n  : %3(AConnection, AInstanceOwner)\r\n{\r\n}\r\n\r\n")
+            s += QStringLiteral("__fastcall %1::%1(%2 *AConnection, bool AInstanceOwner)\r\n  : %3(AConnection, "
+                                "AInstanceOwner)\r\n{\r\n}\r\n\r\n")
                      .arg(classNames_[i], connectionType(), base());
             for (const TDSProxyMethod& m : classes_[i].Methods) {
                 s += cppSignature(m, classNames_[i]) + QStringLiteral("\r\n{\r\n");
                 if (f_.rest)
-                    s += QStringLiteral("  std::unique_ptr<TDSRestCommand> LCommand(CreateCommand(\"%1.%2\"));\r\n").arg(classes_[i].Name, m.Name);
-                else
-                    s += QStringLiteral("  std::unique_ptr<TRUDCommand> LCommand(FRUDConnection->CreateCommand());\r\n"
-                                        "  LCommand->CommandType = \"RezaVeza.ServerMethod\";\r\n  LCommand->Text = \"%1.%2\";\r\n")
+                    s += QStringLiteral("  std::unique_ptr<TDSRestCommand> LCommand(CreateCommand(\"%1.%2\"));\r\n")
                              .arg(classes_[i].Name, m.Name);
+                else
+                    s +=
+                        QStringLiteral(
+                            "  std::unique_ptr<TRUDCommand> LCommand(FRUDConnection->CreateCommand());\r\n"
+                            "  LCommand->CommandType = \"RezaVeza.ServerMethod\";\r\n  LCommand->Text = \"%1.%2\";\r\n")
+                            .arg(classes_[i].Name, m.Name);
                 s += QStringLiteral("  LCommand->Prepare();\r\n");
                 for (qsizetype k = 0; k < m.Parameters.size(); ++k) {
                     const TDSProxyParameter& p = m.Parameters[k];
                     if (p.Direction == D::In || p.Direction == D::InOut)
                         s += QStringLiteral("  LCommand->Parameters->Parameter[%1]->Value->Set%2(%3%4);\r\n")
                                  .arg(k)
-                                 .arg(accessor(p.DataType), p.Name, p.DataType == T::Stream ? QStringLiteral(", FInstanceOwner") : QString());
+                                 .arg(accessor(p.DataType), p.Name,
+                                      p.DataType == T::Stream ? QStringLiteral(", FInstanceOwner") : QString());
                 }
-                s += f_.rest ? QStringLiteral("  LCommand->Execute();\r\n") : QStringLiteral("  LCommand->ExecuteUpdate();\r\n");
+                s += f_.rest ? QStringLiteral("  LCommand->Execute();\r\n")
+                             : QStringLiteral("  LCommand->ExecuteUpdate();\r\n");
                 QString ret;
                 for (qsizetype k = 0; k < m.Parameters.size(); ++k) {
                     const TDSProxyParameter& p = m.Parameters[k];
                     if (p.Direction == D::In) continue;
-                    const QString value = QStringLiteral("LCommand->Parameters->Parameter[%1]->Value->Get%2(%3)")
-                                              .arg(k)
-                                              .arg(accessor(p.DataType), takesOwner(p.DataType) ? QStringLiteral("FInstanceOwner") : QString());
-                    if (p.Direction == D::Return)
-                        ret = QStringLiteral("  return ") + value + QStringLiteral(";\r\n");
-                    else
-                        s += QStringLiteral("  ") + p.Name + QStringLiteral(" = ") + value + QStringLiteral(";\r\n");
+                    const QString value =
+                        QStringLiteral("LCommand->Parameters->Parameter[%1]->Value->Get%2(%3)")
+                            .arg(k)
+                            .arg(accessor(p.DataType),
+                                 takesOwner(p.DataType) ? QStringLiteral("FInstanceOwner") : QString());
+                    if (p.Direction == D::Return) ret = QStringLiteral("  return ") + value + QStringLiteral(";\r\n");
+                    else s += QStringLiteral("  ") + p.Name + QStringLiteral(" = ") + value + QStringLiteral(";\r\n");
                 }
                 s += ret + QStringLiteral("}\r\n\r\n");
             }
@@ -310,17 +344,118 @@ bool isReservedWord(const QString& s)
 {
     static const QSet<QString> words = [] {
         QSet<QString> w;
-        for (const char* k :
-             {"and", "array", "as", "asm", "begin", "case", "class", "const", "constructor", "destructor", "div", "do", "downto",
-              "else", "end", "except", "exports", "file", "finalization", "finally", "for", "function", "goto", "if",
-              "implementation", "in", "inherited", "initialization", "inline", "interface", "is", "label", "library", "mod",
-              "nil", "not", "object", "of", "or", "out", "packed", "procedure", "program", "property", "raise", "record",
-              "repeat", "resourcestring", "result", "set", "shl", "shr", "string", "then", "threadvar", "to", "try", "type",
-              "unit", "until", "uses", "var", "while", "with", "xor", "lcommand", "auto", "bool", "break", "catch", "char",
-              "continue", "default", "delete", "double", "enum", "explicit", "extern", "false", "float", "friend", "int",
-              "long", "namespace", "new", "operator", "private", "protected", "public", "register", "return", "short",
-              "signed", "sizeof", "static", "struct", "switch", "template", "this", "throw", "true", "typedef", "typename",
-              "union", "unsigned", "using", "virtual", "void", "volatile", "ainstanceowner", "aconnection", "finstanceowner"})
+        for (const char* k : {"and",
+                              "array",
+                              "as",
+                              "asm",
+                              "begin",
+                              "case",
+                              "class",
+                              "const",
+                              "constructor",
+                              "destructor",
+                              "div",
+                              "do",
+                              "downto",
+                              "else",
+                              "end",
+                              "except",
+                              "exports",
+                              "file",
+                              "finalization",
+                              "finally",
+                              "for",
+                              "function",
+                              "goto",
+                              "if",
+                              "implementation",
+                              "in",
+                              "inherited",
+                              "initialization",
+                              "inline",
+                              "interface",
+                              "is",
+                              "label",
+                              "library",
+                              "mod",
+                              "nil",
+                              "not",
+                              "object",
+                              "of",
+                              "or",
+                              "out",
+                              "packed",
+                              "procedure",
+                              "program",
+                              "property",
+                              "raise",
+                              "record",
+                              "repeat",
+                              "resourcestring",
+                              "result",
+                              "set",
+                              "shl",
+                              "shr",
+                              "string",
+                              "then",
+                              "threadvar",
+                              "to",
+                              "try",
+                              "type",
+                              "unit",
+                              "until",
+                              "uses",
+                              "var",
+                              "while",
+                              "with",
+                              "xor",
+                              "lcommand",
+                              "auto",
+                              "bool",
+                              "break",
+                              "catch",
+                              "char",
+                              "continue",
+                              "default",
+                              "delete",
+                              "double",
+                              "enum",
+                              "explicit",
+                              "extern",
+                              "false",
+                              "float",
+                              "friend",
+                              "int",
+                              "long",
+                              "namespace",
+                              "new",
+                              "operator",
+                              "private",
+                              "protected",
+                              "public",
+                              "register",
+                              "return",
+                              "short",
+                              "signed",
+                              "sizeof",
+                              "static",
+                              "struct",
+                              "switch",
+                              "template",
+                              "this",
+                              "throw",
+                              "true",
+                              "typedef",
+                              "typename",
+                              "union",
+                              "unsigned",
+                              "using",
+                              "virtual",
+                              "void",
+                              "volatile",
+                              "ainstanceowner",
+                              "aconnection",
+                              "finstanceowner"})
             w.insert(QString::fromLatin1(k));
         return w;
     }();

@@ -37,7 +37,9 @@ QString pathPart(const QString& s)
 [[noreturn]] void socketFailure(QAbstractSocket& s, int timeoutMs, bool connecting, const QString& host, int port)
 {
     if (s.error() == QAbstractSocket::SocketTimeoutError) {
-        if (connecting) throw EIdConnectTimeout(QStringLiteral("Connect timed out (%1 ms) to %2:%3").arg(timeoutMs).arg(host).arg(port));
+        if (connecting)
+            throw EIdConnectTimeout(
+                QStringLiteral("Connect timed out (%1 ms) to %2:%3").arg(timeoutMs).arg(host).arg(port));
         throw EIdReadTimeout(QStringLiteral("Read timed out (%1 ms)").arg(timeoutMs));
     }
     throw EIdSocketError(QStringLiteral("Socket Error: %1").arg(s.errorString()));
@@ -54,7 +56,8 @@ QJsonArray RestResultFromReply(int status, const QByteArray& body, const QString
         if (text.isEmpty()) text = QStringLiteral("HTTP/1.1 %1").arg(status);
         throw EDSRestProtocolError(status, text);
     }
-    if (pe.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value(QLatin1String("result")).isArray())
+    if (pe.error != QJsonParseError::NoError || !doc.isObject()
+        || !doc.object().value(QLatin1String("result")).isArray())
         throw ERUDProtocolError(QStringLiteral("The server's answer to %1 is not a REST result").arg(what));
     return doc.object().value(QLatin1String("result")).toArray();
 }
@@ -114,8 +117,8 @@ TDSHTTP::Reply TDSHTTP::Get(const QString& protocol, const QString& host, int po
         socket->connectToHost(target, quint16(port));
         if (!socket->waitForConnected(timeoutMs)) socketFailure(*socket, timeoutMs, true, target, port);
     }
-    QByteArray request = "GET " + QUrl(path).toEncoded(QUrl::FullyEncoded) + " HTTP/1.1\r\nHost: " + target.toUtf8() + ':'
-                         + QByteArray::number(port) + "\r\nAccept: application/json\r\nConnection: close\r\n";
+    QByteArray request = "GET " + QUrl(path).toEncoded(QUrl::FullyEncoded) + " HTTP/1.1\r\nHost: " + target.toUtf8()
+                         + ':' + QByteArray::number(port) + "\r\nAccept: application/json\r\nConnection: close\r\n";
     if (!user.isEmpty() || !password.isEmpty())
         request += "Authorization: Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64() + "\r\n";
     request += "\r\n";
@@ -142,7 +145,9 @@ TDSHTTP::Reply TDSHTTP::Get(const QString& protocol, const QString& host, int po
         if (headerEnd >= 0 && contentLength >= 0 && data.size() - headerEnd - 4 >= contentLength) break;
         if (data.size() > kMaxReply) throw ERUDProtocolError(QStringLiteral("The server's answer is too long"));
         if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(timeoutMs)) {
-            if (socket->state() != QAbstractSocket::ConnectedState || socket->error() == QAbstractSocket::RemoteHostClosedError) break;
+            if (socket->state() != QAbstractSocket::ConnectedState
+                || socket->error() == QAbstractSocket::RemoteHostClosedError)
+                break;
             socketFailure(*socket, timeoutMs, false, target, port);
         }
         data += socket->readAll();
@@ -154,7 +159,8 @@ TDSHTTP::Reply TDSHTTP::Get(const QString& protocol, const QString& host, int po
     bool ok = false;
     Reply r;
     r.status = parts.size() >= 2 && parts[0].startsWith("HTTP/1.") ? parts[1].toInt(&ok) : 0;
-    if (!ok || r.status < 100 || r.status > 599) throw ERUDProtocolError(QStringLiteral("The server's answer is no HTTP answer"));
+    if (!ok || r.status < 100 || r.status > 599)
+        throw ERUDProtocolError(QStringLiteral("The server's answer is no HTTP answer"));
     r.body = data.mid(headerEnd + 4);
     if (contentLength >= 0) {
         if (r.body.size() < contentLength) throw ERUDProtocolError(QStringLiteral("The server's answer ended early"));
@@ -167,15 +173,21 @@ void TDSHTTP::Disconnect() { ++disconnects_; }
 
 // ---- the REST connection ----------------------------------------------------------------------------
 
-TDSCustomRestConnection::TDSCustomRestConnection(TComponent* owner) : TComponent(owner), http_(std::make_unique<TDSHTTP>()) {}
+TDSCustomRestConnection::TDSCustomRestConnection(TComponent* owner)
+    : TComponent(owner), http_(std::make_unique<TDSHTTP>())
+{}
 
 TDSCustomRestConnection::~TDSCustomRestConnection() = default;
 
-QString TDSCustomRestConnection::DefaultProtocol() const { return Protocol.isEmpty() ? QStringLiteral("http") : Protocol; }
+QString TDSCustomRestConnection::DefaultProtocol() const
+{
+    return Protocol.isEmpty() ? QStringLiteral("http") : Protocol;
+}
 
 QString TDSCustomRestConnection::GetRequiredUnitName() const { return QStringLiteral("IPPeerClient"); }
 
-QString TDSCustomRestConnection::MethodPath(const QString& className, const QString& method, const QStringList& arguments) const
+QString TDSCustomRestConnection::MethodPath(const QString& className, const QString& method,
+                                            const QStringList& arguments) const
 {
     QString path = QLatin1Char('/') + pathPart(UrlPath) + pathPart(Context) + pathPart(RESTContext) + className
                    + QLatin1Char('/') + method;
@@ -183,12 +195,13 @@ QString TDSCustomRestConnection::MethodPath(const QString& className, const QStr
     return path;
 }
 
-QJsonArray TDSCustomRestConnection::Execute(const QString& className, const QString& method, const QStringList& arguments)
+QJsonArray TDSCustomRestConnection::Execute(const QString& className, const QString& method,
+                                            const QStringList& arguments)
 {
     QString user = UserName, password = Password;
     if (LoginProperties.LoginPrompt && OnLogin && !OnLogin(user, password)) throw EAbort();
-    const TDSHTTP::Reply reply = http_->Get(DefaultProtocol(), Host, Port, MethodPath(className, method, arguments), user,
-                                            password, Timeout);
+    const TDSHTTP::Reply reply =
+        http_->Get(DefaultProtocol(), Host, Port, MethodPath(className, method, arguments), user, password, Timeout);
     if (LoginProperties.LoginPrompt && OnLogin) {
         // Logged in: later requests of this connection take these.
         UserName = user;
@@ -198,7 +211,10 @@ QJsonArray TDSCustomRestConnection::Execute(const QString& className, const QStr
     return RestResultFromReply(reply.status, reply.body, className + QLatin1Char('.') + method);
 }
 
-void TDSCustomRestConnection::TestConnection(unsigned) { Execute(QStringLiteral("DSAdmin"), QStringLiteral("GetServerMethods")); }
+void TDSCustomRestConnection::TestConnection(unsigned)
+{
+    Execute(QStringLiteral("DSAdmin"), QStringLiteral("GetServerMethods"));
+}
 
 TPersistentClass TDSCustomRestConnection::Class()
 {
@@ -228,6 +244,7 @@ TPersistentClass TDSCustomRestConnection::Class()
 
 TPersistentClass TDSRestConnection::Class()
 {
-    static const TPersistentClassInfo c = component<TDSRestConnection>("TDSRestConnection", TDSCustomRestConnection::Class());
+    static const TPersistentClassInfo c =
+        component<TDSRestConnection>("TDSRestConnection", TDSCustomRestConnection::Class());
     return &c;
 }

@@ -55,8 +55,7 @@ class TRUDServerInStream : public TRUDChunkedInput {
 public:
     TRUDServerInStream(TRUDServerCall* call, std::uint32_t id, std::int64_t size)
         : TRUDChunkedInput(size), call_(call), id_(id)
-    {
-    }
+    {}
 
 protected:
     QByteArray nextChunk() override { return call_->takeChunk(id_); }
@@ -98,16 +97,34 @@ void TRUDServerCall::check(int i, TRUDDataType t, bool setting) const
         throw ERUDError(QStringLiteral("%1 has no parameter %2").arg(method_.name).arg(i));
     const ParamInfo& p = method_.params[i];
     if (p.dataType != t)
-        throw ERUDError(QStringLiteral("Parameter %1 (%2) is of type %3, not %4").arg(i).arg(p.name, dataTypeName(p.dataType), dataTypeName(t)));
+        throw ERUDError(QStringLiteral("Parameter %1 (%2) is of type %3, not %4")
+                            .arg(i)
+                            .arg(p.name, dataTypeName(p.dataType), dataTypeName(t)));
     if (setting && p.direction == TRUDParameterDirection::In)
         throw ERUDError(QStringLiteral("Parameter %1 (%2) is an input parameter").arg(i).arg(p.name));
 }
 
 bool TRUDServerCall::IsNull(int i) const { return i < 0 || i >= in_.size() || in_[i].isNull(); }
-QString TRUDServerCall::GetString(int i) const { check(i, TRUDDataType::WideString, false); return in_[i].text; }
-std::int32_t TRUDServerCall::GetInt32(int i) const { check(i, TRUDDataType::Int32, false); return std::int32_t(in_[i].integer); }
-std::int64_t TRUDServerCall::GetInt64(int i) const { check(i, TRUDDataType::Int64, false); return in_[i].integer; }
-bool TRUDServerCall::GetBool(int i) const { check(i, TRUDDataType::Boolean, false); return in_[i].integer != 0; }
+QString TRUDServerCall::GetString(int i) const
+{
+    check(i, TRUDDataType::WideString, false);
+    return in_[i].text;
+}
+std::int32_t TRUDServerCall::GetInt32(int i) const
+{
+    check(i, TRUDDataType::Int32, false);
+    return std::int32_t(in_[i].integer);
+}
+std::int64_t TRUDServerCall::GetInt64(int i) const
+{
+    check(i, TRUDDataType::Int64, false);
+    return in_[i].integer;
+}
+bool TRUDServerCall::GetBool(int i) const
+{
+    check(i, TRUDDataType::Boolean, false);
+    return in_[i].integer != 0;
+}
 QJsonValue TRUDServerCall::GetJson(int i) const
 {
     check(i, TRUDDataType::JsonValue, false);
@@ -125,10 +142,26 @@ bool TRUDServerCall::HasCallback(int i) const
     return !in_[i].isNull();
 }
 
-void TRUDServerCall::SetString(int i, const QString& v) { check(i, TRUDDataType::WideString, true); out_[i] = WireValue::ofString(v); }
-void TRUDServerCall::SetInt32(int i, std::int32_t v) { check(i, TRUDDataType::Int32, true); out_[i] = WireValue::ofInt32(v); }
-void TRUDServerCall::SetInt64(int i, std::int64_t v) { check(i, TRUDDataType::Int64, true); out_[i] = WireValue::ofInt64(v); }
-void TRUDServerCall::SetBool(int i, bool v) { check(i, TRUDDataType::Boolean, true); out_[i] = WireValue::ofBool(v); }
+void TRUDServerCall::SetString(int i, const QString& v)
+{
+    check(i, TRUDDataType::WideString, true);
+    out_[i] = WireValue::ofString(v);
+}
+void TRUDServerCall::SetInt32(int i, std::int32_t v)
+{
+    check(i, TRUDDataType::Int32, true);
+    out_[i] = WireValue::ofInt32(v);
+}
+void TRUDServerCall::SetInt64(int i, std::int64_t v)
+{
+    check(i, TRUDDataType::Int64, true);
+    out_[i] = WireValue::ofInt64(v);
+}
+void TRUDServerCall::SetBool(int i, bool v)
+{
+    check(i, TRUDDataType::Boolean, true);
+    out_[i] = WireValue::ofBool(v);
+}
 void TRUDServerCall::SetJson(int i, const QJsonValue& v)
 {
     check(i, TRUDDataType::JsonValue, true);
@@ -137,10 +170,8 @@ void TRUDServerCall::SetJson(int i, const QJsonValue& v)
 void TRUDServerCall::SetStream(int i, std::unique_ptr<QIODevice> stream)
 {
     check(i, TRUDDataType::Stream, true);
-    if (stream)
-        out_[i] = WireValue::ofStream(stream->isSequential() ? -1 : stream->size() - stream->pos());
-    else
-        out_[i] = WireValue::null();
+    if (stream) out_[i] = WireValue::ofStream(stream->isSequential() ? -1 : stream->size() - stream->pos());
+    else out_[i] = WireValue::null();
     outStreams_[std::size_t(i)] = std::move(stream);
 }
 void TRUDServerCall::SetNull(int i)
@@ -167,7 +198,9 @@ void TRUDServerCall::file(Frame& f)
     switch (f.type) {
     case FrameType::StreamData: {
         InStream* s = inStreams_.value(f.streamId);
-        if (!s || s->ended) throw ERUDProtocolError(QStringLiteral("Protocol error: data for stream %1, which is not open").arg(f.streamId));
+        if (!s || s->ended)
+            throw ERUDProtocolError(
+                QStringLiteral("Protocol error: data for stream %1, which is not open").arg(f.streamId));
         if (s->cancelled) return;
         qsizetype queued = f.body.size();
         for (const auto& b : s->queue) queued += b.size();
@@ -179,7 +212,8 @@ void TRUDServerCall::file(Frame& f)
     case FrameType::StreamEnd: {
         const StreamEndMsg e = decodeStreamEnd(f.body);
         InStream* s = inStreams_.value(e.id);
-        if (!s || s->ended) throw ERUDProtocolError(QStringLiteral("Protocol error: end of stream %1, which is not open").arg(e.id));
+        if (!s || s->ended)
+            throw ERUDProtocolError(QStringLiteral("Protocol error: end of stream %1, which is not open").arg(e.id));
         s->ended = true;
         s->status = e.status;
         return;
@@ -226,7 +260,8 @@ void TRUDServerCall::finishInputStreams()
 QJsonValue TRUDServerCall::CallBack(int i, const QJsonValue& argument)
 {
     check(i, TRUDDataType::Callback, false);
-    if (in_[i].isNull()) throw ERUDError(QStringLiteral("Parameter %1 (%2) holds no callback").arg(i).arg(method_.params[i].name));
+    if (in_[i].isNull())
+        throw ERUDError(QStringLiteral("Parameter %1 (%2) holds no callback").arg(i).arg(method_.params[i].name));
     channel_.send(FrameType::Callback, encodeCallback({in_[i].callbackId, argument}));
     for (;;) {
         Frame f = pump();
@@ -355,26 +390,35 @@ void drainRefusedStreams(Channel& ch, const CallMsg& call)
             const StreamEndMsg e = decodeStreamEnd(f.body);
             if (open.removeAll(e.id) > 0) continue;
         }
-        throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame while input streams were given up").arg(frameTypeName(f.type)));
+        throw ERUDProtocolError(
+            QStringLiteral("Protocol error: %1 frame while input streams were given up").arg(frameTypeName(f.type)));
     }
 }
 
 QString checkCall(const TRUDServerMethod& m, const CallMsg& call)
 {
     if (call.values.size() != m.params.size())
-        return QStringLiteral("Server method %1 takes %2 parameters, not %3").arg(m.name).arg(m.params.size()).arg(call.values.size());
+        return QStringLiteral("Server method %1 takes %2 parameters, not %3")
+            .arg(m.name)
+            .arg(m.params.size())
+            .arg(call.values.size());
     for (int i = 0; i < m.params.size(); ++i) {
         const ParamInfo& p = m.params[i];
         const WireValue& v = call.values[i];
         if (v.isNull()) continue;
         if (p.direction == TRUDParameterDirection::Out || p.direction == TRUDParameterDirection::Return)
             return QStringLiteral("Parameter %1 (%2) of %3 is an %4 parameter and takes no value")
-                .arg(i).arg(p.name, m.name, directionName(p.direction));
+                .arg(i)
+                .arg(p.name, m.name, directionName(p.direction));
         if (v.type != p.dataType)
             return QStringLiteral("Parameter %1 (%2) of %3 takes %4, not %5")
-                .arg(i).arg(p.name, m.name, dataTypeName(p.dataType), dataTypeName(v.type));
+                .arg(i)
+                .arg(p.name, m.name, dataTypeName(p.dataType), dataTypeName(v.type));
         if (v.type == TRUDDataType::Callback && v.callbackId != std::uint32_t(i))
-            return QStringLiteral("Parameter %1 (%2) of %3 names callback %4").arg(i).arg(p.name, m.name).arg(v.callbackId);
+            return QStringLiteral("Parameter %1 (%2) of %3 names callback %4")
+                .arg(i)
+                .arg(p.name, m.name)
+                .arg(v.callbackId);
     }
     return QString();
 }
@@ -396,7 +440,8 @@ void sendOutStream(Channel& ch, std::uint32_t id, QIODevice* dev, std::uint32_t 
                 ch.send(FrameType::StreamEnd, encodeStreamEnd({id, 1}));
                 return;
             }
-            throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame while a stream was being sent").arg(frameTypeName(f.type)));
+            throw ERUDProtocolError(
+                QStringLiteral("Protocol error: %1 frame while a stream was being sent").arg(frameTypeName(f.type)));
         }
         qint64 n = 0;
         try {
@@ -433,13 +478,16 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
     try {
         Frame f = ch.receive(10000);
         if (f.type != FrameType::Hello) {
-            sendError(ch, QStringLiteral("ERUDProtocolError"), QStringLiteral("Protocol error: a connection starts with a greeting"));
+            sendError(ch, QStringLiteral("ERUDProtocolError"),
+                      QStringLiteral("Protocol error: a connection starts with a greeting"));
             return;
         }
         const HelloMsg hello = decodeHello(f.body);
         if (hello.version != kProtocolVersion) {
             sendError(ch, QStringLiteral("ERUDProtocolError"),
-                      QStringLiteral("Protocol version %1 is not supported (the server speaks %2)").arg(hello.version).arg(kProtocolVersion));
+                      QStringLiteral("Protocol version %1 is not supported (the server speaks %2)")
+                          .arg(hello.version)
+                          .arg(kProtocolVersion));
             return;
         }
         session.properties_ = hello.properties;
@@ -457,7 +505,8 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
         const std::uint32_t chunk = std::clamp(hello.chunkSize, kMinChunkSize, kMaxChunkSize);
         int keepAlive = 0;
         if (hello.idleTimeoutMs > 0)
-            keepAlive = int(std::clamp<std::uint32_t>(hello.idleTimeoutMs / 3, 10, std::uint32_t(std::max(10, options.maxKeepAliveMs))));
+            keepAlive = int(std::clamp<std::uint32_t>(hello.idleTimeoutMs / 3, 10,
+                                                      std::uint32_t(std::max(10, options.maxKeepAliveMs))));
         WelcomeMsg w;
         w.keepAliveMs = std::uint32_t(keepAlive);
         w.chunkSize = chunk;
@@ -473,15 +522,14 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
                 const TRUDServerMethod* m = registry.Find(name);
                 if (!m)
                     sendError(ch, QStringLiteral("ERUDError"), QStringLiteral("Server method %1 not found").arg(name));
-                else
-                    ch.send(FrameType::Prepared, encodePrepared(m->params));
+                else ch.send(FrameType::Prepared, encodePrepared(m->params));
                 break;
             }
             case FrameType::Call: {
                 const CallMsg call = decodeCall(req.body);
                 const TRUDServerMethod* m = registry.Find(call.method);
-                const QString refusal = m ? checkCall(*m, call)
-                                          : QStringLiteral("Server method %1 not found").arg(call.method);
+                const QString refusal =
+                    m ? checkCall(*m, call) : QStringLiteral("Server method %1 not found").arg(call.method);
                 if (!refusal.isEmpty()) {
                     drainRefusedStreams(ch, call);
                     sendError(ch, QStringLiteral("ERUDError"), refusal);
@@ -530,7 +578,8 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
                 // Late word about a stream that has already ended.
                 break;
             default:
-                throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame where a request was expected").arg(frameTypeName(req.type)));
+                throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame where a request was expected")
+                                            .arg(frameTypeName(req.type)));
             }
         }
     } catch (const ERUDProtocolError& e) {
@@ -550,15 +599,15 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
 
 TRUDServer::TRUDServer(const TRUDMethodRegistry& registry, TRUDServerOptions options)
     : registry_(registry), options_(std::move(options))
-{
-}
+{}
 
 TRUDServer::~TRUDServer() { Close(); }
 
 void TRUDServer::Listen(int port)
 {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) throw EIdSocketError(QStringLiteral("socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (listenFd_ < 0)
+        throw EIdSocketError(QStringLiteral("socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -569,7 +618,8 @@ void TRUDServer::Listen(int port)
         const int err = errno;
         ::close(listenFd_);
         listenFd_ = -1;
-        throw EIdSocketError(QStringLiteral("Cannot listen on port %1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(err))));
+        throw EIdSocketError(
+            QStringLiteral("Cannot listen on port %1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(err))));
     }
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);

@@ -73,10 +73,25 @@ class Writer {
 public:
     explicit Writer(QByteArray& out) : out_(out) {}
     void u8(std::uint8_t v) { out_.append(char(v)); }
-    void u16(std::uint16_t v) { char b[2]; qToBigEndian(v, b); out_.append(b, 2); }
-    void u32(std::uint32_t v) { char b[4]; qToBigEndian(v, b); out_.append(b, 4); }
+    void u16(std::uint16_t v)
+    {
+        char b[2];
+        qToBigEndian(v, b);
+        out_.append(b, 2);
+    }
+    void u32(std::uint32_t v)
+    {
+        char b[4];
+        qToBigEndian(v, b);
+        out_.append(b, 4);
+    }
     void i32(std::int32_t v) { u32(std::uint32_t(v)); }
-    void i64(std::int64_t v) { char b[8]; qToBigEndian(std::uint64_t(v), b); out_.append(b, 8); }
+    void i64(std::int64_t v)
+    {
+        char b[8];
+        qToBigEndian(std::uint64_t(v), b);
+        out_.append(b, 8);
+    }
     void bytes(const QByteArray& b)
     {
         u32(std::uint32_t(b.size()));
@@ -213,10 +228,8 @@ bool mayContinue(std::uint8_t type)
     case FrameType::Call:
     case FrameType::Result:
     case FrameType::Callback:
-    case FrameType::CallbackReply:
-        return true;
-    default:
-        return false;
+    case FrameType::CallbackReply: return true;
+    default: return false;
     }
 }
 
@@ -278,7 +291,8 @@ WelcomeMsg decodeWelcome(const QByteArray& body)
     m.chunkSize = r.u32("chunk size");
     m.server = r.str("server name");
     r.end();
-    if (m.chunkSize < kMinChunkSize || m.chunkSize > kMaxChunkSize) fail(QStringLiteral("chunk size %1").arg(m.chunkSize));
+    if (m.chunkSize < kMinChunkSize || m.chunkSize > kMaxChunkSize)
+        fail(QStringLiteral("chunk size %1").arg(m.chunkSize));
     return m;
 }
 
@@ -476,7 +490,8 @@ StreamAckMsg decodeStreamAck(const QByteArray& body)
     StreamAckMsg m;
     m.id = r.u32("stream id");
     m.bytes = r.u32("acknowledged bytes");
-    if (m.bytes > kMaxChunkSize * std::uint32_t(kStreamWindowChunks)) fail(QStringLiteral("acknowledged %1 bytes").arg(m.bytes));
+    if (m.bytes > kMaxChunkSize * std::uint32_t(kStreamWindowChunks))
+        fail(QStringLiteral("acknowledged %1 bytes").arg(m.bytes));
     r.end();
     return m;
 }
@@ -484,7 +499,8 @@ StreamAckMsg decodeStreamAck(const QByteArray& body)
 QByteArray encodeFrames(FrameType type, const QByteArray& body)
 {
     if (body.size() > kMaxMessageSize)
-        throw ERUDError(QStringLiteral("Message of %1 bytes exceeds the limit of %2 bytes").arg(body.size()).arg(kMaxMessageSize));
+        throw ERUDError(
+            QStringLiteral("Message of %1 bytes exceeds the limit of %2 bytes").arg(body.size()).arg(kMaxMessageSize));
     QByteArray out;
     out.reserve(body.size() + kFrameHeaderSize * (1 + body.size() / kMaxFrameBody));
     qsizetype pos = 0;
@@ -527,7 +543,8 @@ void checkHeader(std::uint8_t rawType, std::uint32_t length)
         fail(QStringLiteral("frame of %1 bytes exceeds the limit of %2 bytes").arg(length).arg(kMaxFrameBody));
     if ((rawType & kContinuedFlag) && !mayContinue(base))
         fail(QStringLiteral("%1 frame cannot be continued").arg(frameTypeName(FrameType(base))));
-    if (FrameType(base) == FrameType::StreamData && length < 4) fail(QStringLiteral("StreamData frame without a stream id"));
+    if (FrameType(base) == FrameType::StreamData && length < 4)
+        fail(QStringLiteral("StreamData frame without a stream id"));
 }
 
 std::optional<Frame> MessageAssembler::add(std::uint8_t rawType, QByteArray body)

@@ -51,7 +51,9 @@ QJsonValue rows(const QList<QJsonArray>& r)
 {
     QJsonArray a;
     for (const QJsonArray& x : r) a.append(x);
-    return QJsonObject{{"fields", QJsonArray{"MethodAlias", "Name", "ParameterDirection", "DBXType", "ParameterTypeName"}}, {"rows", a}};
+    return QJsonObject{
+        {"fields", QJsonArray{"MethodAlias", "Name", "ParameterDirection", "DBXType", "ParameterTypeName"}},
+        {"rows", a}};
 }
 
 // Writes with the writer into memory: stream id to text.
@@ -119,7 +121,8 @@ TEST(RestConnection, MethodPathsJoinUrlPathContextsAndEncodedArguments)
 TEST_F(RestServerTest, AMethodAnswersOverRestWithItsArgument)
 {
     const QString value = QStringLiteral("50% 'quoted' Zoë");
-    EXPECT_EQ(connection.Execute(QStringLiteral("TServerMethods"), QStringLiteral("EchoString"), {value}), QJsonArray{value});
+    EXPECT_EQ(connection.Execute(QStringLiteral("TServerMethods"), QStringLiteral("EchoString"), {value}),
+              QJsonArray{value});
     EXPECT_NO_THROW(connection.TestConnection());
 }
 
@@ -197,7 +200,8 @@ TEST_F(RestServerTest, BothFacesGiveTheSameMetadata)
     EXPECT_EQ(fromRest[0].Name, QStringLiteral("TServerMethods"));
     QStringList methods;
     for (const TDSProxyMethod& m : fromRest[0].Methods) methods << m.Name;
-    EXPECT_EQ(methods, (QStringList{"Directions", "EchoString", "GetConnection", "GetJson", "GetNamedConnection", "GetOrders"}));
+    EXPECT_EQ(methods,
+              (QStringList{"Directions", "EchoString", "GetConnection", "GetJson", "GetNamedConnection", "GetOrders"}));
     ASSERT_EQ(fromTcp.size(), fromRest.size());
     for (qsizetype i = 0; i < fromTcp[0].Methods.size(); ++i) {
         EXPECT_EQ(fromTcp[0].Methods[i].Name, fromRest[0].Methods[i].Name);
@@ -226,7 +230,8 @@ TEST_F(RestServerTest, EveryWriterWritesTheServersClientClasses)
 TEST(ProxyWriters, TheSixWritersAreRegisteredAndAnUnknownOneFails)
 {
     EXPECT_EQ(TDSProxyWriterFactory::RegisteredWritersList(),
-              (QStringList{"Object Pascal REST", "Corvane REST", "Object Pascal RUD", "Corvane RUD", "Ornith RUD", "Ornith REST"}));
+              (QStringList{"Object Pascal REST", "Corvane REST", "Object Pascal RUD", "Corvane RUD", "Ornith RUD",
+                           "Ornith REST"}));
     EXPECT_THROW(TDSProxyWriterFactory::GetProxyWriter(QStringLiteral("Cobol REST")), EDSProxyException);
     TDSProxyGenerator g;
     g.Writer = QStringLiteral("Corvane RUD");
@@ -266,7 +271,8 @@ TEST(ProxyGenerator, WritesFilesUnlessAStreamIsGivenAndChecksItsUnitName)
 {
     QTemporaryDir dir;
     FixedProvider provider;
-    provider.metadata = ProxyMetadataFromParameterRows(rows({{"TCalc.Add", "A", 1, 2, "Int32"}, {"TCalc.Add", "Result", 4, 2, "Int32"}}));
+    provider.metadata = ProxyMetadataFromParameterRows(
+        rows({{"TCalc.Add", "A", 1, 2, "Int32"}, {"TCalc.Add", "Result", 4, 2, "Int32"}}));
     TDSProxyGenerator g;
     g.Writer = QStringLiteral("Corvane RUD");
     g.TargetDirectory = dir.path();

@@ -1,7 +1,7 @@
 // Client and server of the remote-method layer over TCP on loopback.
+#include "kxtest/Ports.h"
 #include "rezaveza/Client.h"
 #include "rezaveza/Server.h"
-#include "kxtest/Ports.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -81,8 +81,13 @@ struct Server {
     Server()
     {
         reg.Add("T.Echo",
-                {{"S", D::In, T::WideString}, {"I", D::In, T::Int32}, {"L", D::InOut, T::Int64}, {"B", D::In, T::Boolean},
-                 {"J", D::In, T::JsonValue}, {"Out", D::Out, T::WideString}, {"Result", D::Return, T::JsonValue}},
+                {{"S", D::In, T::WideString},
+                 {"I", D::In, T::Int32},
+                 {"L", D::InOut, T::Int64},
+                 {"B", D::In, T::Boolean},
+                 {"J", D::In, T::JsonValue},
+                 {"Out", D::Out, T::WideString},
+                 {"Result", D::Return, T::JsonValue}},
                 [](TRUDServerCall& c) {
                     c.SetString(5, c.GetString(0) + QStringLiteral("!"));
                     c.SetInt64(2, c.GetInt64(2) * 2);
@@ -91,12 +96,17 @@ struct Server {
         reg.Add("T.Ask", {{"N", D::In, T::Int32}, {"Cb", D::In, T::Callback}, {"Result", D::Return, T::JsonValue}},
                 [](TRUDServerCall& c) {
                     QJsonArray answers;
-                    for (int k = 0; k < c.GetInt32(0); ++k) answers.append(c.CallBack(1, QJsonValue(QString::number(k))));
+                    for (int k = 0; k < c.GetInt32(0); ++k)
+                        answers.append(c.CallBack(1, QJsonValue(QString::number(k))));
                     c.SetJson(2, answers);
                 });
         reg.Add("T.AskFail", {{"Cb", D::In, T::Callback}, {"Result", D::Return, T::Boolean}},
                 [](TRUDServerCall& c) { c.CallBack(0, QJsonValue(QStringLiteral("fail"))); });
-        reg.Add("T.Sink", {{"Stream", D::In, T::Stream}, {"Limit", D::In, T::Int64}, {"Md5", D::Out, T::WideString}, {"Result", D::Return, T::Int64}},
+        reg.Add("T.Sink",
+                {{"Stream", D::In, T::Stream},
+                 {"Limit", D::In, T::Int64},
+                 {"Md5", D::Out, T::WideString},
+                 {"Result", D::Return, T::Int64}},
                 [](TRUDServerCall& c) {
                     QIODevice* s = c.GetStream(0);
                     QCryptographicHash h(QCryptographicHash::Md5);

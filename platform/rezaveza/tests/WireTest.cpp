@@ -82,11 +82,13 @@ TEST(Wire, BrokenFramesAreRejectedWithAClearError)
         {"truncated value", frame(5, callBody + QByteArray(1, 2) + QByteArray(2, 0)), "truncated Int32"},
         {"unknown value tag", frame(5, callBody + QByteArray(1, 9)), "unknown value tag 9"},
         {"Boolean 2", frame(5, callBody + QByteArray(1, 4) + QByteArray(1, 2)), "Boolean value 2"},
-        {"stream size -2", frame(5, callBody + QByteArray(1, 5) + QByteArray::fromHex("fffffffffffffffe")), "stream size -2"},
+        {"stream size -2", frame(5, callBody + QByteArray(1, 5) + QByteArray::fromHex("fffffffffffffffe")),
+         "stream size -2"},
         {"bad JSON", frame(9, "[1,"), "JSON text"},
         {"JSON not wrapped", frame(9, "{\"a\":1}"), "one-element array"},
         {"too many parameters", frame(5, str("M") + u32(100000)), "exceeds the limit of 256"},
-        {"parameter direction 9", frame(4, u32(1) + str("P") + QByteArray(1, 9) + QByteArray(1, 1)), "parameter direction 9"},
+        {"parameter direction 9", frame(4, u32(1) + str("P") + QByteArray(1, 9) + QByteArray(1, 1)),
+         "parameter direction 9"},
         {"parameter type 0", frame(4, u32(1) + str("P") + QByteArray(1, 1) + QByteArray(1, 0)), "parameter type 0"},
         {"greeting without magic", frame(1, "XXXX" + QByteArray(14, 0)), "not a RezaVeza greeting"},
         {"chunk size 0", frame(2, QByteArray(2, 0) + u32(0) + u32(0) + str("s")), "chunk size 0"},
@@ -119,9 +121,14 @@ TEST(Wire, ValuesAndContinuedMessagesRoundTrip)
 {
     CallMsg m;
     m.method = QStringLiteral("TServerMethods.Ünïcode");
-    m.values = {WireValue::null(), WireValue::ofString(QStringLiteral("wide \u4e2d")), WireValue::ofInt32(-7),
-                WireValue::ofInt64(std::int64_t(1) << 40), WireValue::ofBool(true), WireValue::ofStream(-1),
-                WireValue::ofJson(QJsonArray{1, "a", QJsonObject{{"k", true}}}), WireValue::ofCallback(7),
+    m.values = {WireValue::null(),
+                WireValue::ofString(QStringLiteral("wide \u4e2d")),
+                WireValue::ofInt32(-7),
+                WireValue::ofInt64(std::int64_t(1) << 40),
+                WireValue::ofBool(true),
+                WireValue::ofStream(-1),
+                WireValue::ofJson(QJsonArray{1, "a", QJsonObject{{"k", true}}}),
+                WireValue::ofCallback(7),
                 WireValue::ofString(QString(700000, QLatin1Char('x')))};
     // 1.2 MB of UTF-8 more: the message needs continuation frames.
     m.values.append(WireValue::ofString(QString(400000, QChar(0x4e2d))));

@@ -71,8 +71,8 @@ std::set<std::string> cutNames(const QByteArray& bytes)
         std::string name;
         for (qsizetype j = i + 1; j < bytes.size(); ++j) {
             const char c = bytes[j];
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-                            (!name.empty() && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
+                            || (!name.empty() && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
             if (!ok) break;
             name += c;
         }

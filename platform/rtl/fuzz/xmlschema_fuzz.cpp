@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Schema s = todo.takeFirst();
         if (seen.contains(s.location())) continue;
         seen.insert(s.location());
-        for (const SchemaRef& r : s.includes() + s.imports())
-            reported([&] { todo << r.load(); });
+        for (const SchemaRef& r : s.includes() + s.imports()) reported([&] { todo << r.load(); });
     }
     if (set.schemas().size() > 4) std::abort(); // main, a, b and nothing else
     for (const Schema& s : set.schemas()) {

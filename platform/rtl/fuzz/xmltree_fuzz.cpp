@@ -39,7 +39,8 @@ void sameAsDom(const Element& mine, const QDomElement& dom, bool namespaces)
     check(mine.attributes().size() == dom.attributes().count());
     Element c = mine.firstChildElement();
     QDomElement d = dom.firstChildElement();
-    for (; !c.isNull() && !d.isNull(); c = c.nextSiblingElement(), d = d.nextSiblingElement()) sameAsDom(c, d, namespaces);
+    for (; !c.isNull() && !d.isNull(); c = c.nextSiblingElement(), d = d.nextSiblingElement())
+        sameAsDom(c, d, namespaces);
     check(c.isNull() && d.isNull());
 }
 

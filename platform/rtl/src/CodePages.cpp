@@ -74,9 +74,9 @@ QByteArray qtName(int codePage)
     case 1201: return "UTF-16BE";
     default: break;
     }
-    for (const QByteArray& name : {QByteArray("windows-") + QByteArray::number(codePage),
-                                   QByteArray("cp") + QByteArray::number(codePage),
-                                   QByteArray("ibm-") + QByteArray::number(codePage)}) {
+    for (const QByteArray& name :
+         {QByteArray("windows-") + QByteArray::number(codePage), QByteArray("cp") + QByteArray::number(codePage),
+          QByteArray("ibm-") + QByteArray::number(codePage)}) {
         QStringDecoder d(name.constData());
         if (d.isValid()) return name;
     }
@@ -213,8 +213,7 @@ int ansiCodePage() { return currentAnsi.load(); }
 
 bool isCodePageSupported(int codePage)
 {
-    return codePage == CP_WINDOWS_1252 || codePage == CP_ASCII || iconvName(codePage) ||
-           !qtName(codePage).isEmpty();
+    return codePage == CP_WINDOWS_1252 || codePage == CP_ASCII || iconvName(codePage) || !qtName(codePage).isEmpty();
 }
 
 bool setAnsiCodePage(int codePage)
@@ -251,7 +250,8 @@ QByteArray encodeCodePage(const QString& text, int codePage)
     if (!enc.hasError() && QString(dec.decode(whole)) == text) return whole;
     QByteArray r;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const qsizetype len =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
         const QStringView ch = QStringView(text).mid(i, len);
         QStringEncoder e(name.constData(), QStringConverter::Flag::Stateless);
         QStringDecoder d(name.constData(), QStringConverter::Flag::Stateless);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace kx {
@@ -82,7 +82,8 @@ void appendCodeUnitKey(QStringView text, char lead, QByteArray& out)
 {
     out.reserve(out.size() + 1 + text.size() * 2);
     out.append(lead);
-    for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+    for (const QChar ch : text)
+        out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
 }
 
 // Appends `lead` and the key (without its terminating zero) to `out`;

@@ -118,7 +118,8 @@ bool AtomicFileWriter::open(const QString& path, std::optional<QFileDevice::Perm
 
     const QFileInfo ti(target);
     folder_ = QFile::encodeName(ti.absolutePath());
-    temporary_ = QFile::encodeName(ti.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX"));
+    temporary_ = QFile::encodeName(ti.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + ti.fileName()
+                                   + QStringLiteral(".XXXXXX"));
     // mkstemp creates the file with mode 0600, so the data is never
     // readable by others before the final mode is set.
     fd_ = ::mkstemp(temporary_.data());
@@ -142,10 +143,22 @@ bool AtomicFileWriter::commit(QString* error)
     if (fd_ < 0) return fail(QStringLiteral("the file is not open"), error);
     int err = 0;
     bool ok = true;
-    if (::fchmod(fd_, mode_) != 0) { err = errno; ok = false; }
-    if (ok && ::fsync(fd_) != 0) { err = errno; ok = false; }
-    if (::close(std::exchange(fd_, -1)) != 0 && ok) { err = errno; ok = false; }
-    if (ok && ::rename(temporary_.constData(), target_.constData()) != 0) { err = errno; ok = false; }
+    if (::fchmod(fd_, mode_) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::fsync(fd_) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (::close(std::exchange(fd_, -1)) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temporary_.constData(), target_.constData()) != 0) {
+        err = errno;
+        ok = false;
+    }
     if (!ok) return fail(errnoText(err), error);
     temporary_.clear();
     // Make the rename itself durable.
@@ -168,9 +181,10 @@ QString AtomicFileWriter::temporaryPath() const { return QFile::decodeName(tempo
 
 QString programFolder()
 {
-    const QString folder = QCoreApplication::instance()
-        ? QCoreApplication::applicationDirPath()
-        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString folder =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
@@ -178,12 +192,14 @@ bool readFileBytes(const QString& path, QByteArray* out, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        if (error)
+            *error = QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
     if (out) *out = data;

@@ -126,8 +126,7 @@ QByteArray TWriter::WriteObject(const QByteArray& className, const QByteArray& n
 
 TReader::TReader(const QByteArray& binary, qsizetype pos)
     : reader_(std::make_unique<kx::objstream::BinaryFormReader>(binary, pos))
-{
-}
+{}
 
 TReader::~TReader() = default;
 

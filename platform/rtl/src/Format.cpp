@@ -101,8 +101,7 @@ void fixedParts(double v, int decimals, QString* intPart, QString* fracPart, boo
         for (int i = 0; i < d.exponent; ++i) *intPart += QLatin1Char(digitAt(d, i));
     }
     fracPart->clear();
-    for (int i = 0; i < decimals; ++i)
-        *fracPart += QLatin1Char(d.digits.isEmpty() ? '0' : digitAt(d, d.exponent + i));
+    for (int i = 0; i < decimals; ++i) *fracPart += QLatin1Char(d.digits.isEmpty() ? '0' : digitAt(d, d.exponent + i));
 }
 
 QString formatFixed(double v, int decimals, bool thousands)
@@ -168,8 +167,7 @@ public:
         // Room for the format and the texts it takes, so that the result is
         // made in one piece in the common case.
         qsizetype room = out.size() + f_.size();
-        for (const TVarRec& a : args_)
-            room += a.kind() == TVarRec::Kind::String ? a.stringValue().size() : 24;
+        for (const TVarRec& a : args_) room += a.kind() == TVarRec::Kind::String ? a.stringValue().size() : 24;
         if (room > out.capacity()) out.reserve(room);
         qsizetype i = 0;
         const qsizetype n = f_.size();
@@ -295,8 +293,10 @@ private:
         case u'p': {
             const TVarRec& a = nextArg();
             if (a.kind() != TVarRec::Kind::Pointer) invalid();
-            return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(a.pointerValue()),
-                                            static_cast<int>(sizeof(void*) * 2), 16, QLatin1Char('0')).toUpper();
+            return QStringLiteral("%1")
+                .arg(reinterpret_cast<quintptr>(a.pointerValue()), static_cast<int>(sizeof(void*) * 2), 16,
+                     QLatin1Char('0'))
+                .toUpper();
         }
         case u's': {
             const TVarRec& a = nextArg();
@@ -323,8 +323,7 @@ private:
             if (type == u'n') return formatFixed(v, decimals, true);
             return formatMoney(v, decimals);
         }
-        default:
-            invalid();
+        default: invalid();
         }
     }
 
@@ -337,7 +336,10 @@ private:
 
 QString Format(const QString& format, std::span<const TVarRec> args) { return Formatter(format, args).run(); }
 
-void FormatAppend(QString& out, const QString& format, std::span<const TVarRec> args) { Formatter(format, args).run(out); }
+void FormatAppend(QString& out, const QString& format, std::span<const TVarRec> args)
+{
+    Formatter(format, args).run(out);
+}
 
 QString kx::detail::formatFloatGeneral(double v, int precision, int expDigits)
 {

@@ -324,7 +324,8 @@ std::uint32_t userDefaultLCID()
             if (cut >= 0) v.truncate(cut);
             const qsizetype at = v.indexOf('@');
             if (at >= 0) v.truncate(at);
-            if (const LocaleEntry* e = findLocaleByTag(QString::fromLatin1(v).replace(QLatin1Char('_'), QLatin1Char('-'))))
+            if (const LocaleEntry* e =
+                    findLocaleByTag(QString::fromLatin1(v).replace(QLatin1Char('_'), QLatin1Char('-'))))
                 return e->lcid;
             break;
         }

@@ -158,7 +158,9 @@ private:
         case vaQWord: out_ += QByteArray::number(static_cast<qulonglong>(r_.fixed<std::uint64_t>())); break;
         case vaExtended: out_ += formatExtended(readExtended(r_)); break;
         case vaSingle: out_ += formatExtended(r_.fixed<float>()) + 's'; break;
-        case vaCurrency: out_ += formatExtended(static_cast<long double>(r_.fixed<std::int64_t>()) / 10000) + 'c'; break;
+        case vaCurrency:
+            out_ += formatExtended(static_cast<long double>(r_.fixed<std::int64_t>()) / 10000) + 'c';
+            break;
         case vaDate: out_ += formatExtended(r_.fixed<double>()) + 'd'; break;
         case vaString: out_ += quoteBytes(r_.shortStr()); break;
         case vaLString: {
@@ -281,7 +283,8 @@ void ReadResHeader(const QByteArray& data, qsizetype& pos, std::uint32_t* dataSi
 {
     BinaryFormReader r(data, pos);
     try {
-        if (r.byte() != 0xFF || r.fixed<std::uint16_t>() != 10) throw EInvalidImage(QStringLiteral("Invalid stream format"));
+        if (r.byte() != 0xFF || r.fixed<std::uint16_t>() != 10)
+            throw EInvalidImage(QStringLiteral("Invalid stream format"));
         if (r.peek() == 0xFF) {
             r.byte();
             r.fixed<std::uint16_t>();
@@ -291,7 +294,8 @@ void ReadResHeader(const QByteArray& data, qsizetype& pos, std::uint32_t* dataSi
         }
         r.fixed<std::uint16_t>(); // memory flags
         const std::uint32_t size = r.fixed<std::uint32_t>();
-        if (size > static_cast<std::uint64_t>(data.size() - r.pos())) throw EInvalidImage(QStringLiteral("Invalid stream format"));
+        if (size > static_cast<std::uint64_t>(data.size() - r.pos()))
+            throw EInvalidImage(QStringLiteral("Invalid stream format"));
         if (dataSize) *dataSize = size;
     } catch (const EReadError&) {
         throw EInvalidImage(QStringLiteral("Invalid stream format"));

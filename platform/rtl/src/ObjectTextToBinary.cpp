@@ -156,8 +156,8 @@ private:
         tok_ = isFloat ? Tok::Float : Tok::Integer;
         text_ = t_.mid(s, p_ - s);
         // A float may carry the single, currency or date letter.
-        if (isFloat && p_ < t_.size() && (t_[p_] == 's' || t_[p_] == 'c' || t_[p_] == 'd' || t_[p_] == 'S' ||
-                                          t_[p_] == 'C' || t_[p_] == 'D')) {
+        if (isFloat && p_ < t_.size()
+            && (t_[p_] == 's' || t_[p_] == 'c' || t_[p_] == 'd' || t_[p_] == 'S' || t_[p_] == 'C' || t_[p_] == 'D')) {
             if (p_ + 1 >= t_.size() || !isIdentChar(t_[p_ + 1])) suffix_ = static_cast<char>(t_[p_++] | 0x20);
         }
     }
@@ -171,7 +171,8 @@ private:
             if (p_ < t_.size() && t_[p_] == '\'') {
                 ++p_;
                 for (;;) {
-                    if (p_ >= t_.size() || t_[p_] == '\n' || t_[p_] == '\r') error(QStringLiteral("Unterminated string"));
+                    if (p_ >= t_.size() || t_[p_] == '\n' || t_[p_] == '\r')
+                        error(QStringLiteral("Unterminated string"));
                     if (t_[p_] == '\'') {
                         if (p_ + 1 < t_.size() && t_[p_ + 1] == '\'') {
                             units_.append('\'');
@@ -381,9 +382,18 @@ private:
     {
         if (depth > kMaxObjectNesting) p_.error(QStringLiteral("Values nested too deeply"));
         switch (p_.tok()) {
-        case Tok::Integer: out_ += integer(p_.text()); p_.next(); return;
-        case Tok::Float: floatValue(); p_.next(); return;
-        case Tok::String: stringValue(); p_.next(); return;
+        case Tok::Integer:
+            out_ += integer(p_.text());
+            p_.next();
+            return;
+        case Tok::Float:
+            floatValue();
+            p_.next();
+            return;
+        case Tok::String:
+            stringValue();
+            p_.next();
+            return;
         case Tok::Ident:
             if (p_.isIdent("False")) out_ += static_cast<char>(vaFalse);
             else if (p_.isIdent("True")) out_ += static_cast<char>(vaTrue);

@@ -28,10 +28,7 @@ qsizetype extensionDot(const QString& s)
 
 } // namespace
 
-bool IsPathDelimiter(const QString& s, int index)
-{
-    return index >= 0 && index < s.size() && isDelim(s[index]);
-}
+bool IsPathDelimiter(const QString& s, int index) { return index >= 0 && index < s.size() && isDelim(s[index]); }
 
 QString IncludeTrailingPathDelimiter(const QString& path)
 {
@@ -61,10 +58,7 @@ QString ExtractFileDir(const QString& fileName)
     return kx::normalizeSeparators(fileName.left(i));
 }
 
-QString ExtractFileName(const QString& fileName)
-{
-    return fileName.mid(lastDelimiter(fileName) + 1);
-}
+QString ExtractFileName(const QString& fileName) { return fileName.mid(lastDelimiter(fileName) + 1); }
 
 QString ExtractFileExt(const QString& fileName)
 {
@@ -89,10 +83,7 @@ QString ExpandFileName(const QString& fileName)
     return r;
 }
 
-bool IsRelativePath(const QString& fileName)
-{
-    return fileName.isEmpty() || !isDelim(fileName[0]);
-}
+bool IsRelativePath(const QString& fileName) { return fileName.isEmpty() || !isDelim(fileName[0]); }
 
 QString TPath::Combine(const QString& path1, const QString& path2)
 {

@@ -2,13 +2,11 @@
 
 #include <utility>
 
-
 TPC1Cipher::TPC1Cipher(const QString& key) : TPC1Cipher(key.toUtf8()) {}
 
 TPC1Cipher::TPC1Cipher(const QByteArray& key)
 {
-    for (int j = 0; j < key.size(); ++j)
-        cle_[j % 16] ^= static_cast<std::uint8_t>(key[j]);
+    for (int j = 0; j < key.size(); ++j) cle_[j % 16] ^= static_cast<std::uint8_t>(key[j]);
 }
 
 // One round of the 16-bit generator on word i of the key schedule.  The
@@ -48,9 +46,7 @@ std::uint16_t TPC1Cipher::Code(int i)
 // the eight round outputs.
 std::uint16_t TPC1Cipher::Assemble()
 {
-    auto word = [this](int k) {
-        return static_cast<std::uint16_t>((cle_[2 * k] << 8) | cle_[2 * k + 1]);
-    };
+    auto word = [this](int k) { return static_cast<std::uint16_t>((cle_[2 * k] << 8) | cle_[2 * k + 1]); };
     x1a0_[0] = word(0);
     std::uint16_t inter = Code(0);
     for (int k = 1; k < 8; ++k) {

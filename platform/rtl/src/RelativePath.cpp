@@ -29,7 +29,8 @@ QString ExtractRelativePath(const QString& BaseName, const QString& DestName)
     const QString base = kx::normalizeSeparators(BaseName);
     // "c:/x" reads as a scheme too: a drive path has no local counterpart.
     if (IsRelativePath(dest) || IsRelativePath(base) || !QUrl(dest).scheme().isEmpty()) return DestName;
-    const QString baseFolder = base.endsWith(QLatin1Char('/')) ? base : base.left(base.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString baseFolder =
+        base.endsWith(QLatin1Char('/')) ? base : base.left(base.lastIndexOf(QLatin1Char('/')) + 1);
     if (mountPointOf(QDir::cleanPath(baseFolder)) != mountPointOf(QDir::cleanPath(dest))) return DestName;
     const QStringList from = QDir::cleanPath(baseFolder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList to = QDir::cleanPath(dest).split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -28,10 +28,8 @@ QString key(const QString& Program) { return QDir::cleanPath(QDir::fromNativeSep
 void setSourceCopies(const QString& Program, const QList<QPair<QString, QString>>& Copies)
 {
     QMutexLocker l(&lock());
-    if (Copies.isEmpty())
-        table().remove(key(Program));
-    else
-        table().insert(key(Program), Copies);
+    if (Copies.isEmpty()) table().remove(key(Program));
+    else table().insert(key(Program), Copies);
 }
 
 QList<QPair<QString, QString>> sourceCopies(const QString& Program)

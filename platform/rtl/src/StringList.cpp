@@ -69,7 +69,8 @@ int TStringList::AddObject(const QString& s, void* object)
     if (sorted_) {
         if (Find(s, index)) {
             if (duplicates_ == dupIgnore) return index;
-            if (duplicates_ == dupError) throw EStringListError(QStringLiteral("String list does not allow duplicates"));
+            if (duplicates_ == dupError)
+                throw EStringListError(QStringLiteral("String list does not allow duplicates"));
         }
     }
     insertItem(index, s, object);
@@ -185,7 +186,8 @@ bool TStringList::Find(const QString& s, int& index) const
         index = Count();
         return false;
     }
-    return kx::listrules::bisect(Count(), [&](int i) { return CompareStrings(strings_[i], s); }, index);
+    return kx::listrules::bisect(
+        Count(), [&](int i) { return CompareStrings(strings_[i], s); }, index);
 }
 
 void TStringList::quickSort(int lo, int hi, const TStringListSortCompare& compare)
@@ -220,7 +222,8 @@ void TStringList::SetCaseSensitive(bool value)
 
 QString TStringList::Text() const
 {
-    return kx::listrules::joinLines(Count(), [&](int i) -> const QString& { return strings_[i]; }, lineBreak_, trailingLineBreak_);
+    return kx::listrules::joinLines(
+        Count(), [&](int i) -> const QString& { return strings_[i]; }, lineBreak_, trailingLineBreak_);
 }
 
 void TStringList::SetText(const QString& text)
@@ -232,7 +235,8 @@ void TStringList::SetText(const QString& text)
 QString TStringList::delimitedText(QChar delimiter, QChar quote, bool strict) const
 {
     return kx::listrules::delimitedText<QString>(
-        Count(), [&](int i) -> const QString& { return strings_[i]; }, delimiter, quote, strict, [](QChar) { return false; });
+        Count(), [&](int i) -> const QString& { return strings_[i]; }, delimiter, quote, strict,
+        [](QChar) { return false; });
 }
 
 void TStringList::setDelimitedText(const QString& value, QChar delimiter, QChar quote, bool strict)
@@ -243,11 +247,17 @@ void TStringList::setDelimitedText(const QString& value, QChar delimiter, QChar 
 
 QString TStringList::CommaText() const { return delimitedText(QLatin1Char(','), QLatin1Char('"'), false); }
 
-void TStringList::SetCommaText(const QString& text) { setDelimitedText(text, QLatin1Char(','), QLatin1Char('"'), false); }
+void TStringList::SetCommaText(const QString& text)
+{
+    setDelimitedText(text, QLatin1Char(','), QLatin1Char('"'), false);
+}
 
 QString TStringList::DelimitedText() const { return delimitedText(delimiter_, quoteChar_, strictDelimiter_); }
 
-void TStringList::SetDelimitedText(const QString& text) { setDelimitedText(text, delimiter_, quoteChar_, strictDelimiter_); }
+void TStringList::SetDelimitedText(const QString& text)
+{
+    setDelimitedText(text, delimiter_, quoteChar_, strictDelimiter_);
+}
 
 QString TStringList::Names(int index) const
 {
@@ -302,6 +312,5 @@ void TStringList::LoadFromFile(const QString& fileName)
 void TStringList::SaveToFile(const QString& fileName, std::optional<QFileDevice::Permissions> permissions) const
 {
     QString error;
-    if (!kx::writeFileAtomically(fileName, Text().toUtf8(), permissions, &error))
-        throw EFCreateError(error);
+    if (!kx::writeFileAtomically(fileName, Text().toUtf8(), permissions, &error)) throw EFCreateError(error);
 }

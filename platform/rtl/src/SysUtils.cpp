@@ -1,6 +1,6 @@
 #include "rtl/SysUtils.h"
-#include "rtl/StringListRules.h"
 #include "rtl/Format.h"
+#include "rtl/StringListRules.h"
 
 #include <QDate>
 #include <QFile>
@@ -72,7 +72,8 @@ bool parseInteger(const QString& s, qint64 minValue, qint64 maxValue, int hexBit
     if (i < n && s[i] == QLatin1Char('$')) {
         hex = true;
         ++i;
-    } else if (i + 1 < n && s[i] == QLatin1Char('0') && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < n && s[i] == QLatin1Char('0')
+               && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
         hex = true;
         i += 2;
     }
@@ -107,7 +108,8 @@ bool parseInteger(const QString& s, qint64 minValue, qint64 maxValue, int hexBit
     if (negative) {
         if (v > static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1) return false;
         const qint64 sv = v == static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1
-            ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(v);
+                              ? std::numeric_limits<qint64>::min()
+                              : -static_cast<qint64>(v);
         if (sv < minValue) return false;
         out = sv;
         return true;
@@ -132,8 +134,7 @@ Word DaysInAMonth(Word year, Word month)
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) return false;
     date = static_cast<double>(QDate(year, month, day).toJulianDay() - EpochJulianDay);
     return true;
 }
@@ -212,8 +213,7 @@ TDateTime Time()
 qint64 DateTimeToUnix(TDateTime dt, bool inputIsUTC)
 {
     const QDateTime q = toDateTimeFields(dt, inputIsUTC ? Qt::UTC : Qt::LocalTime);
-    return q.toMSecsSinceEpoch() >= 0 ? q.toMSecsSinceEpoch() / 1000
-                                      : -((-q.toMSecsSinceEpoch() + 999) / 1000);
+    return q.toMSecsSinceEpoch() >= 0 ? q.toMSecsSinceEpoch() / 1000 : -((-q.toMSecsSinceEpoch() + 999) / 1000);
 }
 
 TDateTime UnixToDateTime(qint64 seconds, bool returnUTC)

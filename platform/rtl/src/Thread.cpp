@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,8 +24,8 @@ struct SyncCall {
 
 struct SyncState {
     std::mutex lock;
-    std::condition_variable callDone;  // a synchronous call has run
-    std::condition_variable mainWake;  // a call is waiting or a thread ended
+    std::condition_variable callDone; // a synchronous call has run
+    std::condition_variable mainWake; // a call is waiting or a thread ended
     std::deque<std::shared_ptr<SyncCall>> calls;
     // The wake of the main thread's event loop that is on its way (posted,
     // neither run nor dropped yet; 0: none).  Calls queued meanwhile ride on
@@ -222,8 +222,7 @@ int TThread::WaitFor()
         while (!finished_.load() && isRunning()) {
             CheckSynchronize();
             std::unique_lock g(s.lock);
-            s.mainWake.wait_for(g, std::chrono::milliseconds(50),
-                                [&] { return finished_.load() || !s.calls.empty(); });
+            s.mainWake.wait_for(g, std::chrono::milliseconds(50), [&] { return finished_.load() || !s.calls.empty(); });
         }
         CheckSynchronize();
     }

@@ -54,8 +54,7 @@ QString TValue::ToString() const
     case Kind::Boolean: return int_ ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Integer: return QString::number(int_);
     case Kind::String: return string_;
-    case Kind::Object:
-        return object_ ? QString::fromLatin1(object_->metaObject()->className()) : QStringLiteral("nil");
+    case Kind::Object: return object_ ? QString::fromLatin1(object_->metaObject()->className()) : QStringLiteral("nil");
     }
     return {};
 }

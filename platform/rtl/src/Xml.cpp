@@ -43,10 +43,10 @@ bool xmlSaveToFile(const QDomDocument& doc, const QString& fileName, int indent,
 
 QDomElement childElement(const QDomNode& parent, const QString& name)
 {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-    {
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == name || e.nodeName() == name) return e;
-        if (!e.localName().isEmpty() && (e.localName() == name || e.prefix() + QLatin1Char(':') + e.localName() == name))
+        if (!e.localName().isEmpty()
+            && (e.localName() == name || e.prefix() + QLatin1Char(':') + e.localName() == name))
             return e;
     }
     return QDomElement();

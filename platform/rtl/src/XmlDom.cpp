@@ -8,9 +8,9 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 namespace kx::xml {
@@ -281,8 +281,8 @@ bool startsWithDeclaration(const QByteArray& data)
         for (qsizetype i = 2; i + 1 < head.size(); i += 2) narrow += le ? head[i] : head[i + 1];
         head = narrow;
     }
-    return head.size() >= 6 && head.startsWith("<?xml") &&
-           (head[5] == ' ' || head[5] == '\t' || head[5] == '\r' || head[5] == '\n');
+    return head.size() >= 6 && head.startsWith("<?xml")
+           && (head[5] == ' ' || head[5] == '\t' || head[5] == '\r' || head[5] == '\n');
 }
 
 xmlNodePtr docNode(const std::shared_ptr<DocumentData>& d) { return reinterpret_cast<xmlNodePtr>(d->doc); }
@@ -538,9 +538,9 @@ bool Document::load(const QByteArray& data, QString* error)
     ctxt->_private = &stop;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const bool tooLarge = data.size() > INT_MAX;
-    xmlDocPtr doc = tooLarge ? nullptr
-                             : xmlCtxtReadMemory(ctxt, data.constData(), static_cast<int>(data.size()), nullptr,
-                                                 nullptr, options);
+    xmlDocPtr doc =
+        tooLarge ? nullptr
+                 : xmlCtxtReadMemory(ctxt, data.constData(), static_cast<int>(data.size()), nullptr, nullptr, options);
     const bool ok = doc && ctxt->wellFormed && !stop.stopped;
     if (!ok) {
         if (error) {
@@ -596,7 +596,8 @@ QByteArray Document::save() const
         out += reinterpret_cast<const char*>(d_->doc->version);
         out += "\" encoding=\"";
         // The bytes are UTF-8; a declared name of that encoding is kept.
-        const QByteArray declared = d_->doc->encoding ? QByteArray(reinterpret_cast<const char*>(d_->doc->encoding)) : QByteArray();
+        const QByteArray declared =
+            d_->doc->encoding ? QByteArray(reinterpret_cast<const char*>(d_->doc->encoding)) : QByteArray();
         out += (declared.compare("utf-8", Qt::CaseInsensitive) == 0) ? declared : QByteArray("UTF-8");
         out += '"';
         if (d_->doc->standalone == 1) out += " standalone=\"yes\"";
@@ -625,7 +626,8 @@ Node Document::createElement(const QString& name) const
     if (!d_) throw EXmlDomError(QStringLiteral("createElement on a null document"));
     const QByteArray n = name.toUtf8();
     // libxml2 answers 0 for a valid name.
-    if (xmlValidateQName(X(n), 0) != 0) throw EXmlDomError(QStringLiteral("'%1' is not a valid element name").arg(name));
+    if (xmlValidateQName(X(n), 0) != 0)
+        throw EXmlDomError(QStringLiteral("'%1' is not a valid element name").arg(name));
     return adopt(xmlNewDocNode(d_->doc, nullptr, X(n), nullptr));
 }
 
@@ -670,7 +672,7 @@ Node Fragment::build(const Document& doc) const
     while (p < end) {
         const char op = *p++;
         if (op == 'S') {
-            if (!current && top) break;  // one top element only
+            if (!current && top) break; // one top element only
             xmlNodePtr e = xmlNewDocNode(d, nullptr, name(), nullptr);
             if (!e) throw EXmlDomError(QStringLiteral("Out of memory"));
             if (current) xmlAddChild(current, e);

@@ -54,8 +54,7 @@ void flush(ScanState* s)
 {
     if (!s->hasText) return;
     s->hasText = false;
-    if (s->preserve.back() || !blank(s->text))
-        s->handler->text(s->text.data(), static_cast<int>(s->text.size()));
+    if (s->preserve.back() || !blank(s->text)) s->handler->text(s->text.data(), static_cast<int>(s->text.size()));
     s->text.clear();
 }
 

@@ -82,8 +82,7 @@ class PlainScanner {
 public:
     PlainScanner(const QByteArray& data, ScanHandler& handler)
         : p_(reinterpret_cast<const uchar*>(data.constData())), end_(p_ + data.size()), h_(handler)
-    {
-    }
+    {}
 
     // An element open where a scan stopped, and where the next goes on.
     struct Open {
@@ -245,8 +244,8 @@ private:
                 const uchar q = peek();
                 if (q != '"' && q != '\'') leave();
                 ++p_;
-                if (end_ - p_ < 6 || (p_[0] | 0x20) != 'u' || (p_[1] | 0x20) != 't' || (p_[2] | 0x20) != 'f' ||
-                    p_[3] != '-' || p_[4] != '8' || p_[5] != q)
+                if (end_ - p_ < 6 || (p_[0] | 0x20) != 'u' || (p_[1] | 0x20) != 't' || (p_[2] | 0x20) != 'f'
+                    || p_[3] != '-' || p_[4] != '8' || p_[5] != q)
                     leave();
                 p_ += 6;
                 s = spaces();
@@ -331,9 +330,9 @@ private:
                 ++p_;
                 for (; p_ < end_ && *p_ != ';'; ++p_, ++digits) {
                     const uchar c = *p_;
-                    const int d = c >= '0' && c <= '9' ? c - '0'
+                    const int d = c >= '0' && c <= '9'                     ? c - '0'
                                   : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
-                                                                            : -1;
+                                                                           : -1;
                     if (d < 0 || digits >= 6) leave();
                     v = v * 16 + static_cast<unsigned>(d);
                 }
@@ -345,8 +344,8 @@ private:
             }
             if (p_ >= end_ || digits == 0) leave();
             ++p_;
-            const bool ok = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
-                            (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+            const bool ok = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF)
+                            || (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
             if (!ok) leave();
             plainAppendUtf8(out, v);
             return;
@@ -504,7 +503,8 @@ private:
             n = p_;
             size = name();
             xml = true;
-            const bool known = (size == 4 && std::memcmp(n, "lang", 4) == 0) || (size == 5 && std::memcmp(n, "space", 5) == 0);
+            const bool known =
+                (size == 4 && std::memcmp(n, "lang", 4) == 0) || (size == 5 && std::memcmp(n, "space", 5) == 0);
             if (!known) leave();
         } else if (size >= 5 && std::memcmp(n, "xmlns", 5) == 0) {
             leave();
@@ -571,8 +571,8 @@ private:
         if (!preserve_.back()) {
             const uchar* q = p_;
             while (q < end_ && plainSpace(*q)) ++q;
-            if (end_ - q >= 2 && *q == '<' && (q[1] == '/' || kPlain.nameStart[q[1]]) &&
-                static_cast<std::size_t>(q - p_) <= kPlainMaxRun) {
+            if (end_ - q >= 2 && *q == '<' && (q[1] == '/' || kPlain.nameStart[q[1]])
+                && static_cast<std::size_t>(q - p_) <= kPlainMaxRun) {
                 p_ = q;
                 return;
             }
@@ -586,9 +586,9 @@ private:
                 // sequences, '<', '&' and ']'.
                 while (end_ - p_ >= 16) {
                     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-                    const __m128i special =
-                        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
-                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8(']'))));
+                    const __m128i special = _mm_or_si128(
+                        _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+                        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8(']'))));
                     const int mask = _mm_movemask_epi8(special);
                     if (mask != 0) {
                         p_ += __builtin_ctz(static_cast<unsigned>(mask));

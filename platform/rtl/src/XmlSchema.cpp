@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QUrl>
 
-
 namespace kx::xsd {
 
 using detail::isXsdElement;
@@ -23,14 +22,58 @@ const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespa
 
 const QStringList& builtInNames()
 {
-    static const QStringList names = {
-        "anyType", "anySimpleType", "string", "boolean", "float", "double", "decimal", "duration", "dateTime",
-        "time", "date", "gYearMonth", "gYear", "gMonthDay", "gDay", "gMonth", "hexBinary", "base64Binary",
-        "anyURI", "QName", "NOTATION", "normalizedString", "token", "language", "NMTOKEN", "NMTOKENS", "Name",
-        "NCName", "ID", "IDREF", "IDREFS", "ENTITY", "ENTITIES", "integer", "nonPositiveInteger",
-        "negativeInteger", "long", "int", "short", "byte", "nonNegativeInteger", "unsignedLong", "unsignedInt",
-        "unsignedShort", "unsignedByte", "positiveInteger", "timeInstant", "binary", "recurringDuration",
-        "timeDuration", "uriReference", "CDATA"};
+    static const QStringList names = {"anyType",
+                                      "anySimpleType",
+                                      "string",
+                                      "boolean",
+                                      "float",
+                                      "double",
+                                      "decimal",
+                                      "duration",
+                                      "dateTime",
+                                      "time",
+                                      "date",
+                                      "gYearMonth",
+                                      "gYear",
+                                      "gMonthDay",
+                                      "gDay",
+                                      "gMonth",
+                                      "hexBinary",
+                                      "base64Binary",
+                                      "anyURI",
+                                      "QName",
+                                      "NOTATION",
+                                      "normalizedString",
+                                      "token",
+                                      "language",
+                                      "NMTOKEN",
+                                      "NMTOKENS",
+                                      "Name",
+                                      "NCName",
+                                      "ID",
+                                      "IDREF",
+                                      "IDREFS",
+                                      "ENTITY",
+                                      "ENTITIES",
+                                      "integer",
+                                      "nonPositiveInteger",
+                                      "negativeInteger",
+                                      "long",
+                                      "int",
+                                      "short",
+                                      "byte",
+                                      "nonNegativeInteger",
+                                      "unsignedLong",
+                                      "unsignedInt",
+                                      "unsignedShort",
+                                      "unsignedByte",
+                                      "positiveInteger",
+                                      "timeInstant",
+                                      "binary",
+                                      "recurringDuration",
+                                      "timeDuration",
+                                      "uriReference",
+                                      "CDATA"};
     return names;
 }
 
@@ -97,7 +140,6 @@ XmlElement contentHolder(const XmlElement& type)
     return type;
 }
 
-
 [[noreturn]] void notDeclared(const QString& what, const QString& value)
 {
     throw EXmlSchemaError(QStringLiteral("%1 \"%2\" is not declared").arg(what, value));
@@ -134,16 +176,14 @@ bool isXsdNamespace(const QString& ns) { return ns == kXsdNamespace || ns == kXs
 
 // ---- items
 
-SchemaItem::SchemaItem(std::shared_ptr<SchemaDoc> doc, XmlElement node) : doc_(std::move(doc)), node_(std::move(node)) {}
+SchemaItem::SchemaItem(std::shared_ptr<SchemaDoc> doc, XmlElement node) : doc_(std::move(doc)), node_(std::move(node))
+{}
 
 Schema SchemaItem::schema() const { return Schema(doc_); }
 
 QString SchemaItem::kind() const { return node_.localName(); }
 
-QString SchemaItem::elementNamespace() const
-{
-    return node_.namespaceURI();
-}
+QString SchemaItem::elementNamespace() const { return node_.namespaceURI(); }
 
 bool SchemaItem::isGlobal() const
 {
@@ -235,7 +275,8 @@ TypeDef TypeDef::baseType() const
     if (derivation.isNull() || derivation == node_) return {};
     try {
         if (derivation.hasAttribute(QStringLiteral("base"))) {
-            const QualifiedName q = SchemaItem(doc_, derivation).resolveQName(derivation.attribute(QStringLiteral("base")));
+            const QualifiedName q =
+                SchemaItem(doc_, derivation).resolveQName(derivation.attribute(QStringLiteral("base")));
             if (isXsdNamespace(q.ns) && isBuiltInTypeName(q.local)) return builtIn(q.local);
             return schema().findType(q);
         }
@@ -247,14 +288,17 @@ TypeDef TypeDef::baseType() const
 }
 
 bool SimpleTypeDef::isList() const { return !node_.isNull() && !firstXsdChild(node_, QStringLiteral("list")).isNull(); }
-bool SimpleTypeDef::isUnion() const { return !node_.isNull() && !firstXsdChild(node_, QStringLiteral("union")).isNull(); }
+bool SimpleTypeDef::isUnion() const
+{
+    return !node_.isNull() && !firstXsdChild(node_, QStringLiteral("union")).isNull();
+}
 
 QStringList SimpleTypeDef::enumerations() const
 {
     QStringList r;
     const XmlElement restriction = node_.isNull() ? XmlElement()
-                                  : isComplex()    ? contentHolder(node_)
-                                                   : firstXsdChild(node_, QStringLiteral("restriction"));
+                                   : isComplex()  ? contentHolder(node_)
+                                                  : firstXsdChild(node_, QStringLiteral("restriction"));
     if (restriction.isNull()) return r;
     for (const XmlElement& e : xsdChildren(restriction, QStringLiteral("enumeration")))
         r << e.attribute(QStringLiteral("value"));
@@ -299,7 +343,8 @@ QList<TypeDef> SimpleTypeDef::memberTypes() const
 bool ComplexTypeDef::hasMixedAttribute() const
 {
     const XmlElement content = firstXsdChild(node_, QStringLiteral("complexContent"));
-    return node_.hasAttribute(QStringLiteral("mixed")) || (!content.isNull() && content.hasAttribute(QStringLiteral("mixed")));
+    return node_.hasAttribute(QStringLiteral("mixed"))
+           || (!content.isNull() && content.hasAttribute(QStringLiteral("mixed")));
 }
 
 bool ComplexTypeDef::isMixed() const
@@ -455,8 +500,7 @@ QList<Compositor> ElementDef::compositorPath() const
         const QString k = e.localName();
         if (k == QLatin1String("sequence") || k == QLatin1String("choice") || k == QLatin1String("all"))
             path.prepend(Compositor(doc_, e));
-        else
-            break;
+        else break;
     }
     return path;
 }
@@ -499,7 +543,8 @@ TypeDef AttributeDef::dataType() const
     if (!ref().isEmpty()) {
         // xml:lang and its kin are declared by the XML namespace's own schema.
         const QualifiedName q = resolveQName(ref());
-        if (q.ns == kXmlNamespace && schema().findAttribute(q).isNull()) return TypeDef::builtIn(QStringLiteral("string"));
+        if (q.ns == kXmlNamespace && schema().findAttribute(q).isNull())
+            return TypeDef::builtIn(QStringLiteral("string"));
         const AttributeDef target = refTarget();
         if (!target.ref().isEmpty()) return TypeDef::builtIn(QStringLiteral("anySimpleType"));
         return target.dataType();
@@ -542,7 +587,10 @@ QList<SchemaItem> Compositor::particles() const
     return r;
 }
 
-QList<ElementDef> Compositor::elementDefs() const { return wrap<ElementDef>(doc_, children(QStringLiteral("element"))); }
+QList<ElementDef> Compositor::elementDefs() const
+{
+    return wrap<ElementDef>(doc_, children(QStringLiteral("element")));
+}
 
 bool Compositor::hasCompositorsOrGroups() const
 {
@@ -565,7 +613,8 @@ Compositor ElementGroupDef::contentModel() const
     for (int hops = 0; hops < 64 && !g.ref().isEmpty(); ++hops) g = g.refTarget();
     for (XmlElement e = g.node().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString k = e.localName();
-        if ((k == QLatin1String("sequence") || k == QLatin1String("choice") || k == QLatin1String("all")) && isXsdElement(e))
+        if ((k == QLatin1String("sequence") || k == QLatin1String("choice") || k == QLatin1String("all"))
+            && isXsdElement(e))
             return Compositor(g.schema().doc(), e);
     }
     return {};

@@ -32,7 +32,8 @@ QString globalKey(const QString& kind, const QString& name)
 namespace {
 
 // Visits the schema and those it loaded, each once, until `visit` answers true.
-bool eachSchema(const std::shared_ptr<SchemaDoc>& start, const std::function<bool(const std::shared_ptr<SchemaDoc>&)>& visit)
+bool eachSchema(const std::shared_ptr<SchemaDoc>& start,
+                const std::function<bool(const std::shared_ptr<SchemaDoc>&)>& visit)
 {
     QSet<const SchemaDoc*> seen;
     QList<std::shared_ptr<SchemaDoc>> queue{start};
@@ -142,10 +143,10 @@ bool Schema::attributeFormQualified() const
     return doc_ && doc_->root.attribute(QStringLiteral("attributeFormDefault")) == QLatin1String("qualified");
 }
 
-#define KX_SCHEMA_LIST(Method, Type, Kind)                                                              \
-    QList<Type> Schema::Method() const                                                                  \
-    {                                                                                                   \
-        return doc_ ? wrap<Type>(doc_, xsdChildren(doc_->root, QStringLiteral(Kind))) : QList<Type>(); \
+#define KX_SCHEMA_LIST(Method, Type, Kind)                                                                             \
+    QList<Type> Schema::Method() const                                                                                 \
+    {                                                                                                                  \
+        return doc_ ? wrap<Type>(doc_, xsdChildren(doc_->root, QStringLiteral(Kind))) : QList<Type>();                 \
     }
 KX_SCHEMA_LIST(includes, SchemaRef, "include")
 KX_SCHEMA_LIST(imports, SchemaRef, "import")
@@ -165,13 +166,13 @@ TypeDef Schema::findType(const QualifiedName& name) const
     return e.isNull() ? TypeDef() : TypeDef(owner, e);
 }
 
-#define KX_SCHEMA_FIND(Method, Type, Kind)                                               \
-    Type Schema::Method(const QualifiedName& name) const                                 \
-    {                                                                                    \
-        if (!doc_) return {};                                                            \
-        std::shared_ptr<SchemaDoc> owner;                                                \
-        const XmlElement e = findGlobal(doc_, QStringLiteral(Kind), name, &owner);      \
-        return e.isNull() ? Type() : Type(owner, e);                                     \
+#define KX_SCHEMA_FIND(Method, Type, Kind)                                                                             \
+    Type Schema::Method(const QualifiedName& name) const                                                               \
+    {                                                                                                                  \
+        if (!doc_) return {};                                                                                          \
+        std::shared_ptr<SchemaDoc> owner;                                                                              \
+        const XmlElement e = findGlobal(doc_, QStringLiteral(Kind), name, &owner);                                     \
+        return e.isNull() ? Type() : Type(owner, e);                                                                   \
     }
 KX_SCHEMA_FIND(findElement, ElementDef, "element")
 KX_SCHEMA_FIND(findAttribute, AttributeDef, "attribute")
@@ -208,7 +209,8 @@ Schema SchemaSet::loadFromData(const QByteArray& data, const QString& location)
     bool tooDeep = false;
     doc->tree = kx::xtree::Tree::parse(data, maxDepth_, &error, &tooDeep);
     if (tooDeep)
-        throw EXmlSchemaError(QStringLiteral("%1: elements are nested deeper than %2 levels").arg(location).arg(maxDepth_));
+        throw EXmlSchemaError(
+            QStringLiteral("%1: elements are nested deeper than %2 levels").arg(location).arg(maxDepth_));
     if (!doc->tree) throw EXmlSchemaError(QStringLiteral("%1: %2").arg(location, error));
     doc->root = doc->tree->documentElement();
     if (!isXsdElement(doc->root, QStringLiteral("schema")))
@@ -260,8 +262,7 @@ QString resolveLocation(const QString& base, const QString& location)
     if (url.isValid() && url.scheme().size() > 1) return location; // a URL with a scheme
     if (QDir::isAbsolutePath(location)) return QDir::cleanPath(location);
     const QUrl baseUrl(base);
-    if (baseUrl.isValid() && baseUrl.scheme().size() > 1)
-        return baseUrl.resolved(QUrl(location)).toString();
+    if (baseUrl.isValid() && baseUrl.scheme().size() > 1) return baseUrl.resolved(QUrl(location)).toString();
     if (base.isEmpty()) return location;
     return QDir::cleanPath(QFileInfo(base).absolutePath() + QLatin1Char('/') + location);
 }

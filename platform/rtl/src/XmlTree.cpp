@@ -76,7 +76,8 @@ std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* er
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (++depth > maxDepth) return fail(QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth), true);
+            if (++depth > maxDepth)
+                return fail(QStringLiteral("elements are nested deeper than %1 levels").arg(maxDepth), true);
             const int index = int(d.nodes.size());
             d.nodes.emplace_back();
             Data::Node& n = d.nodes.back();
@@ -100,8 +101,7 @@ std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* er
                 const int qname = d.intern(a.qualifiedName());
                 if (namespaceProcessing && !a.prefix().isEmpty())
                     d.attrs.push_back({qname, d.intern(a.name()), d.intern(a.namespaceUri()), d.intern(a.value())});
-                else
-                    d.attrs.push_back({qname, qname, 0, d.intern(a.value())});
+                else d.attrs.push_back({qname, qname, 0, d.intern(a.value())});
             }
             const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
             if (!decls.isEmpty()) {
@@ -136,7 +136,8 @@ std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* er
             // document element has begun, and a second one; a document has
             // at most one, before its element.
             if (!d.nodes.empty()) return fail(QStringLiteral("Unexpected token"), false);
-            if (std::exchange(seenDtd, true)) return fail(QStringLiteral("Multiple DTD sections are not allowed"), false);
+            if (std::exchange(seenDtd, true))
+                return fail(QStringLiteral("Multiple DTD sections are not allowed"), false);
             break;
         case QXmlStreamReader::Characters:
             // Text that is only white space is left out, as Qt's document
@@ -144,8 +145,7 @@ std::unique_ptr<Tree> readTree(const QByteArray& data, int maxDepth, QString* er
             // or it is white space beyond ASCII (a no-break space).
             if (current >= 0 && (r.isCDATA() || !r.text().trimmed().isEmpty())) d.texts.push_back(r.text().toString());
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (r.hasError()) return fail(r.errorString(), false);
@@ -200,7 +200,12 @@ QStringList check::describe(const Tree& tree)
         QString line;
         for (const int s : {n.qname, n.local, n.prefix, n.ns}) field(&line, d.str(s));
         line += QStringLiteral("parent %1 first %2 last %3 next %4 at %5:%6 attrs ")
-                    .arg(n.parent).arg(n.firstChild).arg(n.lastChild).arg(n.next).arg(n.line).arg(n.column);
+                    .arg(n.parent)
+                    .arg(n.firstChild)
+                    .arg(n.lastChild)
+                    .arg(n.next)
+                    .arg(n.line)
+                    .arg(n.column);
         for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
             const Tree::Data::Attr& attr = d.attrs[size_t(a)];
             for (const int s : {attr.qname, attr.local, attr.ns, attr.value}) field(&line, d.str(s));
@@ -413,7 +418,8 @@ QByteArray Element::toXml(const QList<QPair<QString, QString>>& extraAttributes)
         out += d.str(n.qname);
         if (n.decls >= 0)
             for (const auto& decl : d.declarations[size_t(n.decls)])
-                appendAttribute(&out, decl.first.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + decl.first,
+                appendAttribute(&out,
+                                decl.first.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + decl.first,
                                 decl.second);
         for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
             appendAttribute(&out, d.str(d.attrs[size_t(a)].qname), d.str(d.attrs[size_t(a)].value));

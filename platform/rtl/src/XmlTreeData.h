@@ -26,9 +26,9 @@ struct Tree::Data {
         int next = -1;
         int firstAttr = 0;
         int attrCount = 0;
-        int decls = -1;      // index into declarations, -1 when none
-        int firstText = 0;   // the text pieces from firstText to endText
-        int endText = 0;     // lie below the element
+        int decls = -1;    // index into declarations, -1 when none
+        int firstText = 0; // the text pieces from firstText to endText
+        int endText = 0;   // lie below the element
         int line = 0;
         int column = 0;
     };
@@ -58,10 +58,7 @@ struct Tree::Data {
         if (last != 0 && QStringView(str(last)) == v) return last;
         return last = intern(v);
     }
-    int intern(const QString& s)
-    {
-        return intern(QStringView(s));
-    }
+    int intern(const QString& s) { return intern(QStringView(s)); }
     const QString& str(int index) const { return strings[size_t(index)]; }
 };
 

@@ -71,8 +71,7 @@ public:
     Scanner(const QByteArray& data, int maxDepth, bool namespaces, Tree::Data& d)
         : p_(reinterpret_cast<const uchar*>(data.constData())), end_(p_ + data.size()), lineStart_(p_),
           maxDepth_(maxDepth), namespaces_(namespaces), d_(d), bytes_(end_)
-    {
-    }
+    {}
 
     bool document()
     {
@@ -146,7 +145,8 @@ private:
         }
         if (c < 0xF0) {
             if (left < 3 || (p_[1] & 0xC0) != 0x80 || (p_[2] & 0xC0) != 0x80) return false;
-            const std::uint32_t v = (std::uint32_t(c & 0x0F) << 12) | (std::uint32_t(p_[1] & 0x3F) << 6) | (p_[2] & 0x3F);
+            const std::uint32_t v =
+                (std::uint32_t(c & 0x0F) << 12) | (std::uint32_t(p_[1] & 0x3F) << 6) | (p_[2] & 0x3F);
             if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFEFF || v == 0xFFFE || v == 0xFFFF) return false;
             p_ += 3;
             wide_ -= 2;
@@ -201,7 +201,8 @@ private:
             const char* name;
             qsizetype len;
             char16_t c;
-        } predefined[] = {{"lt;", 3, u'<'}, {"gt;", 3, u'>'}, {"amp;", 4, u'&'}, {"apos;", 5, u'\''}, {"quot;", 5, u'"'}};
+        } predefined[] = {
+            {"lt;", 3, u'<'}, {"gt;", 3, u'>'}, {"amp;", 4, u'&'}, {"apos;", 5, u'\''}, {"quot;", 5, u'"'}};
         for (const auto& e : predefined)
             if (end_ - q >= e.len && std::memcmp(q, e.name, size_t(e.len)) == 0) {
                 out += QChar(e.c);
@@ -263,7 +264,8 @@ private:
     {
         Name target;
         if (!name(target) || target.colon >= 0) return false;
-        if (target.len == 3 && (target.s[0] | 0x20) == 'x' && (target.s[1] | 0x20) == 'm' && (target.s[2] | 0x20) == 'l')
+        if (target.len == 3 && (target.s[0] | 0x20) == 'x' && (target.s[1] | 0x20) == 'm'
+            && (target.s[2] | 0x20) == 'l')
             return false;
         if (!startsWith("?>", 2)) {
             if (!blanks() || !until("?>", 2)) return false;

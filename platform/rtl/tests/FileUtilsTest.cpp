@@ -174,8 +174,8 @@ TEST(WriteFileAtomically, PiecesAreWrittenInOrder)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("unit.pas"));
     const QByteArray large(300 * 1024, 'y');
-    const std::vector<QByteArrayView> pieces{QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("unit A;"), QByteArrayView(),
-                                             QByteArrayView(large), QByteArrayView("\r\nend.")};
+    const std::vector<QByteArrayView> pieces{QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("unit A;"),
+                                             QByteArrayView(), QByteArrayView(large), QByteArrayView("\r\nend.")};
     QString error;
     ASSERT_TRUE(kx::writeFileAtomically(path, pieces, std::nullopt, &error)) << error.toStdString();
     EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBFunit A;") + large + QByteArray("\r\nend."));

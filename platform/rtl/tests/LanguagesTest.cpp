@@ -1,9 +1,9 @@
 // The static locale table against ICU's LCID mapping, the lookups, the
 // Windows code pages on iconv and the ICU comparisons.
+#include "rtl/Languages.h"
 #include "rtl/CodePages.h"
 #include "rtl/Collation.h"
 #include "rtl/Exceptions.h"
-#include "rtl/Languages.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -120,20 +120,13 @@ TEST(WindowsCodePages, KnownTextsBothWays)
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {874, "\xA1", QString(QChar(0x0E01))},
-        {932, "\x82\xA0", QString(QChar(0x3042))},
-        {936, "\xC4\xE3", QString(QChar(0x4F60))},
-        {949, "\xB0\xA1", QString(QChar(0xAC00))},
-        {950, "\xA4\x40", QString(QChar(0x4E00))},
-        {1250, "\x8A", QString(QChar(0x0160))},
-        {1251, "\xC0", QString(QChar(0x0410))},
-        {1252, "\x80", QString(QChar(0x20AC))},
-        {1253, "\xC1", QString(QChar(0x0391))},
-        {1254, "\xD0", QString(QChar(0x011E))},
-        {1255, "\xE0", QString(QChar(0x05D0))},
-        {1256, "\xC7", QString(QChar(0x0627))},
-        {1257, "\xC0", QString(QChar(0x0104))},
-        {1258, "\xA3", QString(QChar(0x00A3))},
+        {874, "\xA1", QString(QChar(0x0E01))},     {932, "\x82\xA0", QString(QChar(0x3042))},
+        {936, "\xC4\xE3", QString(QChar(0x4F60))}, {949, "\xB0\xA1", QString(QChar(0xAC00))},
+        {950, "\xA4\x40", QString(QChar(0x4E00))}, {1250, "\x8A", QString(QChar(0x0160))},
+        {1251, "\xC0", QString(QChar(0x0410))},    {1252, "\x80", QString(QChar(0x20AC))},
+        {1253, "\xC1", QString(QChar(0x0391))},    {1254, "\xD0", QString(QChar(0x011E))},
+        {1255, "\xE0", QString(QChar(0x05D0))},    {1256, "\xC7", QString(QChar(0x0627))},
+        {1257, "\xC0", QString(QChar(0x0104))},    {1258, "\xA3", QString(QChar(0x00A3))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cp);
@@ -203,16 +196,18 @@ TEST(LocaleCompare, LinguisticAndCaseSensitive)
 
 TEST(LocaleCompare, SortKeysOrderAsTheComparison)
 {
-    const QStringList texts{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("\u00E4"),
-                            QStringLiteral("z"), QStringLiteral("ab"), QStringLiteral("a\r\nb"), QStringLiteral(""),
-                            QStringLiteral("co-op"), QStringLiteral("coop"), QStringLiteral("\u00C4rger")};
+    const QStringList texts{QStringLiteral("a"),      QStringLiteral("A"),         QStringLiteral("B"),
+                            QStringLiteral("\u00E4"), QStringLiteral("z"),         QStringLiteral("ab"),
+                            QStringLiteral("a\r\nb"), QStringLiteral(""),          QStringLiteral("co-op"),
+                            QStringLiteral("coop"),   QStringLiteral("\u00C4rger")};
     for (std::uint32_t lcid : {0x0409u, 0x041Du, 0x0407u})
         for (std::uint32_t flags : {0u, kx::NORM_IGNORECASE})
             for (const QString& a : texts)
                 for (const QString& b : texts) {
                     const int c = kx::sortKeyLocale(lcid, flags, a).compare(kx::sortKeyLocale(lcid, flags, b));
                     const int expected = kx::compareStringLocale(lcid, flags, a, b) - kx::CSTR_EQUAL;
-                    EXPECT_EQ(c < 0 ? -1 : (c > 0 ? 1 : 0), expected) << lcid << " " << a.toStdString() << " " << b.toStdString();
+                    EXPECT_EQ(c < 0 ? -1 : (c > 0 ? 1 : 0), expected)
+                        << lcid << " " << a.toStdString() << " " << b.toStdString();
                 }
     // Without a collation: code unit order.
     EXPECT_LT(kx::sortKeyLocale(0x12345, 0, u"B"), kx::sortKeyLocale(0x12345, 0, u"a"));
@@ -252,11 +247,14 @@ TEST(LocaleCompare, KeysFollowTheLocaleAndModeOfEachCall)
     const QString lower = QStringLiteral("a"), upper = QStringLiteral("A");
     for (int round = 0; round < 3; ++round) {
         EXPECT_NE(kx::sortKeyLocale(0x0409, 0, lower), kx::sortKeyLocale(0x0409, 0, upper));
-        EXPECT_EQ(kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, lower), kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, upper));
+        EXPECT_EQ(kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, lower),
+                  kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, upper));
         EXPECT_NE(kx::sortKeyLocale(0x0409, 0, lower), kx::sortKeyLocale(0x0409, 0, upper));
         // Swedish sorts \u00E4 after z, German before it.
-        EXPECT_GT(kx::sortKeyLocale(0x041D, 0, QStringLiteral("\u00E4")), kx::sortKeyLocale(0x041D, 0, QStringLiteral("z")));
-        EXPECT_LT(kx::sortKeyLocale(0x0407, 0, QStringLiteral("\u00E4")), kx::sortKeyLocale(0x0407, 0, QStringLiteral("z")));
+        EXPECT_GT(kx::sortKeyLocale(0x041D, 0, QStringLiteral("\u00E4")),
+                  kx::sortKeyLocale(0x041D, 0, QStringLiteral("z")));
+        EXPECT_LT(kx::sortKeyLocale(0x0407, 0, QStringLiteral("\u00E4")),
+                  kx::sortKeyLocale(0x0407, 0, QStringLiteral("z")));
     }
 }
 

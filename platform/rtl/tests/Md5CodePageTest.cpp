@@ -41,8 +41,8 @@ TEST(CodePages, Windows1252TableAndRoundTrip)
         unsigned char byte;
         char16_t ch;
     } table[] = {
-        {0x41, u'A'},     {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x92, 0x2019},
-        {0x99, 0x2122},   {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+        {0x41, u'A'},   {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x92, 0x2019},
+        {0x99, 0x2122}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const auto& t : table) {
         SCOPED_TRACE(int(t.byte));
@@ -74,9 +74,17 @@ TEST(CodePages, TextFileDecoding)
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {QByteArray("\xef\xbb\xbf" "caf\xc3\xa9"), QStringLiteral("caf\u00e9")},
-        {QByteArray("\xff\xfe" "a\0\xe9\0", 6), QStringLiteral("a\u00e9")},
-        {QByteArray("\xfe\xff" "\0a\0\xe9", 6), QStringLiteral("a\u00e9")},
+        {QByteArray("\xef\xbb\xbf"
+                    "caf\xc3\xa9"),
+         QStringLiteral("caf\u00e9")},
+        {QByteArray("\xff\xfe"
+                    "a\0\xe9\0",
+                    6),
+         QStringLiteral("a\u00e9")},
+        {QByteArray("\xfe\xff"
+                    "\0a\0\xe9",
+                    6),
+         QStringLiteral("a\u00e9")},
         {QByteArray("caf\xc3\xa9"), QStringLiteral("caf\u00e9")},
         {QByteArray("caf\xe9"), QStringLiteral("caf\u00e9")},
         {QByteArray(), QString()},

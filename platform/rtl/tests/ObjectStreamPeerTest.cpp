@@ -96,9 +96,9 @@ TEST(ObjectStreamPeer, GeneratedFormsAgreeWithFpc)
     const int count = qEnvironmentVariableIsSet("KX_FORM_COUNT") ? qEnvironmentVariableIntValue("KX_FORM_COUNT") : 300;
     QTemporaryDir forms;
     QString error;
-    ASSERT_TRUE(runFormTool(QStringLiteral("/usr/bin/python3"),
-                           {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("11")},
-                           &error))
+    ASSERT_TRUE(runFormTool(
+        QStringLiteral("/usr/bin/python3"),
+        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("11")}, &error))
         << error.toStdString();
     int compared = 0;
     compareDirectory(forms.path(), &compared);

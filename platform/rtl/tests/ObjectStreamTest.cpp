@@ -20,7 +20,10 @@ QByteArray le(T v)
 }
 
 // A root TX named X holding one property P with the given value bytes.
-QByteArray withValue(const QByteArray& value) { return "TPF0" + shortStr("TX") + shortStr("X") + shortStr("P") + value + QByteArray(2, '\0'); }
+QByteArray withValue(const QByteArray& value)
+{
+    return "TPF0" + shortStr("TX") + shortStr("X") + shortStr("P") + value + QByteArray(2, '\0');
+}
 
 QByteArray lineOfP(const QByteArray& binary)
 {
@@ -58,7 +61,8 @@ TEST(ObjectStream, ValueCodesOfBinaryStreams)
 
 TEST(ObjectStream, Utf8NamesReadBack)
 {
-    const QByteArray text = "object Kn\xC3\xB6pfe: TForm\xC3\xA4\r\n  Gr\xC3\xB6\xC3\x9F" "e = Wei\xC3\x9F\r\nend\r\n";
+    const QByteArray text = "object Kn\xC3\xB6pfe: TForm\xC3\xA4\r\n  Gr\xC3\xB6\xC3\x9F"
+                            "e = Wei\xC3\x9F\r\nend\r\n";
     const QByteArray binary = ObjectTextToBinary(text);
     EXPECT_EQ(ReadRootClassName(binary), QByteArray("TForm\xC3\xA4"));
     EXPECT_EQ(ObjectBinaryToText(binary), text);
@@ -76,11 +80,13 @@ TEST(ObjectStream, LongClassNamesGetAPrefix)
 
 TEST(ObjectStream, CollectionOrderValues)
 {
-    const QByteArray text = "object X: TX\r\n  C = <  \r\n    item [3]\r\n      A = 1\r\n    end  \r\n    item [300]\r\n    end>\r\nend\r\n";
+    const QByteArray text = "object X: TX\r\n  C = <  \r\n    item [3]\r\n      A = 1\r\n    end  \r\n    item "
+                            "[300]\r\n    end>\r\nend\r\n";
     const QByteArray binary = ObjectTextToBinary(text);
-    const QByteArray expected = "TPF0" + shortStr("TX") + shortStr("X") + shortStr("C") + char(vaCollection) + char(vaInt8) +
-                                char(3) + char(vaList) + shortStr("A") + char(vaInt8) + char(1) + char(0) + char(vaInt16) +
-                                le<qint16>(300) + char(vaList) + char(0) + char(0) + QByteArray(2, '\0');
+    const QByteArray expected = "TPF0" + shortStr("TX") + shortStr("X") + shortStr("C") + char(vaCollection)
+                                + char(vaInt8) + char(3) + char(vaList) + shortStr("A") + char(vaInt8) + char(1)
+                                + char(0) + char(vaInt16) + le<qint16>(300) + char(vaList) + char(0) + char(0)
+                                + QByteArray(2, '\0');
     EXPECT_EQ(binary.toHex(), expected.toHex());
     EXPECT_EQ(ObjectBinaryToText(binary), text);
 }
@@ -104,8 +110,13 @@ TEST(ObjectStream, ResourceHeaderAndLayouts)
         QByteArray data;
         TStreamOriginalFormat format;
     };
-    const Case cases[] = {{resource, sofBinary}, {binary, sofBinary}, {text, sofText}, {"\r\n  inherited F: TF\r\nend", sofText},
-                          {"\xEF\xBB\xBFobject F: TF\r\nend\r\n", sofUTF8Text}, {"garbage", sofUnknown}, {"", sofUnknown}};
+    const Case cases[] = {{resource, sofBinary},
+                          {binary, sofBinary},
+                          {text, sofText},
+                          {"\r\n  inherited F: TF\r\nend", sofText},
+                          {"\xEF\xBB\xBFobject F: TF\r\nend\r\n", sofUTF8Text},
+                          {"garbage", sofUnknown},
+                          {"", sofUnknown}};
     for (const Case& c : cases) EXPECT_EQ(TestStreamFormat(c.data), c.format) << c.data.constData();
 
     TStreamOriginalFormat format = sofUnknown;
@@ -127,8 +138,7 @@ TEST(ObjectStream, DamagedBinaryStreamsAreFormatErrors)
 {
     const QByteArray good = ObjectTextToBinary("object F: TF\n  S = 'abc'\n  B = {0102}\n  L = (1 2)\nend\n");
     // Every truncation of a good stream fails cleanly.
-    for (qsizetype n = 0; n < good.size(); ++n)
-        EXPECT_THROW(ObjectBinaryToText(good.left(n)), EReadError) << n;
+    for (qsizetype n = 0; n < good.size(); ++n) EXPECT_THROW(ObjectBinaryToText(good.left(n)), EReadError) << n;
 
     const QByteArray cases[] = {
         withValue(char(vaLString) + le<qint32>(0x7FFFFFFF) + "abc"), // length beyond the data

@@ -54,12 +54,13 @@ TEST(Paths, ChangeExtCombineExpand)
         const char* ext;
         const char* expected;
     } change[] = {
-        {"a/b.txt", ".xml", "a/b.xml"}, {"a\\b", ".x", "a/b.x"}, {"a.b/c", ".x", "a.b/c.x"},
-        {"a.txt", "", "a"},             {"a.tar.gz", ".bz2", "a.tar.bz2"},
+        {"a/b.txt", ".xml", "a/b.xml"},    {"a\\b", ".x", "a/b.x"}, {"a.b/c", ".x", "a.b/c.x"}, {"a.txt", "", "a"},
+        {"a.tar.gz", ".bz2", "a.tar.bz2"},
     };
     for (const auto& c : change) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChangeFileExt(QString::fromLatin1(c.name), QString::fromLatin1(c.ext)), QString::fromLatin1(c.expected));
+        EXPECT_EQ(ChangeFileExt(QString::fromLatin1(c.name), QString::fromLatin1(c.ext)),
+                  QString::fromLatin1(c.expected));
     }
     const struct {
         const char* a;
@@ -145,9 +146,15 @@ TEST(Paths, SafeRelativePathChecksEveryComponent)
         const char* rel;
         const char* expected; // nullptr: refused
     } cases[] = {
-        {"a/b/c.txt", "/a/b/c.txt"}, {"a\\b\\c.txt", "/a/b/c.txt"}, {"x/y/", "/x/y"},
-        {"a/../b", nullptr},         {"/abs", nullptr},             {"a//b", nullptr},
-        {"", nullptr},               {"..", nullptr},               {"a/up/etc", nullptr},
+        {"a/b/c.txt", "/a/b/c.txt"},
+        {"a\\b\\c.txt", "/a/b/c.txt"},
+        {"x/y/", "/x/y"},
+        {"a/../b", nullptr},
+        {"/abs", nullptr},
+        {"a//b", nullptr},
+        {"", nullptr},
+        {"..", nullptr},
+        {"a/up/etc", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rel);
@@ -169,19 +176,21 @@ TEST(Paths, ExtractRelativePathRule)
         QString base, dest, relative;
     } cases[] = {
         {"/w/site/", "/w/site/pics/a.gif", "pics/a.gif"},
-        {"/w/site/page.htm", "/w/site/pics/a.gif", "pics/a.gif"},      // the base's folder
-        {"/w/site", "/w/site/pics/a.gif", "site/pics/a.gif"},          // no separator: "site" is a file name
+        {"/w/site/page.htm", "/w/site/pics/a.gif", "pics/a.gif"}, // the base's folder
+        {"/w/site", "/w/site/pics/a.gif", "site/pics/a.gif"},     // no separator: "site" is a file name
         {"/w/site/", "/w/other/b.png", "../other/b.png"},
         {"/w/site/deep/", "/w/a.png", "../../a.png"},
         {"/w/site/", "/w/site/a.png", "a.png"},
-        {"/w/site/", "/w/site", "../site"},                            // a name equal to the folder stays a name
-        {"/w/Site/", "/w/site/a.png", "../site/a.png"},                // names compare with case
-        {"\\w\\site\\", "\\w\\site\\x\\a.png", "x/a.png"},             // both separators read
-        {"/w/site/", "pics/a.gif", "pics/a.gif"},                      // relative already
-        {"/w/site/", "file:///w/site/a.gif", "file:///w/site/a.gif"},  // URLs stay
+        {"/w/site/", "/w/site", "../site"},                           // a name equal to the folder stays a name
+        {"/w/Site/", "/w/site/a.png", "../site/a.png"},               // names compare with case
+        {"\\w\\site\\", "\\w\\site\\x\\a.png", "x/a.png"},            // both separators read
+        {"/w/site/", "pics/a.gif", "pics/a.gif"},                     // relative already
+        {"/w/site/", "file:///w/site/a.gif", "file:///w/site/a.gif"}, // URLs stay
         {"/w/site/", "http://host/a.gif", "http://host/a.gif"},
-        {"", "/w/a.gif", "/w/a.gif"},                                  // no base
-        {home + "/", "/proc/version", "/proc/version"},                // another file system
+        {"", "/w/a.gif", "/w/a.gif"},                   // no base
+        {home + "/", "/proc/version", "/proc/version"}, // another file system
     };
-    for (const auto& c : cases) EXPECT_EQ(ExtractRelativePath(c.base, c.dest), c.relative) << c.base.toStdString() << " " << c.dest.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractRelativePath(c.base, c.dest), c.relative)
+            << c.base.toStdString() << " " << c.dest.toStdString();
 }

@@ -146,7 +146,8 @@ TEST(StringList, BinarySearchAgreesWithLinearSearch)
     sorted.SetDuplicates(dupAccept);
     QStringList plain;
     for (int i = 0; i < 2000; ++i) {
-        const QString s = QString::number(rng.bounded(500), 36) + (rng.bounded(2) ? QStringLiteral("x") : QStringLiteral("X"));
+        const QString s =
+            QString::number(rng.bounded(500), 36) + (rng.bounded(2) ? QStringLiteral("x") : QStringLiteral("X"));
         sorted.Add(s);
         plain << s;
     }
@@ -268,8 +269,13 @@ TEST(StringList, FilesLoadAndSave)
         QByteArray bytes;
         QStringList expected;
     } encodings[] = {
-        {QByteArray("\xef\xbb\xbf" "a\r\nb"), {"a", "b"}},
-        {QByteArray("\xff\xfe" "a\0\n\0\xe9\0", 8), {"a", "\u00e9"}},
+        {QByteArray("\xef\xbb\xbf"
+                    "a\r\nb"),
+         {"a", "b"}},
+        {QByteArray("\xff\xfe"
+                    "a\0\n\0\xe9\0",
+                    8),
+         {"a", "\u00e9"}},
         {QByteArray("caf\xe9\r\n\x80"), {"caf\u00e9", "\u20ac"}}, // not UTF-8: the ANSI code page
     };
     for (const auto& e : encodings) {

@@ -215,9 +215,7 @@ TEST(Thread, ExceptionInExecuteIsKeptNotFatal)
         SCOPED_TRACE(c.message);
         bool terminatedOnMain = false;
         LambdaThread t([&](LambdaThread*) { c.raise(); });
-        t.SetOnTerminate([&](TThread* th) {
-            terminatedOnMain = kx::isMainThread() && th->HasFatalException();
-        });
+        t.SetOnTerminate([&](TThread* th) { terminatedOnMain = kx::isMainThread() && th->HasFatalException(); });
         t.Start();
         t.WaitFor();
         ASSERT_TRUE(t.HasFatalException());

@@ -1,7 +1,7 @@
 // URL form encoding and decoding, and the byte-order mark of bytes and of a
 // stream.
-#include "rtl/CodePages.h"
 #include "rtl/UrlEncoding.h"
+#include "rtl/CodePages.h"
 
 #include <QBuffer>
 

@@ -44,20 +44,20 @@ TEST(VariantTest, TypedValuesKeepTheirCodes)
         QString text;
     };
     const Case cases[] = {
-        { Variant(true), varBoolean, "True" },
-        { Variant(false), varBoolean, "False" },
-        { Variant(42), varInteger, "42" },
-        { Variant(-7LL), varInt64, "-7" },
-        { Variant::fromInteger(-3, varSmallint), varSmallint, "-3" },
-        { Variant::fromInteger(255, varByte), varByte, "255" },
-        { Variant::fromInteger(65535, varWord), varWord, "65535" },
-        { Variant(2.5), varDouble, "2.5" },
-        { Variant::fromFloat(0.25, varSingle), varSingle, "0.25" },
-        { Variant(Currency::fromDouble(12.3456)), varCurrency, "12.3456" },
-        { Variant::fromDate(EncodeDate(2024, 2, 29)), varDate, "2024-02-29" },
-        { Variant::fromDate(EncodeDateTime(1999, 12, 31, 23, 59, 58, 0)), varDate, "1999-12-31 23:59:58" },
-        { Variant::fromDate(EncodeTime(8, 5, 0, 0)), varDate, "08:05:00" },
-        { Variant("text"), varString, "text" },
+        {Variant(true), varBoolean, "True"},
+        {Variant(false), varBoolean, "False"},
+        {Variant(42), varInteger, "42"},
+        {Variant(-7LL), varInt64, "-7"},
+        {Variant::fromInteger(-3, varSmallint), varSmallint, "-3"},
+        {Variant::fromInteger(255, varByte), varByte, "255"},
+        {Variant::fromInteger(65535, varWord), varWord, "65535"},
+        {Variant(2.5), varDouble, "2.5"},
+        {Variant::fromFloat(0.25, varSingle), varSingle, "0.25"},
+        {Variant(Currency::fromDouble(12.3456)), varCurrency, "12.3456"},
+        {Variant::fromDate(EncodeDate(2024, 2, 29)), varDate, "2024-02-29"},
+        {Variant::fromDate(EncodeDateTime(1999, 12, 31, 23, 59, 58, 0)), varDate, "1999-12-31 23:59:58"},
+        {Variant::fromDate(EncodeTime(8, 5, 0, 0)), varDate, "08:05:00"},
+        {Variant("text"), varString, "text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -110,7 +110,7 @@ TEST(VariantTest, NumericConversions)
     EXPECT_FALSE(Variant("0").toBoolean());
     EXPECT_EQ(Variant(7).toCurrency().scaled, 70000);
     EXPECT_EQ(Variant("0.00005").toCurrency().scaled, 0); // half to even at the fourth place
-    EXPECT_DOUBLE_EQ(Variant(Currency { 15 }).toDouble(), 0.0015);
+    EXPECT_DOUBLE_EQ(Variant(Currency{15}).toDouble(), 0.0015);
     EXPECT_DOUBLE_EQ(Variant("2024-02-29 12:00:00").toDate(), EncodeDate(2024, 2, 29) + 0.5);
     EXPECT_DOUBLE_EQ(Variant("1.25").toDate(), 1.25);
 }
@@ -123,15 +123,12 @@ TEST(VariantTest, Comparisons)
         R expected;
     };
     const Case cases[] = {
-        { Variant(1), Variant(2), R::vrLessThan },
-        { Variant(2.5), Variant(2), R::vrGreaterThan },
-        { Variant(2), Variant("2"), R::vrEqual },
-        { Variant("10"), Variant(9), R::vrGreaterThan },
-        { Variant("10"), Variant("9"), R::vrLessThan }, // strings ordinally
-        { Variant("a"), Variant("A"), R::vrGreaterThan }, // with case
-        { Variant(true), Variant("True"), R::vrEqual },
-        { Variant(Currency { 10000 }), Variant(1), R::vrEqual },
-        { Variant::fromDate(2.0), Variant(2), R::vrEqual },
+        {Variant(1), Variant(2), R::vrLessThan},          {Variant(2.5), Variant(2), R::vrGreaterThan},
+        {Variant(2), Variant("2"), R::vrEqual},           {Variant("10"), Variant(9), R::vrGreaterThan},
+        {Variant("10"), Variant("9"), R::vrLessThan},   // strings ordinally
+        {Variant("a"), Variant("A"), R::vrGreaterThan}, // with case
+        {Variant(true), Variant("True"), R::vrEqual},     {Variant(Currency{10000}), Variant(1), R::vrEqual},
+        {Variant::fromDate(2.0), Variant(2), R::vrEqual},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a.toString().toStdString() + " ~ " + c.b.toString().toStdString());

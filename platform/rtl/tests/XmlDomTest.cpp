@@ -119,8 +119,9 @@ TEST(XmlDom, NodeCreatedInsertedAndRemovedIsFreedOnce)
 
 TEST(XmlDom, WritesWhatItReadsWithNamespaces)
 {
-    const QByteArray text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                            "<x:a xmlns:x=\"urn:x\" xml:lang=\"de\" x:b=\"1\"><c>t&amp;&lt;&gt;</c><!--n--><?pi d?></x:a>\r\n";
+    const QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<x:a xmlns:x=\"urn:x\" xml:lang=\"de\" x:b=\"1\"><c>t&amp;&lt;&gt;</c><!--n--><?pi d?></x:a>\r\n";
     Document d = Document::create();
     ASSERT_TRUE(d.load(text));
     EXPECT_EQ(d.save(), text);

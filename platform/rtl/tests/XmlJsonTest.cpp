@@ -67,8 +67,8 @@ TEST(Xml, MalformedDocumentReportsWhere)
 TEST(Xml, DomHelpersAndAtomicSave)
 {
     QDomDocument doc;
-    ASSERT_TRUE(kx::xmlParse("<Project xmlns=\"urn:p\" xmlns:q=\"urn:q\"><Name>demo</Name><q:Item id=\"7\"/><Empty/></Project>",
-                             &doc));
+    ASSERT_TRUE(kx::xmlParse(
+        "<Project xmlns=\"urn:p\" xmlns:q=\"urn:q\"><Name>demo</Name><q:Item id=\"7\"/><Empty/></Project>", &doc));
     const QDomElement root = doc.documentElement();
     EXPECT_EQ(kx::childText(root, QStringLiteral("Name")), QStringLiteral("demo"));
     EXPECT_EQ(kx::childText(root, QStringLiteral("Missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
@@ -81,7 +81,8 @@ TEST(Xml, DomHelpersAndAtomicSave)
     EXPECT_TRUE(kx::childElement(root, QStringLiteral("Nothing")).isNull());
 
     QDomDocument out;
-    out.appendChild(out.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    out.appendChild(
+        out.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement top = kx::addChildWithText(out, QStringLiteral("Settings"), QString());
     kx::addChildWithText(top, QStringLiteral("Path"), QStringLiteral("C:\\a & <b>"));
     kx::addChildWithText(top, QStringLiteral("Blank"), QString());

@@ -23,13 +23,13 @@ public:
     QStringList events;
     void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
     {
-        QString e = QLatin1Char('<') + (prefix ? QString::fromUtf8(prefix) + QLatin1Char(':') : QString()) +
-                    QString::fromUtf8(name);
+        QString e = QLatin1Char('<') + (prefix ? QString::fromUtf8(prefix) + QLatin1Char(':') : QString())
+                    + QString::fromUtf8(name);
         for (int i = 0; i < count; ++i)
-            e += QLatin1Char('|') +
-                 (attributes[i].prefix ? QString::fromUtf8(attributes[i].prefix) + QLatin1Char(':') : QString()) +
-                 QString::fromUtf8(attributes[i].name) + QLatin1Char('=') +
-                 QString::fromUtf8(attributes[i].value, attributes[i].size);
+            e += QLatin1Char('|')
+                 + (attributes[i].prefix ? QString::fromUtf8(attributes[i].prefix) + QLatin1Char(':') : QString())
+                 + QString::fromUtf8(attributes[i].name) + QLatin1Char('=')
+                 + QString::fromUtf8(attributes[i].value, attributes[i].size);
         events << e + QLatin1Char('>');
     }
     void endElement() override { events << QStringLiteral("/"); }
@@ -79,7 +79,8 @@ TEST(XmlScan, ReportsWhatTheDocumentKeeps)
         "<r><a v=\"x &amp; y &lt; z &#38; &#x41;\">one &amp; two&#13;&#10;three</a>a<!--c-->b <?pi d?> </r>",
         "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" \"http://example.invalid/xliff.dtd\">\r\n"
         "<xliff version=\"1.0\"><file xml:lang=\"de\">\r\n<u id=\"\"/>\r\n</file></xliff>",
-        "<x:r xmlns:x=\"urn:x\" xmlns=\"urn:d\"><x:a x:b=\"1\" c=\"2\"/><p xml:space=\"preserve\"><q xml:space=\"default\"> </q> "
+        "<x:r xmlns:x=\"urn:x\" xmlns=\"urn:d\"><x:a x:b=\"1\" c=\"2\"/><p xml:space=\"preserve\"><q "
+        "xml:space=\"default\"> </q> "
         "</p></x:r>",
         "\xEF\xBB\xBF<r>\xC3\xA4\r\nb\rc</r>",
         "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
@@ -186,17 +187,49 @@ TEST(XmlScanPlain, LeavesAnythingElse)
 {
     const QByteArray left[] = {
         // not well-formed
-        "<a>\n<b></a>", "<a></b>", "<a><b></a></b>", "<a b=\"1\"c=\"2\"/>", "<a b=\"1\" b=\"2\"/>", "<a>]]></a>",
-        "<a>\x01</a>", "<a>\xC3</a>", "<a>0123456789abcdef0123]]>456789abcdef</a>",
-        "<a>0123456789abcdef01234\x01</a>", "<a>0123456789abcdef01234\xC3(0123456789abcdef</a>",
-        "<a>\r\n  <!-- c -->\r\n</a>", "<a>\r\n  <\r\n</a>", "<a>\r\n  ", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>", "<a>&#0;</a>", "<a>&#xD800;</a>",
-        "<a>&bogus;</a>", "<a b=\"<\"/>", "<a/><b/>", "<a>", "<a/>x", "<a/", "",
+        "<a>\n<b></a>",
+        "<a></b>",
+        "<a><b></a></b>",
+        "<a b=\"1\"c=\"2\"/>",
+        "<a b=\"1\" b=\"2\"/>",
+        "<a>]]></a>",
+        "<a>\x01</a>",
+        "<a>\xC3</a>",
+        "<a>0123456789abcdef0123]]>456789abcdef</a>",
+        "<a>0123456789abcdef01234\x01</a>",
+        "<a>0123456789abcdef01234\xC3(0123456789abcdef</a>",
+        "<a>\r\n  <!-- c -->\r\n</a>",
+        "<a>\r\n  <\r\n</a>",
+        "<a>\r\n  ",
+        "<a>\xED\xA0\x80</a>",
+        "<a>\xEF\xBF\xBE</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&bogus;</a>",
+        "<a b=\"<\"/>",
+        "<a/><b/>",
+        "<a>",
+        "<a/>x",
+        "<a/",
+        "",
         // what libxml2 handles on its own
-        "<a><!-- c --></a>", "<a><![CDATA[x]]></a>", "<a><?pi x?></a>", "<?pi x?><a/>", "<!-- c --><a/>",
-        "<x:a xmlns:x=\"urn:x\"/>", "<a xmlns=\"urn:x\"/>", "<a x:b=\"1\"/>", "<a xml:base=\"x\"/>",
-        "<a b=\"x\ny\"/>", "<a b=\"x\ty\"/>", "<a xml:space=\"other\"/>",
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "<?xml version=\"1.1\"?><a/>", " <?xml version=\"1.0\"?><a/>",
-        "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
+        "<a><!-- c --></a>",
+        "<a><![CDATA[x]]></a>",
+        "<a><?pi x?></a>",
+        "<?pi x?><a/>",
+        "<!-- c --><a/>",
+        "<x:a xmlns:x=\"urn:x\"/>",
+        "<a xmlns=\"urn:x\"/>",
+        "<a x:b=\"1\"/>",
+        "<a xml:base=\"x\"/>",
+        "<a b=\"x\ny\"/>",
+        "<a b=\"x\ty\"/>",
+        "<a xml:space=\"other\"/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+        "<?xml version=\"1.1\"?><a/>",
+        " <?xml version=\"1.0\"?><a/>",
+        "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+        "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
         "\xFF\xFE<\0a\0/\0>\0",
         QByteArray("<!DOCTYPE r PUBLIC \"a\0b\" \"c\"><r/>", 33),
     };
@@ -346,8 +379,8 @@ TEST(XmlScanPieces, CutsALargeDocument)
 {
     QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header/><body>\n";
     for (int i = 0; i < 20000; ++i)
-        doc += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en\"><seg>text " + QByteArray::number(i) +
-               " &amp; more</seg></tuv></tu>\n";
+        doc += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en\"><seg>text " + QByteArray::number(i)
+               + " &amp; more</seg></tuv></tu>\n";
     doc += "</body></tmx>\n";
     Recorder one;
     ASSERT_EQ(kx::xml::scanPlain(doc, one), kx::xml::PlainScan::Done);

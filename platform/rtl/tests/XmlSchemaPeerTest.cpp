@@ -34,7 +34,8 @@ QStringList effectiveParticles(const ComplexTypeDef& type, int depth = 0)
     if (depth > 32) return r;
     if (type.derivationMethod() == DerivationMethod::dmComplexExtension) {
         const TypeDef base = type.baseType();
-        if (!base.isNull() && !base.isBuiltIn() && base.isComplex()) r = effectiveParticles(base.asComplex(), depth + 1);
+        if (!base.isNull() && !base.isBuiltIn() && base.isComplex())
+            r = effectiveParticles(base.asComplex(), depth + 1);
     }
     for (const ElementDef& e : type.elementDefs()) r << particleText(e);
     return r;
@@ -81,7 +82,8 @@ std::set<QString> ourLines(const QString& path)
             lines.insert("element " + clark(tns, e.name()));
             const TypeDef it = e.inlineType();
             if (!it.isNull() && it.isComplex() && hasElementContent(it.asComplex()))
-                lines.insert("content element " + clark(tns, e.name()) + ": " + effectiveParticles(it.asComplex()).join(", "));
+                lines.insert("content element " + clark(tns, e.name()) + ": "
+                             + effectiveParticles(it.asComplex()).join(", "));
         }
         for (const AttributeDef& a : s.attributeDefs()) lines.insert("attribute " + clark(tns, a.name()));
         for (const ElementGroupDef& g : s.elementGroups()) lines.insert("group " + clark(tns, g.name()));
@@ -99,7 +101,8 @@ std::set<QString> peerLines(const QString& path, QString* error)
         return {};
     }
     std::set<QString> lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         lines.insert(line);
     return lines;
 }
@@ -159,7 +162,8 @@ TEST_F(XmlSchemaPeer, DatatypesSchemaRefusedByBoth)
         set.load(path);
         ADD_FAILURE() << "loaded";
     } catch (const EXmlSchemaError& e) {
-        EXPECT_TRUE(e.Message().endsWith("the document element is not an XML Schema \"schema\"")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith("the document element is not an XML Schema \"schema\""))
+            << e.Message().toStdString();
     }
     QString error;
     EXPECT_TRUE(peerLines(path, &error).empty());

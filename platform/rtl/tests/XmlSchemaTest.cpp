@@ -150,13 +150,15 @@ TEST_F(XmlSchemaItems, ReferencesAndUnresolvedNames)
 TEST(XmlSchemaNames, QNamesThroughTheDeclarationsInScope)
 {
     SchemaSet set;
-    const Schema s = set.loadFromData(R"(<schema xmlns="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:a" xmlns:a="urn:a">
+    const Schema s =
+        set.loadFromData(R"(<schema xmlns="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:a" xmlns:a="urn:a">
         <complexType name="T"><sequence>
           <element name="e" xmlns:a="urn:b" type="a:U"/>
           <xs:element xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns="urn:a" name="f" type="T"/>
           <element name="g" type="string"/>
         </sequence></complexType>
-      </schema>)", "mem:a");
+      </schema>)",
+                         "mem:a");
     const QList<ElementDef> els = s.complexTypes()[0].elementDefs();
     EXPECT_EQ(els[0].resolveQName(els[0].typeName()), (QualifiedName{"urn:b", "U"}));
     EXPECT_EQ(els[1].resolveQName(els[1].typeName()), (QualifiedName{"urn:a", "T"}));
@@ -168,7 +170,8 @@ TEST(XmlSchemaNames, QNamesThroughTheDeclarationsInScope)
 TEST(XmlSchemaLoad, IncludesImportsAndChameleons)
 {
     MapResolver r;
-    r.docs["http://h/a/main.xsd"] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:m" xmlns:m="urn:m" xmlns:o="urn:o">
+    r.docs["http://h/a/main.xsd"] =
+        R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:m" xmlns:m="urn:m" xmlns:o="urn:o">
         <xs:include schemaLocation="part.xsd"/>
         <xs:import namespace="urn:o" schemaLocation="../o/other.xsd"/>
         <xs:element name="x" type="m:Part"/>
@@ -210,7 +213,8 @@ TEST(XmlSchemaLoad, LocalResolverStaysBelowItsFolders)
     QDir().mkpath(tmp.filePath("schemas"));
     QFile f(tmp.filePath("schemas/a.xsd"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:include schemaLocation="../outside.xsd"/></xs:schema>)");
+    f.write(
+        R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:include schemaLocation="../outside.xsd"/></xs:schema>)");
     f.close();
     QFile o(tmp.filePath("outside.xsd"));
     ASSERT_TRUE(o.open(QIODevice::WriteOnly));
@@ -256,7 +260,8 @@ TEST(XmlSchemaLoad, RefusedDocuments)
             set.loadFromData(c.data, "mem:x");
             ADD_FAILURE() << c.what << ": loaded";
         } catch (const EXmlSchemaError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.message))) << c.what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.message)))
+                << c.what << ": " << e.Message().toStdString();
         }
     }
     SchemaSet small;

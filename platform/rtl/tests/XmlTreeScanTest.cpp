@@ -74,12 +74,15 @@ TEST(XmlTreeScan, ReadsOrdinaryDocumentsAsTheReaderDoes)
         // comments and instructions split text and stand around the element
         {"<!-- before --><?pi data?>\n<a>x<!--c-->y<?p q?>z<?r?></a>\n<!-- after --><?after x?>\n", true, true},
         // references in values and text; a piece holding one is never dropped
-        {"<a v='&lt;&amp;&#65;&quot;&#x263A;&apos;&gt;'>&#x263A;&gt;<b>&apos;</b> &#32; <c/>&#10;x&#13;</a>", true, true},
+        {"<a v='&lt;&amp;&#65;&quot;&#x263A;&apos;&gt;'>&#x263A;&gt;<b>&apos;</b> &#32; <c/>&#10;x&#13;</a>", true,
+         true},
         {"<a b='&#9;&#10;&#x1F600;' c=\"it's\" d='say \"x\"'/>", true, true},
         // columns count UTF-16 units: two-, three- and four-byte characters
-        {"<a>\xc3\xa9<b/>\xf0\x9f\x98\x80<c x='\xe2\x82\xac'/>\n\xe2\x82\xac<d/><!--\xf0\x9f\x98\x80--><e/></a>", true, true},
+        {"<a>\xc3\xa9<b/>\xf0\x9f\x98\x80<c x='\xe2\x82\xac'/>\n\xe2\x82\xac<d/><!--\xf0\x9f\x98\x80--><e/></a>", true,
+         true},
         // the edges of what XML allows: U+FDD0, U+FFFD, U+10FFFF, U+E000
-        {"<a x='\xef\xb7\x90\xef\xbf\xbd'>\xf4\x8f\xbf\xbf\xee\x80\x80&#xFFFD;&#x10FFFF;&#xE000;&#0000065;</a>", true, true},
+        {"<a x='\xef\xb7\x90\xef\xbf\xbd'>\xf4\x8f\xbf\xbf\xee\x80\x80&#xFFFD;&#x10FFFF;&#xE000;&#0000065;</a>", true,
+         true},
         // CDATA pieces are kept even when empty or white space
         {"<a>  <![CDATA[]]> <![CDATA[ x<y&z ]]>z </a>", true, true},
         // white space only is dropped, also when written by a reference or
@@ -90,8 +93,10 @@ TEST(XmlTreeScan, ReadsOrdinaryDocumentsAsTheReaderDoes)
         {"<a><b></b ><c\n/>\n<d\n>\n\n  <e>\xc3\xa9\n</e></d></a>", true, true},
         {"<a>x]y]]z] ]</a>", true, true},
         // namespaces: the default one, prefixes, "xml", undeclaring
-        {"<a xmlns='urn:x' xmlns:p='urn:p' p:q='1' r='2'><p:b/><c xmlns='urn:y' s=''/><d xmlns=''><e/></d></a>", true, true},
-        {"<a xml:lang='en' xmlns:p='urn:p'><p:b p:x='1' x='2'><p:c xmlns:p='urn:q' p:x='3'/></p:b><p:d/></a>", true, true},
+        {"<a xmlns='urn:x' xmlns:p='urn:p' p:q='1' r='2'><p:b/><c xmlns='urn:y' s=''/><d xmlns=''><e/></d></a>", true,
+         true},
+        {"<a xml:lang='en' xmlns:p='urn:p'><p:b p:x='1' x='2'><p:c xmlns:p='urn:q' p:x='3'/></p:b><p:d/></a>", true,
+         true},
         {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'>"
          "<xs:element name='e' type='xs:string'/><xs:element name='f' type='xs:string'/></xs:schema>",
          true, true},

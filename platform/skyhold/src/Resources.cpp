@@ -4,7 +4,6 @@
 #include "data/DataSet.h"
 #include "loom/SharedClasses.h"
 
-
 TSkyholdDataSetResource::~TSkyholdDataSetResource() { QObject::disconnect(gone_); }
 
 void TSkyholdDataSetResource::SetDataSet(TDataSet* dataSet)
@@ -23,7 +22,9 @@ TPropInfo stringProp(const char* name, QString TSkyholdDataSetResource::*field)
     p.Name = name;
     p.Kind = pkString;
     p.Get = [field](TPersistent& o) { return QVariant(static_cast<TSkyholdDataSetResource&>(o).*field); };
-    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<TSkyholdDataSetResource&>(o).*field = v.toString(); };
+    p.Set = [field](TPersistent& o, const QVariant& v) {
+        static_cast<TSkyholdDataSetResource&>(o).*field = v.toString();
+    };
     p.Default = QString();
     return p;
 }
@@ -37,7 +38,9 @@ struct Infos {
         path.Name = "PathTemplate";
         path.Kind = pkString;
         path.Get = [](TPersistent& o) { return QVariant(static_cast<TSkyholdFileResource&>(o).PathTemplate); };
-        path.Set = [](TPersistent& o, const QVariant& v) { static_cast<TSkyholdFileResource&>(o).PathTemplate = v.toString(); };
+        path.Set = [](TPersistent& o, const QVariant& v) {
+            static_cast<TSkyholdFileResource&>(o).PathTemplate = v.toString();
+        };
         path.Default = QString();
         file.Properties = {path};
         file.Create = [](TComponent* owner) -> TComponent* { return new TSkyholdFileResource(owner); };
@@ -48,7 +51,8 @@ struct Infos {
         ds.Kind = pkComponent;
         ds.TypeName = "TDataSet";
         ds.Get = [](TPersistent& o) {
-            return QVariant::fromValue<QObject*>(dynamic_cast<TComponent*>(static_cast<TSkyholdDataSetResource&>(o).DataSet()));
+            return QVariant::fromValue<QObject*>(
+                dynamic_cast<TComponent*>(static_cast<TSkyholdDataSetResource&>(o).DataSet()));
         };
         ds.Set = [](TPersistent& o, const QVariant& v) {
             static_cast<TSkyholdDataSetResource&>(o).SetDataSet(dynamic_cast<TDataSet*>(v.value<QObject*>()));

@@ -85,11 +85,13 @@ inline void Record(const char* call, const A&... args)
 
 class TRemotableClassRegistry {
 public:
-    void RegisterXSClass(kxsoap::TypeRef c, const wchar_t* uri = L"", const wchar_t* name = L"", const wchar_t* ext = L"")
+    void RegisterXSClass(kxsoap::TypeRef c, const wchar_t* uri = L"", const wchar_t* name = L"",
+                         const wchar_t* ext = L"")
     {
         kxsoap::Record("RegisterXSClass", c.name, uri, name, ext);
     }
-    void RegisterXSInfo(kxsoap::TypeRef t, const wchar_t* uri = L"", const wchar_t* name = L"", const wchar_t* ext = L"")
+    void RegisterXSInfo(kxsoap::TypeRef t, const wchar_t* uri = L"", const wchar_t* name = L"",
+                        const wchar_t* ext = L"")
     {
         kxsoap::Record("RegisterXSInfo", t.name, uri, name, ext);
     }
@@ -105,8 +107,8 @@ public:
 
 class TInvokableClassRegistry {
 public:
-    void RegisterInterface(kxsoap::TypeRef i, const wchar_t* ns = L"", const wchar_t* encoding = L"", const char* doc = "",
-                           const wchar_t* ext = L"")
+    void RegisterInterface(kxsoap::TypeRef i, const wchar_t* ns = L"", const wchar_t* encoding = L"",
+                           const char* doc = "", const wchar_t* ext = L"")
     {
         kxsoap::Record("RegisterInterface", i.name, ns, encoding, doc, ext);
     }
@@ -123,7 +125,8 @@ public:
     {
         kxsoap::Record("RegisterInvokeOptions", i.name, std::to_string(int(o)).c_str());
     }
-    void RegisterMethodInfo(kxsoap::TypeRef i, const char* internal, const char* external, const char* info, int flags = 0)
+    void RegisterMethodInfo(kxsoap::TypeRef i, const char* internal, const char* external, const char* info,
+                            int flags = 0)
     {
         kxsoap::Record("RegisterMethodInfo", i.name, internal, external, info, std::to_string(flags).c_str());
     }

@@ -65,10 +65,10 @@ const Row kBuiltIns[] = {
 };
 
 const Row kAlternates[] = {
-    {"string", "TXSString", TTypeKind::tkClass, true},     {"boolean", "TXSBoolean", TTypeKind::tkClass, true},
-    {"int", "TXSInteger", TTypeKind::tkClass, true},       {"long", "TXSLong", TTypeKind::tkClass, true},
-    {"short", "TXSSmallInt", TTypeKind::tkClass, true},    {"byte", "TXSShortInt", TTypeKind::tkClass, true},
-    {"float", "TXSSingle", TTypeKind::tkClass, true},      {"double", "TXSDouble", TTypeKind::tkClass, true},
+    {"string", "TXSString", TTypeKind::tkClass, true},        {"boolean", "TXSBoolean", TTypeKind::tkClass, true},
+    {"int", "TXSInteger", TTypeKind::tkClass, true},          {"long", "TXSLong", TTypeKind::tkClass, true},
+    {"short", "TXSSmallInt", TTypeKind::tkClass, true},       {"byte", "TXSShortInt", TTypeKind::tkClass, true},
+    {"float", "TXSSingle", TTypeKind::tkClass, true},         {"double", "TXSDouble", TTypeKind::tkClass, true},
     {"unsignedInt", "TXSCardinal", TTypeKind::tkClass, true},
 };
 
@@ -89,11 +89,11 @@ TRemotableClassRegistry::TRemotableClassRegistry()
 {
     for (const QString& uri : {SXMLSchemaURI_2001, SXMLSchemaURI_2000_10, SXMLSchemaURI_1999}) {
         for (const Row& r : kBuiltIns)
-            entries_ << TRemRegEntry{uri, QString::fromLatin1(r.xsName), typeInfo(QString::fromLatin1(r.langName), r.kind),
-                                     r.remotableXS, false};
+            entries_ << TRemRegEntry{uri, QString::fromLatin1(r.xsName),
+                                     typeInfo(QString::fromLatin1(r.langName), r.kind), r.remotableXS, false};
         for (const Row& r : kAlternates)
-            entries_ << TRemRegEntry{uri, QString::fromLatin1(r.xsName), typeInfo(QString::fromLatin1(r.langName), r.kind),
-                                     true, true};
+            entries_ << TRemRegEntry{uri, QString::fromLatin1(r.xsName),
+                                     typeInfo(QString::fromLatin1(r.langName), r.kind), true, true};
     }
     entries_ << TRemRegEntry{SSOAPTypesNamespace, QStringLiteral("TSOAPAttachment"),
                              typeInfo(QStringLiteral("TSOAPAttachment"), TTypeKind::tkClass), false, false};

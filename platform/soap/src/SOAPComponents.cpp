@@ -15,9 +15,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TPersistentClass TClientCert::Class()
 {
@@ -120,8 +118,9 @@ bool THTTPRIO::ActivateWSDL(const QString& userName, const QString& password, co
 
 QStringList ConverterOptionNames()
 {
-    return {QStringLiteral("soSendMultiRefObj"), QStringLiteral("soTryAllSchema"), QStringLiteral("soRootRefNodesToBody"),
-            QStringLiteral("soDontSendEmptyNodes"), QStringLiteral("soUTF8InHeader")};
+    return {QStringLiteral("soSendMultiRefObj"), QStringLiteral("soTryAllSchema"),
+            QStringLiteral("soRootRefNodesToBody"), QStringLiteral("soDontSendEmptyNodes"),
+            QStringLiteral("soUTF8InHeader")};
 }
 
 namespace {
@@ -186,7 +185,9 @@ TPersistentClass THTTPSoapDispatcher::Class()
         dispatcher.Name = "Dispatcher";
         dispatcher.Kind = pkComponent;
         dispatcher.TypeName = "TComponent";
-        dispatcher.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<A&>(o).Dispatcher.data()); };
+        dispatcher.Get = [](TPersistent& o) {
+            return QVariant::fromValue<QObject*>(static_cast<A&>(o).Dispatcher.data());
+        };
         dispatcher.Set = [](TPersistent& o, const QVariant& v) {
             static_cast<A&>(o).Dispatcher = dynamic_cast<TComponent*>(v.value<QObject*>());
         };
@@ -203,7 +204,8 @@ TPersistentClass TWSDLHTMLPublish::Class()
         using A = TWSDLHTMLPublish;
         TPersistentClassInfo info = component<A>("TWSDLHTMLPublish");
         info.Properties.push_back(webDispatchProp<A>());
-        info.Properties.push_back(setFieldProp("PublishOptions", &A::PublishOptions, {QStringLiteral("poUTF8ContentType")}));
+        info.Properties.push_back(
+            setFieldProp("PublishOptions", &A::PublishOptions, {QStringLiteral("poUTF8ContentType")}));
         info.Properties.push_back(fieldProp("AdminEnabled", pkBoolean, &A::AdminEnabled));
         return info;
     }();
@@ -219,7 +221,8 @@ QString CertificateStoreFolder()
 {
     const QString env = qEnvironmentVariable("KX_CERTIFICATE_STORE");
     if (!env.isEmpty()) return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kestrix/certificates");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/kestrix/certificates");
 }
 
 QList<TCertificate> StoreCertificates()
@@ -251,8 +254,7 @@ bool SelectCertificate(QWidget* parent, const QString& title, const QString& pro
     dialog.setWindowTitle(title);
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("Certificates"));
-    for (const TCertificate& c : certificates)
-        list->addItem(QStringLiteral("%1 (%2)").arg(c.Subject, c.Issuer));
+    for (const TCertificate& c : certificates) list->addItem(QStringLiteral("%1 (%2)").arg(c.Subject, c.Issuer));
     if (!certificates.isEmpty()) list->setCurrentRow(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(mrOk); });

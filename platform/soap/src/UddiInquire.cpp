@@ -19,8 +19,7 @@ using kx::xtree::Tree;
 ERemotableException::ERemotableException(const QString& faultCode, const QString& faultString,
                                          const QString& faultDetail)
     : ::Exception(faultString), FaultCode(faultCode), FaultDetail(faultDetail)
-{
-}
+{}
 
 namespace {
 
@@ -53,8 +52,7 @@ void writeQualifiers(QXmlStreamWriter& w, const QStringList& qualifiers)
 {
     if (qualifiers.isEmpty()) return;
     w.writeStartElement(kUddiNamespace, QStringLiteral("findQualifiers"));
-    for (const QString& q : qualifiers)
-        w.writeTextElement(kUddiNamespace, QStringLiteral("findQualifier"), q);
+    for (const QString& q : qualifiers) w.writeTextElement(kUddiNamespace, QStringLiteral("findQualifier"), q);
     w.writeEndElement();
 }
 
@@ -150,20 +148,17 @@ const Shape kBusinessEntity =
 const Shape kDiscoveryURLs = makeShape("discoveryURLs", "", "discoveryURL", true);
 const Shape kBusinessServices = makeShape("businessServices", "", "businessService", true);
 const Shape kBusinessService =
-    makeShape("businessService", "serviceKey businessKey",
-              "name description bindingTemplates categoryBag");
+    makeShape("businessService", "serviceKey businessKey", "name description bindingTemplates categoryBag");
 const Shape kServiceDetail = makeShape("serviceDetail", "generic operator truncated", "businessService");
 const Shape kBindingTemplates = makeShape("bindingTemplates", "", "bindingTemplate", true);
-const Shape kBindingTemplate =
-    makeShape("bindingTemplate", "serviceKey bindingKey",
-              "description accessPoint hostingRedirector tModelInstanceDetails");
+const Shape kBindingTemplate = makeShape("bindingTemplate", "serviceKey bindingKey",
+                                         "description accessPoint hostingRedirector tModelInstanceDetails");
 const Shape kTModelInstanceDetails = makeShape("tModelInstanceDetails", "", "tModelInstanceInfo", true);
 const Shape kTModelInstanceInfo = makeShape("tModelInstanceInfo", "tModelKey", "description instanceDetails");
 const Shape kBindingDetail = makeShape("bindingDetail", "generic operator truncated", "bindingTemplate");
 const Shape kTModelDetail = makeShape("tModelDetail", "generic operator truncated", "tModel");
 const Shape kTModel =
-    makeShape("tModel", "tModelKey operator authorizedName",
-              "name description overviewDoc identifierBag categoryBag");
+    makeShape("tModel", "tModelKey operator authorizedName", "name description overviewDoc identifierBag categoryBag");
 const Shape kOverviewDoc = makeShape("overviewDoc", "", "description overviewURL");
 const Shape kKeyedReferences = makeShape("keyedReferences", "", "keyedReference", true);
 
@@ -180,7 +175,8 @@ void visit(const Element& e, const Shape& shape, const ReadEvents& events)
     }
     if (events.OnUnhandledNode)
         for (Element c = e.firstChildElement(); c; c = c.nextSiblingElement())
-            if (!shape.elements.contains(c.localName())) events.OnUnhandledNode(c.localName(), QString::fromUtf8(c.toXml()));
+            if (!shape.elements.contains(c.localName()))
+                events.OnUnhandledNode(c.localName(), QString::fromUtf8(c.toXml()));
 }
 
 template <typename Result, typename Read>
@@ -189,8 +185,7 @@ Result parseReply(const QByteArray& reply, const Shape& shape, const ReadEvents&
     QString error;
     bool tooDeep = false;
     std::unique_ptr<Tree> tree = Tree::parse(reply, kMaxDepth, &error, &tooDeep);
-    if (!tree)
-        throw EUddiError(QStringLiteral("The registry's reply is not readable XML: %1").arg(error));
+    if (!tree) throw EUddiError(QStringLiteral("The registry's reply is not readable XML: %1").arg(error));
     Result result;
     const Element e = resultElement(tree.get(), shape.className);
     visit(e, shape, events);
@@ -353,7 +348,8 @@ BusinessDetail parseBusinessDetail(const QByteArray& reply, const ReadEvents& ev
             be.description = childText(b, QStringLiteral("description"));
             if (const Element urls = child(b, QStringLiteral("discoveryURLs"))) {
                 visit(urls, kDiscoveryURLs, events);
-                for (const Element& u : children(urls, QStringLiteral("discoveryURL"))) be.discoveryURLs << u.text().trimmed();
+                for (const Element& u : children(urls, QStringLiteral("discoveryURL")))
+                    be.discoveryURLs << u.text().trimmed();
             }
             if (const Element services = child(b, QStringLiteral("businessServices"))) {
                 visit(services, kBusinessServices, events);
@@ -443,7 +439,8 @@ QByteArray InquireSoap::post(const QByteArray& requestText)
     const int status = got.status;
     const QNetworkReply::NetworkError error = got.error;
     const QString& errorText = got.errorText;
-    if (got.tooLarge) throw EUddiError(QStringLiteral("%1: the reply is larger than %2 bytes").arg(shown).arg(MaxReplyBytes));
+    if (got.tooLarge)
+        throw EUddiError(QStringLiteral("%1: the reply is larger than %2 bytes").arg(shown).arg(MaxReplyBytes));
     if (error == QNetworkReply::AuthenticationRequiredError || status == 401)
         throw EUddiError(QStringLiteral("%1: the registry refused the login (HTTP 401)").arg(shown));
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
@@ -455,23 +452,33 @@ QByteArray InquireSoap::post(const QByteArray& requestText)
     return data;
 }
 
-BusinessList InquireSoap::find_business(const FindBusiness& r) { return parseBusinessList(post(findBusinessRequest(r)), Events); }
-ServiceList InquireSoap::find_service(const FindService& r) { return parseServiceList(post(findServiceRequest(r)), Events); }
+BusinessList InquireSoap::find_business(const FindBusiness& r)
+{
+    return parseBusinessList(post(findBusinessRequest(r)), Events);
+}
+ServiceList InquireSoap::find_service(const FindService& r)
+{
+    return parseServiceList(post(findServiceRequest(r)), Events);
+}
 BusinessDetail InquireSoap::get_businessDetail(const QStringList& keys)
 {
-    return parseBusinessDetail(post(getDetailRequest(QStringLiteral("get_businessDetail"), QStringLiteral("businessKey"), keys)), Events);
+    return parseBusinessDetail(
+        post(getDetailRequest(QStringLiteral("get_businessDetail"), QStringLiteral("businessKey"), keys)), Events);
 }
 ServiceDetail InquireSoap::get_serviceDetail(const QStringList& keys)
 {
-    return parseServiceDetail(post(getDetailRequest(QStringLiteral("get_serviceDetail"), QStringLiteral("serviceKey"), keys)), Events);
+    return parseServiceDetail(
+        post(getDetailRequest(QStringLiteral("get_serviceDetail"), QStringLiteral("serviceKey"), keys)), Events);
 }
 BindingDetail InquireSoap::get_bindingDetail(const QStringList& keys)
 {
-    return parseBindingDetail(post(getDetailRequest(QStringLiteral("get_bindingDetail"), QStringLiteral("bindingKey"), keys)), Events);
+    return parseBindingDetail(
+        post(getDetailRequest(QStringLiteral("get_bindingDetail"), QStringLiteral("bindingKey"), keys)), Events);
 }
 TModelDetail InquireSoap::get_tModelDetail(const QStringList& keys)
 {
-    return parseTModelDetail(post(getDetailRequest(QStringLiteral("get_tModelDetail"), QStringLiteral("tModelKey"), keys)), Events);
+    return parseTModelDetail(
+        post(getDetailRequest(QStringLiteral("get_tModelDetail"), QStringLiteral("tModelKey"), keys)), Events);
 }
 
 } // namespace soap::uddi

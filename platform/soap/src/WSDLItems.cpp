@@ -78,8 +78,7 @@ TWSDLItems::TWSDLItems(std::shared_ptr<TDocumentLoader> loader)
     : loader_(loader ? std::move(loader) : std::make_shared<TDocumentLoader>()),
       schemas_(std::make_shared<kx::xsd::SchemaSet>(loader_.get())),
       related_(std::make_shared<QList<std::shared_ptr<kx::xtree::Tree>>>())
-{
-}
+{}
 
 QList<XmlElement> TWSDLItems::allDefinitions() const
 {
@@ -108,8 +107,9 @@ void TWSDLItems::LoadFromData(const QByteArray& data, const QString& location)
     embedded_.clear();
     embeddedRead_ = false;
     if (data.size() > loader_->MaxBytes)
-        throw EDocumentLoadError(
-            QStringLiteral("%1: the document is larger than %2 bytes").arg(DisplayLocation(location)).arg(loader_->MaxBytes));
+        throw EDocumentLoadError(QStringLiteral("%1: the document is larger than %2 bytes")
+                                     .arg(DisplayLocation(location))
+                                     .arg(loader_->MaxBytes));
     // The reader reads the internal DTD subset only, fetches no external
     // subset or entity, and limits entity expansion; the nesting is bounded,
     // so that no walk over the tree recurses deeply.  Namespace processing
@@ -166,13 +166,14 @@ QList<TWSDLMessage> TWSDLItems::Messages() const
 {
     QList<TWSDLMessage> r;
     for (const XmlElement& root : allDefinitions())
-    for (const XmlElement& m : ChildElements(root, Wsdlns, QStringLiteral("message"))) {
-        TWSDLMessage msg{m.attribute(QStringLiteral("name")), {}};
-        for (const XmlElement& p : ChildElements(m, Wsdlns, QStringLiteral("part")))
-            msg.Parts << TWSDLMessagePart{p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("element")),
-                                          p.attribute(QStringLiteral("type")), p};
-        r << msg;
-    }
+        for (const XmlElement& m : ChildElements(root, Wsdlns, QStringLiteral("message"))) {
+            TWSDLMessage msg{m.attribute(QStringLiteral("name")), {}};
+            for (const XmlElement& p : ChildElements(m, Wsdlns, QStringLiteral("part")))
+                msg.Parts << TWSDLMessagePart{p.attribute(QStringLiteral("name")),
+                                              p.attribute(QStringLiteral("element")),
+                                              p.attribute(QStringLiteral("type")), p};
+            r << msg;
+        }
     return r;
 }
 
@@ -236,24 +237,24 @@ QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QS
 {
     QStringList r;
     for (const XmlElement& root : allDefinitions())
-    for (const XmlElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding"))) {
-        QString typeNs, local;
-        if (!ResolveQName(b, b.attribute(QStringLiteral("type")), &typeNs, &local)) continue;
-        if (local == portType && typeNs == ns) r << b.attribute(QStringLiteral("name"));
-    }
+        for (const XmlElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding"))) {
+            QString typeNs, local;
+            if (!ResolveQName(b, b.attribute(QStringLiteral("type")), &typeNs, &local)) continue;
+            if (local == portType && typeNs == ns) r << b.attribute(QStringLiteral("name"));
+        }
     return r;
 }
 
 bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString* service, QString* port) const
 {
     for (const XmlElement& root : allDefinitions())
-    for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
-        for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
-            if (CompareName(p.attribute(QStringLiteral("binding")), bindingName)) {
-                *service = s.attribute(QStringLiteral("name"));
-                *port = p.attribute(QStringLiteral("name"));
-                return true;
-            }
+        for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
+            for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
+                if (CompareName(p.attribute(QStringLiteral("binding")), bindingName)) {
+                    *service = s.attribute(QStringLiteral("name"));
+                    *port = p.attribute(QStringLiteral("name"));
+                    return true;
+                }
     return false;
 }
 
@@ -280,14 +281,14 @@ QStringList TWSDLItems::GetPortsForService(const QString& service) const
 QString TWSDLItems::GetSoapAddressForServicePort(const QString& service, const QString& port, int version) const
 {
     for (const XmlElement& root : allDefinitions())
-    for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service"))) {
-        if (s.attribute(QStringLiteral("name")) != service) continue;
-        for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port"))) {
-            if (p.attribute(QStringLiteral("name")) != port) continue;
-            const XmlElement address = soapChild(p, QStringLiteral("address"), version);
-            if (!address.isNull()) return address.attribute(QStringLiteral("location"));
+        for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service"))) {
+            if (s.attribute(QStringLiteral("name")) != service) continue;
+            for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port"))) {
+                if (p.attribute(QStringLiteral("name")) != port) continue;
+                const XmlElement address = soapChild(p, QStringLiteral("address"), version);
+                if (!address.isNull()) return address.attribute(QStringLiteral("location"));
+            }
         }
-    }
     return {};
 }
 
@@ -329,8 +330,7 @@ QString TWSDLItems::GetSoapOperationAttribute(const QString& bindingName, const 
     const XmlElement so = soapChild(op, QStringLiteral("operation"), version);
     const QString value = so.isNull() ? QString() : so.attribute(attribute);
     // An operation without its own style has the binding's.
-    if (value.isEmpty() && attribute == QLatin1String("style"))
-        return GetSoapBindingAttribute(bindingName, attribute);
+    if (value.isEmpty() && attribute == QLatin1String("style")) return GetSoapBindingAttribute(bindingName, attribute);
     return value;
 }
 
@@ -360,7 +360,8 @@ QList<TSOAPHeader> TWSDLItems::GetSoapHeaders(const QString& bindingName, const 
     if (op.isNull()) return r;
     for (const XmlElement& io : ChildElements(op, Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output")))
         for (XmlElement h = io.firstChildElement(); !h.isNull(); h = h.nextSiblingElement()) {
-            if (ElementLocalName(h) != QLatin1String("header") || !isSoapNamespace(ElementNamespace(h), version)) continue;
+            if (ElementLocalName(h) != QLatin1String("header") || !isSoapNamespace(ElementNamespace(h), version))
+                continue;
             TSOAPHeader header;
             header.Message = h.attribute(QStringLiteral("message"));
             header.Part = h.attribute(QStringLiteral("part"));
@@ -380,7 +381,8 @@ QList<kx::xsd::Schema> TWSDLItems::EmbeddedSchemas()
     if (!HasDefinitions()) return embedded_;
     QList<XmlElement> elements;
     for (const XmlElement& types : ChildElements(root(), Wsdlns, QStringLiteral("types")))
-        for (const XmlElement& s : ChildElements(types, kx::xsd::kXsdNamespace, QStringLiteral("schema"))) elements << s;
+        for (const XmlElement& s : ChildElements(types, kx::xsd::kXsdNamespace, QStringLiteral("schema")))
+            elements << s;
     for (int i = 0; i < elements.size(); ++i) {
         // The schema as a document of its own, with the namespace
         // declarations of its ancestors.
@@ -465,8 +467,9 @@ void TWSDLItems::CheckReferences() const
             for (const TWSDLFault& f : op.Faults) names << f.Message;
             for (const QString& name : names)
                 if (!name.isEmpty() && !hasMessage(name))
-                    throw EWSDLReferenceError(QStringLiteral("%1: the message \"%2\" of operation \"%3\" of port type \"%4\" is not defined")
-                                                  .arg(where, name, op.Name, pt.Name));
+                    throw EWSDLReferenceError(
+                        QStringLiteral("%1: the message \"%2\" of operation \"%3\" of port type \"%4\" is not defined")
+                            .arg(where, name, op.Name, pt.Name));
         }
     const QList<XmlElement> roots = allDefinitions();
     auto hasPortType = [&](const QString& ns, const QString& local) {
@@ -487,8 +490,9 @@ void TWSDLItems::CheckReferences() const
     for (const XmlElement& s : ChildElements(root(), Wsdlns, QStringLiteral("service")))
         for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
             if (Bindings(p.attribute(QStringLiteral("binding"))).isEmpty())
-                throw EWSDLReferenceError(QStringLiteral("%1: the binding \"%2\" of port \"%3\" is not defined")
-                                              .arg(where, p.attribute(QStringLiteral("binding")), p.attribute(QStringLiteral("name"))));
+                throw EWSDLReferenceError(
+                    QStringLiteral("%1: the binding \"%2\" of port \"%3\" is not defined")
+                        .arg(where, p.attribute(QStringLiteral("binding")), p.attribute(QStringLiteral("name"))));
 }
 
 } // namespace soap

@@ -54,7 +54,8 @@ private:
         for (const QByteArray& l : lines)
             if (l.toLower().startsWith("authorization:")) authorization = l.mid(14).trimmed();
         const QByteArray target = requestLine.split(' ').value(1);
-        const QString path = target.startsWith('/') ? QString::fromLatin1(target) : QUrl(QString::fromLatin1(target)).path();
+        const QString path =
+            target.startsWith('/') ? QString::fromLatin1(target) : QUrl(QString::fromLatin1(target)).path();
         QByteArray status = "200 OK", body, extra;
         if (!requiredAuthorization.isEmpty() && authorization != "Basic " + requiredAuthorization.toBase64()) {
             status = "401 Unauthorized";
@@ -66,8 +67,8 @@ private:
             status = "404 Not Found";
             body = "none";
         }
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\n" + extra + "\r\n" + body);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body);
     }
 
     kxtest::ReservedPort port_;

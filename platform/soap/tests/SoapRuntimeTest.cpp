@@ -35,14 +35,16 @@ TEST(SoapLoader, HttpImportsResolveRelativeToTheDocument)
 {
     soaptest::LoopbackServer server;
     ASSERT_TRUE(server.ok());
-    server.documents["/svc/main.wsdl"] = kWsdlHead + "targetNamespace='urn:m'>"
-                                         "<wsdl:import namespace='urn:t' location='types/t.xsd'/>"
-                                         "<wsdl:import namespace='urn:o' location='../other.wsdl'/>"
-                                         "</wsdl:definitions>";
+    server.documents["/svc/main.wsdl"] = kWsdlHead
+                                         + "targetNamespace='urn:m'>"
+                                           "<wsdl:import namespace='urn:t' location='types/t.xsd'/>"
+                                           "<wsdl:import namespace='urn:o' location='../other.wsdl'/>"
+                                           "</wsdl:definitions>";
     server.documents["/svc/types/t.xsd"] =
         "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'/>";
-    server.documents["/other.wsdl"] = kWsdlHead + "targetNamespace='urn:o'>"
-                                      "<wsdl:import namespace='urn:m' location='svc/main.wsdl'/></wsdl:definitions>";
+    server.documents["/other.wsdl"] = kWsdlHead
+                                      + "targetNamespace='urn:o'>"
+                                        "<wsdl:import namespace='urn:m' location='svc/main.wsdl'/></wsdl:definitions>";
     auto loader = std::make_shared<TDocumentLoader>();
     QStringList fetched;
     loader->OnFetch = [&](const QString& l) { fetched << l; };
@@ -53,8 +55,9 @@ TEST(SoapLoader, HttpImportsResolveRelativeToTheDocument)
         seen << QStringLiteral("%1 %2 %3").arg(option).arg(doc ? "wsdl" : schema ? "schema" : "-", name);
     });
     const QString b = server.base();
-    EXPECT_EQ(seen, QStringList({"0 - " + b + "svc/types/t.xsd", "1 schema " + b + "svc/types/t.xsd",
-                                 "0 - " + b + "other.wsdl", "0 - " + b + "svc/main.wsdl", "1 wsdl " + b + "other.wsdl"}));
+    EXPECT_EQ(seen,
+              QStringList({"0 - " + b + "svc/types/t.xsd", "1 schema " + b + "svc/types/t.xsd",
+                           "0 - " + b + "other.wsdl", "0 - " + b + "svc/main.wsdl", "1 wsdl " + b + "other.wsdl"}));
     EXPECT_EQ(fetched, QStringList({b + "svc/main.wsdl", b + "svc/types/t.xsd", b + "other.wsdl"}));
 }
 
@@ -82,7 +85,8 @@ TEST(SoapLoader, AuthenticationAndRedactedPasswords)
     inUrl.OnFetch = [&](const QString& l) { fetched << l; };
     const QString url = QStringLiteral("http://reader:s3cret-pw@127.0.0.1:%1/doc.wsdl").arg(server.port());
     EXPECT_EQ(inUrl.fetch(url, {}), server.documents["/doc.wsdl"]);
-    const QString missing = loadError(inUrl, QStringLiteral("http://reader:s3cret-pw@127.0.0.1:%1/none.wsdl").arg(server.port()));
+    const QString missing =
+        loadError(inUrl, QStringLiteral("http://reader:s3cret-pw@127.0.0.1:%1/none.wsdl").arg(server.port()));
     EXPECT_FALSE(missing.contains("s3cret")) << missing.toStdString();
     EXPECT_FALSE(fetched.join(' ').contains("s3cret"));
     EXPECT_EQ(DisplayLocation(url), QStringLiteral("http://127.0.0.1:%1/doc.wsdl").arg(server.port()));
@@ -158,7 +162,8 @@ TEST(SoapLoader, UntrustedTlsPeerIsRefused)
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout",
                    dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
     QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
     ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -195,7 +200,8 @@ TEST(SoapLoader, OversizedLocalFileIsNotRead)
 TEST(SoapWSDLItems, ReadersOfBindingsAndServices)
 {
     TWSDLItems items;
-    items.LoadFromData(R"(<definitions xmlns="http://schemas.xmlsoap.org/wsdl/" xmlns:s="http://schemas.xmlsoap.org/wsdl/soap/"
+    items.LoadFromData(
+        R"(<definitions xmlns="http://schemas.xmlsoap.org/wsdl/" xmlns:s="http://schemas.xmlsoap.org/wsdl/soap/"
         xmlns:s12="http://schemas.xmlsoap.org/wsdl/soap12/" xmlns:t="urn:t" targetNamespace="urn:t" name="Defs">
       <message name="In"><part name="a" element="t:A"/></message>
       <portType name="P"><operation name="Op"><input message="t:In"/></operation>
@@ -208,7 +214,8 @@ TEST(SoapWSDLItems, ReadersOfBindingsAndServices)
       <binding name="B12" type="t:P"><s12:binding style="document"/></binding>
       <service name="S"><port name="P11" binding="t:B11"><s:address location="http://a/11"/></port>
         <port name="P12" binding="t:B12"><s12:address location="http://a/12"/></port></service>
-    </definitions>)", "mem.wsdl");
+    </definitions>)",
+        "mem.wsdl");
     EXPECT_EQ(items.DefinitionsName(), "Defs");
     EXPECT_EQ(items.TargetNamespace(), "urn:t");
     EXPECT_EQ(items.GetBindingsForPortType("P", "urn:t"), QStringList({"B11", "B12"}));

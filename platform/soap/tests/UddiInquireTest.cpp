@@ -1,9 +1,9 @@
 // The UDDI version 1 inquiry client: the requests it writes, its reading of
 // replies (results, SOAP faults, garbage) and the six calls against the
 // loopback registry stub.
+#include "soap/UddiInquire.h"
 #include "LoopbackServer.h"
 #include "kxtest/Ports.h"
-#include "soap/UddiInquire.h"
 #include "uddistub/UddiStubProcess.h"
 
 #include <QDomDocument>
@@ -109,7 +109,8 @@ TEST(UddiReplies, ResultsFaultsAndGarbage)
     const Case cases[] = {
         {"a list", envelope("<businessList xmlns='urn:uddi-org:api'><businessInfos/></businessList>"), "ok"},
         {"a fault with a disposition report",
-         envelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>Client Error</faultstring>" + report + "</s:Fault>"),
+         envelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>Client Error</faultstring>" + report
+                  + "</s:Fault>"),
          "fault: Client Error - E_invalidKeyPassed: no such key"},
         {"a fault without detail or text", envelope("<s:Fault/>"), "fault: The registry answered a SOAP fault - "},
         {"another result", envelope("<serviceList xmlns='urn:uddi-org:api'/>"), "error"},
@@ -118,10 +119,10 @@ TEST(UddiReplies, ResultsFaultsAndGarbage)
         {"no envelope", "<businessList xmlns='urn:uddi-org:api'/>", "error"},
         {"no XML", "<<<", "error"},
         {"nothing", "", "error"},
-        {"nesting beyond the bound", envelope(QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100)), "error"},
+        {"nesting beyond the bound", envelope(QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100)),
+         "error"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(outcome([&] { parseBusinessList(c.reply); }), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(outcome([&] { parseBusinessList(c.reply); }), c.expected) << c.what;
 }
 
 TEST(UddiReplies, ReadEveryResultKind)
@@ -138,11 +139,11 @@ TEST(UddiReplies, ReadEveryResultKind)
     EXPECT_EQ(list.businessInfos[0].serviceInfos[0].serviceKey, QStringLiteral("s1"));
     EXPECT_TRUE(list.businessInfos[1].serviceInfos.isEmpty());
 
-    const TModelDetail detail = parseTModelDetail(envelope(
-        "<tModelDetail xmlns='urn:uddi-org:api'><tModel tModelKey='t1'><name>n</name></tModel>"
-        "<tModel tModelKey='t2'><overviewDoc><overviewURL> http://x/a.wsdl </overviewURL></overviewDoc>"
-        "<categoryBag><keyedReference tModelKey='k' keyName='n' keyValue='wsdlSpec'/></categoryBag></tModel>"
-        "</tModelDetail>"));
+    const TModelDetail detail = parseTModelDetail(
+        envelope("<tModelDetail xmlns='urn:uddi-org:api'><tModel tModelKey='t1'><name>n</name></tModel>"
+                 "<tModel tModelKey='t2'><overviewDoc><overviewURL> http://x/a.wsdl </overviewURL></overviewDoc>"
+                 "<categoryBag><keyedReference tModelKey='k' keyName='n' keyValue='wsdlSpec'/></categoryBag></tModel>"
+                 "</tModelDetail>"));
     ASSERT_EQ(detail.tModels.size(), 2);
     EXPECT_FALSE(detail.tModels[0].hasOverviewDoc);
     EXPECT_FALSE(detail.tModels[0].hasCategoryBag);
@@ -186,11 +187,12 @@ TEST(UddiReplies, MissingMembersAndUnknownElementsAreReported)
     const Case cases[] = {
         {"a complete business info, an empty list and an unknown element",
          [](const ReadEvents& e) {
-             parseBusinessList(envelope("<businessList xmlns='urn:uddi-org:api' generic='1.0' operator='o' "
-                                        "truncated='false'><businessInfos><businessInfo businessKey='b1'>"
-                                        "<name>One</name><description>d</description><serviceInfos/>"
-                                        "<rating stars='4'>good</rating></businessInfo></businessInfos></businessList>"),
-                               e);
+             parseBusinessList(
+                 envelope("<businessList xmlns='urn:uddi-org:api' generic='1.0' operator='o' "
+                          "truncated='false'><businessInfos><businessInfo businessKey='b1'>"
+                          "<name>One</name><description>d</description><serviceInfos/>"
+                          "<rating stars='4'>good</rating></businessInfo></businessInfos></businessList>"),
+                 e);
          },
          {QStringLiteral("Unhandled: rating: <rating stars=\"4\">good</rating>")}},
         {"members missing at every level",
@@ -250,13 +252,13 @@ TEST_F(UddiStub, FindBusinessMatchesNamesAsARegistryDoes)
     };
     const QString exact = QStringLiteral("exactNameMatch"), cased = QStringLiteral("caseSensitiveMatch");
     const Case cases[] = {
-        {"Kestrix", {}, 0, 3, false},           // prefix, any case
-        {"Kestrix", {cased}, 0, 2, false},      // prefix, this case
+        {"Kestrix", {}, 0, 3, false},      // prefix, any case
+        {"Kestrix", {cased}, 0, 2, false}, // prefix, this case
         {"Kestrix Weather", {exact}, 0, 1, false},
         {"kestrix weather", {exact}, 0, 1, false},
         {"kestrix weather", {exact, cased}, 0, 0, false},
         {"Nobody", {}, 0, 0, false},
-        {"Paging", {}, 10, 10, true},           // one page of three
+        {"Paging", {}, 10, 10, true}, // one page of three
         {"Paging", {}, 50, 30, false},
     };
     for (const Case& c : cases) {
@@ -362,10 +364,12 @@ TEST_F(UddiStub, TheClientsEventsHearWhatARegistryReplyLacksOrAdds)
     client.Events = heard.events();
     const BusinessDetail detail = client.get_businessDetail({QStringLiteral("10000000-0000-0000-0000-0000000000b2")});
     ASSERT_EQ(detail.businessEntities.size(), 1);
-    EXPECT_EQ(heard.lines.filter(QStringLiteral("Missing  : businessEntity.contacts")).size(), 1) << heard.lines.join('\n').toStdString();
+    EXPECT_EQ(heard.lines.filter(QStringLiteral("Missing  : businessEntity.contacts")).size(), 1)
+        << heard.lines.join('\n').toStdString();
     const QStringList unhandled = heard.lines.filter(QStringLiteral("Unhandled: "));
     ASSERT_EQ(unhandled.size(), 1) << heard.lines.join('\n').toStdString();
-    EXPECT_TRUE(unhandled[0].startsWith(QStringLiteral("Unhandled: lastAudit: <lastAudit"))) << unhandled[0].toStdString();
+    EXPECT_TRUE(unhandled[0].startsWith(QStringLiteral("Unhandled: lastAudit: <lastAudit")))
+        << unhandled[0].toStdString();
     EXPECT_TRUE(unhandled[0].contains(QStringLiteral("<by>Archive Admin</by>"))) << unhandled[0].toStdString();
 }
 

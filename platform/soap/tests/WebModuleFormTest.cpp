@@ -61,8 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TPersistentClass c : {TWSDLHTMLPublish::Class(), THTTPSoapPascalInvoker::Class(), THTTPSoapDispatcher::Class(),
-                                   TOPToSoapDomConvert::Class()})
+        for (TPersistentClass c : {TWSDLHTMLPublish::Class(), THTTPSoapPascalInvoker::Class(),
+                                   THTTPSoapDispatcher::Class(), TOPToSoapDomConvert::Class()})
             UnRegisterClass(c);
         duvevidar::UnregisterWebModuleClasses();
     }
@@ -88,14 +88,17 @@ TEST_F(WebModuleFormTest, TheServerComponentsReadWithWhatTheFormHolds)
     ASSERT_EQ(module->Actions().Count(), 1);
     EXPECT_EQ(module->Actions().Items(0)->Name, QStringLiteral("DefaultHandler"));
     auto* dispatcher = dynamic_cast<THTTPSoapDispatcher*>(module->FindComponent(QStringLiteral("HTTPSoapDispatcher1")));
-    auto* invoker = dynamic_cast<THTTPSoapPascalInvoker*>(module->FindComponent(QStringLiteral("HTTPSoapPascalInvoker1")));
+    auto* invoker =
+        dynamic_cast<THTTPSoapPascalInvoker*>(module->FindComponent(QStringLiteral("HTTPSoapPascalInvoker1")));
     auto* publisher = dynamic_cast<TWSDLHTMLPublish*>(module->FindComponent(QStringLiteral("WSDLHTMLPublish1")));
     ASSERT_TRUE(dispatcher && invoker && publisher);
     EXPECT_EQ(dispatcher->Dispatcher, invoker);
     EXPECT_EQ(dispatcher->WebDispatch.PathInfo, QStringLiteral("soap*"));
     ASSERT_TRUE(invoker->Converter);
     const QStringList options = ConverterOptionNames();
-    EXPECT_EQ(invoker->Converter->Options, (1ull << options.indexOf(QStringLiteral("soSendMultiRefObj"))) | (1ull << options.indexOf(QStringLiteral("soTryAllSchema"))) | (1ull << options.indexOf(QStringLiteral("soUTF8InHeader"))));
+    EXPECT_EQ(invoker->Converter->Options, (1ull << options.indexOf(QStringLiteral("soSendMultiRefObj")))
+                                               | (1ull << options.indexOf(QStringLiteral("soTryAllSchema")))
+                                               | (1ull << options.indexOf(QStringLiteral("soUTF8InHeader"))));
     EXPECT_EQ(publisher->WebDispatch.MethodType, mtAny);
     EXPECT_EQ(publisher->WebDispatch.PathInfo, QStringLiteral("wsdl*"));
     EXPECT_EQ(publisher->PublishOptions, 1u);
@@ -116,8 +119,7 @@ TEST_F(WebModuleFormTest, TheFormIsWrittenBackWithNothingLost)
     for (QByteArray line : QByteArray(kSoapWebModule).split('\n')) {
         line = line.trimmed();
         if (line.startsWith("OnAction = ")) line = "OnAction = '" + line.mid(11) + "'";
-        EXPECT_TRUE(lines.contains(line)) << line.constData() << "\nin:\n"
-                                          << written.constData();
+        EXPECT_TRUE(lines.contains(line)) << line.constData() << "\nin:\n" << written.constData();
     }
     std::unique_ptr<TWebModule> again;
     ASSERT_NO_THROW(again = read(written)) << written.constData();

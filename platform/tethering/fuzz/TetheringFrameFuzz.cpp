@@ -18,8 +18,7 @@ namespace {
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 // Frames as a connection reads them, `piece` bytes arriving at a time
@@ -38,8 +37,7 @@ QList<QByteArray> cut(const QByteArray& input, qsizetype piece, bool& failed)
             Frame f;
             qsizetype used = 0;
             const ReadResult r = readFrame(buffer.constData(), buffer.size(), f, used);
-            if (r == ReadResult::NeedMore)
-                break;
+            if (r == ReadResult::NeedMore) break;
             if (r == ReadResult::Malformed) {
                 failed = true;
                 return frames;
@@ -48,8 +46,7 @@ QList<QByteArray> cut(const QByteArray& input, qsizetype piece, bool& failed)
             frames.append(buffer.left(used));
             buffer.remove(0, used);
         }
-        if (piece == 0)
-            break;
+        if (piece == 0) break;
     }
     return frames;
 }
@@ -99,8 +96,7 @@ void roundTrip(const QByteArray& bytes)
     }
     case MessageType::Refuse: {
         QString a, b;
-        if (decodeRefuse(f.payload, a))
-            check(decodeRefuse(again(encodeRefuse(a)), b) && a == b);
+        if (decodeRefuse(f.payload, a)) check(decodeRefuse(again(encodeRefuse(a)), b) && a == b);
         break;
     }
     case MessageType::Resources: {
@@ -123,8 +119,7 @@ void roundTrip(const QByteArray& bytes)
     }
     case MessageType::Discover: {
         QString a, b;
-        if (decodeDiscover(f.payload, a))
-            check(decodeDiscover(again(encodeDiscover(a)), b) && a == b);
+        if (decodeDiscover(f.payload, a)) check(decodeDiscover(again(encodeDiscover(a)), b) && a == b);
         break;
     }
     case MessageType::Announce: {
@@ -146,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     bool failed = false;
     const QList<QByteArray> whole = cut(input, 0, failed);
-    for (const QByteArray& frame : whole)
-        roundTrip(frame);
+    for (const QByteArray& frame : whole) roundTrip(frame);
     for (qsizetype piece : {1, 5}) {
         bool failedInPieces = false;
         check(cut(input, piece, failedInPieces) == whole && failedInPieces == failed);

@@ -16,10 +16,8 @@ Connection::Connection(TTetheringManager* manager, QTcpSocket* socket, Side side
     connect(socket_, &QTcpSocket::readyRead, this, [this] { readSome(); });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(End::Clean); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            finish(End::Clean);
-        else
-            finish(End::Fault, socket_->errorString());
+        if (e == QAbstractSocket::RemoteHostClosedError) finish(End::Clean);
+        else finish(End::Fault, socket_->errorString());
     });
     if (side_ == Side::Incoming) {
         // Without a password only this machine may talk to the manager (its
@@ -38,8 +36,7 @@ Connection::~Connection() = default;
 
 void Connection::send(const QByteArray& frame)
 {
-    if (state_ != State::Closed && socket_->state() == QAbstractSocket::ConnectedState)
-        socket_->write(frame);
+    if (state_ != State::Closed && socket_->state() == QAbstractSocket::ConnectedState) socket_->write(frame);
 }
 
 TTetheringManagerInfo Connection::remoteManager() const
@@ -49,22 +46,17 @@ TTetheringManagerInfo Connection::remoteManager() const
 
 void Connection::finish(End how, const QString& reason)
 {
-    if (state_ == State::Closed)
-        return;
+    if (state_ == State::Closed) return;
     const bool wasConnected = state_ == State::Connected;
     state_ = State::Closed;
-    if (!reason.isEmpty())
-        qCInfo(lcTethering) << "connection with" << remote_.ProfileIdentifier << "ends:" << reason;
+    if (!reason.isEmpty()) qCInfo(lcTethering) << "connection with" << remote_.ProfileIdentifier << "ends:" << reason;
     socket_->disconnect(this);
     if (socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesToWrite() > 0)
         socket_->disconnectFromHost(); // a refusal goes out first
-    else
-        socket_->abort();
+    else socket_->abort();
     // An outgoing connection that never got through reports its failure too.
-    if (how == End::Fault && !wasConnected && side_ == Side::Incoming)
-        how = End::Silent;
-    if (how == End::Clean && !wasConnected)
-        how = side_ == Side::Outgoing ? End::Fault : End::Silent;
+    if (how == End::Fault && !wasConnected && side_ == Side::Incoming) how = End::Silent;
+    if (how == End::Clean && !wasConnected) how = side_ == Side::Outgoing ? End::Fault : End::Silent;
     // A remote profile that connected again is not gone: its new
     // connection (logged in, or connected) takes this one's place.
     if (wasConnected && how != End::Silent)
@@ -77,8 +69,7 @@ void Connection::finish(End how, const QString& reason)
     QPointer<TTetheringAppProfile> profile = profile_;
     QPointer<TTetheringManager> manager = manager_;
     manager_->connectionEnded(this);
-    if (how == End::Clean && profile && profile->OnDisconnect)
-        profile->OnDisconnect(profile, remote);
+    if (how == End::Clean && profile && profile->OnDisconnect) profile->OnDisconnect(profile, remote);
     else if (how == End::Fault && manager && manager->OnCommError)
         manager->OnCommError(manager, remoteManager(), remote);
 }
@@ -91,30 +82,25 @@ void Connection::readSome()
         Frame frame;
         qsizetype used = 0;
         const ReadResult r = readFrame(buffer_.constData() + at, buffer_.size() - at, frame, used);
-        if (r == ReadResult::NeedMore)
-            break;
+        if (r == ReadResult::NeedMore) break;
         if (r == ReadResult::Malformed) {
             finish(End::Fault, QStringLiteral("malformed frame"));
             return;
         }
         at += used;
         if (!handle(frame)) {
-            if (state_ != State::Closed)
-                finish(End::Fault, QStringLiteral("unexpected or malformed message"));
+            if (state_ != State::Closed) finish(End::Fault, QStringLiteral("unexpected or malformed message"));
             return;
         }
     }
-    if (state_ != State::Closed)
-        buffer_.remove(0, at);
+    if (state_ != State::Closed) buffer_.remove(0, at);
 }
 
 bool Connection::handle(const Frame& frame)
 {
     switch (state_) {
-    case State::AwaitHello:
-        return frame.type == MessageType::Hello && onHello(frame);
-    case State::AwaitAuth:
-        return frame.type == MessageType::Auth && onAuth(frame);
+    case State::AwaitHello: return frame.type == MessageType::Hello && onHello(frame);
+    case State::AwaitAuth: return frame.type == MessageType::Auth && onAuth(frame);
     case State::AwaitWelcome:
         if (frame.type == MessageType::Refuse) {
             QString reason;
@@ -124,18 +110,14 @@ bool Connection::handle(const Frame& frame)
         }
         return frame.type == MessageType::Welcome && onWelcome(frame);
     case State::AwaitResources:
-        if (frame.type != MessageType::Resources || !onResources(frame, false))
-            return false;
+        if (frame.type != MessageType::Resources || !onResources(frame, false)) return false;
         becomeConnected();
         return true;
     case State::Connected:
-        if (frame.type == MessageType::Resources)
-            return onResources(frame, true);
-        if (frame.type == MessageType::String)
-            return onString(frame);
+        if (frame.type == MessageType::Resources) return onResources(frame, true);
+        if (frame.type == MessageType::String) return onString(frame);
         return false;
-    case State::Closed:
-        return false;
+    case State::Closed: return false;
     }
     return false;
 }
@@ -143,13 +125,12 @@ bool Connection::handle(const Frame& frame)
 bool Connection::onHello(const Frame& frame)
 {
     Hello hello;
-    if (!decodeHello(frame.payload, hello) || !profile_)
-        return false;
+    if (!decodeHello(frame.payload, hello) || !profile_) return false;
     remote_.ManagerIdentifier = hello.managerId;
     remoteManagerText_ = hello.managerText;
     remoteNonce_ = hello.nonce;
-    send(encodeAuth({manager_->Identifier(), profile_->Identifier(), profile_->Group(), profile_->Text(),
-                     localNonce_, peerProof(manager_->Password(), remoteNonce_, localNonce_)}));
+    send(encodeAuth({manager_->Identifier(), profile_->Identifier(), profile_->Group(), profile_->Text(), localNonce_,
+                     peerProof(manager_->Password(), remoteNonce_, localNonce_)}));
     state_ = State::AwaitWelcome;
     return true;
 }
@@ -163,8 +144,7 @@ void Connection::refuse(const QString& reason)
 bool Connection::onAuth(const Frame& frame)
 {
     Auth auth;
-    if (!decodeAuth(frame.payload, auth))
-        return false;
+    if (!decodeAuth(frame.payload, auth)) return false;
     if (!sameProof(auth.proof, peerProof(manager_->Password(), localNonce_, auth.nonce))) {
         refuse(QStringLiteral("wrong password"));
         return false;
@@ -183,10 +163,8 @@ bool Connection::onAuth(const Frame& frame)
     remote_.Address = socket_->peerAddress().toString();
     remote_.Port = socket_->peerPort();
     bool allow = true;
-    if (profile->OnBeforeConnectProfile)
-        profile->OnBeforeConnectProfile(profile, remote_, allow);
-    if (state_ == State::Closed)
-        return false;
+    if (profile->OnBeforeConnectProfile) profile->OnBeforeConnectProfile(profile, remote_, allow);
+    if (state_ == State::Closed) return false;
     if (!allow || !profile_) {
         refuse(QStringLiteral("not allowed"));
         return false;
@@ -200,8 +178,7 @@ bool Connection::onAuth(const Frame& frame)
 bool Connection::onWelcome(const Frame& frame)
 {
     Welcome welcome;
-    if (!decodeWelcome(frame.payload, welcome))
-        return false;
+    if (!decodeWelcome(frame.payload, welcome)) return false;
     if (!sameProof(welcome.proof, managerProof(manager_->Password(), remoteNonce_, localNonce_))) {
         finish(End::Fault, QStringLiteral("the manager did not prove the password"));
         return false;
@@ -227,15 +204,13 @@ void Connection::becomeConnected()
             other->finish(End::Silent, QStringLiteral("replaced by a new connection"));
     state_ = State::Connected;
     send(profile_->sharedResourcesFrame(false));
-    if (profile_->OnAfterConnectProfile)
-        profile_->OnAfterConnectProfile(profile_, remote_);
+    if (profile_->OnAfterConnectProfile) profile_->OnAfterConnectProfile(profile_, remote_);
 }
 
 bool Connection::onResources(const Frame& frame, bool fire)
 {
     QList<ResourceEntry> entries;
-    if (!decodeResources(frame.payload, entries))
-        return false;
+    if (!decodeResources(frame.payload, entries)) return false;
     QList<TRemoteResource> updated;
     for (const ResourceEntry& e : entries) {
         TRemoteResource r;
@@ -243,17 +218,10 @@ bool Connection::onResources(const Frame& frame, bool fire)
         r.Kind = static_cast<TTetheringRemoteKind>(e.kind);
         r.ResType = static_cast<TRemoteResourceType>(e.resourceType);
         switch (e.valueType) {
-        case ValueType::None:
-            break;
-        case ValueType::String:
-            r.Value = TResourceValue::FromString(e.text);
-            break;
-        case ValueType::Integer:
-            r.Value = TResourceValue::FromInteger(e.integer);
-            break;
-        case ValueType::Stream:
-            r.Value = TResourceValue::FromStream(e.stream);
-            break;
+        case ValueType::None: break;
+        case ValueType::String: r.Value = TResourceValue::FromString(e.text); break;
+        case ValueType::Integer: r.Value = TResourceValue::FromInteger(e.integer); break;
+        case ValueType::Stream: r.Value = TResourceValue::FromStream(e.stream); break;
         }
         r.Profile = remote_;
         remoteResources_.insert(r.Name, r);
@@ -262,8 +230,7 @@ bool Connection::onResources(const Frame& frame, bool fire)
     if (fire) {
         QPointer<Connection> self = this;
         for (const TRemoteResource& r : updated) {
-            if (!self || !profile_ || state_ != State::Connected)
-                break;
+            if (!self || !profile_ || state_ != State::Connected) break;
             // A shared resource that has no value yet is only listed.
             if (profile_->OnResourceUpdated && r.Value.DataType() != TResourceValueType::None)
                 profile_->OnResourceUpdated(profile_, r);
@@ -275,8 +242,7 @@ bool Connection::onResources(const Frame& frame, bool fire)
 bool Connection::onString(const Frame& frame)
 {
     StringMessage m;
-    if (!decodeString(frame.payload, m))
-        return false;
+    if (!decodeString(frame.payload, m)) return false;
     TRemoteResource r;
     r.Name = m.description;
     r.Hint = m.description;
@@ -284,8 +250,7 @@ bool Connection::onString(const Frame& frame)
     r.ResType = TRemoteResourceType::Data;
     r.Value = TResourceValue::FromString(m.value);
     r.Profile = remote_;
-    if (profile_ && profile_->OnResourceReceived)
-        profile_->OnResourceReceived(profile_, r);
+    if (profile_ && profile_->OnResourceReceived) profile_->OnResourceReceived(profile_, r);
     return true;
 }
 

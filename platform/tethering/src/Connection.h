@@ -16,17 +16,9 @@ namespace tethering {
 
 class Connection : public QObject {
 public:
-    enum class Side { Incoming,
-                      Outgoing };
-    enum class State { AwaitHello,
-                       AwaitAuth,
-                       AwaitWelcome,
-                       AwaitResources,
-                       Connected,
-                       Closed };
-    enum class End { Clean,
-                     Fault,
-                     Silent };
+    enum class Side { Incoming, Outgoing };
+    enum class State { AwaitHello, AwaitAuth, AwaitWelcome, AwaitResources, Connected, Closed };
+    enum class End { Clean, Fault, Silent };
 
     // Incoming: the manager accepted the socket.  Outgoing: the profile
     // connects to `remote`.

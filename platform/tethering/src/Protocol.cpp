@@ -17,8 +17,7 @@ bool knownType(quint8 t)
     case MessageType::Resources:
     case MessageType::String:
     case MessageType::Discover:
-    case MessageType::Announce:
-        return true;
+    case MessageType::Announce: return true;
     }
     return false;
 }
@@ -28,14 +27,12 @@ public:
     void byte(quint8 b) { out_.append(char(b)); }
     void u32(quint32 v)
     {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out_.append(char((v >> shift) & 0xff));
+        for (int shift = 24; shift >= 0; shift -= 8) out_.append(char((v >> shift) & 0xff));
     }
     void i64(qint64 v)
     {
         const auto u = quint64(v);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            out_.append(char((u >> shift) & 0xff));
+        for (int shift = 56; shift >= 0; shift -= 8) out_.append(char((u >> shift) & 0xff));
     }
     void bytes(const QByteArray& b)
     {
@@ -48,8 +45,7 @@ public:
         QByteArray u = s.toUtf8();
         if (u.size() > cap) {
             qsizetype n = cap;
-            while (n > 0 && (quint8(u[n]) & 0xc0) == 0x80)
-                --n;
+            while (n > 0 && (quint8(u[n]) & 0xc0) == 0x80) --n;
             u.truncate(n);
         }
         bytes(u);
@@ -65,8 +61,7 @@ public:
     explicit Reader(const QByteArray& in) : p_(in.constData()), left_(in.size()) {}
     bool byte(quint8& b)
     {
-        if (left_ < 1)
-            return fail();
+        if (left_ < 1) return fail();
         b = quint8(*p_);
         ++p_;
         --left_;
@@ -74,22 +69,18 @@ public:
     }
     bool u32(quint32& v)
     {
-        if (left_ < 4)
-            return fail();
+        if (left_ < 4) return fail();
         v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | quint8(p_[i]);
+        for (int i = 0; i < 4; ++i) v = (v << 8) | quint8(p_[i]);
         p_ += 4;
         left_ -= 4;
         return true;
     }
     bool i64(qint64& v)
     {
-        if (left_ < 8)
-            return fail();
+        if (left_ < 8) return fail();
         quint64 u = 0;
-        for (int i = 0; i < 8; ++i)
-            u = (u << 8) | quint8(p_[i]);
+        for (int i = 0; i < 8; ++i) u = (u << 8) | quint8(p_[i]);
         v = qint64(u);
         p_ += 8;
         left_ -= 8;
@@ -98,10 +89,8 @@ public:
     bool bytes(QByteArray& b, qsizetype cap)
     {
         quint32 n = 0;
-        if (!u32(n))
-            return false;
-        if (qsizetype(n) > cap || qsizetype(n) > left_)
-            return fail();
+        if (!u32(n)) return false;
+        if (qsizetype(n) > cap || qsizetype(n) > left_) return fail();
         b = QByteArray(p_, qsizetype(n));
         p_ += n;
         left_ -= n;
@@ -111,8 +100,7 @@ public:
     bool text(QString& s, qsizetype cap = kMaxText)
     {
         QByteArray b;
-        if (!bytes(b, cap))
-            return false;
+        if (!bytes(b, cap)) return false;
         s = QString::fromUtf8(b);
         return true;
     }
@@ -136,21 +124,14 @@ private:
 ReadResult readFrame(const char* data, qsizetype size, Frame& frame, qsizetype& consumed)
 {
     consumed = 0;
-    if (size >= 1 && data[0] != 'K')
-        return ReadResult::Malformed;
-    if (size >= 2 && data[1] != 'T')
-        return ReadResult::Malformed;
-    if (size >= 3 && !knownType(quint8(data[2])))
-        return ReadResult::Malformed;
-    if (size < kHeaderSize)
-        return ReadResult::NeedMore;
+    if (size >= 1 && data[0] != 'K') return ReadResult::Malformed;
+    if (size >= 2 && data[1] != 'T') return ReadResult::Malformed;
+    if (size >= 3 && !knownType(quint8(data[2]))) return ReadResult::Malformed;
+    if (size < kHeaderSize) return ReadResult::NeedMore;
     quint32 length = 0;
-    for (int i = 3; i < 7; ++i)
-        length = (length << 8) | quint8(data[i]);
-    if (qsizetype(length) > kMaxPayload)
-        return ReadResult::Malformed;
-    if (size - kHeaderSize < qsizetype(length))
-        return ReadResult::NeedMore;
+    for (int i = 3; i < 7; ++i) length = (length << 8) | quint8(data[i]);
+    if (qsizetype(length) > kMaxPayload) return ReadResult::Malformed;
+    if (size - kHeaderSize < qsizetype(length)) return ReadResult::NeedMore;
     frame.type = static_cast<MessageType>(quint8(data[2]));
     frame.payload = QByteArray(data + kHeaderSize, qsizetype(length));
     consumed = kHeaderSize + qsizetype(length);
@@ -163,8 +144,7 @@ QByteArray writeFrame(MessageType type, const QByteArray& payload)
     out.reserve(kHeaderSize + payload.size());
     out.append('K').append('T').append(char(type));
     const auto n = quint32(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((n >> shift) & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8) out.append(char((n >> shift) & 0xff));
     out.append(payload);
     return out;
 }
@@ -217,17 +197,10 @@ QByteArray encodeResources(const QList<ResourceEntry>& entries)
         w.byte(e.resourceType);
         w.byte(quint8(e.valueType));
         switch (e.valueType) {
-        case ValueType::None:
-            break;
-        case ValueType::String:
-            w.text(e.text, kMaxStringValue);
-            break;
-        case ValueType::Integer:
-            w.i64(e.integer);
-            break;
-        case ValueType::Stream:
-            w.bytes(e.stream);
-            break;
+        case ValueType::None: break;
+        case ValueType::String: w.text(e.text, kMaxStringValue); break;
+        case ValueType::Integer: w.i64(e.integer); break;
+        case ValueType::Stream: w.bytes(e.stream); break;
         }
     }
     return writeFrame(MessageType::Resources, w.take());
@@ -293,32 +266,21 @@ bool decodeResources(const QByteArray& payload, QList<ResourceEntry>& entries)
     entries.clear();
     Reader r(payload);
     quint32 count = 0;
-    if (!r.u32(count) || count > quint32(kMaxResources))
-        return false;
+    if (!r.u32(count) || count > quint32(kMaxResources)) return false;
     for (quint32 i = 0; i < count; ++i) {
         ResourceEntry e;
         quint8 vt = 0;
-        if (!r.text(e.name) || !r.byte(e.kind) || !r.byte(e.resourceType) || !r.byte(vt))
-            return false;
-        if (e.kind > 1 || e.resourceType > 1 || vt > quint8(ValueType::Stream))
-            return false;
+        if (!r.text(e.name) || !r.byte(e.kind) || !r.byte(e.resourceType) || !r.byte(vt)) return false;
+        if (e.kind > 1 || e.resourceType > 1 || vt > quint8(ValueType::Stream)) return false;
         e.valueType = static_cast<ValueType>(vt);
         bool ok = true;
         switch (e.valueType) {
-        case ValueType::None:
-            break;
-        case ValueType::String:
-            ok = r.text(e.text, kMaxStringValue);
-            break;
-        case ValueType::Integer:
-            ok = r.i64(e.integer);
-            break;
-        case ValueType::Stream:
-            ok = r.bytes(e.stream, kMaxPayload);
-            break;
+        case ValueType::None: break;
+        case ValueType::String: ok = r.text(e.text, kMaxStringValue); break;
+        case ValueType::Integer: ok = r.i64(e.integer); break;
+        case ValueType::Stream: ok = r.bytes(e.stream, kMaxPayload); break;
         }
-        if (!ok)
-            return false;
+        if (!ok) return false;
         entries.append(std::move(e));
     }
     return r.done();
@@ -348,8 +310,7 @@ bool decodeAnnounce(const QByteArray& payload, Announce& m)
     m.profiles.clear();
     for (quint32 i = 0; i < count; ++i) {
         AnnouncedProfile p;
-        if (!r.text(p.profileId) || !r.text(p.group) || !r.text(p.text))
-            return false;
+        if (!r.text(p.profileId) || !r.text(p.group) || !r.text(p.text)) return false;
         m.profiles.append(std::move(p));
     }
     return r.done();
@@ -378,11 +339,9 @@ QByteArray managerProof(const QString& password, const QByteArray& managerNonce,
 
 bool sameProof(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 

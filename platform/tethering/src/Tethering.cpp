@@ -15,10 +15,7 @@ using tethering::Connection;
 
 namespace {
 
-QString newIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
+QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 const QString kSettingsKey = rkBaseRegKey + QStringLiteral("\\Tethering");
 
@@ -109,17 +106,14 @@ TTetheringManager::TTetheringManager(QObject* owner)
     discoveryAddresses_ = addresses && addresses->type == rdString
                               ? addresses->text.split(QLatin1Char(';'), Qt::SkipEmptyParts)
                               : QStringList{QStringLiteral("127.0.0.1")};
-    for (QString& a : discoveryAddresses_)
-        a = a.trimmed();
+    for (QString& a : discoveryAddresses_) a = a.trimmed();
     const auto port = store.value(kSettingsKey, QStringLiteral("DiscoveryPort"));
-    if (port && port->type == rdInteger && port->integer > 0 && port->integer < 65536)
-        discoveryPort_ = port->integer;
+    if (port && port->type == rdInteger && port->integer > 0 && port->integer < 65536) discoveryPort_ = port->integer;
 }
 
 TTetheringManager::~TTetheringManager()
 {
-    for (TTetheringAppProfile* p : profiles_)
-        p->manager_ = nullptr;
+    for (TTetheringAppProfile* p : profiles_) p->manager_ = nullptr;
     profiles_.clear();
     OnCommError = nullptr;
     close();
@@ -127,8 +121,7 @@ TTetheringManager::~TTetheringManager()
 
 void TTetheringManager::SetEnabled(bool value)
 {
-    if (enabled_ == value)
-        return;
+    if (enabled_ == value) return;
     enabled_ = value;
     reopen();
 }
@@ -137,31 +130,26 @@ void TTetheringManager::SetPassword(const QString& password)
 {
     const bool reach = password.isEmpty() != password_.isEmpty();
     password_ = password;
-    if (reach && enabled_)
-        reopen();
+    if (reach && enabled_) reopen();
 }
 
 void TTetheringManager::SetAllowedAdapters(const QString& adapters)
 {
     allowedAdapters_ = adapters;
-    if (enabled_)
-        reopen();
+    if (enabled_) reopen();
 }
 
 void TTetheringManager::SetDiscoveryPort(int port)
 {
-    if (port <= 0 || port > 65535)
-        throw ETetheringException(QStringLiteral("Invalid discovery port %1").arg(port));
+    if (port <= 0 || port > 65535) throw ETetheringException(QStringLiteral("Invalid discovery port %1").arg(port));
     discoveryPort_ = port;
-    if (enabled_)
-        reopen();
+    if (enabled_) reopen();
 }
 
 void TTetheringManager::SetAnswersDiscovery(bool value)
 {
     answersDiscovery_ = value;
-    if (enabled_)
-        reopen();
+    if (enabled_) reopen();
 }
 
 quint16 TTetheringManager::ListeningPort() const
@@ -169,24 +157,19 @@ quint16 TTetheringManager::ListeningPort() const
     return d_->server && d_->server->isListening() ? d_->server->serverPort() : 0;
 }
 
-bool TTetheringManager::ListensOnLoopbackOnly() const
-{
-    return d_->loopbackOnly;
-}
+bool TTetheringManager::ListensOnLoopbackOnly() const { return d_->loopbackOnly; }
 
 int TTetheringManager::ConnectionCount() const
 {
     int n = 0;
-    for (Connection* c : d_->connections)
-        n += c->ended() ? 0 : 1;
+    for (Connection* c : d_->connections) n += c->ended() ? 0 : 1;
     return n;
 }
 
 void TTetheringManager::close()
 {
     const QList<Connection*> connections = d_->connections;
-    for (Connection* c : connections)
-        c->finish(Connection::End::Silent);
+    for (Connection* c : connections) c->finish(Connection::End::Silent);
     delete d_->server;
     d_->server = nullptr;
     delete d_->discovery;
@@ -202,10 +185,10 @@ void TTetheringManager::reopen()
     d_->discovery = nullptr;
     const bool network = allowedAdapters_.split(QLatin1Char(';'), Qt::SkipEmptyParts)
                              .contains(QStringLiteral("Network"), Qt::CaseInsensitive);
-    if (!enabled_ || !network)
-        return;
+    if (!enabled_ || !network) return;
     d_->loopbackOnly = password_.isEmpty();
-    const QHostAddress host = d_->loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+    const QHostAddress host =
+        d_->loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
     d_->server = new QTcpServer(this);
     // Tethering stays on the local network: never through a proxy.
     d_->server->setProxy(QNetworkProxy::NoProxy);
@@ -233,7 +216,8 @@ void TTetheringManager::acceptConnections()
 void TTetheringManager::readDiscovery()
 {
     while (d_->discovery && d_->discovery->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = d_->discovery->receiveDatagram(int(tethering::kHeaderSize + tethering::kMaxText + 8));
+        const QNetworkDatagram datagram =
+            d_->discovery->receiveDatagram(int(tethering::kHeaderSize + tethering::kMaxText + 8));
         const QByteArray data = datagram.data();
         tethering::Frame frame;
         qsizetype used = 0;
@@ -242,17 +226,14 @@ void TTetheringManager::readDiscovery()
             || used != data.size() || frame.type != tethering::MessageType::Discover
             || !tethering::decodeDiscover(frame.payload, asker) || asker == identifier_)
             continue;
-        if (d_->loopbackOnly && !datagram.senderAddress().isLoopback())
-            continue;
+        if (d_->loopbackOnly && !datagram.senderAddress().isLoopback()) continue;
         tethering::Announce a;
         a.managerId = identifier_;
         a.managerText = text_;
         a.tcpPort = ListeningPort();
-        if (a.tcpPort == 0)
-            continue;
+        if (a.tcpPort == 0) continue;
         for (TTetheringAppProfile* p : profiles_)
-            if (p->Enabled())
-                a.profiles.append({p->Identifier(), p->Group(), p->Text()});
+            if (p->Enabled()) a.profiles.append({p->Identifier(), p->Group(), p->Text()});
         d_->discovery->writeDatagram(tethering::encodeAnnounce(a), datagram.senderAddress(), datagram.senderPort());
     }
 }
@@ -279,10 +260,8 @@ void TTetheringManager::DiscoverManagers(int timeoutMs)
                 continue;
             const QString address = datagram.senderAddress().toString();
             bool known = false;
-            for (const TTetheringManagerInfo& m : remoteManagers_)
-                known = known || m.ManagerIdentifier == a.managerId;
-            if (known)
-                continue;
+            for (const TTetheringManagerInfo& m : remoteManagers_) known = known || m.ManagerIdentifier == a.managerId;
+            if (known) continue;
             remoteManagers_.append({a.managerId, a.managerText, address, a.tcpPort});
             for (const tethering::AnnouncedProfile& p : a.profiles)
                 remoteProfiles_.append({p.profileId, a.managerId, p.group, p.text, address, a.tcpPort});
@@ -299,17 +278,14 @@ void TTetheringManager::DiscoverManagers(int timeoutMs)
     }
     QTimer::singleShot(timeoutMs, seeker, [this, seeker] {
         seeker->deleteLater();
-        if (d_->seeker == seeker)
-            d_->seeker = nullptr;
-        if (OnEndProfilesDiscovery)
-            OnEndProfilesDiscovery(this, remoteProfiles_);
+        if (d_->seeker == seeker) d_->seeker = nullptr;
+        if (OnEndProfilesDiscovery) OnEndProfilesDiscovery(this, remoteProfiles_);
     });
 }
 
 void TTetheringManager::addProfile(TTetheringAppProfile* profile)
 {
-    if (!profiles_.contains(profile))
-        profiles_.append(profile);
+    if (!profiles_.contains(profile)) profiles_.append(profile);
 }
 
 void TTetheringManager::removeProfile(TTetheringAppProfile* profile)
@@ -317,15 +293,13 @@ void TTetheringManager::removeProfile(TTetheringAppProfile* profile)
     profiles_.removeAll(profile);
     const QList<Connection*> connections = d_->connections;
     for (Connection* c : connections)
-        if (c->profile() == profile)
-            c->finish(Connection::End::Silent);
+        if (c->profile() == profile) c->finish(Connection::End::Silent);
 }
 
 TTetheringAppProfile* TTetheringManager::profileForGroup(const QString& group) const
 {
     for (TTetheringAppProfile* p : profiles_)
-        if (p->Enabled() && p->Group() == group)
-            return p;
+        if (p->Enabled() && p->Group() == group) return p;
     return nullptr;
 }
 
@@ -358,13 +332,10 @@ TTetheringAppProfile::~TTetheringAppProfile()
 
 void TTetheringAppProfile::SetManager(TTetheringManager* manager)
 {
-    if (manager_ == manager)
-        return;
-    if (manager_)
-        manager_->removeProfile(this);
+    if (manager_ == manager) return;
+    if (manager_) manager_->removeProfile(this);
     manager_ = manager;
-    if (manager_)
-        manager_->addProfile(this);
+    if (manager_) manager_->addProfile(this);
 }
 
 TLocalResource* TTetheringAppProfile::AddResource(TTetheringRemoteKind kind, TRemoteResourceType type,
@@ -379,60 +350,51 @@ TLocalResource* TTetheringAppProfile::AddResource(TTetheringRemoteKind kind, TRe
 QList<TLocalResource*> TTetheringAppProfile::Resources() const
 {
     QList<TLocalResource*> list;
-    for (const auto& r : resources_)
-        list.append(r.get());
+    for (const auto& r : resources_) list.append(r.get());
     return list;
 }
 
 TLocalResource* TTetheringAppProfile::FindResource(const QString& name) const
 {
     for (const auto& r : resources_)
-        if (r->Name() == name)
-            return r.get();
+        if (r->Name() == name) return r.get();
     return nullptr;
 }
 
 Connection* TTetheringAppProfile::connectionTo(const QString& profileId) const
 {
-    if (!manager_)
-        return nullptr;
+    if (!manager_) return nullptr;
     for (Connection* c : manager_->d_->connections)
-        if (c->connected() && c->profile() == this && c->remote().ProfileIdentifier == profileId)
-            return c;
+        if (c->connected() && c->profile() == this && c->remote().ProfileIdentifier == profileId) return c;
     return nullptr;
 }
 
 QList<TTetheringProfileInfo> TTetheringAppProfile::ConnectedProfiles() const
 {
     QList<TTetheringProfileInfo> list;
-    if (!manager_)
-        return list;
+    if (!manager_) return list;
     for (Connection* c : manager_->d_->connections)
-        if (c->connected() && c->profile() == this)
-            list.append(c->remote());
+        if (c->connected() && c->profile() == this) list.append(c->remote());
     return list;
 }
 
 bool TTetheringAppProfile::Connect(const TTetheringProfileInfo& remote)
 {
-    if (!manager_ || remote.Port == 0 || QHostAddress(remote.Address).isNull())
-        return false;
+    if (!manager_ || remote.Port == 0 || QHostAddress(remote.Address).isNull()) return false;
     manager_->startConnection(this, remote);
     return true;
 }
 
 void TTetheringAppProfile::Disconnect(const TTetheringProfileInfo& remote)
 {
-    if (Connection* c = connectionTo(remote.ProfileIdentifier))
-        c->finish(Connection::End::Clean);
+    if (Connection* c = connectionTo(remote.ProfileIdentifier)) c->finish(Connection::End::Clean);
 }
 
 bool TTetheringAppProfile::SendString(const TTetheringProfileInfo& remote, const QString& description,
                                       const QString& value)
 {
     Connection* c = connectionTo(remote.ProfileIdentifier);
-    if (!c)
-        return false;
+    if (!c) return false;
     c->send(tethering::encodeString({description, value}));
     return true;
 }
@@ -441,8 +403,7 @@ TRemoteResource TTetheringAppProfile::GetRemoteResourceValue(const TTetheringPro
                                                              const QString& name) const
 {
     Connection* c = connectionTo(remote.ProfileIdentifier);
-    if (!c)
-        throw ETetheringException(QStringLiteral("The remote profile is not connected"));
+    if (!c) throw ETetheringException(QStringLiteral("The remote profile is not connected"));
     const auto it = c->remoteResources().find(name);
     if (it == c->remoteResources().end())
         throw ETetheringException(QStringLiteral("The remote profile shares no resource \"%1\"").arg(name));
@@ -460,8 +421,7 @@ QByteArray TTetheringAppProfile::sharedResourcesFrame(bool changedOnly)
     }
     QList<tethering::ResourceEntry> entries;
     for (TLocalResource* r : list) {
-        if (r->Kind() != TTetheringRemoteKind::Shared)
-            continue;
+        if (r->Kind() != TTetheringRemoteKind::Shared) continue;
         tethering::ResourceEntry e;
         e.name = r->Name();
         e.kind = quint8(r->Kind());
@@ -469,17 +429,10 @@ QByteArray TTetheringAppProfile::sharedResourcesFrame(bool changedOnly)
         const TResourceValue v = r->Value();
         e.valueType = static_cast<tethering::ValueType>(v.DataType());
         switch (v.DataType()) {
-        case TResourceValueType::None:
-            break;
-        case TResourceValueType::String:
-            e.text = v.AsString();
-            break;
-        case TResourceValueType::Integer:
-            e.integer = v.AsInteger();
-            break;
-        case TResourceValueType::Stream:
-            e.stream = v.AsStream();
-            break;
+        case TResourceValueType::None: break;
+        case TResourceValueType::String: e.text = v.AsString(); break;
+        case TResourceValueType::Integer: e.integer = v.AsInteger(); break;
+        case TResourceValueType::Stream: e.stream = v.AsStream(); break;
         }
         entries.append(std::move(e));
     }
@@ -490,8 +443,7 @@ void TTetheringAppProfile::valueChanged(TLocalResource* resource)
 {
     {
         QMutexLocker lock(&changedLock_);
-        if (!changed_.contains(resource))
-            changed_.append(resource);
+        if (!changed_.contains(resource)) changed_.append(resource);
     }
     // One send of the newest values per turn of the main thread, however
     // often they change meanwhile.
@@ -505,20 +457,14 @@ void TTetheringAppProfile::publish()
     publishQueued_.store(false);
     {
         QMutexLocker lock(&changedLock_);
-        if (changed_.isEmpty())
-            return;
+        if (changed_.isEmpty()) return;
     }
     const QByteArray frame = sharedResourcesFrame(true);
-    if (!manager_)
-        return;
+    if (!manager_) return;
     // A copy: a failing send may end a connection meanwhile.
     const QList<Connection*> connections = manager_->d_->connections;
     for (Connection* c : connections)
-        if (c->connected() && c->profile() == this)
-            c->send(frame);
+        if (c->connected() && c->profile() == this) c->send(frame);
 }
 
-QList<Connection*> TTetheringManager::connections() const
-{
-    return d_->connections;
-}
+QList<Connection*> TTetheringManager::connections() const { return d_->connections; }

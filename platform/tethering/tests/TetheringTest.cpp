@@ -22,8 +22,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 15000)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
@@ -59,7 +58,9 @@ struct Server {
         profile.OnAfterConnectProfile = [this](QObject*, const TTetheringProfileInfo& p) {
             connected << profile.GetRemoteResourceValue(p, "DeviceName").Value.AsString();
         };
-        profile.OnDisconnect = [this](QObject*, const TTetheringProfileInfo& p) { disconnected << p.ProfileIdentifier; };
+        profile.OnDisconnect = [this](QObject*, const TTetheringProfileInfo& p) {
+            disconnected << p.ProfileIdentifier;
+        };
         profile.OnResourceReceived = [this](QObject*, const TRemoteResource& r) { received << r; };
         stream = profile.AddResource(TTetheringRemoteKind::Shared, TRemoteResourceType::Stream, "FormStream");
         profile.SetManager(&manager);
@@ -81,7 +82,9 @@ struct Device {
         manager.SetDiscoveryPort(discoveryPort);
         manager.SetAnswersDiscovery(false);
         manager.SetPassword(password);
-        manager.OnCommError = [this](QObject*, const TTetheringManagerInfo&, const TTetheringProfileInfo&) { ++commErrors; };
+        manager.OnCommError = [this](QObject*, const TTetheringManagerInfo&, const TTetheringProfileInfo&) {
+            ++commErrors;
+        };
         manager.OnEndProfilesDiscovery = [this](QObject*, const QList<TTetheringProfileInfo>& list) {
             found = list;
             discoveryEnded = true;
@@ -95,8 +98,7 @@ struct Device {
         profile.OnAfterConnectProfile = [this](QObject*, const TTetheringProfileInfo&) { ++connected; };
         profile.OnDisconnect = [this](QObject*, const TTetheringProfileInfo&) { ++disconnected; };
         profile.OnResourceUpdated = [this](QObject*, const TRemoteResource& r) {
-            if (r.Name == "FormStream")
-                forms << r.Value.AsStream();
+            if (r.Name == "FormStream") forms << r.Value.AsStream();
         };
         profile.OnResourceReceived = [this](QObject*, const TRemoteResource& r) { received << r; };
         profile.SetManager(&manager);
@@ -106,8 +108,7 @@ struct Device {
     {
         discoveryEnded = false;
         manager.DiscoverManagers(500);
-        if (!waitFor([this] { return discoveryEnded; }) || found.size() != 1)
-            return false;
+        if (!waitFor([this] { return discoveryEnded; }) || found.size() != 1) return false;
         return profile.Connect(found[0]);
     }
 };
@@ -156,8 +157,7 @@ TEST(Tethering, DevicesFindTheServerConnectReadAndReceiveTheNewestValue)
     ASSERT_TRUE(waitFor([&] { return server.received.size() == 1; }));
     EXPECT_EQ(server.received[0].Hint, QStringLiteral("Visibility"));
     EXPECT_EQ(server.received[0].Value.AsString(), QStringLiteral("TZuvLayout"));
-    for (const auto& p : server.profile.ConnectedProfiles())
-        server.profile.SendString(p, "Hide", "TZuvLayout");
+    for (const auto& p : server.profile.ConnectedProfiles()) server.profile.SendString(p, "Hide", "TZuvLayout");
     ASSERT_TRUE(waitFor([&] { return a.received.size() == 1 && b.received.size() == 1; }));
     EXPECT_EQ(b.received[0].Value.AsString(), QStringLiteral("TZuvLayout"));
 
@@ -199,9 +199,11 @@ TEST(Tethering, ASecondConnectionOfTheSameProfileTakesTheFirstOnesPlace)
     ASSERT_TRUE(waitFor([&] { return server.connected.size() == 1; }));
     ASSERT_TRUE(device.profile.Connect(device.found[0]));
     ASSERT_TRUE(waitFor([&] { return server.connected.size() == 2 && device.connected == 2; }))
-        << server.connected.size() << " " << device.connected << " " << server.disconnected.size() << " " << device.commErrors << " " << device.disconnected;
+        << server.connected.size() << " " << device.connected << " " << server.disconnected.size() << " "
+        << device.commErrors << " " << device.disconnected;
     // One connection each side, and the replaced one ended without events.
-    EXPECT_TRUE(waitFor([&] { return server.manager.ConnectionCount() == 1 && device.manager.ConnectionCount() == 1; }));
+    EXPECT_TRUE(
+        waitFor([&] { return server.manager.ConnectionCount() == 1 && device.manager.ConnectionCount() == 1; }));
     EXPECT_EQ(server.profile.ConnectedProfiles().size(), 1);
     EXPECT_TRUE(server.disconnected.isEmpty());
     EXPECT_TRUE(server.commErrors.isEmpty());
@@ -217,7 +219,8 @@ TEST(Tethering, ADiscoveryPortHeldElsewhereLeavesTheManagerListening)
     kxtest::ReservedPort port;
     ASSERT_GT(port.port(), 0);
     QUdpSocket holder;
-    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(port.port()))) << qPrintable(holder.errorString());
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(port.port())))
+        << qPrintable(holder.errorString());
     Server server(port.port(), "");
     ASSERT_GT(server.manager.ListeningPort(), 0);
     QTcpSocket client;

@@ -41,8 +41,7 @@ QSet<QString> identifiers(const QString& sql, QChar open, QChar close)
             QString name;
             ++i;
             for (;;) {
-                if (i >= sql.size())
-                    std::abort(); // an unclosed quote
+                if (i >= sql.size()) std::abort(); // an unclosed quote
                 if (sql[i] == close) {
                     if (i + 1 < sql.size() && sql[i + 1] == close) {
                         name += close;
@@ -55,8 +54,8 @@ QSet<QString> identifiers(const QString& sql, QChar open, QChar close)
                 name += sql[i++];
             }
             out.insert(name);
-        } else if ((c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_')) || c == u' ' || c == u'\r'
-                   || c == u'\n' || c == u'(' || c == u')' || c == u',' || c == u'.') {
+        } else if ((c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_')) || c == u' ' || c == u'\r' || c == u'\n'
+                   || c == u'(' || c == u')' || c == u',' || c == u'.') {
             ++i;
         } else {
             std::abort(); // text outside quotes that no DDL of ours writes
@@ -69,8 +68,7 @@ void checkSqlite(const QString& sql)
 {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
-        if (sqlite3_open(":memory:", &d) != SQLITE_OK)
-            std::abort();
+        if (sqlite3_open(":memory:", &d) != SQLITE_OK) std::abort();
         return d;
     }();
     sqlite3_stmt* stmt = nullptr;
@@ -79,8 +77,7 @@ void checkSqlite(const QString& sql)
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail);
     if (rc == SQLITE_OK) {
         // One statement, nothing after it.
-        if (tail && QByteArray(tail).trimmed().size() != 0)
-            std::abort();
+        if (tail && QByteArray(tail).trimmed().size() != 0) std::abort();
     } else if (!sqlite3_errmsg(db)) {
         std::abort();
     }
@@ -91,8 +88,7 @@ void checkSqlite(const QString& sql)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     static const TVEVizerivDialect dialects[] = {TVEVizerivDialect::Sqlite, TVEVizerivDialect::MySQL,
                                                  TVEVizerivDialect::Firebird};
     const TVEVizerivDialect dialect = dialects[data[0] % 3];
@@ -101,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<TVEVizerivDataType> types = DialectDataTypes(dialect);
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split(u'\n');
-    if (lines.size() > 64)
-        return 0;
+    if (lines.size() > 64) return 0;
 
     TVEVizerivMetaDataTable table;
     table.TableName = lines.value(0);
@@ -140,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     names.insert(QStringLiteral("PK_") + table.TableName);
     names.insert(QStringLiteral("IX_") + table.TableName);
-    for (const auto& [name, index] : others)
-        names.insert(name);
+    for (const auto& [name, index] : others) names.insert(name);
 
     QStringList statements;
     const auto attempt = [&statements](const std::function<QString()>& make) {
@@ -152,10 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     attempt([&] { return p.GetCreateTableSQL(table); });
     attempt([&] { return p.GetCreateTableSQL(table, primary); });
-    if (!primary.Columns.isEmpty())
-        attempt([&] { return p.GetCreateIndexSQL(primary); });
-    for (const auto& [name, index] : others)
-        attempt([&, i = &index] { return p.GetCreateIndexSQL(*i); });
+    if (!primary.Columns.isEmpty()) attempt([&] { return p.GetCreateIndexSQL(primary); });
+    for (const auto& [name, index] : others) attempt([&, i = &index] { return p.GetCreateIndexSQL(*i); });
     table.AcceptChanges();
     if (table.ColumnCount() > 0) {
         table.Column(0)->ColumnName += QStringLiteral("2");
@@ -173,11 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const QString& sql : statements) {
         for (const QString& id : identifiers(sql, meta.QuoteStart, meta.QuoteEnd)) {
-            if (!names.contains(id))
-                std::abort(); // a name the model does not hold
+            if (!names.contains(id)) std::abort(); // a name the model does not hold
         }
-        if (dialect == TVEVizerivDialect::Sqlite)
-            checkSqlite(sql);
+        if (dialect == TVEVizerivDialect::Sqlite) checkSqlite(sql);
     }
     return 0;
 }

@@ -18,22 +18,17 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 
-QString path(const char* name)
-{
-    return folder->filePath(QString::fromLatin1(name));
-}
+QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
 
 void writeFile(const QString& file, const QByteArray& bytes)
 {
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::abort();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
 }
 
 bool sameEntries(const TRegistryFile& a, const TRegistryFile& b)
 {
-    if (a.Sections().size() != b.Sections().size())
-        return false;
+    if (a.Sections().size() != b.Sections().size()) return false;
     for (int i = 0; i < a.Sections().size(); ++i) {
         if (a.Sections()[i].Name != b.Sections()[i].Name || a.Sections()[i].Values != b.Sections()[i].Values)
             return false;
@@ -53,8 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const bool drivers = (data[0] & 1) != 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QString input = path("input.vvreg");
@@ -63,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         IPtr<IConnectionAdmin> admin = drivers ? GetConnectionAdmin(path("connections.vvreg"), input)
                                                : GetConnectionAdmin(input, path("drivers.vvreg"));
-        for (const QString& name : admin->GetConnectionNames({}))
-            admin->GetConnectionParams(name);
+        for (const QString& name : admin->GetConnectionNames({})) admin->GetConnectionParams(name);
         for (const QString& name : admin->GetDriverNames()) {
             admin->GetDriverDisplayName(name);
             admin->GetDriverParams(name);
@@ -77,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         first.Load();
     } catch (const TVEVizerivError& e) {
-        if (!e.Message().contains(input))
-            std::abort();
+        if (!e.Message().contains(input)) std::abort();
         return 0;
     }
     TRegistryFile copy = first;
@@ -88,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.Save(); // a file that loads can be written
     TRegistryFile second(saved);
     second.Load();
-    if (!sameEntries(first, second))
-        std::abort();
+    if (!sameEntries(first, second)) std::abort();
     return 0;
 }

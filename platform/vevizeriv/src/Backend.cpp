@@ -8,24 +8,20 @@ namespace vevizeriv {
 // Driver names of engines this system has no backend for.
 const QStringList& unavailableDrivers()
 {
-    static const QStringList names = {QStringLiteral("DB2"), QStringLiteral("Informix"), QStringLiteral("MSSQL"),
-                                      QStringLiteral("Oracle"), QStringLiteral("ASA"), QStringLiteral("ASE")};
+    static const QStringList names = {QStringLiteral("DB2"),    QStringLiteral("Informix"), QStringLiteral("MSSQL"),
+                                      QStringLiteral("Oracle"), QStringLiteral("ASA"),      QStringLiteral("ASE")};
     return names;
 }
 
 Backend::~Backend() = default;
 RowCursor::~RowCursor() = default;
 
-HeldRowCursor::HeldRowCursor(QueryRows rows) : rows_(std::move(rows.rows))
-{
-    fields = std::move(rows.fields);
-}
+HeldRowCursor::HeldRowCursor(QueryRows rows) : rows_(std::move(rows.rows)) { fields = std::move(rows.fields); }
 
 std::vector<std::vector<Variant>> HeldRowCursor::fetch(int count)
 {
     std::vector<std::vector<Variant>> out;
-    while ((count < 0 || int(out.size()) < count) && next_ < rows_.size())
-        out.push_back(std::move(rows_[next_++]));
+    while ((count < 0 || int(out.size()) < count) && next_ < rows_.size()) out.push_back(std::move(rows_[next_++]));
     return out;
 }
 
@@ -36,33 +32,27 @@ std::unique_ptr<RowCursor> Backend::openCursor(const QString& sql, TParams* para
     return std::make_unique<HeldRowCursor>(std::move(rows));
 }
 
-QStringList Backend::primaryKeyFields(const QString&, const QString&)
-{
-    return {};
-}
+QStringList Backend::primaryKeyFields(const QString&, const QString&) { return {}; }
 
-std::vector<ProcedureParam> Backend::procedureParams(const QString&, const QString&)
-{
-    return {};
-}
+std::vector<ProcedureParam> Backend::procedureParams(const QString&, const QString&) { return {}; }
 
 int Backend::call(const QString& name, const QString&, TParams*, QueryRows*)
 {
-    throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("Cannot call \"%1\" on this connection").arg(name));
+    throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
+                          QStringLiteral("Cannot call \"%1\" on this connection").arg(name));
 }
 
 std::unique_ptr<Backend> createBackend(const QString& driverName)
 {
-    if (driverName == QLatin1String("RezaVeza"))
-        return createRezaVezaBackend();
-    if (auto b = createQtSqlBackend(driverName))
-        return b;
+    if (driverName == QLatin1String("RezaVeza")) return createRezaVezaBackend();
+    if (auto b = createQtSqlBackend(driverName)) return b;
     if (unavailableDrivers().contains(driverName))
         throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed,
                               QStringLiteral("The %1 driver is not available on this system").arg(driverName));
     if (driverName.isEmpty())
         throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed, QStringLiteral("The connection names no driver"));
-    throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed, QStringLiteral("Unknown driver \"%1\"").arg(driverName));
+    throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed,
+                          QStringLiteral("Unknown driver \"%1\"").arg(driverName));
 }
 
 QString paramValue(const TStringList& params, const QString& name)
@@ -78,7 +68,7 @@ QString paramValue(const TStringList& params, const QString& name)
 
 QStringList KnownDriverNames()
 {
-    QStringList names = {QStringLiteral("Sqlite"), QStringLiteral("MySQL"), QStringLiteral("Firebird"),
+    QStringList names = {QStringLiteral("Sqlite"),   QStringLiteral("MySQL"),    QStringLiteral("Firebird"),
                          QStringLiteral("Quillite"), QStringLiteral("Mosspack"), QStringLiteral("Odbc"),
                          QStringLiteral("RezaVeza")};
     names += vevizeriv::unavailableDrivers();

@@ -53,10 +53,8 @@ public:
 protected:
     void InternalOpen() override
     {
-        for (const TFieldDef& f : rows_.fields)
-            AddFieldDef(f);
-        for (const auto& r : rows_.rows)
-            AppendRow(r);
+        for (const TFieldDef& f : rows_.fields) AddFieldDef(f);
+        for (const auto& r : rows_.rows) AppendRow(r);
     }
 
 private:
@@ -132,8 +130,7 @@ public:
 protected:
     void traced(const QString& sql) const
     {
-        if (Trace)
-            Trace(sql);
+        if (Trace) Trace(sql);
     }
 };
 

@@ -60,14 +60,14 @@ Registry& registry()
 }
 
 template <class T>
-TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props, bool create = true)
+TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props,
+                               bool create = true)
 {
     TPersistentClassInfo& c = registry().classes.emplace_back();
     c.ClassName = name;
     c.Parent = parent;
     c.Properties = std::move(props);
-    if (create)
-        c.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    if (create) c.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
     return c;
 }
 
@@ -97,7 +97,8 @@ void buildClasses()
                  stringProp<C>("UniqueId", &C::UniqueId)});
 
     TPropInfo connection = prop(
-        "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },
+        "SQLConnection", pkComponent,
+        [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },
         [](TPersistent& o, const QVariant& v) { as<D>(o).SQLConnection = dynamic_cast<C*>(v.value<QObject*>()); });
     connection.TypeName = "TSQLConnection";
     TPropInfo paramsProp;
@@ -108,8 +109,8 @@ void buildClasses()
     // The data sets' common properties; the base itself is not registered.
     const TPersistentClassInfo& custom = addClass<D>(
         "TCustomSQLDataSet", nullptr,
-        {connection, paramsProp, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
-         stringProp<D>("RudCommandType", &D::RudCommandType),
+        {connection, paramsProp, stringProp<D>("SchemaName", &D::SchemaName),
+         stringProp<D>("SortFieldNames", &D::SortFieldNames), stringProp<D>("RudCommandType", &D::RudCommandType),
          prop(
              "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
              [](TPersistent& o, const QVariant& v) { as<D>(o).MaxBlobSize = int(v.toLongLong()); },
@@ -135,17 +136,19 @@ void buildClasses()
                  prop(
                      "IndexFieldNames", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexFieldNames()); },
                      [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString()),
-                 stringProp<T>("MasterFields", &T::MasterFields),
-                 []() {
+                 stringProp<T>("MasterFields", &T::MasterFields), []() {
                      TPropInfo p = prop(
                          "MasterSource", pkComponent,
                          [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<T>(o).MasterSource()); },
-                         [](TPersistent& o, const QVariant& v) { as<T>(o).SetMasterSource(dynamic_cast<TDataSource*>(v.value<QObject*>())); });
+                         [](TPersistent& o, const QVariant& v) {
+                             as<T>(o).SetMasterSource(dynamic_cast<TDataSource*>(v.value<QObject*>()));
+                         });
                      p.TypeName = "TDataSource";
                      return p;
                  }()});
-    addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
-                             {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
+    addClass<TSQLStoredProc>(
+        "TSQLStoredProc", &custom,
+        {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
     const TPersistentClassInfo& internal = addClass<TInternalSQLDataSet>(
         "TInternalSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
@@ -162,13 +165,15 @@ void buildClasses()
     addClass<S>("TSimpleDataSet", nullptr,
                 {simpleConnection, internalSet,
                  prop(
-                     "PacketRecords", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<S>(o).PacketRecords)); },
+                     "PacketRecords", pkInteger,
+                     [](TPersistent& o) { return QVariant::fromValue(qint64(as<S>(o).PacketRecords)); },
                      [](TPersistent& o, const QVariant& v) { as<S>(o).PacketRecords = int(v.toLongLong()); },
                      QVariant::fromValue(qint64(100)))});
 
     using M = TSQLMonitor;
     TPropInfo monitored = prop(
-        "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<M>(o).SQLConnection()); },
+        "SQLConnection", pkComponent,
+        [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<M>(o).SQLConnection()); },
         [](TPersistent& o, const QVariant& v) { as<M>(o).SetSQLConnection(dynamic_cast<C*>(v.value<QObject*>())); });
     monitored.TypeName = "TSQLConnection";
     TPropInfo onTrace = stringProp<M>("OnTrace", &M::OnTraceHandler);
@@ -186,7 +191,8 @@ void buildClasses()
                      [](TPersistent& o, const QVariant& v) { as<M>(o).AutoSave = v.toBool(); }, false),
                  stringProp<M>("FileName", &M::FileName),
                  prop(
-                     "MaxTraceCount", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<M>(o).MaxTraceCount)); },
+                     "MaxTraceCount", pkInteger,
+                     [](TPersistent& o) { return QVariant::fromValue(qint64(as<M>(o).MaxTraceCount)); },
                      [](TPersistent& o, const QVariant& v) { as<M>(o).MaxTraceCount = int(v.toLongLong()); },
                      QVariant::fromValue(qint64(-1))),
                  monitored, onLogTrace, onTrace});
@@ -209,8 +215,7 @@ const std::type_info& typeOf(const QByteArray& name)
 
 TLinesObject::TLinesObject(std::function<QStringList()> get, std::function<void(const QStringList&)> set)
     : get_(std::move(get)), set_(std::move(set))
-{
-}
+{}
 
 TLinesObject::~TLinesObject() = default;
 
@@ -258,7 +263,8 @@ void TParamsObject::DefineProperties(TFiler& filer)
             }
             reader.ReadListEnd();
             params_.Clear();
-            for (const Item& item : read) params_.CreateParam(TFieldType(item.type), item.name, TParamType(item.direction));
+            for (const Item& item : read)
+                params_.CreateParam(TFieldType(item.type), item.name, TParamType(item.direction));
         },
         [this](TWriter& writer) {
             writer.WriteListBegin();
@@ -284,8 +290,7 @@ void DefineDesignInfo(TFiler& filer, qint32& info)
         [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFF0000u) | (quint32(r.ReadInteger()) & 0xFFFFu)); },
         [left](TWriter& w) { w.WriteInteger(left); }, left != 0);
     filer.DefineProperty(
-        "Top",
-        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFFu) | (quint32(r.ReadInteger()) << 16)); },
+        "Top", [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFFu) | (quint32(r.ReadInteger()) << 16)); },
         [top](TWriter& w) { w.WriteInteger(top); }, top != 0);
 }
 
@@ -325,10 +330,7 @@ void TSimpleDataSet::DefineProperties(TFiler& filer)
     DefineDesignInfo(filer, DesignInfo);
 }
 
-TSQLQuery::TSQLQuery(TComponent* owner) : TSQLDataSet(owner)
-{
-    CommandType = TSQLCommandType::ctQuery;
-}
+TSQLQuery::TSQLQuery(TComponent* owner) : TSQLDataSet(owner) { CommandType = TSQLCommandType::ctQuery; }
 
 TSQLQuery::~TSQLQuery() = default;
 

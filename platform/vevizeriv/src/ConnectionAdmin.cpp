@@ -20,16 +20,14 @@ public:
         connections_.Load();
         // Without a drivers file no driver is installed and none has
         // defaults; the connections stay usable.
-        if (QFileInfo::exists(driversFile))
-            drivers_.Load();
+        if (QFileInfo::exists(driversFile)) drivers_.Load();
     }
 
     QStringList GetConnectionNames(const QString& driverName) override
     {
         QStringList names;
         for (const TRegistrySection& s : connections_.Sections()) {
-            if (driverName.isEmpty() || s.Value(kDriverName) == driverName)
-                names << s.Name;
+            if (driverName.isEmpty() || s.Value(kDriverName) == driverName) names << s.Name;
         }
         return names;
     }
@@ -44,8 +42,7 @@ public:
         QStringList names;
         if (const TRegistrySection* s = drivers_.Find(sInstalledDriversSection)) {
             for (const auto& [name, value] : s->Values) {
-                if (value != QLatin1String("0"))
-                    names << name;
+                if (value != QLatin1String("0")) names << name;
             }
         }
         return names;
@@ -63,8 +60,7 @@ public:
         QStringList lines;
         if (const TRegistrySection* s = drivers_.Find(driverName)) {
             for (const auto& [name, value] : s->Values) {
-                if (name != kDisplayName)
-                    lines << name + u'=' + value;
+                if (name != kDisplayName) lines << name + u'=' + value;
             }
         }
         return lines;
@@ -80,8 +76,7 @@ public:
         section.SetValue(kDriverName, driverName);
         if (const TRegistrySection* d = drivers_.Find(driverName)) {
             for (const auto& [name, value] : d->Values) {
-                if (name != kDisplayName && name != kDriverName)
-                    section.SetValue(name, value);
+                if (name != kDisplayName && name != kDriverName) section.SetValue(name, value);
             }
         }
         save([&](TRegistryFile& f) { f.Sections().append(section); });
@@ -91,8 +86,7 @@ public:
     {
         connection(oldName);
         checkName(newName);
-        if (oldName == newName)
-            return;
+        if (oldName == newName) return;
         if (connections_.Find(newName))
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("Connection \"%1\" exists already").arg(newName));
@@ -107,8 +101,7 @@ public:
         for (const QString& line : params) {
             const qsizetype eq = line.indexOf(u'=');
             const QString name = (eq < 0 ? line : line.left(eq)).trimmed();
-            if (name.isEmpty())
-                continue;
+            if (name.isEmpty()) continue;
             section.SetValue(name, eq < 0 ? QString() : line.mid(eq + 1).trimmed());
         }
         save([&](TRegistryFile& f) { *f.Find(connectionName) = section; });
@@ -123,16 +116,17 @@ public:
 private:
     const TRegistrySection& connection(const QString& name) const
     {
-        if (const TRegistrySection* s = connections_.Find(name))
-            return *s;
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
-                              QStringLiteral("Connection \"%1\" not found in \"%2\"").arg(name, connections_.FileName()));
+        if (const TRegistrySection* s = connections_.Find(name)) return *s;
+        throw TVEVizerivError(
+            TVEVizerivErrorCodes::Failed,
+            QStringLiteral("Connection \"%1\" not found in \"%2\"").arg(name, connections_.FileName()));
     }
 
     static void checkName(const QString& name)
     {
         if (name.trimmed().isEmpty() || name != name.trimmed() || name.contains(u'\n') || name.contains(u'\r'))
-            throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("Invalid connection name \"%1\"").arg(name));
+            throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
+                                  QStringLiteral("Invalid connection name \"%1\"").arg(name));
     }
 
     // Changes a copy and saves it; the entries change only when the save

@@ -28,11 +28,9 @@ TVEVizerivConnectionFactory& TVEVizerivConnectionFactory::GetConnectionFactory()
 
 QObject* TVEVizerivConnectionFactory::GetDriverProperties(const QString& driverName)
 {
-    if (auto it = properties_.find(driverName); it != properties_.end())
-        return it->second.get();
+    if (auto it = properties_.find(driverName); it != properties_.end()) return it->second.get();
     auto props = NewDriverProperties(driverName);
-    if (!props)
-        return nullptr;
+    if (!props) return nullptr;
     QObject* raw = props.get();
     properties_[driverName] = std::move(props);
     return raw;
@@ -48,16 +46,15 @@ std::unique_ptr<QObject> TVEVizerivConnectionFactory::NewDriverProperties(const 
     } catch (const Exception&) {
         // Without a drivers file only the built-in drivers are known.
     }
-    if (!section && !KnownDriverNames().contains(driverName))
-        return nullptr;
+    if (!section && !KnownDriverNames().contains(driverName)) return nullptr;
     auto props = makeProperties(driverName);
     if (section) {
         const QMetaObject* meta = props->metaObject();
         for (const auto& [name, value] : section->Values) {
-            const QString prop = name.compare(QLatin1String("User_Name"), Qt::CaseInsensitive) == 0 ? QStringLiteral("UserName") : name;
+            const QString prop =
+                name.compare(QLatin1String("User_Name"), Qt::CaseInsensitive) == 0 ? QStringLiteral("UserName") : name;
             const int i = meta->indexOfProperty(prop.toLatin1().constData());
-            if (i >= 0 && meta->property(i).isWritable())
-                meta->property(i).write(props.get(), value);
+            if (i >= 0 && meta->property(i).isWritable()) meta->property(i).write(props.get(), value);
             else if (i < 0)
                 props->setProperty(prop.toLatin1().constData(), value); // kept, not a setting ("DriverUnit")
         }
@@ -85,7 +82,4 @@ QStringList GetDelegateDriverNames()
     return names;
 }
 
-void TVEVizerivConnectionFactory::Close()
-{
-    properties_.clear();
-}
+void TVEVizerivConnectionFactory::Close() { properties_.clear(); }

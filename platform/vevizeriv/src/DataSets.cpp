@@ -26,8 +26,7 @@ namespace {
 
 TSQLConnection& connectionOf(TSQLConnection* c)
 {
-    if (!c)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The data set has no connection"));
+    if (!c) throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The data set has no connection"));
     return *c;
 }
 
@@ -35,17 +34,16 @@ TSQLConnection& connectionOf(TSQLConnection* c)
 
 QString TSQLDataSet::statement() const
 {
-    if (CommandType != TSQLCommandType::ctTable)
-        return CommandText;
+    if (CommandType != TSQLCommandType::ctTable) return CommandText;
     TSQLConnection& c = connectionOf(SQLConnection);
     const TDatabaseMetaData d = c.MetaData();
     // The name as typed (the node lists offer names quoted where the
     // database needs it): unquoted once, then quoted.
     QString table = QuoteTypedName(d, CommandText);
-    if (!SchemaName.isEmpty())
-        table = QuoteTypedName(d, SchemaName) + u'.' + table;
+    if (!SchemaName.isEmpty()) table = QuoteTypedName(d, SchemaName) + u'.' + table;
     const QString order = orderBy();
-    return QStringLiteral("SELECT * FROM ") + table + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+    return QStringLiteral("SELECT * FROM ") + table
+           + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
 }
 
 void TSQLTable::SetIndexName(const QString& name)
@@ -71,19 +69,15 @@ QStringList splitFieldNames(const QString& text, const TDatabaseMetaData& m)
     bool quoted = false;
     for (const QChar ch : text) {
         if (!quoted && ch == u';') {
-            if (!current.trimmed().isEmpty())
-                names << current.trimmed();
+            if (!current.trimmed().isEmpty()) names << current.trimmed();
             current.clear();
             continue;
         }
-        if (!quoted && ch == m.QuoteStart)
-            quoted = true;
-        else if (quoted && ch == m.QuoteEnd)
-            quoted = false; // a doubled quote closes and opens again
+        if (!quoted && ch == m.QuoteStart) quoted = true;
+        else if (quoted && ch == m.QuoteEnd) quoted = false; // a doubled quote closes and opens again
         current += ch;
     }
-    if (!current.trimmed().isEmpty())
-        names << current.trimmed();
+    if (!current.trimmed().isEmpty()) names << current.trimmed();
     return names;
 }
 
@@ -93,18 +87,15 @@ QStringList indexColumns(TSQLConnection& c, const TSQLTable& t, const QString& q
 {
     const TDatabaseMetaData d = c.MetaData();
     QString table = QuoteTypedName(d, t.TableName());
-    if (!t.SchemaName.isEmpty())
-        table = QuoteTypedName(d, t.SchemaName) + u'.' + table;
-    std::unique_ptr<TDataSet> rows =
-        c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, quotedIndex));
+    if (!t.SchemaName.isEmpty()) table = QuoteTypedName(d, t.SchemaName) + u'.' + table;
+    std::unique_ptr<TDataSet> rows = c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, quotedIndex));
     std::vector<std::pair<int, QString>> ordered;
     for (rows->First(); !rows->Eof(); rows->Next())
         ordered.emplace_back(rows->FieldByName(QStringLiteral("Ordinal"))->AsInteger(),
                              rows->FieldByName(QStringLiteral("ColumnName"))->AsString());
     std::sort(ordered.begin(), ordered.end());
     QStringList fields;
-    for (const auto& o : ordered)
-        fields << o.second;
+    for (const auto& o : ordered) fields << o.second;
     return fields;
 }
 
@@ -122,23 +113,20 @@ std::vector<std::pair<QString, QString>> TSQLTable::IndexDefs()
 
 QString TSQLTable::orderBy() const
 {
-    if (indexName_.isEmpty() && indexFieldNames_.isEmpty())
-        return {};
+    if (indexName_.isEmpty() && indexFieldNames_.isEmpty()) return {};
     TSQLConnection& c = connectionOf(SQLConnection);
     const TDatabaseMetaData d = c.MetaData();
     QStringList quoted;
     if (!indexFieldNames_.isEmpty()) {
         // Names as typed.
-        for (const QString& f : splitFieldNames(indexFieldNames_, c.MetaData()))
-            quoted << QuoteTypedName(d, f);
+        for (const QString& f : splitFieldNames(indexFieldNames_, c.MetaData())) quoted << QuoteTypedName(d, f);
     } else {
         // Names as the catalog gives them.
         const QStringList fields = indexColumns(c, *this, QuoteTypedName(d, indexName_));
         if (fields.isEmpty())
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("The table %1 has no index %2").arg(CommandText, indexName_));
-        for (const QString& f : fields)
-            quoted << QuoteIdentifier(d, f);
+        for (const QString& f : fields) quoted << QuoteIdentifier(d, f);
     }
     return quoted.join(QStringLiteral(", "));
 }
@@ -149,12 +137,9 @@ void TSQLDataSet::InternalOpen()
     vevizeriv::Backend& b = connectionOf(SQLConnection).backend();
     if (CommandType == TSQLCommandType::ctStoredProc || CommandType == TSQLCommandType::ctServerMethod)
         b.call(CommandText, SchemaName, &Params, &rows);
-    else
-        b.execute(statement(), &Params, &rows);
-    for (const TFieldDef& f : rows.fields)
-        AddFieldDef(f);
-    for (auto& r : rows.rows)
-        AppendRow(std::move(r));
+    else b.execute(statement(), &Params, &rows);
+    for (const TFieldDef& f : rows.fields) AddFieldDef(f);
+    for (auto& r : rows.rows) AppendRow(std::move(r));
 }
 
 std::unique_ptr<vevizeriv::RowCursor> TSQLDataSet::OpenCursor()
@@ -173,16 +158,14 @@ TSQLDataSetProvider::~TSQLDataSetProvider() = default;
 
 std::vector<TFieldDef> TSQLDataSetProvider::Open()
 {
-    if (!DataSet)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The provider has no data set"));
+    if (!DataSet) throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The provider has no data set"));
     cursor_ = DataSet->OpenCursor();
     return cursor_->fields;
 }
 
 std::vector<std::vector<Variant>> TSQLDataSetProvider::Fetch(int count)
 {
-    if (!cursor_)
-        return {};
+    if (!cursor_) return {};
     try {
         return cursor_->fetch(count);
     } catch (...) {
@@ -191,10 +174,7 @@ std::vector<std::vector<Variant>> TSQLDataSetProvider::Fetch(int count)
     }
 }
 
-void TSQLDataSetProvider::Close()
-{
-    cursor_.reset();
-}
+void TSQLDataSetProvider::Close() { cursor_.reset(); }
 
 int TSQLDataSet::ExecSQL()
 {
@@ -206,8 +186,7 @@ int TSQLDataSet::ExecSQL()
 
 void TSQLDataSet::FetchParams()
 {
-    if (CommandType != TSQLCommandType::ctStoredProc && CommandType != TSQLCommandType::ctServerMethod)
-        return;
+    if (CommandType != TSQLCommandType::ctStoredProc && CommandType != TSQLCommandType::ctServerMethod) return;
     const std::vector<vevizeriv::ProcedureParam> described =
         connectionOf(SQLConnection).backend().procedureParams(CommandText, SchemaName);
     Params.Clear();
@@ -218,15 +197,9 @@ void TSQLDataSet::FetchParams()
     }
 }
 
-void TSqlServerMethod::InternalOpen()
-{
-    TSQLDataSet::InternalOpen();
-}
+void TSqlServerMethod::InternalOpen() { TSQLDataSet::InternalOpen(); }
 
-void TSqlServerMethod::ExecuteMethod()
-{
-    ExecSQL();
-}
+void TSqlServerMethod::ExecuteMethod() { ExecSQL(); }
 
 TVEVizerivTransaction::TVEVizerivTransaction(TSQLConnection* connection) : connection_(connection)
 {
@@ -247,16 +220,14 @@ TVEVizerivTransaction::~TVEVizerivTransaction()
 
 void TVEVizerivTransaction::Commit()
 {
-    if (!active_)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
+    if (!active_) throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
     connection_->backend().commit();
     active_ = false;
 }
 
 void TVEVizerivTransaction::Rollback()
 {
-    if (!active_)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
+    if (!active_) throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
     connection_->backend().rollback();
     active_ = false;
 }
@@ -265,19 +236,14 @@ QStringList TSQLDataSet::GetKeyFieldNames()
 {
     TSQLConnection& c = connectionOf(SQLConnection);
     QString table;
-    if (CommandType == TSQLCommandType::ctTable)
-        table = CommandText;
-    else if (CommandType == TSQLCommandType::ctQuery)
-        table = GetTableNameFromQuery(CommandText);
-    if (table.isEmpty())
-        return {};
-    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData(), table),
-                              UnquoteIdentifier(c.MetaData(), SchemaName));
+    if (CommandType == TSQLCommandType::ctTable) table = CommandText;
+    else if (CommandType == TSQLCommandType::ctQuery) table = GetTableNameFromQuery(CommandText);
+    if (table.isEmpty()) return {};
+    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData(), table), UnquoteIdentifier(c.MetaData(), SchemaName));
 }
 
 QString TSQLDataSet::QuoteChar() const
 {
-    if (SQLConnection && SQLConnection->Connected())
-        return QString(SQLConnection->MetaData().QuoteStart);
+    if (SQLConnection && SQLConnection->Connected()) return QString(SQLConnection->MetaData().QuoteStart);
     return QStringLiteral("\"");
 }

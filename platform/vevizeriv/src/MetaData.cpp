@@ -13,42 +13,38 @@ namespace {
 const QSet<QString>& commonReserved()
 {
     static const QSet<QString> words = {
-        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "CHECK", "COLUMN",
-        "CONSTRAINT", "CREATE", "CROSS", "CURRENT", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP",
-        "ELSE", "END", "EXISTS", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "IN", "INNER", "INSERT",
-        "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "NOT", "NULL", "ON", "OR", "ORDER", "OUTER",
-        "PRIMARY", "REFERENCES", "RIGHT", "SELECT", "SET", "TABLE", "THEN", "TO", "UNION", "UNIQUE",
-        "UPDATE", "USING", "VALUES", "VIEW", "WHEN", "WHERE", "WITH",
+        "ADD",        "ALL",      "ALTER",  "AND",        "ANY",    "AS",     "ASC",     "BETWEEN", "BY",
+        "CASE",       "CHECK",    "COLUMN", "CONSTRAINT", "CREATE", "CROSS",  "CURRENT", "DEFAULT", "DELETE",
+        "DESC",       "DISTINCT", "DROP",   "ELSE",       "END",    "EXISTS", "FOREIGN", "FROM",    "FULL",
+        "GROUP",      "HAVING",   "IN",     "INNER",      "INSERT", "INTO",   "IS",      "JOIN",    "KEY",
+        "LEFT",       "LIKE",     "NOT",    "NULL",       "ON",     "OR",     "ORDER",   "OUTER",   "PRIMARY",
+        "REFERENCES", "RIGHT",    "SELECT", "SET",        "TABLE",  "THEN",   "TO",      "UNION",   "UNIQUE",
+        "UPDATE",     "USING",    "VALUES", "VIEW",       "WHEN",   "WHERE",  "WITH",
     };
     return words;
 }
 
 const QSet<QString>& dialectReserved(TVEVizerivDialect dialect)
 {
-    static const QSet<QString> sqlite = {"ABORT", "AUTOINCREMENT", "COLLATE", "COMMIT", "EXCEPT", "GLOB",
-                                         "INDEX", "INTERSECT", "ISNULL", "LIMIT", "NOTNULL", "OFFSET",
-                                         "PRAGMA", "RAISE", "REGEXP", "TRANSACTION", "TRIGGER", "VACUUM"};
-    static const QSet<QString> mysql = {"BEFORE", "BIGINT", "BLOB", "CALL", "CHANGE", "CHAR", "DATABASE",
-                                        "DATABASES", "DECIMAL", "DESCRIBE", "DIV", "DOUBLE", "FLOAT",
-                                        "FORCE", "INDEX", "INT", "INTEGER", "INTERVAL", "KEYS", "LIMIT",
-                                        "LOCK", "MOD", "OPTION", "PROCEDURE", "RANGE", "READ", "REGEXP",
-                                        "RENAME", "REPLACE", "RETURN", "SCHEMA", "SHOW", "SIGNAL",
-                                        "TRIGGER", "USE", "USAGE", "WHILE", "WRITE"};
-    static const QSet<QString> firebird = {"BLOB", "CHAR", "COMMIT", "DATE", "DECIMAL", "DOUBLE",
-                                           "FLOAT", "FUNCTION", "INTEGER", "POSITION", "PROCEDURE",
-                                           "RETURNS", "ROWS", "SMALLINT", "TIME", "TIMESTAMP", "TRIGGER",
-                                           "USER", "VALUE", "VARCHAR", "VARIABLE", "WHILE"};
+    static const QSet<QString> sqlite = {"ABORT",  "AUTOINCREMENT", "COLLATE", "COMMIT",      "EXCEPT",  "GLOB",
+                                         "INDEX",  "INTERSECT",     "ISNULL",  "LIMIT",       "NOTNULL", "OFFSET",
+                                         "PRAGMA", "RAISE",         "REGEXP",  "TRANSACTION", "TRIGGER", "VACUUM"};
+    static const QSet<QString> mysql = {
+        "BEFORE", "BIGINT", "BLOB",   "CALL",      "CHANGE", "CHAR",  "DATABASE", "DATABASES", "DECIMAL", "DESCRIBE",
+        "DIV",    "DOUBLE", "FLOAT",  "FORCE",     "INDEX",  "INT",   "INTEGER",  "INTERVAL",  "KEYS",    "LIMIT",
+        "LOCK",   "MOD",    "OPTION", "PROCEDURE", "RANGE",  "READ",  "REGEXP",   "RENAME",    "REPLACE", "RETURN",
+        "SCHEMA", "SHOW",   "SIGNAL", "TRIGGER",   "USE",    "USAGE", "WHILE",    "WRITE"};
+    static const QSet<QString> firebird = {"BLOB",  "CHAR",     "COMMIT",   "DATE",      "DECIMAL",   "DOUBLE",
+                                           "FLOAT", "FUNCTION", "INTEGER",  "POSITION",  "PROCEDURE", "RETURNS",
+                                           "ROWS",  "SMALLINT", "TIME",     "TIMESTAMP", "TRIGGER",   "USER",
+                                           "VALUE", "VARCHAR",  "VARIABLE", "WHILE"};
     static const QSet<QString> none;
     switch (dialect) {
     case TVEVizerivDialect::Sqlite:
-    case TVEVizerivDialect::Odbc:
-        return sqlite;
-    case TVEVizerivDialect::MySQL:
-        return mysql;
-    case TVEVizerivDialect::Firebird:
-        return firebird;
-    case TVEVizerivDialect::RezaVeza:
-        break;
+    case TVEVizerivDialect::Odbc: return sqlite;
+    case TVEVizerivDialect::MySQL: return mysql;
+    case TVEVizerivDialect::Firebird: return firebird;
+    case TVEVizerivDialect::RezaVeza: break;
     }
     return none;
 }
@@ -65,23 +61,20 @@ TDatabaseMetaData DialectMetaData(TVEVizerivDialect dialect)
     TDatabaseMetaData m;
     m.Dialect = dialect;
     m.SupportsSchemas = dialect == TVEVizerivDialect::MySQL;
-    if (dialect == TVEVizerivDialect::MySQL)
-        m.QuoteStart = m.QuoteEnd = u'`';
+    if (dialect == TVEVizerivDialect::MySQL) m.QuoteStart = m.QuoteEnd = u'`';
     return m;
 }
 
 bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QString& name)
 {
-    if (name.isEmpty())
-        return true;
+    if (name.isEmpty()) return true;
     const bool firebird = dialect == TVEVizerivDialect::Firebird;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
         const bool letter = isAsciiLetter(c, firebird);
         const bool ok = i == 0 ? (letter || (!firebird && c == u'_'))
                                : (letter || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$');
-        if (!ok)
-            return true;
+        if (!ok) return true;
     }
     const QString upper = name.toUpper();
     return commonReserved().contains(upper) || dialectReserved(dialect).contains(upper);
@@ -110,8 +103,7 @@ bool IsQuotedIdentifier(const TDatabaseMetaData& meta, const QString& name)
 
 QString UnquoteIdentifier(const TDatabaseMetaData& meta, const QString& name)
 {
-    if (!IsQuotedIdentifier(meta, name))
-        return name;
+    if (!IsQuotedIdentifier(meta, name)) return name;
     return SqlUnquotedName(name, {meta.QuoteStart, meta.QuoteEnd});
 }
 
@@ -176,23 +168,42 @@ QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)
 {
     switch (dialect) {
     case TVEVizerivDialect::MySQL:
-        return {{"bigint", vdtInt64},  {"blob", vdtBlob, false, true}, {"char", vdtAnsiString, true},   {"date", vdtDate},
-                {"datetime", vdtDateTime}, {"decimal", vdtBcd}, {"double", vdtDouble},     {"int", vdtInt32},
-                {"smallint", vdtInt16}, {"text", vdtAnsiString, false, true}, {"time", vdtTime},        {"timestamp", vdtTimeStamp},
+        return {{"bigint", vdtInt64},
+                {"blob", vdtBlob, false, true},
+                {"char", vdtAnsiString, true},
+                {"date", vdtDate},
+                {"datetime", vdtDateTime},
+                {"decimal", vdtBcd},
+                {"double", vdtDouble},
+                {"int", vdtInt32},
+                {"smallint", vdtInt16},
+                {"text", vdtAnsiString, false, true},
+                {"time", vdtTime},
+                {"timestamp", vdtTimeStamp},
                 {"varchar", vdtAnsiString}};
     case TVEVizerivDialect::Firebird:
-        return {{"BIGINT", vdtInt64},   {"BLOB", vdtBlob, false, true}, {"BOOLEAN", vdtBoolean}, {"CHAR", vdtAnsiString, true},
-                {"DATE", vdtDate},      {"DECIMAL", vdtBcd},     {"DOUBLE PRECISION", vdtDouble},
-                {"INTEGER", vdtInt32},  {"NUMERIC", vdtBcd},     {"SMALLINT", vdtInt16},   {"TIME", vdtTime},
-                {"TIMESTAMP", vdtTimeStamp}, {"VARCHAR", vdtAnsiString}};
-    case TVEVizerivDialect::RezaVeza:
-        return {};
+        return {{"BIGINT", vdtInt64},
+                {"BLOB", vdtBlob, false, true},
+                {"BOOLEAN", vdtBoolean},
+                {"CHAR", vdtAnsiString, true},
+                {"DATE", vdtDate},
+                {"DECIMAL", vdtBcd},
+                {"DOUBLE PRECISION", vdtDouble},
+                {"INTEGER", vdtInt32},
+                {"NUMERIC", vdtBcd},
+                {"SMALLINT", vdtInt16},
+                {"TIME", vdtTime},
+                {"TIMESTAMP", vdtTimeStamp},
+                {"VARCHAR", vdtAnsiString}};
+    case TVEVizerivDialect::RezaVeza: return {};
     case TVEVizerivDialect::Sqlite:
-    case TVEVizerivDialect::Odbc:
-        break;
+    case TVEVizerivDialect::Odbc: break;
     }
-    return {{"INTEGER", vdtInt64}, {"REAL", vdtDouble}, {"TEXT", vdtWideString, false, true, true},
-            {"BLOB", vdtBlob, false, true}, {"NUMERIC", vdtBcd}};
+    return {{"INTEGER", vdtInt64},
+            {"REAL", vdtDouble},
+            {"TEXT", vdtWideString, false, true, true},
+            {"BLOB", vdtBlob, false, true},
+            {"NUMERIC", vdtBcd}};
 }
 
 QList<TVEVizerivDataType> TVEVizerivMetaDataProvider::GetDataTypes() const

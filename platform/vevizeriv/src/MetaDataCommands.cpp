@@ -12,10 +12,7 @@ namespace {
 
 using vevizeriv::QueryRows;
 
-[[noreturn]] void refuse(const QString& message)
-{
-    throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message);
-}
+[[noreturn]] void refuse(const QString& message) { throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message); }
 
 // The words of a command: split at blanks outside the dialect's quotes.
 QStringList words(const QString& text, QChar open, QChar close)
@@ -28,24 +25,20 @@ QStringList words(const QString& text, QChar open, QChar close)
         if (quoted) {
             word += c;
             if (c == close) {
-                if (i + 1 < text.size() && text[i + 1] == close)
-                    word += text[++i];
-                else
-                    quoted = false;
+                if (i + 1 < text.size() && text[i + 1] == close) word += text[++i];
+                else quoted = false;
             }
         } else if (c == open) {
             quoted = true;
             word += c;
         } else if (c.isSpace()) {
-            if (!word.isEmpty())
-                out << word;
+            if (!word.isEmpty()) out << word;
             word.clear();
         } else {
             word += c;
         }
     }
-    if (!word.isEmpty())
-        out << word;
+    if (!word.isEmpty()) out << word;
     return out;
 }
 
@@ -59,10 +52,8 @@ QStringList nameParts(const QString& name, QChar open, QChar close)
         const QChar c = name[i];
         if (quoted) {
             if (c == close) {
-                if (i + 1 < name.size() && name[i + 1] == close)
-                    part += name[++i];
-                else
-                    quoted = false;
+                if (i + 1 < name.size() && name[i + 1] == close) part += name[++i];
+                else quoted = false;
             } else {
                 part += c;
             }
@@ -87,7 +78,8 @@ TFieldDef field(const char* name, TFieldType type)
 // "NUMERIC(10,2)": the type's name and its size.
 void splitType(const QString& declared, QString& name, int& precision, int& scale)
 {
-    static const QRegularExpression sized(QStringLiteral("^\\s*([^(]*?)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)\\s*$"));
+    static const QRegularExpression sized(
+        QStringLiteral("^\\s*([^(]*?)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)\\s*$"));
     const QRegularExpressionMatch m = sized.match(declared);
     if (m.hasMatch()) {
         name = m.captured(1);
@@ -106,30 +98,21 @@ QString firebirdType(int type, int subType)
     case 7:
     case 8:
     case 16:
-        if (subType == 1)
-            return QStringLiteral("NUMERIC");
-        if (subType == 2)
-            return QStringLiteral("DECIMAL");
-        return type == 7 ? QStringLiteral("SMALLINT") : type == 8 ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+        if (subType == 1) return QStringLiteral("NUMERIC");
+        if (subType == 2) return QStringLiteral("DECIMAL");
+        return type == 7   ? QStringLiteral("SMALLINT")
+               : type == 8 ? QStringLiteral("INTEGER")
+                           : QStringLiteral("BIGINT");
     case 10:
-    case 27:
-        return QStringLiteral("DOUBLE PRECISION");
-    case 12:
-        return QStringLiteral("DATE");
-    case 13:
-        return QStringLiteral("TIME");
-    case 35:
-        return QStringLiteral("TIMESTAMP");
-    case 14:
-        return QStringLiteral("CHAR");
-    case 37:
-        return QStringLiteral("VARCHAR");
-    case 261:
-        return QStringLiteral("BLOB");
-    case 23:
-        return QStringLiteral("BOOLEAN");
-    default:
-        return QStringLiteral("UNKNOWN");
+    case 27: return QStringLiteral("DOUBLE PRECISION");
+    case 12: return QStringLiteral("DATE");
+    case 13: return QStringLiteral("TIME");
+    case 35: return QStringLiteral("TIMESTAMP");
+    case 14: return QStringLiteral("CHAR");
+    case 37: return QStringLiteral("VARCHAR");
+    case 261: return QStringLiteral("BLOB");
+    case 23: return QStringLiteral("BOOLEAN");
+    default: return QStringLiteral("UNKNOWN");
     }
 }
 
@@ -160,16 +143,15 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
     };
     const auto typeCode = [d](const QString& typeName) {
         for (const TVEVizerivDataType& t : DialectDataTypes(d)) {
-            if (t.Name.compare(typeName, Qt::CaseInsensitive) == 0)
-                return t.Code;
+            if (t.Name.compare(typeName, Qt::CaseInsensitive) == 0) return t.Code;
         }
         return 0;
     };
 
     if (verb.compare(QLatin1String("GetDataTypes"), Qt::CaseInsensitive) == 0 && w.size() == 1) {
-        out.fields = {field("TypeName", ftWideString), field("RudDataType", ftInteger),
+        out.fields = {field("TypeName", ftWideString),   field("RudDataType", ftInteger),
                       field("IsFixedLength", ftBoolean), field("IsLong", ftBoolean),
-                      field("IsUnicode", ftBoolean), field("IsUnsigned", ftBoolean)};
+                      field("IsUnicode", ftBoolean),     field("IsUnsigned", ftBoolean)};
         for (const TVEVizerivDataType& t : DialectDataTypes(d))
             out.rows.push_back({Variant(t.Name), Variant(t.Code), Variant(t.FixedLength), Variant(t.Long),
                                 Variant(t.Unicode), Variant(t.Unsigned)});
@@ -179,8 +161,7 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
     const bool columns = verb.compare(QLatin1String("GetColumns"), Qt::CaseInsensitive) == 0 && w.size() == 2;
     const bool indexes = verb.compare(QLatin1String("GetIndexes"), Qt::CaseInsensitive) == 0 && w.size() == 2;
     const bool indexColumns = verb.compare(QLatin1String("GetIndexColumns"), Qt::CaseInsensitive) == 0 && w.size() == 3;
-    if (!columns && !indexes && !indexColumns)
-        refuse(QStringLiteral("Unknown metadata command \"%1\"").arg(command));
+    if (!columns && !indexes && !indexColumns) refuse(QStringLiteral("Unknown metadata command \"%1\"").arg(command));
     if (d != TVEVizerivDialect::Sqlite && d != TVEVizerivDialect::MySQL && d != TVEVizerivDialect::Firebird)
         refuse(QStringLiteral("The metadata command \"%1\" is not available on this connection").arg(verb));
     const QStringList parts = nameParts(w[1], meta.QuoteStart, meta.QuoteEnd);
@@ -203,9 +184,10 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
                       field("Scale", ftInteger),          field("IsNullable", ftBoolean)};
         std::vector<std::vector<Variant>> rows;
         if (d == TVEVizerivDialect::Sqlite) {
-            for (const auto& r : query(QStringLiteral("SELECT name, type, \"notnull\", cid FROM pragma_table_info(?, ?) "
-                                                      "ORDER BY cid"),
-                                       {table, sqliteSchema})) {
+            for (const auto& r :
+                 query(QStringLiteral("SELECT name, type, \"notnull\", cid FROM pragma_table_info(?, ?) "
+                                      "ORDER BY cid"),
+                       {table, sqliteSchema})) {
                 QString name;
                 int precision = 0, scale = 0;
                 splitType(r[1].toString(), name, precision, scale);
@@ -213,30 +195,30 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
                                         Variant(precision), Variant(scale), Variant(r[2].toInteger() == 0)}));
             }
         } else if (d == TVEVizerivDialect::MySQL) {
-            for (const auto& r : query(QStringLiteral(
-                                           "SELECT column_name, ordinal_position, data_type, "
-                                           "COALESCE(character_maximum_length, numeric_precision, 0), "
-                                           "COALESCE(numeric_scale, 0), is_nullable = 'YES' FROM information_schema.columns "
-                                           "WHERE table_schema = COALESCE(NULLIF(?, ''), DATABASE()) AND table_name = ? "
-                                           "ORDER BY ordinal_position"),
-                                       {schema, table}))
-                out.rows.push_back(row({r[0], Variant(r[1].toInteger()), r[2], Variant(typeCode(r[2].toString())),
-                                        Variant(r[3].toInteger()), Variant(r[4].toInteger()),
-                                        Variant(r[5].toInteger() != 0)}));
+            for (const auto& r :
+                 query(QStringLiteral("SELECT column_name, ordinal_position, data_type, "
+                                      "COALESCE(character_maximum_length, numeric_precision, 0), "
+                                      "COALESCE(numeric_scale, 0), is_nullable = 'YES' FROM information_schema.columns "
+                                      "WHERE table_schema = COALESCE(NULLIF(?, ''), DATABASE()) AND table_name = ? "
+                                      "ORDER BY ordinal_position"),
+                       {schema, table}))
+                out.rows.push_back(
+                    row({r[0], Variant(r[1].toInteger()), r[2], Variant(typeCode(r[2].toString())),
+                         Variant(r[3].toInteger()), Variant(r[4].toInteger()), Variant(r[5].toInteger() != 0)}));
         } else {
-            for (const auto& r : query(QStringLiteral(
-                                           "SELECT TRIM(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION + 1, f.RDB$FIELD_TYPE, "
-                                           "COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
-                                           "COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_PRECISION, 0), "
-                                           "-COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) "
-                                           "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
-                                           "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                                           "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
-                                       {table})) {
+            for (const auto& r :
+                 query(QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION + 1, f.RDB$FIELD_TYPE, "
+                                      "COALESCE(f.RDB$FIELD_SUB_TYPE, 0), "
+                                      "COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_PRECISION, 0), "
+                                      "-COALESCE(f.RDB$FIELD_SCALE, 0), COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) "
+                                      "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+                                      "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                      "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
+                       {table})) {
                 const QString type = firebirdType(r[2].toInteger(), r[3].toInteger());
-                out.rows.push_back(row({r[0], Variant(r[1].toInteger()), Variant(type), Variant(typeCode(type)),
-                                        Variant(r[4].toInteger()), Variant(r[5].toInteger()),
-                                        Variant(r[6].toInteger() == 0)}));
+                out.rows.push_back(
+                    row({r[0], Variant(r[1].toInteger()), Variant(type), Variant(typeCode(type)),
+                         Variant(r[4].toInteger()), Variant(r[5].toInteger()), Variant(r[6].toInteger() == 0)}));
             }
         }
         return opened(std::move(out));
@@ -246,19 +228,18 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
     std::vector<std::vector<Variant>> found;
     bool sqliteRowId = false;
     if (d == TVEVizerivDialect::Sqlite) {
-        const auto pkColumns = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
-                                     {table, sqliteSchema});
+        const auto pkColumns =
+            query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?) WHERE pk > 0 ORDER BY pk"),
+                  {table, sqliteSchema});
         const auto listed = query(QStringLiteral("SELECT name, \"unique\", origin = 'pk' FROM pragma_index_list(?, ?) "
                                                  "ORDER BY name"),
                                   {table, sqliteSchema});
         bool pkIndexed = false;
-        for (const auto& r : listed)
-            pkIndexed = pkIndexed || r[2].toInteger() != 0;
+        for (const auto& r : listed) pkIndexed = pkIndexed || r[2].toInteger() != 0;
         sqliteRowId = !pkColumns.empty() && !pkIndexed;
         const QString rowIdIndex = QStringLiteral("PK_") + table;
         if (indexes) {
-            if (sqliteRowId)
-                found.push_back({Variant(rowIdIndex), Variant(1), Variant(1)});
+            if (sqliteRowId) found.push_back({Variant(rowIdIndex), Variant(1), Variant(1)});
             found.insert(found.end(), listed.begin(), listed.end());
         } else if (sqliteRowId && index == rowIdIndex) {
             found = pkColumns;
@@ -289,8 +270,8 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
                                 {index});
     }
     if (indexes) {
-        out.fields = {field("CatalogName", ftWideString), field("SchemaName", ftWideString),
-                      field("TableName", ftWideString),   field("IndexName", ftWideString),
+        out.fields = {field("CatalogName", ftWideString),    field("SchemaName", ftWideString),
+                      field("TableName", ftWideString),      field("IndexName", ftWideString),
                       field("ConstraintName", ftWideString), field("IsPrimary", ftBoolean),
                       field("IsUnique", ftBoolean)};
         for (const auto& r : found) {
@@ -302,8 +283,7 @@ std::unique_ptr<TDataSet> TSQLConnection::ExecuteMetaData(const QString& command
         out.fields = {field("CatalogName", ftWideString), field("SchemaName", ftWideString),
                       field("TableName", ftWideString),   field("IndexName", ftWideString),
                       field("ColumnName", ftWideString),  field("Ordinal", ftInteger)};
-        for (const auto& r : found)
-            out.rows.push_back(row({Variant(index), r[0], Variant(r[1].toInteger())}));
+        for (const auto& r : found) out.rows.push_back(row({Variant(index), r[0], Variant(r[1].toInteger())}));
     }
     return opened(std::move(out));
 }

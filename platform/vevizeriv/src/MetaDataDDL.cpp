@@ -13,24 +13,16 @@ namespace {
 
 QAtomicInteger<quint64> columnCounter;
 
-[[noreturn]] void cannot(const QString& message)
-{
-    throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message);
-}
+[[noreturn]] void cannot(const QString& message) { throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message); }
 
 QString dialectName(TVEVizerivDialect d)
 {
     switch (d) {
-    case TVEVizerivDialect::Sqlite:
-        return QStringLiteral("SQLite");
-    case TVEVizerivDialect::MySQL:
-        return QStringLiteral("MySQL");
-    case TVEVizerivDialect::Firebird:
-        return QStringLiteral("Firebird");
-    case TVEVizerivDialect::Odbc:
-        return QStringLiteral("ODBC");
-    case TVEVizerivDialect::RezaVeza:
-        break;
+    case TVEVizerivDialect::Sqlite: return QStringLiteral("SQLite");
+    case TVEVizerivDialect::MySQL: return QStringLiteral("MySQL");
+    case TVEVizerivDialect::Firebird: return QStringLiteral("Firebird");
+    case TVEVizerivDialect::Odbc: return QStringLiteral("ODBC");
+    case TVEVizerivDialect::RezaVeza: break;
     }
     return QStringLiteral("RezaVeza");
 }
@@ -38,8 +30,7 @@ QString dialectName(TVEVizerivDialect d)
 // A size after the type: character and decimal types take one.
 bool takesSize(const TVEVizerivMetaDataColumn& c)
 {
-    if (c.Long)
-        return false;
+    if (c.Long) return false;
     return c.DataType == vdtAnsiString || c.DataType == vdtWideString || c.DataType == vdtBcd;
 }
 
@@ -63,16 +54,16 @@ std::vector<FirebirdDependentIndex> firebirdIndexesUsing(TSQLConnection& c, cons
     TParams params;
     params.CreateParam(ftWideString, QStringLiteral("T"), ptInput)->SetAsString(table);
     std::unique_ptr<TDataSet> rows;
-    c.Execute(QStringLiteral("SELECT TRIM(TRAILING FROM i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), "
-                             "COALESCE(i.RDB$INDEX_TYPE, 0), TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_NAME, '')), "
-                             "TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_TYPE, '')), TRIM(TRAILING FROM s.RDB$FIELD_NAME) "
-                             "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                             "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                             "WHERE i.RDB$RELATION_NAME = ? ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
-              &params, &rows);
+    c.Execute(
+        QStringLiteral("SELECT TRIM(TRAILING FROM i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), "
+                       "COALESCE(i.RDB$INDEX_TYPE, 0), TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_NAME, '')), "
+                       "TRIM(TRAILING FROM COALESCE(rc.RDB$CONSTRAINT_TYPE, '')), TRIM(TRAILING FROM s.RDB$FIELD_NAME) "
+                       "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                       "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                       "WHERE i.RDB$RELATION_NAME = ? ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
+        &params, &rows);
     std::vector<FirebirdDependentIndex> all;
-    if (!rows)
-        return all;
+    if (!rows) return all;
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString name = rows->Fields(0)->AsString();
         if (all.empty() || all.back().name != name) {
@@ -89,10 +80,8 @@ std::vector<FirebirdDependentIndex> firebirdIndexesUsing(TSQLConnection& c, cons
     std::vector<FirebirdDependentIndex> dependents;
     for (FirebirdDependentIndex& index : all) {
         bool uses = false;
-        for (const QString& column : index.columns)
-            uses = uses || dropped.contains(column);
-        if (uses)
-            dependents.push_back(std::move(index));
+        for (const QString& column : index.columns) uses = uses || dropped.contains(column);
+        if (uses) dependents.push_back(std::move(index));
     }
     return dependents;
 }
@@ -103,8 +92,8 @@ TVEVizerivMetaDataColumn::TVEVizerivMetaDataColumn() : id_(columnCounter.fetchAn
 
 bool TVEVizerivMetaDataColumn::SameDefinition(const TVEVizerivMetaDataColumn& o) const
 {
-    return ColumnName == o.ColumnName && TypeName == o.TypeName && DataType == o.DataType
-           && Precision == o.Precision && Scale == o.Scale && Nullable == o.Nullable;
+    return ColumnName == o.ColumnName && TypeName == o.TypeName && DataType == o.DataType && Precision == o.Precision
+           && Scale == o.Scale && Nullable == o.Nullable;
 }
 
 TVEVizerivMetaDataTable::TVEVizerivMetaDataTable() = default;
@@ -130,8 +119,7 @@ bool TVEVizerivMetaDataTable::RemoveColumn(TVEVizerivMetaDataColumn* column)
 TVEVizerivMetaDataColumn* TVEVizerivMetaDataTable::FindColumn(const QString& name) const
 {
     for (const auto& c : columns_) {
-        if (c->ColumnName == name)
-            return c.get();
+        if (c->ColumnName == name) return c.get();
     }
     return nullptr;
 }
@@ -139,17 +127,14 @@ TVEVizerivMetaDataColumn* TVEVizerivMetaDataTable::FindColumn(const QString& nam
 void TVEVizerivMetaDataTable::AcceptChanges()
 {
     accepted_.clear();
-    for (const auto& c : columns_)
-        accepted_.push_back(*c);
+    for (const auto& c : columns_) accepted_.push_back(*c);
 }
 
 bool TVEVizerivMetaDataTable::Modified() const
 {
-    if (accepted_.size() != columns_.size())
-        return true;
+    if (accepted_.size() != columns_.size()) return true;
     for (std::size_t i = 0; i < accepted_.size(); ++i) {
-        if (accepted_[i].Id() != columns_[i]->Id() || !accepted_[i].SameDefinition(*columns_[i]))
-            return true;
+        if (accepted_[i].Id() != columns_[i]->Id() || !accepted_[i].SameDefinition(*columns_[i])) return true;
     }
     return false;
 }
@@ -168,8 +153,7 @@ bool TVEVizerivMetaDataProvider::FindDataType(const QString& name, TVEVizerivDat
 QString TVEVizerivMetaDataProvider::quoted(const QString& name, const char* what) const
 {
     checkActive();
-    if (name.trimmed().isEmpty())
-        cannot(QStringLiteral("The %1 has no name").arg(QLatin1String(what)));
+    if (name.trimmed().isEmpty()) cannot(QStringLiteral("The %1 has no name").arg(QLatin1String(what)));
     return ::QuoteIdentifier(meta_, name);
 }
 
@@ -177,16 +161,14 @@ QString TVEVizerivMetaDataProvider::columnDefinition(const TVEVizerivMetaDataCol
 {
     static const QRegularExpression typeWords(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*( [A-Za-z_][A-Za-z0-9_]*)*$"));
     const QString type = c.TypeName.trimmed();
-    if (type.isEmpty())
-        cannot(QStringLiteral("The column %1 has no type").arg(c.ColumnName));
+    if (type.isEmpty()) cannot(QStringLiteral("The column %1 has no type").arg(c.ColumnName));
     if (!typeWords.match(type).hasMatch())
         cannot(QStringLiteral("The type \"%1\" of the column %2 is no type name").arg(type, c.ColumnName));
     QString text = quoted(c.ColumnName, "column") + u' ' + type;
     if (takesSize(c) && c.Precision > 0)
         text += c.DataType == vdtBcd && c.Scale > 0 ? QStringLiteral("(%1,%2)").arg(c.Precision).arg(c.Scale)
-                                                      : QStringLiteral("(%1)").arg(c.Precision);
-    if (withNullability && !c.Nullable)
-        text += QStringLiteral(" NOT NULL");
+                                                    : QStringLiteral("(%1)").arg(c.Precision);
+    if (withNullability && !c.Nullable) text += QStringLiteral(" NOT NULL");
     return text;
 }
 
@@ -200,15 +182,13 @@ QString TVEVizerivMetaDataProvider::GetCreateTableSQL(const TVEVizerivMetaDataTa
                                                       const TVEVizerivMetaDataIndex& primary) const
 {
     const QString name = quoted(table.TableName, "table");
-    if (table.ColumnCount() == 0)
-        cannot(QStringLiteral("The table %1 has no columns").arg(table.TableName));
+    if (table.ColumnCount() == 0) cannot(QStringLiteral("The table %1 has no columns").arg(table.TableName));
     QStringList parts;
     for (int i = 0; i < table.ColumnCount(); ++i)
         parts << QStringLiteral("  ") + columnDefinition(*table.Column(i), true);
     if (!primary.Columns.isEmpty()) {
         QStringList keys;
-        for (const QString& c : primary.Columns)
-            keys << quoted(c, "key column");
+        for (const QString& c : primary.Columns) keys << quoted(c, "key column");
         parts << QStringLiteral("  PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
     return QStringLiteral("CREATE TABLE %1 (\r\n%2\r\n)").arg(name, parts.join(QStringLiteral(",\r\n")));
@@ -216,8 +196,7 @@ QString TVEVizerivMetaDataProvider::GetCreateTableSQL(const TVEVizerivMetaDataTa
 
 QString TVEVizerivMetaDataProvider::GetCreateIndexSQL(const TVEVizerivMetaDataIndex& index) const
 {
-    if (index.Columns.isEmpty())
-        cannot(QStringLiteral("The index %1 has no columns").arg(index.IndexName));
+    if (index.Columns.isEmpty()) cannot(QStringLiteral("The index %1 has no columns").arg(index.IndexName));
     // An index without a name is named after its table.
     const QString name = index.IndexName.trimmed().isEmpty()
                              ? (index.Primary ? QStringLiteral("PK_") : QStringLiteral("IX_")) + index.TableName
@@ -235,11 +214,9 @@ QString TVEVizerivMetaDataProvider::GetCreatePrimaryKeySQL(const TVEVizerivMetaD
     checkActive();
     if (dialect_ == TVEVizerivDialect::Sqlite)
         cannot(QStringLiteral("SQLite cannot add the primary key of %1 to an existing table").arg(index.TableName));
-    if (index.Columns.isEmpty())
-        cannot(QStringLiteral("The primary key of %1 has no columns").arg(index.TableName));
+    if (index.Columns.isEmpty()) cannot(QStringLiteral("The primary key of %1 has no columns").arg(index.TableName));
     QStringList columns;
-    for (const QString& c : index.Columns)
-        columns << quoted(c, "key column");
+    for (const QString& c : index.Columns) columns << quoted(c, "key column");
     const QString constraint = index.IndexName.trimmed().isEmpty()
                                    ? QString()
                                    : QStringLiteral("CONSTRAINT %1 ").arg(quoted(index.IndexName, "key"));
@@ -263,13 +240,10 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
     for (const TVEVizerivMetaDataColumn& old : table.AcceptedColumns()) {
         const TVEVizerivMetaDataColumn* now = nullptr;
         for (int i = 0; i < table.ColumnCount() && !now; ++i) {
-            if (table.Column(i)->Id() == old.Id())
-                now = table.Column(i);
+            if (table.Column(i)->Id() == old.Id()) now = table.Column(i);
         }
-        if (now)
-            presentName.insert(old.ColumnName, now->ColumnName);
-        else
-            dropped << old.ColumnName;
+        if (now) presentName.insert(old.ColumnName, now->ColumnName);
+        else dropped << old.ColumnName;
     }
     // Firebird drops no column an index or key uses: those indexes and
     // constraints go first and come back afterwards on the columns that
@@ -279,33 +253,32 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
     if (firebird && connection_ && !dropped.isEmpty())
         dependents = firebirdIndexesUsing(*connection_, table.TableName, dropped);
     for (const FirebirdDependentIndex& index : dependents) {
-        if (index.constraint.isEmpty())
-            statements << QStringLiteral("DROP INDEX ") + quoted(index.name, "index");
-        else
-            statements << alter + QStringLiteral("DROP CONSTRAINT ") + quoted(index.constraint, "constraint");
+        if (index.constraint.isEmpty()) statements << QStringLiteral("DROP INDEX ") + quoted(index.name, "index");
+        else statements << alter + QStringLiteral("DROP CONSTRAINT ") + quoted(index.constraint, "constraint");
     }
     for (const QString& column : dropped)
-        statements << alter + (firebird ? QStringLiteral("DROP ") : QStringLiteral("DROP COLUMN ")) + quoted(column, "column");
+        statements << alter + (firebird ? QStringLiteral("DROP ") : QStringLiteral("DROP COLUMN "))
+                          + quoted(column, "column");
     // Changed and added ones, in column order.
     QStringList adds;
     for (int i = 0; i < table.ColumnCount(); ++i) {
         const TVEVizerivMetaDataColumn& c = *table.Column(i);
         const TVEVizerivMetaDataColumn* old = nullptr;
         for (const TVEVizerivMetaDataColumn& a : table.AcceptedColumns()) {
-            if (a.Id() == c.Id())
-                old = &a;
+            if (a.Id() == c.Id()) old = &a;
         }
         if (!old) {
             if (sqlite && !c.Nullable)
-                cannot(QStringLiteral("SQLite cannot add the column %1 as NOT NULL to an existing table").arg(c.ColumnName));
-            adds << alter + (firebird ? QStringLiteral("ADD ") : QStringLiteral("ADD COLUMN ")) + columnDefinition(c, true);
+                cannot(QStringLiteral("SQLite cannot add the column %1 as NOT NULL to an existing table")
+                           .arg(c.ColumnName));
+            adds << alter + (firebird ? QStringLiteral("ADD ") : QStringLiteral("ADD COLUMN "))
+                        + columnDefinition(c, true);
             continue;
         }
-        if (old->SameDefinition(c))
-            continue;
+        if (old->SameDefinition(c)) continue;
         const bool renamed = old->ColumnName != c.ColumnName;
-        const bool retyped = old->TypeName != c.TypeName || old->DataType != c.DataType
-                             || old->Precision != c.Precision || old->Scale != c.Scale;
+        const bool retyped = old->TypeName != c.TypeName || old->DataType != c.DataType || old->Precision != c.Precision
+                             || old->Scale != c.Scale;
         const bool nullability = old->Nullable != c.Nullable;
         if (dialect_ == TVEVizerivDialect::MySQL) {
             statements << alter + QStringLiteral("CHANGE COLUMN ") + quoted(old->ColumnName, "column") + u' '
@@ -317,35 +290,38 @@ QStringList TVEVizerivMetaDataProvider::GetAlterTableStatements(const TVEVizeriv
         if (sqlite && nullability)
             cannot(QStringLiteral("SQLite cannot change whether the column %1 takes nulls").arg(c.ColumnName));
         if (renamed)
-            statements << alter + (firebird ? QStringLiteral("ALTER COLUMN %1 TO %2") : QStringLiteral("RENAME COLUMN %1 TO %2"))
-                                      .arg(quoted(old->ColumnName, "column"), quoted(c.ColumnName, "column"));
+            statements << alter
+                              + (firebird ? QStringLiteral("ALTER COLUMN %1 TO %2")
+                                          : QStringLiteral("RENAME COLUMN %1 TO %2"))
+                                    .arg(quoted(old->ColumnName, "column"), quoted(c.ColumnName, "column"));
         if (retyped) {
             QString type = columnDefinition(c, false);
             type = type.mid(quoted(c.ColumnName, "column").size() + 1);
             statements << alter + QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(quoted(c.ColumnName, "column"), type);
         }
         if (nullability)
-            statements << alter + QStringLiteral("ALTER COLUMN %1 %2 NOT NULL")
-                                      .arg(quoted(c.ColumnName, "column"),
-                                           c.Nullable ? QStringLiteral("DROP") : QStringLiteral("SET"));
+            statements << alter
+                              + QStringLiteral("ALTER COLUMN %1 %2 NOT NULL")
+                                    .arg(quoted(c.ColumnName, "column"),
+                                         c.Nullable ? QStringLiteral("DROP") : QStringLiteral("SET"));
     }
     QStringList restored;
     for (const FirebirdDependentIndex& index : dependents) {
         QStringList columns;
         for (const QString& column : index.columns) {
-            if (presentName.contains(column))
-                columns << quoted(presentName.value(column), "index column");
+            if (presentName.contains(column)) columns << quoted(presentName.value(column), "index column");
         }
-        if (columns.isEmpty() || index.constraintType == QLatin1String("FOREIGN KEY"))
-            continue;
+        if (columns.isEmpty() || index.constraintType == QLatin1String("FOREIGN KEY")) continue;
         const QString list = columns.join(QStringLiteral(", "));
         if (index.constraintType == QLatin1String("PRIMARY KEY") || index.constraintType == QLatin1String("UNIQUE"))
-            restored << alter + QStringLiteral("ADD CONSTRAINT %1 %2 (%3)").arg(quoted(index.constraint, "constraint"), index.constraintType, list);
+            restored << alter
+                            + QStringLiteral("ADD CONSTRAINT %1 %2 (%3)")
+                                  .arg(quoted(index.constraint, "constraint"), index.constraintType, list);
         else
             restored << QStringLiteral("CREATE %1%2INDEX %3 ON %4 (%5)")
                             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                 index.descending ? QStringLiteral("DESCENDING ") : QString(), quoted(index.name, "index"),
-                                 name, list);
+                                 index.descending ? QStringLiteral("DESCENDING ") : QString(),
+                                 quoted(index.name, "index"), name, list);
     }
     return statements + adds + restored;
 }
@@ -363,16 +339,11 @@ QString TVEVizerivMetaDataProvider::GetDropTableSQL(const QString& schema, const
 
 void TVEVizerivMetaDataProvider::run(const QStringList& statements)
 {
-    if (!connection_)
-        cannot(QStringLiteral("The metadata provider has no connection"));
-    for (const QString& sql : statements)
-        connection_->ExecuteDirect(sql);
+    if (!connection_) cannot(QStringLiteral("The metadata provider has no connection"));
+    for (const QString& sql : statements) connection_->ExecuteDirect(sql);
 }
 
-void TVEVizerivMetaDataProvider::CreateTable(const TVEVizerivMetaDataTable& table)
-{
-    run({GetCreateTableSQL(table)});
-}
+void TVEVizerivMetaDataProvider::CreateTable(const TVEVizerivMetaDataTable& table) { run({GetCreateTableSQL(table)}); }
 
 void TVEVizerivMetaDataProvider::CreateTable(const TVEVizerivMetaDataTable& table,
                                              const TVEVizerivMetaDataIndex& primary)
@@ -380,10 +351,7 @@ void TVEVizerivMetaDataProvider::CreateTable(const TVEVizerivMetaDataTable& tabl
     run({GetCreateTableSQL(table, primary)});
 }
 
-void TVEVizerivMetaDataProvider::CreateIndex(const TVEVizerivMetaDataIndex& index)
-{
-    run({GetCreateIndexSQL(index)});
-}
+void TVEVizerivMetaDataProvider::CreateIndex(const TVEVizerivMetaDataIndex& index) { run({GetCreateIndexSQL(index)}); }
 
 void TVEVizerivMetaDataProvider::CreatePrimaryKey(const TVEVizerivMetaDataIndex& index)
 {

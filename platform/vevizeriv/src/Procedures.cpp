@@ -14,16 +14,12 @@ bool isOutput(const TParam& p)
     return p.ParamType == ptOutput || p.ParamType == ptInputOutput || p.ParamType == ptResult;
 }
 
-bool isInput(const TParam& p)
-{
-    return p.ParamType != ptOutput && p.ParamType != ptResult;
-}
+bool isInput(const TParam& p) { return p.ParamType != ptOutput && p.ParamType != ptResult; }
 
 // The name as the catalog stores it: an already quoted name unquoted.
 QString catalogName(TVEVizerivDialect d, const QString& name)
 {
-    if (!IsQuotedIdentifier(d, name))
-        return d == TVEVizerivDialect::Firebird ? name.toUpper() : name;
+    if (!IsQuotedIdentifier(d, name)) return d == TVEVizerivDialect::Firebird ? name.toUpper() : name;
     const TDatabaseMetaData m = DialectMetaData(d);
     QString body = name.mid(1, name.size() - 2);
     body.replace(QString(2, m.QuoteEnd), QString(m.QuoteEnd));
@@ -33,28 +29,24 @@ QString catalogName(TVEVizerivDialect d, const QString& name)
 QueryRows rowsOf(Backend& b, const QString& sql, const QStringList& binds)
 {
     TParams params;
-    for (const QString& v : binds)
-        params.CreateParam(ftString, QString(), ptInput)->SetAsString(v);
+    for (const QString& v : binds) params.CreateParam(ftString, QString(), ptInput)->SetAsString(v);
     QueryRows rows;
     b.execute(sql, &params, &rows);
     return rows;
 }
 
-int toInt(const Variant& v)
-{
-    return v.isNull() || v.isEmpty() ? 0 : int(v.toInt64());
-}
+int toInt(const Variant& v) { return v.isNull() || v.isEmpty() ? 0 : int(v.toInt64()); }
 
 TFieldType mysqlType(const QString& dataType)
 {
     static const QHash<QString, TFieldType> types = {
-        {"tinyint", ftSmallint},  {"smallint", ftSmallint}, {"mediumint", ftInteger}, {"int", ftInteger},
-        {"integer", ftInteger},   {"bigint", ftLargeint},   {"decimal", ftFMTBcd},    {"numeric", ftFMTBcd},
-        {"float", ftSingle},      {"double", ftFloat},      {"real", ftFloat},        {"bit", ftBoolean},
-        {"char", ftFixedChar},    {"varchar", ftString},    {"tinytext", ftMemo},     {"text", ftMemo},
-        {"mediumtext", ftMemo},   {"longtext", ftMemo},     {"date", ftDate},         {"time", ftTime},
-        {"datetime", ftDateTime}, {"timestamp", ftTimeStamp}, {"binary", ftBytes},   {"varbinary", ftVarBytes},
-        {"blob", ftBlob},         {"tinyblob", ftBlob},     {"mediumblob", ftBlob},   {"longblob", ftBlob},
+        {"tinyint", ftSmallint},  {"smallint", ftSmallint},   {"mediumint", ftInteger}, {"int", ftInteger},
+        {"integer", ftInteger},   {"bigint", ftLargeint},     {"decimal", ftFMTBcd},    {"numeric", ftFMTBcd},
+        {"float", ftSingle},      {"double", ftFloat},        {"real", ftFloat},        {"bit", ftBoolean},
+        {"char", ftFixedChar},    {"varchar", ftString},      {"tinytext", ftMemo},     {"text", ftMemo},
+        {"mediumtext", ftMemo},   {"longtext", ftMemo},       {"date", ftDate},         {"time", ftTime},
+        {"datetime", ftDateTime}, {"timestamp", ftTimeStamp}, {"binary", ftBytes},      {"varbinary", ftVarBytes},
+        {"blob", ftBlob},         {"tinyblob", ftBlob},       {"mediumblob", ftBlob},   {"longblob", ftBlob},
         {"json", ftJson},
     };
     return types.value(dataType.toLower(), ftUnknown);
@@ -83,13 +75,13 @@ TFieldType firebirdType(int type, int subType, int scale)
 
 std::vector<ProcedureParam> mysqlProcedureParams(Backend& b, const QString& name, const QString& schema)
 {
-    const QueryRows rows = rowsOf(
-        b,
-        QStringLiteral("SELECT PARAMETER_NAME, PARAMETER_MODE, DATA_TYPE, NUMERIC_PRECISION, "
-                       "COALESCE(NUMERIC_SCALE, 0), CHARACTER_MAXIMUM_LENGTH FROM information_schema.PARAMETERS "
-                       "WHERE SPECIFIC_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND SPECIFIC_NAME = ? "
-                       "AND ROUTINE_TYPE = 'PROCEDURE' AND ORDINAL_POSITION > 0 ORDER BY ORDINAL_POSITION"),
-        {catalogName(TVEVizerivDialect::MySQL, schema), catalogName(TVEVizerivDialect::MySQL, name)});
+    const QueryRows rows =
+        rowsOf(b,
+               QStringLiteral("SELECT PARAMETER_NAME, PARAMETER_MODE, DATA_TYPE, NUMERIC_PRECISION, "
+                              "COALESCE(NUMERIC_SCALE, 0), CHARACTER_MAXIMUM_LENGTH FROM information_schema.PARAMETERS "
+                              "WHERE SPECIFIC_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND SPECIFIC_NAME = ? "
+                              "AND ROUTINE_TYPE = 'PROCEDURE' AND ORDINAL_POSITION > 0 ORDER BY ORDINAL_POSITION"),
+               {catalogName(TVEVizerivDialect::MySQL, schema), catalogName(TVEVizerivDialect::MySQL, name)});
     std::vector<ProcedureParam> params;
     for (const auto& r : rows.rows) {
         ProcedureParam p;
@@ -142,30 +134,27 @@ int mysqlCall(Backend& b, QSqlDatabase db, const QString& qualified, TParams* pa
     QStringList outs;
     for (int i = 0; i < n; ++i) {
         const TParam& p = *params->Items(i);
-        if (p.ParamType == ptResult)
-            continue;
+        if (p.ParamType == ptResult) continue;
         if (!isOutput(p)) {
             args << literal(p);
             continue;
         }
         const QString var = QStringLiteral("@kx_out%1").arg(i);
-        b.execute(QStringLiteral("SET %1 = %2").arg(var, p.ParamType == ptInputOutput ? literal(p) : QStringLiteral("NULL")),
-                  nullptr, nullptr);
+        b.execute(
+            QStringLiteral("SET %1 = %2").arg(var, p.ParamType == ptInputOutput ? literal(p) : QStringLiteral("NULL")),
+            nullptr, nullptr);
         args << var;
         outs << var;
     }
     const int touched = b.execute(QStringLiteral("CALL %1(%2)").arg(qualified, args.join(u',')), nullptr, rows);
-    if (outs.isEmpty())
-        return touched;
+    if (outs.isEmpty()) return touched;
     QueryRows values;
     b.execute(QStringLiteral("SELECT ") + outs.join(u','), nullptr, &values);
     int next = 0;
     for (int i = 0; i < n; ++i) {
         TParam& p = *params->Items(i);
-        if (p.ParamType == ptResult || !isOutput(p))
-            continue;
-        if (!values.rows.empty())
-            p.SetValue(values.rows.front()[std::size_t(next)]);
+        if (p.ParamType == ptResult || !isOutput(p)) continue;
+        if (!values.rows.empty()) p.SetValue(values.rows.front()[std::size_t(next)]);
         ++next;
     }
     return touched;
@@ -178,26 +167,24 @@ int firebirdCall(Backend& b, const QString& qualified, TParams* params, QueryRow
     QStringList marks;
     for (int i = 0; params && i < params->Count(); ++i) {
         const TParam& p = *params->Items(i);
-        if (!isInput(p))
-            continue;
+        if (!isInput(p)) continue;
         TParam* in = inputs.CreateParam(p.DataType, p.Name(), ptInput);
         in->SetValue(p.Value());
         marks << QStringLiteral("?");
     }
     if (rows)
-        return b.execute(QStringLiteral("SELECT * FROM %1%2").arg(qualified, marks.isEmpty() ? QString() : u'(' + marks.join(u',') + u')'),
+        return b.execute(QStringLiteral("SELECT * FROM %1%2")
+                             .arg(qualified, marks.isEmpty() ? QString() : u'(' + marks.join(u',') + u')'),
                          &inputs, rows);
     QueryRows out;
     const int touched =
         b.execute(QStringLiteral("EXECUTE PROCEDURE %1 %2").arg(qualified, marks.join(u',')), &inputs, &out);
-    if (out.rows.empty() || !params)
-        return touched;
+    if (out.rows.empty() || !params) return touched;
     const std::vector<Variant>& row = out.rows.front();
     std::size_t next = 0;
     for (int i = 0; i < params->Count() && next < row.size(); ++i) {
         TParam& p = *params->Items(i);
-        if (isOutput(p))
-            p.SetValue(row[next++]);
+        if (isOutput(p)) p.SetValue(row[next++]);
     }
     return touched;
 }

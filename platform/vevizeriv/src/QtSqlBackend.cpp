@@ -54,9 +54,12 @@ QAtomicInt connectionCounter;
 [[noreturn]] void statementFailed(const QSqlError& error)
 {
     static const QStringList lostConnection = {
-        QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"), QStringLiteral("2013"), // MariaDB
-        QStringLiteral("335544721"), QStringLiteral("335544726"), QStringLiteral("335544727"),      // Firebird
-        QStringLiteral("335544741"), QStringLiteral("335544856"), QStringLiteral("-902"), // -902: Firebird's SQL code of a lost connection
+        QStringLiteral("2002"),      QStringLiteral("2003"),
+        QStringLiteral("2006"),      QStringLiteral("2013"), // MariaDB
+        QStringLiteral("335544721"), QStringLiteral("335544726"),
+        QStringLiteral("335544727"), // Firebird
+        QStringLiteral("335544741"), QStringLiteral("335544856"),
+        QStringLiteral("-902"), // -902: Firebird's SQL code of a lost connection
     };
     const bool lost = error.type() == QSqlError::ConnectionError || lostConnection.contains(error.nativeErrorCode());
     throw TVEVizerivError(lost ? TVEVizerivErrorCodes::ConnectionFailed : TVEVizerivErrorCodes::Failed,
@@ -65,22 +68,13 @@ QAtomicInt connectionCounter;
 
 } // namespace
 
-QVariant toQVariant(const TParam& p)
-{
-    return QVariantOfParam(p);
-}
+QVariant toQVariant(const TParam& p) { return QVariantOfParam(p); }
 
 namespace {
 
-Variant toVariant(const QVariant& v)
-{
-    return VariantOfQVariant(v);
-}
+Variant toVariant(const QVariant& v) { return VariantOfQVariant(v); }
 
-TFieldType toFieldType(const QMetaType& type)
-{
-    return FieldTypeOfMetaType(type);
-}
+TFieldType toFieldType(const QMetaType& type) { return FieldTypeOfMetaType(type); }
 
 } // namespace
 
@@ -89,8 +83,7 @@ namespace {
 QString rtrim(QString s)
 {
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
+    while (n > 0 && s[n - 1] == u' ') --n;
     s.truncate(n);
     return s;
 }
@@ -109,8 +102,7 @@ QString firebirdIsql()
 {
     for (const char* name : {"isql-fb", "isql-firebird", "isql"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
+        if (!path.isEmpty()) return path;
     }
     return {};
 }
@@ -131,12 +123,10 @@ public:
         while ((count < 0 || qsizetype(rows.size()) < count) && q.next()) {
             std::vector<Variant> row;
             row.reserve(std::size_t(columns));
-            for (int i = 0; i < columns; ++i)
-                row.push_back(toVariant(q.value(i)));
+            for (int i = 0; i < columns; ++i) row.push_back(toVariant(q.value(i)));
             rows.push_back(std::move(row));
         }
-        if (q.lastError().isValid())
-            statementFailed(q.lastError());
+        if (q.lastError().isValid()) statementFailed(q.lastError());
         return rows;
     }
     QSqlQuery q;
@@ -146,8 +136,7 @@ public:
 std::vector<TFieldDef> odbcFields(TOdbcStatement& statement)
 {
     QList<TOdbcColumn> columns;
-    if (!statement.describe(columns))
-        requestFailed(statement.error());
+    if (!statement.describe(columns)) requestFailed(statement.error());
     std::vector<TFieldDef> fields;
     for (const TOdbcColumn& c : std::as_const(columns))
         fields.push_back(TFieldDef{c.Name, toFieldType(c.Type), c.Length});
@@ -159,15 +148,13 @@ std::vector<TFieldDef> odbcFields(TOdbcStatement& statement)
 std::vector<std::vector<Variant>> odbcRows(TOdbcStatement& statement, qsizetype count)
 {
     QList<QList<QVariant>> read;
-    if (!statement.fetch(count, read))
-        requestFailed(statement.error());
+    if (!statement.fetch(count, read)) requestFailed(statement.error());
     std::vector<std::vector<Variant>> rows;
     rows.reserve(std::size_t(read.size()));
     for (const QList<QVariant>& r : std::as_const(read)) {
         std::vector<Variant> row;
         row.reserve(std::size_t(r.size()));
-        for (const QVariant& v : r)
-            row.push_back(toVariant(v));
+        for (const QVariant& v : r) row.push_back(toVariant(v));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -178,8 +165,7 @@ class OdbcRowCursor : public RowCursor {
 public:
     explicit OdbcRowCursor(std::unique_ptr<TOdbcStatement> statement) : statement_(std::move(statement))
     {
-        if (statement_->givesRows())
-            fields = odbcFields(*statement_);
+        if (statement_->givesRows()) fields = odbcFields(*statement_);
     }
     std::vector<std::vector<Variant>> fetch(int count) override
     {
@@ -195,7 +181,7 @@ public:
     QtSqlBackend(QString qtDriver, TVEVizerivDialect dialect, QString driverName)
         : qtDriver_(std::move(qtDriver)), dialect_(dialect), driverName_(std::move(driverName)),
           connName_(QStringLiteral("vevizeriv-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-    { }
+    {}
     ~QtSqlBackend() override { close(); }
 
     void open(const TStringList& params) override
@@ -211,8 +197,7 @@ public:
         const QString port = paramValue(params, QStringLiteral("Port"));
         // The database object is gone before a failure closes the connection.
         const QString error = configureAndOpen(params, database, user, password, host, port);
-        if (!error.isNull())
-            fail(error);
+        if (!error.isNull()) fail(error);
         schema_ = database;
     }
 
@@ -229,16 +214,14 @@ public:
             break;
         case TVEVizerivDialect::MySQL:
             db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
-            if (!port.isEmpty())
-                db.setPort(port.toInt());
+            if (!port.isEmpty()) db.setPort(port.toInt());
             db.setDatabaseName(database);
             db.setUserName(user);
             db.setPassword(password);
             db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=60"));
             break;
         case TVEVizerivDialect::Firebird:
-            if (const QString e = openFirebird(db, params, database); !e.isNull())
-                return e;
+            if (const QString e = openFirebird(db, params, database); !e.isNull()) return e;
             db.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : user);
             db.setPassword(password);
             // Names and text travel as UTF-8 both ways.
@@ -250,8 +233,7 @@ public:
             db.setUserName(user);
             db.setPassword(password);
             break;
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         if (!db.open()) {
             const QString e = db.lastError().text().trimmed();
@@ -262,12 +244,10 @@ public:
 
     void close() override
     {
-        if (!added_)
-            return;
+        if (!added_) return;
         {
             QSqlDatabase db = QSqlDatabase::database(connName_, false);
-            if (db.isOpen())
-                db.close();
+            if (db.isOpen()) db.close();
         }
         QSqlDatabase::removeDatabase(connName_);
         added_ = false;
@@ -290,8 +270,7 @@ public:
 
     QStringList schemaNames() override
     {
-        if (dialect_ != TVEVizerivDialect::MySQL)
-            return {};
+        if (dialect_ != TVEVizerivDialect::MySQL) return {};
         return column(QStringLiteral("SELECT schema_name FROM information_schema.schemata ORDER BY schema_name"), {});
     }
 
@@ -301,12 +280,9 @@ public:
         switch (dialect_) {
         case TVEVizerivDialect::Sqlite: {
             QStringList types;
-            if (scope & tsTable)
-                types << QStringLiteral("'table'");
-            if (scope & tsView)
-                types << QStringLiteral("'view'");
-            if (types.isEmpty())
-                return {};
+            if (scope & tsTable) types << QStringLiteral("'table'");
+            if (scope & tsView) types << QStringLiteral("'view'");
+            if (types.isEmpty()) return {};
             QString sql = QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN (%1)").arg(types.join(u','));
             if (!systemTables && !(scope & tsSysTable))
                 sql += QStringLiteral(" AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
@@ -315,14 +291,10 @@ public:
         }
         case TVEVizerivDialect::MySQL: {
             QStringList types;
-            if (scope & tsTable)
-                types << QStringLiteral("'BASE TABLE'");
-            if (scope & tsView)
-                types << QStringLiteral("'VIEW'");
-            if (systemTables || (scope & tsSysTable))
-                types << QStringLiteral("'SYSTEM VIEW'");
-            if (types.isEmpty())
-                return {};
+            if (scope & tsTable) types << QStringLiteral("'BASE TABLE'");
+            if (scope & tsView) types << QStringLiteral("'VIEW'");
+            if (systemTables || (scope & tsSysTable)) types << QStringLiteral("'SYSTEM VIEW'");
+            if (types.isEmpty()) return {};
             names = column(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
                                           "AND table_type IN (%1)")
                                .arg(types.join(u',')),
@@ -332,25 +304,20 @@ public:
         case TVEVizerivDialect::Firebird: {
             QStringList conditions;
             const QString user = QStringLiteral("COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-            if (scope & tsTable)
-                conditions << QStringLiteral("(RDB$VIEW_BLR IS NULL AND %1)").arg(user);
-            if (scope & tsView)
-                conditions << QStringLiteral("(RDB$VIEW_BLR IS NOT NULL AND %1)").arg(user);
-            if (systemTables || (scope & tsSysTable))
-                conditions << QStringLiteral("COALESCE(RDB$SYSTEM_FLAG, 0) <> 0");
-            if (conditions.isEmpty())
-                return {};
-            names = column(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE ") + conditions.join(QStringLiteral(" OR ")), {});
+            if (scope & tsTable) conditions << QStringLiteral("(RDB$VIEW_BLR IS NULL AND %1)").arg(user);
+            if (scope & tsView) conditions << QStringLiteral("(RDB$VIEW_BLR IS NOT NULL AND %1)").arg(user);
+            if (systemTables || (scope & tsSysTable)) conditions << QStringLiteral("COALESCE(RDB$SYSTEM_FLAG, 0) <> 0");
+            if (conditions.isEmpty()) return {};
+            names = column(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE ")
+                               + conditions.join(QStringLiteral(" OR ")),
+                           {});
             break;
         }
         case TVEVizerivDialect::Odbc: {
             QByteArrayList types;
-            if (scope & tsTable)
-                types << "TABLE";
-            if (scope & tsView)
-                types << "VIEW";
-            if (systemTables || (scope & tsSysTable))
-                types << "SYSTEM TABLE";
+            if (scope & tsTable) types << "TABLE";
+            if (scope & tsView) types << "VIEW";
+            if (systemTables || (scope & tsSysTable)) types << "SYSTEM TABLE";
             for (QByteArray& type : types)
                 odbcCatalog(
                     [&](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
@@ -360,8 +327,7 @@ public:
                     3, names);
             break;
         }
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -391,8 +357,7 @@ public:
                 4, names);
             return names;
         }
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         return {};
     }
@@ -410,7 +375,8 @@ public:
                            {mysqlSchema(schema), table});
             break;
         case TVEVizerivDialect::Firebird:
-            names = column(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = ?"), {table});
+            names =
+                column(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = ?"), {table});
             break;
         case TVEVizerivDialect::Odbc:
             odbcCatalog(
@@ -422,8 +388,7 @@ public:
             names.removeAll(QString());
             names.removeDuplicates();
             break;
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -433,28 +398,28 @@ public:
     {
         QStringList names;
         switch (dialect_) {
-        case TVEVizerivDialect::Sqlite:
-            checkOpen();
-            break;
+        case TVEVizerivDialect::Sqlite: checkOpen(); break;
         case TVEVizerivDialect::MySQL:
-            names = column(QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema = ? "
-                                          "AND routine_type = 'PROCEDURE'"),
-                           {mysqlSchema(schema)});
+            names =
+                column(QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema = ? "
+                                      "AND routine_type = 'PROCEDURE'"),
+                       {mysqlSchema(schema)});
             break;
         case TVEVizerivDialect::Firebird:
             // A package's procedures are listed with their package.
-            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                          "AND RDB$PACKAGE_NAME IS NULL"),
-                           {});
+            names = column(
+                QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                               "AND RDB$PACKAGE_NAME IS NULL"),
+                {});
             break;
         case TVEVizerivDialect::Odbc:
-            odbcCatalog([](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
-                return SQLProcedures(stmt, cat, catLength, nullptr, 0, nullptr, 0);
-            },
-                        3, names);
+            odbcCatalog(
+                [](SQLHSTMT stmt, SQLCHAR* cat, SQLSMALLINT catLength) {
+                    return SQLProcedures(stmt, cat, catLength, nullptr, 0, nullptr, 0);
+                },
+                3, names);
             break;
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -464,7 +429,8 @@ public:
     {
         QStringList names;
         if (dialect_ == TVEVizerivDialect::Firebird) {
-            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME = ?"), {package});
+            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME = ?"),
+                           {package});
             for (QString& n : names) n = n.trimmed();
             std::sort(names.begin(), names.end());
         } else {
@@ -477,7 +443,8 @@ public:
     {
         QStringList names;
         if (dialect_ == TVEVizerivDialect::Firebird) {
-            names = column(QStringLiteral("SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
+            names = column(
+                QStringLiteral("SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
             for (QString& n : names) n = n.trimmed();
             std::sort(names.begin(), names.end());
         } else {
@@ -492,24 +459,20 @@ public:
     {
         q.setForwardOnly(true);
         if (!params || params->Count() == 0) {
-            if (!q.exec(sql))
-                statementFailed(q.lastError());
+            if (!q.exec(sql)) statementFailed(q.lastError());
         } else {
-            if (!q.prepare(sql))
-                statementFailed(q.lastError());
+            if (!q.prepare(sql)) statementFailed(q.lastError());
             for (int i = 0; i < params->Count(); ++i) {
                 const TParam& p = *params->Items(i);
                 const QSql::ParamType dir = p.ParamType == ptOutput || p.ParamType == ptResult ? QSql::Out
-                                            : p.ParamType == ptInputOutput                      ? QSql::InOut
-                                                                                                : QSql::In;
+                                            : p.ParamType == ptInputOutput                     ? QSql::InOut
+                                                                                               : QSql::In;
                 q.addBindValue(toQVariant(p), dir);
             }
-            if (!q.exec())
-                statementFailed(q.lastError());
+            if (!q.exec()) statementFailed(q.lastError());
             for (int i = 0; i < params->Count(); ++i) {
                 TParam& p = *params->Items(i);
-                if (p.ParamType != ptInput && p.ParamType != ptUnknown)
-                    p.SetValue(toVariant(q.boundValue(i)));
+                if (p.ParamType != ptInput && p.ParamType != ptUnknown) p.SetValue(toVariant(q.boundValue(i)));
             }
         }
     }
@@ -552,8 +515,7 @@ public:
         // driver fails reading EXECUTE PROCEDURE of a procedure without
         // outputs).
         if (rows && q.isSelect() && q.record().count() > 0) {
-            if (singleRow(sql))
-                rows->limit = 1;
+            if (singleRow(sql)) rows->limit = 1;
             rows->fields = fieldsOf(q);
             rows->rows = QtRowCursor::rowsOf(q, rows->limit);
         }
@@ -562,8 +524,7 @@ public:
 
     std::unique_ptr<RowCursor> openCursor(const QString& sql, TParams* params) override
     {
-        if (singleRow(sql))
-            return Backend::openCursor(sql, params);
+        if (singleRow(sql)) return Backend::openCursor(sql, params);
         QSqlDatabase db = database();
         checkOpen();
         traced(sql);
@@ -571,8 +532,7 @@ public:
             return std::make_unique<OdbcRowCursor>(std::move(statement));
         auto cursor = std::make_unique<QtRowCursor>(db);
         run(cursor->q, sql, params);
-        if (cursor->q.isSelect())
-            cursor->fields = fieldsOf(cursor->q);
+        if (cursor->q.isSelect()) cursor->fields = fieldsOf(cursor->q);
         return cursor;
     }
 
@@ -602,30 +562,29 @@ public:
             // a non-Latin name given as UTF-8 bytes.
             std::u16string catalog = QString::fromUtf8(OdbcCurrentCatalog(dbc)).toStdU16String();
             std::u16string t = table.toStdU16String();
-            QList<QStringList> keys = OdbcCatalogRows(
-                dbc,
-                [&](void* stmt) {
-                    return short(SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt),
-                                                 catalog.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(catalog.data()),
-                                                 SQLSMALLINT(catalog.size()), nullptr, 0, reinterpret_cast<SQLWCHAR*>(t.data()),
-                                                 SQLSMALLINT(t.size())));
-                },
-                {4, 5});
-            std::sort(keys.begin(), keys.end(), [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
+            QList<QStringList> keys =
+                OdbcCatalogRows(dbc,
+                                [&](void* stmt) {
+                                    return short(SQLPrimaryKeysW(
+                                        static_cast<SQLHSTMT>(stmt),
+                                        catalog.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(catalog.data()),
+                                        SQLSMALLINT(catalog.size()), nullptr, 0, reinterpret_cast<SQLWCHAR*>(t.data()),
+                                        SQLSMALLINT(t.size())));
+                                },
+                                {4, 5});
+            std::sort(keys.begin(), keys.end(),
+                      [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
             QStringList names;
-            for (const QStringList& k : std::as_const(keys))
-                names << k[0];
+            for (const QStringList& k : std::as_const(keys)) names << k[0];
             return names;
         }
-        case TVEVizerivDialect::RezaVeza:
-            break;
+        case TVEVizerivDialect::RezaVeza: break;
         }
         QSqlDatabase db = database();
         checkOpen();
         const QSqlIndex index = db.primaryIndex(table);
         QStringList names;
-        for (int i = 0; i < index.count(); ++i)
-            names << index.fieldName(i);
+        for (int i = 0; i < index.count(); ++i) names << index.fieldName(i);
         return names;
     }
 
@@ -637,17 +596,12 @@ public:
         if (!schema.isEmpty() && dialect_ == TVEVizerivDialect::MySQL)
             qualified = QuoteTypedName(meta, schema) + u'.' + qualified;
         switch (dialect_) {
-        case TVEVizerivDialect::Firebird:
-            return firebirdCall(*this, qualified, params, rows);
-        case TVEVizerivDialect::Sqlite:
-            requestFailed(QStringLiteral("SQLite has no stored procedures"));
-        case TVEVizerivDialect::MySQL:
-            checkOpen();
-            return mysqlCall(*this, database(), qualified, params, rows);
+        case TVEVizerivDialect::Firebird: return firebirdCall(*this, qualified, params, rows);
+        case TVEVizerivDialect::Sqlite: requestFailed(QStringLiteral("SQLite has no stored procedures"));
+        case TVEVizerivDialect::MySQL: checkOpen(); return mysqlCall(*this, database(), qualified, params, rows);
         default: {
             QStringList marks;
-            for (int i = 0; params && i < params->Count(); ++i)
-                marks << QStringLiteral("?");
+            for (int i = 0; params && i < params->Count(); ++i) marks << QStringLiteral("?");
             return execute(QStringLiteral("CALL %1(%2)").arg(qualified, marks.join(u',')), params, rows);
         }
         }
@@ -657,12 +611,9 @@ public:
     {
         checkOpen();
         switch (dialect_) {
-        case TVEVizerivDialect::MySQL:
-            return mysqlProcedureParams(*this, name, schema.isEmpty() ? schema_ : schema);
-        case TVEVizerivDialect::Firebird:
-            return firebirdProcedureParams(*this, name);
-        default:
-            return {};
+        case TVEVizerivDialect::MySQL: return mysqlProcedureParams(*this, name, schema.isEmpty() ? schema_ : schema);
+        case TVEVizerivDialect::Firebird: return firebirdProcedureParams(*this, name);
+        default: return {};
         }
     }
 
@@ -670,20 +621,17 @@ public:
     {
         QSqlDatabase db = database();
         checkOpen();
-        if (!db.transaction())
-            statementFailed(db.lastError());
+        if (!db.transaction()) statementFailed(db.lastError());
     }
     void commit() override
     {
         QSqlDatabase db = database();
-        if (!db.commit())
-            statementFailed(db.lastError());
+        if (!db.commit()) statementFailed(db.lastError());
     }
     void rollback() override
     {
         QSqlDatabase db = database();
-        if (!db.rollback())
-            statementFailed(db.lastError());
+        if (!db.rollback()) statementFailed(db.lastError());
     }
 
 private:
@@ -702,27 +650,22 @@ private:
     // statement the driver cannot prepare, which Qt's way then reports).
     std::unique_ptr<TOdbcStatement> odbcStatement(const QString& sql, TParams* params)
     {
-        if (dialect_ != TVEVizerivDialect::Odbc || !params || params->Count() == 0)
-            return nullptr;
+        if (dialect_ != TVEVizerivDialect::Odbc || !params || params->Count() == 0) return nullptr;
         QList<QVariant> values;
         for (int i = 0; i < params->Count(); ++i) {
             const TParam& p = *params->Items(i);
-            if (p.ParamType != ptInput && p.ParamType != ptUnknown)
-                return nullptr;
+            if (p.ParamType != ptInput && p.ParamType != ptUnknown) return nullptr;
             values << toQVariant(p);
         }
         auto statement = std::make_unique<TOdbcStatement>(OdbcConnectionHandle(database()));
-        if (!statement->valid() || !statement->prepare(sql))
-            return nullptr;
-        if (!statement->bind(values) || !statement->execute())
-            requestFailed(statement->error());
+        if (!statement->valid() || !statement->prepare(sql)) return nullptr;
+        if (!statement->bind(values) || !statement->execute()) requestFailed(statement->error());
         return statement;
     }
 
     void checkOpen() const
     {
-        if (!isOpen())
-            connectFailed(QStringLiteral("The %1 connection is not open").arg(driverName_));
+        if (!isOpen()) connectFailed(QStringLiteral("The %1 connection is not open").arg(driverName_));
     }
 
     QString mysqlSchema(const QString& schema) const { return schema.isEmpty() ? schema_ : schema; }
@@ -736,17 +679,13 @@ private:
         QSqlQuery q(db);
         q.setForwardOnly(true);
         traced(sql);
-        if (!q.prepare(sql))
-            statementFailed(q.lastError());
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            statementFailed(q.lastError());
+        if (!q.prepare(sql)) statementFailed(q.lastError());
+        for (const QVariant& v : binds) q.addBindValue(v);
+        if (!q.exec()) statementFailed(q.lastError());
         QStringList names;
         while (q.next())
             names << (dialect_ == TVEVizerivDialect::Firebird ? rtrim(q.value(0).toString()) : q.value(0).toString());
-        if (q.lastError().isValid())
-            statementFailed(q.lastError());
+        if (q.lastError().isValid()) statementFailed(q.lastError());
         return names;
     }
 
@@ -759,18 +698,15 @@ private:
     {
         checkOpen();
         void* dbc = OdbcConnectionHandle(database());
-        if (!dbc)
-            requestFailed(QStringLiteral("The ODBC connection has no handle"));
+        if (!dbc) requestFailed(QStringLiteral("The ODBC connection has no handle"));
         QByteArray catalog = OdbcCurrentCatalog(dbc);
         SQLCHAR* cat = catalog.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(catalog.data());
         const SQLSMALLINT catLength = catalog.isEmpty() ? 0 : SQLSMALLINT(catalog.size());
         bool ok = false;
         const QList<QStringList> rows = OdbcCatalogRows(
             dbc, [&](void* stmt) { return short(call(static_cast<SQLHSTMT>(stmt), cat, catLength)); }, {int(col)}, &ok);
-        if (!ok)
-            requestFailed(QStringLiteral("The ODBC catalog call failed"));
-        for (const QStringList& r : rows)
-            out << r.value(0);
+        if (!ok) requestFailed(QStringLiteral("The ODBC catalog call failed"));
+        for (const QStringList& r : rows) out << r.value(0);
     }
 
     // A name as a catalog call's pattern argument that matches only itself.
@@ -787,12 +723,10 @@ private:
             db.setDatabaseName(m.captured(3));
             return {};
         }
-        if (database.isEmpty())
-            return QStringLiteral("The %1 connection names no database").arg(driverName_);
+        if (database.isEmpty()) return QStringLiteral("The %1 connection names no database").arg(driverName_);
         const QString create = paramValue(params, QStringLiteral("CreateDatabase"));
         if (!QFileInfo::exists(database) && create.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-            if (const QString e = createFirebirdDatabase(database); !e.isNull())
-                return e;
+            if (const QString e = createFirebirdDatabase(database); !e.isNull()) return e;
         }
         db.setDatabaseName(database);
         return {};
@@ -802,26 +736,26 @@ private:
     QString createFirebirdDatabase(const QString& file)
     {
         const QString isql = firebirdIsql();
-        if (isql.isEmpty())
-            return QStringLiteral("Cannot create \"%1\": isql-fb is not installed").arg(file);
+        if (isql.isEmpty()) return QStringLiteral("Cannot create \"%1\": isql-fb is not installed").arg(file);
         QDir().mkpath(QFileInfo(file).absolutePath());
         QString literal = file;
         literal.replace(u'\'', QStringLiteral("''"));
         QProcess p;
         p.start(isql, {QStringLiteral("-q")});
-        if (!p.waitForStarted(30000))
-            return QStringLiteral("Cannot create \"%1\": isql-fb does not start").arg(file);
+        if (!p.waitForStarted(30000)) return QStringLiteral("Cannot create \"%1\": isql-fb does not start").arg(file);
         // Text columns hold UTF-8 unless a column says otherwise.
-        p.write(QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\nQUIT;\n")
-                    .arg(literal)
-                    .toUtf8());
+        p.write(
+            QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\nQUIT;\n")
+                .arg(literal)
+                .toUtf8());
         p.closeWriteChannel();
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
         }
         if (!QFileInfo::exists(file))
-            return QStringLiteral("Cannot create \"%1\": %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+            return QStringLiteral("Cannot create \"%1\": %2")
+                .arg(file, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         return {};
     }
 

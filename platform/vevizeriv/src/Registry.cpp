@@ -18,17 +18,14 @@ namespace {
                           QStringLiteral("veVizeriv registry file \"%1\": %2").arg(fileName, what));
 }
 
-bool hasLineBreak(const QString& s)
-{
-    return s.contains(u'\n') || s.contains(u'\r');
-}
+bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
 
 QString registryFolder()
 {
     const QString dir = qEnvironmentVariable("KPX_VEVIZERIV_DIR");
-    if (!dir.isEmpty())
-        return dir;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vantrel/veVizeriv");
+    if (!dir.isEmpty()) return dir;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Vantrel/veVizeriv");
 }
 
 } // namespace
@@ -36,8 +33,7 @@ QString registryFolder()
 int TRegistrySection::IndexOf(const QString& name) const
 {
     for (int i = 0; i < Values.size(); ++i) {
-        if (Values[i].first == name)
-            return i;
+        if (Values[i].first == name) return i;
     }
     return -1;
 }
@@ -51,17 +47,14 @@ QString TRegistrySection::Value(const QString& name) const
 void TRegistrySection::SetValue(const QString& name, const QString& value)
 {
     const int i = IndexOf(name);
-    if (i < 0)
-        Values.append({name, value});
-    else
-        Values[i].second = value;
+    if (i < 0) Values.append({name, value});
+    else Values[i].second = value;
 }
 
 QStringList TRegistrySection::Lines() const
 {
     QStringList lines;
-    for (const auto& [name, value] : Values)
-        lines << name + u'=' + value;
+    for (const auto& [name, value] : Values) lines << name + u'=' + value;
     return lines;
 }
 
@@ -69,10 +62,8 @@ void TRegistryFile::Load()
 {
     QByteArray bytes;
     QString error;
-    if (!QFileInfo(fileName_).isFile())
-        fail(fileName_, QStringLiteral("the file does not exist"));
-    if (!kx::readFileBytes(fileName_, &bytes, &error))
-        fail(fileName_, error);
+    if (!QFileInfo(fileName_).isFile()) fail(fileName_, QStringLiteral("the file does not exist"));
+    if (!kx::readFileBytes(fileName_, &bytes, &error)) fail(fileName_, error);
     Parse(bytes);
 }
 
@@ -86,15 +77,13 @@ void TRegistryFile::Parse(const QByteArray& bytes)
     int current = -1;
     for (int n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             // A section named again continues the first of that name.
             current = -1;
             for (int i = 0; i < sections.size() && current < 0; ++i) {
-                if (sections[i].Name == name)
-                    current = i;
+                if (sections[i].Name == name) current = i;
             }
             if (current < 0) {
                 sections.append(TRegistrySection{name, {}});
@@ -103,13 +92,10 @@ void TRegistryFile::Parse(const QByteArray& bytes)
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (current < 0)
-            fail(fileName_, QStringLiteral("line %1 lies outside a section").arg(n + 1));
-        if (eq < 0)
-            fail(fileName_, QStringLiteral("line %1 is not of the form Name=Value").arg(n + 1));
+        if (current < 0) fail(fileName_, QStringLiteral("line %1 lies outside a section").arg(n + 1));
+        if (eq < 0) fail(fileName_, QStringLiteral("line %1 is not of the form Name=Value").arg(n + 1));
         const QString name = line.left(eq).trimmed();
-        if (name.isEmpty())
-            fail(fileName_, QStringLiteral("line %1 has no name").arg(n + 1));
+        if (name.isEmpty()) fail(fileName_, QStringLiteral("line %1 has no name").arg(n + 1));
         sections[current].SetValue(name, line.mid(eq + 1).trimmed());
     }
     sections_ = std::move(sections);
@@ -127,9 +113,11 @@ QByteArray TRegistryFile::Serialize() const
             // section header.
             if (name.isEmpty() || hasLineBreak(name) || name.contains(u'=') || name != name.trimmed()
                 || name.startsWith(u';') || name.startsWith(u'#') || (name.startsWith(u'[') && value.endsWith(u']')))
-                fail(fileName_, QStringLiteral("the name \"%1\" in section \"%2\" cannot be written").arg(name, s.Name));
+                fail(fileName_,
+                     QStringLiteral("the name \"%1\" in section \"%2\" cannot be written").arg(name, s.Name));
             if (hasLineBreak(value) || value != value.trimmed())
-                fail(fileName_, QStringLiteral("the value of \"%1\" in section \"%2\" cannot be written").arg(name, s.Name));
+                fail(fileName_,
+                     QStringLiteral("the value of \"%1\" in section \"%2\" cannot be written").arg(name, s.Name));
             out += name + u'=' + value + u'\n';
         }
         out += u'\n';
@@ -142,15 +130,13 @@ void TRegistryFile::Save() const
     const QByteArray bytes = Serialize();
     QDir().mkpath(QFileInfo(fileName_).absolutePath());
     QString error;
-    if (!kx::writeFileAtomically(fileName_, bytes, kx::ownerOnlyPermissions(), &error))
-        fail(fileName_, error);
+    if (!kx::writeFileAtomically(fileName_, bytes, kx::ownerOnlyPermissions(), &error)) fail(fileName_, error);
 }
 
 int TRegistryFile::IndexOf(const QString& section) const
 {
     for (int i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].Name == section)
-            return i;
+        if (sections_[i].Name == section) return i;
     }
     return -1;
 }
@@ -169,8 +155,7 @@ const TRegistrySection* TRegistryFile::Find(const QString& section) const
 
 TRegistrySection& TRegistryFile::Ensure(const QString& section)
 {
-    if (TRegistrySection* s = Find(section))
-        return *s;
+    if (TRegistrySection* s = Find(section)) return *s;
     sections_.append(TRegistrySection{section, {}});
     return sections_.last();
 }
@@ -178,8 +163,7 @@ TRegistrySection& TRegistryFile::Ensure(const QString& section)
 bool TRegistryFile::Remove(const QString& section)
 {
     const int i = IndexOf(section);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     sections_.removeAt(i);
     return true;
 }

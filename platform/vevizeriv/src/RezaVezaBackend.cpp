@@ -28,29 +28,23 @@ using rezaveza::TRUDParameterDirection;
 QStringList stringList(const QJsonValue& v)
 {
     QStringList out;
-    for (const QJsonValue& e : v.toArray())
-        out << e.toString();
+    for (const QJsonValue& e : v.toArray()) out << e.toString();
     return out;
 }
 
 Variant fromJson(const QJsonValue& v)
 {
     switch (v.type()) {
-    case QJsonValue::Bool:
-        return Variant(v.toBool());
+    case QJsonValue::Bool: return Variant(v.toBool());
     case QJsonValue::Double: {
         const double d = v.toDouble();
-        if (d == double(qint64(d)) && d > -9e15 && d < 9e15)
-            return Variant(static_cast<long long>(d));
+        if (d == double(qint64(d)) && d > -9e15 && d < 9e15) return Variant(static_cast<long long>(d));
         return Variant(d);
     }
-    case QJsonValue::String:
-        return Variant(v.toString());
+    case QJsonValue::String: return Variant(v.toString());
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return Variant::null();
-    default:
-    {
+    case QJsonValue::Undefined: return Variant::null();
+    default: {
         const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
         return Variant(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
     }
@@ -61,8 +55,7 @@ Variant fromJson(const QJsonValue& v)
 bool readDataSet(const QJsonValue& value, QueryRows& rows)
 {
     const QJsonObject o = value.toObject();
-    if (!o.value(QStringLiteral("fields")).isArray() || !o.value(QStringLiteral("rows")).isArray())
-        return false;
+    if (!o.value(QStringLiteral("fields")).isArray() || !o.value(QStringLiteral("rows")).isArray()) return false;
     const QJsonArray fields = o.value(QStringLiteral("fields")).toArray();
     const QJsonArray data = o.value(QStringLiteral("rows")).toArray();
     std::vector<TFieldType> types(std::size_t(fields.size()), ftUnknown);
@@ -70,13 +63,13 @@ bool readDataSet(const QJsonValue& value, QueryRows& rows)
         const QJsonArray row = r.toArray();
         for (qsizetype i = 0; i < fields.size() && i < row.size(); ++i) {
             TFieldType& t = types[std::size_t(i)];
-            if (t != ftUnknown || row[i].isNull())
-                continue;
+            if (t != ftUnknown || row[i].isNull()) continue;
             t = row[i].isBool() ? ftBoolean : row[i].isDouble() ? ftFloat : ftWideString;
         }
     }
     for (qsizetype i = 0; i < fields.size(); ++i)
-        rows.fields.push_back(TFieldDef{fields[i].toString(), types[std::size_t(i)] == ftUnknown ? ftWideString : types[std::size_t(i)], 0});
+        rows.fields.push_back(TFieldDef{fields[i].toString(),
+                                        types[std::size_t(i)] == ftUnknown ? ftWideString : types[std::size_t(i)], 0});
     for (const QJsonValue& r : data) {
         const QJsonArray row = r.toArray();
         std::vector<Variant> values;
@@ -95,18 +88,15 @@ public:
         TRUDProperties props;
         for (int i = 0; i < params.Count(); ++i) {
             const QString name = params.Names(i).trimmed();
-            if (name.isEmpty() || name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0)
-                continue;
+            if (name.isEmpty() || name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0) continue;
             props.Add(name, params.ValueFromIndex(i).trimmed());
         }
         serverConnection_ = paramValue(params, QStringLiteral("ServerConnection")).trimmed();
         // A method without parameters as the connection dialog lists it.
-        if (serverConnection_.endsWith(QLatin1String("()")))
-            serverConnection_.chop(2);
+        if (serverConnection_.endsWith(QLatin1String("()"))) serverConnection_.chop(2);
         try {
             connection_ = TRUDConnectionFactory::GetConnectionFactory().GetConnection(props);
-            if (!serverConnection_.isEmpty())
-                callMethod(serverConnection_, {});
+            if (!serverConnection_.isEmpty()) callMethod(serverConnection_, {});
         } catch (const Exception& e) {
             // Whatever fails while connecting (the server, its greeting, the
             // server connection's method) fails the open.
@@ -117,8 +107,7 @@ public:
 
     void close() override
     {
-        if (connection_)
-            connection_->Close();
+        if (connection_) connection_->Close();
         connection_.reset();
     }
 
@@ -135,8 +124,7 @@ public:
 
     QStringList tableNames(const QString&, TTableScopes scope, bool) override
     {
-        if (serverConnection_.isEmpty())
-            return {};
+        if (serverConnection_.isEmpty()) return {};
         QStringList names;
         if (scope & tsTable)
             names += stringList(callMethod(QStringLiteral("TVEVizerivConnection.GetTableNames"), {false}));
@@ -148,15 +136,13 @@ public:
 
     QStringList fieldNames(const QString& table, const QString&) override
     {
-        if (serverConnection_.isEmpty())
-            return {};
+        if (serverConnection_.isEmpty()) return {};
         return stringList(callMethod(QStringLiteral("TVEVizerivConnection.GetFieldNames"), {table}));
     }
 
     QStringList indexNames(const QString& table, const QString&) override
     {
-        if (serverConnection_.isEmpty())
-            return {};
+        if (serverConnection_.isEmpty()) return {};
         return stringList(callMethod(QStringLiteral("TVEVizerivConnection.GetIndexNames"), {table}));
     }
 
@@ -165,15 +151,15 @@ public:
     int execute(const QString& sql, TParams* params, QueryRows* rows) override
     {
         if (serverConnection_.isEmpty())
-            throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
-                                  QStringLiteral("A RezaVeza connection without \"ServerConnection\" runs no statements"));
+            throw TVEVizerivError(
+                TVEVizerivErrorCodes::Failed,
+                QStringLiteral("A RezaVeza connection without \"ServerConnection\" runs no statements"));
         if (params && params->Count() > 0)
             throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
                                   QStringLiteral("Statements through a server connection take no parameters"));
         traced(sql);
         const QJsonValue v = callMethod(QStringLiteral("TVEVizerivConnection.Execute"), {sql});
-        if (rows)
-            readDataSet(v, *rows);
+        if (rows) readDataSet(v, *rows);
         return -1;
     }
 
@@ -194,8 +180,7 @@ public:
                 if (p.Direction() != TRUDParameterDirection::In && p.Direction() != TRUDParameterDirection::InOut)
                     continue;
                 TParam* source = params ? params->FindParam(p.Name()) : nullptr;
-                if (!source && params && next < params->Count())
-                    source = params->Items(next);
+                if (!source && params && next < params->Count()) source = params->Items(next);
                 ++next;
                 if (!source || source->IsNull()) {
                     p.SetNull();
@@ -207,20 +192,17 @@ public:
             lastResult_ = QJsonValue();
             for (int i = 0; i < cmd->ParameterCount(); ++i) {
                 TRUDParameter& p = cmd->Parameter(i);
-                if (p.Direction() == TRUDParameterDirection::In)
-                    continue;
+                if (p.Direction() == TRUDParameterDirection::In) continue;
                 // A data-set result opens as rows when they are asked for,
                 // else it is the result parameter's data set.
                 vevizeriv::QueryRows set;
                 bool isSet = false;
                 if (p.Direction() == TRUDParameterDirection::Return && p.DataType() == TRUDDataType::JsonValue) {
                     lastResult_ = p.IsNull() ? QJsonValue() : p.GetJSONValue();
-                    if (rows && readDataSet(lastResult_, *rows))
-                        continue;
+                    if (rows && readDataSet(lastResult_, *rows)) continue;
                     isSet = readDataSet(lastResult_, set);
                 }
-                if (!params)
-                    continue;
+                if (!params) continue;
                 TParam* target = params->FindParam(p.Name());
                 if (!target)
                     target = params->CreateParam(ftUnknown, p.Name(),
@@ -240,7 +222,8 @@ public:
         } catch (const TVEVizerivError&) {
             throw;
         } catch (const Exception& e) {
-            throw TVEVizerivError(connection_->IsOpen() ? TVEVizerivErrorCodes::Failed : TVEVizerivErrorCodes::ConnectionFailed,
+            throw TVEVizerivError(connection_->IsOpen() ? TVEVizerivErrorCodes::Failed
+                                                        : TVEVizerivErrorCodes::ConnectionFailed,
                                   e.Message());
         }
         return -1;
@@ -257,7 +240,8 @@ public:
         try {
             cmd->Prepare();
         } catch (const Exception& e) {
-            throw TVEVizerivError(connection_->IsOpen() ? TVEVizerivErrorCodes::Failed : TVEVizerivErrorCodes::ConnectionFailed,
+            throw TVEVizerivError(connection_->IsOpen() ? TVEVizerivErrorCodes::Failed
+                                                        : TVEVizerivErrorCodes::ConnectionFailed,
                                   e.Message());
         }
         for (int i = 0; i < cmd->ParameterCount(); ++i) {
@@ -291,53 +275,38 @@ public:
 private:
     [[noreturn]] static void noTransactions()
     {
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("RezaVeza connections have no transactions"));
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
+                              QStringLiteral("RezaVeza connections have no transactions"));
     }
 
     void checkOpen() const
     {
         if (!isOpen())
-            throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed, QStringLiteral("The RezaVeza connection is not open"));
+            throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed,
+                                  QStringLiteral("The RezaVeza connection is not open"));
     }
 
     static void setValue(TRUDParameter& p, const TParam& v)
     {
         switch (p.DataType()) {
-        case TRUDDataType::Int32:
-            p.SetInt32(v.AsInteger());
-            break;
-        case TRUDDataType::Int64:
-            p.SetInt64(v.AsLargeInt());
-            break;
-        case TRUDDataType::Boolean:
-            p.SetBoolean(v.AsBoolean());
-            break;
-        case TRUDDataType::JsonValue:
-            p.SetJSONValue(QJsonValue(v.AsString()));
-            break;
-        default:
-            p.SetWideString(v.AsString());
-            break;
+        case TRUDDataType::Int32: p.SetInt32(v.AsInteger()); break;
+        case TRUDDataType::Int64: p.SetInt64(v.AsLargeInt()); break;
+        case TRUDDataType::Boolean: p.SetBoolean(v.AsBoolean()); break;
+        case TRUDDataType::JsonValue: p.SetJSONValue(QJsonValue(v.AsString())); break;
+        default: p.SetWideString(v.AsString()); break;
         }
     }
 
     static Variant getValue(TRUDParameter& p)
     {
-        if (p.IsNull())
-            return Variant::null();
+        if (p.IsNull()) return Variant::null();
         switch (p.DataType()) {
-        case TRUDDataType::Int32:
-            return Variant(p.GetInt32());
-        case TRUDDataType::Int64:
-            return Variant(static_cast<long long>(p.GetInt64()));
-        case TRUDDataType::Boolean:
-            return Variant(p.GetBoolean());
-        case TRUDDataType::JsonValue:
-            return fromJson(p.GetJSONValue());
-        case TRUDDataType::WideString:
-            return Variant(p.GetWideString());
-        default:
-            return Variant::null();
+        case TRUDDataType::Int32: return Variant(p.GetInt32());
+        case TRUDDataType::Int64: return Variant(static_cast<long long>(p.GetInt64()));
+        case TRUDDataType::Boolean: return Variant(p.GetBoolean());
+        case TRUDDataType::JsonValue: return fromJson(p.GetJSONValue());
+        case TRUDDataType::WideString: return Variant(p.GetWideString());
+        default: return Variant::null();
         }
     }
 
@@ -347,10 +316,8 @@ private:
         TParams params;
         for (const QVariant& a : args) {
             TParam* p = params.CreateParam(ftUnknown, QString(), ptInput);
-            if (a.typeId() == QMetaType::Bool)
-                p->SetAsBoolean(a.toBool());
-            else
-                p->SetAsString(a.toString());
+            if (a.typeId() == QMetaType::Bool) p->SetAsBoolean(a.toBool());
+            else p->SetAsString(a.toString());
         }
         call(name, {}, &params, nullptr);
         return lastResult_;
@@ -363,9 +330,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> createRezaVezaBackend()
-{
-    return std::make_unique<RezaVezaBackend>();
-}
+std::unique_ptr<Backend> createRezaVezaBackend() { return std::make_unique<RezaVezaBackend>(); }
 
 } // namespace vevizeriv

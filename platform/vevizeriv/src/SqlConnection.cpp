@@ -50,15 +50,14 @@ bool LoginDialog(const QString& caption, QString& user, QString& password)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
-    if (ShowModalForm(&dialog) != mrOk)
-        return false;
+    if (ShowModalForm(&dialog) != mrOk) return false;
     user = userEdit->text();
     password = passwordEdit->text();
     return true;
 }
 
 TLoginDialogExProc LoginDialogExProc = [](const QString& databaseName, QString& userName, QString& password,
-                                            bool /*userNameReadOnly*/) {
+                                          bool /*userNameReadOnly*/) {
     return LoginDialog(databaseName, userName, password);
 };
 
@@ -81,22 +80,19 @@ TSQLConnection* TSQLConnection::CloneConnection() const
 
 TSQLConnection::~TSQLConnection()
 {
-    if (backend_)
-        backend_->close();
+    if (backend_) backend_->close();
 }
 
 void TSQLConnection::SetDriverName(const QString& name)
 {
-    if (name == driverName_)
-        return;
+    if (name == driverName_) return;
     Close();
     driverName_ = name;
 }
 
 void TSQLConnection::SetConnectionName(const QString& name)
 {
-    if (name == connectionName_)
-        return;
+    if (name == connectionName_) return;
     Close();
     connectionName_ = name;
     ParamsLoaded = false;
@@ -108,8 +104,9 @@ void TSQLConnection::LoadParamsFromIniFile(const QString& fileName)
     file.Load();
     const TRegistrySection* section = file.Find(connectionName_);
     if (!section)
-        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("Connection \"%1\" not found in \"%2\"")
-                                                                .arg(connectionName_, file.FileName()));
+        throw TVEVizerivError(
+            TVEVizerivErrorCodes::Failed,
+            QStringLiteral("Connection \"%1\" not found in \"%2\"").arg(connectionName_, file.FileName()));
     Params.Clear();
     Params.AddStrings(section->Lines());
     const QString driver = section->Value(kConnectionDriverName);
@@ -120,41 +117,32 @@ void TSQLConnection::LoadParamsFromIniFile(const QString& fileName)
     ParamsLoaded = true;
 }
 
-bool TSQLConnection::Connected() const
-{
-    return backend_ && backend_->isOpen();
-}
+bool TSQLConnection::Connected() const { return backend_ && backend_->isOpen(); }
 
 void TSQLConnection::SetConnected(bool connected)
 {
-    if (connected == Connected())
-        return;
-    if (connected)
-        doConnect();
-    else
-        doDisconnect();
+    if (connected == Connected()) return;
+    if (connected) doConnect();
+    else doDisconnect();
 }
 
 void TSQLConnection::login()
 {
-    if (!LoginPrompt)
-        return;
+    if (!LoginPrompt) return;
     if (OnLogin) {
         OnLogin(this, Params);
         return;
     }
     QString user = vevizeriv::paramValue(Params, kUserName);
     QString password;
-    if (!LoginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
-        throw EAbort();
+    if (!LoginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password)) throw EAbort();
     setParam(Params, kUserName, user);
     setParam(Params, kPassword, password);
 }
 
 void TSQLConnection::doConnect()
 {
-    if (!connectionName_.isEmpty() && !ParamsLoaded)
-        LoadParamsFromIniFile();
+    if (!connectionName_.isEmpty() && !ParamsLoaded) LoadParamsFromIniFile();
     auto backend = vevizeriv::createBackend(driverName_);
     login();
     backend->open(Params);
@@ -162,22 +150,18 @@ void TSQLConnection::doConnect()
         // A handler may remove itself (or another) while it runs.
         const auto handlers = traceHandlers_;
         for (const auto& [id, handler] : handlers)
-            if (traceHandlers_.count(id))
-                handler(sql);
+            if (traceHandlers_.count(id)) handler(sql);
     };
     backend_ = std::move(backend);
-    if (AfterConnect)
-        AfterConnect(this);
+    if (AfterConnect) AfterConnect(this);
 }
 
 void TSQLConnection::doDisconnect()
 {
-    if (!backend_)
-        return;
+    if (!backend_) return;
     backend_->close();
     backend_.reset();
-    if (AfterDisconnect)
-        AfterDisconnect(this);
+    if (AfterDisconnect) AfterDisconnect(this);
 }
 
 vevizeriv::Backend& TSQLConnection::backend()
@@ -186,15 +170,9 @@ vevizeriv::Backend& TSQLConnection::backend()
     return *backend_;
 }
 
-TDatabaseMetaData TSQLConnection::MetaData()
-{
-    return backend().metaData();
-}
+TDatabaseMetaData TSQLConnection::MetaData() { return backend().metaData(); }
 
-QStringList TSQLConnection::GetSchemaNames()
-{
-    return backend().schemaNames();
-}
+QStringList TSQLConnection::GetSchemaNames() { return backend().schemaNames(); }
 
 QStringList TSQLConnection::GetTableNames(const QString& schemaName, bool systemTables)
 {
@@ -218,20 +196,13 @@ QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName, const QSt
 
 QStringList TSQLConnection::GetProcedureNames(const QString& packageName, const QString& schemaName)
 {
-    if (!packageName.isEmpty())
-        return backend().packageProcedureNames(packageName, schemaName);
+    if (!packageName.isEmpty()) return backend().packageProcedureNames(packageName, schemaName);
     return backend().procedureNames(schemaName);
 }
 
-QStringList TSQLConnection::GetServerMethodNames()
-{
-    return backend().serverMethodNames();
-}
+QStringList TSQLConnection::GetServerMethodNames() { return backend().serverMethodNames(); }
 
-QStringList TSQLConnection::GetPackageNames(const QString& schemaName)
-{
-    return backend().packageNames(schemaName);
-}
+QStringList TSQLConnection::GetPackageNames(const QString& schemaName) { return backend().packageNames(schemaName); }
 
 QStringList TSQLConnection::GetCommandTypes()
 {
@@ -247,7 +218,8 @@ TConnectionData* TSQLConnection::ConnectionData()
         connectionData_.reset();
         return nullptr;
     }
-    if (!connectionData_ || connectionData_->DriverName != driverName_ || connectionData_->ConnectionName != connectionName_) {
+    if (!connectionData_ || connectionData_->DriverName != driverName_
+        || connectionData_->ConnectionName != connectionName_) {
         auto data = std::make_unique<TConnectionData>();
         data->SetDriver(driverName_);
         if (!data->Properties()) {
@@ -271,15 +243,9 @@ TConnectionData* TSQLConnection::ConnectionData()
     return connectionData_.get();
 }
 
-void TSQLConnection::ResetConnectionData()
-{
-    connectionData_.reset();
-}
+void TSQLConnection::ResetConnectionData() { connectionData_.reset(); }
 
-int TSQLConnection::ExecuteDirect(const QString& sql)
-{
-    return backend().execute(sql, nullptr, nullptr);
-}
+int TSQLConnection::ExecuteDirect(const QString& sql) { return backend().execute(sql, nullptr, nullptr); }
 
 int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result)
 {
@@ -304,7 +270,4 @@ int TSQLConnection::AddTraceHandler(std::function<void(const QString& sql)> hand
     return id;
 }
 
-void TSQLConnection::RemoveTraceHandler(int id)
-{
-    traceHandlers_.erase(id);
-}
+void TSQLConnection::RemoveTraceHandler(int id) { traceHandlers_.erase(id); }

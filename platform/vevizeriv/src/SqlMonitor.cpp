@@ -9,10 +9,7 @@
 
 TSQLMonitor::TSQLMonitor(TComponent* owner) : TComponent(owner) {}
 
-TSQLMonitor::~TSQLMonitor()
-{
-    detach();
-}
+TSQLMonitor::~TSQLMonitor() { detach(); }
 
 void TSQLMonitor::SetSQLConnection(TSQLConnection* connection)
 {

@@ -21,8 +21,7 @@ QList<Token> tokenize(const QString& sql)
         if (c.isSpace()) {
             ++i;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
+            while (i < n && sql[i] != u'\n') ++i;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
@@ -57,8 +56,7 @@ QList<Token> tokenize(const QString& sql)
             tokens.append({sql.mid(start, i - start), true});
         } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#') {
             const qsizetype start = i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$' || sql[i] == u'#'))
-                ++i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$' || sql[i] == u'#')) ++i;
             tokens.append({sql.mid(start, i - start), true});
         } else {
             tokens.append({QString(c), false});
@@ -78,21 +76,16 @@ bool is(const Token& t, const char* keyword)
 QString GetTableNameFromQuery(const QString& sql)
 {
     const QList<Token> tokens = tokenize(sql);
-    if (tokens.isEmpty() || !is(tokens.first(), "select"))
-        return {};
+    if (tokens.isEmpty() || !is(tokens.first(), "select")) return {};
     int depth = 0;
     for (qsizetype i = 1; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
-        if (t.text == u'(')
-            ++depth;
-        else if (t.text == u')')
-            --depth;
-        if (depth != 0 || !is(t, "from"))
-            continue;
+        if (t.text == u'(') ++depth;
+        else if (t.text == u')') --depth;
+        if (depth != 0 || !is(t, "from")) continue;
         // The name: word ( "." word )*, as written in the text.
         qsizetype j = i + 1;
-        if (j >= tokens.size() || !tokens[j].word)
-            return {};
+        if (j >= tokens.size() || !tokens[j].word) return {};
         QStringList parts{tokens[j].text};
         ++j;
         while (j + 1 < tokens.size() && tokens[j].text == u'.' && tokens[j + 1].word) {
@@ -100,19 +93,16 @@ QString GetTableNameFromQuery(const QString& sql)
             j += 2;
         }
         // Skip an alias, with or without AS.
-        if (j < tokens.size() && is(tokens[j], "as"))
-            ++j;
-        static const char* const kFollowers[] = {"where", "order", "group", "having", "union", "limit", "for",
-                                                 "join", "inner", "left", "right", "full", "cross", "natural",
-                                                 "plan", "rows", "fetch", "offset"};
+        if (j < tokens.size() && is(tokens[j], "as")) ++j;
+        static const char* const kFollowers[] = {"where", "order",   "group", "having", "union", "limit",
+                                                 "for",   "join",    "inner", "left",   "right", "full",
+                                                 "cross", "natural", "plan",  "rows",   "fetch", "offset"};
         auto isFollower = [&](const Token& tk) {
             for (const char* k : kFollowers)
-                if (is(tk, k))
-                    return true;
+                if (is(tk, k)) return true;
             return false;
         };
-        if (j < tokens.size() && tokens[j].word && !isFollower(tokens[j]))
-            ++j;
+        if (j < tokens.size() && tokens[j].word && !isFollower(tokens[j])) ++j;
         if (j < tokens.size()) {
             const Token& next = tokens[j];
             if (next.text == u',' || is(next, "join") || is(next, "inner") || is(next, "left") || is(next, "right")

@@ -73,8 +73,7 @@ TEST_F(SqliteTest, QueriesWithParametersTablesAndTransactions)
     q.Params.CreateParam(ftFloat, "MinTotal", ptInput)->SetAsFloat(10);
     q.Open();
     QStringList rows;
-    for (; !q.Eof(); q.Next())
-        rows << q.FieldByName("Customer")->AsString();
+    for (; !q.Eof(); q.Next()) rows << q.FieldByName("Customer")->AsString();
     EXPECT_EQ(rows, QStringList({"Ann", "Bob"}));
     q.Close();
 
@@ -128,7 +127,8 @@ TEST_F(SqliteTest, FailedOpensAreCode21)
         QString message;
     };
     const Case cases[] = {
-        {"Sqlite", {"Database=" + dir_.filePath("missing.db"), "Password=hush"},
+        {"Sqlite",
+         {"Database=" + dir_.filePath("missing.db"), "Password=hush"},
          "The database file \"" + dir_.filePath("missing.db") + "\" does not exist"},
         {"DB2", {}, "The DB2 driver is not available on this system"},
         {"Informix", {}, "The Informix driver is not available on this system"},
@@ -243,12 +243,12 @@ TEST(QuotingTest, NamesAreQuotedByEachDialectsRules)
         QString name;
         bool quoted;
     } alreadyQuoted[] = {
-        {D::Sqlite, "\"My Table\"", true},   {D::Sqlite, "\"Say \"\"hi\"\"\"", true},
-        {D::Sqlite, "\"a\"b\"", false},       {D::Sqlite, "\"\"", false},
-        {D::Sqlite, "\"open", false},         {D::Sqlite, "Orders", false},
-        {D::Sqlite, "\"a\".\"b\"", false},   {D::MySQL, "`My Table`", true},
-        {D::MySQL, "\"My Table\"", false},   {D::MySQL, "`a``b`", true},
-        {D::Firebird, "\"Orders\"", true},   {D::Sqlite, "\"x\"\"", false},
+        {D::Sqlite, "\"My Table\"", true}, {D::Sqlite, "\"Say \"\"hi\"\"\"", true},
+        {D::Sqlite, "\"a\"b\"", false},    {D::Sqlite, "\"\"", false},
+        {D::Sqlite, "\"open", false},      {D::Sqlite, "Orders", false},
+        {D::Sqlite, "\"a\".\"b\"", false}, {D::MySQL, "`My Table`", true},
+        {D::MySQL, "\"My Table\"", false}, {D::MySQL, "`a``b`", true},
+        {D::Firebird, "\"Orders\"", true}, {D::Sqlite, "\"x\"\"", false},
     };
     for (const auto& c : alreadyQuoted)
         EXPECT_EQ(IsQuotedIdentifier(c.dialect, c.name), c.quoted) << c.name.toStdString();
@@ -263,7 +263,8 @@ TEST_F(SqliteTest, OdbcGivesTheSameListsThroughItsCatalogCalls)
     const QString driver = qEnvironmentVariable("KX_SQLITE_ODBC_DRIVER");
     if (driver.isEmpty() || !QFileInfo::exists(driver))
         GTEST_SKIP() << "ODBC: the SQLite ODBC driver (libsqliteodbc) is not installed";
-    vvtest::addOdbcDataSource(QStringLiteral("VvFixture"), "Driver=SQLite3 Test\nDatabase=" + QFile::encodeName(db_) + "\n");
+    vvtest::addOdbcDataSource(QStringLiteral("VvFixture"),
+                              "Driver=SQLite3 Test\nDatabase=" + QFile::encodeName(db_) + "\n");
 
     auto odbc = connection("Odbc", {"Database=VvFixture"});
     auto sqlite = open();
@@ -318,8 +319,7 @@ protected:
         }
         try {
             auto c = connection("Firebird", {"Database=" + file(), "CreateDatabase=True"});
-            for (const QString& sql : vvtest::fixtureStatements())
-                c->ExecuteDirect(sql);
+            for (const QString& sql : vvtest::fixtureStatements()) c->ExecuteDirect(sql);
         } catch (const TVEVizerivError& e) {
             skip_ = "Firebird: the embedded engine cannot make the fixture: " + e.Message();
         }
@@ -332,8 +332,7 @@ protected:
     void SetUp() override
     {
         setEnvironment();
-        if (!skip_.isEmpty())
-            GTEST_SKIP() << skip_.toStdString();
+        if (!skip_.isEmpty()) GTEST_SKIP() << skip_.toStdString();
     }
     static void setEnvironment()
     {

@@ -78,13 +78,13 @@ TEST_F(ClassesTest, ComponentsRoundTripThroughBinaryAndTextForms)
 
     const QByteArray binary = WriteRootComponent(form);
     const QByteArray text = ObjectBinaryToText(binary);
-    for (const char* line : {"object SalesConnection: TSQLConnection", "DriverName = 'Sqlite'",
-                             "ConnectionName = 'Sales'", "LoginPrompt = False", "Params.Strings = (",
-                             "TableScope = [tsTable]", "Left = 8", "object MyTableTable: TSQLDataSet",
-                             "SQLConnection = SalesConnection", "CommandType = ctTable", "CommandText = 'My Table'",
-                             "Top = 48", "SQL.Strings = (", "'FROM Orders WHERE Total > 100'",
-                             "StoredProcName = 'Totals'", "SchemaName = 'dbo'", "MaxBlobSize = -1",
-                             "ServerMethodName = 'TServerMethods1.EchoString'"})
+    for (const char* line :
+         {"object SalesConnection: TSQLConnection", "DriverName = 'Sqlite'", "ConnectionName = 'Sales'",
+          "LoginPrompt = False", "Params.Strings = (", "TableScope = [tsTable]", "Left = 8",
+          "object MyTableTable: TSQLDataSet", "SQLConnection = SalesConnection", "CommandType = ctTable",
+          "CommandText = 'My Table'", "Top = 48", "SQL.Strings = (", "'FROM Orders WHERE Total > 100'",
+          "StoredProcName = 'Totals'", "SchemaName = 'dbo'", "MaxBlobSize = -1",
+          "ServerMethodName = 'TServerMethods1.EchoString'"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
     // Defaults are left out: the query's command type, the connection's
     // top, the method's blob size.
@@ -206,7 +206,8 @@ TEST_F(ClassesTest, ADataSourceAndAMasterLinkAreSavedAndReadBack)
 
     const QByteArray binary = WriteRootComponent(form);
     const QByteArray text = ObjectBinaryToText(binary);
-    EXPECT_TRUE(text.contains("object CustomersSource: TDataSource\r\n    DataSet = Customers\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("object CustomersSource: TDataSource\r\n    DataSet = Customers\r\n"))
+        << text.constData();
     EXPECT_TRUE(text.contains("MasterSource = CustomersSource")) << text.constData();
 
     for (const QByteArray& stream : {binary, ObjectTextToBinary(text)}) {

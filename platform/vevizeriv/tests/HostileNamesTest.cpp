@@ -37,8 +37,7 @@ QStringList rows(TSQLConnection& c, const QString& sql)
     QStringList out;
     for (result->First(); !result->Eof(); result->Next()) {
         QStringList values;
-        for (int i = 0; i < result->FieldCount(); ++i)
-            values << result->Fields(i)->AsString();
+        for (int i = 0; i < result->FieldCount(); ++i) values << result->Fields(i)->AsString();
         out << values.join(u'|');
     }
     return out;
@@ -88,10 +87,12 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
     const QString keep = q(QStringLiteral("KEEP"));
     const QString id = q(QStringLiteral("ID"));
     const QString keepRows = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(id, q(QStringLiteral("V")), keep);
-    run(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(keep, id, q(QStringLiteral("V"))));
+    run(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))")
+            .arg(keep, id, q(QStringLiteral("V"))));
     run(QStringLiteral("INSERT INTO %1 VALUES (1, 'keep')").arg(keep));
     for (const Hostile& h : hostileSqlNames()) {
-        run(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(q(h.table), id, q(h.column)));
+        run(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, %3 VARCHAR(40))")
+                .arg(q(h.table), id, q(h.column)));
         run(QStringLiteral("INSERT INTO %1 VALUES (2, 'b')").arg(q(h.table)));
         run(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(q(h.table)));
     }
@@ -113,8 +114,7 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
         table.Open();
         EXPECT_EQ(table.FieldNames(), (QStringList{QStringLiteral("ID"), h.column}));
         QStringList seen;
-        for (table.First(); !table.Eof(); table.Next())
-            seen << table.FieldByName(h.column)->AsString();
+        for (table.First(); !table.Eof(); table.Next()) seen << table.FieldByName(h.column)->AsString();
         EXPECT_EQ(seen, (QStringList{"a", "b"}));
         table.Close();
         // Ordered by an index on that column, named as the lists offer it
@@ -126,8 +126,7 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
             table.SetIndexName(QuoteIdentifierIfNeeded(meta, index));
             table.Open();
             seen.clear();
-            for (table.First(); !table.Eof(); table.Next())
-                seen << table.FieldByName(h.column)->AsString();
+            for (table.First(); !table.Eof(); table.Next()) seen << table.FieldByName(h.column)->AsString();
             EXPECT_EQ(seen, (QStringList{"a", "b"}));
             table.Close();
         }
@@ -135,7 +134,8 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
         // Edited, added to and deleted from by the quoted name; values bound.
         TParams p;
         p.CreateParam(ftWideString, QStringLiteral("V"), ptInput)->SetAsString(text);
-        EXPECT_EQ(c->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 1").arg(q(h.table), q(h.column), id), &p), 1);
+        EXPECT_EQ(c->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 1").arg(q(h.table), q(h.column), id), &p),
+                  1);
         run(QStringLiteral("INSERT INTO %1 VALUES (3, 'c')").arg(q(h.table)));
         run(QStringLiteral("DELETE FROM %1 WHERE %2 = 2").arg(q(h.table), id));
         EXPECT_EQ(rows(*c, QStringLiteral("SELECT %3, %2 FROM %1 ORDER BY %3").arg(q(h.table), q(h.column), id)),
@@ -149,7 +149,8 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
         // A procedure named "P" with its quotes beside P: the name the
         // lists offer runs that one.
         run(QStringLiteral("CREATE PROCEDURE P AS BEGIN INSERT INTO KEEP VALUES (2, 'wrong'); END"));
-        run(QStringLiteral("CREATE PROCEDURE %1 AS BEGIN INSERT INTO KEEP VALUES (3, 'right'); END").arg(q(QStringLiteral("\"P\""))));
+        run(QStringLiteral("CREATE PROCEDURE %1 AS BEGIN INSERT INTO KEEP VALUES (3, 'right'); END")
+                .arg(q(QStringLiteral("\"P\""))));
         const QStringList procedures = c->GetProcedureNames();
         EXPECT_TRUE(procedures.contains(QStringLiteral("\"P\""))) << procedures.join(u',').toStdString();
         TSQLStoredProc proc;
@@ -161,8 +162,7 @@ void eachNameReachesExactlyItsObject(std::unique_ptr<TSQLConnection>& c)
         run(QStringLiteral("DROP PROCEDURE P"));
         run(QStringLiteral("DROP PROCEDURE %1").arg(q(QStringLiteral("\"P\""))));
     }
-    for (const Hostile& h : hostileSqlNames())
-        run(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
+    for (const Hostile& h : hostileSqlNames()) run(QStringLiteral("DROP TABLE %1").arg(q(h.table)));
     EXPECT_EQ(c->GetTableNames(), QStringList{QStringLiteral("KEEP")});
     EXPECT_EQ(rows(*c, keepRows), QStringList{QStringLiteral("1|keep")});
 }
@@ -176,7 +176,8 @@ void boundTextIsStoredExactly(TSQLConnection& c, const QString& hex)
     const QString table = QuoteIdentifier(meta, QStringLiteral("by name"));
     const QString name = QuoteIdentifier(meta, QStringLiteral("name"));
     const QString note = QuoteIdentifier(meta, QStringLiteral("note"));
-    c.ExecuteDirect(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40) NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(table, name, note));
+    c.ExecuteDirect(
+        QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40) NOT NULL PRIMARY KEY, %3 VARCHAR(40))").arg(table, name, note));
     const QString key = QStringLiteral("ключ «1»");
     const QString text = QStringLiteral("значение «ё» 'q' \"w\"");
     TParams p;
@@ -185,7 +186,8 @@ void boundTextIsStoredExactly(TSQLConnection& c, const QString& hex)
     EXPECT_EQ(c.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), &p), 1);
     EXPECT_EQ(rows(c, QStringLiteral("SELECT %1, %2 FROM %3").arg(hex.arg(name), hex.arg(note), table)),
               QStringList{QString::fromLatin1(key.toUtf8().toHex().toUpper() + '|' + text.toUtf8().toHex().toUpper())});
-    EXPECT_EQ(rows(c, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'ключ «1»'").arg(note, table, name)), QStringList{text});
+    EXPECT_EQ(rows(c, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'ключ «1»'").arg(note, table, name)),
+              QStringList{text});
     // Found again by the key read back, bound as a value.
     const QStringList keys = rows(c, QStringLiteral("SELECT %1 FROM %2").arg(name, table));
     ASSERT_EQ(keys, QStringList{key});
@@ -193,7 +195,8 @@ void boundTextIsStoredExactly(TSQLConnection& c, const QString& hex)
     again.CreateParam(ftWideString, QStringLiteral("N"), ptInput)->SetAsString(QStringLiteral("x"));
     again.CreateParam(ftWideString, QStringLiteral("K"), ptInput)->SetAsString(keys.first());
     EXPECT_EQ(c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, note, name), &again), 1);
-    EXPECT_EQ(rows(c, QStringLiteral("SELECT %1 FROM %2").arg(hex.arg(note), table)), QStringList{QStringLiteral("78")});
+    EXPECT_EQ(rows(c, QStringLiteral("SELECT %1 FROM %2").arg(hex.arg(note), table)),
+              QStringList{QStringLiteral("78")});
 }
 
 TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
@@ -205,18 +208,20 @@ TEST_P(HostileNamesTest, EachNameReachesExactlyItsObject)
 // A connection through a fresh ODBC data source of `server` (its port,
 // login and `lines`), open; null, with `missing` set, when the driver's
 // library is not installed.
-std::unique_ptr<TSQLConnection> odbcConnection(const char* driver, const QByteArray& lines, const dbservers::Server& server,
-                                               QString* missing)
+std::unique_ptr<TSQLConnection> odbcConnection(const char* driver, const QByteArray& lines,
+                                               const dbservers::Server& server, QString* missing)
 {
     static int made = 0;
-    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/")
-                            + (qstrcmp(driver, "MariaDB") == 0 ? QStringLiteral("libmaodbc.so") : QStringLiteral("psqlodbcw.so"));
+    const QString library =
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/")
+        + (qstrcmp(driver, "MariaDB") == 0 ? QStringLiteral("libmaodbc.so") : QStringLiteral("psqlodbcw.so"));
     if (!QFileInfo::exists(library)) {
         *missing = QStringLiteral("%1's ODBC driver (%2) is not installed").arg(QLatin1String(driver), library);
         return {};
     }
     const QString name = QStringLiteral("Hostile%1").arg(++made);
-    vvtest::addOdbcDataSource(name, "Driver=" + QByteArray(driver) + "\nPort=" + QByteArray::number(server.port()) + "\n" + lines);
+    vvtest::addOdbcDataSource(name, "Driver=" + QByteArray(driver) + "\nPort=" + QByteArray::number(server.port())
+                                        + "\n" + lines);
     auto c = connection("Odbc", {"Database=" + name, "User_Name=" + server.user(), "Password=" + server.password()});
     c->Open();
     return c;
@@ -228,14 +233,16 @@ class HostileMariaDbTest : public dbservers::ServerSuite<HostileMariaDbTest, dbs
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
-        server.sql("CREATE DATABASE hostile CHARACTER SET utf8mb4;\nCREATE DATABASE hostile_odbc CHARACTER SET utf8mb4;\n");
+        server.sql(
+            "CREATE DATABASE hostile CHARACTER SET utf8mb4;\nCREATE DATABASE hostile_odbc CHARACTER SET utf8mb4;\n");
     }
 };
 
 TEST_F(HostileMariaDbTest, EachNameReachesExactlyItsObject)
 {
-    auto c = connection("MySQL", {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=hostile",
-                                  "User_Name=" + server_->user(), "Password=" + server_->password()});
+    auto c =
+        connection("MySQL", {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=hostile",
+                             "User_Name=" + server_->user(), "Password=" + server_->password()});
     eachNameReachesExactlyItsObject(c);
     boundTextIsStoredExactly(*c, QStringLiteral("HEX(%1)"));
 }
@@ -246,8 +253,7 @@ TEST_F(HostileMariaDbTest, EachNameReachesExactlyItsObjectThroughOdbc)
 {
     QString missing;
     auto c = odbcConnection("MariaDB", "Server=127.0.0.1\nDatabase=hostile_odbc\n", *server_, &missing);
-    if (!c)
-        GTEST_SKIP() << missing.toStdString();
+    if (!c) GTEST_SKIP() << missing.toStdString();
     EXPECT_EQ(c->MetaData().QuoteStart, u'`');
     eachNameReachesExactlyItsObject(c);
     boundTextIsStoredExactly(*c, QStringLiteral("HEX(%1)"));
@@ -260,14 +266,14 @@ TEST_F(HostilePostgresTest, EachNameReachesExactlyItsObjectThroughOdbc)
 {
     QString missing;
     auto c = odbcConnection("PostgreSQL", "Servername=127.0.0.1\nDatabase=postgres\n", *server_, &missing);
-    if (!c)
-        GTEST_SKIP() << missing.toStdString();
+    if (!c) GTEST_SKIP() << missing.toStdString();
     EXPECT_EQ(c->MetaData().QuoteStart, u'"');
     eachNameReachesExactlyItsObject(c);
     boundTextIsStoredExactly(*c, QStringLiteral("UPPER(ENCODE(CONVERT_TO(%1, 'UTF8'), 'hex'))"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HostileNamesTest, ::testing::Values(QStringLiteral("Sqlite"), QStringLiteral("Firebird")),
+INSTANTIATE_TEST_SUITE_P(Engines, HostileNamesTest,
+                         ::testing::Values(QStringLiteral("Sqlite"), QStringLiteral("Firebird")),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
 } // namespace

@@ -73,10 +73,11 @@ TEST_F(MetaDataDDLTest, SqliteCreatesAltersAndDropsAsItsCatalogShows)
 {
     // Names with blanks, quotes, reserved words and non-ASCII letters.
     TVEVizerivMetaDataTable t;
-    fill(t, "Order Lines", {{"Id", "INTEGER", vdtInt64, 0, false},
-                            {"Select", "TEXT", vdtWideString, 0, true},
-                            {"Größe \"x\"", "NUMERIC", vdtBcd, 10, true},
-                            {"Extra", "BLOB", vdtBlob, 0, true}});
+    fill(t, "Order Lines",
+         {{"Id", "INTEGER", vdtInt64, 0, false},
+          {"Select", "TEXT", vdtWideString, 0, true},
+          {"Größe \"x\"", "NUMERIC", vdtBcd, 10, true},
+          {"Extra", "BLOB", vdtBlob, 0, true}});
     t.Column(2)->Scale = 2;
     const TVEVizerivMetaDataIndex pk = index("Order Lines", "", {"Id"}, true);
     EXPECT_EQ(provider_->GetCreateTableSQL(t, pk),
@@ -138,7 +139,8 @@ TEST(MetaDataDDLDialectTest, EachDialectWritesItsOwnStatements)
          "ALTER TABLE `T 1` ADD COLUMN `Note` text",
          "DROP TABLE `s`.`T 1`"},
         {D::Firebird, "CREATE TABLE \"T 1\" (\r\n  \"Id\" int NOT NULL,\r\n  \"Name\" varchar(20)\r\n)",
-         "CREATE INDEX \"IX_T 1\" ON \"T 1\" (\"Name\")", "ALTER TABLE \"T 1\" ADD CONSTRAINT \"PK\" PRIMARY KEY (\"Id\")",
+         "CREATE INDEX \"IX_T 1\" ON \"T 1\" (\"Name\")",
+         "ALTER TABLE \"T 1\" ADD CONSTRAINT \"PK\" PRIMARY KEY (\"Id\")",
          "ALTER TABLE \"T 1\" ALTER COLUMN \"Name\" TO \"Label\"\r\n"
          "ALTER TABLE \"T 1\" ALTER COLUMN \"Label\" TYPE varchar(30)\r\n"
          "ALTER TABLE \"T 1\" ALTER COLUMN \"Label\" SET NOT NULL\r\n"
@@ -213,8 +215,7 @@ QStringList rowsOf(TDataSet& d, const QStringList& fields)
     QStringList out;
     for (d.First(); !d.Eof(); d.Next()) {
         QStringList values;
-        for (const QString& f : fields)
-            values << d.FieldByName(f)->AsString();
+        for (const QString& f : fields) values << d.FieldByName(f)->AsString();
         out << values.join(u'|');
     }
     return out;
@@ -232,9 +233,10 @@ TEST_F(MetaDataDDLTest, MetaDataCommandsReadTheCatalog)
               QStringList({"INTEGER|18|False", "REAL|7|False", "TEXT|26|True", "BLOB|3|True", "NUMERIC|8|False"}));
     auto columns = c_->ExecuteMetaData("GetColumns \"My Table\"");
     EXPECT_EQ(columns->Fields(3)->FieldName(), "ColumnName");
-    EXPECT_EQ(rowsOf(*columns, {"TableName", "ColumnName", "TypeName", "RudDataType", "Precision", "Scale", "IsNullable"}),
-              QStringList({"My Table|Id|INTEGER|18|0|0|True", "My Table|Name|VARCHAR|0|20|0|False",
-                           "My Table|Total|NUMERIC|8|10|2|True", "My Table|B||0|0|0|True"}));
+    EXPECT_EQ(
+        rowsOf(*columns, {"TableName", "ColumnName", "TypeName", "RudDataType", "Precision", "Scale", "IsNullable"}),
+        QStringList({"My Table|Id|INTEGER|18|0|0|True", "My Table|Name|VARCHAR|0|20|0|False",
+                     "My Table|Total|NUMERIC|8|10|2|True", "My Table|B||0|0|0|True"}));
     // The row id's key is listed as an index of its own.
     auto indexes = c_->ExecuteMetaData("GetIndexes main.\"My Table\"");
     EXPECT_EQ(indexes->Fields(3)->FieldName(), "IndexName");
@@ -263,8 +265,7 @@ QStringList firebirdRows(TSQLConnection& c, const QString& sql)
     QStringList out;
     for (result->First(); !result->Eof(); result->Next()) {
         QStringList values;
-        for (int i = 0; i < result->FieldCount(); ++i)
-            values << result->Fields(i)->AsString().trimmed();
+        for (int i = 0; i < result->FieldCount(); ++i) values << result->Fields(i)->AsString().trimmed();
         out << values.join(u'|');
     }
     return out;
@@ -286,25 +287,22 @@ TEST(MetaDataDDLFirebirdTest, ADroppedColumnTakesItsIndexesAlongAndNothingElse)
         GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
     auto c = vvtest::connection("Firebird", {"Database=" + dir.filePath("drop.fdb"), "CreateDatabase=True"});
     c->Open();
-    for (const char* sql : {
-             "CREATE TABLE \"\"\"T\"\" 1\" (ID INTEGER NOT NULL, \"K;2\" INTEGER NOT NULL, \"имя\" VARCHAR(10), "
-             "B INTEGER, C INTEGER, CONSTRAINT PK_T PRIMARY KEY (ID, \"K;2\"))",
-             "CREATE INDEX \"IX имя B\" ON \"\"\"T\"\" 1\" (\"имя\", B)",
-             "CREATE UNIQUE DESCENDING INDEX IX_B ON \"\"\"T\"\" 1\" (B)",
-             "CREATE INDEX IX_C ON \"\"\"T\"\" 1\" (C)",
-             "CREATE VIEW V AS SELECT ID, C FROM \"\"\"T\"\" 1\"",
-             "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, B INTEGER)",
-             "CREATE INDEX IX_KEEP_B ON KEEP (B)",
-             "INSERT INTO \"\"\"T\"\" 1\" VALUES (1, 2, 'ё', 3, 4)",
-             "INSERT INTO \"\"\"T\"\" 1\" VALUES (2, 3, 'ж', 5, 6)",
-             "INSERT INTO KEEP VALUES (1, 7)"})
+    for (const char* sql :
+         {"CREATE TABLE \"\"\"T\"\" 1\" (ID INTEGER NOT NULL, \"K;2\" INTEGER NOT NULL, \"имя\" VARCHAR(10), "
+          "B INTEGER, C INTEGER, CONSTRAINT PK_T PRIMARY KEY (ID, \"K;2\"))",
+          "CREATE INDEX \"IX имя B\" ON \"\"\"T\"\" 1\" (\"имя\", B)",
+          "CREATE UNIQUE DESCENDING INDEX IX_B ON \"\"\"T\"\" 1\" (B)", "CREATE INDEX IX_C ON \"\"\"T\"\" 1\" (C)",
+          "CREATE VIEW V AS SELECT ID, C FROM \"\"\"T\"\" 1\"",
+          "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, B INTEGER)", "CREATE INDEX IX_KEEP_B ON KEEP (B)",
+          "INSERT INTO \"\"\"T\"\" 1\" VALUES (1, 2, 'ё', 3, 4)",
+          "INSERT INTO \"\"\"T\"\" 1\" VALUES (2, 3, 'ж', 5, 6)", "INSERT INTO KEEP VALUES (1, 7)"})
         c->ExecuteDirect(QString::fromUtf8(sql));
-    const QString indexes = QStringLiteral(
-        "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
-        "TRIM(COALESCE(rc.RDB$CONSTRAINT_NAME, '')), TRIM(s.RDB$FIELD_NAME) "
-        "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-        "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-        "WHERE i.RDB$RELATION_NAME = '%1' ORDER BY 1, s.RDB$FIELD_POSITION");
+    const QString indexes =
+        QStringLiteral("SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
+                       "TRIM(COALESCE(rc.RDB$CONSTRAINT_NAME, '')), TRIM(s.RDB$FIELD_NAME) "
+                       "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                       "LEFT JOIN RDB$RELATION_CONSTRAINTS rc ON rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                       "WHERE i.RDB$RELATION_NAME = '%1' ORDER BY 1, s.RDB$FIELD_POSITION");
     const QStringList keepIndexes = firebirdRows(*c, indexes.arg("KEEP"));
 
     TVEVizerivMetaDataProvider provider(c.get());
@@ -329,8 +327,8 @@ TEST(MetaDataDDLFirebirdTest, ADroppedColumnTakesItsIndexesAlongAndNothingElse)
     provider.AlterTable(t);
     t.AcceptChanges();
     const QString table = QStringLiteral("\"T\" 1");
-    EXPECT_EQ(firebirdRows(*c, indexes.arg(table)),
-              (QStringList{QString::fromUtf8("IX имя B|0|0||name"), "IX_C|0|0||C", "PK_T|1|0|PK_T|ID", "PK_T|1|0|PK_T|K;2"}));
+    EXPECT_EQ(firebirdRows(*c, indexes.arg(table)), (QStringList{QString::fromUtf8("IX имя B|0|0||name"), "IX_C|0|0||C",
+                                                                 "PK_T|1|0|PK_T|ID", "PK_T|1|0|PK_T|K;2"}));
     EXPECT_EQ(firebirdRows(*c, QStringLiteral("SELECT * FROM \"\"\"T\"\" 1\" ORDER BY 1")),
               (QStringList{QString::fromUtf8("1|2|ё|4"), QString::fromUtf8("2|3|ж|6")}));
 

@@ -1,7 +1,7 @@
+#include "vevizeriv/Registry.h"
 #include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/ConnectionFactory.h"
 #include "vevizeriv/Errors.h"
-#include "vevizeriv/Registry.h"
 
 #include "kxtest/QtPrinters.h"
 #include "rtl/FileUtils.h"
@@ -30,10 +30,12 @@ QByteArray readText(const QString& path)
     return bytes;
 }
 
-const QByteArray kDrivers = "[Installed Drivers]\nSqlite=1\nQuillite=1\nOracle=0\n\n"
-                            "[Quillite]\nDisplayName=Quillite Server\nUser_Name=SYSDBA\nHostName=dbhost\nRoleName=ADMIN\n";
-const QByteArray kConnections = "; our connections\n[Sales]\nDriverName=Quillite\nDatabase=/data/sales.fdb\n"
-                                "User_Name=SYSDBA\nPassword=s3cret\n\n[Notes]\nDriverName=Sqlite\nDatabase=/data/notes.db\n";
+const QByteArray kDrivers =
+    "[Installed Drivers]\nSqlite=1\nQuillite=1\nOracle=0\n\n"
+    "[Quillite]\nDisplayName=Quillite Server\nUser_Name=SYSDBA\nHostName=dbhost\nRoleName=ADMIN\n";
+const QByteArray kConnections =
+    "; our connections\n[Sales]\nDriverName=Quillite\nDatabase=/data/sales.fdb\n"
+    "User_Name=SYSDBA\nPassword=s3cret\n\n[Notes]\nDriverName=Sqlite\nDatabase=/data/notes.db\n";
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -69,7 +71,9 @@ TEST_F(RegistryTest, FilesLieWhereTheVariablesSay)
 TEST_F(RegistryTest, ParsesSectionsTrimsAndLetsALaterEntryReplaceTheValue)
 {
     TRegistryFile f("x.vvreg");
-    f.Parse("\xEF\xBB\xBF; comment\r\n[A]\r\n k = 1 \r\n# other comment\n[B]\nk=2\n[A]\nk=3\nj=\n[Caf\xC3\xA9]\nName=Gr\xC3\xBC\xC3\x9F" "e\n");
+    f.Parse("\xEF\xBB\xBF; comment\r\n[A]\r\n k = 1 \r\n# other "
+            "comment\n[B]\nk=2\n[A]\nk=3\nj=\n[Caf\xC3\xA9]\nName=Gr\xC3\xBC\xC3\x9F"
+            "e\n");
     ASSERT_EQ(f.Sections().size(), 3);
     EXPECT_EQ(f.Sections()[0].Name, "A");
     EXPECT_EQ(f.Sections()[0].Lines(), QStringList({"k=3", "j="}));
@@ -123,8 +127,7 @@ TEST_F(RegistryTest, SavesWithOwnerOnlyModeAndReadsBackTheSameEntries)
     TRegistryFile again(connections_);
     again.Load();
     ASSERT_EQ(again.Sections().size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(again.Sections()[i].Values, f.Sections()[i].Values);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(again.Sections()[i].Values, f.Sections()[i].Values);
 
     // What cannot be written is refused and the file stays as it was.
     const QByteArray before = readText(connections_);

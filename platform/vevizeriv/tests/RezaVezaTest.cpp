@@ -34,8 +34,7 @@ protected:
     {
         QStringList params = {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()),
                               "DSAuthenticationUser=" + server_->user(), "DSAuthenticationPassword=" + password};
-        if (!serverConnection.isEmpty())
-            params << "ServerConnection=" + serverConnection;
+        if (!serverConnection.isEmpty()) params << "ServerConnection=" + serverConnection;
         return connection("RezaVeza", params);
     }
 
@@ -100,8 +99,7 @@ TEST_F(RezaVezaTest, ParametersOfEachDirectionAndEachKindOfResult)
     orders.Params.CreateParam(ftInteger, "MinTotal", ptInput)->SetAsInteger(100);
     orders.Open();
     QStringList names;
-    for (; !orders.Eof(); orders.Next())
-        names << orders.FieldByName("Customer")->AsString();
+    for (; !orders.Eof(); orders.Next()) names << orders.FieldByName("Customer")->AsString();
     EXPECT_EQ(names, QStringList({"Ann", QStringLiteral("Zoë")}));
     // Run without asking for rows, the data set is the result's value.
     orders.Close();

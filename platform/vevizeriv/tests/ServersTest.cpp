@@ -25,19 +25,20 @@ class MySQLTest : public dbservers::ServerSuite<MySQLTest, dbservers::MariaDbSer
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
-        server.sql("CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
-                   "CREATE DATABASE `other schema`;\n"
-                   "USE kxfixture;\n"
-                   "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2));\n"
-                   "CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40));\n"
-                   "CREATE TABLE `My Table` (Id INTEGER, `Select` VARCHAR(10));\n"
-                   "CREATE TABLE `Größe` (Id INTEGER);\n"
-                   "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
-                   "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
-                   "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
-                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n"
-                   "CREATE PROCEDURE OrderStats(IN minTotal DECIMAL(10,2), OUT bigCount INT, INOUT label VARCHAR(40))\n"
-                   "  SET bigCount = (SELECT COUNT(*) FROM Orders WHERE Total > minTotal), label = CONCAT(label, '!');\n");
+        server.sql(
+            "CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
+            "CREATE DATABASE `other schema`;\n"
+            "USE kxfixture;\n"
+            "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2));\n"
+            "CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40));\n"
+            "CREATE TABLE `My Table` (Id INTEGER, `Select` VARCHAR(10));\n"
+            "CREATE TABLE `Größe` (Id INTEGER);\n"
+            "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
+            "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
+            "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
+            "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n"
+            "CREATE PROCEDURE OrderStats(IN minTotal DECIMAL(10,2), OUT bigCount INT, INOUT label VARCHAR(40))\n"
+            "  SET bigCount = (SELECT COUNT(*) FROM Orders WHERE Total > minTotal), label = CONCAT(label, '!');\n");
     }
 
 protected:
@@ -56,8 +57,7 @@ QString catalogRows(TSQLConnection& c, const QString& sql)
     QStringList out;
     for (rows->First(); !rows->Eof(); rows->Next()) {
         QStringList values;
-        for (int i = 0; i < rows->FieldCount(); ++i)
-            values << rows->Fields(i)->AsString().trimmed();
+        for (int i = 0; i < rows->FieldCount(); ++i) values << rows->Fields(i)->AsString().trimmed();
         out << values.join(u'|');
     }
     return out.join(u'\n');
@@ -105,8 +105,9 @@ void ddlRound(TSQLConnection& c, const std::function<QString(const QString&)>& c
     auto read = c.ExecuteMetaData("GetColumns " + quotedName);
     QStringList described;
     for (read->First(); !read->Eof(); read->Next())
-        described << read->FieldByName("ColumnName")->AsString() + u' ' + read->FieldByName("TypeName")->AsString().toUpper()
-                         + u' ' + read->FieldByName("Precision")->AsString() + u' '
+        described << read->FieldByName("ColumnName")->AsString() + u' '
+                         + read->FieldByName("TypeName")->AsString().toUpper() + u' '
+                         + read->FieldByName("Precision")->AsString() + u' '
                          + read->FieldByName("IsNullable")->AsString();
     ASSERT_EQ(described.size(), 3) << described.join(", ").toStdString();
     EXPECT_TRUE(described[0].startsWith("Id ") && described[0].endsWith(" False")) << described[0].toStdString();
@@ -115,7 +116,8 @@ void ddlRound(TSQLConnection& c, const std::function<QString(const QString&)>& c
     auto indexes = c.ExecuteMetaData("GetIndexes " + quotedName);
     QStringList primary, other;
     for (indexes->First(); !indexes->Eof(); indexes->Next())
-        (indexes->FieldByName("IsPrimary")->AsBoolean() ? primary : other) << indexes->FieldByName("IndexName")->AsString();
+        (indexes->FieldByName("IsPrimary")->AsBoolean() ? primary : other)
+            << indexes->FieldByName("IndexName")->AsString();
     ASSERT_EQ(primary.size(), 1);
     EXPECT_TRUE(other.contains("IX Name")) << other.join(", ").toStdString();
     auto keyColumns = c.ExecuteMetaData("GetIndexColumns " + quotedName + u' ' + p.QuoteIdentifier(primary[0]));
@@ -286,8 +288,7 @@ public:
         server.createDatabase("fixture.fdb");
         auto c = connection("Firebird", {"Database=" + server.remoteName("fixture.fdb"), "User_Name=SYSDBA",
                                          "Password=" + server.password()});
-        for (const QString& sql : vvtest::fixtureStatements())
-            c->ExecuteDirect(sql);
+        for (const QString& sql : vvtest::fixtureStatements()) c->ExecuteDirect(sql);
     }
 };
 
@@ -299,8 +300,8 @@ TEST_F(FirebirdServerTest, RemoteFormListsAndAWrongPasswordIsRefused)
         c->TableScope = tsTable;
         EXPECT_EQ(c->GetTableNames(), QStringList({"CUSTOMERS", "My Table", "ORDERS"}));
     }
-    auto wrong = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
-                                         "Password=wrong-one"});
+    auto wrong = connection(
+        "Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA", "Password=wrong-one"});
     try {
         wrong->Open();
         FAIL() << "opened";
@@ -315,14 +316,15 @@ TEST_F(FirebirdServerTest, DdlRunsAsTheRdbTablesShow)
     auto c = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
                                      "Password=" + server_->password()});
     ddlRound(*c, [&](const QString& table) {
-        return catalogRows(*c, QStringLiteral(
-                                   "SELECT TRIM(f.RDB$FIELD_NAME), "
-                                   "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS rc JOIN RDB$INDEX_SEGMENTS s "
-                                   "ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME WHERE rc.RDB$RELATION_NAME = f.RDB$RELATION_NAME "
-                                   "AND rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND s.RDB$FIELD_NAME = f.RDB$FIELD_NAME), "
-                                   "CASE WHEN COALESCE(f.RDB$NULL_FLAG, 0) = 1 THEN 0 ELSE 1 END "
-                                   "FROM RDB$RELATION_FIELDS f WHERE f.RDB$RELATION_NAME = '%1' ORDER BY f.RDB$FIELD_POSITION")
-                                   .arg(table));
+        return catalogRows(
+            *c,
+            QStringLiteral("SELECT TRIM(f.RDB$FIELD_NAME), "
+                           "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS rc JOIN RDB$INDEX_SEGMENTS s "
+                           "ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME WHERE rc.RDB$RELATION_NAME = f.RDB$RELATION_NAME "
+                           "AND rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND s.RDB$FIELD_NAME = f.RDB$FIELD_NAME), "
+                           "CASE WHEN COALESCE(f.RDB$NULL_FLAG, 0) = 1 THEN 0 ELSE 1 END "
+                           "FROM RDB$RELATION_FIELDS f WHERE f.RDB$RELATION_NAME = '%1' ORDER BY f.RDB$FIELD_POSITION")
+                .arg(table));
     });
 }
 

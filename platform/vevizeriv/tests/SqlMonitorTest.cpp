@@ -77,11 +77,14 @@ TEST_F(SqlMonitorTest, OnTraceChoosesWhatIsLoggedAndMaxTraceCountKeepsTheNewest)
     monitor.MaxTraceCount = 2;
     monitor.SetActive(true);
     monitor.SetSQLConnection(conn_.get()); // attaches once both are set
-    for (const char* sql : {"UPDATE Orders SET Total = 1", "SELECT 1", "UPDATE Orders SET Total = 2", "UPDATE Orders SET Total = 3"})
+    for (const char* sql :
+         {"UPDATE Orders SET Total = 1", "SELECT 1", "UPDATE Orders SET Total = 2", "UPDATE Orders SET Total = 3"})
         conn_->ExecuteDirect(sql);
     EXPECT_EQ(told.size(), 4);
-    EXPECT_EQ(logged, QStringList({"UPDATE Orders SET Total = 1", "UPDATE Orders SET Total = 2", "UPDATE Orders SET Total = 3"}));
-    EXPECT_EQ(monitor.TraceList.toQStringList(), QStringList({"2: UPDATE Orders SET Total = 2", "3: UPDATE Orders SET Total = 3"}));
+    EXPECT_EQ(logged, QStringList({"UPDATE Orders SET Total = 1", "UPDATE Orders SET Total = 2",
+                                   "UPDATE Orders SET Total = 3"}));
+    EXPECT_EQ(monitor.TraceList.toQStringList(),
+              QStringList({"2: UPDATE Orders SET Total = 2", "3: UPDATE Orders SET Total = 3"}));
 }
 
 TEST_F(SqlMonitorTest, AutoSaveAppendsToTheFileAndSaveToFileWritesTheList)
@@ -95,13 +98,15 @@ TEST_F(SqlMonitorTest, AutoSaveAppendsToTheFileAndSaveToFileWritesTheList)
     conn_->ExecuteDirect("DELETE FROM Customers");
     QFile live(monitor.FileName);
     ASSERT_TRUE(live.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(live.readAll()), "1: UPDATE Orders SET Customer = 'Zoë' WHERE Id = 1\n2: DELETE FROM Customers\n");
+    EXPECT_EQ(QString::fromUtf8(live.readAll()),
+              "1: UPDATE Orders SET Customer = 'Zoë' WHERE Id = 1\n2: DELETE FROM Customers\n");
 
     const QString saved = dir_.filePath("saved.log");
     monitor.SaveToFile(saved);
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), "1: UPDATE Orders SET Customer = 'Zoë' WHERE Id = 1\n2: DELETE FROM Customers\n");
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "1: UPDATE Orders SET Customer = 'Zoë' WHERE Id = 1\n2: DELETE FROM Customers\n");
     EXPECT_THROW(monitor.SaveToFile(dir_.filePath("no/such/folder/x.log")), EInOutError);
 }
 

@@ -19,7 +19,8 @@ namespace vvtest {
 inline QStringList fixtureStatements()
 {
     return {
-        QStringLiteral("CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2))"),
+        QStringLiteral(
+            "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2))"),
         QStringLiteral("CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40))"),
         QStringLiteral("CREATE TABLE \"My Table\" (Id INTEGER, \"Select\" VARCHAR(10))"),
         QStringLiteral("CREATE INDEX IX_Orders_Customer ON Orders (Customer)"),
@@ -53,17 +54,16 @@ inline void addOdbcDataSource(const QString& name, const QByteArray& lines)
     const QByteArray odbc = "/usr/lib/x86_64-linux-gnu/odbc/";
     QFile inst(folder.filePath(QStringLiteral("odbcinst.ini")));
     if (!inst.exists() && inst.open(QIODevice::WriteOnly)) {
-        inst.write("[SQLite3 Test]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER") + "\nDontDLClose=1\n[MariaDB]\nDriver=" + odbc
+        inst.write("[SQLite3 Test]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER")
+                   + "\nDontDLClose=1\n[MariaDB]\nDriver=" + odbc
                    + "libmaodbc.so\nDontDLClose=1\n[PostgreSQL]\nDriver=" + odbc + "psqlodbcw.so\nDontDLClose=1\n");
         inst.close();
     }
     sources.insert(name, lines);
     QByteArray ini;
-    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
-        ini += "[" + it.key().toUtf8() + "]\n" + it.value();
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) ini += "[" + it.key().toUtf8() + "]\n" + it.value();
     QFile f(folder.filePath(QStringLiteral("odbc.ini")));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(ini);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(ini);
     f.close();
     qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
     qputenv("ODBCINI", QFile::encodeName(f.fileName()));
@@ -76,8 +76,7 @@ inline void makeSqliteFixture(const QString& file)
     f.open(QIODevice::WriteOnly);
     f.close();
     auto c = connection(QStringLiteral("Sqlite"), {QStringLiteral("Database=") + file});
-    for (const QString& sql : fixtureStatements())
-        c->ExecuteDirect(sql);
+    for (const QString& sql : fixtureStatements()) c->ExecuteDirect(sql);
 }
 
 } // namespace vvtest

@@ -15,8 +15,7 @@ namespace vqefuzz {
 inline void writeFile(const QString& file, const QByteArray& bytes)
 {
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::abort();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
 }
 
 // A new temporary folder that the engine and the driver manager use.

@@ -48,8 +48,7 @@ Listing list()
     for (const TDrInfo& d : s.Dictionaries())
         l.dictionaries << QStringList{d.Name, d.Database, d.Table, d.Description, d.Language};
     l.defaultDictionary = s.DefaultDictionary();
-    if (!l.defaultDictionary.isEmpty() && !s.FindDictionary(l.defaultDictionary))
-        std::abort();
+    if (!l.defaultDictionary.isEmpty() && !s.FindDictionary(l.defaultDictionary)) std::abort();
     return l;
 }
 
@@ -72,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session().LoadConfigFile();
         first = list();
     } catch (const EDBEngineError& e) {
-        if (e.ErrorCode() != VqeErr::ConfigFile || !e.Message().contains(file))
-            std::abort();
+        if (e.ErrorCode() != VqeErr::ConfigFile || !e.Message().contains(file)) std::abort();
         // Nothing is written over a file that did not load.
         bool refused = false;
         try {
@@ -82,26 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refused = true;
         }
         QFile f(file);
-        if (!refused || !f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
-            std::abort();
+        if (!refused || !f.open(QIODevice::ReadOnly) || f.readAll() != bytes) std::abort();
         ResetSession();
         return 0;
     }
     Session().SaveConfigFile();
     QFile saved(file);
-    if (!saved.open(QIODevice::ReadOnly))
-        std::abort();
+    if (!saved.open(QIODevice::ReadOnly)) std::abort();
     const QByteArray once = saved.readAll();
     saved.close();
     ResetSession();
     Session().LoadConfigFile();
-    if (!(list() == first))
-        std::abort();
+    if (!(list() == first)) std::abort();
     // The configuration itself: read, written and read again is the same.
     const TVqeConfig a = TVqeConfig::Parse(bytes, file);
     const TVqeConfig b = TVqeConfig::Parse(once, file);
-    if (!(a == b) || b.Serialize() != once)
-        std::abort();
+    if (!(a == b) || b.Serialize() != once) std::abort();
     ResetSession();
     return 0;
 }

@@ -44,17 +44,15 @@ int denyAttach(void*, int action, const char*, const char*, const char*, const c
     return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
 }
 
-int stopLongStatements(void* steps)
-{
-    return ++*static_cast<int*>(steps) > 2000 ? 1 : 0;
-}
+int stopLongStatements(void* steps) { return ++*static_cast<int*>(steps) > 2000 ? 1 : 0; }
 
 // Runs the script on a new file, statement by statement; a failing
 // statement is passed over.
 void makeFile(const QString& file, const QByteArray& script)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
         std::abort();
     sqlite3_set_authorizer(db, denyAttach, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
@@ -71,8 +69,7 @@ void makeFile(const QString& file, const QByteArray& script)
             }
         }
         sqlite3_finalize(stmt);
-        if (!next || next == tail)
-            break;
+        if (!next || next == tail) break;
         tail = next;
     }
     sqlite3_close_v2(db);
@@ -81,17 +78,14 @@ void makeFile(const QString& file, const QByteArray& script)
 // The field numbers of a list's text column ("1;2"): each a field of the table.
 void fieldsWithin(const Variant& numbers, qsizetype fields)
 {
-    if (numbers.isNull())
-        return;
+    if (numbers.isNull()) return;
     const QString text = numbers.toString();
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     for (const QString& n : text.split(QLatin1Char(';'))) {
         bool ok = false;
         const int v = n.toInt(&ok);
         // 0 marks a key without a column (an expression).
-        if (!ok || v < 0 || v > fields)
-            std::abort();
+        if (!ok || v < 0 || v > fields) std::abort();
     }
 }
 
@@ -105,24 +99,19 @@ void listTable(TDatabase& db, const QString& table)
     }
     const qsizetype n = qsizetype(fields.Rows.size());
     for (qsizetype i = 0; i < n; ++i)
-        if (fields.Rows[size_t(i)][0].toInteger() != i + 1)
-            std::abort();
+        if (fields.Rows[size_t(i)][0].toInteger() != i + 1) std::abort();
     try {
         const TVqeResult checks = DbiOpenVchkList(&db, table, QStringLiteral("PARADOX"));
         for (const auto& row : checks.Rows) {
             const qint64 field = row[0].toInteger();
-            if (field < 1 || field > n)
-                std::abort();
+            if (field < 1 || field > n) std::abort();
             for (int bound = 2; bound <= 4; ++bound)
-                if (!row[size_t(bound)].isNull() && row[size_t(bound)].toString().isEmpty())
-                    std::abort();
+                if (!row[size_t(bound)].isNull() && row[size_t(bound)].toString().isEmpty()) std::abort();
         }
         const TVqeResult indexes = DbiOpenIndexList(&db, table, QStringLiteral("PARADOX"));
-        for (const auto& row : indexes.Rows)
-            fieldsWithin(row[6], n);
+        for (const auto& row : indexes.Rows) fieldsWithin(row[6], n);
         const TVqeResult refs = DbiOpenRintList(&db, table, QStringLiteral("PARADOX"));
-        for (const auto& row : refs.Rows)
-            fieldsWithin(row[2], n);
+        for (const auto& row : refs.Rows) fieldsWithin(row[2], n);
         DbiOpenSecurityList(&db, table, QStringLiteral("PARADOX"));
         DbiOpenFamilyList(&db, table, QStringLiteral("PARADOX"));
         TTable t;
@@ -148,29 +137,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QString file = folder->filePath(QStringLiteral("tables/t.DB"));
     QFile::remove(file);
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-    if (data[0] % 2 == 0)
-        writeFile(file, rest);
-    else
-        makeFile(file, rest);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
+    if (data[0] % 2 == 0) writeFile(file, rest);
+    else makeFile(file, rest);
     const QByteArray before = readFile(file);
 
     ResetSession();
     Session().SetConfigMode(cfmSession);
-    Session().AddStandardAlias(QStringLiteral("Fuzz"), folder->filePath(QStringLiteral("tables")), QStringLiteral("PARADOX"));
+    Session().AddStandardAlias(QStringLiteral("Fuzz"), folder->filePath(QStringLiteral("tables")),
+                               QStringLiteral("PARADOX"));
     {
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Fuzz"));
         try {
             db.Open();
-            for (const QString& table : db.GetTableNames())
-                listTable(db, table);
+            for (const QString& table : db.GetTableNames()) listTable(db, table);
             // A query over both files keeps the references between them.
             db.Execute(QStringLiteral("SELECT count(*) FROM parent"));
         } catch (const EDBEngineError&) {
@@ -178,7 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         db.Close();
     }
     ResetSession();
-    if (readFile(file) != before)
-        std::abort();
+    if (readFile(file) != before) std::abort();
     return 0;
 }

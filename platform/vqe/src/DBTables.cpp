@@ -9,31 +9,24 @@
 
 #include <QMap>
 
-EDBEngineError::EDBEngineError(QList<TDBError> errors)
-    : EDatabaseError(QString()), errors_(std::move(errors))
+EDBEngineError::EDBEngineError(QList<TDBError> errors) : EDatabaseError(QString()), errors_(std::move(errors))
 {
     QStringList lines;
     for (const TDBError& e : std::as_const(errors_))
-        if (!e.Message.isEmpty())
-            lines.append(e.Message);
+        if (!e.Message.isEmpty()) lines.append(e.Message);
     SetMessage(lines.join(QLatin1Char('\n')));
 }
 
 EDBEngineError::EDBEngineError(int code, const QString& message, int native)
     : EDBEngineError(QList<TDBError>{TDBError{code, native, message}})
-{ }
+{}
 
 EDBEngineError::~EDBEngineError() = default;
 ENoResultSet::~ENoResultSet() = default;
 
-namespace {
+namespace {} // namespace
 
-} // namespace
-
-TDatabase::TDatabase(TSession* session) : session_(session ? session : &::Session())
-{
-    session_->AddDatabase(this);
-}
+TDatabase::TDatabase(TSession* session) : session_(session ? session : &::Session()) { session_->AddDatabase(this); }
 
 TDatabase::~TDatabase()
 {
@@ -57,8 +50,7 @@ void TDatabase::SetAliasName(const QString& name)
 
 void TDatabase::Open()
 {
-    if (Connected())
-        return;
+    if (Connected()) return;
     const QString alias = aliasName_.isEmpty() ? databaseName_ : aliasName_;
     QString driver;
     QStringList lines;
@@ -67,8 +59,7 @@ void TDatabase::Open()
     session_->SetConfigMode(cmAll);
     const bool found = session_->FindAlias(alias, &driver, &lines, &mode);
     session_->SetConfigMode(saved);
-    if (!found)
-        throw EDBEngineError(VqeErr::Unknown, QStringLiteral("Unknown database: %1").arg(alias));
+    if (!found) throw EDBEngineError(VqeErr::Unknown, QStringLiteral("Unknown database: %1").arg(alias));
     QMap<QString, QString> params;
     for (const QString& line : session_->GetDriverParams(driver) + lines + params_)
         params.insert(ParamName(line).toUpper(), line.mid(ParamName(line).size() + 1));
@@ -81,8 +72,7 @@ void TDatabase::Open()
             backend->Open(params);
             break;
         } catch (const EDBEngineError& e) {
-            if (e.ErrorCode() != VqeErr::PasswordRequired)
-                throw;
+            if (e.ErrorCode() != VqeErr::PasswordRequired) throw;
             if (attempt < passwords.size()) {
                 params.insert(QStringLiteral("PASSWORD"), passwords.at(attempt));
             } else if (session_->GetPassword()) {
@@ -101,8 +91,7 @@ void TDatabase::Open()
 
 void TDatabase::Close()
 {
-    if (!Connected())
-        return;
+    if (!Connected()) return;
     if (backend_->InTransaction()) {
         try {
             backend_->Rollback();
@@ -122,30 +111,15 @@ TVqeBackend* checked(const TDatabase* db)
 }
 } // namespace
 
-void TDatabase::StartTransaction()
-{
-    checked(this)->StartTransaction(isolation_);
-}
+void TDatabase::StartTransaction() { checked(this)->StartTransaction(isolation_); }
 
-void TDatabase::Commit()
-{
-    checked(this)->Commit();
-}
+void TDatabase::Commit() { checked(this)->Commit(); }
 
-void TDatabase::Rollback()
-{
-    checked(this)->Rollback();
-}
+void TDatabase::Rollback() { checked(this)->Rollback(); }
 
-bool TDatabase::InTransaction() const
-{
-    return backend_ && backend_->InTransaction();
-}
+bool TDatabase::InTransaction() const { return backend_ && backend_->InTransaction(); }
 
-qint64 TDatabase::Execute(const QString& sql)
-{
-    return checked(this)->Execute(sql).RowsAffected;
-}
+qint64 TDatabase::Execute(const QString& sql) { return checked(this)->Execute(sql).RowsAffected; }
 
 QStringList TDatabase::GetTableNames(bool systemTables)
 {
@@ -170,15 +144,11 @@ TDBDataSet::~TDBDataSet()
 
 void TDBDataSet::SetDatabaseName(const QString& name)
 {
-    if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     databaseName_ = name;
 }
 
-TSession* TDBDataSet::DBSession() const
-{
-    return database_ ? database_->Session() : &::Session();
-}
+TSession* TDBDataSet::DBSession() const { return database_ ? database_->Session() : &::Session(); }
 
 TDatabase* TDBDataSet::OpenDatabase()
 {
@@ -202,17 +172,14 @@ void TDBDataSet::InternalClose()
 void TDBDataSet::Fill(TVqeResult&& result)
 {
     nativeTypes_ = std::move(result.NativeTypes);
-    for (const TFieldDef& def : result.Fields)
-        AddFieldDef(def);
-    for (auto& row : result.Rows)
-        AppendRow(std::move(row));
+    for (const TFieldDef& def : result.Fields) AddFieldDef(def);
+    for (auto& row : result.Rows) AppendRow(std::move(row));
 }
 
 CURProps TDBDataSet::GetCursorProps() const
 {
-    if (!Active())
-        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The data set is not open"));
-    return CURProps { FieldCount(), tableType_.left(260), xltMode_ };
+    if (!Active()) throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The data set is not open"));
+    return CURProps{FieldCount(), tableType_.left(260), xltMode_};
 }
 
 QList<FLDDesc> TDBDataSet::GetFieldDescs() const
@@ -235,39 +202,35 @@ QList<FLDDesc> TDBDataSet::GetFieldDescs() const
 
 int TDBDataSet::GetIntProp(unsigned id) const
 {
-    if (id == curXltMode)
-        return xltMode_;
-    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+    if (id == curXltMode) return xltMode_;
+    throw EDBEngineError(VqeErr::InvalidParam,
+                         QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
 }
 
 void TDBDataSet::SetIntProp(unsigned id, int value)
 {
     if (id != curXltMode)
-        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+        throw EDBEngineError(VqeErr::InvalidParam,
+                             QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
     xltMode_ = value;
 }
 
 QString TDBDataSet::GetStringProp(unsigned id) const
 {
-    if (id == curTableType)
-        return tableType_.left(260);
-    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+    if (id == curTableType) return tableType_.left(260);
+    throw EDBEngineError(VqeErr::InvalidParam,
+                         QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
 }
 
 TQuery::TQuery() = default;
 TQuery::~TQuery() = default;
 
-void TQuery::SetSQL(const QString& text)
-{
-    SetSQL(text.split(QLatin1Char('\n')));
-}
+void TQuery::SetSQL(const QString& text) { SetSQL(text.split(QLatin1Char('\n'))); }
 
 void TQuery::SetSQL(const QStringList& lines)
 {
-    if (onSQLChange_)
-        onSQLChange_();
-    if (Active())
-        Close();
+    if (onSQLChange_) onSQLChange_();
+    if (Active()) Close();
     sql_ = lines;
 }
 
@@ -276,16 +239,13 @@ std::unique_ptr<TVqeResult> TQuery::CreateHandle()
     TDatabase* db = OpenDatabase();
     TVqeResult result = checked(db)->Execute(SQLText());
     rowsAffected_ = result.RowsAffected;
-    if (!result.HasRows)
-        return nullptr;
+    if (!result.HasRows) return nullptr;
     return std::make_unique<TVqeResult>(std::move(result));
 }
 
-
 void TQuery::ExecSQL()
 {
-    if (Active())
-        Close();
+    if (Active()) Close();
     const bool saved = execMode_;
     execMode_ = true;
     std::unique_ptr<TVqeResult> result;
@@ -316,8 +276,7 @@ void checkFilter(const QString& filter)
         }
         const QChar next = i + 1 < filter.size() ? filter[i + 1] : QChar();
         if (c == u'\'' || c == u'"' || c == u'[') quote = c == u'[' ? QChar(u']') : c;
-        else if (c == u';' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*'))
-            depth = -1;
+        else if (c == u';' || (c == u'-' && next == u'-') || (c == u'/' && next == u'*')) depth = -1;
         else if (c == u'(') ++depth;
         else if (c == u')') --depth;
         if (depth < 0) break;
@@ -366,15 +325,9 @@ void TQuery::InternalClose()
     TDBDataSet::InternalClose();
 }
 
-void TQuery::SetFilter(const QString& filter)
-{
-    refilter(filter, filtered_);
-}
+void TQuery::SetFilter(const QString& filter) { refilter(filter, filtered_); }
 
-void TQuery::SetFiltered(bool on)
-{
-    refilter(filter_, on);
-}
+void TQuery::SetFiltered(bool on) { refilter(filter_, on); }
 
 void TQuery::refilter(const QString& filter, bool filtered)
 {
@@ -450,8 +403,7 @@ int compareKey(const Variant& a, const Variant& b)
 void TTable::keepRange(TVqeResult& result) const
 {
     const QStringList keys = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (keys.isEmpty())
-        throw EDatabaseError(QStringLiteral("A range needs index fields"));
+    if (keys.isEmpty()) throw EDatabaseError(QStringLiteral("A range needs index fields"));
     std::vector<int> columns;
     for (const QString& key : keys) {
         int at = -1;
@@ -493,7 +445,7 @@ void TTable::UpdateIndexDefs()
             TIndexDef def;
             // The engine gives a Paradox table's primary index no name.
             const bool paradox = type.compare(QLatin1String("PARADOX"), Qt::CaseInsensitive) == 0
-                || tableName_.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
+                                 || tableName_.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive);
             def.Name = index.Primary && paradox ? QString() : index.Name;
             def.Fields = index.Columns.join(QLatin1Char(';'));
             def.Primary = index.Primary;

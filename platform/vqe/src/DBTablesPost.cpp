@@ -16,8 +16,7 @@ bool isLarge(TFieldType type)
 bool sameValue(const Variant& a, const Variant& b)
 {
     const bool an = a.isNull() || a.isEmpty(), bn = b.isNull() || b.isEmpty();
-    if (an || bn)
-        return an == bn;
+    if (an || bn) return an == bn;
     return a.toString() == b.toString();
 }
 
@@ -32,12 +31,10 @@ QString TTable::findOne(const std::vector<Variant>& record, QList<TVqeParam>& pa
     QList<TVqeIndex> indexes = backend->Indexes(tableName_);
     std::stable_partition(indexes.begin(), indexes.end(), [](const TVqeIndex& i) { return i.Primary; });
     for (const TVqeIndex& index : indexes) {
-        if (!index.Primary && !index.Unique)
-            continue;
+        if (!index.Primary && !index.Unique) continue;
         QList<int> fields;
         for (const QString& column : index.Columns)
-            if (TDataSetField* f = FindField(column))
-                fields << f->Index();
+            if (TDataSetField* f = FindField(column)) fields << f->Index();
         if (!fields.isEmpty() && fields.size() == index.Columns.size()) {
             key = fields;
             break;
@@ -45,11 +42,11 @@ QString TTable::findOne(const std::vector<Variant>& record, QList<TVqeParam>& pa
     }
     if (key.isEmpty())
         for (int f = 0; f < FieldCount(); ++f)
-            if (!isLarge(Fields(f)->DataType()))
-                key << f;
+            if (!isLarge(Fields(f)->DataType())) key << f;
     if (key.isEmpty())
-        throw EDBEngineError(VqeErr::NotSupported,
-                             QStringLiteral("The record of %1 cannot be found again: the table has no key").arg(tableName_));
+        throw EDBEngineError(
+            VqeErr::NotSupported,
+            QStringLiteral("The record of %1 cannot be found again: the table has no key").arg(tableName_));
     QStringList where;
     for (int f : key) {
         const QString name = backend->QuoteName(Fields(f)->FieldName());
@@ -103,16 +100,15 @@ void TTable::InternalPost(const std::vector<Variant>& old, const std::vector<Var
         QList<TVqeParam> params;
         for (int f = 0; f < FieldCount(); ++f) {
             // Columns left empty take their defaults.
-            if (values[std::size_t(f)].isNull() || values[std::size_t(f)].isEmpty())
-                continue;
+            if (values[std::size_t(f)].isNull() || values[std::size_t(f)].isEmpty()) continue;
             names << backend->QuoteName(Fields(f)->FieldName());
             marks << QStringLiteral("?");
             params << param(f, values[std::size_t(f)]);
         }
-        backend->ExecuteBound(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                    .arg(table, names.join(QStringLiteral(", ")),
-                                                         marks.join(QStringLiteral(", "))),
+        backend->ExecuteBound(names.isEmpty()
+                                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                               params);
         return;
     }
@@ -120,15 +116,14 @@ void TTable::InternalPost(const std::vector<Variant>& old, const std::vector<Var
     QStringList sets;
     QList<TVqeParam> params;
     for (int f = 0; f < FieldCount(); ++f) {
-        if (sameValue(old[std::size_t(f)], values[std::size_t(f)]))
-            continue;
+        if (sameValue(old[std::size_t(f)], values[std::size_t(f)])) continue;
         sets << backend->QuoteName(Fields(f)->FieldName()) + QStringLiteral(" = ?");
         params << param(f, values[std::size_t(f)]);
     }
-    if (sets.isEmpty())
-        return;
+    if (sets.isEmpty()) return;
     QList<TVqeParam> keyParams;
     const QString condition = findOne(old, keyParams);
-    backend->ExecuteBound(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), condition),
-                          params + keyParams);
+    backend->ExecuteBound(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), condition),
+        params + keyParams);
 }

@@ -38,16 +38,26 @@ const QList<StdType>& StandardTypes()
     static const QList<StdType> types = {
         {"DATAREP", 0, {{"NAME", DrFld::ZString, 31, true, "Name"}, {"VERSIONNUM", DrFld::Int16, 0, false, "Version"}}},
         {"DATABASE", 0, {{"NAME", DrFld::ZString, 31, true, "Name"}, {"DRIVER", DrFld::ZString, 31, false, "Driver"}}},
-        {"TABLE", 0, {{"NAME", DrFld::ZString, 31, true, "Name"}, {"DESCRIPTION", DrFld::ZString, 127, false, "Description"}}},
-        {"FIELD", 0,
-         {{"NAME", DrFld::ZString, 31, true, "Name"}, {"LOGTYPE", DrFld::Int32, 0, false, "Logical Type"},
+        {"TABLE",
+         0,
+         {{"NAME", DrFld::ZString, 31, true, "Name"}, {"DESCRIPTION", DrFld::ZString, 127, false, "Description"}}},
+        {"FIELD",
+         0,
+         {{"NAME", DrFld::ZString, 31, true, "Name"},
+          {"LOGTYPE", DrFld::Int32, 0, false, "Logical Type"},
           {"UNITS", DrFld::Int16, 0, false, "Size"}}},
-        {"EXTFIELD", 0,
-         {{"NAME", DrFld::ZString, 31, true, "Name"}, {"SRVCHECK", DrFld::Blob, 1, false, "Server Check"},
-          {"LOCCHECK", DrFld::Blob, 1, false, "Local Check"}, {"DEFAULT", DrFld::ZString, 255, false, "Default"},
-          {"REQUIRED", DrFld::Bool, 0, false, "Required"}, {"SRVDOMAINNAME", DrFld::ZString, 31, false, "Server Domain"}}},
-        {"CONSTRAINT", 0,
-         {{"NAME", DrFld::ZString, 31, true, "Name"}, {"SRVCHECK", DrFld::Blob, 1, false, "Server Check"},
+        {"EXTFIELD",
+         0,
+         {{"NAME", DrFld::ZString, 31, true, "Name"},
+          {"SRVCHECK", DrFld::Blob, 1, false, "Server Check"},
+          {"LOCCHECK", DrFld::Blob, 1, false, "Local Check"},
+          {"DEFAULT", DrFld::ZString, 255, false, "Default"},
+          {"REQUIRED", DrFld::Bool, 0, false, "Required"},
+          {"SRVDOMAINNAME", DrFld::ZString, 31, false, "Server Domain"}}},
+        {"CONSTRAINT",
+         0,
+         {{"NAME", DrFld::ZString, 31, true, "Name"},
+          {"SRVCHECK", DrFld::Blob, 1, false, "Server Check"},
           {"LOCCHECK", DrFld::Blob, 1, false, "Local Check"}}},
     };
     return types;
@@ -92,8 +102,7 @@ std::unique_ptr<sqlite3, int (*)(sqlite3*)> OpenDb(const QString& file)
 
 TDrStore::Impl::~Impl()
 {
-    if (db)
-        sqlite3_close_v2(db);
+    if (db) sqlite3_close_v2(db);
 }
 
 void TDrStore::Impl::fail(const QString& what) const
@@ -113,8 +122,7 @@ QList<QList<QVariant>> TDrStore::Impl::query(const QString& sql, const QVariantL
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, &sqlite3_finalize);
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
-        if (v.isNull())
-            sqlite3_bind_null(st, i + 1);
+        if (v.isNull()) sqlite3_bind_null(st, i + 1);
         else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
             sqlite3_bind_int64(st, i + 1, v.toLongLong());
         else {
@@ -125,10 +133,8 @@ QList<QList<QVariant>> TDrStore::Impl::query(const QString& sql, const QVariantL
     QList<QList<QVariant>> rows;
     for (;;) {
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            fail(QStringLiteral("Dictionary statement failed"));
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(QStringLiteral("Dictionary statement failed"));
         QList<QVariant> row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             switch (sqlite3_column_type(st, c)) {
@@ -146,7 +152,10 @@ QList<QList<QVariant>> TDrStore::Impl::query(const QString& sql, const QVariantL
 
 qint64 TDrStore::Impl::nextObjId() const
 {
-    return query(QStringLiteral("SELECT COALESCE(MAX(OBJID), 0) + 1 FROM %1").arg(t("OBJECTS"))).at(0).at(0).toLongLong();
+    return query(QStringLiteral("SELECT COALESCE(MAX(OBJID), 0) + 1 FROM %1").arg(t("OBJECTS")))
+        .at(0)
+        .at(0)
+        .toLongLong();
 }
 
 void TDrStore::Impl::checkType(const QString& type) const
@@ -157,7 +166,8 @@ void TDrStore::Impl::checkType(const QString& type) const
 
 bool TDrStore::Impl::hasAttr(const QString& type, const QString& attr) const
 {
-    return !query(QStringLiteral("SELECT 1 FROM %1 WHERE TYPE = ? AND NAME = ?").arg(t("ATTRS")), {type, attr}).isEmpty();
+    return !query(QStringLiteral("SELECT 1 FROM %1 WHERE TYPE = ? AND NAME = ?").arg(t("ATTRS")), {type, attr})
+                .isEmpty();
 }
 
 TDrStore::~TDrStore() = default;
@@ -175,8 +185,9 @@ std::unique_ptr<TDrStore> TDrStore::Create(const QString& file, const QString& t
     s.exec(QStringLiteral("BEGIN"));
     try {
         s.exec(QStringLiteral("CREATE TABLE %1 (NAME TEXT PRIMARY KEY, FLAGS INTEGER NOT NULL)").arg(s.t("TYPES")));
-        s.exec(QStringLiteral("CREATE TABLE %1 (TYPE TEXT NOT NULL, POS INTEGER NOT NULL, NAME TEXT NOT NULL, FLDTYPE INTEGER, "
-                              "UNITS INTEGER, FLAGS INTEGER, DISPLAYNAME TEXT, DISPLAYPROP INTEGER, PRIMARY KEY (TYPE, NAME))")
+        s.exec(QStringLiteral(
+                   "CREATE TABLE %1 (TYPE TEXT NOT NULL, POS INTEGER NOT NULL, NAME TEXT NOT NULL, FLDTYPE INTEGER, "
+                   "UNITS INTEGER, FLAGS INTEGER, DISPLAYNAME TEXT, DISPLAYPROP INTEGER, PRIMARY KEY (TYPE, NAME))")
                    .arg(s.t("ATTRS")));
         s.exec(QStringLiteral("CREATE TABLE %1 (NAME TEXT PRIMARY KEY, BACKNAME TEXT, SRCTYPE TEXT NOT NULL, "
                               "DSTTYPE TEXT NOT NULL, CATEGORY INTEGER, CARD INTEGER)")
@@ -187,11 +198,13 @@ std::unique_ptr<TDrStore> TDrStore::Create(const QString& file, const QString& t
         s.exec(QStringLiteral("CREATE TABLE %1 (OBJID INTEGER NOT NULL, VERSION INTEGER NOT NULL, ATTR TEXT NOT NULL, "
                               "VALUE TEXT, PRIMARY KEY (OBJID, VERSION, ATTR))")
                    .arg(s.t("VALUES")));
-        s.exec(QStringLiteral("CREATE TABLE %1 (REL TEXT NOT NULL, SRCID INTEGER NOT NULL, SRCVER INTEGER NOT NULL, "
-                              "DSTID INTEGER NOT NULL, DSTVER INTEGER NOT NULL, PRIMARY KEY (REL, SRCID, SRCVER, DSTID, DSTVER))")
+        s.exec(QStringLiteral(
+                   "CREATE TABLE %1 (REL TEXT NOT NULL, SRCID INTEGER NOT NULL, SRCVER INTEGER NOT NULL, "
+                   "DSTID INTEGER NOT NULL, DSTVER INTEGER NOT NULL, PRIMARY KEY (REL, SRCID, SRCVER, DSTID, DSTVER))")
                    .arg(s.t("LINKS")));
         for (const StdType& type : StandardTypes()) {
-            s.exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(s.t("TYPES")), {QString::fromLatin1(type.name), type.flags});
+            s.exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(s.t("TYPES")),
+                   {QString::fromLatin1(type.name), type.flags});
             int pos = 0;
             for (const StdAttr& a : type.attrs)
                 s.exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(s.t("ATTRS")),
@@ -201,7 +214,8 @@ std::unique_ptr<TDrStore> TDrStore::Create(const QString& file, const QString& t
         for (const TDrRelDesc& r : StandardRels())
             s.exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)").arg(s.t("RELS")),
                    {r.Name, r.BackName, r.SrcType, r.DstType, r.Category, r.Cardinality});
-        store->AddObject(QStringLiteral("DATAREP"), {{QStringLiteral("NAME"), table}, {QStringLiteral("VERSIONNUM"), QString::number(version)}});
+        store->AddObject(QStringLiteral("DATAREP"),
+                         {{QStringLiteral("NAME"), table}, {QStringLiteral("VERSIONNUM"), QString::number(version)}});
         s.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -214,15 +228,17 @@ std::unique_ptr<TDrStore> TDrStore::Open(const QString& file, const QString& tab
 {
     CheckTableName(table);
     if (file != QLatin1String(":memory:") && !QFile::exists(file))
-        Raise(VqeErr::CannotOpen, QStringLiteral("Cannot open the dictionary database \"%1\": it does not exist").arg(file));
+        Raise(VqeErr::CannotOpen,
+              QStringLiteral("Cannot open the dictionary database \"%1\": it does not exist").arg(file));
     auto db = OpenDb(file);
     std::unique_ptr<TDrStore> store(new TDrStore);
     store->d = std::make_unique<Impl>();
     store->d->db = db.release();
     store->d->file = file;
     store->d->table = table;
-    const auto found = store->d->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?, ?, ?, ?)"),
-                                       {table + "_TYPES", table + "_ATTRS", table + "_RELS", table + "_OBJECTS", table + "_VALUES", table + "_LINKS"});
+    const auto found = store->d->query(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?, ?, ?, ?)"),
+        {table + "_TYPES", table + "_ATTRS", table + "_RELS", table + "_OBJECTS", table + "_VALUES", table + "_LINKS"});
     if (found.at(0).at(0).toInt() != 6)
         Raise(VqeErr::Dictionary, QStringLiteral("No dictionary is kept in table %1 of \"%2\"").arg(table, file));
     return store;
@@ -249,16 +265,16 @@ QList<TDrTypeDesc> TDrStore::Types() const
 TDrTypeDesc TDrStore::Type(const QString& name) const
 {
     const auto rows = d->query(QStringLiteral("SELECT FLAGS FROM %1 WHERE NAME = ?").arg(d->t("TYPES")), {name});
-    if (rows.isEmpty())
-        Raise(VqeErr::Dictionary, QStringLiteral("Unknown object type: %1").arg(name));
+    if (rows.isEmpty()) Raise(VqeErr::Dictionary, QStringLiteral("Unknown object type: %1").arg(name));
     TDrTypeDesc type{name, int(rows.at(0).at(0).toLongLong()), {}};
     for (const auto& a : d->query(QStringLiteral("SELECT NAME, FLDTYPE, UNITS, FLAGS, DISPLAYNAME, DISPLAYPROP FROM %1 "
                                                  "WHERE TYPE = ? ORDER BY POS")
                                       .arg(d->t("ATTRS")),
                                   {name})) {
         const int flags = int(a.at(3).toLongLong());
-        type.Attrs << TDrAttrDesc{a.at(0).toString(), int(a.at(1).toLongLong()), int(a.at(2).toLongLong()),
-                                  (flags & 1) != 0, (flags & 2) != 0, a.at(4).toString(), int(a.at(5).toLongLong())};
+        type.Attrs << TDrAttrDesc{a.at(0).toString(),       int(a.at(1).toLongLong()), int(a.at(2).toLongLong()),
+                                  (flags & 1) != 0,         (flags & 2) != 0,          a.at(4).toString(),
+                                  int(a.at(5).toLongLong())};
     }
     return type;
 }
@@ -266,8 +282,8 @@ TDrTypeDesc TDrStore::Type(const QString& name) const
 namespace {
 TDrRelDesc RelOf(const QList<QVariant>& r)
 {
-    return {r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString(),
-            int(r.at(4).toLongLong()), int(r.at(5).toLongLong())};
+    return {r.at(0).toString(), r.at(1).toString(),        r.at(2).toString(),
+            r.at(3).toString(), int(r.at(4).toLongLong()), int(r.at(5).toLongLong())};
 }
 } // namespace
 
@@ -284,26 +300,28 @@ QList<TDrRelDesc> TDrStore::Relationships(const QString& type) const
 
 TDrRelDesc TDrStore::Relationship(const QString& name) const
 {
-    const auto rows = d->query(QStringLiteral("SELECT NAME, BACKNAME, SRCTYPE, DSTTYPE, CATEGORY, CARD FROM %1 WHERE NAME = ?")
-                                   .arg(d->t("RELS")),
-                               {name});
-    if (rows.isEmpty())
-        Raise(VqeErr::Dictionary, QStringLiteral("Unknown relationship: %1").arg(name));
+    const auto rows =
+        d->query(QStringLiteral("SELECT NAME, BACKNAME, SRCTYPE, DSTTYPE, CATEGORY, CARD FROM %1 WHERE NAME = ?")
+                     .arg(d->t("RELS")),
+                 {name});
+    if (rows.isEmpty()) Raise(VqeErr::Dictionary, QStringLiteral("Unknown relationship: %1").arg(name));
     return RelOf(rows.at(0));
 }
 
 TDrObjId TDrStore::RootId() const
 {
-    const auto rows = d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 WHERE TYPE = 'DATAREP' ORDER BY OBJID LIMIT 1").arg(d->t("OBJECTS")));
-    if (rows.isEmpty())
-        return {};
+    const auto rows =
+        d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 WHERE TYPE = 'DATAREP' ORDER BY OBJID LIMIT 1")
+                     .arg(d->t("OBJECTS")));
+    if (rows.isEmpty()) return {};
     return {rows.at(0).at(0).toLongLong(), int(rows.at(0).at(1).toLongLong())};
 }
 
 QString TDrStore::TypeOf(TDrObjId id) const
 {
-    const auto rows = d->query(QStringLiteral("SELECT TYPE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("OBJECTS")),
-                               {id.ObjId, id.Version});
+    const auto rows =
+        d->query(QStringLiteral("SELECT TYPE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("OBJECTS")),
+                 {id.ObjId, id.Version});
     if (rows.isEmpty())
         Raise(VqeErr::Dictionary, QStringLiteral("Unknown object: %1.%2").arg(id.ObjId).arg(id.Version));
     return rows.at(0).at(0).toString();
@@ -312,19 +330,21 @@ QString TDrStore::TypeOf(TDrObjId id) const
 QList<TDrObjId> TDrStore::Objects(const QString& type) const
 {
     QList<TDrObjId> ids;
-    for (const auto& r : d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 WHERE TYPE = ? ORDER BY OBJID, VERSION").arg(d->t("OBJECTS")), {type}))
+    for (const auto& r : d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 WHERE TYPE = ? ORDER BY OBJID, VERSION")
+                                      .arg(d->t("OBJECTS")),
+                                  {type}))
         ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
     return ids;
 }
 
 TDrObjId TDrStore::FindObject(const QString& type, const QString& name) const
 {
-    const auto rows = d->query(QStringLiteral("SELECT o.OBJID, o.VERSION FROM %1 o JOIN %2 v ON v.OBJID = o.OBJID AND v.VERSION = o.VERSION "
-                                              "AND v.ATTR = 'NAME' WHERE o.TYPE = ? AND v.VALUE = ? ORDER BY o.OBJID LIMIT 1")
-                                   .arg(d->t("OBJECTS"), d->t("VALUES")),
-                               {type, name});
-    if (rows.isEmpty())
-        return {};
+    const auto rows = d->query(
+        QStringLiteral("SELECT o.OBJID, o.VERSION FROM %1 o JOIN %2 v ON v.OBJID = o.OBJID AND v.VERSION = o.VERSION "
+                       "AND v.ATTR = 'NAME' WHERE o.TYPE = ? AND v.VALUE = ? ORDER BY o.OBJID LIMIT 1")
+            .arg(d->t("OBJECTS"), d->t("VALUES")),
+        {type, name});
+    if (rows.isEmpty()) return {};
     return {rows.at(0).at(0).toLongLong(), int(rows.at(0).at(1).toLongLong())};
 }
 
@@ -364,8 +384,9 @@ QMap<QString, QString> TDrStore::Values(TDrObjId id) const
 {
     TypeOf(id);
     QMap<QString, QString> values;
-    for (const auto& r : d->query(QStringLiteral("SELECT ATTR, VALUE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("VALUES")),
-                                  {id.ObjId, id.Version}))
+    for (const auto& r :
+         d->query(QStringLiteral("SELECT ATTR, VALUE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("VALUES")),
+                  {id.ObjId, id.Version}))
         values.insert(r.at(0).toString(), r.at(1).toString());
     return values;
 }
@@ -374,10 +395,13 @@ void TDrStore::DeleteObject(TDrObjId id)
 {
     TypeOf(id);
     d->exec(QStringLiteral("SAVEPOINT delobject"));
-    d->exec(QStringLiteral("DELETE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("VALUES")), {id.ObjId, id.Version});
-    d->exec(QStringLiteral("DELETE FROM %1 WHERE (SRCID = ? AND SRCVER = ?) OR (DSTID = ? AND DSTVER = ?)").arg(d->t("LINKS")),
+    d->exec(QStringLiteral("DELETE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("VALUES")),
+            {id.ObjId, id.Version});
+    d->exec(QStringLiteral("DELETE FROM %1 WHERE (SRCID = ? AND SRCVER = ?) OR (DSTID = ? AND DSTVER = ?)")
+                .arg(d->t("LINKS")),
             {id.ObjId, id.Version, id.ObjId, id.Version});
-    d->exec(QStringLiteral("DELETE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("OBJECTS")), {id.ObjId, id.Version});
+    d->exec(QStringLiteral("DELETE FROM %1 WHERE OBJID = ? AND VERSION = ?").arg(d->t("OBJECTS")),
+            {id.ObjId, id.Version});
     d->exec(QStringLiteral("RELEASE delobject"));
 }
 
@@ -385,20 +409,23 @@ QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& relOrBackName) c
 {
     QList<QList<QVariant>> rows;
     if (!d->query(QStringLiteral("SELECT 1 FROM %1 WHERE NAME = ?").arg(d->t("RELS")), {relOrBackName}).isEmpty()) {
-        rows = d->query(QStringLiteral("SELECT DSTID, DSTVER FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? ORDER BY DSTID, DSTVER")
-                            .arg(d->t("LINKS")),
-                        {relOrBackName, from.ObjId, from.Version});
+        rows = d->query(
+            QStringLiteral(
+                "SELECT DSTID, DSTVER FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? ORDER BY DSTID, DSTVER")
+                .arg(d->t("LINKS")),
+            {relOrBackName, from.ObjId, from.Version});
     } else {
-        const auto back = d->query(QStringLiteral("SELECT NAME FROM %1 WHERE BACKNAME = ? ORDER BY NAME").arg(d->t("RELS")), {relOrBackName});
-        if (back.isEmpty())
-            Raise(VqeErr::Dictionary, QStringLiteral("Unknown relationship: %1").arg(relOrBackName));
-        rows = d->query(QStringLiteral("SELECT SRCID, SRCVER FROM %1 WHERE REL = ? AND DSTID = ? AND DSTVER = ? ORDER BY SRCID, SRCVER")
-                            .arg(d->t("LINKS")),
-                        {back.at(0).at(0), from.ObjId, from.Version});
+        const auto back = d->query(
+            QStringLiteral("SELECT NAME FROM %1 WHERE BACKNAME = ? ORDER BY NAME").arg(d->t("RELS")), {relOrBackName});
+        if (back.isEmpty()) Raise(VqeErr::Dictionary, QStringLiteral("Unknown relationship: %1").arg(relOrBackName));
+        rows = d->query(
+            QStringLiteral(
+                "SELECT SRCID, SRCVER FROM %1 WHERE REL = ? AND DSTID = ? AND DSTVER = ? ORDER BY SRCID, SRCVER")
+                .arg(d->t("LINKS")),
+            {back.at(0).at(0), from.ObjId, from.Version});
     }
     QList<TDrObjId> ids;
-    for (const auto& r : rows)
-        ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
+    for (const auto& r : rows) ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
     return ids;
 }
 
@@ -417,10 +444,11 @@ void TDrStore::Atomically(const std::function<void()>& changes)
 QList<TDrObjId> TDrStore::Related(TDrObjId from, const QString& rel, bool backward) const
 {
     Relationship(rel);
-    const QString sql = backward ? QStringLiteral("SELECT SRCID, SRCVER FROM %1 WHERE REL = ? AND DSTID = ? AND DSTVER = ? "
-                                                  "ORDER BY SRCID, SRCVER")
-                                 : QStringLiteral("SELECT DSTID, DSTVER FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? "
-                                                  "ORDER BY DSTID, DSTVER");
+    const QString sql = backward
+                            ? QStringLiteral("SELECT SRCID, SRCVER FROM %1 WHERE REL = ? AND DSTID = ? AND DSTVER = ? "
+                                             "ORDER BY SRCID, SRCVER")
+                            : QStringLiteral("SELECT DSTID, DSTVER FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? "
+                                             "ORDER BY DSTID, DSTVER");
     QList<TDrObjId> ids;
     for (const auto& r : d->query(sql.arg(d->t("LINKS")), {rel, from.ObjId, from.Version}))
         ids << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
@@ -438,7 +466,8 @@ void TDrStore::Relate(const QString& rel, TDrObjId source, TDrObjId destination)
 
 void TDrStore::Unrelate(const QString& rel, TDrObjId source, TDrObjId destination)
 {
-    d->exec(QStringLiteral("DELETE FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? AND DSTID = ? AND DSTVER = ?").arg(d->t("LINKS")),
+    d->exec(QStringLiteral("DELETE FROM %1 WHERE REL = ? AND SRCID = ? AND SRCVER = ? AND DSTID = ? AND DSTVER = ?")
+                .arg(d->t("LINKS")),
             {rel, source.ObjId, source.Version, destination.ObjId, destination.Version});
 }
 
@@ -446,8 +475,9 @@ void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QStrin
 {
     auto db = OpenDb(QStringLiteral(":memory:"));
     // The engine's own function for the current date and time.
-    sqlite3_create_function(db.get(), "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr);
+    sqlite3_create_function(
+        db.get(), "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr);
     auto quoted = [](const QString& name) { return SqlQuotedName(name); };
     QStringList columns;
     QSet<QString> seen;
@@ -457,8 +487,7 @@ void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QStrin
             columns << quoted(name);
         }
     };
-    for (const TDrFieldDesc& f : fields)
-        add(f.Name);
+    for (const TDrFieldDesc& f : fields) add(f.Name);
     if (kind == drExprField) {
         add(fieldName.isEmpty() ? QStringLiteral("x") : fieldName);
         add(QStringLiteral("value"));
@@ -470,20 +499,20 @@ void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QStrin
         throw EDBEngineError(stack);
     };
     if (!columns.isEmpty()) {
-        const QByteArray create = QStringLiteral("CREATE TABLE x (%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+        const QByteArray create =
+            QStringLiteral("CREATE TABLE x (%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
         if (sqlite3_exec(db.get(), create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             refuse(QString::fromUtf8(sqlite3_errmsg(db.get())));
     }
-    const QString sql = kind == drExprDefault || columns.isEmpty() ? QStringLiteral("SELECT (%1)").arg(expression)
-                                                                   : QStringLiteral("SELECT (%1) FROM x").arg(expression);
+    const QString sql = kind == drExprDefault || columns.isEmpty()
+                            ? QStringLiteral("SELECT (%1)").arg(expression)
+                            : QStringLiteral("SELECT (%1) FROM x").arg(expression);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db.get(), text.constData(), int(text.size()), &st, &tail);
     sqlite3_finalize(st);
-    if (rc != SQLITE_OK)
-        refuse(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    if (rc != SQLITE_OK) refuse(QString::fromUtf8(sqlite3_errmsg(db.get())));
     // One expression, not a statement list.
-    if (tail && !QByteArray(tail).trimmed().isEmpty())
-        refuse(QStringLiteral("text after the expression"));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) refuse(QStringLiteral("text after the expression"));
 }

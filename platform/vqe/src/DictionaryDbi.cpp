@@ -20,9 +20,11 @@ void CheckInfo(const TDrInfo& info)
     if (info.Name.isEmpty() || info.Name.size() > 31)
         Raise(VqeErr::InvalidParam, QStringLiteral("\"%1\" cannot name a data dictionary").arg(info.Name));
     if (info.Database.isEmpty() || info.Database.size() > 31)
-        Raise(VqeErr::InvalidParam, QStringLiteral("\"%1\" cannot be the database of a data dictionary").arg(info.Database));
+        Raise(VqeErr::InvalidParam,
+              QStringLiteral("\"%1\" cannot be the database of a data dictionary").arg(info.Database));
     if (info.Description.size() > 127)
-        Raise(VqeErr::InvalidParam, QStringLiteral("The description of data dictionary %1 is longer than 127 characters").arg(info.Name));
+        Raise(VqeErr::InvalidParam,
+              QStringLiteral("The description of data dictionary %1 is longer than 127 characters").arg(info.Name));
 }
 
 TDrInfo Registered(TSession& session, const QString& name)
@@ -37,8 +39,7 @@ TDrInfo Registered(TSession& session, const QString& name)
 Variant Cell(const TVqeResult& list, const std::vector<Variant>& row, const char* field)
 {
     for (size_t i = 0; i < list.Fields.size(); ++i) {
-        if (list.Fields[i].Name() == QLatin1String(field))
-            return row[i];
+        if (list.Fields[i].Name() == QLatin1String(field)) return row[i];
     }
     return Variant::null();
 }
@@ -72,8 +73,7 @@ QString DrDatabaseFile(TSession& session, const QString& alias)
     for (const QString& p : std::as_const(params)) {
         if (p.startsWith(QLatin1String("DATABASE NAME="), Qt::CaseInsensitive)) {
             const QString file = p.mid(14);
-            if (!file.isEmpty())
-                return file;
+            if (!file.isEmpty()) return file;
         }
     }
     Raise(VqeErr::InvalidParam, QStringLiteral("Alias %1 names no database file").arg(alias));
@@ -120,27 +120,19 @@ void DbiDRDelete(TSession& session, const QString& name)
     session.RemoveDictionary(info.Name);
 }
 
-void DbiDRDrop(TSession& session, const QString& name)
-{
-    session.RemoveDictionary(Registered(session, name).Name);
-}
+void DbiDRDrop(TSession& session, const QString& name) { session.RemoveDictionary(Registered(session, name).Name); }
 
-TDrInfo DbiDRGetDesc(TSession& session, const QString& name)
-{
-    return Registered(session, name);
-}
+TDrInfo DbiDRGetDesc(TSession& session, const QString& name) { return Registered(session, name); }
 
-QString DbiDRGetDefault(TSession& session)
-{
-    return session.DefaultDictionary().left(31);
-}
+QString DbiDRGetDefault(TSession& session) { return session.DefaultDictionary().left(31); }
 
 void DbiDRMakeDefault(TSession& session, const QString& name)
 {
     session.SetDefaultDictionary(name.isEmpty() ? QString() : Registered(session, name).Name);
 }
 
-void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& database, bool systemObjects, const QString& table)
+void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& database, bool systemObjects,
+                       const QString& table)
 {
     // Everything is read from the server first.
     QString driver;
@@ -150,13 +142,11 @@ void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& databa
         driver = db->DriverName();
         const TVqeResult list = DbiOpenTableList(db, false, systemObjects, QString());
         QStringList names;
-        for (const auto& row : list.Rows)
-            names << Cell(list, row, "NAME").toString();
+        for (const auto& row : list.Rows) names << Cell(list, row, "NAME").toString();
         if (!table.isEmpty()) {
             QStringList one;
             for (const QString& name : std::as_const(names)) {
-                if (one.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0)
-                    one << name;
+                if (one.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0) one << name;
             }
             if (one.isEmpty())
                 Raise(VqeErr::NoTable, QStringLiteral("Table %1 does not exist in %2").arg(table, database));
@@ -167,7 +157,8 @@ void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& databa
             QList<TServerField> columns;
             for (const auto& row : fields.Rows) {
                 const Variant units = Cell(fields, row, "UNITS1");
-                columns << TServerField{Cell(fields, row, "NAME").toString(), Cell(fields, row, "LOGICALTYPE").toInteger(),
+                columns << TServerField{Cell(fields, row, "NAME").toString(),
+                                        Cell(fields, row, "LOGICALTYPE").toInteger(),
                                         units.isNull() ? 0 : units.toInteger()};
             }
             tables << qMakePair(name, columns);
@@ -194,16 +185,15 @@ void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QString& databa
         }
         QHash<QString, TDrObjId> fields = ByName(store, tableObj, QStringLiteral("FIELD"));
         for (const TServerField& f : columns) {
-            const QMap<QString, QString> values{{QStringLiteral("NAME"), f.Name},
-                                                {QStringLiteral("LOGTYPE"), QString::number(f.LogType)},
-                                                {QStringLiteral("UNITS"), f.Units ? QString::number(f.Units) : QString()}};
+            const QMap<QString, QString> values{
+                {QStringLiteral("NAME"), f.Name},
+                {QStringLiteral("LOGTYPE"), QString::number(f.LogType)},
+                {QStringLiteral("UNITS"), f.Units ? QString::number(f.Units) : QString()}};
             const TDrObjId field = fields.take(f.Name);
             if (field.IsNull())
                 store.Relate(QStringLiteral("FIELD"), tableObj, store.AddObject(QStringLiteral("FIELD"), values));
-            else
-                store.SetValues(field, values);
+            else store.SetValues(field, values);
         }
-        for (const TDrObjId& gone : std::as_const(fields))
-            store.DeleteObject(gone);
+        for (const TDrObjId& gone : std::as_const(fields)) store.DeleteObject(gone);
     }
 }

@@ -47,7 +47,8 @@ public:
     Reader(const QString& origin) : origin_(origin) {}
     [[noreturn]] void fail(int line, const QString& what) const
     {
-        Raise(VqeErr::ExchangeFile, QStringLiteral("Damaged dictionary exchange file \"%1\": line %2: %3").arg(origin_).arg(line).arg(what));
+        Raise(VqeErr::ExchangeFile,
+              QStringLiteral("Damaged dictionary exchange file \"%1\": line %2: %3").arg(origin_).arg(line).arg(what));
     }
 
     QString unescape(const QByteArray& raw, int line) const
@@ -59,8 +60,7 @@ public:
                 out += c;
                 continue;
             }
-            if (++i == raw.size())
-                fail(line, QStringLiteral("a backslash ends a field"));
+            if (++i == raw.size()) fail(line, QStringLiteral("a backslash ends a field"));
             switch (raw.at(i)) {
             case '\\': out += '\\'; break;
             case 't': out += '\t'; break;
@@ -70,8 +70,7 @@ public:
             }
         }
         const QString text = QString::fromUtf8(out);
-        if (text.toUtf8() != out)
-            fail(line, QStringLiteral("not UTF-8 text"));
+        if (text.toUtf8() != out) fail(line, QStringLiteral("not UTF-8 text"));
         return text;
     }
 
@@ -80,7 +79,8 @@ public:
         bool ok = false;
         const qint64 v = l.fields.at(index).toLongLong(&ok);
         if (!ok || v < min || v > max)
-            fail(l.number, QStringLiteral("\"%1\" is not a number from %2 to %3").arg(l.fields.at(index)).arg(min).arg(max));
+            fail(l.number,
+                 QStringLiteral("\"%1\" is not a number from %2 to %3").arg(l.fields.at(index)).arg(min).arg(max));
         return v;
     }
 
@@ -88,15 +88,12 @@ public:
     {
         QList<Line> lines;
         QList<QByteArray> raw = bytes.split('\n');
-        if (!raw.isEmpty() && raw.last().isEmpty())
-            raw.removeLast();
-        else
-            fail(int(raw.size()), QStringLiteral("the file does not end with a line break (truncated?)"));
+        if (!raw.isEmpty() && raw.last().isEmpty()) raw.removeLast();
+        else fail(int(raw.size()), QStringLiteral("the file does not end with a line break (truncated?)"));
         for (int n = 0; n < raw.size(); ++n) {
             Line line;
             line.number = n + 1;
-            for (const QByteArray& field : raw.at(n).split('\t'))
-                line.fields << unescape(field, line.number);
+            for (const QByteArray& field : raw.at(n).split('\t')) line.fields << unescape(field, line.number);
             lines << line;
         }
         return lines;
@@ -121,19 +118,20 @@ QByteArray TDrStore::ExportBytes(const QList<TDrExportEntry>& objects) const
     int lines = 1;
     auto put = [&](const QList<QString>& fields) {
         QList<QByteArray> escaped;
-        for (const QString& f : fields)
-            escaped << Escape(f);
+        for (const QString& f : fields) escaped << Escape(f);
         out += escaped.join('\t') + '\n';
         ++lines;
     };
     const QList<TDrTypeDesc> types = Types();
-    for (const TDrTypeDesc& t : types)
-        put({QStringLiteral("T"), t.Name, QString::number(t.Flags)});
+    for (const TDrTypeDesc& t : types) put({QStringLiteral("T"), t.Name, QString::number(t.Flags)});
     for (const TDrTypeDesc& t : types)
         for (const TDrAttrDesc& a : t.Attrs)
             put({QStringLiteral("A"), t.Name, a.Name, QString::number(a.FldType), QString::number(a.Units),
-                 QString::number((a.Required ? 1 : 0) | (a.ReadOnly ? 2 : 0)), a.DisplayName, QString::number(a.DisplayProp)});
-    for (const auto& r : d->query(QStringLiteral("SELECT NAME, BACKNAME, SRCTYPE, DSTTYPE, CATEGORY, CARD FROM %1 ORDER BY NAME").arg(d->t("RELS"))))
+                 QString::number((a.Required ? 1 : 0) | (a.ReadOnly ? 2 : 0)), a.DisplayName,
+                 QString::number(a.DisplayProp)});
+    for (const auto& r :
+         d->query(QStringLiteral("SELECT NAME, BACKNAME, SRCTYPE, DSTTYPE, CATEGORY, CARD FROM %1 ORDER BY NAME")
+                      .arg(d->t("RELS"))))
         put({QStringLiteral("R"), r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString(),
              QString::number(r.at(4).toLongLong()), QString::number(r.at(5).toLongLong())});
 
@@ -141,7 +139,8 @@ QByteArray TDrStore::ExportBytes(const QList<TDrExportEntry>& objects) const
     QList<TDrObjId> chosen;
     QSet<Key> seen;
     if (objects.isEmpty()) {
-        for (const auto& r : d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 ORDER BY OBJID, VERSION").arg(d->t("OBJECTS"))))
+        for (const auto& r :
+             d->query(QStringLiteral("SELECT OBJID, VERSION FROM %1 ORDER BY OBJID, VERSION").arg(d->t("OBJECTS"))))
             chosen << TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())};
     } else {
         QList<std::pair<TDrObjId, bool>> pending;
@@ -154,32 +153,36 @@ QByteArray TDrStore::ExportBytes(const QList<TDrExportEntry>& objects) const
         }
         while (!pending.isEmpty()) {
             const auto [id, related] = pending.takeFirst();
-            if (seen.contains(Key{id.ObjId, id.Version}))
-                continue;
+            if (seen.contains(Key{id.ObjId, id.Version})) continue;
             seen.insert(Key{id.ObjId, id.Version});
             chosen << id;
             if (related)
-                for (const auto& r : d->query(QStringLiteral("SELECT DSTID, DSTVER FROM %1 WHERE SRCID = ? AND SRCVER = ? ORDER BY DSTID, DSTVER")
-                                                  .arg(d->t("LINKS")),
-                                              {id.ObjId, id.Version}))
+                for (const auto& r :
+                     d->query(QStringLiteral(
+                                  "SELECT DSTID, DSTVER FROM %1 WHERE SRCID = ? AND SRCVER = ? ORDER BY DSTID, DSTVER")
+                                  .arg(d->t("LINKS")),
+                              {id.ObjId, id.Version}))
                     pending.append({TDrObjId{r.at(0).toLongLong(), int(r.at(1).toLongLong())}, true});
         }
     }
     seen.clear();
-    for (const TDrObjId& id : chosen)
-        seen.insert(Key{id.ObjId, id.Version});
+    for (const TDrObjId& id : chosen) seen.insert(Key{id.ObjId, id.Version});
     for (const TDrObjId& id : chosen) {
         put({QStringLiteral("O"), QString::number(id.ObjId), QString::number(id.Version), TypeOf(id)});
         const QMap<QString, QString> values = Values(id);
         for (auto it = values.begin(); it != values.end(); ++it)
             put({QStringLiteral("V"), QString::number(id.ObjId), QString::number(id.Version), it.key(), it.value()});
     }
-    for (const auto& r : d->query(QStringLiteral("SELECT REL, SRCID, SRCVER, DSTID, DSTVER FROM %1 ORDER BY REL, SRCID, SRCVER, DSTID, DSTVER")
-                                      .arg(d->t("LINKS")))) {
-        if (!seen.contains(Key{r.at(1).toLongLong(), r.at(2).toLongLong()}) || !seen.contains(Key{r.at(3).toLongLong(), r.at(4).toLongLong()}))
+    for (const auto& r :
+         d->query(QStringLiteral(
+                      "SELECT REL, SRCID, SRCVER, DSTID, DSTVER FROM %1 ORDER BY REL, SRCID, SRCVER, DSTID, DSTVER")
+                      .arg(d->t("LINKS")))) {
+        if (!seen.contains(Key{r.at(1).toLongLong(), r.at(2).toLongLong()})
+            || !seen.contains(Key{r.at(3).toLongLong(), r.at(4).toLongLong()}))
             continue;
-        put({QStringLiteral("L"), r.at(0).toString(), QString::number(r.at(1).toLongLong()), QString::number(r.at(2).toLongLong()),
-             QString::number(r.at(3).toLongLong()), QString::number(r.at(4).toLongLong())});
+        put({QStringLiteral("L"), r.at(0).toString(), QString::number(r.at(1).toLongLong()),
+             QString::number(r.at(2).toLongLong()), QString::number(r.at(3).toLongLong()),
+             QString::number(r.at(4).toLongLong())});
     }
     out += "END\t" + QByteArray::number(lines) + '\n';
     return out;
@@ -190,14 +193,16 @@ void TDrStore::ExportToFile(const QString& file, const QList<TDrExportEntry>& ob
     const QByteArray bytes = ExportBytes(objects);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        Raise(VqeErr::CannotOpen, QStringLiteral("Cannot write the dictionary exchange file \"%1\": %2").arg(file, out.errorString()));
+        Raise(VqeErr::CannotOpen,
+              QStringLiteral("Cannot write the dictionary exchange file \"%1\": %2").arg(file, out.errorString()));
 }
 
 void TDrStore::ImportFromFile(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        Raise(VqeErr::CannotOpen, QStringLiteral("Cannot read the dictionary exchange file \"%1\": %2").arg(file, in.errorString()));
+        Raise(VqeErr::CannotOpen,
+              QStringLiteral("Cannot read the dictionary exchange file \"%1\": %2").arg(file, in.errorString()));
     ImportBytes(in.readAll(), file);
 }
 
@@ -214,8 +219,7 @@ void TDrStore::ImportBytes(const QByteArray& bytes, const QString& origin)
 
     static const QMap<QString, int> widths = {{"T", 3}, {"A", 8}, {"R", 7}, {"O", 4}, {"V", 5}, {"L", 6}};
     QSet<QString> knownTypes;
-    for (const TDrTypeDesc& t : Types())
-        knownTypes.insert(t.Name);
+    for (const TDrTypeDesc& t : Types()) knownTypes.insert(t.Name);
     QSet<QString> knownRels;
     for (const auto& r : d->query(QStringLiteral("SELECT NAME FROM %1").arg(d->t("RELS"))))
         knownRels.insert(r.at(0).toString());
@@ -239,47 +243,52 @@ void TDrStore::ImportBytes(const QByteArray& bytes, const QString& origin)
                     reader.fail(l.number, QStringLiteral("unknown object type %1").arg(type));
             };
             auto objectAt = [&](int index) {
-                const Key key{reader.integer(l, index, 1, std::numeric_limits<qint64>::max()), reader.integer(l, index + 1, 0, 32767)};
+                const Key key{reader.integer(l, index, 1, std::numeric_limits<qint64>::max()),
+                              reader.integer(l, index + 1, 0, 32767)};
                 if (!ids.contains(key))
-                    reader.fail(l.number, QStringLiteral("object %1.%2 is not in the file").arg(key.id).arg(key.version));
+                    reader.fail(l.number,
+                                QStringLiteral("object %1.%2 is not in the file").arg(key.id).arg(key.version));
                 return key;
             };
             if (kind == QLatin1String("T")) {
-                if (l.fields.at(1).isEmpty())
-                    reader.fail(l.number, QStringLiteral("a type without a name"));
+                if (l.fields.at(1).isEmpty()) reader.fail(l.number, QStringLiteral("a type without a name"));
                 const qint64 flags = reader.integer(l, 2, 0, 0xFFFF);
                 if (!knownTypes.contains(l.fields.at(1)))
                     d->exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(d->t("TYPES")), {l.fields.at(1), flags});
                 knownTypes.insert(l.fields.at(1));
             } else if (kind == QLatin1String("A")) {
                 needType(l.fields.at(1));
-                if (l.fields.at(2).isEmpty())
-                    reader.fail(l.number, QStringLiteral("an attribute without a name"));
+                if (l.fields.at(2).isEmpty()) reader.fail(l.number, QStringLiteral("an attribute without a name"));
                 const qint64 fldType = reader.integer(l, 3, 0, 0xFFFF), units = reader.integer(l, 4, 0, 0xFFFF);
                 const qint64 flags = reader.integer(l, 5, 0, 3), prop = reader.integer(l, 7, 0, 0xFFFF);
                 if (!d->hasAttr(l.fields.at(1), l.fields.at(2))) {
-                    const qint64 pos = d->query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TYPE = ?").arg(d->t("ATTRS")), {l.fields.at(1)})
-                                           .at(0).at(0).toLongLong();
+                    const qint64 pos =
+                        d->query(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TYPE = ?").arg(d->t("ATTRS")),
+                                 {l.fields.at(1)})
+                            .at(0)
+                            .at(0)
+                            .toLongLong();
                     d->exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(d->t("ATTRS")),
                             {l.fields.at(1), pos, l.fields.at(2), fldType, units, flags, l.fields.at(6), prop});
                 }
             } else if (kind == QLatin1String("R")) {
-                if (l.fields.at(1).isEmpty())
-                    reader.fail(l.number, QStringLiteral("a relationship without a name"));
+                if (l.fields.at(1).isEmpty()) reader.fail(l.number, QStringLiteral("a relationship without a name"));
                 needType(l.fields.at(3));
                 needType(l.fields.at(4));
                 const qint64 category = reader.integer(l, 5, 0, 3), card = reader.integer(l, 6, 0, 3);
                 if (knownRels.contains(l.fields.at(1))) {
                     const TDrRelDesc have = Relationship(l.fields.at(1));
                     if (have.SrcType != l.fields.at(3) || have.DstType != l.fields.at(4))
-                        reader.fail(l.number, QStringLiteral("relationship %1 relates other types here").arg(l.fields.at(1)));
+                        reader.fail(l.number,
+                                    QStringLiteral("relationship %1 relates other types here").arg(l.fields.at(1)));
                 } else {
                     d->exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)").arg(d->t("RELS")),
                             {l.fields.at(1), l.fields.at(2), l.fields.at(3), l.fields.at(4), category, card});
                     knownRels.insert(l.fields.at(1));
                 }
             } else if (kind == QLatin1String("O")) {
-                const Key key{reader.integer(l, 1, 1, std::numeric_limits<qint64>::max()), reader.integer(l, 2, 0, 32767)};
+                const Key key{reader.integer(l, 1, 1, std::numeric_limits<qint64>::max()),
+                              reader.integer(l, 2, 0, 32767)};
                 if (ids.contains(key))
                     reader.fail(l.number, QStringLiteral("object %1.%2 appears twice").arg(key.id).arg(key.version));
                 const QString type = l.fields.at(3);
@@ -289,18 +298,19 @@ void TDrStore::ImportBytes(const QByteArray& bytes, const QString& origin)
                     rootMapped = true;
                 } else {
                     const TDrObjId id{next++, int(key.version)};
-                    d->exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(d->t("OBJECTS")), {id.ObjId, id.Version, type});
+                    d->exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(d->t("OBJECTS")),
+                            {id.ObjId, id.Version, type});
                     ids.insert(key, id);
                 }
                 typeOfObject.insert(key, type);
             } else if (kind == QLatin1String("V")) {
                 const Key key = objectAt(1);
                 if (!d->hasAttr(typeOfObject.value(key), l.fields.at(3)))
-                    reader.fail(l.number, QStringLiteral("%1 has no attribute %2").arg(typeOfObject.value(key), l.fields.at(3)));
+                    reader.fail(l.number,
+                                QStringLiteral("%1 has no attribute %2").arg(typeOfObject.value(key), l.fields.at(3)));
                 const TDrObjId id = ids.value(key);
                 // The dictionary's own root keeps its values (its version above all).
-                if (id == root)
-                    continue;
+                if (id == root) continue;
                 d->exec(QStringLiteral("INSERT OR REPLACE INTO %1 VALUES (?, ?, ?, ?)").arg(d->t("VALUES")),
                         {id.ObjId, id.Version, l.fields.at(3), l.fields.at(4)});
             } else {
@@ -309,7 +319,8 @@ void TDrStore::ImportBytes(const QByteArray& bytes, const QString& origin)
                 const Key src = objectAt(2), dst = objectAt(4);
                 const TDrRelDesc rel = Relationship(l.fields.at(1));
                 if (typeOfObject.value(src) != rel.SrcType || typeOfObject.value(dst) != rel.DstType)
-                    reader.fail(l.number, QStringLiteral("%1 relates a %2 to a %3").arg(rel.Name, rel.SrcType, rel.DstType));
+                    reader.fail(l.number,
+                                QStringLiteral("%1 relates a %2 to a %3").arg(rel.Name, rel.SrcType, rel.DstType));
                 const TDrObjId s = ids.value(src), t = ids.value(dst);
                 d->exec(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (?, ?, ?, ?, ?)").arg(d->t("LINKS")),
                         {rel.Name, s.ObjId, s.Version, t.ObjId, t.Version});

@@ -23,7 +23,8 @@ const VqeParam EnableBcd{"ENABLE BCD", "FALSE", "Decimal columns as BCD fields"}
 
 QList<VqeParam> serverParams(QList<VqeParam> own)
 {
-    own += {ServerName, UserName, OpenMode, SchemaCacheSize, LangDriver, SqlQryMode, MaxRows, SchemaCacheDir, EnableBcd};
+    own +=
+        {ServerName, UserName, OpenMode, SchemaCacheSize, LangDriver, SqlQryMode, MaxRows, SchemaCacheDir, EnableBcd};
     return own;
 }
 
@@ -44,17 +45,29 @@ const QList<VqeDriver>& BuiltInDrivers()
          ""},
         {"QUILLITE",
          {{"TYPE", "SERVER", "The driver's kind"}, LangDriver},
-         {{"DATABASE NAME", "", "The database: a file's path (embedded) or host/port:file (a server)"}, UserName, Password, OpenMode, LangDriver, SqlQryMode, MaxRows},
+         {{"DATABASE NAME", "", "The database: a file's path (embedded) or host/port:file (a server)"},
+          UserName,
+          Password,
+          OpenMode,
+          LangDriver,
+          SqlQryMode,
+          MaxRows},
          ""},
         {"MSACCESS",
          {{"TYPE", "SERVER", "The driver's kind"}, LangDriver},
-         {{"DATABASE NAME", "", "The Access database file (.mdb)"}, UserName, Password, {"SYSTEM DATABASE", "", "The Access system database (.mdw)"}, OpenMode, LangDriver},
+         {{"DATABASE NAME", "", "The Access database file (.mdb)"},
+          UserName,
+          Password,
+          {"SYSTEM DATABASE", "", "The Access system database (.mdw)"},
+          OpenMode,
+          LangDriver},
          "the Access database engine"},
         {"ORACLE",
          {{"TYPE", "SERVER", "The driver's kind"},
           {"VENDOR INIT", "OCI.DLL", "The Oracle client library"},
           {"DLL32", "VQORA8.DLL", "The driver library"}},
-         serverParams({{"NET PROTOCOL", "", "The network protocol of the client"}, {"LIST SYNONYMS", "NONE", "NONE, PRIVATE or ALL"}}),
+         serverParams({{"NET PROTOCOL", "", "The network protocol of the client"},
+                       {"LIST SYNONYMS", "NONE", "NONE, PRIVATE or ALL"}}),
          "Oracle client library (OCI.DLL, libclntsh.so)"},
         {"MSSQL",
          {{"TYPE", "SERVER", "The driver's kind"}},
@@ -79,23 +92,25 @@ const QList<VqeDriver>& BuiltInDrivers()
 const VqeDriver* FindBuiltInDriver(const QString& name)
 {
     for (const VqeDriver& d : BuiltInDrivers())
-        if (name.compare(QLatin1String(d.Name), Qt::CaseInsensitive) == 0)
-            return &d;
+        if (name.compare(QLatin1String(d.Name), Qt::CaseInsensitive) == 0) return &d;
     return nullptr;
 }
 
 const QList<VqeParam>& OdbcOpenParams()
 {
-    static const QList<VqeParam> params = {
-        {"ODBC DSN", "", "The ODBC data source"}, {"DATABASE NAME", "", "The database the data source opens"},
-        UserName, Password, OpenMode, LangDriver};
+    static const QList<VqeParam> params = {{"ODBC DSN", "", "The ODBC data source"},
+                                           {"DATABASE NAME", "", "The database the data source opens"},
+                                           UserName,
+                                           Password,
+                                           OpenMode,
+                                           LangDriver};
     return params;
 }
 
 const QList<VqeParam>& OdbcInitParams()
 {
-    static const QList<VqeParam> params = {
-        {"TYPE", "SERVER", "The driver's kind"}, {"ODBC DRIVER", "", "The ODBC driver's name"}};
+    static const QList<VqeParam> params = {{"TYPE", "SERVER", "The driver's kind"},
+                                           {"ODBC DRIVER", "", "The ODBC driver's name"}};
     return params;
 }
 
@@ -112,31 +127,20 @@ void RegisterVQEBackend(const QString& driverName, TVqeBackendFactory factory)
     registered().insert(driverName.toUpper(), std::move(factory));
 }
 
-void UnregisterVQEBackend(const QString& driverName)
-{
-    registered().remove(driverName.toUpper());
-}
+void UnregisterVQEBackend(const QString& driverName) { registered().remove(driverName.toUpper()); }
 
-std::unique_ptr<TVqeBackend> CreateSqliteBackend()
-{
-    return std::make_unique<SqliteBackend>();
-}
+std::unique_ptr<TVqeBackend> CreateSqliteBackend() { return std::make_unique<SqliteBackend>(); }
 
 std::unique_ptr<TVqeBackend> CreateBackend(const QString& driver, bool odbc)
 {
-    if (const auto it = registered().constFind(driver.toUpper()); it != registered().cend())
-        return (*it)();
-    if (driver.compare(u"STANDARD", Qt::CaseInsensitive) == 0)
-        return std::make_unique<StandardBackend>();
-    if (driver.compare(u"SQLITE", Qt::CaseInsensitive) == 0)
-        return std::make_unique<SqliteBackend>();
-    if (driver.compare(u"QUILLITE", Qt::CaseInsensitive) == 0)
-        return CreateFirebirdBackend();
+    if (const auto it = registered().constFind(driver.toUpper()); it != registered().cend()) return (*it)();
+    if (driver.compare(u"STANDARD", Qt::CaseInsensitive) == 0) return std::make_unique<StandardBackend>();
+    if (driver.compare(u"SQLITE", Qt::CaseInsensitive) == 0) return std::make_unique<SqliteBackend>();
+    if (driver.compare(u"QUILLITE", Qt::CaseInsensitive) == 0) return CreateFirebirdBackend();
     if (const VqeDriver* d = FindBuiltInDriver(driver))
         throw EDBEngineError(VqeErr::NoClient,
                              QStringLiteral("Cannot load the %1 driver: the %2 is not installed on this system")
                                  .arg(QLatin1String(d->Name), QLatin1String(d->MissingClient)));
-    if (odbc)
-        return CreateOdbcBackend();
+    if (odbc) return CreateOdbcBackend();
     throw EDBEngineError(VqeErr::UnknownDriver, QStringLiteral("Unknown driver: %1").arg(driver));
 }

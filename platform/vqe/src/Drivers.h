@@ -8,10 +8,7 @@
 #include <QString>
 
 // The name of a "Name=Value" line.
-inline QString ParamName(const QString& line)
-{
-    return line.left(line.indexOf(QLatin1Char('=')));
-}
+inline QString ParamName(const QString& line) { return line.left(line.indexOf(QLatin1Char('='))); }
 
 struct VqeParam {
     const char* Name;

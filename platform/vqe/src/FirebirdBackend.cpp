@@ -16,8 +16,7 @@ namespace {
 // leading blanks are its own).
 QString trailingBlanksRemoved(QString s)
 {
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
     return s;
 }
 
@@ -40,13 +39,13 @@ public:
         // Names and text travel as UTF-8 both ways.
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         QString user = params.value(QStringLiteral("USER NAME"));
-        if (user.isEmpty())
-            user = QStringLiteral("SYSDBA");
+        if (user.isEmpty()) user = QStringLiteral("SYSDBA");
         if (!db.open(user, params.value(QStringLiteral("PASSWORD")))) {
             const QSqlError e = db.lastError();
-            throw EDBEngineError(QList<TDBError>{
-                TDBError{VqeErr::CannotOpen, 0, QStringLiteral("Cannot open the Firebird database \"%1\"").arg(database)},
-                TDBError{VqeErr::CannotOpen, e.nativeErrorCode().toInt(), e.text()}});
+            throw EDBEngineError(
+                QList<TDBError>{TDBError{VqeErr::CannotOpen, 0,
+                                         QStringLiteral("Cannot open the Firebird database \"%1\"").arg(database)},
+                                TDBError{VqeErr::CannotOpen, e.nativeErrorCode().toInt(), e.text()}});
         }
     }
 
@@ -56,17 +55,13 @@ public:
     {
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
-        if (sql.contains(QLatin1Char('?')))
-            q.addBindValue(value);
-        if (!q.exec())
-            fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+        if (!q.prepare(sql)) fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
+        if (sql.contains(QLatin1Char('?'))) q.addBindValue(value);
+        if (!q.exec()) fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
         QList<QStringList> out;
         while (q.next()) {
             QStringList row;
-            for (int c = 0; c < q.record().count(); ++c)
-                row << trailingBlanksRemoved(q.value(c).toString());
+            for (int c = 0; c < q.record().count(); ++c) row << trailingBlanksRemoved(q.value(c).toString());
             out << row;
         }
         return out;
@@ -75,16 +70,16 @@ public:
     QList<TVqeTableInfo> Tables(bool systemTables) override
     {
         QList<TVqeTableInfo> tables;
-        const QList<QStringList> found = rows(QStringLiteral(
-            "SELECT RDB$RELATION_NAME, CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, "
-            "COALESCE(RDB$SYSTEM_FLAG, 0) FROM RDB$RELATIONS ORDER BY RDB$RELATION_NAME"));
+        const QList<QStringList> found =
+            rows(QStringLiteral("SELECT RDB$RELATION_NAME, CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, "
+                                "COALESCE(RDB$SYSTEM_FLAG, 0) FROM RDB$RELATIONS ORDER BY RDB$RELATION_NAME"));
         for (const QStringList& r : found) {
             const bool view = r.at(1) == QLatin1String("1");
             const bool system = r.at(2) != QLatin1String("0");
-            if (system && !systemTables)
-                continue;
-            const QString type = system ? QStringLiteral("SYSTEM TABLE") : view ? QStringLiteral("VIEW")
-                                                                                : QStringLiteral("TABLE");
+            if (system && !systemTables) continue;
+            const QString type = system ? QStringLiteral("SYSTEM TABLE")
+                                 : view ? QStringLiteral("VIEW")
+                                        : QStringLiteral("TABLE");
             tables.append(TVqeTableInfo{r.at(0), QString(), type, view, system});
         }
         return tables;
@@ -93,12 +88,13 @@ public:
     QList<TVqeColumn> Columns(const QString& table) override
     {
         QList<TVqeColumn> columns;
-        const QList<QStringList> found = rows(
-            QStringLiteral("SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, COALESCE(f.RDB$FIELD_SCALE, 0), "
-                           "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS rf "
-                           "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                           "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
-            table);
+        const QList<QStringList> found =
+            rows(QStringLiteral(
+                     "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, COALESCE(f.RDB$FIELD_SCALE, 0), "
+                     "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS rf "
+                     "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                     "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
+                 table);
         for (const QStringList& r : found) {
             TVqeColumn c;
             c.Name = r.at(0);
@@ -174,7 +170,8 @@ public:
             table);
         for (const QStringList& r : found) {
             if (indexes.isEmpty() || indexes.last().Name != r.at(0))
-                indexes.append(TVqeIndex{r.at(0), {}, {}, r.at(4) == QLatin1String("1"), r.at(1) == QLatin1String("1")});
+                indexes.append(
+                    TVqeIndex{r.at(0), {}, {}, r.at(4) == QLatin1String("1"), r.at(1) == QLatin1String("1")});
             indexes.last().Columns << r.at(3);
             indexes.last().Descending << (r.at(2) == QLatin1String("1"));
         }
@@ -184,7 +181,4 @@ public:
 
 } // namespace
 
-std::unique_ptr<TVqeBackend> CreateFirebirdBackend()
-{
-    return std::make_unique<FirebirdBackend>();
-}
+std::unique_ptr<TVqeBackend> CreateFirebirdBackend() { return std::make_unique<FirebirdBackend>(); }

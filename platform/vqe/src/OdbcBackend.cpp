@@ -28,8 +28,7 @@ QList<OdbcDataSource> enumerate(SQLUSMALLINT first)
 {
     QList<OdbcDataSource> sources;
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        return sources;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return sources;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLCHAR name[256];
     SQLCHAR desc[512];
@@ -62,7 +61,10 @@ public:
         return OdbcCatalogRows(
             dbc_, [&call](void* stmt) { return short(call(static_cast<SQLHSTMT>(stmt))); }, columns);
     }
-    SQLCHAR* cat() const { return catalog_.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(catalog_.constData())); }
+    SQLCHAR* cat() const
+    {
+        return catalog_.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(catalog_.constData()));
+    }
     SQLSMALLINT catLen() const { return catalog_.isEmpty() ? 0 : SQL_NTS; }
 
 private:
@@ -79,25 +81,29 @@ public:
         static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         (void)installer;
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            throw EDBEngineError(VqeErr::NoClient, QStringLiteral("Qt's ODBC driver (libqt6sql6-odbc) is not installed"));
+            throw EDBEngineError(VqeErr::NoClient,
+                                 QStringLiteral("Qt's ODBC driver (libqt6sql6-odbc) is not installed"));
         QSqlDatabase db = AddConnection(QStringLiteral("QODBC"), QStringLiteral("odbc"));
         // Qt's driver puts "DSN=" before the name; the parameters' values
         // cannot add attributes of their own to the connection string.
         const QString dsn = params.value(QStringLiteral("ODBC DSN"));
         if (dsn.isEmpty() || dsn.contains(QRegularExpression(QStringLiteral(R"([;={}\[\]])"))))
-            throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("\"%1\" is not a valid ODBC data source name").arg(dsn));
+            throw EDBEngineError(VqeErr::CannotOpen,
+                                 QStringLiteral("\"%1\" is not a valid ODBC data source name").arg(dsn));
         QString name = dsn;
         const QString database = params.value(QStringLiteral("DATABASE NAME"));
         if (!database.isEmpty())
-            name += QStringLiteral(";DATABASE={") + QString(database).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+            name += QStringLiteral(";DATABASE={") + QString(database).replace(QLatin1Char('}'), QStringLiteral("}}"))
+                    + QLatin1Char('}');
         db.setDatabaseName(name);
         const QString user = params.value(QStringLiteral("USER NAME"));
         const QString password = params.value(QStringLiteral("PASSWORD"));
         if (!db.open(user, password)) {
             const QSqlError e = db.lastError();
-            throw EDBEngineError(QList<TDBError>{
-                TDBError{VqeErr::CannotOpen, 0, QStringLiteral("Cannot connect to the ODBC data source \"%1\"").arg(dsn)},
-                TDBError{VqeErr::CannotOpen, e.nativeErrorCode().toInt(), e.text()}});
+            throw EDBEngineError(
+                QList<TDBError>{TDBError{VqeErr::CannotOpen, 0,
+                                         QStringLiteral("Cannot connect to the ODBC data source \"%1\"").arg(dsn)},
+                                TDBError{VqeErr::CannotOpen, e.nativeErrorCode().toInt(), e.text()}});
         }
     }
 
@@ -105,8 +111,7 @@ public:
     {
         QList<TVqeTableInfo> tables;
         const Catalog catalog(db());
-        if (!catalog.valid())
-            return tables;
+        if (!catalog.valid()) return tables;
         auto add = [&](const char* kind) {
             QList<QStringList> rows = catalog.rows(
                 [&](SQLHSTMT st) {
@@ -115,8 +120,7 @@ public:
                 },
                 {3});
             QStringList names;
-            for (const QStringList& r : std::as_const(rows))
-                names << r[0];
+            for (const QStringList& r : std::as_const(rows)) names << r[0];
             names.sort(Qt::CaseInsensitive);
             const QString k = QString::fromLatin1(kind);
             for (const QString& n : std::as_const(names))
@@ -124,8 +128,7 @@ public:
         };
         add("TABLE");
         add("VIEW");
-        if (systemTables)
-            add("SYSTEM TABLE");
+        if (systemTables) add("SYSTEM TABLE");
         return tables;
     }
 
@@ -150,12 +153,12 @@ public:
             col.Required = r[4] == u"0";
             col.Default = r[5];
             const QString type = col.TypeName.toUpper();
-            col.Type = type.contains(u"INT") ? ftInteger
-                : type.contains(u"CHAR") || type.contains(u"TEXT") ? ftString
-                : type.contains(u"DATE") || type.contains(u"TIME") ? ftDateTime
-                : type.contains(u"FLOAT") || type.contains(u"DOUBLE") || type.contains(u"REAL") ? ftFloat
-                : type.contains(u"BLOB") || type.contains(u"BINARY") || type.contains(u"BYTEA") ? ftBlob
-                : ftString;
+            col.Type = type.contains(u"INT")                                                           ? ftInteger
+                       : type.contains(u"CHAR") || type.contains(u"TEXT")                              ? ftString
+                       : type.contains(u"DATE") || type.contains(u"TIME")                              ? ftDateTime
+                       : type.contains(u"FLOAT") || type.contains(u"DOUBLE") || type.contains(u"REAL") ? ftFloat
+                       : type.contains(u"BLOB") || type.contains(u"BINARY") || type.contains(u"BYTEA") ? ftBlob
+                                                                                                       : ftString;
             columns.append(col);
         }
         return columns;
@@ -167,36 +170,34 @@ public:
     TVqeResult ExecuteBound(const QString& sql, const QList<TVqeParam>& params) override
     {
         TOdbcStatement statement(OdbcConnectionHandle(db()));
-        if (!statement.valid() || !statement.prepare(sql))
-            return QtSqlBackend::ExecuteBound(sql, params);
+        if (!statement.valid() || !statement.prepare(sql)) return QtSqlBackend::ExecuteBound(sql, params);
         QList<QVariant> values;
         for (const TVqeParam& p : params) {
-            if (p.Value.isNull() || p.Value.isEmpty())
-                values << QVariant();
+            if (p.Value.isNull() || p.Value.isEmpty()) values << QVariant();
             else if (p.Type == ftBlob || p.Type == ftGraphic || p.Type == ftBytes || p.Type == ftVarBytes)
                 values << QVariant(p.Value.toString().toLatin1());
-            else
-                values << QVariantOfValue(p.Value);
+            else values << QVariantOfValue(p.Value);
         }
         if (!statement.bind(values) || !statement.execute())
-            throw EDBEngineError(QList<TDBError>{
-                TDBError{VqeErr::SqlError, statement.nativeError(), QStringLiteral("The statement failed: %1").arg(sql.left(200))},
-                TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
+            throw EDBEngineError(
+                QList<TDBError>{TDBError{VqeErr::SqlError, statement.nativeError(),
+                                         QStringLiteral("The statement failed: %1").arg(sql.left(200))},
+                                TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
         TVqeResult result;
         if (statement.givesRows()) {
             QList<TOdbcColumn> columns;
             QList<QList<QVariant>> rows;
             if (!statement.describe(columns) || !statement.fetch(-1, rows))
-                throw EDBEngineError(QList<TDBError>{
-                    TDBError{VqeErr::SqlError, statement.nativeError(), QStringLiteral("Reading the rows failed: %1").arg(sql.left(200))},
-                    TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
+                throw EDBEngineError(
+                    QList<TDBError>{TDBError{VqeErr::SqlError, statement.nativeError(),
+                                             QStringLiteral("Reading the rows failed: %1").arg(sql.left(200))},
+                                    TDBError{VqeErr::SqlError, statement.nativeError(), statement.error()}});
             result.HasRows = true;
             for (const TOdbcColumn& c : std::as_const(columns))
                 result.Fields.emplace_back(c.Name, QtSqlFieldType(c.Type), c.Length);
             for (const QList<QVariant>& row : std::as_const(rows)) {
                 std::vector<Variant> values;
-                for (const QVariant& v : row)
-                    values.push_back(QtSqlValue(v));
+                for (const QVariant& v : row) values.push_back(QtSqlValue(v));
                 result.Rows.push_back(std::move(values));
             }
             return result;
@@ -224,7 +225,8 @@ public:
             index.Primary = index.Unique = true;
             index.Name = pkName = pk.first()[2];
             QList<QStringList> sorted = pk;
-            std::sort(sorted.begin(), sorted.end(), [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
             for (const QStringList& r : std::as_const(sorted)) {
                 index.Columns << r[0];
                 index.Descending << false;
@@ -234,11 +236,13 @@ public:
         const QList<QStringList> stats = catalog.rows(
             [&](SQLHSTMT st) {
                 return SQLStatistics(st, catalog.cat(), catalog.catLen(), nullptr, 0,
-                                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(t.constData())), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
+                                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(t.constData())), SQL_NTS,
+                                     SQL_INDEX_ALL, SQL_QUICK);
             },
             {4, 6, 7, 9, 10});
         for (const QStringList& r : stats) {
-            if (r[2].toInt() == SQL_TABLE_STAT || r[1].isEmpty() || r[1] == pkName || (pkName.isEmpty() && r[1] == u"PRIMARY"))
+            if (r[2].toInt() == SQL_TABLE_STAT || r[1].isEmpty() || r[1] == pkName
+                || (pkName.isEmpty() && r[1] == u"PRIMARY"))
                 continue;
             if (indexes.isEmpty() || indexes.last().Name != r[1] || indexes.last().Primary)
                 indexes.append(TVqeIndex{r[1], {}, {}, false, r[0] == u"0"});
@@ -251,17 +255,13 @@ public:
 
 } // namespace
 
-QList<OdbcDataSource> OdbcDataSources()
-{
-    return enumerate(SQL_FETCH_FIRST);
-}
+QList<OdbcDataSource> OdbcDataSources() { return enumerate(SQL_FETCH_FIRST); }
 
 QStringList OdbcDrivers()
 {
     QStringList drivers;
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        return drivers;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return drivers;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLCHAR desc[512];
     SQLCHAR attrs[2048];
@@ -276,7 +276,4 @@ QStringList OdbcDrivers()
     return drivers;
 }
 
-std::unique_ptr<TVqeBackend> CreateOdbcBackend()
-{
-    return std::make_unique<OdbcBackend>();
-}
+std::unique_ptr<TVqeBackend> CreateOdbcBackend() { return std::make_unique<OdbcBackend>(); }

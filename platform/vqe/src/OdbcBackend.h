@@ -4,12 +4,12 @@
 
 #include "vqe/Backend.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 struct OdbcDataSource {
     QString Name;
-    QString Driver;  // the ODBC driver's name (the description unixODBC gives)
+    QString Driver; // the ODBC driver's name (the description unixODBC gives)
 };
 
 // The data sources of the driver manager (user and system), in its order.

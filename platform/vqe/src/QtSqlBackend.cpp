@@ -37,8 +37,7 @@ TFieldType QtSqlFieldType(QMetaType type)
 
 Variant QtSqlValue(const QVariant& v)
 {
-    if (v.isNull())
-        return Variant::null();
+    if (v.isNull()) return Variant::null();
     switch (v.metaType().id()) {
     case QMetaType::Bool: return Variant(v.toBool());
     case QMetaType::Int:
@@ -79,8 +78,7 @@ TVqeResult QtSqlBackend::Execute(const QString& sql)
 {
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!q.exec(sql))
-        fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+    if (!q.exec(sql)) fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
     return readResult(q);
 }
 
@@ -89,27 +87,20 @@ QString QtSqlBackend::QuoteName(const QString& name) const
     return SqlQuotedName(name, SqlDriverQuotes(db().driver()));
 }
 
-QString QtSqlBackend::TableRef(const QString& table)
-{
-    return QuoteName(table);
-}
+QString QtSqlBackend::TableRef(const QString& table) { return QuoteName(table); }
 
 TVqeResult QtSqlBackend::ExecuteBound(const QString& sql, const QList<TVqeParam>& params)
 {
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
+    if (!q.prepare(sql)) fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
     for (const TVqeParam& p : params) {
-        if (p.Value.isNull() || p.Value.isEmpty())
-            q.addBindValue(QVariant());
+        if (p.Value.isNull() || p.Value.isEmpty()) q.addBindValue(QVariant());
         else if (p.Type == ftBlob || p.Type == ftGraphic || p.Type == ftBytes || p.Type == ftVarBytes)
             q.addBindValue(p.Value.toString().toLatin1());
-        else
-            q.addBindValue(QVariantOfValue(p.Value));
+        else q.addBindValue(QVariantOfValue(p.Value));
     }
-    if (!q.exec())
-        fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+    if (!q.exec()) fail(q.lastError(), QStringLiteral("The statement failed: %1").arg(sql.left(200)));
     return readResult(q);
 }
 
@@ -127,8 +118,7 @@ TVqeResult QtSqlBackend::readResult(QSqlQuery& q)
         r.Fields.emplace_back(names.at(c), QtSqlFieldType(rec.field(c).metaType()), std::max(0, rec.field(c).length()));
     while (q.next()) {
         std::vector<Variant> row;
-        for (int c = 0; c < rec.count(); ++c)
-            row.push_back(QtSqlValue(q.value(c)));
+        for (int c = 0; c < rec.count(); ++c) row.push_back(QtSqlValue(q.value(c)));
         r.Rows.push_back(std::move(row));
     }
     return r;
@@ -137,35 +127,28 @@ TVqeResult QtSqlBackend::readResult(QSqlQuery& q)
 void QtSqlBackend::Prepare(const QString& sql)
 {
     QSqlQuery q(db());
-    if (!q.prepare(sql))
-        fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
+    if (!q.prepare(sql)) fail(q.lastError(), QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
 }
 
 void QtSqlBackend::StartTransaction(TTransIsolation)
 {
-    if (inTransaction_)
-        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("A transaction is already active"));
-    if (!db().transaction())
-        fail(db().lastError(), QStringLiteral("Cannot start a transaction"));
+    if (inTransaction_) throw EDBEngineError(VqeErr::Transaction, QStringLiteral("A transaction is already active"));
+    if (!db().transaction()) fail(db().lastError(), QStringLiteral("Cannot start a transaction"));
     inTransaction_ = true;
 }
 
 void QtSqlBackend::Commit()
 {
-    if (!inTransaction_)
-        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
+    if (!inTransaction_) throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
     inTransaction_ = false;
-    if (!db().commit())
-        fail(db().lastError(), QStringLiteral("Cannot commit"));
+    if (!db().commit()) fail(db().lastError(), QStringLiteral("Cannot commit"));
 }
 
 void QtSqlBackend::Rollback()
 {
-    if (!inTransaction_)
-        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
+    if (!inTransaction_) throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
     inTransaction_ = false;
-    if (!db().rollback())
-        fail(db().lastError(), QStringLiteral("Cannot roll back"));
+    if (!db().rollback()) fail(db().lastError(), QStringLiteral("Cannot roll back"));
 }
 
 TVqeResult QtSqlBackend::OpenTable(const QString& table)

@@ -26,8 +26,7 @@ namespace {
 QStringList linesOf(const QList<VqeParam>& params)
 {
     QStringList lines;
-    for (const VqeParam& p : params)
-        lines.append(QLatin1String(p.Name) + QLatin1Char('=') + QLatin1String(p.Default));
+    for (const VqeParam& p : params) lines.append(QLatin1String(p.Name) + QLatin1Char('=') + QLatin1String(p.Default));
     return lines;
 }
 
@@ -39,10 +38,8 @@ QStringList merged(QStringList base, const QStringList& over)
         const QString name = ParamName(line);
         auto it = std::find_if(base.begin(), base.end(),
                                [&](const QString& b) { return ParamName(b).compare(name, Qt::CaseInsensitive) == 0; });
-        if (it != base.end())
-            *it = line;
-        else
-            base.append(line);
+        if (it != base.end()) *it = line;
+        else base.append(line);
     }
     return base;
 }
@@ -50,10 +47,8 @@ QStringList merged(QStringList base, const QStringList& over)
 // "\DRIVERS\X\DB OPEN" -> "DRIVERS\X\DB OPEN".
 QString normalPath(QString path)
 {
-    while (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    while (path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
+    while (path.startsWith(QLatin1Char('\\'))) path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
     return path;
 }
 
@@ -81,22 +76,19 @@ TSession::TSession() : virtual_(std::make_unique<Virtual>()) {}
 TSession::~TSession()
 {
     DropConnections();
-    for (TDatabase* db : std::vector<TDatabase*>(databases_))
-        RemoveDatabase(db);
+    for (TDatabase* db : std::vector<TDatabase*>(databases_)) RemoveDatabase(db);
 }
 
 QString TSession::ConfigFileName()
 {
     const QString env = qEnvironmentVariable("KPX_VQE_CONFIG");
-    if (!env.isEmpty())
-        return env;
+    if (!env.isEmpty()) return env;
     return QDir(fnAppDataDir()).filePath(QStringLiteral("VQE/vqe.cfg"));
 }
 
 void TSession::ensureLoaded()
 {
-    if (loaded_)
-        return;
+    if (loaded_) return;
     loaded_ = true;
     refreshVirtual();
     LoadConfigFile();
@@ -132,9 +124,10 @@ void TSession::SaveConfigFile()
     ensureLoaded();
     const QString file = ConfigFileName();
     if (damaged_)
-        throw EDBEngineError(VqeErr::ConfigFile,
-                             QStringLiteral("The configuration file \"%1\" was not saved, since it could not be read: %2")
-                                 .arg(file, damage_));
+        throw EDBEngineError(
+            VqeErr::ConfigFile,
+            QStringLiteral("The configuration file \"%1\" was not saved, since it could not be read: %2")
+                .arg(file, damage_));
     QDir().mkpath(QFileInfo(file).absolutePath());
     QString error;
     if (!kx::writeFileAtomically(file, persistent_.Serialize(), kx::ownerOnlyPermissions(), &error))
@@ -153,17 +146,14 @@ QStringList TSession::GetAliasNames()
     QStringList names;
     auto add = [&](const QStringList& more) {
         for (const QString& n : more)
-            if (!names.contains(n, Qt::CaseInsensitive))
-                names.append(n);
+            if (!names.contains(n, Qt::CaseInsensitive)) names.append(n);
     };
-    if (configMode_ & cfmSession)
-        add(session_.AliasNames());
-    if (configMode_ & cfmPersistent)
-        add(persistent_.AliasNames());
+    if (configMode_ & cfmSession) add(session_.AliasNames());
+    if (configMode_ & cfmPersistent) add(persistent_.AliasNames());
     if (configMode_ & cfmVirtual)
-        for (const OdbcDataSource& s : std::as_const(virtual_->Sources))
-            add({s.Name});
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        for (const OdbcDataSource& s : std::as_const(virtual_->Sources)) add({s.Name});
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
@@ -190,24 +180,19 @@ bool TSession::FindAlias(const QString& name, QString* driver, QStringList* para
     return false;
 }
 
-bool TSession::IsAlias(const QString& name)
-{
-    return FindAlias(name, nullptr, nullptr);
-}
+bool TSession::IsAlias(const QString& name) { return FindAlias(name, nullptr, nullptr); }
 
 QString TSession::GetAliasDriverName(const QString& name)
 {
     QString driver;
-    if (!FindAlias(name, &driver, nullptr))
-        unknownAlias(name);
+    if (!FindAlias(name, &driver, nullptr)) unknownAlias(name);
     return driver;
 }
 
 QStringList TSession::GetAliasParams(const QString& name)
 {
     QStringList params;
-    if (!FindAlias(name, nullptr, &params))
-        unknownAlias(name);
+    if (!FindAlias(name, nullptr, &params)) unknownAlias(name);
     return params;
 }
 
@@ -215,14 +200,13 @@ QStringList TSession::GetDriverNames()
 {
     ensureLoaded();
     QStringList names;
-    for (const VqeDriver& d : BuiltInDrivers())
-        names.append(QLatin1String(d.Name));
+    for (const VqeDriver& d : BuiltInDrivers()) names.append(QLatin1String(d.Name));
     for (const QString& d : std::as_const(virtual_->Drivers))
-        if (!names.contains(d, Qt::CaseInsensitive))
-            names.append(d);
+        if (!names.contains(d, Qt::CaseInsensitive)) names.append(d);
     for (const TVqeSection& s : persistent_.Sections()) {
         const QStringList parts = s.Path.split(QLatin1Char('\\'));
-        if (parts.size() == 3 && parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) == 0 && !names.contains(parts[1], Qt::CaseInsensitive))
+        if (parts.size() == 3 && parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) == 0
+            && !names.contains(parts[1], Qt::CaseInsensitive))
             names.append(parts[1]);
     }
     return names;
@@ -239,7 +223,8 @@ bool TSession::HasConfigPath(const QString& path)
     ensureLoaded();
     const QStringList parts = normalPath(path).split(QLatin1Char('\\'));
     if (parts.size() == 3 && parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) == 0) {
-        const bool leafOk = parts[2].compare(u"INIT", Qt::CaseInsensitive) == 0 || parts[2].compare(u"DB OPEN", Qt::CaseInsensitive) == 0;
+        const bool leafOk = parts[2].compare(u"INIT", Qt::CaseInsensitive) == 0
+                            || parts[2].compare(u"DB OPEN", Qt::CaseInsensitive) == 0;
         return leafOk && GetDriverNames().contains(parts[1], Qt::CaseInsensitive);
     }
     return persistent_.HasSection(normalPath(path));
@@ -255,8 +240,7 @@ QStringList TSession::GetConfigParams(const QString& path)
     QStringList base;
     if (parts.size() == 3 && parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) == 0) {
         const bool init = parts[2].compare(u"INIT", Qt::CaseInsensitive) == 0;
-        if (const VqeDriver* d = FindBuiltInDriver(parts[1]))
-            base = linesOf(init ? d->Init : d->Open);
+        if (const VqeDriver* d = FindBuiltInDriver(parts[1])) base = linesOf(init ? d->Init : d->Open);
         else if (virtual_->Drivers.contains(parts[1], Qt::CaseInsensitive))
             base = init ? merged(linesOf(OdbcInitParams()), {QStringLiteral("ODBC DRIVER=") + parts[1]})
                         : linesOf(OdbcOpenParams());
@@ -272,14 +256,11 @@ QStringList TSession::GetDriverParams(const QString& driver)
 QString TSession::CfgGetHelp(const QString& path, const QString& param)
 {
     const QStringList parts = normalPath(path).split(QLatin1Char('\\'));
-    if (parts.size() != 3 || parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) != 0)
-        return QString();
+    if (parts.size() != 3 || parts[0].compare(u"DRIVERS", Qt::CaseInsensitive) != 0) return QString();
     const bool init = parts[2].compare(u"INIT", Qt::CaseInsensitive) == 0;
     QList<VqeParam> params;
-    if (const VqeDriver* d = FindBuiltInDriver(parts[1]))
-        params = init ? d->Init : d->Open;
-    else
-        params = init ? OdbcInitParams() : OdbcOpenParams();
+    if (const VqeDriver* d = FindBuiltInDriver(parts[1])) params = init ? d->Init : d->Open;
+    else params = init ? OdbcInitParams() : OdbcOpenParams();
     for (const VqeParam& p : params)
         if (param.compare(QLatin1String(p.Name), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(p.Help).left(255);
@@ -316,17 +297,16 @@ void TSession::ModifyAlias(const QString& name, const QStringList& params)
     ensureLoaded();
     for (TConfigModes m : {TConfigModes(cfmSession), TConfigModes(cfmPersistent)}) {
         TVqeConfig& c = m == cfmSession ? session_ : persistent_;
-        if (!(configMode_ & m) || !c.HasAlias(name))
-            continue;
+        if (!(configMode_ & m) || !c.HasAlias(name)) continue;
         QStringList lines = c.AliasParams(name);
         for (const QString& change : params) {
             const QString pname = ParamName(change);
             const bool remove = change.mid(pname.size() + 1).isEmpty();
-            auto it = std::find_if(lines.begin(), lines.end(),
-                                   [&](const QString& l) { return ParamName(l).compare(pname, Qt::CaseInsensitive) == 0; });
+            auto it = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return ParamName(l).compare(pname, Qt::CaseInsensitive) == 0;
+            });
             if (remove) {
-                if (it != lines.end())
-                    lines.erase(it);
+                if (it != lines.end()) lines.erase(it);
             } else if (it != lines.end()) {
                 *it = change;
             } else {
@@ -357,8 +337,7 @@ void TSession::DeleteAlias(const QString& name)
 TDatabase* TSession::FindDatabase(const QString& name) const
 {
     for (TDatabase* db : databases_)
-        if (db->DatabaseName().compare(name, Qt::CaseInsensitive) == 0)
-            return db;
+        if (db->DatabaseName().compare(name, Qt::CaseInsensitive) == 0) return db;
     return nullptr;
 }
 
@@ -386,15 +365,11 @@ TDatabase* TSession::OpenDatabase(const QString& name)
 
 void TSession::CloseDatabase(TDatabase* database)
 {
-    if (!database)
-        return;
+    if (!database) return;
     database->Release();
-    if (database->RefCount() > 0)
-        return;
-    if (!database->KeepConnection() && database->DataSetCount() <= 0)
-        database->Close();
-    if (database->Temporary() && !database->Connected())
-        delete database;
+    if (database->RefCount() > 0) return;
+    if (!database->KeepConnection() && database->DataSetCount() <= 0) database->Close();
+    if (database->Temporary() && !database->Connected()) delete database;
 }
 
 void TSession::DropConnections()
@@ -408,8 +383,7 @@ void TSession::DropConnections()
 
 void TSession::NotifyEvent(TDBEvent event, void* param)
 {
-    if (onNotify_)
-        onNotify_(event, param);
+    if (onNotify_) onNotify_(event, param);
 }
 
 void TSession::AddDatabase(TDatabase* database)
@@ -421,8 +395,7 @@ void TSession::AddDatabase(TDatabase* database)
 void TSession::RemoveDatabase(TDatabase* database)
 {
     const auto it = std::find(databases_.begin(), databases_.end(), database);
-    if (it == databases_.end())
-        return;
+    if (it == databases_.end()) return;
     databases_.erase(it);
     NotifyEvent(TDBEvent::dbRemove, database);
 }
@@ -430,16 +403,15 @@ void TSession::RemoveDatabase(TDatabase* database)
 namespace {
 [[noreturn]] void UnknownProp(unsigned id)
 {
-    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown session property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+    throw EDBEngineError(VqeErr::InvalidParam,
+                         QStringLiteral("Unknown session property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
 }
 } // namespace
 
 int TSession::GetIntProp(unsigned id) const
 {
-    if (id == sesCfgRefresh)
-        return cfgRefresh_;
-    if (id == sesDRDbLogin)
-        return drDbLogin_;
+    if (id == sesCfgRefresh) return cfgRefresh_;
+    if (id == sesDRDbLogin) return drDbLogin_;
     UnknownProp(id);
 }
 
@@ -449,24 +421,20 @@ void TSession::SetIntProp(unsigned id, int value)
         drDbLogin_ = value;
         return;
     }
-    if (id != sesCfgRefresh)
-        UnknownProp(id);
+    if (id != sesCfgRefresh) UnknownProp(id);
     cfgRefresh_ = value;
-    if (value)
-        refreshVirtual();
+    if (value) refreshVirtual();
 }
 
 QString TSession::GetStringProp(unsigned id) const
 {
-    if (id != sesDRName)
-        UnknownProp(id);
+    if (id != sesDRName) UnknownProp(id);
     return drName_;
 }
 
 void TSession::SetStringProp(unsigned id, const QString& value)
 {
-    if (id != sesDRName)
-        UnknownProp(id);
+    if (id != sesDRName) UnknownProp(id);
     const QString name = value.left(32);
     TDrInfo info;
     if (!name.isEmpty() && !FindDictionary(name, &info))
@@ -497,8 +465,7 @@ bool TSession::FindDictionary(const QString& name, TDrInfo* info)
 {
     for (const TDrInfo& d : Dictionaries()) {
         if (d.Name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (info)
-                *info = d;
+            if (info) *info = d;
             return true;
         }
     }
@@ -508,7 +475,8 @@ bool TSession::FindDictionary(const QString& name, TDrInfo* info)
 void TSession::AddDictionary(const TDrInfo& info)
 {
     if (FindDictionary(info.Name))
-        throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("A data dictionary named %1 exists already").arg(info.Name));
+        throw EDBEngineError(VqeErr::Dictionary,
+                             QStringLiteral("A data dictionary named %1 exists already").arg(info.Name));
     changePersistent([&](TVqeConfig& c) { c.SetDictionary(info); });
 }
 
@@ -518,8 +486,7 @@ void TSession::RemoveDictionary(const QString& name)
     if (!FindDictionary(name, &info))
         throw EDBEngineError(VqeErr::Dictionary, QStringLiteral("Unknown data dictionary: %1").arg(name));
     changePersistent([&](TVqeConfig& c) { c.RemoveDictionary(info.Name); });
-    if (drName_.compare(name, Qt::CaseInsensitive) == 0)
-        drName_.clear();
+    if (drName_.compare(name, Qt::CaseInsensitive) == 0) drName_.clear();
 }
 
 QString TSession::DefaultDictionary()
@@ -547,34 +514,25 @@ QList<TLangDriverInfo> TSession::LanguageDrivers() const
 
 void TSession::AddPassword(const QString& password)
 {
-    if (!passwords_.contains(password))
-        passwords_.append(password);
+    if (!passwords_.contains(password)) passwords_.append(password);
 }
 
 bool TSession::GetPassword()
 {
     QString password;
-    if (!OnPassword || !OnPassword(password) || password.isEmpty())
-        return false;
+    if (!OnPassword || !OnPassword(password) || password.isEmpty()) return false;
     AddPassword(password);
     return true;
 }
 
-void TSession::RegisterCallback(int type, TVQECallbackProc proc)
-{
-    callbacks_.insert(type, std::move(proc));
-}
+void TSession::RegisterCallback(int type, TVQECallbackProc proc) { callbacks_.insert(type, std::move(proc)); }
 
-void TSession::UnregisterCallback(int type)
-{
-    callbacks_.remove(type);
-}
+void TSession::UnregisterCallback(int type) { callbacks_.remove(type); }
 
 TCBRType TSession::RequestInput(TVQEInputReq& request)
 {
     const auto it = callbacks_.constFind(cbInputReq);
-    if (it == callbacks_.cend())
-        return cbrUSEDEF;
+    if (it == callbacks_.cend()) return cbrUSEDEF;
     return (*it)(&request);
 }
 
@@ -583,8 +541,7 @@ TSession& Session()
     auto& slot = sessionSlot();
     if (!slot) {
         slot = std::make_unique<TSession>();
-        for (const auto& [id, proc] : std::vector(initProcs()))
-            proc();
+        for (const auto& [id, proc] : std::vector(initProcs())) proc();
     }
     return *slot;
 }
@@ -602,12 +559,6 @@ void UnregisterVQEInitProc(int id)
     procs.erase(std::remove_if(procs.begin(), procs.end(), [id](const auto& p) { return p.first == id; }), procs.end());
 }
 
-TSession* CurrentSession()
-{
-    return sessionSlot().get();
-}
+TSession* CurrentSession() { return sessionSlot().get(); }
 
-void ResetSession()
-{
-    sessionSlot().reset();
-}
+void ResetSession() { sessionSlot().reset(); }

@@ -79,7 +79,7 @@ private:
     bool rulesKept_ = false;
 
     QString folder_;
-    QMap<QString, QString> attached_;  // file -> schema
+    QMap<QString, QString> attached_; // file -> schema
     int nextSchema_ = 0;
 };
 

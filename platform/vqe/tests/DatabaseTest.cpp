@@ -15,14 +15,16 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        dbFile = makeDb("demo.sqlite",
-                        "CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL, balance REAL DEFAULT 0,"
-                        " note TEXT, photo BLOB, born DATE);\n"
-                        "CREATE UNIQUE INDEX customer_name ON customer (name DESC);\n"
-                        "INSERT INTO customer (id, name, balance) VALUES (1, 'Ann', 10.5), (2, 'Bob', 0);\n"
-                        "CREATE VIEW rich AS SELECT * FROM customer WHERE balance > 1;\n");
+        dbFile =
+            makeDb("demo.sqlite",
+                   "CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL, balance REAL DEFAULT 0,"
+                   " note TEXT, photo BLOB, born DATE);\n"
+                   "CREATE UNIQUE INDEX customer_name ON customer (name DESC);\n"
+                   "INSERT INTO customer (id, name, balance) VALUES (1, 'Ann', 10.5), (2, 'Bob', 0);\n"
+                   "CREATE VIEW rich AS SELECT * FROM customer WHERE balance > 1;\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Demo"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + dbFile});
+        Session().AddAlias(QStringLiteral("Demo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dbFile});
     }
     QString dbFile;
 };
@@ -30,8 +32,7 @@ protected:
 QStringList column(TDataSet& ds, const QString& field)
 {
     QStringList values;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        values << ds.FieldByName(field)->AsString();
+    for (ds.First(); !ds.Eof(); ds.Next()) values << ds.FieldByName(field)->AsString();
     return values;
 }
 
@@ -100,7 +101,8 @@ TEST_F(DatabaseTest, EngineErrorsCarryTheExtendedCodeAsNative)
 
 TEST_F(DatabaseTest, TransactionsCommitRollBackAndCloseRollsBack)
 {
-    for (TTransIsolation iso : {TTransIsolation::tiDirtyRead, TTransIsolation::tiReadCommitted, TTransIsolation::tiRepeatableRead}) {
+    for (TTransIsolation iso :
+         {TTransIsolation::tiDirtyRead, TTransIsolation::tiReadCommitted, TTransIsolation::tiRepeatableRead}) {
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Demo"));
         db.SetTransIsolation(iso);
@@ -152,7 +154,8 @@ TEST_F(DatabaseTest, LargeBlobsRoundTrip)
 {
     const QByteArray big(8 * 1024 * 1024, '\xA5');
     writeFile("photo.bin", big);
-    vqetest::sqlite3(dbFile, "INSERT INTO customer (id, name, photo) VALUES (5, 'Pic', readfile('" + path("photo.bin").toUtf8() + "'));");
+    vqetest::sqlite3(dbFile, "INSERT INTO customer (id, name, photo) VALUES (5, 'Pic', readfile('"
+                                 + path("photo.bin").toUtf8() + "'));");
     TQuery q;
     q.SetDatabaseName(QStringLiteral("Demo"));
     q.SetSQL(QStringLiteral("SELECT photo FROM customer WHERE id = 5"));
@@ -163,7 +166,8 @@ TEST_F(DatabaseTest, LargeBlobsRoundTrip)
 
 TEST_F(DatabaseTest, MissingFileAndUnknownAliasFailToOpen)
 {
-    Session().AddAlias(QStringLiteral("Gone"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("gone.sqlite")});
+    Session().AddAlias(QStringLiteral("Gone"), QStringLiteral("SQLITE"),
+                       {QStringLiteral("DATABASE NAME=") + path("gone.sqlite")});
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Gone"));
     EXPECT_THROW(db.Open(), EDBEngineError);
@@ -184,9 +188,9 @@ TEST_F(DatabaseTest, MissingFileAndUnknownAliasFailToOpen)
 TEST_F(DatabaseTest, DriversWithoutAnEngineNameTheirClient)
 {
     const QList<QPair<QString, QString>> drivers = {
-        {QStringLiteral("ORACLE"), QStringLiteral("OCI")},      {QStringLiteral("MSSQL"), QStringLiteral("SQL Server")},
-        {QStringLiteral("SYBASE"), QStringLiteral("Sybase")},  {QStringLiteral("INFORMIX"), QStringLiteral("Informix")},
-        {QStringLiteral("DB2"), QStringLiteral("db2cli")},     {QStringLiteral("MSACCESS"), QStringLiteral("Access")},
+        {QStringLiteral("ORACLE"), QStringLiteral("OCI")},    {QStringLiteral("MSSQL"), QStringLiteral("SQL Server")},
+        {QStringLiteral("SYBASE"), QStringLiteral("Sybase")}, {QStringLiteral("INFORMIX"), QStringLiteral("Informix")},
+        {QStringLiteral("DB2"), QStringLiteral("db2cli")},    {QStringLiteral("MSACCESS"), QStringLiteral("Access")},
     };
     for (const auto& [driver, client] : drivers) {
         Session().AddAlias(QStringLiteral("A_") + driver, driver, {});
@@ -263,7 +267,7 @@ TEST_F(DatabaseTest, PasswordRequestsRetryWithTheSessionsPassword)
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(asked, 1);
     db.Close();
-    db.Open();  // the session keeps it
+    db.Open(); // the session keeps it
     EXPECT_EQ(asked, 1);
     UnregisterVQEBackend(QStringLiteral("LOCKED"));
 }
@@ -290,37 +294,35 @@ TEST_F(DatabaseTest, NotificationsOfOpenAndClose)
 
 namespace {
 
-QStringList names(TQuery& q)
-{
-    return column(q, q.Fields(1)->FieldName());
-}
+QStringList names(TQuery& q) { return column(q, q.Fields(1)->FieldName()); }
 
 TEST_F(DatabaseTest, AQuerysFilterKeepsTheRowsItReadThatHoldWithoutRunningItAgain)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("Demo"));
     // A statement that cannot run twice: a second run would break the key.
-    q.SetSQL(QStringLiteral("INSERT INTO customer (id, name, balance) VALUES (3, 'Cy', 4) RETURNING id, name, balance"));
+    q.SetSQL(
+        QStringLiteral("INSERT INTO customer (id, name, balance) VALUES (3, 'Cy', 4) RETURNING id, name, balance"));
     q.SetFilter(QStringLiteral("balance > 1"));
     q.SetFiltered(true);
     q.Open();
-    EXPECT_EQ(names(q), QStringList { QStringLiteral("Cy") });
+    EXPECT_EQ(names(q), QStringList{QStringLiteral("Cy")});
     q.Close();
     q.SetFiltered(false);
     q.SetSQL(QStringLiteral("SELECT id, name AS \"x\"\"; y\", balance FROM customer ORDER BY id"));
     q.Open();
-    EXPECT_EQ(names(q), (QStringList { "Ann", "Bob", "Cy" }));
+    EXPECT_EQ(names(q), (QStringList{"Ann", "Bob", "Cy"}));
     const struct {
         const char* filter;
         bool on;
         QStringList rows;
     } cases[] = {
-        { "\"x\"\"; y\" LIKE 'B%'", true, { "Bob" } },
-        { "balance > 1 AND id <> 1", true, { "Cy" } },
-        { "balance > 1 AND id <> 1", false, { "Ann", "Bob", "Cy" } },
-        { "   ", true, { "Ann", "Bob", "Cy" } },
-        { "\"x\"\"; y\" <> 'a;--('", true, { "Ann", "Bob", "Cy" } },
-        { "balance >= 10", true, { "Ann" } },
+        {"\"x\"\"; y\" LIKE 'B%'", true, {"Bob"}},
+        {"balance > 1 AND id <> 1", true, {"Cy"}},
+        {"balance > 1 AND id <> 1", false, {"Ann", "Bob", "Cy"}},
+        {"   ", true, {"Ann", "Bob", "Cy"}},
+        {"\"x\"\"; y\" <> 'a;--('", true, {"Ann", "Bob", "Cy"}},
+        {"balance >= 10", true, {"Ann"}},
     };
     for (const auto& c : cases) {
         q.SetFilter(QString::fromLatin1(c.filter));
@@ -329,17 +331,17 @@ TEST_F(DatabaseTest, AQuerysFilterKeepsTheRowsItReadThatHoldWithoutRunningItAgai
         EXPECT_EQ(names(q), c.rows) << c.filter;
     }
     // Refused conditions change nothing, and nothing of them runs.
-    for (const char* bad : { "nosuch = 1", "1); DELETE FROM customer; --", "id = 1 -- x", "(1", "1) OR (1" }) {
+    for (const char* bad : {"nosuch = 1", "1); DELETE FROM customer; --", "id = 1 -- x", "(1", "1) OR (1"}) {
         EXPECT_THROW(q.SetFilter(QString::fromLatin1(bad)), EDatabaseError) << bad;
         EXPECT_EQ(q.Filter(), QStringLiteral("balance >= 10")) << bad;
-        EXPECT_EQ(names(q), QStringList { QStringLiteral("Ann") }) << bad;
+        EXPECT_EQ(names(q), QStringList{QStringLiteral("Ann")}) << bad;
     }
     EXPECT_EQ(vqetest::sqlite3(dbFile, "SELECT count(*) FROM customer;"), QStringLiteral("3\n"));
     // Opened again, the statement runs again and the filter holds.
     q.Close();
     vqetest::sqlite3(dbFile, "UPDATE customer SET balance = 20 WHERE id = 2;");
     q.Open();
-    EXPECT_EQ(names(q), (QStringList { "Ann", "Bob" }));
+    EXPECT_EQ(names(q), (QStringList{"Ann", "Bob"}));
 }
 
 } // namespace

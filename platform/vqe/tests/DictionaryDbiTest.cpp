@@ -17,14 +17,14 @@ protected:
                                      "CREATE TABLE items (sku VARCHAR(20));\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop});
-        Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("repo.sqlite")});
+        Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + path("repo.sqlite")});
         Session().SetConfigMode(cmAll);
     }
     static QStringList names(const TDrStore& store, const QList<TDrObjId>& ids)
     {
         QStringList found;
-        for (const TDrObjId& id : ids)
-            found << store.Values(id).value(QStringLiteral("NAME"));
+        for (const TDrObjId& id : ids) found << store.Values(id).value(QStringLiteral("NAME"));
         found.sort();
         return found;
     }
@@ -33,7 +33,8 @@ protected:
 
 TEST_F(DictionaryDbiTest, DictionariesAreKeptInTheirAliasAndRegisteredInTheSession)
 {
-    auto made = DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QStringLiteral("d")});
+    auto made = DbiDRCreate(
+        Session(), {QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QStringLiteral("d")});
     EXPECT_EQ(made->Values(made->RootId()).value(QStringLiteral("VERSIONNUM")), QStringLiteral("20"));
     made.reset();
     EXPECT_EQ(DbiDRGetDesc(Session(), QStringLiteral("main")).Table, QStringLiteral("DICT"));
@@ -73,7 +74,8 @@ TEST_F(DictionaryDbiTest, DictionariesAreKeptInTheirAliasAndRegisteredInTheSessi
 
 TEST_F(DictionaryDbiTest, ADatabasesTablesAndFieldsAreLoadedAndLoadedAgain)
 {
-    auto store = DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QString()});
+    auto store =
+        DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Repo"), QStringLiteral("DICT"), QString()});
     DbiDRLoadDBObject(*store, Session(), QStringLiteral("Shop"), false, QStringLiteral("ITEMS"));
     const TDrObjId db = store->FindObject(QStringLiteral("DATABASE"), QStringLiteral("Shop"));
     ASSERT_FALSE(db.IsNull());
@@ -88,7 +90,8 @@ TEST_F(DictionaryDbiTest, ADatabasesTablesAndFieldsAreLoadedAndLoadedAgain)
     EXPECT_EQ(store->Values(sku).value(QStringLiteral("UNITS")), QStringLiteral("20"));
     // A field given an attribute set keeps it; a dropped column goes.
     const TDrObjId note = store->FindObject(QStringLiteral("FIELD"), QStringLiteral("note"));
-    const TDrObjId set = store->AddObject(QStringLiteral("EXTFIELD"), {{QStringLiteral("NAME"), QStringLiteral("NOTES")}});
+    const TDrObjId set =
+        store->AddObject(QStringLiteral("EXTFIELD"), {{QStringLiteral("NAME"), QStringLiteral("NOTES")}});
     store->Relate(QStringLiteral("EXTFIELD"), note, set);
     vqetest::sqlite3(shop, "ALTER TABLE orders DROP COLUMN total;\n");
     DbiDRLoadDBObject(*store, Session(), QStringLiteral("Shop"), false);
@@ -98,7 +101,8 @@ TEST_F(DictionaryDbiTest, ADatabasesTablesAndFieldsAreLoadedAndLoadedAgain)
     EXPECT_EQ(store->Objects(QStringLiteral("DATABASE")).size(), 1);
     // An unknown table or database is refused with nothing changed.
     const QByteArray before = store->ExportBytes();
-    EXPECT_THROW(DbiDRLoadDBObject(*store, Session(), QStringLiteral("Shop"), false, QStringLiteral("nope")), EDBEngineError);
+    EXPECT_THROW(DbiDRLoadDBObject(*store, Session(), QStringLiteral("Shop"), false, QStringLiteral("nope")),
+                 EDBEngineError);
     EXPECT_THROW(DbiDRLoadDBObject(*store, Session(), QStringLiteral("Nowhere"), false), EDBEngineError);
     EXPECT_EQ(store->ExportBytes(), before);
 }
@@ -106,9 +110,11 @@ TEST_F(DictionaryDbiTest, ADatabasesTablesAndFieldsAreLoadedAndLoadedAgain)
 TEST_F(DictionaryDbiTest, RegistrationsAreKeptInTheConfigurationFileForTheNextSession)
 {
     // The dictionary's alias is kept in the file too.
-    Session().AddAlias(QStringLiteral("Store"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("store.sqlite")});
+    Session().AddAlias(QStringLiteral("Store"), QStringLiteral("SQLITE"),
+                       {QStringLiteral("DATABASE NAME=") + path("store.sqlite")});
     Session().SaveConfigFile();
-    DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Store"), QStringLiteral("DICT"), QStringLiteral("Orders = and more")});
+    DbiDRCreate(Session(), {QStringLiteral("Main"), QStringLiteral("Store"), QStringLiteral("DICT"),
+                            QStringLiteral("Orders = and more")});
     DbiDRCreate(Session(), {QStringLiteral("Spare"), QStringLiteral("Store"), QStringLiteral("SPARE"), QString()});
     DbiDRMakeDefault(Session(), QStringLiteral("main"));
     DbiDRDrop(Session(), QStringLiteral("Spare"));
@@ -166,10 +172,12 @@ TEST_F(DictionaryDbiTest, AFileWithARegistrationThatCannotBeReadIsRefusedAndKept
         // is as it was.
         EXPECT_TRUE(Session().Dictionaries().isEmpty());
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + path("repo.sqlite")});
+        Session().AddAlias(QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + path("repo.sqlite")});
         Session().SetConfigMode(cmAll);
         try {
-            DbiDRCreate(Session(), {QStringLiteral("New"), QStringLiteral("Repo"), QStringLiteral("NEWDICT"), QString()});
+            DbiDRCreate(Session(),
+                        {QStringLiteral("New"), QStringLiteral("Repo"), QStringLiteral("NEWDICT"), QString()});
             ADD_FAILURE() << "registered";
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.ErrorCode(), VqeErr::ConfigFile);

@@ -15,8 +15,7 @@ QString NameOf(const TDrStore& store, TDrObjId id) { return store.Values(id).val
 QStringList Names(const TDrStore& store, const QList<TDrObjId>& ids)
 {
     QStringList names;
-    for (const TDrObjId& id : ids)
-        names << NameOf(store, id);
+    for (const TDrObjId& id : ids) names << NameOf(store, id);
     return names;
 }
 
@@ -41,7 +40,8 @@ Sample Fill(TDrStore& store)
     store.Relate("FIELD", s.orders, s.amount);
     store.Relate("FIELD", s.items, s.qty);
     s.amountSet = store.AddObject("EXTFIELD", {{"NAME", "ORDERSAMOUNT"}, {"DEFAULT", "0"}});
-    s.moneySet = store.AddObject("EXTFIELD", {{"NAME", "MONEY"}, {"SRVCHECK", "value > 0"}, {"SRVDOMAINNAME", "MONEY"}});
+    s.moneySet =
+        store.AddObject("EXTFIELD", {{"NAME", "MONEY"}, {"SRVCHECK", "value > 0"}, {"SRVDOMAINNAME", "MONEY"}});
     store.Relate("EXTFIELDS", root, s.amountSet);
     store.Relate("EXTFIELDS", root, s.moneySet);
     store.Relate("EXTFIELD", s.amount, s.amountSet);
@@ -64,8 +64,7 @@ TEST_F(DictionaryTest, ANewDictionaryHoldsTheStandardTypesAndItsRoot)
     EXPECT_EQ(store->Values(root).value("VERSIONNUM"), "20");
     const TDrTypeDesc ext = store->Type("EXTFIELD");
     QStringList attrs;
-    for (const TDrAttrDesc& a : ext.Attrs)
-        attrs << a.Name;
+    for (const TDrAttrDesc& a : ext.Attrs) attrs << a.Name;
     EXPECT_EQ(attrs, QStringList({"NAME", "SRVCHECK", "LOCCHECK", "DEFAULT", "REQUIRED", "SRVDOMAINNAME"}));
     EXPECT_TRUE(ext.Attrs.first().Required);
     // A relationship between two sets of one type is seen from both sides.
@@ -82,7 +81,8 @@ TEST_F(DictionaryTest, ANewDictionaryHoldsTheStandardTypesAndItsRoot)
     // Kept on disk: the dictionary opens again by its file and table.
     store.reset();
     auto again = TDrStore::Open(path("dr.db"), "DICT");
-    EXPECT_EQ(Names(*again, again->Related(again->FindObject("DATABASE", "SHOP"), "TABLE")), QStringList({"ORDERS", "ITEMS"}));
+    EXPECT_EQ(Names(*again, again->Related(again->FindObject("DATABASE", "SHOP"), "TABLE")),
+              QStringList({"ORDERS", "ITEMS"}));
 }
 
 TEST_F(DictionaryTest, BadNamesValuesAndRelationsAreRefused)
@@ -97,11 +97,16 @@ TEST_F(DictionaryTest, BadNamesValuesAndRelationsAreRefused)
     const QList<Case> cases = {
         {"table name with a quote", [&] { TDrStore::Create(path("x.db"), "D\"X"); }, VqeErr::InvalidParam},
         {"table name too long", [&] { TDrStore::Create(path("x.db"), QString(32, 'A')); }, VqeErr::InvalidParam},
-        {"second dictionary in the same tables", [&] { TDrStore::Create(path("dr.db"), "DICT"), TDrStore::Create(path("dr.db"), "DICT"); }, VqeErr::SqlError},
+        {"second dictionary in the same tables",
+         [&] { TDrStore::Create(path("dr.db"), "DICT"), TDrStore::Create(path("dr.db"), "DICT"); }, VqeErr::SqlError},
         {"missing file", [&] { TDrStore::Open(path("none.db"), "DICT"); }, VqeErr::CannotOpen},
         {"no such dictionary", [&] { TDrStore::Open(path("dr.db"), "OTHER"); }, VqeErr::Dictionary},
         {"unknown type", [&] { store->AddObject("VIEW", {}); }, VqeErr::Dictionary},
-        {"unknown attribute", [&] { store->SetValues(s.orders, {{"COLOR", "red"}}); }, VqeErr::Dictionary},
+        {"unknown attribute",
+         [&] {
+             store->SetValues(s.orders, {{"COLOR", "red"}});
+         },
+         VqeErr::Dictionary},
         {"link of the wrong types", [&] { store->Relate("FIELD", s.db, s.amount); }, VqeErr::Dictionary},
         {"unknown relationship", [&] { store->Related(s.db, "NOPE"); }, VqeErr::Dictionary},
     };
@@ -135,7 +140,7 @@ TEST_F(DictionaryTest, AnExportedDictionaryImportsWholeIntoANewerOne)
     EXPECT_EQ(fresh->Related(fresh->RootId(), "DATABASE"), QList<TDrObjId>{db});
     EXPECT_EQ(Names(*fresh, fresh->Related(db, "TABLE")), QStringList({"ORDERS", "ITEMS"}));
     const TDrObjId orders = fresh->FindObject("TABLE", "ORDERS");
-    EXPECT_EQ(fresh->Values(orders), old->Values(s.orders));  // tab, line break and backslash come back
+    EXPECT_EQ(fresh->Values(orders), old->Values(s.orders)); // tab, line break and backslash come back
     const TDrObjId amount = fresh->Related(orders, "FIELD").value(0);
     const TDrObjId set = fresh->Related(amount, "EXTFIELD").value(0);
     EXPECT_EQ(NameOf(*fresh, set), "ORDERSAMOUNT");
@@ -155,9 +160,11 @@ TEST_F(DictionaryTest, AListedObjectIsExportedWithWhatItRelatesTo)
         int objects;
     };
     const QList<Case> cases = {
-        {"everything without a list", {}, 8},  // root, database, 2 tables, 2 fields, 2 sets
+        {"everything without a list", {}, 8}, // root, database, 2 tables, 2 fields, 2 sets
         {"one table by name, alone", {{"TABLE", "ITEMS", {}, false}}, 1},
-        {"one table with its related objects", {{"TABLE", "ORDERS", {}, true}}, 4},  // table, field, its set, the inherited set
+        {"one table with its related objects",
+         {{"TABLE", "ORDERS", {}, true}},
+         4}, // table, field, its set, the inherited set
         {"by identity", {{"", "", s.qty, false}, {"", "", s.amount, false}}, 2},
     };
     for (const Case& c : cases) {
@@ -194,7 +201,8 @@ TEST_F(DictionaryTest, ADamagedExchangeFileImportsNothing)
         {"truncated mid-line", good.left(good.size() / 2), "does not end with a line break"},
         {"truncated at a line", body, "truncated"},
         {"wrong END count", body + "END\t3\n", "truncated"},
-        {"unknown record", body + "X\t1\nEND\t" + QByteArray::number(body.count('\n') + 1) + "\n", "wrong number of fields"},
+        {"unknown record", body + "X\t1\nEND\t" + QByteArray::number(body.count('\n') + 1) + "\n",
+         "wrong number of fields"},
         {"value of a missing object", replace("V\t3\t1\tNAME", "V\t99\t1\tNAME"), "object 99.1 is not in the file"},
         {"unknown type", replace("O\t3\t1\tTABLE", "O\t3\t1\tVIEW"), "unknown object type VIEW"},
         {"bad escape", replace("tab\\there", "tab\\qhere"), "unknown escape"},

@@ -19,20 +19,20 @@ protected:
         EngineTest::SetUp();
         dbservers::firebirdEmbeddedEnvironment(dir.path());
         isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        if (isql.isEmpty())
-            GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+        if (isql.isEmpty()) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
         file = path("shop.fdb");
         QString literal = file;
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        const QString made = run(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
-                                                "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));\n"
-                                                "CREATE TABLE \"My Table\" (ID INTEGER, \"Select\" VARCHAR(10));\n"
-                                                "CREATE INDEX IX_NAME ON CUSTOMERS (NAME);\n"
-                                                "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\n"
-                                                "INSERT INTO CUSTOMERS VALUES (1, 'Ann');\nCOMMIT;\nQUIT;\n")
-                                     .arg(literal)
-                                     .toUtf8(),
-                                 {});
+        const QString made =
+            run(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                               "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));\n"
+                               "CREATE TABLE \"My Table\" (ID INTEGER, \"Select\" VARCHAR(10));\n"
+                               "CREATE INDEX IX_NAME ON CUSTOMERS (NAME);\n"
+                               "CREATE VIEW BIG AS SELECT ID FROM CUSTOMERS WHERE ID > 10;\n"
+                               "INSERT INTO CUSTOMERS VALUES (1, 'Ann');\nCOMMIT;\nQUIT;\n")
+                    .arg(literal)
+                    .toUtf8(),
+                {});
         if (!QFileInfo::exists(file))
             GTEST_SKIP() << "Firebird: the embedded engine cannot make a database: " << made.toStdString();
         Session().SetConfigMode(cfmSession);
@@ -54,11 +54,11 @@ protected:
     // The values isql-fb lists for a query on the file, a line each.
     QStringList isqlRows(const QString& sql) const
     {
-        const QString out = run(QStringLiteral("SET HEADING OFF;\n%1;\nQUIT;\n").arg(sql).toUtf8(), {file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        const QString out = run(QStringLiteral("SET HEADING OFF;\n%1;\nQUIT;\n").arg(sql).toUtf8(),
+                                {file, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
         QStringList rows;
         for (const QString& line : out.split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                rows << line.trimmed();
+            if (!line.trimmed().isEmpty()) rows << line.trimmed();
         }
         return rows;
     }
@@ -75,8 +75,7 @@ TEST_F(FirebirdEngineTest, AnEmbeddedFileListsWhatIsqlListsAndKeepsTransactions)
     EXPECT_EQ(db.DriverName(), QStringLiteral("QUILLITE"));
     const QStringList tables = db.GetTableNames();
     QStringList columns;
-    for (const TVqeColumn& c : db.Handle()->Columns(QStringLiteral("My Table")))
-        columns << c.Name;
+    for (const TVqeColumn& c : db.Handle()->Columns(QStringLiteral("My Table"))) columns << c.Name;
     EXPECT_EQ(columns, (QStringList{"ID", "Select"}));
     QStringList indexes;
     for (const TVqeIndex& i : db.Handle()->Indexes(QStringLiteral("CUSTOMERS")))
@@ -130,7 +129,8 @@ TEST_F(FirebirdEngineTest, AServerDatabaseOpensInTheRemoteFormAndARefusedPasswor
         refused.Open();
         ADD_FAILURE() << "a wrong password opened the database";
     } catch (const EDBEngineError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Cannot open the Firebird database"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Cannot open the Firebird database")))
+            << e.Message().toStdString();
         EXPECT_FALSE(e.Message().contains(server.password()));
     }
 }
@@ -141,7 +141,8 @@ TEST_F(FirebirdEngineTest, ATablesEditedAndNewRecordsAreWrittenWithTheirTextAndB
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Fb"));
         db.Open();
-        db.Execute(QStringLiteral("CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE TEXT, RAW BLOB)"));
+        db.Execute(
+            QStringLiteral("CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE TEXT, RAW BLOB)"));
         db.Execute(QStringLiteral("INSERT INTO DOCS (ID, BODY) VALUES (1, 'draft')"));
     }
     {
@@ -151,7 +152,8 @@ TEST_F(FirebirdEngineTest, ATablesEditedAndNewRecordsAreWrittenWithTheirTextAndB
         table.Open();
         table.Edit();
         table.SetFieldValue(table.FieldByName(QStringLiteral("BODY"))->Index(), QStringLiteral("it's final'; --"));
-        table.SetFieldValue(table.FieldByName(QStringLiteral("RAW"))->Index(), QString::fromLatin1(QByteArray("\0AB", 3)));
+        table.SetFieldValue(table.FieldByName(QStringLiteral("RAW"))->Index(),
+                            QString::fromLatin1(QByteArray("\0AB", 3)));
         table.Post();
         table.Insert();
         table.SetFieldValue(table.FieldByName(QStringLiteral("ID"))->Index(), 2LL);
@@ -166,8 +168,9 @@ TEST_F(FirebirdEngineTest, ATablesEditedAndNewRecordsAreWrittenWithTheirTextAndB
         table.Cancel();
         table.Close();
     }
-    EXPECT_EQ(isqlRows(QStringLiteral("SELECT ID || ':' || CAST(BODY AS VARCHAR(40)) || ':' || COALESCE(OCTET_LENGTH(RAW), -1) "
-                                      "FROM DOCS ORDER BY ID")),
+    EXPECT_EQ(isqlRows(QStringLiteral(
+                  "SELECT ID || ':' || CAST(BODY AS VARCHAR(40)) || ':' || COALESCE(OCTET_LENGTH(RAW), -1) "
+                  "FROM DOCS ORDER BY ID")),
               (QStringList{"1:it's final'; --:3", "2:second:-1"}));
 }
 
@@ -179,23 +182,24 @@ TEST_F(FirebirdEngineTest, HostileNamesReachExactlyTheirTablesAndNonLatinTextRou
     const QString utf = path("utf.fdb");
     QString literal = utf;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString made = run(QStringLiteral("SET NAMES UTF8;\n"
-                                            "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                                            "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
-                                            "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
-                                            "CREATE TABLE \"имя таблицы\" (ID INTEGER NOT NULL PRIMARY KEY, \"имя\" VARCHAR(40));\n"
-                                            "CREATE TABLE \"x\"\"; DROP TABLE KEEP; --\" (ID INTEGER NOT NULL PRIMARY KEY, "
-                                            "\"select\" VARCHAR(40));\n"
-                                            "CREATE TABLE \" [b]'s /* c */\" (ID INTEGER NOT NULL PRIMARY KEY, \"a;b\" VARCHAR(40));\n"
-                                            "INSERT INTO KEEP VALUES (1, 'keep');\n"
-                                            "INSERT INTO \"\"\"KEEP\"\"\" VALUES (1, 'one');\n"
-                                            "INSERT INTO \"имя таблицы\" VALUES (1, 'one');\n"
-                                            "INSERT INTO \"x\"\"; DROP TABLE KEEP; --\" VALUES (1, 'one');\n"
-                                            "INSERT INTO \" [b]'s /* c */\" VALUES (1, 'one');\n"
-                                            "COMMIT;\nQUIT;\n")
-                                 .arg(literal)
-                                 .toUtf8(),
-                             {});
+    const QString made =
+        run(QStringLiteral("SET NAMES UTF8;\n"
+                           "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                           "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
+                           "CREATE TABLE \"\"\"KEEP\"\"\" (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
+                           "CREATE TABLE \"имя таблицы\" (ID INTEGER NOT NULL PRIMARY KEY, \"имя\" VARCHAR(40));\n"
+                           "CREATE TABLE \"x\"\"; DROP TABLE KEEP; --\" (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "\"select\" VARCHAR(40));\n"
+                           "CREATE TABLE \" [b]'s /* c */\" (ID INTEGER NOT NULL PRIMARY KEY, \"a;b\" VARCHAR(40));\n"
+                           "INSERT INTO KEEP VALUES (1, 'keep');\n"
+                           "INSERT INTO \"\"\"KEEP\"\"\" VALUES (1, 'one');\n"
+                           "INSERT INTO \"имя таблицы\" VALUES (1, 'one');\n"
+                           "INSERT INTO \"x\"\"; DROP TABLE KEEP; --\" VALUES (1, 'one');\n"
+                           "INSERT INTO \" [b]'s /* c */\" VALUES (1, 'one');\n"
+                           "COMMIT;\nQUIT;\n")
+                .arg(literal)
+                .toUtf8(),
+            {});
     ASSERT_TRUE(QFileInfo::exists(utf)) << made.toStdString();
     Session().AddAlias(QStringLiteral("Utf"), QStringLiteral("QUILLITE"),
                        {QStringLiteral("DATABASE NAME=") + utf, QStringLiteral("USER NAME=SYSDBA")});
@@ -234,20 +238,21 @@ TEST_F(FirebirdEngineTest, HostileNamesReachExactlyTheirTablesAndNonLatinTextRou
         table.Open();
         QStringList rows;
         for (table.First(); !table.Eof(); table.Next())
-            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':' + table.FieldByName(c.column)->AsString();
+            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':'
+                        + table.FieldByName(c.column)->AsString();
         rows.sort();
         EXPECT_EQ(rows, (QStringList{QStringLiteral("1:") + text, QStringLiteral("2:two")})) << c.table.toStdString();
         table.Close();
     }
     // The table KEEP was never touched; the bytes stored are UTF-8.
-    const QString out = run(QStringLiteral("SET HEADING OFF;\nSELECT ID || ':' || V FROM KEEP;\n"
-                                           "SELECT OCTET_LENGTH(\"имя\") FROM \"имя таблицы\" WHERE ID = 1;\nQUIT;\n")
-                                .toUtf8(),
-                            {utf, QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    const QString out =
+        run(QStringLiteral("SET HEADING OFF;\nSELECT ID || ':' || V FROM KEEP;\n"
+                           "SELECT OCTET_LENGTH(\"имя\") FROM \"имя таблицы\" WHERE ID = 1;\nQUIT;\n")
+                .toUtf8(),
+            {utf, QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
     QStringList lines;
     for (const QString& line : out.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("1:keep"), QString::number(text.toUtf8().size())}));
 }
 

@@ -20,8 +20,7 @@ QStringList sorted(QStringList list)
 QStringList columnNames(TVqeBackend* b, const QString& table)
 {
     QStringList names;
-    for (const TVqeColumn& c : b->Columns(table))
-        names << c.Name;
+    for (const TVqeColumn& c : b->Columns(table)) names << c.Name;
     return names;
 }
 
@@ -83,7 +82,8 @@ void hostileRound(const QString& alias)
         table.Open();
         QStringList rows;
         for (table.First(); !table.Eof(); table.Next())
-            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':' + table.FieldByName(h.column)->AsString();
+            rows << table.FieldByName(QStringLiteral("ID"))->AsString() + u':'
+                        + table.FieldByName(h.column)->AsString();
         rows.sort();
         EXPECT_EQ(rows, (QStringList{QStringLiteral("1:") + text, QStringLiteral("2:2")}));
         table.Close();
@@ -104,7 +104,8 @@ void hostileRound(const QString& alias)
     byName.Open();
     QStringList rows;
     for (byName.First(); !byName.Eof(); byName.Next())
-        rows << byName.FieldByName(QStringLiteral("NAME"))->AsString() + u':' + byName.FieldByName(QStringLiteral("NOTE"))->AsString();
+        rows << byName.FieldByName(QStringLiteral("NAME"))->AsString() + u':'
+                    + byName.FieldByName(QStringLiteral("NOTE"))->AsString();
     rows.sort();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("ключ «1»:") + text, QStringLiteral("ключ «2»:")}));
     byName.First();
@@ -119,8 +120,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        if (qgetenv("KX_SQLITE_ODBC_DRIVER").isEmpty())
-            GTEST_SKIP() << "libsqliteodbc is not installed";
+        if (qgetenv("KX_SQLITE_ODBC_DRIVER").isEmpty()) GTEST_SKIP() << "libsqliteodbc is not installed";
         dbFile = makeDb("odbc.sqlite", "CREATE TABLE part (id INTEGER PRIMARY KEY, label VARCHAR(20));\n"
                                        "CREATE TABLE bin (no INTEGER);\n"
                                        "INSERT INTO part VALUES (1, 'bolt'), (2, 'nut');\n");
@@ -135,11 +135,13 @@ TEST_F(OdbcTest, DataSourcesAreVirtualAliasesOfTheirDriver)
     TSession& s = Session();
     s.SetConfigMode(cfmVirtual);
     const QStringList names = s.GetAliasNames();
-    EXPECT_TRUE(names.contains(QStringLiteral("Parts")) && names.contains(QStringLiteral("Broken"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Parts")) && names.contains(QStringLiteral("Broken")))
+        << names.join(u',').toStdString();
     EXPECT_EQ(s.GetAliasDriverName(QStringLiteral("Parts")), QStringLiteral("SQLite3"));
     EXPECT_TRUE(s.GetAliasParams(QStringLiteral("Parts")).contains(QStringLiteral("ODBC DSN=Parts")));
     // The driver's INIT names the ODBC driver; its parameters have help.
-    EXPECT_TRUE(s.GetConfigParams(QStringLiteral("\\DRIVERS\\SQLite3\\INIT")).contains(QStringLiteral("ODBC DRIVER=SQLite3")));
+    EXPECT_TRUE(
+        s.GetConfigParams(QStringLiteral("\\DRIVERS\\SQLite3\\INIT")).contains(QStringLiteral("ODBC DRIVER=SQLite3")));
     EXPECT_FALSE(s.CfgGetHelp(QStringLiteral("\\DRIVERS\\SQLite3\\DB OPEN"), QStringLiteral("ODBC DSN")).isEmpty());
     // A virtual alias cannot be deleted through the persistent mode.
     s.SetConfigMode(cfmPersistent);
@@ -157,8 +159,10 @@ TEST_F(OdbcTest, QueriesAndCatalogThroughTheDriver)
     db.SetDatabaseName(QStringLiteral("Parts"));
     db.Open();
     EXPECT_EQ(db.DriverName(), QStringLiteral("SQLite3"));
-    EXPECT_EQ(sorted(db.GetTableNames()), sorted(vqetest::sqlite3(dbFile, ".tables\n").simplified().split(QLatin1Char(' '))));
-    EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("part")), (QStringList{QStringLiteral("id"), QStringLiteral("label")}));
+    EXPECT_EQ(sorted(db.GetTableNames()),
+              sorted(vqetest::sqlite3(dbFile, ".tables\n").simplified().split(QLatin1Char(' '))));
+    EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("part")),
+              (QStringList{QStringLiteral("id"), QStringLiteral("label")}));
     EXPECT_EQ(db.Handle()->Indexes(QStringLiteral("part")).value(0).Columns, QStringList{QStringLiteral("id")});
     TQuery q;
     q.SetDatabaseName(QStringLiteral("Parts"));
@@ -191,7 +195,8 @@ TEST_F(OdbcTest, ADataSourceNameCannotAddAttributesToTheConnection)
     TSession& s = Session();
     s.SetConfigMode(cfmSession);
     for (const char* dsn : {"Parts;DRIVER=Missing", "Parts;", "Parts=x", "{Parts}", "Parts]", "[Parts"}) {
-        s.AddAlias(QStringLiteral("Odd"), QStringLiteral("SQLite3"), {QStringLiteral("ODBC DSN=") + QLatin1String(dsn)});
+        s.AddAlias(QStringLiteral("Odd"), QStringLiteral("SQLite3"),
+                   {QStringLiteral("ODBC DSN=") + QLatin1String(dsn)});
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Odd"));
         try {
@@ -199,7 +204,8 @@ TEST_F(OdbcTest, ADataSourceNameCannotAddAttributesToTheConnection)
             ADD_FAILURE() << dsn << " opened";
         } catch (const EDBEngineError& e) {
             EXPECT_EQ(e.ErrorCode(), VqeErr::CannotOpen) << dsn;
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("is not a valid ODBC data source name"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("is not a valid ODBC data source name")))
+                << e.Message().toStdString();
         }
         s.DeleteAlias(QStringLiteral("Odd"));
     }
@@ -216,12 +222,12 @@ protected:
     // Writes the data source `dsn` (its driver and host lines, then the
     // server's port and the database) and adds the alias with the server's
     // login.
-    void useDataSource(const QString& dsn, const QByteArray& driverLines, const QByteArray& database, const QString& alias,
-                       const QString& driver)
+    void useDataSource(const QString& dsn, const QByteArray& driverLines, const QByteArray& database,
+                       const QString& alias, const QString& driver)
     {
         env.SetUpFor();
-        vqetest::EngineTest::addDataSource(dsn, driverLines + "\nPort="
-                                                    + QByteArray::number(server_->port()) + "\nDatabase=" + database + "\n");
+        vqetest::EngineTest::addDataSource(dsn, driverLines + "\nPort=" + QByteArray::number(server_->port())
+                                                    + "\nDatabase=" + database + "\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(alias, driver,
                            {QStringLiteral("ODBC DSN=") + dsn, QStringLiteral("USER NAME=") + server_->user(),
@@ -250,9 +256,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), server.password());
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("psql"), {QStringLiteral("-h"), server.host(), QStringLiteral("-p"), QString::number(server.port()),
-                                        QStringLiteral("-U"), server.user(), QStringLiteral("-d"), QStringLiteral("postgres"),
-                                        QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-h"), server.host(), QStringLiteral("-p"), QString::number(server.port()),
+                 QStringLiteral("-U"), server.user(), QStringLiteral("-d"), QStringLiteral("postgres"),
+                 QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
         p.write(script);
         p.closeWriteChannel();
         p.waitForFinished(60000);
@@ -264,9 +271,9 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (serverDown())
-            return;
-        useDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1", "postgres", QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"));
+        if (serverDown()) return;
+        useDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1", "postgres",
+                      QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"));
     }
 };
 
@@ -278,8 +285,10 @@ TEST_F(PostgresOdbcTest, ListsWhatPsqlListsAndRunsQueries)
     const QStringList tables = psql(*server_, "SELECT tablename FROM pg_tables WHERE schemaname = 'public';")
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(sorted(db.GetTableNames()), sorted(tables));
-    const QStringList columns = psql(*server_, "SELECT column_name FROM information_schema.columns WHERE table_name = 'stock' ORDER BY ordinal_position;")
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList columns =
+        psql(*server_,
+             "SELECT column_name FROM information_schema.columns WHERE table_name = 'stock' ORDER BY ordinal_position;")
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("stock")), columns);
     EXPECT_EQ(db.Handle()->Indexes(QStringLiteral("stock")).value(0).Columns, QStringList{QStringLiteral("id")});
     TQuery q;
@@ -321,18 +330,19 @@ class MariaDbOdbcTest : public ServerOdbcTest<MariaDbOdbcTest, dbservers::MariaD
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
-        server.sql(QStringLiteral("CREATE DATABASE kx CHARACTER SET utf8mb4; USE kx;"
-                                  "CREATE TABLE stock (id INT PRIMARY KEY, item VARCHAR(30) NOT NULL, qty INT DEFAULT 0);"
-                                  "CREATE TABLE shelf (code CHAR(4), stock_id INT, KEY shelf_stock (stock_id));"
-                                  "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);"));
+        server.sql(
+            QStringLiteral("CREATE DATABASE kx CHARACTER SET utf8mb4; USE kx;"
+                           "CREATE TABLE stock (id INT PRIMARY KEY, item VARCHAR(30) NOT NULL, qty INT DEFAULT 0);"
+                           "CREATE TABLE shelf (code CHAR(4), stock_id INT, KEY shelf_stock (stock_id));"
+                           "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);"));
         server.sql(QStringLiteral("USE kx;\n") + hostileTables(u'`', u'`'));
     }
     static QString client(dbservers::MariaDbServer& server, const QString& sql)
     {
         QProcess p;
-        p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server.socket(),
-                                           QStringLiteral("--user=root"), QStringLiteral("-N"), QStringLiteral("-B"),
-                                           QStringLiteral("kx")});
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server.socket(),
+                 QStringLiteral("--user=root"), QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("kx")});
         p.write(sql.toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(60000);
@@ -343,9 +353,9 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (serverDown())
-            return;
-        useDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1", "kx", QStringLiteral("MariaLogin"), QStringLiteral("MariaDB"));
+        if (serverDown()) return;
+        useDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1", "kx", QStringLiteral("MariaLogin"),
+                      QStringLiteral("MariaDB"));
     }
 };
 
@@ -354,9 +364,12 @@ TEST_F(MariaDbOdbcTest, ListsWhatTheClientListsAndRunsQueries)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("MariaLogin"));
     db.Open();
-    EXPECT_EQ(sorted(db.GetTableNames()), sorted(client(*server_, QStringLiteral("SHOW TABLES;")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
-    const QStringList columns = client(*server_, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = 'kx' AND table_name = 'stock' ORDER BY ordinal_position;"))
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(sorted(db.GetTableNames()),
+              sorted(client(*server_, QStringLiteral("SHOW TABLES;")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+    const QStringList columns =
+        client(*server_, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = 'kx' "
+                                        "AND table_name = 'stock' ORDER BY ordinal_position;"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("stock")), columns);
     TQuery q;
     q.SetDatabaseName(QStringLiteral("MariaLogin"));

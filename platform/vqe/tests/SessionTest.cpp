@@ -20,7 +20,8 @@ TEST_F(SessionTest, AliasesLiveInTheirModesAndTheFileKeepsThePersistentOnes)
     s.SetConfigMode(cfmSession);
     s.AddAlias(QStringLiteral("Temp"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=/x.db")});
     s.SetConfigMode(cfmPersistent);
-    s.AddAlias(QStringLiteral("Kept"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=/data"), QStringLiteral("DEFAULT DRIVER=")});
+    s.AddAlias(QStringLiteral("Kept"), QStringLiteral("STANDARD"),
+               {QStringLiteral("PATH=/data"), QStringLiteral("DEFAULT DRIVER=")});
     s.SaveConfigFile();
 
     s.SetConfigMode(cfmSession | cfmPersistent);
@@ -48,10 +49,12 @@ TEST_F(SessionTest, ModifyRemovesEmptyValuesAndDeleteNotifies)
     QStringList events;
     s.SetOnDBNotify([&](TDBEvent e, void* p) {
         if (e == TDBEvent::dbAddAlias || e == TDBEvent::dbDeleteAlias)
-            events << (e == TDBEvent::dbAddAlias ? QStringLiteral("add ") : QStringLiteral("delete ")) + *static_cast<QString*>(p);
+            events << (e == TDBEvent::dbAddAlias ? QStringLiteral("add ") : QStringLiteral("delete "))
+                          + *static_cast<QString*>(p);
     });
     s.SetConfigMode(cfmPersistent);
-    s.AddAlias(QStringLiteral("A"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=/a.db"), QStringLiteral("USER NAME=me")});
+    s.AddAlias(QStringLiteral("A"), QStringLiteral("SQLITE"),
+               {QStringLiteral("DATABASE NAME=/a.db"), QStringLiteral("USER NAME=me")});
     s.ModifyAlias(QStringLiteral("A"), {QStringLiteral("USER NAME="), QStringLiteral("OPEN MODE=READ ONLY")});
     EXPECT_EQ(s.GetAliasParams(QStringLiteral("A")),
               (QStringList{QStringLiteral("DATABASE NAME=/a.db"), QStringLiteral("OPEN MODE=READ ONLY")}));
@@ -101,7 +104,8 @@ TEST_F(SessionTest, RefusedNamesAndDrivers)
 
 TEST_F(SessionTest, DamagedFileIsNamedAndNeverOverwritten)
 {
-    const QByteArray damaged = "[DATABASES\\Good\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Good\\DB OPEN]\nDATABASE NAME=/g.db\nnot a line\n";
+    const QByteArray damaged =
+        "[DATABASES\\Good\\DB INFO]\nTYPE=SQLITE\n[DATABASES\\Good\\DB OPEN]\nDATABASE NAME=/g.db\nnot a line\n";
     writeFile("vqe.cfg", damaged);
     try {
         Session().GetAliasNames();
@@ -127,7 +131,8 @@ TEST_F(SessionTest, DriverDefaultsHelpAndFileOverrides)
     EXPECT_TRUE(params.contains(QStringLiteral("EXTRA=1")));
     EXPECT_FALSE(s.CfgGetHelp(QStringLiteral("\\DRIVERS\\SQLITE\\DB OPEN"), QStringLiteral("DATABASE NAME")).isEmpty());
     EXPECT_TRUE(s.CfgGetHelp(QStringLiteral("\\DRIVERS\\SQLITE\\DB OPEN"), QStringLiteral("NOSUCH")).isEmpty());
-    EXPECT_TRUE(s.GetConfigParams(QStringLiteral("\\DRIVERS\\ORACLE\\INIT")).contains(QStringLiteral("VENDOR INIT=OCI.DLL")));
+    EXPECT_TRUE(
+        s.GetConfigParams(QStringLiteral("\\DRIVERS\\ORACLE\\INIT")).contains(QStringLiteral("VENDOR INIT=OCI.DLL")));
     for (const char* d : {"STANDARD", "SQLITE", "MSACCESS", "ORACLE", "MSSQL", "SYBASE", "INFORMIX", "DB2"})
         EXPECT_TRUE(s.GetDriverNames().contains(QLatin1String(d))) << d;
 }
@@ -140,8 +145,7 @@ TEST_F(SessionTest, SessionPropertiesLanguageDriversAndInputRequests)
     EXPECT_EQ(s.GetIntProp(sesCfgRefresh), 1);
     s.SetIntProp(sesCfgRefresh, old);
     EXPECT_THROW(s.GetIntProp(0x12345), EDBEngineError);
-    for (const TLangDriverInfo& ld : s.LanguageDrivers())
-        EXPECT_LE(ld.SymbolicName.size(), 20);
+    for (const TLangDriverInfo& ld : s.LanguageDrivers()) EXPECT_LE(ld.SymbolicName.size(), 20);
 
     TVQEInputReq request{};
     request.EntryCount = 2;

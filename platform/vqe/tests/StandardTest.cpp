@@ -25,10 +25,11 @@ protected:
                          "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL,"
                          " area INTEGER CHECK (area > 0), capital VARCHAR(30) DEFAULT 'n/a');\n"
                          "INSERT INTO country (code, name, area) VALUES ('AA', 'Aland', 10), ('BB', 'Bland', 20);\n");
-        vqetest::sqlite3(path("tables/orders.dbf"),
-                         "CREATE TABLE orders (no INTEGER, country CHAR(2) NOT NULL REFERENCES country(code), amount REAL);\n"
-                         "CREATE INDEX orders_country ON orders (country);\n"
-                         "INSERT INTO orders VALUES (1, 'AA', 5), (2, 'AA', 7), (3, 'BB', 1);\n");
+        vqetest::sqlite3(
+            path("tables/orders.dbf"),
+            "CREATE TABLE orders (no INTEGER, country CHAR(2) NOT NULL REFERENCES country(code), amount REAL);\n"
+            "CREATE INDEX orders_country ON orders (country);\n"
+            "INSERT INTO orders VALUES (1, 'AA', 5), (2, 'AA', 7), (3, 'BB', 1);\n");
         writeFile("tables/readme.txt", "not a table");
         Session().SetConfigMode(cfmSession);
         Session().AddStandardAlias(QStringLiteral("Std"), path("tables"), QStringLiteral("PARADOX"));
@@ -136,7 +137,8 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
     const QString odd = QStringLiteral("by \"name\"; DROP TABLE country");
     DbiAddIndex(&db, QStringLiteral("country.DB"), QStringLiteral("PARADOX"),
                 TVqeIndexDesc{odd, {QStringLiteral("name"), QStringLiteral("area")}, {false, true}, true});
-    EXPECT_EQ(vqetest::sqlite3(file, "SELECT name || '|' || \"unique\" FROM pragma_index_list('country') WHERE origin = 'c';"),
+    EXPECT_EQ(vqetest::sqlite3(
+                  file, "SELECT name || '|' || \"unique\" FROM pragma_index_list('country') WHERE origin = 'c';"),
               odd + QStringLiteral("|1\n"));
     EXPECT_EQ(vqetest::sqlite3(file, "SELECT group_concat(name || ':' || \"desc\", ',') FROM pragma_index_xinfo("
                                      "'by \"name\"; DROP TABLE country') WHERE key;"),
@@ -144,8 +146,7 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
     // The engine's list shows it.
     TVqeResult indexes = DbiOpenIndexList(&db, QStringLiteral("country.DB"), QStringLiteral("PARADOX"));
     bool listed = false;
-    for (const auto& row : indexes.Rows)
-        listed = listed || row[0].toString() == odd;
+    for (const auto& row : indexes.Rows) listed = listed || row[0].toString() == odd;
     EXPECT_TRUE(listed);
 
     // Bad requests: no columns, a column or table that is not there, a
@@ -155,17 +156,37 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
         std::function<void()> call;
         int code;
     } bad[] = {
-        {"no columns", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {}, {}, false}); },
+        {"no columns",
+         [&] {
+             DbiAddIndex(&db, QStringLiteral("country.DB"), QString(),
+                         TVqeIndexDesc{QStringLiteral("x"), {}, {}, false});
+         },
          VqeErr::InvalidParam},
-        {"no such column", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("nope")}, {}, false}); },
+        {"no such column",
+         [&] {
+             DbiAddIndex(&db, QStringLiteral("country.DB"), QString(),
+                         TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("nope")}, {}, false});
+         },
          VqeErr::InvalidParam},
-        {"no such table", [&] { DbiAddIndex(&db, QStringLiteral("nope.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("name")}, {}, false}); },
+        {"no such table",
+         [&] {
+             DbiAddIndex(&db, QStringLiteral("nope.DB"), QString(),
+                         TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("name")}, {}, false});
+         },
          VqeErr::NoTable},
-        {"same name", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{odd, {QStringLiteral("code")}, {}, false}); },
+        {"same name",
+         [&] {
+             DbiAddIndex(&db, QStringLiteral("country.DB"), QString(),
+                         TVqeIndexDesc{odd, {QStringLiteral("code")}, {}, false});
+         },
          VqeErr::SqlError},
-        {"primary", [&] { DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("sqlite_autoindex_country_1"), QString()); },
+        {"primary",
+         [&] {
+             DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("sqlite_autoindex_country_1"), QString());
+         },
          VqeErr::NoTable},
-        {"not there", [&] { DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("missing"), QString()); }, VqeErr::NoTable},
+        {"not there", [&] { DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("missing"), QString()); },
+         VqeErr::NoTable},
     };
     for (const auto& b : bad) {
         try {
@@ -179,13 +200,13 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
     // An expression index another tool made is listed, its key unnamed.
     vqetest::sqlite3(file, "CREATE INDEX by_upper ON country (upper(name));\n");
     for (const TVqeIndex& i : db.Handle()->Indexes(QStringLiteral("country.DB")))
-        if (i.Name == u"by_upper")
-            EXPECT_EQ(i.Columns, QStringList{QString()});
+        if (i.Name == u"by_upper") EXPECT_EQ(i.Columns, QStringList{QString()});
     DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("by_upper"), QString());
 
     // Dropped by its tag name (a dBASE index), the other index stays.
     DbiDeleteIndex(&db, QStringLiteral("country.DB"), QString(), odd);
-    EXPECT_EQ(vqetest::sqlite3(file, "SELECT count(*) FROM pragma_index_list('country') WHERE origin = 'c';"), QStringLiteral("0\n"));
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT count(*) FROM pragma_index_list('country') WHERE origin = 'c';"),
+              QStringLiteral("0\n"));
     EXPECT_EQ(vqetest::sqlite3(path("tables/orders.dbf"), "SELECT name FROM pragma_index_list('orders');"),
               QStringLiteral("orders_country\n"));
     EXPECT_EQ(vqetest::sqlite3(file, "SELECT count(*) FROM country;"), QStringLiteral("2\n"));
@@ -224,20 +245,24 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Std"));
     db.Open();
-    TVqeTableDesc parts{QStringLiteral("parts"), QStringLiteral("PARADOX"),
+    TVqeTableDesc parts{QStringLiteral("parts"),
+                        QStringLiteral("PARADOX"),
                         {column("id", "AUTOINC", 0, 0, true), column("label", "ALPHA", 20, 0, false, "none"),
                          column("price", "MONEY"), column("amount", "BCD", 10, 2), column("note", "MEMO")},
                         {TVqeIndexDesc{QString(), {QStringLiteral("id")}, {}, true, true},
-                         TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}}, {}};
+                         TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}},
+                        {}};
     DbiCreateTable(&db, parts);
     const QString file = path("tables/parts.DB");
     // What the sqlite3 client sees in the new file.
-    EXPECT_EQ(vqetest::sqlite3(file, "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') "
-                                     "FROM pragma_table_info('parts') ORDER BY cid;"),
+    EXPECT_EQ(vqetest::sqlite3(file,
+                               "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') "
+                               "FROM pragma_table_info('parts') ORDER BY cid;"),
               QStringLiteral("id AUTOINC 1 -\nlabel CHAR(20) 0 'none'\nprice MONEY 0 -\namount BCD(10,2) 0 -\n"
                              "note TEXT 0 -\n"));
-    EXPECT_EQ(vqetest::sqlite3(file, "SELECT origin || ':' || \"unique\" FROM pragma_index_list('parts') ORDER BY origin;"),
-              QStringLiteral("c:1\npk:1\n"));
+    EXPECT_EQ(
+        vqetest::sqlite3(file, "SELECT origin || ':' || \"unique\" FROM pragma_index_list('parts') ORDER BY origin;"),
+        QStringLiteral("c:1\npk:1\n"));
     // The engine's field list reads the physical types and units back.
     QStringList fields;
     for (const auto& row : DbiOpenFieldList(&db, QStringLiteral("parts.DB"), QStringLiteral("PARADOX"), true).Rows)
@@ -247,11 +272,15 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
     EXPECT_EQ(vqetest::sqlite3(file, "SELECT typeof(label) || ' ' || label || ' ' || typeof(note) FROM parts;"),
               QStringLiteral("text 007 text\n"));
 
-    TVqeTableDesc stock{QStringLiteral("stock"), QStringLiteral("DBASE"),
-                        {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)}, {}, {}};
+    TVqeTableDesc stock{QStringLiteral("stock"),
+                        QStringLiteral("DBASE"),
+                        {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)},
+                        {},
+                        {}};
     DbiCreateTable(&db, stock);
-    EXPECT_EQ(vqetest::sqlite3(path("tables/stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
-              QStringLiteral("CHARACTER(10),NUMERIC(8,2)\n"));
+    EXPECT_EQ(
+        vqetest::sqlite3(path("tables/stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
+        QStringLiteral("CHARACTER(10),NUMERIC(8,2)\n"));
 
     // Refused, and no file is left behind.
     const auto withColumns = [](const char* name, QList<TVqeColumn> columns) {
@@ -262,19 +291,25 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
         TVqeTableDesc table;
         int code;
     } refused[] = {
-        {"a second autoincrement field", withColumns("twice", {column("a", "AUTOINC"), column("b", "AUTOINC")}), VqeErr::InvalidParam},
+        {"a second autoincrement field", withColumns("twice", {column("a", "AUTOINC"), column("b", "AUTOINC")}),
+         VqeErr::InvalidParam},
         {"a type of another table type", withColumns("other", {column("a", "CHARACTER", 5)}), VqeErr::InvalidParam},
-        {"a type that is SQL", withColumns("inject", {column("a", "INTEGER); DROP TABLE country; --")}), VqeErr::InvalidParam},
+        {"a type that is SQL", withColumns("inject", {column("a", "INTEGER); DROP TABLE country; --")}),
+         VqeErr::InvalidParam},
         {"units out of range", withColumns("wide", {column("a", "ALPHA", 300)}), VqeErr::InvalidParam},
         {"a name another table has", withColumns("Country", {column("a", "LONG")}), VqeErr::InvalidParam},
         {"a name with a folder", withColumns("../up", {column("a", "LONG")}), VqeErr::InvalidParam},
         {"no fields", withColumns("empty", {}), VqeErr::InvalidParam},
         {"the same field twice", withColumns("dup", {column("a", "LONG"), column("A", "SHORT")}), VqeErr::SqlError},
         {"an index over a field not there",
-         TVqeTableDesc{QStringLiteral("badindex"), QStringLiteral("PARADOX"), {column("a", "LONG")},
-                       {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}}, {}},
+         TVqeTableDesc{QStringLiteral("badindex"),
+                       QStringLiteral("PARADOX"),
+                       {column("a", "LONG")},
+                       {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}},
+                       {}},
          VqeErr::InvalidParam},
-        {"a table type the engine cannot make", TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}},
+        {"a table type the engine cannot make",
+         TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}},
          VqeErr::NotSupported},
     };
     for (const auto& r : refused) {
@@ -295,8 +330,9 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("label"))->AsString(), QStringLiteral("007"));
     q.Close();
-    EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("pieces.DB"), QString(), QStringLiteral("orders")); }),
-              VqeErr::InvalidParam);
+    EXPECT_EQ(
+        engineCode([&] { DbiRenameTable(&db, QStringLiteral("pieces.DB"), QString(), QStringLiteral("orders")); }),
+        VqeErr::InvalidParam);
     EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("gone.DB"), QString(), QStringLiteral("x")); }),
               VqeErr::NoTable);
     EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("pieces.DB"), QString(), QStringLiteral("a/b")); }),
@@ -334,8 +370,11 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Std"));
     db.Open();
-    TVqeTableDesc limits{QStringLiteral("limits"), QStringLiteral("PARADOX"),
-                         {column("qty", "LONG"), column("code", "ALPHA", 5), column("flag", "LOGICAL")}, {}, {}};
+    TVqeTableDesc limits{QStringLiteral("limits"),
+                         QStringLiteral("PARADOX"),
+                         {column("qty", "LONG"), column("code", "ALPHA", 5), column("flag", "LOGICAL")},
+                         {},
+                         {}};
     limits.ValChecks = {check(1, true, "1", "100", "10"), check(2, false, "A", "O'N", nullptr)};
     DbiCreateTable(&db, limits);
     const QString file = path("tables/limits.DB");
@@ -346,19 +385,20 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
         const char* values;
         bool kept;
     } inserts[] = {
-        {"(0, 'B', 0)", false},   {"(101, 'B', 0)", false}, {"(NULL, 'B', 0)", false},
+        {"(0, 'B', 0)", false},   {"(101, 'B', 0)", false},    {"(NULL, 'B', 0)", false},
         {"(1, 'O''N', 1)", true}, {"(100, 'O''P', 1)", false}, {"(50, NULL, NULL)", true},
     };
     for (const auto& i : inserts)
-        EXPECT_EQ(engineCode([&] { db.Execute(QStringLiteral("INSERT INTO limits VALUES %1").arg(QLatin1String(i.values))); }) == 0,
+        EXPECT_EQ(engineCode([&] {
+                      db.Execute(QStringLiteral("INSERT INTO limits VALUES %1").arg(QLatin1String(i.values)));
+                  }) == 0,
                   i.kept)
             << i.values;
     // The engine's list of validity checks reads them back as written.
     QStringList checks;
     for (const auto& row : DbiOpenVchkList(&db, QStringLiteral("limits.DB"), QStringLiteral("PARADOX")).Rows) {
         QStringList cells;
-        for (const Variant& cell : row)
-            cells << (cell.isNull() ? QStringLiteral("-") : cell.toString());
+        for (const Variant& cell : row) cells << (cell.isNull() ? QStringLiteral("-") : cell.toString());
         checks << cells.join(QLatin1Char(' '));
     }
     EXPECT_EQ(checks, (QStringList{"1 True 1 100 10", "2 False A O'N -"}));
@@ -371,7 +411,8 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
     } refused[] = {
         {"a field the table lacks", {check(4, true, nullptr, nullptr, nullptr)}},
         {"no field", {check(0, true, nullptr, nullptr, nullptr)}},
-        {"two checks of one field", {check(1, true, nullptr, nullptr, nullptr), check(1, false, "1", nullptr, nullptr)}},
+        {"two checks of one field",
+         {check(1, true, nullptr, nullptr, nullptr), check(1, false, "1", nullptr, nullptr)}},
         {"a minimum of a logical field", {check(2, false, "0", nullptr, nullptr)}},
         {"a default of a memo", {check(3, false, nullptr, nullptr, "x")}},
         {"text as a number", {check(1, false, "1); DROP TABLE country; --", nullptr, nullptr)}},
@@ -403,12 +444,16 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Std"));
     db.Open();
-    TVqeTableDesc visits{QStringLiteral("visits"), QStringLiteral("PARADOX"),
-                         {column("no", "LONG"), column("country", "ALPHA", 2)}, {}, {}};
+    TVqeTableDesc visits{QStringLiteral("visits"),
+                         QStringLiteral("PARADOX"),
+                         {column("no", "LONG"), column("country", "ALPHA", 2)},
+                         {},
+                         {}};
     visits.References = {reference("country", {2}, {QStringLiteral("code")})};
     DbiCreateTable(&db, visits);
     const QString file = path("tables/visits.DB");
-    EXPECT_EQ(vqetest::sqlite3(file, "SELECT \"table\" || ' ' || \"from\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
+    EXPECT_EQ(vqetest::sqlite3(
+                  file, "SELECT \"table\" || ' ' || \"from\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
               QStringLiteral("country country code\n"));
     // The engine's list gives it again, and the connection keeps it.
     const TVqeResult listed = DbiOpenRintList(&db, QStringLiteral("visits.DB"), QStringLiteral("PARADOX"));
@@ -428,13 +473,21 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
     } refused[] = {
         {reference("nosuch", {1}, {QStringLiteral("code")}), "Table does not exist: nosuch"},
         {reference("country", {1}, {QStringLiteral("nosuch")}), "Field does not exist: nosuch of country"},
-        {reference("country", {3}, {QStringLiteral("code")}), "The reference ref of bad names field 3, which it lacks or names twice"},
-        {reference("country", {1, 1}, {QStringLiteral("code"), QStringLiteral("name")}), "The reference ref of bad names field 1, which it lacks or names twice"},
-        {reference("country", {1, 2}, {QStringLiteral("code")}), "The reference ref of bad needs as many fields as it names of country"},
-        {reference("country", {2}, {QStringLiteral("code\"); DROP TABLE country; --")}), "Field does not exist: code\"); DROP TABLE country; -- of country"},
+        {reference("country", {3}, {QStringLiteral("code")}),
+         "The reference ref of bad names field 3, which it lacks or names twice"},
+        {reference("country", {1, 1}, {QStringLiteral("code"), QStringLiteral("name")}),
+         "The reference ref of bad names field 1, which it lacks or names twice"},
+        {reference("country", {1, 2}, {QStringLiteral("code")}),
+         "The reference ref of bad needs as many fields as it names of country"},
+        {reference("country", {2}, {QStringLiteral("code\"); DROP TABLE country; --")}),
+         "Field does not exist: code\"); DROP TABLE country; -- of country"},
     };
     for (const auto& r : refused) {
-        TVqeTableDesc bad{QStringLiteral("bad"), QStringLiteral("PARADOX"), {column("no", "LONG"), column("country", "ALPHA", 2)}, {}, {}};
+        TVqeTableDesc bad{QStringLiteral("bad"),
+                          QStringLiteral("PARADOX"),
+                          {column("no", "LONG"), column("country", "ALPHA", 2)},
+                          {},
+                          {}};
         bad.References = {r.ref};
         try {
             DbiCreateTable(&db, bad);
@@ -495,12 +548,12 @@ TEST_F(StandardTest, AKeyRangeHoldsTheRowsOfTheIndexFieldsBetweenItsEnds)
         TKeyRange range;
         QList<int> numbers;
     } cases[] = {
-        { "one country", { { Variant("AA") }, { Variant("AA") }, false, false }, { 1, 2 } },
-        { "from a key on", { { Variant("AA"), Variant(2) }, {}, false, false }, { 2, 3 } },
-        { "start excluded", { { Variant("AA"), Variant(2) }, {}, true, false }, { 3 } },
-        { "end excluded", { {}, { Variant("BB") }, false, true }, { 1, 2 } },
-        { "nothing between", { { Variant("CC") }, {}, false, false }, {} },
-        { "open", {}, { 1, 2, 3 } },
+        {"one country", {{Variant("AA")}, {Variant("AA")}, false, false}, {1, 2}},
+        {"from a key on", {{Variant("AA"), Variant(2)}, {}, false, false}, {2, 3}},
+        {"start excluded", {{Variant("AA"), Variant(2)}, {}, true, false}, {3}},
+        {"end excluded", {{}, {Variant("BB")}, false, true}, {1, 2}},
+        {"nothing between", {{Variant("CC")}, {}, false, false}, {}},
+        {"open", {}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         t.SetRange(c.range);
@@ -512,7 +565,7 @@ TEST_F(StandardTest, AKeyRangeHoldsTheRowsOfTheIndexFieldsBetweenItsEnds)
     }
     // Without index fields a range cannot be held.
     t.SetIndexFieldNames(QString());
-    t.SetRange({ { Variant("AA") }, {}, false, false });
+    t.SetRange({{Variant("AA")}, {}, false, false});
     EXPECT_THROW(t.Open(), EDatabaseError);
     EXPECT_FALSE(t.Active());
 }

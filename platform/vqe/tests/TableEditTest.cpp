@@ -16,13 +16,15 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        dbFile = makeDb("edit.sqlite", "CREATE TABLE note (id INTEGER PRIMARY KEY, title VARCHAR(20), body TEXT, data BLOB,"
-                                       " stamp VARCHAR(10) DEFAULT 'new');\n"
-                                       "INSERT INTO note (id, title, body) VALUES (1, 'one', 'first'), (2, 'two', NULL);\n"
-                                       "CREATE TABLE loose (tag VARCHAR(5), body TEXT);\n"
-                                       "INSERT INTO loose VALUES ('a', 'x'), ('a', 'x'), ('b', 'y');\n");
+        dbFile =
+            makeDb("edit.sqlite", "CREATE TABLE note (id INTEGER PRIMARY KEY, title VARCHAR(20), body TEXT, data BLOB,"
+                                  " stamp VARCHAR(10) DEFAULT 'new');\n"
+                                  "INSERT INTO note (id, title, body) VALUES (1, 'one', 'first'), (2, 'two', NULL);\n"
+                                  "CREATE TABLE loose (tag VARCHAR(5), body TEXT);\n"
+                                  "INSERT INTO loose VALUES ('a', 'x'), ('a', 'x'), ('b', 'y');\n");
         Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("Edit"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + dbFile});
+        Session().AddAlias(QStringLiteral("Edit"), QStringLiteral("SQLITE"),
+                           {QStringLiteral("DATABASE NAME=") + dbFile});
     }
     void TearDown() override
     {
@@ -101,7 +103,7 @@ TEST_F(TableEditTest, ARecordThatCannotBeFoundAgainRaisesAndKeepsTheEdit)
 {
     const struct {
         const char* table;
-        const char* meddle;  // what another client does meanwhile
+        const char* meddle; // what another client does meanwhile
         int row;
         const char* error;
     } cases[] = {
@@ -171,8 +173,7 @@ TEST_F(TableEditTest, ADeletedRecordIsFoundByItsKeyAndOnlyExactlyOneRowGoes)
         open(c.table);
         int removed = -1;
         table.AddDataListener(this, [&](TDataEvent event, int row) {
-            if (event == deRowRemoved)
-                removed = row;
+            if (event == deRowRemoved) removed = row;
         });
         table.SetRecNo(c.row);
         if (c.edit) {

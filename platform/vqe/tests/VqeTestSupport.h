@@ -62,10 +62,16 @@ public:
             const QByteArray odbc = "/usr/lib/x86_64-linux-gnu/odbc/";
             QFile inst(folder.filePath(QStringLiteral("odbcinst.ini")));
             inst.open(QIODevice::WriteOnly);
-            inst.write("[SQLite3]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER") + "\nDontDLClose=1\n"
-                       "[PostgreSQL]\nDriver=" + odbc + "psqlodbcw.so\nDontDLClose=1\n"
-                       "[MariaDB]\nDriver=" + odbc + "libmaodbc.so\nDontDLClose=1\n"
-                       "[Missing]\nDriver=" + QFile::encodeName(folder.filePath(QStringLiteral("nosuch-odbc.so"))) + "\n");
+            inst.write("[SQLite3]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER")
+                       + "\nDontDLClose=1\n"
+                         "[PostgreSQL]\nDriver="
+                       + odbc
+                       + "psqlodbcw.so\nDontDLClose=1\n"
+                         "[MariaDB]\nDriver="
+                       + odbc
+                       + "libmaodbc.so\nDontDLClose=1\n"
+                         "[Missing]\nDriver="
+                       + QFile::encodeName(folder.filePath(QStringLiteral("nosuch-odbc.so"))) + "\n");
             QFile(folder.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
             return true;
         }();

@@ -25,14 +25,30 @@ struct TRun {
     const char* Value; // null: none
 };
 const TRun kRuns[] = {
-    {IDM_BOLD, nullptr},          {IDM_ITALIC, nullptr},          {IDM_UNDERLINE, nullptr},
-    {IDM_SUPERSCRIPT, nullptr},   {IDM_SUBSCRIPT, nullptr},       {IDM_FONTNAME, "Serif"},
-    {IDM_FONTSIZE, "3"},          {IDM_FONTSIZE, "12"},           {IDM_FORECOLOR, "#112233"},
-    {IDM_BACKCOLOR, "Teal"},      {IDM_BACKCOLOR, "nocolour"},    {IDM_HYPERLINK, "a.html"},
-    {IDM_UNLINK, nullptr},        {IDM_JUSTIFYCENTER, nullptr},   {IDM_JUSTIFYLEFT, nullptr},
-    {IDM_INDENT, nullptr},        {IDM_OUTDENT, nullptr},         {IDM_ORDERLIST, nullptr},
-    {IDM_UNORDERLIST, nullptr},   {IDM_BLOCKFMT, "Heading 3"},    {IDM_BLOCKFMT, "Numbered List"},
-    {IDM_BLOCKFMT, "Formatted"},  {IDM_ABSOLUTE_POSITION, nullptr}, {IDM_DELETE, nullptr},
+    {IDM_BOLD, nullptr},
+    {IDM_ITALIC, nullptr},
+    {IDM_UNDERLINE, nullptr},
+    {IDM_SUPERSCRIPT, nullptr},
+    {IDM_SUBSCRIPT, nullptr},
+    {IDM_FONTNAME, "Serif"},
+    {IDM_FONTSIZE, "3"},
+    {IDM_FONTSIZE, "12"},
+    {IDM_FORECOLOR, "#112233"},
+    {IDM_BACKCOLOR, "Teal"},
+    {IDM_BACKCOLOR, "nocolour"},
+    {IDM_HYPERLINK, "a.html"},
+    {IDM_UNLINK, nullptr},
+    {IDM_JUSTIFYCENTER, nullptr},
+    {IDM_JUSTIFYLEFT, nullptr},
+    {IDM_INDENT, nullptr},
+    {IDM_OUTDENT, nullptr},
+    {IDM_ORDERLIST, nullptr},
+    {IDM_UNORDERLIST, nullptr},
+    {IDM_BLOCKFMT, "Heading 3"},
+    {IDM_BLOCKFMT, "Numbered List"},
+    {IDM_BLOCKFMT, "Formatted"},
+    {IDM_ABSOLUTE_POSITION, nullptr},
+    {IDM_DELETE, nullptr},
 };
 
 } // namespace
@@ -59,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TRun& run = kRuns[(seed + 7 * k) % (sizeof kRuns / sizeof kRuns[0])];
         // The selection: an element's text, a caret in it, or controls.
         if (!all.empty()) {
-            THTMLElement* e = b.Document()->body()->all().empty() ? nullptr
-                              : b.Document()->body()->all()[std::size_t(seed + k) % b.Document()->body()->all().size()];
+            THTMLElement* e =
+                b.Document()->body()->all().empty()
+                    ? nullptr
+                    : b.Document()->body()->all()[std::size_t(seed + k) % b.Document()->body()->all().size()];
             if (e) {
                 switch ((seed >> 3) % 3) {
                 case 0: {

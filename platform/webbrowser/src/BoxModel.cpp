@@ -212,9 +212,9 @@ THTMLLayout::THTMLLayout(const THTMLDocument& doc, int viewportWidth, int viewpo
                 f.cells = int(e->cells().size());
             } else if (oneOf(e, {"img", "input", "button", "select", "textarea", "iframe", "object", "embed"})) {
                 f.kind = Atomic;
-            } else if (!e->prefix().isEmpty() ||
-                       !(THTMLTags::isBlock(e->localName()) || e->isTableSection() || e->isTableCaption() ||
-                         e->isTable())) {
+            } else if (!e->prefix().isEmpty()
+                       || !(THTMLTags::isBlock(e->localName()) || e->isTableSection() || e->isTableCaption()
+                            || e->isTable())) {
                 f.kind = Inline;
                 f.flow = flowIndex;
             }
@@ -222,7 +222,7 @@ THTMLLayout::THTMLLayout(const THTMLDocument& doc, int viewportWidth, int viewpo
                 static const struct {
                     const char* tag;
                     int w, h;
-                } sizes[] = {{"img", 20, 20},      {"input", 150, 20},  {"button", 75, 20}, {"select", 100, 20},
+                } sizes[] = {{"img", 20, 20},       {"input", 150, 20},   {"button", 75, 20},   {"select", 100, 20},
                              {"textarea", 200, 40}, {"iframe", 300, 150}, {"object", 100, 100}, {"embed", 100, 100}};
                 int w = 20, h = 20;
                 for (const auto& s : sizes)

@@ -115,7 +115,7 @@ HRESULT TWebBrowserAction::RunChange(const QString& title, const std::function<H
 
 TWebBrowserCommandAction::TWebBrowserCommandAction(int command, TComponent* owner)
     : TWebBrowserAction(owner), command_(command)
-{ }
+{}
 
 void TWebBrowserCommandAction::UpdateTarget()
 {
@@ -132,7 +132,8 @@ void TWebBrowserCommandAction::ExecuteTarget()
     CommandUpdater()->DoCommand(command_, value);
 }
 
-TWebBrowserZeroBorder::TWebBrowserZeroBorder(TComponent* owner) : TWebBrowserCommandAction(IDM_SHOWZEROBORDERATDESIGNTIME, owner)
+TWebBrowserZeroBorder::TWebBrowserZeroBorder(TComponent* owner)
+    : TWebBrowserCommandAction(IDM_SHOWZEROBORDERATDESIGNTIME, owner)
 {
     DriveChecked = false;
 }
@@ -167,10 +168,13 @@ QVariant TWebBrowserCreateURL::CommandValue()
 namespace {
 bool isControl(const THTMLElement* e)
 {
-    static const char* const tags[] = {"input", "img", "button", "select", "textarea", "table", "hr", "object", "iframe"};
+    static const char* const tags[] = {"input", "img", "button", "select", "textarea",
+                                       "table", "hr",  "object", "iframe"};
     for (const char* t : tags)
         if (e->isTag(t)) return true;
-    return !e->prefix().isEmpty() || const_cast<THTMLElement*>(e)->style().position().compare(QLatin1String("absolute"), Qt::CaseInsensitive) == 0;
+    return !e->prefix().isEmpty()
+           || const_cast<THTMLElement*>(e)->style().position().compare(QLatin1String("absolute"), Qt::CaseInsensitive)
+                  == 0;
 }
 
 std::vector<THTMLElement*> selectedControls(TWebBrowserEx* b)
@@ -195,7 +199,8 @@ void TWebBrowserSelectAllControls::ExecuteTarget()
     for (THTMLElement* e : b->Document()->body()->all()) {
         if (!isControl(e)) continue;
         // A control inside a selected one goes with it.
-        if (std::none_of(controls.begin(), controls.end(), [e](THTMLElement* c) { return c->contains(e); })) controls.push_back(e);
+        if (std::none_of(controls.begin(), controls.end(), [e](THTMLElement* c) { return c->contains(e); }))
+            controls.push_back(e);
     }
     b->SetControlSelection(controls);
 }
@@ -242,7 +247,9 @@ void TWebBrowserDesignTimeLock::ExecuteTarget()
     });
 }
 
-TWebBrowserControlsAction::TWebBrowserControlsAction(TKind kind, TComponent* owner) : TWebBrowserAction(owner), kind_(kind) {}
+TWebBrowserControlsAction::TWebBrowserControlsAction(TKind kind, TComponent* owner)
+    : TWebBrowserAction(owner), kind_(kind)
+{}
 
 void TWebBrowserControlsAction::UpdateTarget()
 {
@@ -283,9 +290,14 @@ void TWebBrowserControlsAction::ExecuteTarget()
     });
 }
 
-TWebBrowserZOrderAction::TWebBrowserZOrderAction(bool toFront, TComponent* owner) : TWebBrowserAction(owner), front_(toFront) {}
+TWebBrowserZOrderAction::TWebBrowserZOrderAction(bool toFront, TComponent* owner)
+    : TWebBrowserAction(owner), front_(toFront)
+{}
 
-void TWebBrowserZOrderAction::UpdateTarget() { SetEnabled(EditableBrowser() && !selectedControls(WebBrowser()).empty()); }
+void TWebBrowserZOrderAction::UpdateTarget()
+{
+    SetEnabled(EditableBrowser() && !selectedControls(WebBrowser()).empty());
+}
 
 void TWebBrowserZOrderAction::ExecuteTarget()
 {
@@ -455,7 +467,10 @@ void TWebBrowserTableDeleteColumn::ExecuteTarget()
     });
 }
 
-TWebBrowserElementAction::TWebBrowserElementAction(TComponent* owner) : TWebBrowserAction(owner) { OnExecute = nullptr; }
+TWebBrowserElementAction::TWebBrowserElementAction(TComponent* owner) : TWebBrowserAction(owner)
+{
+    OnExecute = nullptr;
+}
 
 THTMLElement* TWebBrowserElementAction::Element() const
 {
@@ -465,10 +480,22 @@ THTMLElement* TWebBrowserElementAction::Element() const
 
 void TWebBrowserElementAction::UpdateTarget() { SetEnabled(Element() != nullptr); }
 
-THTMLElement* TWebBrowserTableAction::Match(THTMLElement* current) const { return current && current->isTable() ? current : nullptr; }
+THTMLElement* TWebBrowserTableAction::Match(THTMLElement* current) const
+{
+    return current && current->isTable() ? current : nullptr;
+}
 
-THTMLElement* TWebBrowserTableCellAction::Match(THTMLElement* current) const { return upTo(current, &THTMLElement::isTableCell); }
+THTMLElement* TWebBrowserTableCellAction::Match(THTMLElement* current) const
+{
+    return upTo(current, &THTMLElement::isTableCell);
+}
 
-THTMLElement* TWebBrowserImageAction::Match(THTMLElement* current) const { return current && current->isImg() ? current : nullptr; }
+THTMLElement* TWebBrowserImageAction::Match(THTMLElement* current) const
+{
+    return current && current->isImg() ? current : nullptr;
+}
 
-THTMLElement* TWebBrowserInputAction::Match(THTMLElement* current) const { return current && current->isInput() ? current : nullptr; }
+THTMLElement* TWebBrowserInputAction::Match(THTMLElement* current) const
+{
+    return current && current->isInput() ? current : nullptr;
+}

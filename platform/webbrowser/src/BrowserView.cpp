@@ -69,13 +69,16 @@ void TWebBrowserView::paintEvent(QPaintEvent* e)
         const QRect r = layout.rectOf(controls->item(i)).translated(-scroll);
         for (int x : {r.left(), r.center().x(), r.right()})
             for (int y : {r.top(), r.center().y(), r.bottom()})
-                if (x != r.center().x() || y != r.center().y()) p.fillRect(QRect(x - 3, y - 3, 7, 7), Qt::white), p.drawRect(QRect(x - 3, y - 3, 6, 6));
+                if (x != r.center().x() || y != r.center().y())
+                    p.fillRect(QRect(x - 3, y - 3, 7, 7), Qt::white), p.drawRect(QRect(x - 3, y - 3, 6, 6));
     }
     // The caret.
     auto caret = browser_->Caret();
-    if (browser_->CaretVisible() && browser_->SelectionType() == stNone && caret && caret->IsPositioned() && hasFocus()) {
+    if (browser_->CaretVisible() && browser_->SelectionType() == stNone && caret && caret->IsPositioned()
+        && hasFocus()) {
         const THTMLNode* at = caret->Container.get();
-        QRect r = at->nodeType() == ntText ? layout.caretRect(at, caret->Offset) : QRect(layout.rectOf(at).topLeft(), QSize(1, THTMLLayout::kLineHeight));
+        QRect r = at->nodeType() == ntText ? layout.caretRect(at, caret->Offset)
+                                           : QRect(layout.rectOf(at).topLeft(), QSize(1, THTMLLayout::kLineHeight));
         p.fillRect(r.translated(-scroll), Qt::black);
     }
 }
@@ -129,7 +132,8 @@ void TWebBrowserView::focusOutEvent(QFocusEvent* e)
 
 void TWebBrowserView::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (browser_ && browser_->DropTarget()->DragEnter(e->mimeData(), e->position().toPoint())) e->acceptProposedAction();
+    if (browser_ && browser_->DropTarget()->DragEnter(e->mimeData(), e->position().toPoint()))
+        e->acceptProposedAction();
 }
 
 void TWebBrowserView::dragMoveEvent(QDragMoveEvent* e)

@@ -22,7 +22,7 @@ struct TCharFormat {
     const char* Also;
 };
 constexpr TCharFormat kCharFormats[] = {
-    {IDM_BOLD, "strong", "b"},     {IDM_ITALIC, "em", "i"},         {IDM_UNDERLINE, "u", "ins"},
+    {IDM_BOLD, "strong", "b"},       {IDM_ITALIC, "em", "i"},       {IDM_UNDERLINE, "u", "ins"},
     {IDM_SUPERSCRIPT, "sup", "sup"}, {IDM_SUBSCRIPT, "sub", "sub"},
 };
 
@@ -268,22 +268,44 @@ unsigned TWebBrowserEx::formatStatus(int command)
         case IDM_ORDERLIST:
         case IDM_UNORDERLIST: break;
         case IDM_UNLINK: enabled = editable && ancestorMatching([](THTMLElement* e) { return e->isTag("a"); }); break;
-        case IDM_OUTDENT: enabled = editable && ancestorMatching([](THTMLElement* e) { return e->isTag("blockquote"); }); break;
+        case IDM_OUTDENT:
+            enabled = editable && ancestorMatching([](THTMLElement* e) { return e->isTag("blockquote"); });
+            break;
         case IDM_FIND: enabled = body != nullptr && readyState_ == READYSTATE_COMPLETE; break;
         case IDM_ABSOLUTE_POSITION: {
             enabled = editable && SelectionType() == stControl;
-            latched = enabled && controls_->item(0)->style().position().compare(QLatin1String("absolute"), Qt::CaseInsensitive) == 0;
+            latched =
+                enabled
+                && controls_->item(0)->style().position().compare(QLatin1String("absolute"), Qt::CaseInsensitive) == 0;
             break;
         }
         case IDM_OVERWRITE: latched = overwrite_; break;
-        case IDM_SHOWZEROBORDERATDESIGNTIME: enabled = body != nullptr; latched = zeroBorders_; break;
+        case IDM_SHOWZEROBORDERATDESIGNTIME:
+            enabled = body != nullptr;
+            latched = zeroBorders_;
+            break;
         case IDM_EMPTYGLYPHTABLE:
         case IDM_ADDTOGLYPHTABLE: enabled = body != nullptr; break;
-        case IDM_MULTIPLESELECTION: enabled = !userMode_; latched = multiSelect_; break;
-        case IDM_LIVERESIZE: enabled = !userMode_; latched = liveResize_; break;
-        case IDM_DISABLE_EDITFOCUS_UI: enabled = !userMode_; latched = noEditFocusUI_; break;
-        case IDM_KEEPSELECTION: enabled = !userMode_; latched = keepSelection_; break;
-        case IDM_RESPECTVISIBILITY_INDESIGN: enabled = !userMode_; latched = respectVisibility_; break;
+        case IDM_MULTIPLESELECTION:
+            enabled = !userMode_;
+            latched = multiSelect_;
+            break;
+        case IDM_LIVERESIZE:
+            enabled = !userMode_;
+            latched = liveResize_;
+            break;
+        case IDM_DISABLE_EDITFOCUS_UI:
+            enabled = !userMode_;
+            latched = noEditFocusUI_;
+            break;
+        case IDM_KEEPSELECTION:
+            enabled = !userMode_;
+            latched = keepSelection_;
+            break;
+        case IDM_RESPECTVISIBILITY_INDESIGN:
+            enabled = !userMode_;
+            latched = respectVisibility_;
+            break;
         default: known = false;
         }
         if (known && enabled && !latched) latched = formatStatusLatched(command);
@@ -347,9 +369,12 @@ HRESULT TWebBrowserEx::execFormat(int command, const QVariant& in, QVariant* out
         if (!in.isValid() || in.isNull()) {
             if (out) {
                 THTMLElement* font = ancestorMatching([&](THTMLElement* e) {
-                    return e->isTag("font") && (style ? !e->style().getPropertyValue(attr).isEmpty() : e->hasAttribute(attr));
+                    return e->isTag("font")
+                           && (style ? !e->style().getPropertyValue(attr).isEmpty() : e->hasAttribute(attr));
                 });
-                *out = !font ? QVariant() : style ? QVariant(font->style().getPropertyValue(attr)) : QVariant(font->attributeText(attr));
+                *out = !font   ? QVariant()
+                       : style ? QVariant(font->style().getPropertyValue(attr))
+                               : QVariant(font->attributeText(attr));
             }
             return S_OK;
         }
@@ -363,11 +388,16 @@ HRESULT TWebBrowserEx::execFormat(int command, const QVariant& in, QVariant* out
         } else if (!isColorText(value)) {
             return E_INVALIDARG;
         }
-        const QString v = command == IDM_FORECOLOR || command == IDM_BACKCOLOR
-                              ? (value.size() == 6 && !value.startsWith(QLatin1Char('#')) && isColorText(QLatin1Char('#') + value) ? QLatin1Char('#') + value : value)
-                              : value;
+        const QString v =
+            command == IDM_FORECOLOR || command == IDM_BACKCOLOR
+                ? (value.size() == 6 && !value.startsWith(QLatin1Char('#')) && isColorText(QLatin1Char('#') + value)
+                       ? QLatin1Char('#') + value
+                       : value)
+                : value;
         return runEdit(QStringLiteral("Format"), [&] {
-            if (style) return wrapSelection(QStringLiteral("font"), {{QStringLiteral("style"), attr + QLatin1String(": ") + v}});
+            if (style)
+                return wrapSelection(QStringLiteral("font"),
+                                     {{QStringLiteral("style"), attr + QLatin1String(": ") + v}});
             return wrapSelection(QStringLiteral("font"), {{attr, v}});
         });
     };
@@ -395,13 +425,15 @@ HRESULT TWebBrowserEx::execFormat(int command, const QVariant& in, QVariant* out
         });
     }
     case IDM_UNLINK:
-        return runEdit(QStringLiteral("Remove Link"), [&] { return unwrapAncestors([](THTMLElement* e) { return e->isTag("a"); }); });
+        return runEdit(QStringLiteral("Remove Link"),
+                       [&] { return unwrapAncestors([](THTMLElement* e) { return e->isTag("a"); }); });
     case IDM_ABSOLUTE_POSITION: {
         const bool latched = formatStatus(command) & OLECMDF_LATCHED;
         const bool on = in.isValid() ? in.toBool() : !latched;
         const THTMLLayout& layout = Layout();
         std::vector<std::pair<THTMLElement*, QRect>> items;
-        for (int i = 0; i < controls_->length(); ++i) items.emplace_back(controls_->item(i), layout.rectOf(controls_->item(i)));
+        for (int i = 0; i < controls_->length(); ++i)
+            items.emplace_back(controls_->item(i), layout.rectOf(controls_->item(i)));
         return runEdit(QStringLiteral("Absolute Position"), [&] {
             for (auto& [e, r] : items) {
                 THTMLStyle s = e->style();
@@ -419,13 +451,22 @@ HRESULT TWebBrowserEx::execFormat(int command, const QVariant& in, QVariant* out
         });
     }
     case IDM_OVERWRITE: return toggle(overwrite_);
-    case IDM_SHOWZEROBORDERATDESIGNTIME: toggle(zeroBorders_); Refresh(); return S_OK;
+    case IDM_SHOWZEROBORDERATDESIGNTIME:
+        toggle(zeroBorders_);
+        Refresh();
+        return S_OK;
     case IDM_MULTIPLESELECTION: return toggle(multiSelect_);
     case IDM_LIVERESIZE: return toggle(liveResize_);
     case IDM_DISABLE_EDITFOCUS_UI: return toggle(noEditFocusUI_);
     case IDM_KEEPSELECTION: return toggle(keepSelection_);
-    case IDM_RESPECTVISIBILITY_INDESIGN: toggle(respectVisibility_); Refresh(); return S_OK;
-    case IDM_EMPTYGLYPHTABLE: glyphs_.clear(); Refresh(); return S_OK;
+    case IDM_RESPECTVISIBILITY_INDESIGN:
+        toggle(respectVisibility_);
+        Refresh();
+        return S_OK;
+    case IDM_EMPTYGLYPHTABLE:
+        glyphs_.clear();
+        Refresh();
+        return S_OK;
     case IDM_ADDTOGLYPHTABLE: {
         QStringList entries;
         if (!parseGlyphs(in.toString(), entries)) return E_INVALIDARG;

@@ -8,13 +8,20 @@ using namespace kx::web;
 const std::vector<std::pair<QString, QString>>& BlockFormats()
 {
     static const std::vector<std::pair<QString, QString>> formats = {
-        {QStringLiteral("Normal"), QStringLiteral("p")},          {QStringLiteral("Formatted"), QStringLiteral("pre")},
-        {QStringLiteral("Address"), QStringLiteral("address")},   {QStringLiteral("Heading 1"), QStringLiteral("h1")},
-        {QStringLiteral("Heading 2"), QStringLiteral("h2")},      {QStringLiteral("Heading 3"), QStringLiteral("h3")},
-        {QStringLiteral("Heading 4"), QStringLiteral("h4")},      {QStringLiteral("Heading 5"), QStringLiteral("h5")},
-        {QStringLiteral("Heading 6"), QStringLiteral("h6")},      {QStringLiteral("Numbered List"), QStringLiteral("ol")},
-        {QStringLiteral("Bulleted List"), QStringLiteral("ul")},  {QStringLiteral("Directory List"), QStringLiteral("dir")},
-        {QStringLiteral("Menu List"), QStringLiteral("menu")},    {QStringLiteral("Definition Term"), QStringLiteral("dt")},
+        {QStringLiteral("Normal"), QStringLiteral("p")},
+        {QStringLiteral("Formatted"), QStringLiteral("pre")},
+        {QStringLiteral("Address"), QStringLiteral("address")},
+        {QStringLiteral("Heading 1"), QStringLiteral("h1")},
+        {QStringLiteral("Heading 2"), QStringLiteral("h2")},
+        {QStringLiteral("Heading 3"), QStringLiteral("h3")},
+        {QStringLiteral("Heading 4"), QStringLiteral("h4")},
+        {QStringLiteral("Heading 5"), QStringLiteral("h5")},
+        {QStringLiteral("Heading 6"), QStringLiteral("h6")},
+        {QStringLiteral("Numbered List"), QStringLiteral("ol")},
+        {QStringLiteral("Bulleted List"), QStringLiteral("ul")},
+        {QStringLiteral("Directory List"), QStringLiteral("dir")},
+        {QStringLiteral("Menu List"), QStringLiteral("menu")},
+        {QStringLiteral("Definition Term"), QStringLiteral("dt")},
         {QStringLiteral("Definition"), QStringLiteral("dd")},
     };
     return formats;
@@ -25,7 +32,8 @@ namespace {
 // Blocks the commands format in place.
 bool isFormatBlock(const THTMLElement* e)
 {
-    static const char* const tags[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "address", "li", "dt", "dd", "center"};
+    static const char* const tags[] = {"p",  "div", "h1",      "h2", "h3", "h4", "h5",
+                                       "h6", "pre", "address", "li", "dt", "dd", "center"};
     for (const char* t : tags)
         if (e->isTag(t)) return true;
     return false;
@@ -42,7 +50,8 @@ bool isBlockLevel(const THTMLNode* n)
 {
     if (!n->isElement()) return false;
     const auto* e = static_cast<const THTMLElement*>(n);
-    static const char* const tags[] = {"table", "ul", "ol", "dl", "dir", "menu", "hr", "blockquote", "form", "fieldset", "noscript"};
+    static const char* const tags[] = {"table", "ul",         "ol",   "dl",       "dir",     "menu",
+                                       "hr",    "blockquote", "form", "fieldset", "noscript"};
     if (isFormatBlock(e)) return true;
     for (const char* t : tags)
         if (e->isTag(t)) return true;
@@ -81,8 +90,9 @@ HRESULT TWebBrowserEx::ensureBlock(THTMLElement*& block)
     if (SelectionType() == stControl) at = controls_->item(0);
     else if (from->Container) {
         at = from->Container.get();
-        if (at == block) at = from->Offset < int(block->childNodes().size()) ? block->childNodes()[from->Offset].get()
-                                : block->lastChild();
+        if (at == block)
+            at = from->Offset < int(block->childNodes().size()) ? block->childNodes()[from->Offset].get()
+                                                                : block->lastChild();
     }
     while (at && at->parentNode() != block) at = at->parentNode();
     THTMLElement::Ptr p;
@@ -234,7 +244,8 @@ HRESULT TWebBrowserEx::execBlock(int command, const QVariant& in, QVariant* out)
     return OLECMDERR_E_NOTSUPPORTED;
 }
 
-HRESULT TWebBrowserEx::InsertElementAtSelection(const QString& tag, const std::function<HRESULT(THTMLElement*)>& created,
+HRESULT TWebBrowserEx::InsertElementAtSelection(const QString& tag,
+                                                const std::function<HRESULT(THTMLElement*)>& created,
                                                 THTMLElement::Ptr* element)
 {
     THTMLElement* body = doc_->body();
@@ -242,29 +253,32 @@ HRESULT TWebBrowserEx::InsertElementAtSelection(const QString& tag, const std::f
     THTMLElement::Ptr e;
     HRESULT hr = services_->CreateElement(tag, QString(), e);
     if (Failed(hr)) return hr;
-    hr = runEdit(QStringLiteral("Insert"), [&]() -> HRESULT {
-        auto s = services_->CreateMarkupPointer(), f = services_->CreateMarkupPointer();
-        if (SelectionType() == stControl) {
-            s->MoveAdjacentToElement(controls_->item(controls_->length() - 1), ELEM_ADJ_AfterEnd);
-            f->MoveToPointer(s.get());
-        } else if (SelectionType() == stText && e->canHaveChildren()) {
-            s->MoveToPointer(selStart_.get());
-            f->MoveToPointer(selFinish_.get());
-        } else {
-            if (caret_->IsPositioned()) s->MoveToPointer(caret_.get());
-            else s->MoveAdjacentToElement(body, ELEM_ADJ_BeforeEnd);
-            f->MoveToPointer(s.get());
-        }
-        HRESULT r = services_->InsertElement(e, s.get(), f.get());
-        // A selection crossing elements cannot go inside one: the element
-        // goes in at its start instead.
-        if (Failed(r) && SelectionType() == stText) {
-            f->MoveToPointer(s.get());
-            r = services_->InsertElement(e, s.get(), f.get());
-        }
-        if (Failed(r)) return r;
-        return created ? created(e.get()) : S_OK;
-    }, false);
+    hr = runEdit(
+        QStringLiteral("Insert"),
+        [&]() -> HRESULT {
+            auto s = services_->CreateMarkupPointer(), f = services_->CreateMarkupPointer();
+            if (SelectionType() == stControl) {
+                s->MoveAdjacentToElement(controls_->item(controls_->length() - 1), ELEM_ADJ_AfterEnd);
+                f->MoveToPointer(s.get());
+            } else if (SelectionType() == stText && e->canHaveChildren()) {
+                s->MoveToPointer(selStart_.get());
+                f->MoveToPointer(selFinish_.get());
+            } else {
+                if (caret_->IsPositioned()) s->MoveToPointer(caret_.get());
+                else s->MoveAdjacentToElement(body, ELEM_ADJ_BeforeEnd);
+                f->MoveToPointer(s.get());
+            }
+            HRESULT r = services_->InsertElement(e, s.get(), f.get());
+            // A selection crossing elements cannot go inside one: the element
+            // goes in at its start instead.
+            if (Failed(r) && SelectionType() == stText) {
+                f->MoveToPointer(s.get());
+                r = services_->InsertElement(e, s.get(), f.get());
+            }
+            if (Failed(r)) return r;
+            return created ? created(e.get()) : S_OK;
+        },
+        false);
     if (Succeeded(hr) && element) *element = e;
     return hr;
 }

@@ -37,7 +37,8 @@ TElementBehavior* TBehaviorWrapper::AddBehavior(THTMLElement* element)
     if (!element) return nullptr;
     TElementBehavior* b = OnCreateBehavior ? OnCreateBehavior(this) : nullptr;
     if (b) {
-        if (std::find(attached_.begin(), attached_.end(), b) == attached_.end() && !owned_.count(b)) attached_.push_back(b);
+        if (std::find(attached_.begin(), attached_.end(), b) == attached_.end() && !owned_.count(b))
+            attached_.push_back(b);
     } else {
         std::unique_ptr<TElementBehavior> made(BehaviorClass ? BehaviorClass() : new TElementBehavior);
         b = made.get();
@@ -92,7 +93,9 @@ bool GetIsEditableElement(THTMLElement* element)
     if (!body || !body->contains(element)) return false;
     for (THTMLElement* e = element; e && e != body; e = e->parentElement()) {
         if (e->hasAttribute(QStringLiteral("Design_Time_Lock"))) return false;
-        if (e->attributeText(QStringLiteral("contenteditable")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        if (e->attributeText(QStringLiteral("contenteditable")).compare(QLatin1String("false"), Qt::CaseInsensitive)
+            == 0)
+            return false;
     }
     return true;
 }
@@ -104,7 +107,8 @@ bool CanInsertControlAtCurrentPosition(TWebBrowserEx* browser)
     if (!body || body->isFrameSet()) return false;
     THTMLElement* at = browser->GetCurrentElement();
     for (THTMLElement* e = at; e && e != body; e = e->parentElement()) {
-        static const char* const closed[] = {"input", "img", "select", "textarea", "button", "script", "style", "!", "object"};
+        static const char* const closed[] = {"input",  "img",   "select", "textarea", "button",
+                                             "script", "style", "!",      "object"};
         for (const char* t : closed)
             if (e->isTag(t) && !(browser->SelectionType() == stControl && e == at)) return false;
     }

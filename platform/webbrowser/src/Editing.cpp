@@ -3,8 +3,8 @@
 // control moves and resizes, drops and the behaviour factory's namespaces.
 #include "webbrowser/HTMLStyle.h"
 #include "webbrowser/HTMLWriter.h"
-#include "webbrowser/WebBrowserEx.h"
 #include "webbrowser/MarkupWrappers.h"
+#include "webbrowser/WebBrowserEx.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,10 +63,8 @@ HRESULT TTextRange::moveToElementText(THTMLElement* e)
 
 void TTextRange::collapse(bool toStart)
 {
-    if (toStart)
-        Finish->MoveToPointer(Start.get());
-    else
-        Start->MoveToPointer(Finish.get());
+    if (toStart) Finish->MoveToPointer(Start.get());
+    else Start->MoveToPointer(Finish.get());
 }
 
 void TTextRange::select() { browser_->SetTextSelection(Start.get(), Finish.get()); }
@@ -202,7 +200,10 @@ HRESULT TDisplayPointer::MoveToPoint(QPoint point, TCoordSystem system, THTMLEle
 
 HRESULT TDisplayPointer::MoveToMarkupPointer(const TMarkupPointer* p) { return At->MoveToPointer(p); }
 
-HRESULT TDisplayPointer::PositionMarkupPointer(TMarkupPointer* p) const { return p ? p->MoveToPointer(At.get()) : E_POINTER; }
+HRESULT TDisplayPointer::PositionMarkupPointer(TMarkupPointer* p) const
+{
+    return p ? p->MoveToPointer(At.get()) : E_POINTER;
+}
 
 // ---- The control ----
 
@@ -355,11 +356,15 @@ void TWebBrowserEx::SetBodyScroll(QPoint p)
     const QSize view = viewportSize();
     const int maxY = std::max(l.contentHeight() - view.height(), 0);
     int maxX = 0;
-    if (THTMLElement* body = doc_->body()) maxX = std::max(l.scrollSize(body).width() + 2 * THTMLLayout::kBodyMargin - view.width(), 0);
+    if (THTMLElement* body = doc_->body())
+        maxX = std::max(l.scrollSize(body).width() + 2 * THTMLLayout::kBodyMargin - view.width(), 0);
     scroll_ = QPoint(std::clamp(p.x(), 0, maxX), std::clamp(p.y(), 0, maxY));
 }
 
-THTMLElement* TWebBrowserEx::elementFromPoint(int x, int y) { return Layout().elementFromPoint(QPoint(x, y) + scroll_); }
+THTMLElement* TWebBrowserEx::elementFromPoint(int x, int y)
+{
+    return Layout().elementFromPoint(QPoint(x, y) + scroll_);
+}
 
 QRect TWebBrowserEx::getBoundingClientRect(const THTMLElement* e) { return Layout().boundingClientRect(e, scroll_); }
 
@@ -445,7 +450,8 @@ HRESULT TWebBrowserEx::Paste()
     if (userMode_) return OLECMDERR_E_DISABLED;
     const QMimeData* d = QApplication::clipboard()->mimeData();
     if (!d || (!d->hasHtml() && !d->hasText())) return S_FALSE;
-    const QString html = d->hasHtml() ? d->html() : d->text().toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    const QString html =
+        d->hasHtml() ? d->html() : d->text().toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
     THTMLElement::Ptr frag;
     auto s = services_->CreateMarkupPointer(), f = services_->CreateMarkupPointer();
     HRESULT hr = services_->ParseString(html, frag, s.get(), f.get());

@@ -230,8 +230,7 @@ THTMLNode::Ptr THTMLNode::cloneNode(bool deep) const
 void THTMLNode::walk(const std::function<bool(THTMLNode*)>& visit, bool includeSelf) const
 {
     std::vector<THTMLNode*> stack;
-    if (includeSelf)
-        stack.push_back(const_cast<THTMLNode*>(this));
+    if (includeSelf) stack.push_back(const_cast<THTMLNode*>(this));
     else
         for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
@@ -246,7 +245,7 @@ void THTMLNode::walk(const std::function<bool(THTMLNode*)>& visit, bool includeS
 
 THTMLElement::THTMLElement(const std::shared_ptr<THTMLDocument>& doc, QString local, QString prefix)
     : THTMLNode(ntElement, doc), local_(std::move(local)), prefix_(std::move(prefix))
-{ }
+{}
 
 THTMLElement::~THTMLElement() = default;
 
@@ -291,8 +290,8 @@ QString attributeAlias(const QString& name)
 
 bool isBooleanAttribute(const QString& n)
 {
-    static const char* const names[] = {"checked", "compact", "declare", "defer", "disabled", "ismap", "multiple",
-                                        "nohref", "noresize", "noshade", "nowrap", "readonly", "selected"};
+    static const char* const names[] = {"checked", "compact",  "declare", "defer",  "disabled", "ismap",   "multiple",
+                                        "nohref",  "noresize", "noshade", "nowrap", "readonly", "selected"};
     for (const char* b : names)
         if (n.compare(QLatin1String(b), Qt::CaseInsensitive) == 0) return true;
     return false;
@@ -347,8 +346,8 @@ void THTMLElement::setAttribute(const QString& rawName, const QVariant& value, i
     }
     const QString name = attributeAlias(rawName);
     QString text = value.typeId() == QMetaType::Bool ? QString() : value.toString();
-    if ((value.typeId() == QMetaType::Bool && !value.toBool()) ||
-        (value.typeId() == QMetaType::QString && text.isEmpty() && isBooleanAttribute(name))) {
+    if ((value.typeId() == QMetaType::Bool && !value.toBool())
+        || (value.typeId() == QMetaType::QString && text.isEmpty() && isBooleanAttribute(name))) {
         removeAttribute(name);
         return;
     }
@@ -414,7 +413,8 @@ bool answersTo(const THTMLElement* e, const QString& tag, bool asciiTag)
 {
     if (asciiTag && e->prefix().isEmpty() && isAscii(e->localName()))
         return e->localName().compare(tag, Qt::CaseInsensitive) == 0;
-    return e->tagName().compare(tag, Qt::CaseInsensitive) == 0 || e->qualifiedName().compare(tag, Qt::CaseInsensitive) == 0;
+    return e->tagName().compare(tag, Qt::CaseInsensitive) == 0
+           || e->qualifiedName().compare(tag, Qt::CaseInsensitive) == 0;
 }
 
 // Pre-order below n, as THTMLNode::walk without a function object.
@@ -550,8 +550,8 @@ void THTMLElement::setInnerText(const QString& text)
     // style) keeps its line breaks as text: a BR inside it would be written
     // as markup and read back as the letters "<BR>".
     const QString& name = localName();
-    if (prefix().isEmpty() &&
-        (name == QLatin1String("textarea") || name == QLatin1String("title") || THTMLTags::isRawText(name))) {
+    if (prefix().isEmpty()
+        && (name == QLatin1String("textarea") || name == QLatin1String("title") || THTMLTags::isRawText(name))) {
         if (!t.isEmpty()) appendChild(d->createTextNode(t));
         return;
     }

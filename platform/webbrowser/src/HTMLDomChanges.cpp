@@ -36,9 +36,7 @@ void THTMLChange::applyInverse() const
         e->putAttribute(index, name, hadOld ? &oldValue : nullptr);
         break;
     }
-    case Value:
-        node->data_ = oldValue;
-        break;
+    case Value: node->data_ = oldValue; break;
     }
 }
 
@@ -152,13 +150,11 @@ void THTMLDocument::adjustPositions(const THTMLChange& c, bool inverse)
                 const int ob = int(before.size()), na = int(after.size());
                 while (prefix < ob && prefix < na && before[prefix] == after[prefix]) ++prefix;
                 int suffix = 0;
-                while (suffix < ob - prefix && suffix < na - prefix &&
-                       before[ob - 1 - suffix] == after[na - 1 - suffix])
+                while (suffix < ob - prefix && suffix < na - prefix
+                       && before[ob - 1 - suffix] == after[na - 1 - suffix])
                     ++suffix;
-                if (p->Offset >= ob - suffix && (p->Offset > prefix || p->RightGravity))
-                    p->Offset += na - ob;
-                else if (p->Offset > prefix)
-                    p->Offset = prefix;
+                if (p->Offset >= ob - suffix && (p->Offset > prefix || p->RightGravity)) p->Offset += na - ob;
+                else if (p->Offset > prefix) p->Offset = prefix;
                 p->Offset = std::clamp(p->Offset, 0, na);
             }
             break;

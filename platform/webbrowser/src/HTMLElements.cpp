@@ -205,8 +205,6 @@ int THTMLElement::maxLength() const
 
 void THTMLElement::setMaxLength(int v)
 {
-    if (v < 0 || v == INT_MAX)
-        removeAttribute(QStringLiteral("maxlength"));
-    else
-        setAttribute(QStringLiteral("maxlength"), QString::number(v));
+    if (v < 0 || v == INT_MAX) removeAttribute(QStringLiteral("maxlength"));
+    else setAttribute(QStringLiteral("maxlength"), QString::number(v));
 }

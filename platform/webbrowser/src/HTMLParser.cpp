@@ -134,8 +134,9 @@ bool isAsciiAlpha(QChar c)
 // they do not deepen the tree the way the scan counts.
 bool selfLimiting(const QString& n)
 {
-    static const char* const names[] = {"p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th",
-                                        "thead", "tbody", "tfoot", "colgroup", "rt", "rp", "html", "head", "body"};
+    static const char* const names[] = {"p",        "li", "dt", "dd",    "option", "optgroup",
+                                        "tr",       "td", "th", "thead", "tbody",  "tfoot",
+                                        "colgroup", "rt", "rp", "html",  "head",   "body"};
     for (const char* s : names)
         if (n == QLatin1String(s)) return true;
     return false;
@@ -196,15 +197,17 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         i = lt;
         if (startsAt(i, QLatin1String("<%"))) {
             const bool commentForm = startsAt(i, QLatin1String("<%--"));
-            int end = commentForm ? text.indexOf(QLatin1String("--%>"), i + 4) : text.indexOf(QLatin1String("%>"), i + 2);
+            int end =
+                commentForm ? text.indexOf(QLatin1String("--%>"), i + 4) : text.indexOf(QLatin1String("%>"), i + 2);
             if (end < 0) {
                 r.error = QStringLiteral("Unterminated server script at offset %1").arg(i);
                 r.code = E_INVALIDARG;
                 return r;
             }
             end += commentForm ? 4 : 2;
-            splice(i, end, QString(QLatin1String("<!--") + r.marker + QString::number(r.scripts.size()) + QChar(0xE001) +
-                                   QLatin1String("-->")));
+            splice(i, end,
+                   QString(QLatin1String("<!--") + r.marker + QString::number(r.scripts.size()) + QChar(0xE001)
+                           + QLatin1String("-->")));
             r.scripts << text.mid(i, end - i);
             i = end;
             continue;
@@ -321,7 +324,8 @@ struct Converter {
         if (length > kSharedUpTo) return QString::fromUtf8(s, qsizetype(length));
         const QByteArray key = QByteArray::fromRawData(s, qsizetype(length));
         auto at = shared.constFind(key);
-        if (at == shared.cend()) at = shared.insert(QByteArray(s, qsizetype(length)), QString::fromUtf8(s, qsizetype(length)));
+        if (at == shared.cend())
+            at = shared.insert(QByteArray(s, qsizetype(length)), QString::fromUtf8(s, qsizetype(length)));
         return *at;
     }
     QString decoded(const char* s) const { return s ? decoded(s, std::strlen(s)) : QString(); }
@@ -485,8 +489,8 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
             if (d.public_identifier && *d.public_identifier)
                 dt += QLatin1String(" PUBLIC \"") + fromCString(d.public_identifier) + QLatin1Char('"');
             if (d.system_identifier && *d.system_identifier)
-                dt += (d.public_identifier && *d.public_identifier ? QLatin1String(" \"") : QLatin1String(" SYSTEM \"")) +
-                      fromCString(d.system_identifier) + QLatin1Char('"');
+                dt += (d.public_identifier && *d.public_identifier ? QLatin1String(" \"") : QLatin1String(" SYSTEM \""))
+                      + fromCString(d.system_identifier) + QLatin1Char('"');
             auto n = doc.createDocType(dt);
             Converter::attach(holder.get(), n);
         }

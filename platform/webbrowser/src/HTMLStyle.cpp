@@ -66,10 +66,8 @@ void THTMLStyle::setCssText(const QString& text)
 {
     auto doc = element_->ownerDocument();
     QString css = write(parse(text), !doc || doc->dialect() == hdLegacy);
-    if (css.isEmpty())
-        element_->removeAttribute(QStringLiteral("style"));
-    else
-        element_->setAttribute(QStringLiteral("style"), css);
+    if (css.isEmpty()) element_->removeAttribute(QStringLiteral("style"));
+    else element_->setAttribute(QStringLiteral("style"), css);
 }
 
 QString THTMLStyle::getPropertyValue(const QString& name) const
@@ -88,10 +86,8 @@ void THTMLStyle::setProperty(const QString& name, const QString& value)
     for (auto it = d.begin(); it != d.end(); ++it)
         if (it->first == key) {
             found = true;
-            if (value.trimmed().isEmpty())
-                d.erase(it);
-            else
-                it->second = value.trimmed();
+            if (value.trimmed().isEmpty()) d.erase(it);
+            else it->second = value.trimmed();
             break;
         }
     if (!found && !value.trimmed().isEmpty()) d.emplace_back(key, value.trimmed());
@@ -109,8 +105,9 @@ double THTMLStyle::number(const QString& length)
 {
     QString t = length.trimmed();
     int end = 0;
-    while (end < t.size() && (t[end].isDigit() || t[end] == QLatin1Char('.') || t[end] == QLatin1Char('-') ||
-                              t[end] == QLatin1Char('+')))
+    while (
+        end < t.size()
+        && (t[end].isDigit() || t[end] == QLatin1Char('.') || t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
         ++end;
     bool ok = false;
     double v = t.left(end).toDouble(&ok);

@@ -11,15 +11,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const char* const kTagNames[TAGID_COUNT] = {
-    "", "", "a", "acronym", "address", "applet", "area", "b", "base", "basefont", "bdo", "bgsound", "big",
-    "blink", "blockquote", "body", "br", "button", "caption", "center", "cite", "code", "col", "colgroup",
-    "comment", "!", "dd", "del", "dfn", "dir", "div", "dl", "dt", "em", "embed", "fieldset", "font", "form",
-    "frame", "frameset", "", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "html", "i", "iframe", "img",
-    "input", "ins", "kbd", "label", "legend", "li", "link", "listing", "map", "marquee", "menu", "meta",
-    "nextid", "nobr", "noembed", "noframes", "noscript", "object", "ol", "option", "p", "param", "plaintext",
-    "pre", "q", "rp", "rt", "ruby", "s", "samp", "script", "select", "small", "span", "strike", "strong",
-    "style", "sub", "sup", "table", "tbody", "tc", "td", "textarea", "tfoot", "th", "thead", "title", "tr",
-    "tt", "u", "ul", "var", "wbr", "xmp",
+    "",         "",       "a",       "acronym",   "address", "applet",     "area",     "b",      "base",
+    "basefont", "bdo",    "bgsound", "big",       "blink",   "blockquote", "body",     "br",     "button",
+    "caption",  "center", "cite",    "code",      "col",     "colgroup",   "comment",  "!",      "dd",
+    "del",      "dfn",    "dir",     "div",       "dl",      "dt",         "em",       "embed",  "fieldset",
+    "font",     "form",   "frame",   "frameset",  "",        "h1",         "h2",       "h3",     "h4",
+    "h5",       "h6",     "head",    "hr",        "html",    "i",          "iframe",   "img",    "input",
+    "ins",      "kbd",    "label",   "legend",    "li",      "link",       "listing",  "map",    "marquee",
+    "menu",     "meta",   "nextid",  "nobr",      "noembed", "noframes",   "noscript", "object", "ol",
+    "option",   "p",      "param",   "plaintext", "pre",     "q",          "rp",       "rt",     "ruby",
+    "s",        "samp",   "script",  "select",    "small",   "span",       "strike",   "strong", "style",
+    "sub",      "sup",    "table",   "tbody",     "tc",      "td",         "textarea", "tfoot",  "th",
+    "thead",    "title",  "tr",      "tt",        "u",       "ul",         "var",      "wbr",    "xmp",
 };
 
 const QHash<QString, int>& idsByName()
@@ -86,18 +89,21 @@ bool THTMLTags::isRawText(const QString& n)
 
 bool THTMLTags::isBlock(const QString& n)
 {
-    return oneOf(n, {"address", "article", "aside", "blockquote", "center", "dd", "details", "dir", "div", "dl",
-                     "dt", "fieldset", "figcaption", "figure", "footer", "form", "frameset", "h1", "h2", "h3",
-                     "h4", "h5", "h6", "header", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "pre",
-                     "section", "table", "tr", "ul", "xmp", "caption", "body", "html"});
+    return oneOf(n,
+                 {"address", "article", "aside",    "blockquote", "center", "dd",     "details", "dir",      "div",
+                  "dl",      "dt",      "fieldset", "figcaption", "figure", "footer", "form",    "frameset", "h1",
+                  "h2",      "h3",      "h4",       "h5",         "h6",     "header", "hr",      "li",       "listing",
+                  "main",    "menu",    "nav",      "ol",         "p",      "pre",    "section", "table",    "tr",
+                  "ul",      "xmp",     "caption",  "body",       "html"});
 }
 
 bool THTMLTags::endTagOptional(const THTMLElement* e)
 {
     if (!e || !e->prefix().isEmpty()) return false;
     const QString& n = e->localName();
-    static const QSet<QString> optional = {u"li"_s, u"dt"_s, u"dd"_s, u"rt"_s, u"rp"_s, u"option"_s, u"optgroup"_s, u"tr"_s,
-                                           u"td"_s, u"th"_s, u"thead"_s, u"tbody"_s, u"tfoot"_s, u"p"_s};
+    static const QSet<QString> optional = {u"li"_s,     u"dt"_s,       u"dd"_s,    u"rt"_s, u"rp"_s,
+                                           u"option"_s, u"optgroup"_s, u"tr"_s,    u"td"_s, u"th"_s,
+                                           u"thead"_s,  u"tbody"_s,    u"tfoot"_s, u"p"_s};
     if (!optional.contains(n)) return false;
     const THTMLNode* next = e->nextSibling();
     if (n == QLatin1String("li")) return !next || nextIs(next, {"li"});
@@ -114,8 +120,9 @@ bool THTMLTags::endTagOptional(const THTMLElement* e)
     // A paragraph's end tag goes only before a block that closes it: at
     // the end of its parent it stays.
     if (n == QLatin1String("p"))
-        return nextIs(next, {"address", "article", "aside", "blockquote", "details", "div", "dl", "fieldset",
-                             "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-                             "hgroup", "hr", "main", "menu", "nav", "ol", "p", "pre", "section", "table", "ul"});
+        return nextIs(next, {"address",    "article", "aside",  "blockquote", "details", "div",  "dl",   "fieldset",
+                             "figcaption", "figure",  "footer", "form",       "h1",      "h2",   "h3",   "h4",
+                             "h5",         "h6",      "header", "hgroup",     "hr",      "main", "menu", "nav",
+                             "ol",         "p",       "pre",    "section",    "table",   "ul"});
     return false;
 }

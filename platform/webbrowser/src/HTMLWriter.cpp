@@ -7,8 +7,8 @@ namespace {
 
 bool isKeptSelfClosing(const THTMLElement* e)
 {
-    return e->selfClosing() && e->childNodes().empty() &&
-           (!e->prefix().isEmpty() || e->localName().startsWith(QLatin1String("kest_"), Qt::CaseInsensitive));
+    return e->selfClosing() && e->childNodes().empty()
+           && (!e->prefix().isEmpty() || e->localName().startsWith(QLatin1String("kest_"), Qt::CaseInsensitive));
 }
 
 void escapeText(QString& out, const QString& text, bool attribute)
@@ -41,8 +41,8 @@ bool bareValue(const QString& v)
     if (v.isEmpty()) return false;
     for (QChar c : v) {
         const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
-              u == '_' || u == '.'))
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_'
+              || u == '.'))
             return false;
     }
     return true;
@@ -79,8 +79,8 @@ void appendWrittenName(QString& out, const THTMLElement* e, THTMLDialect dialect
 
 bool isGeneratorMeta(const THTMLElement* e)
 {
-    return e->isTag("meta") &&
-           e->attributeText(QStringLiteral("name")).compare(QLatin1String("GENERATOR"), Qt::CaseInsensitive) == 0;
+    return e->isTag("meta")
+           && e->attributeText(QStringLiteral("name")).compare(QLatin1String("GENERATOR"), Qt::CaseInsensitive) == 0;
 }
 
 void writeStartTag(QString& out, const THTMLElement* e, THTMLDialect dialect)
@@ -101,8 +101,8 @@ void writeStartTag(QString& out, const THTMLElement* e, THTMLDialect dialect)
                 }
                 // A value with double quotes and no single ones (server
                 // script's strings) goes in single quotes, unchanged.
-                if (a.value.contains(QLatin1Char('"')) && !a.value.contains(QLatin1Char('\'')) &&
-                    !a.value.contains(QLatin1Char('&')) && !a.value.contains(QChar(0xA0))) {
+                if (a.value.contains(QLatin1Char('"')) && !a.value.contains(QLatin1Char('\''))
+                    && !a.value.contains(QLatin1Char('&')) && !a.value.contains(QChar(0xA0))) {
                     out += QLatin1Char('\'');
                     out += a.value;
                     out += QLatin1Char('\'');
@@ -129,10 +129,8 @@ void writeLeaf(QString& out, const THTMLNode* n)
 {
     switch (n->nodeType()) {
     case ntText:
-        if (rawTextParent(n))
-            out += n->nodeValue();
-        else
-            escapeText(out, n->nodeValue(), false);
+        if (rawTextParent(n)) out += n->nodeValue();
+        else escapeText(out, n->nodeValue(), false);
         break;
     case ntComment:
         out += QLatin1String("<!--");
@@ -157,7 +155,10 @@ struct Frame {
 
 } // namespace
 
-QString THTMLWriter::generatorMeta() { return QStringLiteral("<META name=GENERATOR content=\"MSHTML 11.00.10570.1001\">"); }
+QString THTMLWriter::generatorMeta()
+{
+    return QStringLiteral("<META name=GENERATOR content=\"MSHTML 11.00.10570.1001\">");
+}
 
 QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool outer, qsizetype room)
 {
@@ -184,10 +185,8 @@ QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool oute
         appendWrittenName(out, e, dialect);
         out += QLatin1Char('>');
     };
-    if (outer)
-        stack.push_back({top, false});
-    else
-        pushChildren(top);
+    if (outer) stack.push_back({top, false});
+    else pushChildren(top);
     while (!stack.empty()) {
         Frame f = stack.back();
         stack.pop_back();
@@ -214,9 +213,8 @@ QString THTMLWriter::write(const THTMLNode* top, THTMLDialect dialect, bool oute
         writeStartTag(out, e, dialect);
         // A leading line break of pre, textarea and listing would be eaten
         // by the parser: write one more.
-        if (e->prefix().isEmpty() &&
-            (e->isTag("pre") || e->isTag("textarea") || e->isTag("listing")) && e->firstChild() &&
-            e->firstChild()->nodeType() == ntText && e->firstChild()->nodeValue().startsWith(QLatin1Char('\n')))
+        if (e->prefix().isEmpty() && (e->isTag("pre") || e->isTag("textarea") || e->isTag("listing")) && e->firstChild()
+            && e->firstChild()->nodeType() == ntText && e->firstChild()->nodeValue().startsWith(QLatin1Char('\n')))
             out += QLatin1Char('\n');
         stack.push_back({e, true});
         pushChildren(e);
@@ -256,8 +254,8 @@ QString THTMLWriter::innerText(const THTMLNode* top)
             continue;
         }
         const QString& name = e->localName();
-        if (name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("head") ||
-            e->isCommentElement())
+        if (name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("head")
+            || e->isCommentElement())
             continue;
         if (name == QLatin1String("br")) {
             out += QLatin1String("\r\n");

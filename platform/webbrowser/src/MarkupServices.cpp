@@ -14,13 +14,17 @@ namespace {
 std::vector<int> orderKey(const THTMLNode* container, int offset)
 {
     std::vector<int> key;
-    for (const THTMLNode* n = container; n->parentNode(); n = n->parentNode()) key.push_back(2 * n->indexInParent() + 1);
+    for (const THTMLNode* n = container; n->parentNode(); n = n->parentNode())
+        key.push_back(2 * n->indexInParent() + 1);
     std::reverse(key.begin(), key.end());
     key.push_back(container->nodeType() == ntText ? offset : 2 * offset);
     return key;
 }
 
-int childCount(const THTMLNode* n) { return n->nodeType() == ntText ? int(n->nodeValue().size()) : int(n->childNodes().size()); }
+int childCount(const THTMLNode* n)
+{
+    return n->nodeType() == ntText ? int(n->nodeValue().size()) : int(n->childNodes().size());
+}
 } // namespace
 
 bool TMarkupPointer::checkOwn(const THTMLNode* n) const
@@ -246,7 +250,8 @@ HRESULT THTMLMarkupServices::CreateElement(TElementTagId tag, const QString& att
     return CreateElement(name, attributes, element);
 }
 
-HRESULT THTMLMarkupServices::CreateElement(const QString& tagName, const QString& attributes, THTMLElement::Ptr& element)
+HRESULT THTMLMarkupServices::CreateElement(const QString& tagName, const QString& attributes,
+                                           THTMLElement::Ptr& element)
 {
     const QString name = tagName.trimmed();
     if (name.isEmpty() || name.contains(QRegularExpression(QStringLiteral("[\\s<>/=\"']")))) return E_INVALIDARG;
@@ -254,7 +259,8 @@ HRESULT THTMLMarkupServices::CreateElement(const QString& tagName, const QString
     if (attributes.trimmed().isEmpty()) return S_OK;
     // The attribute string is read as the parser reads a start tag's.
     std::vector<THTMLNode::Ptr> nodes;
-    HRESULT hr = doc_->parseFragment(QLatin1String("<span ") + attributes + QLatin1Char('>'), QStringLiteral("body"), nodes);
+    HRESULT hr =
+        doc_->parseFragment(QLatin1String("<span ") + attributes + QLatin1Char('>'), QStringLiteral("body"), nodes);
     if (Failed(hr)) return hr;
     if (nodes.empty() || !nodes.front()->isElement()) return E_INVALIDARG;
     auto* parsed = static_cast<THTMLElement*>(nodes.front().get());
@@ -265,7 +271,8 @@ HRESULT THTMLMarkupServices::CreateElement(const QString& tagName, const QString
     return S_OK;
 }
 
-HRESULT THTMLMarkupServices::Span(TMarkupPointer* start, TMarkupPointer* finish, THTMLNode*& container, int& from, int& to)
+HRESULT THTMLMarkupServices::Span(TMarkupPointer* start, TMarkupPointer* finish, THTMLNode*& container, int& from,
+                                  int& to)
 {
     if (!start || !finish || start->Document() != doc_ || finish->Document() != doc_) return E_INVALIDARG;
     int order = 0;
@@ -286,7 +293,8 @@ HRESULT THTMLMarkupServices::Span(TMarkupPointer* start, TMarkupPointer* finish,
     return S_OK;
 }
 
-HRESULT THTMLMarkupServices::InsertElement(const THTMLElement::Ptr& element, TMarkupPointer* start, TMarkupPointer* finish)
+HRESULT THTMLMarkupServices::InsertElement(const THTMLElement::Ptr& element, TMarkupPointer* start,
+                                           TMarkupPointer* finish)
 {
     if (!element || element->ownerDocument() != doc_ || element->parentNode()) return E_INVALIDARG;
     if (!finish) finish = start;

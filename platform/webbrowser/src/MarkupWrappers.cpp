@@ -93,8 +93,8 @@ std::vector<THTMLElement*> TMarkupServices::movedElements() const
         if (!passed || !passed->parentNode()) break;
         // The node passed is most often the one right of the pointer.
         const auto& siblings = passed->parentNode()->childNodes();
-        const bool next = p.Container.get() == passed->parentNode() && p.Offset < int(siblings.size()) &&
-                          siblings[size_t(p.Offset)].get() == passed;
+        const bool next = p.Container.get() == passed->parentNode() && p.Offset < int(siblings.size())
+                          && siblings[size_t(p.Offset)].get() == passed;
         p.MoveToContainer(passed->parentNode(), next ? p.Offset + 1 : passed->indexInParent() + 1);
     }
     return r;
@@ -144,8 +144,8 @@ HRESULT TMarkupServices::ValidateInsertablePosition(TMarkupPointer* p)
     // Out of the outermost element that holds only text.
     THTMLElement* out = nullptr;
     for (THTMLElement* e = p->CurrentScope(); e && e != body; e = e->parentElement())
-        if (e->isTag("script") || e->isTag("style") || e->isTag("title") || e->isTag("textarea") ||
-            e->isTag("select") || e->isTag("option") || !e->canHaveChildren())
+        if (e->isTag("script") || e->isTag("style") || e->isTag("title") || e->isTag("textarea") || e->isTag("select")
+            || e->isTag("option") || !e->canHaveChildren())
             out = e;
     return out ? p->MoveAdjacentToElement(out, ELEM_ADJ_AfterEnd) : S_OK;
 }

@@ -35,7 +35,9 @@ HRESULT TSelectionServices::AddSegment(const TMarkupPointer* Start, const TMarku
         TMarkupPointer p(doc);
         p.MoveToPointer(Start);
         TMarkupContext c;
-        if (kx::web::Failed(p.Right(false, &c)) || (c.Type != CONTEXT_TYPE_EnterScope && c.Type != CONTEXT_TYPE_NoScope) || !c.Element) return E_INVALIDARG;
+        if (kx::web::Failed(p.Right(false, &c)) || (c.Type != CONTEXT_TYPE_EnterScope && c.Type != CONTEXT_TYPE_NoScope)
+            || !c.Element)
+            return E_INVALIDARG;
         control = c.Element;
     }
     // Kept alive through the listener's calls, which may set another type.
@@ -44,7 +46,8 @@ HRESULT TSelectionServices::AddSegment(const TMarkupPointer* Start, const TMarku
     if (control) {
         std::vector<THTMLElement*> items;
         if (FBrowser->SelectionType() == stControl)
-            for (int i = 0; i < FBrowser->SelectionControls()->length(); ++i) items.push_back(FBrowser->SelectionControls()->item(i));
+            for (int i = 0; i < FBrowser->SelectionControls()->length(); ++i)
+                items.push_back(FBrowser->SelectionControls()->item(i));
         items.push_back(control);
         FBrowser->SetControlSelection(items);
     } else {
@@ -57,7 +60,8 @@ HRESULT TSelectionServices::AddSegment(const TMarkupPointer* Start, const TMarku
 TSelectionServices* SelectionServices(TWebBrowserEx* Browser)
 {
     if (!Browser) return nullptr;
-    if (auto* s = Browser->findChild<TSelectionServices*>(QStringLiteral("SelectionServices"), Qt::FindDirectChildrenOnly))
+    if (auto* s =
+            Browser->findChild<TSelectionServices*>(QStringLiteral("SelectionServices"), Qt::FindDirectChildrenOnly))
         return s;
     return new TSelectionServices(Browser);
 }

@@ -141,8 +141,9 @@ QUrl TWebBrowserEx::ResolveLocal(const QString& address) const
     if (a.startsWith(QLatin1String("//")) || a.startsWith(QLatin1String("\\\\"))) return QUrl();
     QUrl url(a);
     // A Windows or POSIX path is a file, not a URL with a scheme.
-    const bool path = a.startsWith(QLatin1Char('/')) || (a.size() > 2 && a[1] == QLatin1Char(':') &&
-                                                         (a[2] == QLatin1Char('\\') || a[2] == QLatin1Char('/')));
+    const bool path =
+        a.startsWith(QLatin1Char('/'))
+        || (a.size() > 2 && a[1] == QLatin1Char(':') && (a[2] == QLatin1Char('\\') || a[2] == QLatin1Char('/')));
     if (path) return QUrl::fromLocalFile(a);
     if (!url.scheme().isEmpty()) return url.isLocalFile() ? url : QUrl();
     // Relative: against the base URL, which is a folder or a file URL.
@@ -209,8 +210,8 @@ void TWebBrowserEx::loadFrames()
         f.Document->setDesignMode(!userMode_);
         const QUrl src = ResolveLocal(e->attributeText(QStringLiteral("src")));
         QFile file(src.isLocalFile() ? src.toLocalFile() : QString());
-        if (!src.isLocalFile() || !file.open(QIODevice::ReadOnly) ||
-            Failed(f.Document->loadHTML(decodeLocalFile(file.read(16 << 20)))))
+        if (!src.isLocalFile() || !file.open(QIODevice::ReadOnly)
+            || Failed(f.Document->loadHTML(decodeLocalFile(file.read(16 << 20)))))
             f.Document->loadHTML(QString::fromLatin1(kBlankPage));
         frames_.push_back(std::move(f));
     }

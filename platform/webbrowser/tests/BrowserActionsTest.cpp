@@ -47,7 +47,9 @@ std::pair<int, int> libxmlTableShape(const QString& markup, int index)
             xmlNodePtr n = walk.back();
             walk.pop_back();
             if (n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, BAD_CAST "tr") == 0) ++shape.first;
-            if (n->type == XML_ELEMENT_NODE && (xmlStrcasecmp(n->name, BAD_CAST "td") == 0 || xmlStrcasecmp(n->name, BAD_CAST "th") == 0)) ++shape.second;
+            if (n->type == XML_ELEMENT_NODE
+                && (xmlStrcasecmp(n->name, BAD_CAST "td") == 0 || xmlStrcasecmp(n->name, BAD_CAST "th") == 0))
+                ++shape.second;
             for (xmlNodePtr c = n->children; c; c = c->next) walk.push_back(c);
         }
     }
@@ -71,13 +73,16 @@ TEST(BrowserActions, TableActionsOnADocumentationTableAndOneUndoGivesTheMarkupBa
     TWebBrowserEx b;
     ASSERT_EQ(b.LoadFromBytes(f.readAll()), S_OK);
     QDeadlineTimer deadline(20000);
-    while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     TWebBrowserCommandUpdater updater;
     updater.SetWebBrowser(&b);
     // The first table with three rows or more.
     int index = 0;
     const auto tables = b.Document()->getElementsByTagName("table");
-    while (index < int(tables.size()) && (tables[index]->rows().size() < 3 || tables[index]->rows()[1]->cells().size() < 2)) ++index;
+    while (index < int(tables.size())
+           && (tables[index]->rows().size() < 3 || tables[index]->rows()[1]->cells().size() < 2))
+        ++index;
     ASSERT_LT(index, int(tables.size()));
     THTMLElement* table = tables[index];
     const auto rows = table->rows();
@@ -87,9 +92,21 @@ TEST(BrowserActions, TableActionsOnADocumentationTableAndOneUndoGivesTheMarkupBa
     ASSERT_EQ(shape.first, int(rows.size()));
     const TTableCase cases[] = {
         {"insert row below", [](TComponent* o) { return new TWebBrowserTableInsertRow(o); }, 1, perRow},
-        {"insert row above", [](TComponent* o) { auto* a = new TWebBrowserTableInsertRow(o); a->InsertAbove = true; return a; }, 1, perRow},
+        {"insert row above",
+         [](TComponent* o) {
+             auto* a = new TWebBrowserTableInsertRow(o);
+             a->InsertAbove = true;
+             return a;
+         },
+         1, perRow},
         {"delete row", [](TComponent* o) { return new TWebBrowserTableDeleteRow(o); }, -1, -perRow},
-        {"move row up", [](TComponent* o) { auto* a = new TWebBrowserTableMoveRow(o); a->MoveUp = true; return a; }, 0, 0},
+        {"move row up",
+         [](TComponent* o) {
+             auto* a = new TWebBrowserTableMoveRow(o);
+             a->MoveUp = true;
+             return a;
+         },
+         0, 0},
         {"move row down", [](TComponent* o) { return new TWebBrowserTableMoveRow(o); }, 0, 0},
         {"insert cell", [](TComponent* o) { return new TWebBrowserTableInsertCell(o); }, 0, 1},
         {"delete cell", [](TComponent* o) { return new TWebBrowserTableDeleteCell(o); }, 0, -1},
@@ -129,7 +146,8 @@ TEST(BrowserActions, TableActionsOnADocumentationTableAndOneUndoGivesTheMarkupBa
         auto p = b.MarkupServices().CreateMarkupPointer();
         p->MoveAdjacentToElement(b.Document()->body(), ELEM_ADJ_AfterBegin);
         return p;
-    }().get());
+    }()
+                             .get());
     TWebBrowserTableDeleteRow outside;
     outside.SetCommandUpdater(&updater);
     outside.Update();
@@ -144,7 +162,9 @@ TEST(BrowserActions, CommandActionsTakeTheirStatesFromTheUpdaterAndItsEvents)
     QStringList events;
     updater.OnBrowserChanged = [&](TComponent*) { events << "browser"; };
     updater.OnAfterCommand = [&](TWebBrowserCommandUpdater*, int command) { events << QString::number(command); };
-    updater.OnSaveState = [&](TWebBrowserCommandUpdater*, int command, unsigned) { events << "save" + QString::number(command); };
+    updater.OnSaveState = [&](TWebBrowserCommandUpdater*, int command, unsigned) {
+        events << "save" + QString::number(command);
+    };
     TWebBrowserBold bold;
     bold.SetCommandUpdater(&updater);
     bold.Update();

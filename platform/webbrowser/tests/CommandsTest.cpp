@@ -244,9 +244,8 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
     r->select();
     const QString before = controlMarkup(b);
     const std::pair<int, const char*> bad[] = {
-        {IDM_FONTSIZE, "9"},      {IDM_FONTSIZE, "big"},        {IDM_FONTNAME, "  "},
-        {IDM_FORECOLOR, "notacolour"}, {IDM_BACKCOLOR, "#12345"}, {IDM_HYPERLINK, ""},
-        {IDM_BLOCKFMT, "Heading 9"}, {IDM_ADDTOGLYPHTABLE, "garbage"},
+        {IDM_FONTSIZE, "9"},       {IDM_FONTSIZE, "big"}, {IDM_FONTNAME, "  "},        {IDM_FORECOLOR, "notacolour"},
+        {IDM_BACKCOLOR, "#12345"}, {IDM_HYPERLINK, ""},   {IDM_BLOCKFMT, "Heading 9"}, {IDM_ADDTOGLYPHTABLE, "garbage"},
     };
     for (const auto& [command, value] : bad) {
         SCOPED_TRACE(value);
@@ -262,10 +261,12 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
         EXPECT_EQ(e.ErrorCode, E_INVALIDARG);
     }
     // An insertion whose follow-up fails is taken back whole.
-    EXPECT_EQ(b.InsertElementAtSelection("div", [](THTMLElement* e) {
-        e->setInnerText("half");
-        return E_FAIL;
-    }), E_FAIL);
+    EXPECT_EQ(b.InsertElementAtSelection("div",
+                                         [](THTMLElement* e) {
+                                             e->setInnerText("half");
+                                             return E_FAIL;
+                                         }),
+              E_FAIL);
     EXPECT_EQ(controlMarkup(b), before);
     EXPECT_FALSE(b.UndoManager().CanUndo());
 
@@ -275,7 +276,8 @@ TEST(BrowserCommands, BadValuesAndDisabledDocumentsChangeNothing)
     EXPECT_EQ(b.Exec(IDM_BOLD), OLECMDERR_E_DISABLED);
     EXPECT_EQ(b.InsertElementAtSelection("div", nullptr), OLECMDERR_E_DISABLED);
     loadComplete(b, "<frameset cols=50%,50%><frame src=a.html><frame src=b.html></frameset>");
-    for (int c : {IDM_BOLD, IDM_FONTNAME, IDM_JUSTIFYLEFT, IDM_ORDERLIST}) EXPECT_FALSE(b.QueryStatus(c) & OLECMDF_ENABLED) << c;
+    for (int c : {IDM_BOLD, IDM_FONTNAME, IDM_JUSTIFYLEFT, IDM_ORDERLIST})
+        EXPECT_FALSE(b.QueryStatus(c) & OLECMDF_ENABLED) << c;
     loadComplete(b, "<body><p>x</p></body>");
     EXPECT_TRUE(b.QueryStatus(IDM_BOLD) & OLECMDF_ENABLED);
     b.SetUserMode(true);

@@ -15,7 +15,7 @@ using namespace kx::web;
 TEST(HTMLDom, AttributesAndFlags)
 {
     auto doc = loadDocument("<body><input id=i type=CHECKBOX checked maxlength=' 12' data-x=\"a&amp;b\" Size=3>"
-                    "<input id=j><p id=p class=c1>x</p></body>");
+                            "<input id=j><p id=p class=c1>x</p></body>");
     THTMLElement* i = elementById(doc, "i");
     // 0: interpreted, 2: as written.
     EXPECT_EQ(i->getAttribute("checked", 0), QVariant(true));
@@ -91,7 +91,7 @@ TEST(HTMLDom, DirectionAndBooleanAttributesSetFromText)
 TEST(HTMLDom, StyleAndRuntimeStyle)
 {
     auto doc = loadDocument("<body><div id=d style='position:absolute; top: 10px;LEFT:20.5px; width:50%; "
-                    "background:url(\"a;b\"); z-index: 7'></div></body>");
+                            "background:url(\"a;b\"); z-index: 7'></div></body>");
     THTMLElement* d = elementById(doc, "d");
     THTMLStyle s = d->style();
     EXPECT_EQ(s.position(), "absolute");
@@ -127,7 +127,8 @@ TEST(HTMLDom, StyleAndRuntimeStyle)
 TEST(HTMLDom, TreeOperations)
 {
     auto doc = loadDocument("<body><div id=a><p id=b>x<b id=c>y</b></p></div><span id=e></span><br id=br></body>");
-    THTMLElement *a = elementById(doc, "a"), *b = elementById(doc, "b"), *c = elementById(doc, "c"), *e = elementById(doc, "e");
+    THTMLElement *a = elementById(doc, "a"), *b = elementById(doc, "b"), *c = elementById(doc, "c"),
+                 *e = elementById(doc, "e");
     EXPECT_EQ(c->parentElement(), b);
     EXPECT_TRUE(a->contains(c));
     EXPECT_FALSE(c->contains(a));

@@ -86,7 +86,8 @@ TEST(HTMLParser, ServerScriptAndFormEndsAnywhereInThePage)
         "x",
         "",
     };
-    for (const char* page : pages) EXPECT_EQ(bodyHTML(QString::fromUtf8(page), hdHTML5), QString::fromUtf8(page)) << page;
+    for (const char* page : pages)
+        EXPECT_EQ(bodyHTML(QString::fromUtf8(page), hdHTML5), QString::fromUtf8(page)) << page;
     // A quote in a tag's name opens no value: the "<%" in the value that
     // follows is no server script.
     const QString named = bodyHTML(QStringLiteral("<b><x=\"0 1\">a</x=\"0></b><i title=\"a><%x\">t</i>"), hdLegacy);
@@ -118,10 +119,10 @@ TEST(HTMLParser, PrefixedElementNamesAndNodes)
 TEST(HTMLParser, LegacyDocumentForm)
 {
     auto doc = loadDocument("<!DOCTYPE html><html><head><title lang=en id=t>T &amp; U</title></head>"
-                    "<body><p>x</body></html>");
+                            "<body><p>x</body></html>");
     const QString legacy = doc->documentElement()->outerHTML();
-    EXPECT_EQ(legacy, "<HTML><HEAD><TITLE>T &amp; U</TITLE>" + THTMLWriter::generatorMeta() +
-                          "</HEAD><BODY><P>x</P></BODY></HTML>");
+    EXPECT_EQ(legacy, "<HTML><HEAD><TITLE>T &amp; U</TITLE>" + THTMLWriter::generatorMeta()
+                          + "</HEAD><BODY><P>x</P></BODY></HTML>");
     EXPECT_TRUE(legacy.contains("<META name=GENERATOR content=\"MSHTML "));
     doc->setDialect(hdHTML5);
     EXPECT_EQ(THTMLWriter::write(doc.get(), hdHTML5, true),
@@ -309,7 +310,8 @@ TEST(HTMLParser, TagNamesInAnyCaseAndScript)
         {"<X\u00e9lan>x</X\u00e9lan>", "<X\u00c9LAN>x</X\u00c9LAN>", "<x\u00e9lan>x</x\u00e9lan>"},
         {"<TEXTAREA>a <b> c</TEXTAREA>", "<TEXTAREA>a &lt;b&gt; c</TEXTAREA>", "<textarea>a &lt;b&gt; c</textarea>"},
         {"<x-y:z>t</x-y:z><!--c--><hr>", "<x-y:z>t</x-y:z><!--c--><HR>", "<x-y:z>t</x-y:z><!--c--><hr>"},
-        {"<asp:Label Text='say \"hi\"' />", "<asp:Label Text='say \"hi\"' />", "<asp:Label Text=\"say &quot;hi&quot;\" />"},
+        {"<asp:Label Text='say \"hi\"' />", "<asp:Label Text='say \"hi\"' />",
+         "<asp:Label Text=\"say &quot;hi&quot;\" />"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdLegacy), QString::fromUtf8(c.legacy)) << c.input;
@@ -325,8 +327,9 @@ TEST(HTMLParser, ElementsByTagNameInAnyCase)
         const char* name;
         std::size_t found;
     } cases[] = {
-        {"textarea", 2}, {"TEXTAREA", 2}, {"TextArea", 2}, {"asp:box", 1}, {"ASP:BOX", 1}, {"box", 1},
-        {"x\u00e9lan", 1}, {"X\u00c9LAN", 1}, {"\u00e9lan", 0}, {"span", 1}, {"p", 1}, {"text", 0}, {"*", 9}, {"", 9},
+        {"textarea", 2}, {"TEXTAREA", 2},   {"TextArea", 2},   {"asp:box", 1},   {"ASP:BOX", 1},
+        {"box", 1},      {"x\u00e9lan", 1}, {"X\u00c9LAN", 1}, {"\u00e9lan", 0}, {"span", 1},
+        {"p", 1},        {"text", 0},       {"*", 9},          {"", 9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(doc->getElementsByTagName(QString::fromUtf8(c.name)).size(), c.found) << c.name;

@@ -21,19 +21,16 @@ TEST(MarkupServices, PointersLookAndMove)
         TMarkupContextType type;
         const char* what; // element id or text
     };
-    const Step steps[] = {{CONTEXT_TYPE_Text, "ab"},      {CONTEXT_TYPE_EnterScope, "b"},
-                          {CONTEXT_TYPE_Text, "cd"},      {CONTEXT_TYPE_ExitScope, "b"},
-                          {CONTEXT_TYPE_NoScope, "br"},   {CONTEXT_TYPE_ExitScope, "p"}};
+    const Step steps[] = {{CONTEXT_TYPE_Text, "ab"},     {CONTEXT_TYPE_EnterScope, "b"}, {CONTEXT_TYPE_Text, "cd"},
+                          {CONTEXT_TYPE_ExitScope, "b"}, {CONTEXT_TYPE_NoScope, "br"},   {CONTEXT_TYPE_ExitScope, "p"}};
     for (const Step& s : steps) {
         TMarkupContext look, c;
         ASSERT_EQ(p->Right(false, &look), S_OK);
         ASSERT_EQ(p->Right(true, &c), S_OK);
         EXPECT_EQ(look.Type, c.Type);
         EXPECT_EQ(c.Type, s.type) << s.what;
-        if (c.Type == CONTEXT_TYPE_Text)
-            EXPECT_EQ(c.Text, s.what);
-        else
-            EXPECT_EQ(c.Element->id(), s.what);
+        if (c.Type == CONTEXT_TYPE_Text) EXPECT_EQ(c.Text, s.what);
+        else EXPECT_EQ(c.Element->id(), s.what);
     }
     // And back again, by character.
     ASSERT_EQ(p->MoveAdjacentToElement(bold, ELEM_ADJ_BeforeBegin), S_OK);

@@ -1,6 +1,6 @@
 // The class library's markup and display service wrappers over a control.
-#include "loom/Dialogs.h"
 #include "webbrowser/MarkupWrappers.h"
+#include "loom/Dialogs.h"
 
 #include "WebBrowserTestSupport.h"
 
@@ -14,7 +14,8 @@ using namespace kx::web;
 TEST(MarkupWrappers, ParseMoveSelectAndPosition)
 {
     TWebBrowserEx b;
-    loadComplete(b, "<html><head><title>t</title></head><body><p id=p>ab</p><textarea id=ta>x</textarea></body></html>");
+    loadComplete(b,
+                 "<html><head><title>t</title></head><body><p id=p>ab</p><textarea id=ta>x</textarea></body></html>");
     TMarkupServices ms(&b);
     EXPECT_EQ(ms.PrimaryMarkupContainer(), b.Document());
     ASSERT_EQ(ms.ParseStringOnly("text only"), S_OK);
@@ -43,7 +44,8 @@ TEST(MarkupWrappers, ParseMoveSelectAndPosition)
     b.UndoManager().EndUndoUnit();
     EXPECT_EQ(b.Document()->body()->innerHTML(),
               "<P id=p>ab</P><SPAN id=a style=\"POSITION: absolute; LEFT: 10px; TOP: 20px; Z-INDEX: 5\">1</SPAN>"
-              "<DIV id=b style=\"POSITION: absolute; LEFT: 10px; TOP: 20px; Z-INDEX: 5\">2</DIV><TEXTAREA id=ta>x</TEXTAREA>");
+              "<DIV id=b style=\"POSITION: absolute; LEFT: 10px; TOP: 20px; Z-INDEX: 5\">2</DIV><TEXTAREA "
+              "id=ta>x</TEXTAREA>");
     ASSERT_EQ(ms.SelectLeftElement(false), S_OK);
     EXPECT_EQ(b.GetCurrentElement()->id(), "a");
     ASSERT_EQ(ms.SelectLeftToRightElements(), S_OK);

@@ -34,13 +34,11 @@ QString jsonString(const QString& s)
         case '\r': out += QLatin1String("\\r"); break;
         case '\t': out += QLatin1String("\\t"); break;
         default: {
-            const bool lone = QChar::isSurrogate(c) &&
-                              !(QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) &&
-                              !(QChar::isLowSurrogate(c) && i > 0 && s[i - 1].isHighSurrogate());
-            if (c < 0x20 || lone)
-                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-            else
-                out += s[i];
+            const bool lone = QChar::isSurrogate(c)
+                              && !(QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+                              && !(QChar::isLowSurrogate(c) && i > 0 && s[i - 1].isHighSurrogate());
+            if (c < 0x20 || lone) out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else out += s[i];
         }
         }
     }
@@ -102,7 +100,8 @@ public:
             why = "parse5 failed: " + QString::fromUtf8(process_.readAllStandardError());
             return r;
         }
-        const QStringList parts = QString::fromUtf8(process_.readAllStandardOutput()).split("#file ", Qt::SkipEmptyParts);
+        const QStringList parts =
+            QString::fromUtf8(process_.readAllStandardOutput()).split("#file ", Qt::SkipEmptyParts);
         for (const QString& part : parts) {
             const int nl = part.indexOf('\n');
             QString body = part.mid(nl + 1);
@@ -125,7 +124,10 @@ bool havePeer(QString& why)
     return true;
 }
 
-QString sha1(const QString& dump) { return QString::fromLatin1(QCryptographicHash::hash(dump.toUtf8(), QCryptographicHash::Sha1).toHex()); }
+QString sha1(const QString& dump)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(dump.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
 
 QStringList docPages()
 {
@@ -141,7 +143,9 @@ QString firstDifference(const QString& a, const QString& b)
     const QStringList la = a.split('\n'), lb = b.split('\n');
     for (int i = 0; i < std::max(la.size(), lb.size()); ++i)
         if (la.value(i) != lb.value(i))
-            return QString("line %1:\n  ours:   %2\n  parse5: %3").arg(i + 1).arg(la.value(i).left(200), lb.value(i).left(200));
+            return QString("line %1:\n  ours:   %2\n  parse5: %3")
+                .arg(i + 1)
+                .arg(la.value(i).left(200), lb.value(i).left(200));
     return QString();
 }
 } // namespace
@@ -207,7 +211,7 @@ void checkShard(int shard)
     EXPECT_EQ(changed, 0);
 }
 
-#define KX_PARSE5_SHARD(n) \
+#define KX_PARSE5_SHARD(n)                                                                                             \
     TEST(ParserPeers, Parse5OverThePythonDocumentation##n) { checkShard(n); }
 KX_PARSE5_SHARD(0)
 KX_PARSE5_SHARD(1)

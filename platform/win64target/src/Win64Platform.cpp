@@ -3,7 +3,6 @@
 
 #include "hostdesign/PlatformAPI.h"
 
-
 namespace Win64Platform {
 namespace {
 kx::RegistrationHandle gPlatform; // the platform Initialize added

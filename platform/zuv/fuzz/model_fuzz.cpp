@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.LoadFromMeshes(meshes);
     if (model.MeshCollection().size() != meshes.size()) std::abort();
     for (Zuv::TMesh* mesh : model.MeshCollection())
-        if (!std::isfinite(mesh->Width) || !std::isfinite(mesh->Height) || !std::isfinite(mesh->Depth) || mesh->Width < 0)
+        if (!std::isfinite(mesh->Width) || !std::isfinite(mesh->Height) || !std::isfinite(mesh->Depth)
+            || mesh->Width < 0)
             std::abort();
     // The meshes drawn as a viewport draws them, with a picture on them
     // where they have texture points.

@@ -12,7 +12,10 @@
 namespace {
 
 struct HookAround {
-    HookAround() { TStyleStreaming::SetSupportedPlatformHook([](int) { return true; }); }
+    HookAround()
+    {
+        TStyleStreaming::SetSupportedPlatformHook([](int) { return true; });
+    }
     ~HookAround() { TStyleStreaming::SetSupportedPlatformHook({}); }
 };
 

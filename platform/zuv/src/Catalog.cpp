@@ -70,13 +70,17 @@ CatalogEntry customStyleObjectEntry()
     lookup.Kind = pkString;
     lookup.Default = QString();
     lookup.Get = [](TPersistent& o) { return QVariant(static_cast<TCustomStyleObject&>(o).SourceLookup); };
-    lookup.Set = [](TPersistent& o, const QVariant& v) { static_cast<TCustomStyleObject&>(o).SourceLookup = v.toString(); };
+    lookup.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TCustomStyleObject&>(o).SourceLookup = v.toString();
+    };
     e.properties.push_back(lookup);
     TPropInfo source;
     source.Name = "Source";
     source.Kind = pkComponent;
     source.TypeName = "TImage";
-    source.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(static_cast<TCustomStyleObject&>(o).Source.data()); };
+    source.Get = [](TPersistent& o) {
+        return QVariant::fromValue<QObject*>(static_cast<TCustomStyleObject&>(o).Source.data());
+    };
     // Anything but an image leaves the object without a source.
     source.Set = [](TPersistent& o, const QVariant& v) {
         static_cast<TCustomStyleObject&>(o).Source = dynamic_cast<TImage*>(v.value<QObject*>());
@@ -123,7 +127,8 @@ CatalogEntry bitmapLinkEntry()
 CatalogEntry tintedStagesEntry()
 {
     CatalogEntry e = catalogEntry<TTintedStages>("TTintedStages", nullptr);
-    e.properties.push_back(linksProperty("Normal", [](TPersistent& o) { return &dynamic_cast<TTintedStages&>(o).Normal; }));
+    e.properties.push_back(
+        linksProperty("Normal", [](TPersistent& o) { return &dynamic_cast<TTintedStages&>(o).Normal; }));
     e.properties.push_back(
         linksProperty("Pressed", [](TPersistent& o) { return &dynamic_cast<TTintedStages&>(o).Pressed; }));
     return e;
@@ -348,8 +353,7 @@ TPropInfo actionNumber(const char* name, N TCustomAction::*member)
         const qint64 x = v.toLongLong();
         if constexpr (std::is_unsigned_v<N>)
             dynamic_cast<TCustomAction&>(o).*member = N(std::clamp<qint64>(x, 0, qint64(UINT32_MAX)));
-        else
-            dynamic_cast<TCustomAction&>(o).*member = N(std::clamp<qint64>(x, INT_MIN, INT_MAX));
+        else dynamic_cast<TCustomAction&>(o).*member = N(std::clamp<qint64>(x, INT_MIN, INT_MAX));
     };
     return p;
 }
@@ -496,7 +500,6 @@ const std::type_info* CatalogType(TPersistentClass cls)
 
 } // namespace Zuv
 
-
 namespace Zuv {
 
 QList<TCustomAction*> TCustomActionList::Actions() const
@@ -554,9 +557,15 @@ void TMultiView::makePresenter()
     // The platform behaviour on this desktop is the docked panel's.
     switch (mode_) {
     case TMultiViewMode::PlatformBehaviour:
-    case TMultiViewMode::Panel: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Docked Panel"), false); break;
-    case TMultiViewMode::Popover: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Popover"), true); break;
-    case TMultiViewMode::Drawer: presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Drawer"), true); break;
+    case TMultiViewMode::Panel:
+        presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Docked Panel"), false);
+        break;
+    case TMultiViewMode::Popover:
+        presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Popover"), true);
+        break;
+    case TMultiViewMode::Drawer:
+        presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Drawer"), true);
+        break;
     case TMultiViewMode::Custom: presenter_.reset(); break;
     case TMultiViewMode::NavigationPane:
         presenter_ = std::make_unique<TModePresentation>(QStringLiteral("Navigation Pane"), true);
@@ -609,11 +618,11 @@ std::unique_ptr<IItemsContainer> ItemsContainerOf(TPersistent* object)
 {
     auto* o = dynamic_cast<TZuvObject*>(object);
     if (!o) return nullptr;
-    const bool container = dynamic_cast<TCustomListBox*>(o) || dynamic_cast<TCustomComboBox*>(o) ||
-                           dynamic_cast<TCustomTreeView*>(o) || dynamic_cast<TTreeViewItem*>(o) ||
-                           dynamic_cast<TMainMenu*>(o) || dynamic_cast<TCustomPopupMenu*>(o) || dynamic_cast<TMenuBar*>(o) ||
-                           dynamic_cast<TMenuItem*>(o) || dynamic_cast<THeader*>(o) || dynamic_cast<TTabControl*>(o) ||
-                           dynamic_cast<TCustomGrid*>(o) || dynamic_cast<TCustomEdit*>(o);
+    const bool container =
+        dynamic_cast<TCustomListBox*>(o) || dynamic_cast<TCustomComboBox*>(o) || dynamic_cast<TCustomTreeView*>(o)
+        || dynamic_cast<TTreeViewItem*>(o) || dynamic_cast<TMainMenu*>(o) || dynamic_cast<TCustomPopupMenu*>(o)
+        || dynamic_cast<TMenuBar*>(o) || dynamic_cast<TMenuItem*>(o) || dynamic_cast<THeader*>(o)
+        || dynamic_cast<TTabControl*>(o) || dynamic_cast<TCustomGrid*>(o) || dynamic_cast<TCustomEdit*>(o);
     if (!container) return nullptr;
     return std::make_unique<TChildItems>(o);
 }
@@ -621,8 +630,8 @@ std::unique_ptr<IItemsContainer> ItemsContainerOf(TPersistent* object)
 QList<TPersistentClass> RegisteredColumns()
 {
     QList<TPersistentClass> out;
-    for (const char* name : {"TColumn", "TCheckColumn", "TStringColumn", "TProgressColumn", "TPopupColumn", "TImageColumn",
-                             "TDateColumn", "TTimeColumn"})
+    for (const char* name : {"TColumn", "TCheckColumn", "TStringColumn", "TProgressColumn", "TPopupColumn",
+                             "TImageColumn", "TDateColumn", "TTimeColumn"})
         if (TPersistentClass c = FindCatalogClass(QString::fromLatin1(name))) out << c;
     return out;
 }

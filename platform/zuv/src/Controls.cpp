@@ -210,7 +210,8 @@ void alignChildren(const QList<TControl*>& controls, TRectF area)
         c->SetBounds(m.x(), m.y(), std::max(0.0, m.width()), std::max(0.0, m.height()));
     };
     auto outer = [](TControl* c) {
-        return TSizeF(c->Width() + c->Margins.Left + c->Margins.Right, c->Height() + c->Margins.Top + c->Margins.Bottom);
+        return TSizeF(c->Width() + c->Margins.Left + c->Margins.Right,
+                      c->Height() + c->Margins.Top + c->Margins.Bottom);
     };
     // The edge alignments take their strips from the area, the "most" ones
     // first, in child order; what is left is the client area.
@@ -249,8 +250,12 @@ void alignChildren(const QList<TControl*>& controls, TRectF area)
         case TAlignLayout::HorzCenter:
             place(c, {area.center().x() - o.width() / 2, area.top(), o.width(), area.height()});
             break;
-        case TAlignLayout::Horizontal: place(c, {area.left(), c->Position.Y() - c->Margins.Top, area.width(), o.height()}); break;
-        case TAlignLayout::Vertical: place(c, {c->Position.X() - c->Margins.Left, area.top(), o.width(), area.height()}); break;
+        case TAlignLayout::Horizontal:
+            place(c, {area.left(), c->Position.Y() - c->Margins.Top, area.width(), o.height()});
+            break;
+        case TAlignLayout::Vertical:
+            place(c, {c->Position.X() - c->Margins.Left, area.top(), o.width(), area.height()});
+            break;
         case TAlignLayout::Fit:
         case TAlignLayout::FitLeft:
         case TAlignLayout::FitRight: {
@@ -259,7 +264,7 @@ void alignChildren(const QList<TControl*>& controls, TRectF area)
             const TSizeF s(o.width() * k, o.height() * k);
             const double x = c->Align() == TAlignLayout::FitLeft    ? area.left()
                              : c->Align() == TAlignLayout::FitRight ? area.right() - s.width()
-                                                                   : area.center().x() - s.width() / 2;
+                                                                    : area.center().x() - s.width() / 2;
             place(c, {x, area.center().y() - s.height() / 2, s.width(), s.height()});
             break;
         }
@@ -507,10 +512,7 @@ void TControl::DefineProperties(TFiler& filer)
     TZuvObject::DefineProperties(filer);
     const auto side = [&](const char* name, int& value) {
         filer.DefineProperty(
-            name,
-            [&value](TReader& reader) {
-                value = int(std::clamp<qint64>(reader.ReadInteger(), 0, INT_MAX));
-            },
+            name, [&value](TReader& reader) { value = int(std::clamp<qint64>(reader.ReadInteger(), 0, INT_MAX)); },
             [&value](TWriter& writer) { writer.WriteInteger(value); }, value != 0);
     };
     side("FixedWidth", FixedWidth);

@@ -120,11 +120,13 @@ void TPresentationProxyFactory::Register(const QString& presentationName, TPrese
 {
     const QString key = nameKey(presentationName);
     if (indexOf(key) >= 0)
-        throw EInvalidOperation(QStringLiteral("A presentation proxy named %1 is registered already").arg(presentationName));
+        throw EInvalidOperation(
+            QStringLiteral("A presentation proxy named %1 is registered already").arg(presentationName));
     items_.append({key, proxy});
 }
 
-TPresentationProxyClass TPresentationProxyFactory::Replace(const QString& presentationName, TPresentationProxyClass proxy)
+TPresentationProxyClass TPresentationProxyFactory::Replace(const QString& presentationName,
+                                                           TPresentationProxyClass proxy)
 {
     const QString key = nameKey(presentationName);
     const qsizetype i = indexOf(key);
@@ -163,9 +165,9 @@ TPresentationProxyClass StyledPresentationProxy(const QString& presentationClass
     std::lock_guard g(lock);
     TPresentationProxyClassInfo*& r = (*records)[presentationClass];
     if (!r)
-        r = new TPresentationProxyClassInfo{presentationClass.isEmpty()
-                                                ? QStringLiteral("TStyledPresentationProxy")
-                                                : QStringLiteral("TStyledPresentationProxy<%1>").arg(presentationClass)};
+        r = new TPresentationProxyClassInfo{
+            presentationClass.isEmpty() ? QStringLiteral("TStyledPresentationProxy")
+                                        : QStringLiteral("TStyledPresentationProxy<%1>").arg(presentationClass)};
     return r;
 }
 

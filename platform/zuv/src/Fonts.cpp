@@ -57,7 +57,8 @@ QStringList FontFamilies()
 QStringList FontFaces(const QString& family)
 {
     if (DefaultCanvasKind() == TCanvasKind::Plain)
-        return {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Bold Italic")};
+        return {QStringLiteral("Regular"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                QStringLiteral("Bold Italic")};
     QStringList out;
     for (const QString& s : QFontDatabase::styles(family))
         if (!out.contains(s)) out << s;
@@ -69,9 +70,10 @@ namespace {
 TFontWeight weightOf(int fcWeight)
 {
     // fontconfig's weights of the steps, thin to extra black.
-    static constexpr int kSteps[] = {FC_WEIGHT_THIN,   FC_WEIGHT_EXTRALIGHT, FC_WEIGHT_LIGHT, FC_WEIGHT_DEMILIGHT,
-                                     FC_WEIGHT_REGULAR, FC_WEIGHT_MEDIUM,    FC_WEIGHT_DEMIBOLD, FC_WEIGHT_BOLD,
-                                     FC_WEIGHT_EXTRABOLD, FC_WEIGHT_BLACK,   FC_WEIGHT_EXTRABLACK};
+    static constexpr int kSteps[] = {FC_WEIGHT_THIN,      FC_WEIGHT_EXTRALIGHT, FC_WEIGHT_LIGHT,
+                                     FC_WEIGHT_DEMILIGHT, FC_WEIGHT_REGULAR,    FC_WEIGHT_MEDIUM,
+                                     FC_WEIGHT_DEMIBOLD,  FC_WEIGHT_BOLD,       FC_WEIGHT_EXTRABOLD,
+                                     FC_WEIGHT_BLACK,     FC_WEIGHT_EXTRABLACK};
     int best = 0;
     for (int i = 1; i < int(std::size(kSteps)); ++i)
         if (std::abs(kSteps[i] - fcWeight) < std::abs(kSteps[best] - fcWeight)) best = i;
@@ -91,7 +93,9 @@ TFontStretch stretchOf(int fcWidth)
 
 TFontSlant slantOf(int fcSlant)
 {
-    return fcSlant == FC_SLANT_ITALIC ? TFontSlant::Italic : fcSlant == FC_SLANT_OBLIQUE ? TFontSlant::Oblique : TFontSlant::Regular;
+    return fcSlant == FC_SLANT_ITALIC    ? TFontSlant::Italic
+           : fcSlant == FC_SLANT_OBLIQUE ? TFontSlant::Oblique
+                                         : TFontSlant::Regular;
 }
 
 void takeStyle(FcPattern* font, TFontStyleExt& out)
@@ -122,8 +126,8 @@ bool faceStyle(const QString& family, const QString& face, TFontStyleExt& out)
         int pick = 0;
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* own = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &own) == FcResultMatch &&
-                QString::fromUtf8(reinterpret_cast<const char*>(own)) == face) {
+            if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &own) == FcResultMatch
+                && QString::fromUtf8(reinterpret_cast<const char*>(own)) == face) {
                 pick = i;
                 break;
             }
@@ -150,8 +154,8 @@ bool familyStyle(const QString& family, TFontStyleExt& out)
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
     bool found = false;
     FcChar8* matched = nullptr;
-    if (font && FcPatternGetString(font, FC_FAMILY, 0, &matched) == FcResultMatch &&
-        QString::fromUtf8(reinterpret_cast<const char*>(matched)).compare(family, Qt::CaseInsensitive) == 0) {
+    if (font && FcPatternGetString(font, FC_FAMILY, 0, &matched) == FcResultMatch
+        && QString::fromUtf8(reinterpret_cast<const char*>(matched)).compare(family, Qt::CaseInsensitive) == 0) {
         takeStyle(font, out);
         found = true;
     }
@@ -192,9 +196,9 @@ QList<int> RegisteredShortCuts()
     QList<int> out;
     auto add = [&](Qt::KeyboardModifiers m, int key) { out << QKeyCombination(m, Qt::Key(key)).toCombined(); };
     for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) add(Qt::ControlModifier, k);
-    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                    Qt::KeyboardModifiers(Qt::ControlModifier),
-                                    Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)})
+    for (Qt::KeyboardModifiers m :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)})
         for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) add(m, k);
     for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                     Qt::KeyboardModifiers(Qt::ControlModifier)}) {

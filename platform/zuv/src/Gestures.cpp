@@ -18,7 +18,8 @@ namespace {
 TGesturePointArray line(std::initializer_list<int> xy)
 {
     TGesturePointArray points;
-    for (auto it = xy.begin(); it != xy.end() && std::next(it) != xy.end(); it += 2) points << QPoint(*it, *std::next(it));
+    for (auto it = xy.begin(); it != xy.end() && std::next(it) != xy.end(); it += 2)
+        points << QPoint(*it, *std::next(it));
     return points;
 }
 
@@ -53,16 +54,40 @@ struct StandardGesture {
 
 // In id order, from 1.
 constexpr std::array<StandardGesture, kStandardGestureCount> kStandard{{
-    {"zgLeft", "Left"}, {"zgRight", "Right"}, {"zgUp", "Up"}, {"zgDown", "Down"}, {"zgUpLeft", "Up, left"},
-    {"zgUpRight", "Up, right"}, {"zgDownLeft", "Down, left"}, {"zgDownRight", "Down, right"},
-    {"zgLeftUp", "Left, up"}, {"zgLeftDown", "Left, down"}, {"zgRightUp", "Right, up"},
-    {"zgRightDown", "Right, down"}, {"zgUpDown", "Up, down"}, {"zgDownUp", "Down, up"},
-    {"zgLeftRight", "Left, right"}, {"zgRightLeft", "Right, left"}, {"zgZigzag", "Zigzag"}, {"zgWave", "Wave"},
-    {"zgTriangle", "Triangle"}, {"zgSquare", "Square"}, {"zgDiamond", "Diamond"}, {"zgCheck", "Check"},
-    {"zgHourglass", "Hourglass"}, {"zgCircle", "Circle"}, {"zgDoubleCircle", "Double circle"},
-    {"zgHalfCircleLeft", "Half circle left"}, {"zgHalfCircleRight", "Half circle right"},
-    {"zgChevronUp", "Chevron up"}, {"zgChevronDown", "Chevron down"}, {"zgChevronLeft", "Chevron left"},
-    {"zgChevronRight", "Chevron right"}, {"zgSpiral", "Spiral"}, {"zgStar", "Star"}, {"zgLoop", "Loop"},
+    {"zgLeft", "Left"},
+    {"zgRight", "Right"},
+    {"zgUp", "Up"},
+    {"zgDown", "Down"},
+    {"zgUpLeft", "Up, left"},
+    {"zgUpRight", "Up, right"},
+    {"zgDownLeft", "Down, left"},
+    {"zgDownRight", "Down, right"},
+    {"zgLeftUp", "Left, up"},
+    {"zgLeftDown", "Left, down"},
+    {"zgRightUp", "Right, up"},
+    {"zgRightDown", "Right, down"},
+    {"zgUpDown", "Up, down"},
+    {"zgDownUp", "Down, up"},
+    {"zgLeftRight", "Left, right"},
+    {"zgRightLeft", "Right, left"},
+    {"zgZigzag", "Zigzag"},
+    {"zgWave", "Wave"},
+    {"zgTriangle", "Triangle"},
+    {"zgSquare", "Square"},
+    {"zgDiamond", "Diamond"},
+    {"zgCheck", "Check"},
+    {"zgHourglass", "Hourglass"},
+    {"zgCircle", "Circle"},
+    {"zgDoubleCircle", "Double circle"},
+    {"zgHalfCircleLeft", "Half circle left"},
+    {"zgHalfCircleRight", "Half circle right"},
+    {"zgChevronUp", "Chevron up"},
+    {"zgChevronDown", "Chevron down"},
+    {"zgChevronLeft", "Chevron left"},
+    {"zgChevronRight", "Chevron right"},
+    {"zgSpiral", "Spiral"},
+    {"zgStar", "Star"},
+    {"zgLoop", "Loop"},
 }};
 
 TGesturePointArray standardPath(TGestureID id)

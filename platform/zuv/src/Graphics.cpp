@@ -25,8 +25,7 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32;
 
 TGradientPoints::TGradientPoints(TGradient* owner)
     : ::TCollection([](::TCollection* c) { return std::make_unique<TGradientPoint>(c); }), owner_(owner)
-{
-}
+{}
 
 TGradientPoints& TGradientPoints::operator=(const TGradientPoints& source)
 {
@@ -134,8 +133,7 @@ TPersistent* GetOwner(TPersistent* p)
 
 TBrush::TBrush(TBrushKind kind, TAlphaColor color, TPersistent* owner)
     : Kind(kind), Color(color), DefaultKind(kind), DefaultColor(color), owner_(owner)
-{
-}
+{}
 
 TBrush::~TBrush() = default;
 
@@ -195,7 +193,7 @@ QPen TStrokeBrush::ToQPen(const TRectF& rect) const
     if (Kind == TBrushKind::None || Thickness <= 0) return Qt::NoPen;
     QPen pen(ToQBrush(rect), Thickness);
     pen.setCapStyle(Cap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(Join == TStrokeJoin::Round ? Qt::RoundJoin
+    pen.setJoinStyle(Join == TStrokeJoin::Round   ? Qt::RoundJoin
                      : Join == TStrokeJoin::Bevel ? Qt::BevelJoin
                                                   : Qt::MiterJoin);
     switch (Dash) {
@@ -524,10 +522,7 @@ void TCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF&
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
-double TCanvas::TextWidth(const QString& text) const
-{
-    return QFontMetricsF(Font.ToQFont()).horizontalAdvance(text);
-}
+double TCanvas::TextWidth(const QString& text) const { return QFontMetricsF(Font.ToQFont()).horizontalAdvance(text); }
 
 double TCanvas::TextHeight(const QString& text) const
 {
@@ -548,14 +543,12 @@ QByteArray normalExtension(const QString& extension)
 // Reads the picture after checking its header's size.
 QImage readChecked(QImageReader& reader, const QString& what)
 {
-    reader.setAllocationLimit(int(qint64(TBitmapCodecManager::MaxImageSide) * TBitmapCodecManager::MaxImageSide * 4 /
-                                  (1024 * 1024)));
+    reader.setAllocationLimit(
+        int(qint64(TBitmapCodecManager::MaxImageSide) * TBitmapCodecManager::MaxImageSide * 4 / (1024 * 1024)));
     const QSize size = reader.size();
     if (size.width() > TBitmapCodecManager::MaxImageSide || size.height() > TBitmapCodecManager::MaxImageSide)
-        throw EBitmapSizeTooBig(QStringLiteral("Bitmap size too big (%1 x %2): %3")
-                                    .arg(size.width())
-                                    .arg(size.height())
-                                    .arg(what));
+        throw EBitmapSizeTooBig(
+            QStringLiteral("Bitmap size too big (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(what));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw EBitmapLoadingFailed(QStringLiteral("Loading bitmap failed (%1)").arg(what));

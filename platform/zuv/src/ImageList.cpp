@@ -64,8 +64,8 @@ TRectF RectOfBitmap(const TSizeF& size, const TRectF& target)
 {
     if (size.width() <= 0 || size.height() <= 0) return {};
     if (size.width() <= target.width() && size.height() <= target.height())
-        return {target.left() + (target.width() - size.width()) / 2, target.top() + (target.height() - size.height()) / 2,
-                size.width(), size.height()};
+        return {target.left() + (target.width() - size.width()) / 2,
+                target.top() + (target.height() - size.height()) / 2, size.width(), size.height()};
     return fitRect(size, target);
 }
 
@@ -189,8 +189,7 @@ void TCustomBitmapItem::DefineProperties(TFiler& filer)
 // ---- multi-resolution bitmaps ------------------------------------------------------------------------------
 
 TCustomMultiResBitmap::TCustomMultiResBitmap(TComponent* component, QList<double> fixedScales)
-    : ::TCollection([](::TCollection* c) { return std::make_unique<TCustomBitmapItem>(c); }),
-      component_(component),
+    : ::TCollection([](::TCollection* c) { return std::make_unique<TCustomBitmapItem>(c); }), component_(component),
       fixedScales_(std::move(fixedScales))
 {
     for (double s : fixedScales_) static_cast<TCustomBitmapItem*>(::TCollection::Add())->SetScale(s);
@@ -320,9 +319,9 @@ void TCustomMultiResBitmap::Changed()
 // ---- sources -----------------------------------------------------------------------------------------------
 
 TCustomSourceItem::TCustomSourceItem(::TCollection* collection)
-    : TCollectionItem(collection), multiRes_(dynamic_cast<TSourceCollection*>(collection)
-                                                 ? static_cast<TSourceCollection*>(collection)->ImageList()
-                                                 : nullptr)
+    : TCollectionItem(collection),
+      multiRes_(dynamic_cast<TSourceCollection*>(collection) ? static_cast<TSourceCollection*>(collection)->ImageList()
+                                                             : nullptr)
 {
     multiRes_.OnChange = [this] {
         if (TCustomImageList* list = ImageList()) list->Change();
@@ -368,8 +367,7 @@ void TCustomSourceItem::DefineProperties(TFiler& filer)
 
 TSourceCollection::TSourceCollection(TCustomImageList* list)
     : ::TCollection([](::TCollection* c) { return std::make_unique<TCustomSourceItem>(c); }), list_(list)
-{
-}
+{}
 
 TCustomSourceItem* TSourceCollection::Add()
 {
@@ -435,14 +433,10 @@ void TLayer::SetRect(const TRectF& rect)
 
 TLayers::TLayers(TCustomDestinationItem* item)
     : ::TCollection([](::TCollection* c) { return std::make_unique<TLayer>(c); }), item_(item)
-{
-}
+{}
 
 namespace {
-TCustomImageList* listOf(TLayers& layers)
-{
-    return layers.Destination() ? layers.Destination()->ImageList() : nullptr;
-}
+TCustomImageList* listOf(TLayers& layers) { return layers.Destination() ? layers.Destination()->ImageList() : nullptr; }
 } // namespace
 
 TLayer* TLayers::Add()
@@ -467,7 +461,8 @@ void TLayers::Delete(int index)
     if (TCustomImageList* list = listOf(*this)) list->Change();
 }
 
-TCustomDestinationItem::TCustomDestinationItem(::TCollection* collection) : TCollectionItem(collection), layers_(this) {}
+TCustomDestinationItem::TCustomDestinationItem(::TCollection* collection) : TCollectionItem(collection), layers_(this)
+{}
 
 TCustomImageList* TCustomDestinationItem::ImageList() const
 {
@@ -477,8 +472,7 @@ TCustomImageList* TCustomDestinationItem::ImageList() const
 
 TDestinationCollection::TDestinationCollection(TCustomImageList* list)
     : ::TCollection([](::TCollection* c) { return std::make_unique<TCustomDestinationItem>(c); }), list_(list)
-{
-}
+{}
 
 TCustomDestinationItem* TDestinationCollection::Add()
 {
@@ -536,12 +530,12 @@ TBitmap* TCustomImageList::Bitmap(const TSizeF& size, int index)
             if (!item) continue;
             TBitmap& bitmap = item->Bitmap();
             const TRectF whole(0, 0, bitmap.Width(), bitmap.Height());
-            const TRectF src = rect.isEmpty() ? whole
-                                              : TRectF(rect.topLeft() * item->Scale(), rect.size() * item->Scale())
-                                                    .intersected(whole);
+            const TRectF src =
+                rect.isEmpty() ? whole
+                               : TRectF(rect.topLeft() * item->Scale(), rect.size() * item->Scale()).intersected(whole);
             if (src.isEmpty()) continue;
-            const TSizeF units = rect.isEmpty() ? TSizeF(whole.width() / item->Scale(), whole.height() / item->Scale())
-                                                : rect.size();
+            const TSizeF units =
+                rect.isEmpty() ? TSizeF(whole.width() / item->Scale(), whole.height() / item->Scale()) : rect.size();
             canvas.DrawBitmap(bitmap, src, fitRect(units, TRectF(0, 0, w, h)), 1);
             drew = true;
         }
@@ -560,7 +554,7 @@ bool TCustomImageList::Draw(TCanvas& canvas, const TRectF& rect, int index, doub
 }
 
 void TCustomImageList::DrawBitmapToCanvas(TCanvas& canvas, const TBitmap& bitmap, const TRectF& src, const TRectF& dst,
-                                           double opacity, bool highSpeed)
+                                          double opacity, bool highSpeed)
 {
     if (bitmap.IsEmpty() || src.isEmpty() || dst.isEmpty()) return;
     const bool open = canvas.BeginSceneCount() == 0;

@@ -55,9 +55,10 @@ int side(qint64 v) { return int(std::clamp<qint64>(v, 0, TBitmapCodecManager::Ma
 std::vector<TPropInfo> ImageClassProperties(QByteArrayView className)
 {
     if (className == "TCustomImageList")
-        return {collection("Source", "TSourceCollection", [](TPersistent& o) { return &as<TCustomImageList>(o).Source(); }),
-                collection("Destination", "TDestinationCollection",
-                           [](TPersistent& o) { return &as<TCustomImageList>(o).Destination(); })};
+        return {
+            collection("Source", "TSourceCollection", [](TPersistent& o) { return &as<TCustomImageList>(o).Source(); }),
+            collection("Destination", "TDestinationCollection",
+                       [](TPersistent& o) { return &as<TCustomImageList>(o).Destination(); })};
     if (className == "TCustomSourceItem")
         return {name([](TPersistent& o) { return as<TCustomSourceItem>(o).Name(); },
                      [](TPersistent& o, const QString& v) { as<TCustomSourceItem>(o).SetName(v); }),
@@ -118,7 +119,8 @@ std::vector<TPropInfo> ImageClassProperties(QByteArrayView className)
                 rect};
     }
     if (className == "TCustomDestinationItem")
-        return {collection("Layers", "TLayers", [](TPersistent& o) { return &as<TCustomDestinationItem>(o).Layers(); })};
+        return {
+            collection("Layers", "TLayers", [](TPersistent& o) { return &as<TCustomDestinationItem>(o).Layers(); })};
     return {};
 }
 

@@ -138,7 +138,8 @@ void TLang::LoadFromData(const QByteArray& data, const QString& sourceName)
         if (!signed_) {
             if (i == 0 && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
             if (line.trimmed().isEmpty()) continue;
-            if (line != kSignature) fault(sourceName, number, QStringLiteral("not a language file (\"%1\" expected)").arg(kSignature));
+            if (line != kSignature)
+                fault(sourceName, number, QStringLiteral("not a language file (\"%1\" expected)").arg(kSignature));
             signed_ = true;
             continue;
         }
@@ -150,11 +151,12 @@ void TLang::LoadFromData(const QByteArray& data, const QString& sourceName)
             }
             if (line.startsWith(QLatin1String("[Lang ")) && line.endsWith(QLatin1Char(']'))) {
                 const QString code = line.mid(6, line.size() - 7);
-                if (code.isEmpty() || code.contains(QLatin1Char(']')) ||
-                    std::any_of(code.begin(), code.end(), [](QChar c) { return c.isSpace(); }))
+                if (code.isEmpty() || code.contains(QLatin1Char(']'))
+                    || std::any_of(code.begin(), code.end(), [](QChar c) { return c.isSpace(); }))
                     fault(sourceName, number, QStringLiteral("bad language code \"%1\"").arg(code));
                 for (const Language& l : languages)
-                    if (l.code == code) fault(sourceName, number, QStringLiteral("language \"%1\" is given twice").arg(code));
+                    if (l.code == code)
+                        fault(sourceName, number, QStringLiteral("language \"%1\" is given twice").arg(code));
                 languages.append({code, {}});
                 section = Lang;
                 continue;
@@ -174,8 +176,7 @@ void TLang::LoadFromData(const QByteArray& data, const QString& sourceName)
             if (stop < 0) fault(sourceName, number, QStringLiteral("\"=\" is missing"));
             qsizetype none = -1;
             const QString value = unescape(line, stop + 1, false, none, sourceName, number);
-            if (name.contains(QLatin1Char('=')))
-                fault(sourceName, number, QStringLiteral("a name holds \"=\""));
+            if (name.contains(QLatin1Char('='))) fault(sourceName, number, QStringLiteral("a name holds \"=\""));
             languages.last().lines << name + QLatin1Char('=') + value;
             break;
         }
@@ -198,8 +199,7 @@ QByteArray TLang::SaveToData() const
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             const QString name = eq < 0 ? line : line.left(eq);
             const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-            out += escape(name, true) + QLatin1Char('=') + escape(value, false) +
-                   QLatin1Char('\n');
+            out += escape(name, true) + QLatin1Char('=') + escape(value, false) + QLatin1Char('\n');
         }
     }
     return out.toUtf8();
@@ -251,7 +251,8 @@ QStringList CollectOpenFormStrings()
     QStringList out;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<TFormWindow*>(w); window && window->isVisible()) collectTexts(&window->Form(), out);
+        if (auto* window = dynamic_cast<TFormWindow*>(w); window && window->isVisible())
+            collectTexts(&window->Form(), out);
     return out;
 }
 

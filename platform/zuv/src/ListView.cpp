@@ -66,10 +66,8 @@ TListViewItem* TAppearanceListViewItems::DoAddItem(int index)
 {
     auto item = std::make_unique<TListViewItem>(this);
     TListViewItem* raw = item.get();
-    if (index < 0 || index >= int(items_.size()))
-        items_.push_back(std::move(item));
-    else
-        items_.insert(items_.begin() + index, std::move(item));
+    if (index < 0 || index >= int(items_.size())) items_.push_back(std::move(item));
+    else items_.insert(items_.begin() + index, std::move(item));
     itemsChanged();
     return raw;
 }

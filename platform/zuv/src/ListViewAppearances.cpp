@@ -216,7 +216,9 @@ std::unique_ptr<TListItemDrawable> TCustomTextObjectAppearance::MakeDrawable(TLi
 {
     auto d = std::make_unique<TListItemText>();
     const QVariant v = item.Data(dataName(*this));
-    d->Text = v.isValid() ? v.toString() : (Text.isEmpty() && Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ? item.Text : Text);
+    d->Text = v.isValid() ? v.toString()
+                          : (Text.isEmpty() && Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ? item.Text
+                                                                                                             : Text);
     d->TextAlign = TextAlign;
     return d;
 }
@@ -308,8 +310,7 @@ void TAppearanceObjectItem::SetAppearanceClassName(const QString& className)
 
 TAppearanceObjectItemCollection::TAppearanceObjectItemCollection(TDynamicAppearance* owner)
     : TCollection([](TCollection* c) { return std::make_unique<TAppearanceObjectItem>(c); }), owner_(owner)
-{
-}
+{}
 
 void TAppearanceObjectItemCollection::EndUpdate()
 {
@@ -367,8 +368,7 @@ QList<TObjectAppearance*> TDynamicAppearance::Objects() const
 
 TItemAppearanceProperties::TItemAppearanceProperties(TCustomListView* owner, TKind kind)
     : owner_(owner), kind_(kind), height_(DefaultHeight())
-{
-}
+{}
 
 TItemAppearanceProperties::~TItemAppearanceProperties()
 {
@@ -388,7 +388,10 @@ void TItemAppearanceProperties::SetName(const QString& name)
     Changed();
 }
 
-QString TItemAppearanceProperties::AppearanceClassName() const { return objects_ ? QString::fromUtf8(ClassOf(*objects_) ? ClassOf(*objects_)->ClassName : QByteArray()) : QString(); }
+QString TItemAppearanceProperties::AppearanceClassName() const
+{
+    return objects_ ? QString::fromUtf8(ClassOf(*objects_) ? ClassOf(*objects_)->ClassName : QByteArray()) : QString();
+}
 
 void TItemAppearanceProperties::SetAppearanceClassName(const QString& className)
 {
@@ -432,11 +435,14 @@ void TItemAppearanceProperties::Changed()
 
 // ---- published appearance --------------------------------------------------------------------------------------
 
-#define ZUV_PUBLISHED_NAME(Getter, Kind)                                                                                 \
-    QString TPublishedAppearance::Getter() const { return owner_->Appearance(TItemAppearanceProperties::Kind)->Name(); } \
-    void TPublishedAppearance::Set##Getter(const QString& name)                                                          \
-    {                                                                                                                    \
-        owner_->Appearance(TItemAppearanceProperties::Kind)->SetName(name);                                              \
+#define ZUV_PUBLISHED_NAME(Getter, Kind)                                                                               \
+    QString TPublishedAppearance::Getter() const                                                                       \
+    {                                                                                                                  \
+        return owner_->Appearance(TItemAppearanceProperties::Kind)->Name();                                            \
+    }                                                                                                                  \
+    void TPublishedAppearance::Set##Getter(const QString& name)                                                        \
+    {                                                                                                                  \
+        owner_->Appearance(TItemAppearanceProperties::Kind)->SetName(name);                                            \
     }
 ZUV_PUBLISHED_NAME(ItemAppearance, Item)
 ZUV_PUBLISHED_NAME(ItemEditAppearance, ItemEdit)

@@ -56,16 +56,16 @@ protected:
     }
 };
 
-#define ZUV_PRESET(Name, ...)                      \
-    class Name : public TPresetAppearanceObjects { \
-    public:                                        \
-        Name() { build({__VA_ARGS__}); }           \
+#define ZUV_PRESET(Name, ...)                                                                                          \
+    class Name : public TPresetAppearanceObjects {                                                                     \
+    public:                                                                                                            \
+        Name() { build({__VA_ARGS__}); }                                                                               \
     };
 ZUV_PRESET(TListItemAppearance, {"Text", 0, 0, 0, 8, 0, L, C, ""}, {"Accessory", 2, 16, 0, -4, 0, T, C, ""})
 ZUV_PRESET(TListItemDeleteAppearance, {"Text", 0, 0, 0, 8, 0, L, C, ""}, {"Accessory", 2, 16, 0, -4, 0, T, C, ""},
            {"TextButton", 3, 64, 30, -24, 0, T, C, "Delete"})
-ZUV_PRESET(TListItemShowCheckAppearance, {"Text", 0, 0, 0, 40, 0, L, C, ""},
-           {"Accessory", 2, 16, 0, -4, 0, T, C, ""}, {"GlyphButton", 4, 30, 30, 4, 0, L, C, ""})
+ZUV_PRESET(TListItemShowCheckAppearance, {"Text", 0, 0, 0, 40, 0, L, C, ""}, {"Accessory", 2, 16, 0, -4, 0, T, C, ""},
+           {"GlyphButton", 4, 30, 30, 4, 0, L, C, ""})
 ZUV_PRESET(TImageListItemAppearance, {"Text", 0, 0, 0, 52, 0, L, C, ""}, {"Image", 1, 40, 40, 4, 0, L, C, ""},
            {"Accessory", 2, 16, 0, -4, 0, T, C, ""})
 ZUV_PRESET(TImageListItemDeleteAppearance, {"Text", 0, 0, 0, 52, 0, L, C, ""}, {"Image", 1, 40, 40, 4, 0, L, C, ""},
@@ -82,7 +82,8 @@ ZUV_PRESET(TListHeaderObjects, {"Text", 0, 0, 0, 8, 0, L, C, ""})
 template <class Holder>
 TRegisteredAppearance preset(const char* name, const char* className, int kinds)
 {
-    return {QString::fromLatin1(name), QString::fromLatin1(className), kinds, QStringLiteral("ZUV.ListView.Appearances"),
+    return {QString::fromLatin1(name), QString::fromLatin1(className), kinds,
+            QStringLiteral("ZUV.ListView.Appearances"),
             [] { return std::unique_ptr<TItemAppearanceObjects>(std::make_unique<Holder>()); }};
 }
 
@@ -167,9 +168,8 @@ struct Records {
             "VertAlign", pkEnumeration, [](TObjectAppearance& o) { return int(o.VertAlign); },
             [](TObjectAppearance& o, int v) { o.VertAlign = TListItemAlign(std::clamp(v, 0, 2)); });
         vertAlign.Names = kAlignNames;
-        TPropInfo offset = subProp("PlaceOffset", [](TPersistent& o) -> TPersistent* {
-            return &as<TObjectAppearance>(o).PlaceOffset;
-        });
+        TPropInfo offset = subProp(
+            "PlaceOffset", [](TPersistent& o) -> TPersistent* { return &as<TObjectAppearance>(o).PlaceOffset; });
         offset.Stored = [](TPersistent& o) { return as<TObjectAppearance>(o).DiffersFromDefault("PlaceOffset"); };
         // The offset's coordinates, each against the object's own.
         auto coordinate = [](const char* name, bool x) {
@@ -179,10 +179,8 @@ struct Records {
             p.Get = [x](TPersistent& o) { return QVariant(x ? as<TPlaceOffset>(o).X() : as<TPlaceOffset>(o).Y()); };
             p.Set = [x](TPersistent& o, const QVariant& v) {
                 TPlaceOffset& offset = as<TPlaceOffset>(o);
-                if (x)
-                    offset.SetX(v.toDouble());
-                else
-                    offset.SetY(v.toDouble());
+                if (x) offset.SetX(v.toDouble());
+                else offset.SetY(v.toDouble());
                 if (offset.Owner && offset.Owner->Holder) offset.Owner->Holder->Changed();
             };
             p.Stored = [x](TPersistent& o) {
@@ -224,7 +222,8 @@ struct Records {
         auto& customButton =
             add("TCustomTextButtonObjectAppearance", &common, typeid(TCustomTextButtonObjectAppearance), {buttonText});
         add("TTextButtonObjectAppearance", &customButton, typeid(TTextButtonObjectAppearance));
-        auto& customGlyph = add("TCustomGlyphButtonObjectAppearance", &common, typeid(TCustomGlyphButtonObjectAppearance));
+        auto& customGlyph =
+            add("TCustomGlyphButtonObjectAppearance", &common, typeid(TCustomGlyphButtonObjectAppearance));
         add("TGlyphButtonObjectAppearance", &customGlyph, typeid(TGlyphButtonObjectAppearance));
 
         // Holders: a preset's published objects by property.
@@ -254,33 +253,43 @@ struct Records {
 #undef ZUV_PRESET_CLASS
         add("TDynamicAppearance", &holder, typeid(TDynamicAppearance),
             {subProp(
-                "ObjectsCollection", [](TPersistent& o) -> TPersistent* { return &as<TDynamicAppearance>(o).ObjectsCollection; },
+                "ObjectsCollection",
+                [](TPersistent& o) -> TPersistent* { return &as<TDynamicAppearance>(o).ObjectsCollection; },
                 "TAppearanceObjectItemCollection")});
         add("TAppearanceObjectItemCollection", nullptr, typeid(TAppearanceObjectItemCollection));
         add("TAppearanceObjectItem", nullptr, typeid(TAppearanceObjectItem),
             {stringProp(
-                 "AppearanceObjectName", [](TPersistent& o) { return as<TAppearanceObjectItem>(o).AppearanceObjectName(); },
+                 "AppearanceObjectName",
+                 [](TPersistent& o) { return as<TAppearanceObjectItem>(o).AppearanceObjectName(); },
                  [](TPersistent& o, const QString& v) { as<TAppearanceObjectItem>(o).SetAppearanceObjectName(v); }),
              stringProp(
-                 "AppearanceClassName", [](TPersistent& o) { return as<TAppearanceObjectItem>(o).AppearanceClassName(); },
+                 "AppearanceClassName",
+                 [](TPersistent& o) { return as<TAppearanceObjectItem>(o).AppearanceClassName(); },
                  [](TPersistent& o, const QString& v) { as<TAppearanceObjectItem>(o).SetAppearanceClassName(v); }),
-             subProp("Appearance", [](TPersistent& o) -> TPersistent* { return as<TAppearanceObjectItem>(o).Appearance(); })});
+             subProp("Appearance",
+                     [](TPersistent& o) -> TPersistent* { return as<TAppearanceObjectItem>(o).Appearance(); })});
         add("TItemAppearanceProperties", nullptr, typeid(TItemAppearanceProperties));
 
         // What a list view publishes.
         std::vector<TPropInfo> names;
         std::vector<TPropInfo> objects;
-        static const char* const kNames[4] = {"ItemAppearance", "ItemEditAppearance", "HeaderAppearance", "FooterAppearance"};
+        static const char* const kNames[4] = {"ItemAppearance", "ItemEditAppearance", "HeaderAppearance",
+                                              "FooterAppearance"};
         static const char* const kObjects[4] = {"ItemObjects", "ItemEditObjects", "HeaderObjects", "FooterObjects"};
         static const char* const kHeights[4] = {"ItemHeight", "ItemEditHeight", "HeaderHeight", "FooterHeight"};
         for (int k = 0; k < 4; ++k) {
             auto kind = TItemAppearanceProperties::TKind(k);
             names.push_back(stringProp(
-                kNames[k], [kind](TPersistent& o) { return as<TPublishedAppearance>(o).Owner()->Appearance(kind)->Name(); },
-                [kind](TPersistent& o, const QString& v) { as<TPublishedAppearance>(o).Owner()->Appearance(kind)->SetName(v); }));
+                kNames[k],
+                [kind](TPersistent& o) { return as<TPublishedAppearance>(o).Owner()->Appearance(kind)->Name(); },
+                [kind](TPersistent& o, const QString& v) {
+                    as<TPublishedAppearance>(o).Owner()->Appearance(kind)->SetName(v);
+                }));
             objects.push_back(subProp(
                 kObjects[k],
-                [kind](TPersistent& o) -> TPersistent* { return as<TPublishedObjects>(o).Owner()->Appearance(kind)->Objects(); },
+                [kind](TPersistent& o) -> TPersistent* {
+                    return as<TPublishedObjects>(o).Owner()->Appearance(kind)->Objects();
+                },
                 "TItemAppearanceObjects"));
         }
         for (int k = 0; k < 4; ++k) {
@@ -292,9 +301,12 @@ struct Records {
                 return QVariant::fromValue(qint64(as<TPublishedAppearance>(o).Owner()->Appearance(kind)->Height()));
             };
             h.Set = [kind](TPersistent& o, const QVariant& v) {
-                as<TPublishedAppearance>(o).Owner()->Appearance(kind)->SetHeight(int(std::clamp<qint64>(v.toLongLong(), 0, 10000)));
+                as<TPublishedAppearance>(o).Owner()->Appearance(kind)->SetHeight(
+                    int(std::clamp<qint64>(v.toLongLong(), 0, 10000)));
             };
-            h.Stored = [kind](TPersistent& o) { return as<TPublishedAppearance>(o).Owner()->Appearance(kind)->HeightStored(); };
+            h.Stored = [kind](TPersistent& o) {
+                return as<TPublishedAppearance>(o).Owner()->Appearance(kind)->HeightStored();
+            };
             names.push_back(h);
         }
         add("TPublishedAppearance", nullptr, typeid(TPublishedAppearance), std::move(names));
@@ -320,8 +332,11 @@ std::vector<TPropInfo> ListViewPublishedProperties()
     for (int k = 0; k < 4; ++k) {
         auto kind = TItemAppearanceProperties::TKind(k);
         TPropInfo p = stringProp(
-            kClassNames[k], [kind](TPersistent& o) { return as<TCustomListView>(o).Appearance(kind)->AppearanceClassName(); },
-            [kind](TPersistent& o, const QString& v) { as<TCustomListView>(o).Appearance(kind)->SetAppearanceClassName(v); });
+            kClassNames[k],
+            [kind](TPersistent& o) { return as<TCustomListView>(o).Appearance(kind)->AppearanceClassName(); },
+            [kind](TPersistent& o, const QString& v) {
+                as<TCustomListView>(o).Appearance(kind)->SetAppearanceClassName(v);
+            });
         p.Default = QString::fromLatin1(kDefaults[k]);
         props.push_back(p);
     }
@@ -329,7 +344,8 @@ std::vector<TPropInfo> ListViewPublishedProperties()
         "ItemAppearance", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearance; },
         "TPublishedAppearance"));
     props.push_back(subProp(
-        "ItemAppearanceObjects", [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearanceObjects; },
+        "ItemAppearanceObjects",
+        [](TPersistent& o) -> TPersistent* { return &as<TCustomListView>(o).ItemAppearanceObjects; },
         "TPublishedObjects"));
     TPropInfo editMode;
     editMode.Name = "EditMode";
@@ -351,15 +367,15 @@ void TAppearancesRegistry::RegisterDefaults()
           preset<TListItemShowCheckAppearance>("ListItemShowCheck", "TListItemShowCheckAppearance", rakItemEdit),
           preset<TImageListItemAppearance>("ImageListItem", "TImageListItemAppearance", rakItem),
           preset<TImageListItemDeleteAppearance>("ImageListItemDelete", "TImageListItemDeleteAppearance", rakItemEdit),
-          preset<TImageListItemBottomDetailAppearance>("ImageListItemBottomDetail", "TImageListItemBottomDetailAppearance",
-                                                       rakItem),
+          preset<TImageListItemBottomDetailAppearance>("ImageListItemBottomDetail",
+                                                       "TImageListItemBottomDetailAppearance", rakItem),
           preset<TImageListItemBottomDetailShowCheckAppearance>(
               "ImageListItemBottomDetailShowCheck", "TImageListItemBottomDetailShowCheckAppearance", rakItemEdit),
           preset<TListHeaderObjects>("ListHeader", "TListHeaderObjects", rakHeader | rakFooter)})
         r.appearanceIds.push_back(RegisterAppearance(std::move(a)));
     r.appearanceIds.push_back(RegisterAppearance(
-        {QStringLiteral("DynamicAppearance"), QStringLiteral("TDynamicAppearance"), rakItem | rakItemEdit | rakHeader | rakFooter,
-         QStringLiteral("ZUV.ListView.DynamicAppearance"),
+        {QStringLiteral("DynamicAppearance"), QStringLiteral("TDynamicAppearance"),
+         rakItem | rakItemEdit | rakHeader | rakFooter, QStringLiteral("ZUV.ListView.DynamicAppearance"),
          [] { return std::unique_ptr<TItemAppearanceObjects>(std::make_unique<TDynamicAppearance>()); }}));
 }
 

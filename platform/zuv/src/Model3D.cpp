@@ -63,8 +63,7 @@ void TMesh::Render(TContext3D& Context)
     const QImage& picture = Texture();
     if (!picture.isNull() && Data.TexCoords.size() == Data.Vertices.size())
         Context.DrawTexturedMesh(Data, picture, AbsoluteOpacity());
-    else
-        Context.DrawMesh(Data, AbsoluteOpacity(), MaterialColor);
+    else Context.DrawMesh(Data, AbsoluteOpacity(), MaterialColor);
     TShape3D::Render(Context);
 }
 
@@ -114,7 +113,9 @@ constexpr unsigned kImportSteps = aiProcessPreset_TargetRealtime_MaxQuality & ~u
 
 quint32 toColor(const aiColor4D& c)
 {
-    auto channel = [](float v) { return quint32(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255)); };
+    auto channel = [](float v) {
+        return quint32(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255));
+    };
     return (channel(c.a) << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
 }
 
@@ -137,7 +138,8 @@ void collectTransforms(const aiNode* node, const aiMatrix4x4& parent, std::vecto
             seen[m] = true;
         }
     }
-    for (unsigned i = 0; i < node->mNumChildren; ++i) collectTransforms(node->mChildren[i], world, transforms, seen, depth + 1);
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        collectTransforms(node->mChildren[i], world, transforms, seen, depth + 1);
 }
 
 QString textureOf(const aiMaterial* material, const QString& modelDir)
@@ -169,7 +171,8 @@ QList<TModelImportServices::TImportedMesh> convert(const aiScene* scene, const Q
         aiMatrix3x3 normalMatrix(t);
         normalMatrix.Inverse().Transpose();
         imported.Data.Vertices.reserve(mesh->mNumVertices);
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) imported.Data.Vertices.push_back(toVector(t * mesh->mVertices[v]));
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+            imported.Data.Vertices.push_back(toVector(t * mesh->mVertices[v]));
         if (mesh->mNormals) {
             imported.Data.Normals.reserve(mesh->mNumVertices);
             for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
@@ -189,20 +192,22 @@ QList<TModelImportServices::TImportedMesh> convert(const aiScene* scene, const Q
             const aiFace& face = mesh->mFaces[f];
             // Points and lines have no surface to show.
             if (face.mNumIndices != 3 || !face.mIndices) continue;
-            if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices ||
-                face.mIndices[2] >= mesh->mNumVertices)
+            if (face.mIndices[0] >= mesh->mNumVertices || face.mIndices[1] >= mesh->mNumVertices
+                || face.mIndices[2] >= mesh->mNumVertices)
                 continue;
             for (int k = 0; k < 3; ++k) imported.Data.Indices.push_back(int(face.mIndices[k]));
         }
         if (mesh->mMaterialIndex < scene->mNumMaterials) {
             const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
             aiColor4D diffuse;
-            if (material && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) imported.Color = toColor(diffuse);
+            if (material && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
+                imported.Color = toColor(diffuse);
             imported.TextureFileName = textureOf(material, modelDir);
         }
         out << std::move(imported);
     }
-    if (out.isEmpty()) throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": it holds no mesh").arg(name));
+    if (out.isEmpty())
+        throw EModelImport(QStringLiteral("Cannot load the model file \"%1\": it holds no mesh").arg(name));
     return out;
 }
 
@@ -310,7 +315,8 @@ QList<TModelImportServices::TImportedMesh> unpackResult(const QByteArray& bytes,
     auto count = [&](qint64 itemBytes) {
         quint32 n = 0;
         stream >> n;
-        if (stream.status() != QDataStream::Ok || qint64(n) * itemBytes > qint64(bytes.size())) throw EModelImport(broken);
+        if (stream.status() != QDataStream::Ok || qint64(n) * itemBytes > qint64(bytes.size()))
+            throw EModelImport(broken);
         return n;
     };
     QList<TModelImportServices::TImportedMesh> meshes;
@@ -340,9 +346,9 @@ QList<TModelImportServices::TImportedMesh> unpackResult(const QByteArray& bytes,
             if (!std::isfinite(t.x()) || !std::isfinite(t.y())) throw EModelImport(broken);
             m.Data.TexCoords.push_back(t);
         }
-        if (stream.status() != QDataStream::Ok || m.Data.Indices.size() % 3 != 0 ||
-            (!m.Data.Normals.empty() && m.Data.Normals.size() != m.Data.Vertices.size()) ||
-            (!m.Data.TexCoords.empty() && m.Data.TexCoords.size() != m.Data.Vertices.size()))
+        if (stream.status() != QDataStream::Ok || m.Data.Indices.size() % 3 != 0
+            || (!m.Data.Normals.empty() && m.Data.Normals.size() != m.Data.Vertices.size())
+            || (!m.Data.TexCoords.empty() && m.Data.TexCoords.size() != m.Data.Vertices.size()))
             throw EModelImport(broken);
         meshes << std::move(m);
     }
@@ -383,7 +389,8 @@ QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QS
     source.close();
 
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw EModelImport(refusal(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EModelImport(refusal(fileName, QString::fromLocal8Bit(std::strerror(errno))));
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -433,9 +440,12 @@ QList<TModelImportServices::TImportedMesh> TModelImportServices::Import(const QS
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (stuck) throw EModelImport(refusal(fileName, QStringLiteral("the import did not end within %1 seconds").arg(kImportSeconds)));
+    if (stuck)
+        throw EModelImport(
+            refusal(fileName, QStringLiteral("the import did not end within %1 seconds").arg(kImportSeconds)));
     if (WIFSIGNALED(status))
-        throw EModelImport(refusal(fileName, QStringLiteral("the import stopped on it (signal %1)").arg(WTERMSIG(status))));
+        throw EModelImport(
+            refusal(fileName, QStringLiteral("the import stopped on it (signal %1)").arg(WTERMSIG(status))));
     return unpackResult(answer, fileName);
 }
 

@@ -56,14 +56,28 @@ void TContext3D::DrawCube(const QVector3D& centre, const QVector3D& size, double
 
 void TContext3D::DrawLines(const TMeshData3D& lines, double opacity, quint32 color)
 {
-    push({TDrawRecord3D::Lines, matrix_, {}, {}, color, opacity, int(lines.Vertices.size()),
-                        int(lines.Indices.size()), std::make_shared<const TMeshData3D>(lines)});
+    push({TDrawRecord3D::Lines,
+          matrix_,
+          {},
+          {},
+          color,
+          opacity,
+          int(lines.Vertices.size()),
+          int(lines.Indices.size()),
+          std::make_shared<const TMeshData3D>(lines)});
 }
 
 void TContext3D::DrawMesh(const TMeshData3D& mesh, double opacity, quint32 color)
 {
-    push({TDrawRecord3D::Mesh, matrix_, {}, {}, color, opacity, int(mesh.Vertices.size()),
-                        int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)});
+    push({TDrawRecord3D::Mesh,
+          matrix_,
+          {},
+          {},
+          color,
+          opacity,
+          int(mesh.Vertices.size()),
+          int(mesh.Indices.size()),
+          std::make_shared<const TMeshData3D>(mesh)});
 }
 
 bool RayCastPlaneIntersect(const TRay3D& Ray, const QVector3D& PlanePos, const QVector3D& PlaneNormal, QVector3D& Hit)
@@ -301,7 +315,8 @@ TControl3D* TScene3D::ObjectAtPixel(const TContext3D* context, const QPointF& pi
             const TRay3D local = toLocal(*child, world);
             const double entry = boxEntry(*child, local);
             if (entry >= 0) {
-                const double distance = (child->LocalToAbsolute3D(local.Pos + local.Dir * float(entry)) - world.Pos).length();
+                const double distance =
+                    (child->LocalToAbsolute3D(local.Pos + local.Dir * float(entry)) - world.Pos).length();
                 if (!best || distance <= bestDistance) {
                     best = child;
                     bestDistance = distance;
@@ -332,8 +347,7 @@ void TScene3D::MouseMove(const TContext3D* context, TShiftState shift, double x,
         if (over) over->IsMouseOver = true;
     }
     TControl3D* target = captured_ ? captured_.data() : over;
-    if (target)
-        target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
+    if (target) target->MouseMove3D(shift, x, y, toLocal(*target, context->ScreenToRay(target->Projection, {x, y})));
 }
 
 void TScene3D::MouseUp(const TContext3D* context, TMouseButton button, TShiftState shift, double x, double y)

@@ -342,9 +342,9 @@ QString TPathData::Data() const
         case TPathPointKind::Close: parts << QStringLiteral("Z"); break;
         case TPathPointKind::CurveTo:
             if (i + 2 < points_.size()) {
-                parts << QStringLiteral("C ") + xy + QLatin1Char(' ') + num(points_[i + 1].Point.x()) + QLatin1Char(',') +
-                             num(points_[i + 1].Point.y()) + QLatin1Char(' ') + num(points_[i + 2].Point.x()) +
-                             QLatin1Char(',') + num(points_[i + 2].Point.y());
+                parts << QStringLiteral("C ") + xy + QLatin1Char(' ') + num(points_[i + 1].Point.x()) + QLatin1Char(',')
+                             + num(points_[i + 1].Point.y()) + QLatin1Char(' ') + num(points_[i + 2].Point.x())
+                             + QLatin1Char(',') + num(points_[i + 2].Point.y());
                 i += 2;
             }
             break;

@@ -125,8 +125,7 @@ TPropInfo color(const char* name, TAlphaColor T::*member, std::optional<TAlphaCo
 {
     TPropInfo p = prop<T, qint64>(
         name, pkInteger, [member](T& o) { return qint64(o.*member); },
-        [member](T& o, qint64 v) { o.*member = TAlphaColor(v); },
-        def ? QVariant::fromValue(qint64(*def)) : QVariant());
+        [member](T& o, qint64 v) { o.*member = TAlphaColor(v); }, def ? QVariant::fromValue(qint64(*def)) : QVariant());
     p.TypeName = "TAlphaColor";
     p.IdentToInt = [](QByteArrayView ident, qint64& v) {
         TAlphaColor c = 0;
@@ -217,7 +216,9 @@ TPropInfo styleResource()
             return QString();
         }
     };
-    p.Set = [](TPersistent& o, const QVariant& v) { as<TStyleCollectionItem>(o).LoadFromStream(v.toString().toUtf8()); };
+    p.Set = [](TPersistent& o, const QVariant& v) {
+        as<TStyleCollectionItem>(o).LoadFromStream(v.toString().toUtf8());
+    };
     return p;
 }
 
@@ -236,9 +237,9 @@ TPropInfo styleBookRef()
     return p;
 }
 
-const QStringList kAlignNames{"None", "Top", "Left", "Right", "Bottom", "MostTop", "MostBottom", "MostLeft",
-                              "MostRight", "Client", "Contents", "Center", "VertCenter", "HorzCenter",
-                              "Horizontal", "Vertical", "Scale", "Fit", "FitLeft", "FitRight"};
+const QStringList kAlignNames{"None",       "Top",       "Left",   "Right",    "Bottom",  "MostTop",    "MostBottom",
+                              "MostLeft",   "MostRight", "Client", "Contents", "Center",  "VertCenter", "HorzCenter",
+                              "Horizontal", "Vertical",  "Scale",  "Fit",      "FitLeft", "FitRight"};
 const QStringList kTextAlignNames{"Center", "Leading", "Trailing"};
 
 struct Registry {
@@ -265,13 +266,18 @@ struct Registry {
     void build()
     {
         // Sub-objects.
-        auto& position = add("TPosition", nullptr,
-                             {prop<TPosition, double>(
-                                  "X", pkFloat, [](TPosition& p) { return p.X(); }, [](TPosition& p, double v) { p.SetX(v); }),
-                              prop<TPosition, double>(
-                                  "Y", pkFloat, [](TPosition& p) { return p.Y(); }, [](TPosition& p, double v) { p.SetY(v); })});
-        position.Properties[0].Stored = [](TPersistent& o) { return as<TPosition>(o).X() != as<TPosition>(o).Default.x(); };
-        position.Properties[1].Stored = [](TPersistent& o) { return as<TPosition>(o).Y() != as<TPosition>(o).Default.y(); };
+        auto& position =
+            add("TPosition", nullptr,
+                {prop<TPosition, double>(
+                     "X", pkFloat, [](TPosition& p) { return p.X(); }, [](TPosition& p, double v) { p.SetX(v); }),
+                 prop<TPosition, double>(
+                     "Y", pkFloat, [](TPosition& p) { return p.Y(); }, [](TPosition& p, double v) { p.SetY(v); })});
+        position.Properties[0].Stored = [](TPersistent& o) {
+            return as<TPosition>(o).X() != as<TPosition>(o).Default.x();
+        };
+        position.Properties[1].Stored = [](TPersistent& o) {
+            return as<TPosition>(o).Y() != as<TPosition>(o).Default.y();
+        };
         auto& size = add("TControlSize", nullptr,
                          {real("Width", &TControlSize::Width, 0.0), real("Height", &TControlSize::Height, 0.0)});
         // A side is written unless it is 0 in a class made with 0 there: a
@@ -291,22 +297,23 @@ struct Registry {
         // A gradient's points: a collection whose items write their colour
         // and offset, read into the gradient's own collection.
         add("TGradientPoints", nullptr, {});
-        auto& gradientPoint = add("TGradientPoint", nullptr,
-                                  {color("Color", &TGradientPoint::Color, std::nullopt),
-                                   field<TGradientPoint, double>("Offset", pkFloat, &TGradientPoint::Offset, QVariant())});
+        auto& gradientPoint =
+            add("TGradientPoint", nullptr,
+                {color("Color", &TGradientPoint::Color, std::nullopt),
+                 field<TGradientPoint, double>("Offset", pkFloat, &TGradientPoint::Offset, QVariant())});
         gradientPoint.Properties[1].TypeName = "Single";
         TPropInfo points;
         points.Name = "Points";
         points.Kind = pkClass;
         points.TypeName = "TGradientPoints";
         points.Object = [](TPersistent& o) -> TPersistent* { return &as<TGradient>(o).Points; };
-        auto& gradient = add("TGradient", nullptr,
-                             {enumeration("Style", &TGradient::Style, {"Linear", "Radial"}, TGradientStyle::Linear),
-                              points});
-        auto& brush = add("TBrush", nullptr,
-                          {enumeration("Kind", &TBrush::Kind, {"None", "Solid", "Gradient", "Bitmap", "Resource"},
-                                       TBrushKind::Solid),
-                           color("Color", &TBrush::Color, std::nullopt), sub("Gradient", &TBrush::Gradient)});
+        auto& gradient =
+            add("TGradient", nullptr,
+                {enumeration("Style", &TGradient::Style, {"Linear", "Radial"}, TGradientStyle::Linear), points});
+        auto& brush = add(
+            "TBrush", nullptr,
+            {enumeration("Kind", &TBrush::Kind, {"None", "Solid", "Gradient", "Bitmap", "Resource"}, TBrushKind::Solid),
+             color("Color", &TBrush::Color, std::nullopt), sub("Gradient", &TBrush::Gradient)});
         brush.Properties[0].Default = QVariant();
         brush.Properties[0].Stored = [](TPersistent& o) { return as<TBrush>(o).Kind != as<TBrush>(o).DefaultKind; };
         brush.Properties[1].Stored = [](TPersistent& o) { return as<TBrush>(o).Color != as<TBrush>(o).DefaultColor; };
@@ -314,13 +321,15 @@ struct Registry {
             // Only a gradient brush writes its gradient.
             return as<TBrush>(o).Kind == TBrushKind::Gradient ? &as<TBrush>(o).Gradient : nullptr;
         };
-        auto& stroke = add("TStrokeBrush", &brush,
-                           {real("Thickness", &TStrokeBrush::Thickness, 1.0),
-                            enumeration("Dash", &TStrokeBrush::Dash, {"Solid", "Dash", "Dot", "DashDot", "DashDotDot", "Custom"},
-                                        TStrokeDash::Solid),
-                            enumeration("Cap", &TStrokeBrush::Cap, {"Flat", "Round"}, TStrokeCap::Flat),
-                            enumeration("Join", &TStrokeBrush::Join, {"Miter", "Round", "Bevel"}, TStrokeJoin::Miter)});
-        TPropInfo fontStyle = field<TFont, qulonglong>("Style", pkSet, &TFont::Style, QVariant::fromValue(qulonglong(0)));
+        auto& stroke =
+            add("TStrokeBrush", &brush,
+                {real("Thickness", &TStrokeBrush::Thickness, 1.0),
+                 enumeration("Dash", &TStrokeBrush::Dash, {"Solid", "Dash", "Dot", "DashDot", "DashDotDot", "Custom"},
+                             TStrokeDash::Solid),
+                 enumeration("Cap", &TStrokeBrush::Cap, {"Flat", "Round"}, TStrokeCap::Flat),
+                 enumeration("Join", &TStrokeBrush::Join, {"Miter", "Round", "Bevel"}, TStrokeJoin::Miter)});
+        TPropInfo fontStyle =
+            field<TFont, qulonglong>("Style", pkSet, &TFont::Style, QVariant::fromValue(qulonglong(0)));
         fontStyle.Names = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
         auto& font = add("TFont", nullptr,
                          {field<TFont, QString>("Family", pkString, &TFont::Family, QStringLiteral("DejaVu Sans")),
@@ -332,21 +341,23 @@ struct Registry {
             const QByteArray name = TFontColorForState::NameOf(index).toLatin1();
             TPropInfo p = color("Color", &TTextSettings::FontColor, TAlphaColor(0));
             p.Name = name;
-            p.Get = [index](TPersistent& o) { return QVariant::fromValue(qint64(as<TFontColorForState>(o).Color(index))); };
+            p.Get = [index](TPersistent& o) {
+                return QVariant::fromValue(qint64(as<TFontColorForState>(o).Color(index)));
+            };
             p.Set = [index](TPersistent& o, const QVariant& v) {
                 as<TFontColorForState>(o).SetColor(index, TAlphaColor(v.toLongLong()));
             };
             stateColors.push_back(std::move(p));
         }
         auto& colorForState = add("TFontColorForState", nullptr, std::move(stateColors));
-        auto& textSettings = add(
-            "TTextSettings", nullptr,
-            {sub("Font", &TTextSettings::Font), color("FontColor", &TTextSettings::FontColor, TAlphaColors::Black),
-             enumeration("HorzAlign", &TTextSettings::HorzAlign, kTextAlignNames, TTextAlign::Leading),
-             enumeration("VertAlign", &TTextSettings::VertAlign, kTextAlignNames, TTextAlign::Center),
-             flag("WordWrap", &TTextSettings::WordWrap, false),
-             enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None),
-             sub("FontColorForState", &TTextSettings::FontColorForState)});
+        auto& textSettings =
+            add("TTextSettings", nullptr,
+                {sub("Font", &TTextSettings::Font), color("FontColor", &TTextSettings::FontColor, TAlphaColors::Black),
+                 enumeration("HorzAlign", &TTextSettings::HorzAlign, kTextAlignNames, TTextAlign::Leading),
+                 enumeration("VertAlign", &TTextSettings::VertAlign, kTextAlignNames, TTextAlign::Center),
+                 flag("WordWrap", &TTextSettings::WordWrap, false),
+                 enumeration("Trimming", &TTextSettings::Trimming, {"None", "Character", "Word"}, TTextTrimming::None),
+                 sub("FontColorForState", &TTextSettings::FontColorForState)});
         auto& bitmap = add("TBitmap", nullptr, {});
         // The gestures themselves stream as the defined property "GestureData".
         TPropInfo gestureManager;
@@ -360,8 +371,8 @@ struct Registry {
             as<TTouchManager>(o).GestureManager = dynamic_cast<TCustomGestureManager*>(v.value<QObject*>());
         };
         auto& touch = add("TTouchManager", nullptr, {gestureManager});
-        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings, &bitmap,
-                                        &touch, &colorForState})
+        for (TPersistentClassInfo* c : {&position, &size, &bounds, &gradient, &brush, &stroke, &font, &textSettings,
+                                        &bitmap, &touch, &colorForState})
             (void)c;
 
         // The tree.
@@ -416,8 +427,7 @@ struct Registry {
             {enumeration("LineType", &TLine::LineType, {"Diagonal", "Top", "Left", "Bottom", "Right"},
                          TLineType::Diagonal)},
             maker<TLine>());
-        add("TText", &control, {text("Text", &TText::Text), sub("TextSettings", &TText::TextSettings)},
-            maker<TText>());
+        add("TText", &control, {text("Text", &TText::Text), sub("TextSettings", &TText::TextSettings)}, maker<TText>());
         add("TImage", &control,
             {enumeration("WrapMode", &TImage::WrapMode, {"Fit", "Stretch", "Original", "Tile", "Center", "Place"},
                          TImageWrapMode::Fit),
@@ -435,16 +445,16 @@ struct Registry {
                  QVariant::fromValue(qint64(1000))),
              event("OnTimer", &TTimer::OnTimer)},
             maker<TTimer>());
-        auto& animation = add(
-            "TAnimation", zuvObject,
-            {enumeration("AnimationType", &TAnimation::AnimationType, {"In", "Out", "InOut"}, TAnimationType::In),
-             flag("AutoReverse", &TAnimation::AutoReverse, false), real("Delay", &TAnimation::Delay, 0.0),
-             real("Duration", &TAnimation::Duration, 0.2), flag("Enabled", &TAnimation::Enabled, false),
-             enumeration("Interpolation", &TAnimation::Interpolation, {"Linear", "Quadratic", "Cubic", "Sinusoidal"},
-                         TInterpolationType::Linear),
-             flag("Inverse", &TAnimation::Inverse, false), flag("Loop", &TAnimation::Loop, false),
-             text("PropertyName", &TAnimation::PropertyName), text("Trigger", &TAnimation::Trigger),
-             text("TriggerInverse", &TAnimation::TriggerInverse), event("OnFinish", &TAnimation::OnFinish)});
+        auto& animation =
+            add("TAnimation", zuvObject,
+                {enumeration("AnimationType", &TAnimation::AnimationType, {"In", "Out", "InOut"}, TAnimationType::In),
+                 flag("AutoReverse", &TAnimation::AutoReverse, false), real("Delay", &TAnimation::Delay, 0.0),
+                 real("Duration", &TAnimation::Duration, 0.2), flag("Enabled", &TAnimation::Enabled, false),
+                 enumeration("Interpolation", &TAnimation::Interpolation,
+                             {"Linear", "Quadratic", "Cubic", "Sinusoidal"}, TInterpolationType::Linear),
+                 flag("Inverse", &TAnimation::Inverse, false), flag("Loop", &TAnimation::Loop, false),
+                 text("PropertyName", &TAnimation::PropertyName), text("Trigger", &TAnimation::Trigger),
+                 text("TriggerInverse", &TAnimation::TriggerInverse), event("OnFinish", &TAnimation::OnFinish)});
         add("TFloatAnimation", &animation,
             {real("StartValue", &TFloatAnimation::StartValue, 0.0), real("StopValue", &TFloatAnimation::StopValue, 0.0),
              flag("StartFromCurrent", &TFloatAnimation::StartFromCurrent, false)},
@@ -478,7 +488,8 @@ struct Registry {
             TPropInfo devices = field<TFormFactor, qulonglong>("Devices", pkSet, &TFormFactor::Devices,
                                                                QVariant::fromValue(qulonglong(1u << dkDesktop)));
             devices.Names = DeviceKindNames();
-            add("TFormFactor", nullptr, {size("Width", &TFormFactor::Width), size("Height", &TFormFactor::Height), devices});
+            add("TFormFactor", nullptr,
+                {size("Width", &TFormFactor::Width), size("Height", &TFormFactor::Height), devices});
         }
         auto& common = add("TCommonCustomForm", zuvObject, {});
         TPropInfo clientHeight = prop<TCustomForm, qint64>(
@@ -487,26 +498,25 @@ struct Registry {
         TPropInfo clientWidth = prop<TCustomForm, qint64>(
             "ClientWidth", pkInteger, [](TCustomForm& f) { return qint64(f.ClientWidth()); },
             [](TCustomForm& f, qint64 v) { f.SetClientWidth(int(std::clamp<qint64>(v, 0, 100000))); });
-        auto& custom = add("TCustomForm", &common,
-                           {field<TCustomForm, int>("Left", pkInteger, &TCustomForm::Left),
-                            field<TCustomForm, int>("Top", pkInteger, &TCustomForm::Top),
-                            text("Caption", &TCustomForm::Caption), clientHeight, clientWidth,
-                            flag("FullScreen", &TCustomForm::FullScreen, false),
-                            enumeration("BorderStyle", &TCustomForm::BorderStyle,
-                                        {"None", "Single", "Sizeable", "ToolWindow", "SizeToolWin"},
-                                        TFormBorderStyle::Sizeable),
-                            sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
-                            sub("FormFactor", &TCustomForm::FormFactor), text("FormFamily", &TCustomForm::FormFamily),
-                            field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
-                            text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),
-                            event("OnCreate", &TCustomForm::OnCreate), event("OnDestroy", &TCustomForm::OnDestroy),
-                            event("OnShow", &TCustomForm::OnShow), event("OnClose", &TCustomForm::OnClose),
-                            event("OnKeyUp", &TCustomForm::OnKeyUp)});
+        auto& custom =
+            add("TCustomForm", &common,
+                {field<TCustomForm, int>("Left", pkInteger, &TCustomForm::Left),
+                 field<TCustomForm, int>("Top", pkInteger, &TCustomForm::Top), text("Caption", &TCustomForm::Caption),
+                 clientHeight, clientWidth, flag("FullScreen", &TCustomForm::FullScreen, false),
+                 enumeration("BorderStyle", &TCustomForm::BorderStyle,
+                             {"None", "Single", "Sizeable", "ToolWindow", "SizeToolWin"}, TFormBorderStyle::Sizeable),
+                 sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
+                 sub("FormFactor", &TCustomForm::FormFactor), text("FormFamily", &TCustomForm::FormFamily),
+                 field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
+                 text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),
+                 event("OnCreate", &TCustomForm::OnCreate), event("OnDestroy", &TCustomForm::OnDestroy),
+                 event("OnShow", &TCustomForm::OnShow), event("OnClose", &TCustomForm::OnClose),
+                 event("OnKeyUp", &TCustomForm::OnKeyUp)});
         // Integers stream as qint64 values.
         for (TPropInfo& p : custom.Properties)
             if (p.Name == "Left" || p.Name == "Top" || p.Name == "DesignerMasterStyle") {
                 const QByteArray n = p.Name;
-                int TCustomForm::*m = n == "Left" ? &TCustomForm::Left
+                int TCustomForm::*m = n == "Left"  ? &TCustomForm::Left
                                       : n == "Top" ? &TCustomForm::Top
                                                    : &TCustomForm::DesignerMasterStyle;
                 p.Get = [m](TPersistent& o) { return QVariant::fromValue(qint64(as<TCustomForm>(o).*m)); };

@@ -48,8 +48,7 @@ public:
         : lights_(lights), image_(image), width_(image.width()), height_(image.height()),
           depth_(size_t(std::max(0, width_)) * size_t(std::max(0, height_)), 1.0f),
           viewProjection_(context.Projection() * context.View())
-    {
-    }
+    {}
 
     // The projection of the record being drawn.
     void setProjection(TProjection projection) { projection_ = projection; }
@@ -81,7 +80,8 @@ public:
         if (lights_.empty() || normal.isNull()) return {1, 1, 1};
         QVector3D amount(kAmbient, kAmbient, kAmbient);
         for (const TSceneLight3D& light : lights_) {
-            const QVector3D towards = light.Point ? (light.Position - centre).normalized() : -light.Direction.normalized();
+            const QVector3D towards =
+                light.Point ? (light.Position - centre).normalized() : -light.Direction.normalized();
             const float share = std::abs(QVector3D::dotProduct(normal, towards));
             const QColor lc = QColor::fromRgba(light.Color);
             amount += share * QVector3D(float(lc.redF()), float(lc.greenF()), float(lc.blueF()));
@@ -97,13 +97,14 @@ public:
         if (!project(model, a, p[0], w[0]) || !project(model, b, p[1], w[1]) || !project(model, c, p[2], w[2])) return;
         const QVector3D normal = QVector3D::crossProduct(w[1] - w[0], w[2] - w[0]).normalized();
         const QVector3D light = lightOn(normal, (w[0] + w[1] + w[2]) / 3);
-        const QImage* picture = texturing && texturing->picture && !texturing->picture->isNull() ? texturing->picture : nullptr;
+        const QImage* picture =
+            texturing && texturing->picture && !texturing->picture->isNull() ? texturing->picture : nullptr;
         const QColor plain = QColor::fromRgba(color);
         if (!(opacity > 0) || (!picture && plain.alpha() == 0)) return;
         // In double: the corners of a model's triangle may lie far out.
         const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - bx * ay; };
-        const double area = cross(double(p[1].x) - p[0].x, double(p[1].y) - p[0].y, double(p[2].x) - p[0].x,
-                                  double(p[2].y) - p[0].y);
+        const double area =
+            cross(double(p[1].x) - p[0].x, double(p[1].y) - p[0].y, double(p[2].x) - p[0].x, double(p[2].y) - p[0].y);
         if (!std::isfinite(area) || std::abs(area) < 1e-6) return;
         // The pixels the triangle may cover, within the picture: a point
         // far outside it is taken at its edge before it becomes a number
@@ -175,8 +176,9 @@ std::array<QVector3D, 8> boxCorners(const QVector3D& centre, const QVector3D& si
 {
     std::array<QVector3D, 8> c;
     for (int i = 0; i < 8; ++i)
-        c[size_t(i)] = centre + QVector3D(i & 1 ? size.x() / 2 : -size.x() / 2, i & 2 ? size.y() / 2 : -size.y() / 2,
-                                          i & 4 ? size.z() / 2 : -size.z() / 2);
+        c[size_t(i)] = centre
+                       + QVector3D(i & 1 ? size.x() / 2 : -size.x() / 2, i & 2 ? size.y() / 2 : -size.y() / 2,
+                                   i & 4 ? size.z() / 2 : -size.z() / 2);
     return c;
 }
 
@@ -234,7 +236,8 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
         switch (r.Kind) {
         case TDrawRecord3D::FillCube: {
             const auto c = boxCorners(r.A, r.B);
-            for (const auto& f : kBoxFaces) raster.triangle(r.Matrix, c[size_t(f[0])], c[size_t(f[1])], c[size_t(f[2])], r.Color, r.Opacity);
+            for (const auto& f : kBoxFaces)
+                raster.triangle(r.Matrix, c[size_t(f[0])], c[size_t(f[1])], c[size_t(f[2])], r.Color, r.Opacity);
             break;
         }
         case TDrawRecord3D::Mesh: {
@@ -248,7 +251,8 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
             if (textured) texturing.picture = r.Texture.get();
             for (size_t i = 0; i + 2 < idx.size(); i += 3) {
                 const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
-                if (a < 0 || b < 0 || c < 0 || size_t(a) >= v.size() || size_t(b) >= v.size() || size_t(c) >= v.size()) continue;
+                if (a < 0 || b < 0 || c < 0 || size_t(a) >= v.size() || size_t(b) >= v.size() || size_t(c) >= v.size())
+                    continue;
                 if (textured) texturing.uv = {uv[size_t(a)], uv[size_t(b)], uv[size_t(c)]};
                 raster.triangle(r.Matrix, v[size_t(a)], v[size_t(b)], v[size_t(c)], r.Color, r.Opacity,
                                 textured ? &texturing : nullptr);
@@ -264,7 +268,8 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
             if (r.Kind == TDrawRecord3D::Line) raster.line(painter, r.Matrix, r.A, r.B, r.Color, r.Opacity);
             else if (r.Kind == TDrawRecord3D::WireCube) {
                 const auto c = boxCorners(r.A, r.B);
-                for (const auto& e : kBoxEdges) raster.line(painter, r.Matrix, c[size_t(e[0])], c[size_t(e[1])], r.Color, r.Opacity);
+                for (const auto& e : kBoxEdges)
+                    raster.line(painter, r.Matrix, c[size_t(e[0])], c[size_t(e[1])], r.Color, r.Opacity);
             } else if (r.Kind == TDrawRecord3D::Lines && r.Data) {
                 const auto& v = r.Data->Vertices;
                 const auto& idx = r.Data->Indices;
@@ -273,8 +278,7 @@ void RasterizeRecords(const TContext3D& context, const std::vector<TSceneLight3D
                     if (a < 0 || b < 0 || size_t(a) >= v.size() || size_t(b) >= v.size()) continue;
                     raster.line(painter, r.Matrix, v[size_t(a)], v[size_t(b)], r.Color, r.Opacity);
                 }
-            } else if (r.Kind == TDrawRecord3D::ScreenQuad)
-                screenQuad(painter, r);
+            } else if (r.Kind == TDrawRecord3D::ScreenQuad) screenQuad(painter, r);
             break;
         }
         }
@@ -303,16 +307,30 @@ std::vector<TSceneLight3D> SceneLights(TZuvObject* root)
 
 void TContext3D::DrawTexturedMesh(const TMeshData3D& mesh, const QImage& texture, double opacity)
 {
-    TDrawRecord3D r{TDrawRecord3D::Mesh, matrix_, {}, {}, 0xFFFFFFFF, opacity, int(mesh.Vertices.size()),
-                    int(mesh.Indices.size()), std::make_shared<const TMeshData3D>(mesh)};
+    TDrawRecord3D r{TDrawRecord3D::Mesh,
+                    matrix_,
+                    {},
+                    {},
+                    0xFFFFFFFF,
+                    opacity,
+                    int(mesh.Vertices.size()),
+                    int(mesh.Indices.size()),
+                    std::make_shared<const TMeshData3D>(mesh)};
     r.Texture = std::make_shared<const QImage>(texture);
     push(std::move(r));
 }
 
 void TContext3D::DrawScreenQuad(const TMeshData3D& quad, const QImage& texture, double opacity)
 {
-    TDrawRecord3D r{TDrawRecord3D::ScreenQuad, QMatrix4x4(), {}, {}, 0xFFFFFFFF, opacity, int(quad.Vertices.size()),
-                    int(quad.Indices.size()), std::make_shared<const TMeshData3D>(quad)};
+    TDrawRecord3D r{TDrawRecord3D::ScreenQuad,
+                    QMatrix4x4(),
+                    {},
+                    {},
+                    0xFFFFFFFF,
+                    opacity,
+                    int(quad.Vertices.size()),
+                    int(quad.Indices.size()),
+                    std::make_shared<const TMeshData3D>(quad)};
     r.Texture = std::make_shared<const QImage>(texture);
     push(std::move(r));
 }
@@ -329,8 +347,7 @@ QImage TCustomLayer3D::MakePicture()
     TCanvas& canvas = picture.Canvas();
     if (!canvas.BeginScene()) return {};
     canvas.Clear(TAlphaColor(Fill));
-    if (!Bitmap.isNull())
-        canvas.Painter()->drawImage(QRectF(0, 0, pixels[0], pixels[1]), Bitmap);
+    if (!Bitmap.isNull()) canvas.Painter()->drawImage(QRectF(0, 0, pixels[0], pixels[1]), Bitmap);
     // Children laid out for the full resolution are shrunk with the picture.
     QTransform base;
     base.scale(pixels[0] / side[0] * 1.0, pixels[1] / side[1] * 1.0);

@@ -84,7 +84,8 @@ void TImage::Paint(TCanvas& canvas)
     case TImageWrapMode::Original:
     case TImageWrapMode::Tile: dst = TRectF(0, 0, src.width(), src.height()); break;
     case TImageWrapMode::Center:
-        dst = TRectF(area.center().x() - src.width() / 2, area.center().y() - src.height() / 2, src.width(), src.height());
+        dst = TRectF(area.center().x() - src.width() / 2, area.center().y() - src.height() / 2, src.width(),
+                     src.height());
         break;
     case TImageWrapMode::Fit:
     case TImageWrapMode::Place: {
@@ -98,7 +99,8 @@ void TImage::Paint(TCanvas& canvas)
     if (WrapMode == TImageWrapMode::Tile) {
         for (double y = 0; y < area.height(); y += src.height())
             for (double x = 0; x < area.width(); x += src.width())
-                canvas.DrawBitmap(Bitmap, src, TRectF(x, y, src.width(), src.height()), PaintOpacity(), DisableInterpolation);
+                canvas.DrawBitmap(Bitmap, src, TRectF(x, y, src.width(), src.height()), PaintOpacity(),
+                                  DisableInterpolation);
         return;
     }
     canvas.DrawBitmap(Bitmap, src, dst, PaintOpacity(), DisableInterpolation);

@@ -41,8 +41,8 @@ TBitmapLink* TCustomStyleObject::LinkForScale(const TBitmapLinks& links, double 
     return best;
 }
 
-void TCustomStyleObject::DrawLink(TCanvas& canvas, const TBitmap& picture, const TBitmapLink& link,
-                                  const TRectF& rect, double opacity)
+void TCustomStyleObject::DrawLink(TCanvas& canvas, const TBitmap& picture, const TBitmapLink& link, const TRectF& rect,
+                                  double opacity)
 {
     const TRectF src = TRectF(QPointF(link.SourceRect.Left, link.SourceRect.Top),
                               QPointF(link.SourceRect.Right, link.SourceRect.Bottom))

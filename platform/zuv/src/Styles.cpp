@@ -106,7 +106,10 @@ constexpr qsizetype kFixedSize = kHeaderSize + 1 + 4 + 4;
 // An entry: offset, size, name length (then the name).
 constexpr qsizetype kEntryFixedSize = 4 + 4 + 1;
 
-[[noreturn]] void damaged(const QString& what) { throw EStyleStreamError(QStringLiteral("Damaged style index: %1").arg(what)); }
+[[noreturn]] void damaged(const QString& what)
+{
+    throw EStyleStreamError(QStringLiteral("Damaged style index: %1").arg(what));
+}
 
 quint32 readU32(const QByteArray& data, qsizetype pos)
 {
@@ -156,7 +159,8 @@ Index readIndex(const QByteArray& data)
         index.entries << e;
     }
     index.rootOffset = quint32(pos);
-    if (quint64(index.rootOffset) + index.rootSize > quint64(data.size())) damaged(QStringLiteral("the root lies past the end"));
+    if (quint64(index.rootOffset) + index.rootSize > quint64(data.size()))
+        damaged(QStringLiteral("the root lies past the end"));
     const quint64 objectsStart = quint64(index.rootOffset) + index.rootSize;
     for (int i = 0; i < index.entries.size(); ++i) {
         const TStyleIndexEntry& e = index.entries[i];
@@ -308,7 +312,8 @@ void checkPlatform(TZuvObject& root)
     if (platforms.isEmpty()) return;
     for (TOSPlatform p : platforms)
         if (platformSupported(p)) return;
-    throw EStyleStreamError(QStringLiteral("The style is made for %1, which is not supported here").arg(description->PlatformTarget));
+    throw EStyleStreamError(
+        QStringLiteral("The style is made for %1, which is not supported here").arg(description->PlatformTarget));
 }
 
 } // namespace
@@ -325,13 +330,10 @@ TStyleFormat TStyleStreaming::DetectFormat(const QByteArray& data)
         throw EStyleStreamError(QStringLiteral("Unsupported style version"));
     }
     switch (TestStreamFormat(data)) {
-    case sofBinary:
-        return TStyleFormat::Binary;
+    case sofBinary: return TStyleFormat::Binary;
     case sofText:
-    case sofUTF8Text:
-        return TStyleFormat::Text;
-    default:
-        throw EStyleStreamError(QStringLiteral("Invalid style stream"));
+    case sofUTF8Text: return TStyleFormat::Text;
+    default: throw EStyleStreamError(QStringLiteral("Invalid style stream"));
     }
 }
 
@@ -340,12 +342,8 @@ std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromStream(const QByteArray& da
     TZuvClassGroupScope group;
     std::unique_ptr<TZuvObject> root;
     switch (DetectFormat(data)) {
-    case TStyleFormat::Indexed:
-        root = loadIndexed(data);
-        break;
-    case TStyleFormat::Binary:
-        root = readObject(data, QStringLiteral("The style root"));
-        break;
+    case TStyleFormat::Indexed: root = loadIndexed(data); break;
+    case TStyleFormat::Binary: root = readObject(data, QStringLiteral("The style root")); break;
     case TStyleFormat::Text: {
         qsizetype pos = 0;
         const QByteArray binary = ObjectTextToBinary(data, pos);
@@ -384,12 +382,9 @@ std::unique_ptr<TZuvObject> TStyleStreaming::LoadFromFile(const QString& fileNam
 QByteArray TStyleStreaming::SaveToStream(TZuvObject& style, TStyleFormat format)
 {
     switch (format) {
-    case TStyleFormat::Indexed:
-        return saveIndexed(style);
-    case TStyleFormat::Binary:
-        return WriteRootComponent(style);
-    case TStyleFormat::Text:
-        return ObjectBinaryToText(WriteRootComponent(style));
+    case TStyleFormat::Indexed: return saveIndexed(style);
+    case TStyleFormat::Binary: return WriteRootComponent(style);
+    case TStyleFormat::Text: return ObjectBinaryToText(WriteRootComponent(style));
     }
     throw EStyleStreamError(QStringLiteral("Unknown style format %1").arg(int(format)));
 }
@@ -415,8 +410,7 @@ TStyleCollection::TStyleCollection(TStyleBook* book)
           return std::make_unique<TStyleCollectionItem>(static_cast<TStyleCollection*>(owner));
       }),
       book_(book)
-{
-}
+{}
 
 TStyleCollectionItem* TStyleCollection::Item(int index) const
 {
@@ -427,7 +421,8 @@ QString TStyleCollectionItem::DisplayName() const { return Platform.isEmpty() ? 
 
 TZuvObject* TStyleCollectionItem::Style()
 {
-    if (!style_) style_ = binary_.isEmpty() ? std::make_unique<TStyleContainer>() : TStyleStreaming::LoadFromStream(binary_);
+    if (!style_)
+        style_ = binary_.isEmpty() ? std::make_unique<TStyleContainer>() : TStyleStreaming::LoadFromStream(binary_);
     return style_.get();
 }
 
@@ -495,7 +490,8 @@ void TStyleBook::DefineProperties(TFiler& filer)
             const qint32 current = qFromLittleEndian<qint32>(data.constData() + 4);
             at = 8;
             // Each item takes at least its two lengths.
-            if (quint64(count) * 8 > quint64(data.size() - at)) throw EReadError(QStringLiteral("Style book items are damaged"));
+            if (quint64(count) * 8 > quint64(data.size() - at))
+                throw EReadError(QStringLiteral("Style book items are damaged"));
             // Everything is read into a book of its own first: a damaged
             // item leaves this book as it was.
             TStyleBook read;
@@ -556,7 +552,10 @@ void TStyleBook::ClearStyles()
     current_ = -1;
 }
 
-void TStyleBook::SetCurrentItemIndex(int index) { current_ = StyleCount() == 0 ? -1 : std::clamp(index, 0, StyleCount() - 1); }
+void TStyleBook::SetCurrentItemIndex(int index)
+{
+    current_ = StyleCount() == 0 ? -1 : std::clamp(index, 0, StyleCount() - 1);
+}
 
 TStyleCollectionItem* TStyleBook::CurrentItem() const { return StyleItem(current_); }
 

@@ -78,10 +78,7 @@ void AddiOSDevices()
     TDeviceInfos::AddDevice({QStringLiteral("iPad"), ospiOS, dcTablet, QSize(768, 1024), 264});
 }
 
-void AddMacDevices()
-{
-    TDeviceInfos::AddDevice({QStringLiteral("Mac"), ospMacOS, dcDesktop, QSize(1440, 900), 110});
-}
+void AddMacDevices() { TDeviceInfos::AddDevice({QStringLiteral("Mac"), ospMacOS, dcDesktop, QSize(1440, 900), 110}); }
 
 namespace {
 // At namespace scope, not a function's static: made when the library loads,
@@ -151,7 +148,8 @@ TZuvObject* TStyleManager::ActiveStyleForScene(QObject* context)
     }
     if (p) return p(context);
     int platform = ospLinux;
-    if (auto device = Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, context)))
+    if (auto device =
+            Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, context)))
         platform = device->GetOSPlatform(context);
     return PlatformStyle(platform);
 }

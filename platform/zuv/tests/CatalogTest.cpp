@@ -20,11 +20,19 @@ TEST(CatalogTest, ClassesHaveTheirBasesTheirGroupAndTheirOwnType)
         const char* name;
         const char* ancestor;
     } cases[] = {
-        {"TButton", "TCustomButton"},     {"TButton", "TTextControl"},  {"TSpeedButton", "TCustomButton"},
-        {"TListBox", "TScrollBox"},       {"TGrid", "TCustomGrid"},     {"TShadowEffect", "TEffect"},
-        {"TPlane", "TControl3D"},         {"TLayer3D", "TCustomLayer3D"}, {"TFileExit", "TCustomAction"},
-        {"TSaveDialog", "TCommonDialog"}, {"TGestureManager", "TCustomGestureManager"},
-        {"TViewport3D", "TControl"},      {"TSmallScrollBar", "TScrollBar"},
+        {"TButton", "TCustomButton"},
+        {"TButton", "TTextControl"},
+        {"TSpeedButton", "TCustomButton"},
+        {"TListBox", "TScrollBox"},
+        {"TGrid", "TCustomGrid"},
+        {"TShadowEffect", "TEffect"},
+        {"TPlane", "TControl3D"},
+        {"TLayer3D", "TCustomLayer3D"},
+        {"TFileExit", "TCustomAction"},
+        {"TSaveDialog", "TCommonDialog"},
+        {"TGestureManager", "TCustomGestureManager"},
+        {"TViewport3D", "TControl"},
+        {"TSmallScrollBar", "TScrollBar"},
     };
     for (const Case& c : cases) {
         TPersistentClass cls = GetClass(QString::fromLatin1(c.name));

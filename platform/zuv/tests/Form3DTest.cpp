@@ -24,7 +24,10 @@ struct RecordingObject : TControl3D {
     {
         events.push_back({'d', {x, y}, ray});
     }
-    void MouseMove3D(TShiftState, double x, double y, const TRay3D& ray) override { events.push_back({'m', {x, y}, ray}); }
+    void MouseMove3D(TShiftState, double x, double y, const TRay3D& ray) override
+    {
+        events.push_back({'m', {x, y}, ray});
+    }
     void MouseUp3D(TMouseButton, TShiftState, double x, double y, const TRay3D& ray) override
     {
         events.push_back({'u', {x, y}, ray});

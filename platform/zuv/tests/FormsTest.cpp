@@ -231,13 +231,12 @@ TEST(ZuvFormsTest, QtEventsBecomeMessageRecords)
     QKeyEvent keyUp(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
     QKeyEvent noCode(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("é"));
     QEvent close(QEvent::Close);
-    for (const Case& c : {Case{&press, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(12, 34)},
-                          Case{&release, WM_RBUTTONUP, MK_CONTROL, MakeLParam(12, 34)},
-                          Case{&dbl, WM_MBUTTONDBLCLK, MK_MBUTTON, MakeLParam(12, 34)},
-                          Case{&move, WM_MOUSEMOVE, 0, MakeLParam(-3, 7)},
-                          Case{&key, WM_KEYDOWN, VK_DELETE, std::intptr_t(1 | KF_ALTDOWN)},
-                          Case{&keyUp, WM_KEYUP, VK_F1 + 4, std::intptr_t(1 | KF_REPEAT | KF_UP)},
-                          Case{&close, WM_CLOSE, 0, 0}}) {
+    for (const Case& c :
+         {Case{&press, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(12, 34)},
+          Case{&release, WM_RBUTTONUP, MK_CONTROL, MakeLParam(12, 34)},
+          Case{&dbl, WM_MBUTTONDBLCLK, MK_MBUTTON, MakeLParam(12, 34)}, Case{&move, WM_MOUSEMOVE, 0, MakeLParam(-3, 7)},
+          Case{&key, WM_KEYDOWN, VK_DELETE, std::intptr_t(1 | KF_ALTDOWN)},
+          Case{&keyUp, WM_KEYUP, VK_F1 + 4, std::intptr_t(1 | KF_REPEAT | KF_UP)}, Case{&close, WM_CLOSE, 0, 0}}) {
         TMessage m;
         ASSERT_TRUE(TFormWindow::EventToMessage(*c.event, m)) << c.msg;
         EXPECT_EQ(m.Msg, c.msg);

@@ -1,7 +1,7 @@
 // Gestures: the standard table, the gesture manager's custom gestures, a
 // control's touch manager and its gestures in form files.
-#include "zuv/Catalog.h"
 #include "zuv/Gestures.h"
+#include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 
 #include "loom/Classes.h"

@@ -212,7 +212,10 @@ TEST(ZuvGraphicsTest, CodecManager)
     EXPECT_THROW(back.LoadFromStream(cutBuf), EBitmapLoadingFailed);
     QByteArray huge = pngBytes(1, 1);
     // IHDR width and height (big-endian) follow the signature and the chunk header.
-    huge[16] = 0x00; huge[17] = 0x01; huge[18] = 0x00; huge[19] = 0x00; // 65536
+    huge[16] = 0x00;
+    huge[17] = 0x01;
+    huge[18] = 0x00;
+    huge[19] = 0x00;                             // 65536
     const quint32 crc = crc32(huge.mid(12, 17)); // the chunk type and data
     for (int i = 0; i < 4; ++i) huge[29 + i] = char(crc >> (24 - 8 * i));
     QBuffer hugeBuf(&huge);

@@ -1,7 +1,7 @@
 // Multi-resolution bitmaps and image lists: scales, names, pictures drawn at
 // a size, dormancy, links, and image lists in form files.
-#include "zuv/Catalog.h"
 #include "zuv/ImageList.h"
+#include "zuv/Catalog.h"
 #include "zuv/Registration.h"
 
 #include "rtl/ObjectStream.h"
@@ -151,9 +151,9 @@ TEST_F(ImageListTest, APictureAtASizeIsDrawnFromTheNearestScale)
     halves->SetName(QStringLiteral("Halves"));
     halves->MultiResBitmap().Add()->SetBitmap(*picture(16, 16, 0xFF00FF00, 0xFFFFFF00));
     addImage(list, QStringLiteral("Dot"), {0, 0, 16, 16});
-    addImage(list, QStringLiteral("Halves"), {8, 0, 8, 16});        // the right half only
-    addImage(list, QStringLiteral("Missing"), {0, 0, 16, 16});      // names no source
-    list.Destination().Add();                                       // no layers
+    addImage(list, QStringLiteral("Halves"), {8, 0, 8, 16});   // the right half only
+    addImage(list, QStringLiteral("Missing"), {0, 0, 16, 16}); // names no source
+    list.Destination().Add();                                  // no layers
     TLayer* top = addImage(list, QStringLiteral("Dot"), {0, 0, 16, 16});
     // A second layer over the first: the halves' left half on top.
     TLayer* over = top->Collection() ? static_cast<TLayers*>(top->Collection())->Add() : nullptr;
@@ -167,10 +167,10 @@ TEST_F(ImageListTest, APictureAtASizeIsDrawnFromTheNearestScale)
         TSizeF size;
         QRgb colour; // 0: no picture
     };
-    for (const Case& c : {Case{0, {16, 16}, 0xFFFF0000}, Case{0, {32, 32}, 0xFF0000FF}, Case{0, {20, 20}, 0xFFFF0000},
-                          Case{0, {48, 48}, 0xFF0000FF}, Case{1, {8, 16}, 0xFFFFFF00}, Case{2, {16, 16}, 0},
-                          Case{3, {16, 16}, 0}, Case{4, {16, 16}, 0xFF00FF00}, Case{5, {16, 16}, 0},
-                          Case{-1, {16, 16}, 0}}) {
+    for (const Case& c :
+         {Case{0, {16, 16}, 0xFFFF0000}, Case{0, {32, 32}, 0xFF0000FF}, Case{0, {20, 20}, 0xFFFF0000},
+          Case{0, {48, 48}, 0xFF0000FF}, Case{1, {8, 16}, 0xFFFFFF00}, Case{2, {16, 16}, 0}, Case{3, {16, 16}, 0},
+          Case{4, {16, 16}, 0xFF00FF00}, Case{5, {16, 16}, 0}, Case{-1, {16, 16}, 0}}) {
         TBitmap* b = list.Bitmap(c.size, c.index);
         if (!c.colour) {
             EXPECT_FALSE(b) << c.index;
@@ -325,17 +325,27 @@ TEST_F(ImageListTest, AFormWithAnImageListSavesAndLoadsBackIdentically)
 
     const QByteArray binary = WriteRootComponent(form);
     const QByteArray text = ObjectBinaryToText(binary);
-    for (const char* line :
-         {"  object ImageList1: TImageList\r\n    Source = <", "        Name = 'Arrows'\r\n        MultiResBitmap = <",
-          "            Scale =  1.00000000000000000000E+0000\r\n            PNG = {\r\n",
-          "            Name = 'Large'\r\n            Scale =  1.50000000000000000000E+0000\r\n", "        MultiResBitmap.Height = 16\r\n",
-          "        MultiResBitmap.Width = 16\r\n", "        MultiResBitmap.SizeKind = Source\r\n",
-          "        MultiResBitmap.TransparentColor = 536870912\r\n", "    Destination = <",
-          "        Layers = <", "            Name = 'Arrows'\r\n",
-          "            SourceRect.Left =  8.00000000000000000000E+0000\r\n", "    Images = ImageList1\r\n",
-          "    Checked = True\r\n", "    CustomText = 'Open'\r\n", "    Enabled = False\r\n", "    HelpContext = 7\r\n",
-          "    ShortCut = 16449\r\n", "    UnsupportedArchitectures = 2\r\n", "    UnsupportedPlatforms = 5\r\n",
-          "    Visible = False\r\n"})
+    for (const char* line : {"  object ImageList1: TImageList\r\n    Source = <",
+                             "        Name = 'Arrows'\r\n        MultiResBitmap = <",
+                             "            Scale =  1.00000000000000000000E+0000\r\n            PNG = {\r\n",
+                             "            Name = 'Large'\r\n            Scale =  1.50000000000000000000E+0000\r\n",
+                             "        MultiResBitmap.Height = 16\r\n",
+                             "        MultiResBitmap.Width = 16\r\n",
+                             "        MultiResBitmap.SizeKind = Source\r\n",
+                             "        MultiResBitmap.TransparentColor = 536870912\r\n",
+                             "    Destination = <",
+                             "        Layers = <",
+                             "            Name = 'Arrows'\r\n",
+                             "            SourceRect.Left =  8.00000000000000000000E+0000\r\n",
+                             "    Images = ImageList1\r\n",
+                             "    Checked = True\r\n",
+                             "    CustomText = 'Open'\r\n",
+                             "    Enabled = False\r\n",
+                             "    HelpContext = 7\r\n",
+                             "    ShortCut = 16449\r\n",
+                             "    UnsupportedArchitectures = 2\r\n",
+                             "    UnsupportedPlatforms = 5\r\n",
+                             "    Visible = False\r\n"})
         EXPECT_TRUE(text.contains(line)) << line << text.constData();
     EXPECT_EQ(ObjectTextToBinary(text), binary);
 
@@ -386,9 +396,9 @@ TEST_F(ImageListTest, DamagedImageListDataIsAReadError)
         {"a scale of nothing",
          "    Source = <\r\n      item\r\n        MultiResBitmap = <\r\n          item\r\n            Scale = 0.0\r\n"
          "          end>\r\n      end>\r\n"},
-        {"picture bytes that are no picture",
-         "    Source = <\r\n      item\r\n        MultiResBitmap = <\r\n          item\r\n            PNG = {0102030405}\r\n"
-         "          end>\r\n      end>\r\n"},
+        {"picture bytes that are no picture", "    Source = <\r\n      item\r\n        MultiResBitmap = <\r\n          "
+                                              "item\r\n            PNG = {0102030405}\r\n"
+                                              "          end>\r\n      end>\r\n"},
         {"a size kind that does not exist",
          "    Source = <\r\n      item\r\n        MultiResBitmap.SizeKind = Huge\r\n      end>\r\n"},
     };
@@ -420,8 +430,8 @@ TEST_F(ImageListTest, APictureFromFileLosesItsTransparentColour)
         QRgb left, right;
     };
     for (const Case& c : {Case{TTransparentColors::None, 0xFFFF00FF, 0xFF102030},
-                          Case{TTransparentColors::Default, 0, 0xFF102030},  // the bottom-left pixel's colour
-                          Case{0x302010, 0xFFFF00FF, 0}}) {                  // a Loom colour: red in the low byte
+                          Case{TTransparentColors::Default, 0, 0xFF102030}, // the bottom-left pixel's colour
+                          Case{0x302010, 0xFFFF00FF, 0}}) {                 // a Loom colour: red in the low byte
         multi.TransparentColor = c.colour;
         std::unique_ptr<TBitmap> b = item->CreateBitmapFromFile();
         ASSERT_TRUE(b);
@@ -439,8 +449,8 @@ TEST_F(ImageListTest, PicturesFitIntoRectangles)
         TRectF target, fitted;
         double scale;
     };
-    for (const Case& c : {Case{{10, 10}, {0, 0, 20, 20}, {5, 5, 10, 10}, 2}, Case{{40, 20}, {0, 0, 20, 20}, {0, 5, 20, 10}, 0.5},
-                          Case{{0, 5}, {0, 0, 20, 20}, {}, 0}}) {
+    for (const Case& c : {Case{{10, 10}, {0, 0, 20, 20}, {5, 5, 10, 10}, 2},
+                          Case{{40, 20}, {0, 0, 20, 20}, {0, 5, 20, 10}, 0.5}, Case{{0, 5}, {0, 0, 20, 20}, {}, 0}}) {
         EXPECT_EQ(RectOfBitmap(c.size, c.target), c.fitted) << c.size.width();
         EXPECT_EQ(ScaleOfBitmap(c.size, c.target.size()), c.scale) << c.size.width();
     }

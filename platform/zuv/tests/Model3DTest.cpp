@@ -27,9 +27,9 @@ std::pair<int, int> assimpInfoCounts(const QString& file)
     if (!info.waitForFinished(60000)) return {-1, -1};
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     auto count = [&](const char* key) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^%1:\\s+(\\d+)").arg(QLatin1String(key)), QRegularExpression::MultilineOption)
-                .match(out);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^%1:\\s+(\\d+)").arg(QLatin1String(key)),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(out);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     return {count("Meshes"), count("Vertices")};

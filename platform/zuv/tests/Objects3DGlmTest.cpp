@@ -12,8 +12,8 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/intersect.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/intersect.hpp>
 
 #include <algorithm>
 
@@ -136,8 +136,8 @@ TEST(Objects3DGlm, ScreenRaysAndTheirPlaneHitsAgreeWithGlm)
     for (const Viewport& v : kViewports)
         for (const Camera& c : kCameras) {
             Zuv::TContext3D context(v.width, v.height,
-                                    QMatrix4x4(glm::value_ptr(glm::transpose(
-                                        glm::inverse(glmLocal(c.position, c.rotation, glm::vec3(1)))))),
+                                    QMatrix4x4(glm::value_ptr(
+                                        glm::transpose(glm::inverse(glmLocal(c.position, c.rotation, glm::vec3(1)))))),
                                     c.angle);
             const glm::mat4 view = glm::inverse(glmLocal(c.position, c.rotation, glm::vec3(1)));
             const glm::mat4 projection =
@@ -158,8 +158,8 @@ TEST(Objects3DGlm, ScreenRaysAndTheirPlaneHitsAgreeWithGlm)
                 // The ray cast on planes through the origin.
                 for (const glm::vec3& n : normals) {
                     float distance = 0;
-                    const bool theirs = glm::intersectRayPlane(nearPoint, dir, glm::vec3(0), glm::normalize(n),
-                                                               distance);
+                    const bool theirs =
+                        glm::intersectRayPlane(nearPoint, dir, glm::vec3(0), glm::normalize(n), distance);
                     QVector3D hit(-1, -1, -1);
                     const bool ours =
                         Zuv::RayCastPlaneIntersect(ray, {0, 0, 0}, QVector3D(n.x, n.y, n.z).normalized(), hit);

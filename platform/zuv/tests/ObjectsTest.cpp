@@ -99,10 +99,10 @@ TEST(ZuvColorsTest, NamesAndTextForms)
         bool ok;
         TAlphaColor value;
     };
-    for (const Case& c : {Case{"Red", true, 0xFFFF0000}, Case{"claSteelblue", true, 0xFF4682B4},
-                          Case{"WHITESMOKE", true, 0xFFF5F5F5}, Case{"#80FF0000", true, 0x80FF0000},
-                          Case{"#00FF00", true, 0xFF00FF00}, Case{"$7F0000FF", true, 0x7F0000FF}, Case{"Null", true, 0},
-                          Case{"#12345", false, 0}, Case{"Reddish", false, 0}, Case{"", false, 0}}) {
+    for (const Case& c :
+         {Case{"Red", true, 0xFFFF0000}, Case{"claSteelblue", true, 0xFF4682B4}, Case{"WHITESMOKE", true, 0xFFF5F5F5},
+          Case{"#80FF0000", true, 0x80FF0000}, Case{"#00FF00", true, 0xFF00FF00}, Case{"$7F0000FF", true, 0x7F0000FF},
+          Case{"Null", true, 0}, Case{"#12345", false, 0}, Case{"Reddish", false, 0}, Case{"", false, 0}}) {
         TAlphaColor v = 0x12345678;
         EXPECT_EQ(StringToAlphaColor(c.text, v), c.ok) << c.text.toStdString();
         if (c.ok) EXPECT_EQ(v, c.value) << c.text.toStdString();
@@ -213,9 +213,9 @@ TEST(ZuvControlsTest, AlignmentWithMarginsAndPadding)
         TLayout* c;
         TRectF r;
     };
-    for (const Case& k : {Case{top, {10, 0, 390, 40}}, Case{mostBottom, {10, 270, 390, 30}},
-                          Case{left, {10, 40, 60, 230}}, Case{client, {75, 40, 325, 230}},
-                          Case{center, {227.5, 150, 20, 10}}, Case{contents, {10, 0, 390, 300}}})
+    for (const Case& k :
+         {Case{top, {10, 0, 390, 40}}, Case{mostBottom, {10, 270, 390, 30}}, Case{left, {10, 40, 60, 230}},
+          Case{client, {75, 40, 325, 230}}, Case{center, {227.5, 150, 20, 10}}, Case{contents, {10, 0, 390, 300}}})
         EXPECT_EQ(TRectF(k.c->Position.Point, TSizeF(k.c->Width(), k.c->Height())), k.r) << k.c->Index();
 
     // A control aligns its own children in its padding.

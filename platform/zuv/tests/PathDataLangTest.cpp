@@ -83,21 +83,19 @@ TEST(PathData, FilledPathsMatchImageMagicksDrawingOfTheSameText)
 {
     QTemporaryDir dir;
     const QStringList paths = {
-        QStringLiteral("M 10 10 L 90 10 L 50 80 Z"),
-        QStringLiteral("M 10 50 C 10 10 90 10 90 50 S 50 90 10 50 Z"),
-        QStringLiteral("m 5 5 h 60 v 30 h -60 z"),
-        QStringLiteral("M 10 60 Q 50 0 90 60 Z"),
-        QStringLiteral("M 20 50 A 30 30 0 1 1 80 50 Z"),
-        QStringLiteral("M 20 20 A 30 15 30 0 1 80 80 L 20 80 Z"),
+        QStringLiteral("M 10 10 L 90 10 L 50 80 Z"),     QStringLiteral("M 10 50 C 10 10 90 10 90 50 S 50 90 10 50 Z"),
+        QStringLiteral("m 5 5 h 60 v 30 h -60 z"),       QStringLiteral("M 10 60 Q 50 0 90 60 Z"),
+        QStringLiteral("M 20 50 A 30 30 0 1 1 80 50 Z"), QStringLiteral("M 20 20 A 30 15 30 0 1 80 80 L 20 80 Z"),
     };
     for (int i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i].toStdString());
         const QString out = dir.filePath(QStringLiteral("im%1.png").arg(i));
         QProcess convert;
         convert.start(QStringLiteral("convert"),
-                      {QStringLiteral("-size"), QStringLiteral("100x100"), QStringLiteral("xc:white"), QStringLiteral("-fill"),
-                       QStringLiteral("black"), QStringLiteral("-stroke"), QStringLiteral("none"), QStringLiteral("-draw"),
-                       QStringLiteral("path '%1'").arg(paths[i]), out});
+                      {QStringLiteral("-size"), QStringLiteral("100x100"), QStringLiteral("xc:white"),
+                       QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-stroke"),
+                       QStringLiteral("none"), QStringLiteral("-draw"), QStringLiteral("path '%1'").arg(paths[i]),
+                       out});
         ASSERT_TRUE(convert.waitForFinished(60000));
         ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
         const QImage theirs = QImage(out).convertToFormat(QImage::Format_ARGB32);

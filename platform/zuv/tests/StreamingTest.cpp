@@ -129,14 +129,15 @@ TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
                                 "  object Timer1: TTimer\r\n    Enabled = False\r\n    Interval = 250\r\n  end\r\n"
                                 "  object Rectangle1: TRectangle\r\n"))
         << text.constData();
-    for (const char* line : {"    Fill.Color = claSteelblue\r\n", "    Stroke.Thickness =  2.00000000000000000000E+0000\r\n",
-                             "    Stroke.Dash = DashDot\r\n", "    RotationAngle =  1.50000000000000000000E+0001\r\n",
-                             "    Scale.X =  1.50000000000000000000E+0000\r\n", "    OnClick = 'Rectangle1Click'\r\n",
-                             "      Align = Client\r\n", "      TextSettings.Font.Style = [fsBold, fsItalic]\r\n",
-                             "      TextSettings.HorzAlign = Center\r\n", "      Trigger = 'IsMouseOver=true'\r\n",
-                             "      StopValue = claRed\r\n", "    Align = Bottom\r\n", "      LineType = Top\r\n",
-                             "      Stroke.Kind = Gradient\r\n",
-                             "      WrapMode = Tile\r\n", "      Bitmap.PNGData = {\r\n        89504E470D0A1A0A", "      Opacity =  2.50000000000000000000E-0001\r\n"})
+    for (const char* line :
+         {"    Fill.Color = claSteelblue\r\n", "    Stroke.Thickness =  2.00000000000000000000E+0000\r\n",
+          "    Stroke.Dash = DashDot\r\n", "    RotationAngle =  1.50000000000000000000E+0001\r\n",
+          "    Scale.X =  1.50000000000000000000E+0000\r\n", "    OnClick = 'Rectangle1Click'\r\n",
+          "      Align = Client\r\n", "      TextSettings.Font.Style = [fsBold, fsItalic]\r\n",
+          "      TextSettings.HorzAlign = Center\r\n", "      Trigger = 'IsMouseOver=true'\r\n",
+          "      StopValue = claRed\r\n", "    Align = Bottom\r\n", "      LineType = Top\r\n",
+          "      Stroke.Kind = Gradient\r\n", "      WrapMode = Tile\r\n",
+          "      Bitmap.PNGData = {\r\n        89504E470D0A1A0A", "      Opacity =  2.50000000000000000000E-0001\r\n"})
         EXPECT_TRUE(text.contains(line)) << line << text.constData();
     EXPECT_FALSE(text.contains("Scale.Y")); // the default 1
     EXPECT_FALSE(text.contains("DesignerDeviceName"));
@@ -175,10 +176,8 @@ TEST_F(ZuvStreamingTest, AControlSizedToNothingKeepsItsSize)
         double width, height;
         bool widthWritten, heightWritten;
     } cases[] = {
-        {"a shape without width", true, 0, 30, true, true},
-        {"a shape without height", true, 30, 0, true, true},
-        {"a shape of no size", true, 0, 0, true, true},
-        {"a layout of no size", false, 0, 0, false, false},
+        {"a shape without width", true, 0, 30, true, true}, {"a shape without height", true, 30, 0, true, true},
+        {"a shape of no size", true, 0, 0, true, true},     {"a layout of no size", false, 0, 0, false, false},
         {"a layout 10 wide", false, 10, 0, true, false},
     };
     for (const Case& c : cases) {
@@ -233,8 +232,9 @@ TEST_F(ZuvStreamingTest, StyleBookReferenceAndPictureValues)
     for (const Case& c : {Case{"the book", "Book", true}, Case{"names are case-insensitive", "BOOK", true},
                           Case{"unknown", "Missing", false}, Case{"not a style book", "Timer1", false},
                           Case{"nil", "nil", false}, Case{"the form itself", "Form9", false}}) {
-        const QByteArray text = QByteArray("object Form9: TForm\r\n  StyleBook = ") + c.reference +
-                                "\r\n  object Timer1: TTimer\r\n  end\r\n  object Book: TStyleBook\r\n  end\r\nend\r\n";
+        const QByteArray text =
+            QByteArray("object Form9: TForm\r\n  StyleBook = ") + c.reference
+            + "\r\n  object Timer1: TTimer\r\n  end\r\n  object Book: TStyleBook\r\n  end\r\nend\r\n";
         std::unique_ptr<TComponent> root(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
         auto* form = dynamic_cast<TForm*>(root.get());
         ASSERT_TRUE(form) << c.name;
@@ -467,7 +467,8 @@ TEST_F(ZuvStreamingTest, GradientPointsWriteAsACollectionAndReadBack)
     EXPECT_DOUBLE_EQ(oldRect->Fill.Gradient.Points[1].Offset, 1);
 
     // An item with a property points do not have is a reading error.
-    const QByteArray wrong("object Form1: TForm\r\n  object Rectangle1: TRectangle\r\n    Fill.Kind = Gradient\r\n"
-                           "    Fill.Gradient.Points = <\r\n      item\r\n        Width = 1\r\n      end>\r\n  end\r\nend\r\n");
+    const QByteArray wrong(
+        "object Form1: TForm\r\n  object Rectangle1: TRectangle\r\n    Fill.Kind = Gradient\r\n"
+        "    Fill.Gradient.Points = <\r\n      item\r\n        Width = 1\r\n      end>\r\n  end\r\nend\r\n");
     EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(wrong), 0, nullptr), EReadError);
 }

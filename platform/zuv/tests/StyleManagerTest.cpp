@@ -151,7 +151,8 @@ TEST_F(StyleManagerTest, AControlsActiveStyleIsThatOfItsFormsPlatformReadOnceAnd
     button->SetParent(&phone);
     TForm desktop;
     IPtr<TPlatformBehavior> behavior(new TPlatformBehavior(&phone));
-    TBehaviorServices::Current().AddBehaviorService(IDeviceBehavior::IID, IPtr<IInterface>(static_cast<IDeviceBehavior*>(behavior.get())));
+    TBehaviorServices::Current().AddBehaviorService(IDeviceBehavior::IID,
+                                                    IPtr<IInterface>(static_cast<IDeviceBehavior*>(behavior.get())));
     // Loaded whatever the hook of the moment says: the resource is that
     // platform's style.
     TStyleStreaming::SetSupportedPlatformHook({});

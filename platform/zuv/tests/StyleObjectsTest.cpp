@@ -188,10 +188,13 @@ TEST_F(StyleObjectsTest, DamagedLinksAreRefusedWithTheReadersError)
         QByteArray body;
         const char* error; // the start of the message
     } cases[] = {
-        {"a scale of zero", "    SourceLinks = <\n      item\n        Scale = 0\n      end>\n", "Error reading SourceLinks: Error reading Scale: Invalid scale value"},
-        {"a negative scale", "    SourceLinks = <\n      item\n        Scale = -2\n      end>\n", "Error reading SourceLinks: Error reading Scale: Invalid scale value"},
+        {"a scale of zero", "    SourceLinks = <\n      item\n        Scale = 0\n      end>\n",
+         "Error reading SourceLinks: Error reading Scale: Invalid scale value"},
+        {"a negative scale", "    SourceLinks = <\n      item\n        Scale = -2\n      end>\n",
+         "Error reading SourceLinks: Error reading Scale: Invalid scale value"},
         {"links that are no collection", "    SourceLinks = 3\n", "Error reading SourceLinks"},
-        {"an unknown link property", "    SourceLinks = <\n      item\n        Colour = 3\n      end>\n", "Error reading SourceLinks: Property Colour does not exist"},
+        {"an unknown link property", "    SourceLinks = <\n      item\n        Colour = 3\n      end>\n",
+         "Error reading SourceLinks: Property Colour does not exist"},
         {"a fixed width that is text", "    FixedWidth = 'wide'\n", "Error reading FixedWidth"},
     };
     for (const auto& c : cases) {
@@ -229,7 +232,7 @@ TEST_F(StyleObjectsTest, AnElementDrawsItsLinksPartWithTheCapInsetsUnstretched)
     const struct {
         int x, y;
         TAlphaColor color;
-    } points[] = {{1, 1, TAlphaColors::Red},   {3, 10, TAlphaColors::Red},  {5, 10, TAlphaColors::Blue},
+    } points[] = {{1, 1, TAlphaColors::Red},   {3, 10, TAlphaColors::Red},   {5, 10, TAlphaColors::Blue},
                   {20, 2, TAlphaColors::Red},  {20, 10, TAlphaColors::Blue}, {35, 10, TAlphaColors::Blue},
                   {38, 18, TAlphaColors::Red}, {20, 17, TAlphaColors::Red}};
     for (const auto& p : points) EXPECT_EQ(pixel(target, p.x, p.y), p.color) << p.x << "," << p.y;

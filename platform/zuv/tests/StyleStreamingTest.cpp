@@ -125,25 +125,36 @@ TEST_F(StyleStreamingTest, DamagedCutAndForeignBytesGiveTheLibrarysErrors)
         {"a newer version", QByteArray("ZUV_STYLE 2.6\0", 14) + good.mid(14), "Unsupported style version"},
         {"the fixed part cut", good.left(16), "Damaged style index: the header is cut short"},
         {"entries beyond the bytes", patched(good, 18, 0x7FFFFFFF), "Damaged style index: 2147483647 entries"},
-        {"an entry past the end", patched(good, firstEntry, quint32(good.size())), "Damaged style index: entry 0 points past the end"},
+        {"an entry past the end", patched(good, firstEntry, quint32(good.size())),
+         "Damaged style index: entry 0 points past the end"},
         {"an entry into the index", patched(good, firstEntry, 3), "Damaged style index: entry 0 points past the end"},
         {"a root past the end", patched(good, 14, 0xFFFFFF00), "Damaged style index: the root lies past the end"},
-        {"the file cut in the last style", good.left(good.size() - 3), "Damaged style index: entry 3 points past the end"},
+        {"the file cut in the last style", good.left(good.size() - 3),
+         "Damaged style index: entry 3 points past the end"},
         {"a size too short", patched(good, firstEntry + 4, index[0].Size - 1), ""},
         {"garbage", QByteArray("\x01\x02\x03garbage", 10), "Invalid style stream"},
-        {"an unknown class", "object TStyleContainer\n  object TNoSuchStyle\n  end\nend\n", "Class TNoSuchStyle not found"},
+        {"an unknown class", "object TStyleContainer\n  object TNoSuchStyle\n  end\nend\n",
+         "Class TNoSuchStyle not found"},
         {"text after the end", fixture("plain.style") + "object", "Text after the style's end"},
         {"a root of Loom's", "object X: TStringList\nend\n", "Class TStringList not found"},
         // A binary stream carries any bytes as a name; the text format
         // could not hold them.
-        {"a name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x04" "a b!\x00\x00", 27),
+        {"a name of no identifier",
+         QByteArray("TPF0\x0fTStyleContainer\x04"
+                    "a b!\x00\x00",
+                    27),
          "Component name \"a b!\" is not a valid identifier"},
-        {"a style object's name of no identifier", QByteArray("TPF0\x0fTStyleContainer\x00\x00\x07TLayout\x02" "1x\x00\x00\x00", 36),
+        {"a style object's name of no identifier",
+         QByteArray("TPF0\x0fTStyleContainer\x00\x00\x07TLayout\x02"
+                    "1x\x00\x00\x00",
+                    36),
          "Component name \"1x\" is not a valid identifier"},
         // A size that is no number: read from binary, but its text could
         // never be read back.
-        {"a size that is no number", QByteArray("TPF0\x0fTStyleContainer\x00\x0aSize.Width\x05"
-                                                "\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x7f\x00\x00", 45),
+        {"a size that is no number",
+         QByteArray("TPF0\x0fTStyleContainer\x00\x0aSize.Width\x05"
+                    "\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x7f\x00\x00",
+                    45),
          "Error reading Size.Width: Invalid integer value"},
     };
     for (const Case& c : cases) {
@@ -213,7 +224,8 @@ TEST_F(StyleStreamingTest, RegisteredStyleResourcesAreEnumeratedInOrderAndLoaded
     ASSERT_TRUE(rcc.open(QIODevice::ReadOnly)) << qPrintable(rcc.fileName());
     static QByteArray data; // stays while registered
     data = rcc.readAll();
-    ASSERT_TRUE(kx::registerPackageResources(QStringLiteral("zuvstyletests"), reinterpret_cast<const uchar*>(data.constData())));
+    ASSERT_TRUE(kx::registerPackageResources(QStringLiteral("zuvstyletests"),
+                                             reinterpret_cast<const uchar*>(data.constData())));
     TStyleManager::RegisterPlatformStyleResource(ospAndroid, QStringLiteral("PHONESTYLE"));
     TStyleManager::RegisterPlatformStyleResource(ospWindows, QStringLiteral("PLAINSTYLE"));
     TStyleManager::RegisterPlatformStyleResource(ospiOS, QStringLiteral("NOSTYLE"));
@@ -336,14 +348,16 @@ TEST_F(StyleStreamingTest, FpcConvertsOurStyleTextToTheSameStreamAndBack)
     if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";
     // fpc makes wide strings of characters above 127 written as #nnn, where
     // our writer keeps 8-bit ones, so the label is ASCII here.
-    for (const QByteArray& source : {fixture("plain.style"), fixture("phone.style").replace("'Gr'#246#223'e'", "'Sizes'")}) {
+    for (const QByteArray& source :
+         {fixture("plain.style"), fixture("phone.style").replace("'Gr'#246#223'e'", "'Sizes'")}) {
         std::unique_ptr<TZuvObject> style = TStyleStreaming::LoadFromStream(source);
         const QByteArray binary = TStyleStreaming::SaveToStream(*style, TStyleFormat::Binary);
         const QByteArray written = text(*style);
         QString error;
         EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("t2b"), written, &error), binary) << error.toStdString();
         // fpc writes its line breaks as the system does (LF here).
-        EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("b2t"), binary, &error), QByteArray(written).replace("\r\n", "\n"))
+        EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("b2t"), binary, &error),
+                  QByteArray(written).replace("\r\n", "\n"))
             << error.toStdString();
     }
 }
@@ -393,7 +407,8 @@ TEST_F(StyleStreamingTest, AStyleBooksItemsGoWithItsFormAndDamagedItemsChangeNot
         {"more items than bytes", "FFFFFF0F00000000"},
         {"a length past the end", "0100000000000000FFFFFF7F"},
         {"bytes after the last item", "000000000000000000"},
-        {"a style that does not read", "01000000000000000000000004000000" "54504630"},
+        {"a style that does not read", "01000000000000000000000004000000"
+                                       "54504630"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -153,10 +153,8 @@ TEST(Texture, AMeshShowsItsTextureFileAndItsColourWithoutAReadablePicture)
         bool textured;
     };
     const Case cases[] = {
-        {good, true, true},
-        {good, false, false}, // no texture points: its colour
-        {garbage, true, false},
-        {dir.filePath(QStringLiteral("missing.png")), true, false},
+        {good, true, true},       {good, false, false}, // no texture points: its colour
+        {garbage, true, false},   {dir.filePath(QStringLiteral("missing.png")), true, false},
         {QString(), true, false},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)p.GetHost();
     (void)p.GetPort();
     (void)p.GetCredential();
-    for (auto kind : {RAClientBase::OTHER_PATH, RAClientBase::INCLUDE_PATH, RAClientBase::LIBRARY_PATH, RAClientBase::FRAMEWORK})
+    for (auto kind :
+         {RAClientBase::OTHER_PATH, RAClientBase::INCLUDE_PATH, RAClientBase::LIBRARY_PATH, RAClientBase::FRAMEWORK})
         (void)p.GetIncludePaths(kind);
     // A second file read over the first (the set-once rule of a profile
     // that does not allow overwriting).

@@ -19,7 +19,8 @@ public:
     KX_INTERFACES(IFileListener, IFileIteration, IProgressListener)
     bool Overwrite(const QString&, TDateTime, std::int64_t, TDateTime, std::int64_t) override { return true; }
     void PreCopy(const QString&, const QString&, const QString&, std::int64_t) override {}
-    std::uint8_t BytesCopied(const QString&, const QString&, const QString&, std::int64_t, std::int64_t, QIODevice*) override
+    std::uint8_t BytesCopied(const QString&, const QString&, const QString&, std::int64_t, std::int64_t,
+                             QIODevice*) override
     {
         return 1;
     }
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IPtr<Listener> listener(new Listener);
     const IPtr<IFileListener> files(listener.get());
     for (const IPtr<IFileListener>& l : {IPtr<IFileListener>(), files}) {
-        execute(new TPutFileListenerCallBack(l, QStringLiteral("agent"), 100, QStringLiteral("a.txt"), QStringLiteral("dir")), value, 2);
+        execute(new TPutFileListenerCallBack(l, QStringLiteral("agent"), 100, QStringLiteral("a.txt"),
+                                             QStringLiteral("dir")),
+                value, 2);
         execute(new TRemoveFileListenerCallBack(l, l ? IPtr<IFileIteration>(listener.get()) : nullptr), value, 1);
     }
     execute(new TProgressListenerCallBack(nullptr), value, 1);

@@ -61,10 +61,8 @@ public:
     FakeTool(const QString& dir, const QString& name, bool Copy = false) : path_(QDir(dir).filePath(name))
     {
         QDir().mkpath(dir);
-        if (Copy)
-            QFile::copy(EnvPath("KX_FAKESDKTOOL"), path_);
-        else
-            QFile::link(EnvPath("KX_FAKESDKTOOL"), path_);
+        if (Copy) QFile::copy(EnvPath("KX_FAKESDKTOOL"), path_);
+        else QFile::link(EnvPath("KX_FAKESDKTOOL"), path_);
         Save();
     }
     const QString& Path() const { return path_; }

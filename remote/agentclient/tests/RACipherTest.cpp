@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
-
 using namespace RACipher;
 
 namespace {
@@ -36,14 +35,16 @@ QByteArray Hex(const QByteArray& b) { return b.toHex().toUpper(); }
 
 TEST(RACipherMd5, Rfc1321Vectors)
 {
-    const struct { const char* in; const char* digest; } cases[] = {
+    const struct {
+        const char* in;
+        const char* digest;
+    } cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
@@ -117,9 +118,10 @@ TEST(RACipherEncrypt, MatchesTheDefinitionWithTheDefaultKeyAndSuffix)
 {
     // MD5 over PC1 of the text and the suffix in the ANSI code page.
     const QString pw = QStringLiteral("caf\u00e9");
-    const QByteArray enc = TPC1Cipher(QByteArray(DefaultCipherKey))
-                               .Encipher(QByteArray("caf\xe9") + DefaultCipherSuffix);
-    EXPECT_EQ(Encrypt(pw), QString::fromLatin1(QCryptographicHash::hash(enc, QCryptographicHash::Md5).toHex().toUpper()));
+    const QByteArray enc =
+        TPC1Cipher(QByteArray(DefaultCipherKey)).Encipher(QByteArray("caf\xe9") + DefaultCipherSuffix);
+    EXPECT_EQ(Encrypt(pw),
+              QString::fromLatin1(QCryptographicHash::hash(enc, QCryptographicHash::Md5).toHex().toUpper()));
     EXPECT_EQ(Encrypt(QStringLiteral("secret")), QStringLiteral("94848549CD02C4156C468F1DC7ADD8AE"));
     // One byte per character in the ANSI code page (Windows-1252 here):
     // characters outside it count as "?".
@@ -142,7 +144,10 @@ TEST(RACipherDecryptPassword, Table)
 {
     const QString abc = EncryptPassword(QStringLiteral("abc"));
     const QString umlaut = QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c ") + QString::fromUcs4(U"\U0001F511");
-    const struct { QString in; QString out; } cases[] = {
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
         {abc, QStringLiteral("abc")},
         {EncryptPassword(QString()), QString()},
         {EncryptPassword(umlaut), umlaut},

@@ -93,7 +93,11 @@ public:
         if (openRaises) throw Exception(QStringLiteral("cannot open"));
         return 4;
     }
-    std::int32_t Close(std::int32_t) override { ++closes; throw Exception(QStringLiteral("close fails")); }
+    std::int32_t Close(std::int32_t) override
+    {
+        ++closes;
+        throw Exception(QStringLiteral("close fails"));
+    }
     std::uint32_t Read(std::int32_t Handle, void* Buffer, std::uint32_t Count) override
     {
         lastReadHandle = Handle;
@@ -102,7 +106,10 @@ public:
         return readAnswer;
     }
     std::uint32_t Write(std::int32_t, void*, std::uint32_t Count) override { return Count; }
-    std::int32_t Seek(std::int32_t, std::int32_t Offset, std::int32_t Origin) override { return Origin == 2 ? 100 : Offset; }
+    std::int32_t Seek(std::int32_t, std::int32_t Offset, std::int32_t Origin) override
+    {
+        return Origin == 2 ? 100 : Offset;
+    }
     void Flush(std::int32_t) override { ++flushes; }
     std::int32_t FileInfo(const QString&, std::int32_t&, std::int32_t&) override { return 0; }
     void BeginUpdate() override {}
@@ -118,7 +125,8 @@ TEST(RAClientBase, FileIterationAdapters)
     EXPECT_EQ(framework->Accept("d", "Foo.tbd", false, flags), 2);
     EXPECT_EQ(framework->Accept("d", "Bar.tbd", false, flags), 1);
 
-    IPtr<IFileIteration> wrapped(new TFrameworkFileIterationAdapter(QStringLiteral("Foo.tbd"), IPtr<IFileIteration>(new Filter)));
+    IPtr<IFileIteration> wrapped(
+        new TFrameworkFileIterationAdapter(QStringLiteral("Foo.tbd"), IPtr<IFileIteration>(new Filter)));
     EXPECT_EQ(wrapped->Accept("d", "Foo.tbd", false, flags), 2);
     EXPECT_EQ(wrapped->Accept("d", "skip.tbd", false, flags), 2);
     EXPECT_EQ(wrapped->Accept("d", "Bar.tbd", false, flags), 3);

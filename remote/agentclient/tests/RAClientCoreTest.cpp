@@ -1,14 +1,14 @@
 // The agent client's connect sequence, credentials, system root, error
 // numbers and client factory, against the stand-in agent started as a
 // separate process and reached over TCP on loopback.
-#include "standinagent/StandInAgentProcess.h"
 #include "remoteagentclient/RACipher.h"
 #include "remoteagentclient/RAClientBase.h"
 #include "remoteagentclient/RAClientProfile.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include "hostcore/Settings.h"
-#include "rtl/CodePages.h"
 #include "kxtest/Ports.h"
+#include "rtl/CodePages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,11 +39,11 @@ const QString kScratch = QStringLiteral("/home/agent/scratch");
 // The agent, reporting kScratch as its scratch folder unless told otherwise.
 struct Agent : StandInAgentProcess {
     explicit Agent(QJsonObject config = {}, QStringList args = {})
-        : StandInAgentProcess(config.contains(QStringLiteral("scratchDir")) ? config
-                                                                            : withValue(config, QStringLiteral("scratchDir"), kScratch),
+        : StandInAgentProcess(config.contains(QStringLiteral("scratchDir"))
+                                  ? config
+                                  : withValue(config, QStringLiteral("scratchDir"), kScratch),
                               std::move(args))
-    {
-    }
+    {}
 };
 
 // A connection listener that answers Retry from a list (then false).
@@ -196,7 +196,8 @@ TEST(RAClientConnect, WrongPasswordIsRefusedWithNumberAndText)
     EXPECT_LT(t.elapsed(), 8000); // at once, not at the 10 s connect time-out
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->GetLastErrNo(), 3);
-    EXPECT_EQ(client->GetLastError(), QStringLiteral("EAgentAuthenticationError: Connection refused: invalid password"));
+    EXPECT_EQ(client->GetLastError(),
+              QStringLiteral("EAgentAuthenticationError: Connection refused: invalid password"));
     ExpectNoSecret(client->GetLastError(), QStringLiteral("guess"));
     ExpectNoSecret(client->GetLastError(), kPassword);
     EXPECT_FALSE(agent.events("connect").value(0)["accepted"].toBool());
@@ -260,14 +261,15 @@ TEST(RAClientConnect, VersionGate)
         bool accepted;
     };
     const Case cases[] = {
-        {"112.131", 2, false}, {"112.132", 2, true}, {"112.200", 2, true}, {"113.140", 2, false},
-        {"113.132", 2, false}, {"111.200", 2, false},
-        {"112.200", 1, false}, // the old generation reports no minor version: 0
+        {"112.131", 2, false}, {"112.132", 2, true},  {"112.200", 2, true},  {"113.140", 2, false},
+        {"113.132", 2, false}, {"111.200", 2, false}, {"112.200", 1, false}, // the old generation reports no minor version: 0
     };
-    const QString refused = QStringLiteral(
-        "Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'.\r\n\r\n"
-        "An error occurred while copying a new Outrider Server installer package to directory '%1' on host machine "
-        "'127.0.0.1' - ''").arg(kScratch);
+    const QString refused =
+        QStringLiteral(
+            "Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'.\r\n\r\n"
+            "An error occurred while copying a new Outrider Server installer package to directory '%1' on host machine "
+            "'127.0.0.1' - ''")
+            .arg(kScratch);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " generation " + std::to_string(c.generation));
         Agent agent({{"version", c.version}, {"generation", c.generation}});
@@ -284,10 +286,12 @@ TEST(RAClientConnect, VersionGate)
 TEST(RAClientConnect, VersionRefusalMessagePerPlatform)
 {
     QTemporaryDir kpx;
-    const QString head = QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'");
-    const QString failed = head + QStringLiteral(
-        ".\r\n\r\nAn error occurred while copying a new Outrider Server installer package to directory '%1' on host "
-        "machine '127.0.0.1' - '%2'");
+    const QString head =
+        QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'");
+    const QString failed = head
+                           + QStringLiteral(".\r\n\r\nAn error occurred while copying a new Outrider Server installer "
+                                            "package to directory '%1' on host "
+                                            "machine '127.0.0.1' - '%2'");
     struct Case {
         const char* platform;
         bool kpxSet;
@@ -304,10 +308,8 @@ TEST(RAClientConnect, VersionRefusalMessagePerPlatform)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.platform);
-        if (c.kpxSet)
-            qputenv("KPX", kpx.path().toLocal8Bit());
-        else
-            qunsetenv("KPX");
+        if (c.kpxSet) qputenv("KPX", kpx.path().toLocal8Bit());
+        else qunsetenv("KPX");
         Agent agent({{"platform", c.platform}, {"version", "112.100"}});
         auto client = MakeClient(agent.port(), QString::fromLatin1(c.platform));
         EXPECT_FALSE(client->Connect());
@@ -324,8 +326,10 @@ TEST(RAClientConnect, PlatformMismatchIsNotRetried)
     IPtr<Listener> listener(new Listener(5));
     EXPECT_FALSE(client->Connect(listener));
     EXPECT_EQ(client->GetLastErrNo(), 13);
-    EXPECT_EQ(client->GetLastError(),
-              QStringLiteral("Connection refused. Profile platform (Linux64) does not match remote/host machine platform (OSX64)"));
+    EXPECT_EQ(
+        client->GetLastError(),
+        QStringLiteral(
+            "Connection refused. Profile platform (Linux64) does not match remote/host machine platform (OSX64)"));
     EXPECT_EQ(listener->asked.load(), 0);
     EXPECT_EQ(listener->aborts.load(), 0);
     EXPECT_EQ(agent.events("connect").size(), 1);
@@ -457,7 +461,8 @@ TEST(RAClientConnect, SilentPeerEndsAtTheTimeOuts)
         EXPECT_FALSE(client->Connect());
         EXPECT_LT(t.elapsed(), 8000); // not at the 10 s default
         EXPECT_EQ(client->GetLastErrNo(), 3);
-        EXPECT_TRUE(client->GetLastError().startsWith(QStringLiteral("EIdReadTimeout: "))) << qPrintable(client->GetLastError());
+        EXPECT_TRUE(client->GetLastError().startsWith(QStringLiteral("EIdReadTimeout: ")))
+            << qPrintable(client->GetLastError());
         ExpectNoSecret(client->GetLastError(), kPassword);
     }
     {
@@ -471,7 +476,7 @@ TEST(RAClientConnect, SilentPeerEndsAtTheTimeOuts)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(client->Connect(listener));
-        EXPECT_LT(t.elapsed(), 20000); // not at the 30 s default
+        EXPECT_LT(t.elapsed(), 20000);        // not at the 30 s default
         EXPECT_EQ(listener->asked.load(), 0); // a connection was open: no retry
         EXPECT_EQ(client->GetLastErrNo(), 3);
         EXPECT_FALSE(client->GetLastError().isEmpty());
@@ -663,5 +668,6 @@ TEST(RAClientProfile, NewClientInstanceIsConfiguredFromTheProfile)
     std::unique_ptr<TRAClient> client(plain.GetNewClientInstance(nullptr));
     EXPECT_EQ(client->HostName(), QStringLiteral("localhost"));
     EXPECT_EQ(client->Port(), 64211);
-    EXPECT_EQ(client->GetSysRoot(), RAClientProfile::TRAClientProfile::ExpandRootMacro(plain.GetDefaultSysRoot()) + "/");
+    EXPECT_EQ(client->GetSysRoot(),
+              RAClientProfile::TRAClientProfile::ExpandRootMacro(plain.GetDefaultSysRoot()) + "/");
 }

@@ -76,7 +76,8 @@ private:
 };
 
 // 2020-02-03 04:05:06 as a DOS packed date and time.
-constexpr std::int32_t kPackedTime = std::int32_t(((2020 - 1980) << 25) | (2 << 21) | (3 << 16) | (4 << 11) | (5 << 5) | 3);
+constexpr std::int32_t kPackedTime =
+    std::int32_t(((2020 - 1980) << 25) | (2 << 21) | (3 << 16) | (4 << 11) | (5 << 5) | 3);
 
 } // namespace
 
@@ -172,7 +173,9 @@ TEST(RAClientDownload, ListenerRepliesDuringTheCopy)
         // The listener hears of the copy before its first block.
         ASSERT_GE(listener->log.size(), 2);
         EXPECT_TRUE(listener->log[0].startsWith("PreCopy ")) << qPrintable(listener->log.join('\n'));
-        EXPECT_EQ(listener->log[1], QStringLiteral("BytesCopied big.bin %1/%2").arg(std::min<qint64>(c.data.size(), 16384)).arg(c.data.size()));
+        EXPECT_EQ(
+            listener->log[1],
+            QStringLiteral("BytesCopied big.bin %1/%2").arg(std::min<qint64>(c.data.size(), 16384)).arg(c.data.size()));
         if (c.localBytes > 0) {
             EXPECT_EQ(Read(local), c.data.left(c.localBytes));
             EXPECT_EQ(Time(local), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
@@ -212,7 +215,8 @@ TEST(RAClientDownload, EmptyFilesAndTextStubs)
     Agent agent(d.path("scratch"));
     auto client = Connected(agent.port(), d.path("mirror"));
     IPtr<RecordingListener> listener(new RecordingListener);
-    ASSERT_TRUE(client->GetFiles(remote + "/usr/lib", false, QString(), nullptr, listener)) << qPrintable(client->GetLastError());
+    ASSERT_TRUE(client->GetFiles(remote + "/usr/lib", false, QString(), nullptr, listener))
+        << qPrintable(client->GetLastError());
     const QString local = MirrorOf(d.path("mirror"), remote) + "/usr/lib";
     EXPECT_EQ(Tree(local), Names({"empty.a", "libc++.dylib", "libz.dylib"}));
     EXPECT_EQ(QFileInfo(local + "/empty.a").size(), 0);
@@ -259,7 +263,9 @@ TEST(RAClientDownload, MissingFilesAndFoldersAndAgentRefusals)
 
     // The agent fails to deliver: the listener decides whether the walk
     // goes on.
-    Agent refusing(d.path("scratch"), {{"failures", QJsonObject{{"GetFile", QJsonObject{{"kind", "false"}, {"code", 6}, {"text", "busy"}}}}}});
+    Agent refusing(
+        d.path("scratch"),
+        {{"failures", QJsonObject{{"GetFile", QJsonObject{{"kind", "false"}, {"code", 6}, {"text", "busy"}}}}}});
     auto second = Connected(refusing.port(), d.path("mirror2"));
     EXPECT_FALSE(second->GetFiles(d.path("remote"), false, QString(), nullptr, nullptr));
     EXPECT_EQ(second->GetLastErrNo(), 6);
@@ -298,8 +304,10 @@ TEST(RAClientDownload, FrameworksWithLinksAndTextStubs)
     auto client = Connected(agent.port(), root);
     client->SetSDKPath(d.path("remote"), QString());
     ASSERT_TRUE(client->GetFrameworkFiles(S, "Foo", false, nullptr, nullptr)) << qPrintable(client->GetLastError());
-    ASSERT_TRUE(client->GetFrameworkFiles(S + "/", "Bar", false, nullptr, nullptr)) << qPrintable(client->GetLastError());
-    ASSERT_TRUE(client->GetFrameworkFiles(S, "NoBinary", false, nullptr, nullptr)) << qPrintable(client->GetLastError());
+    ASSERT_TRUE(client->GetFrameworkFiles(S + "/", "Bar", false, nullptr, nullptr))
+        << qPrintable(client->GetLastError());
+    ASSERT_TRUE(client->GetFrameworkFiles(S, "NoBinary", false, nullptr, nullptr))
+        << qPrintable(client->GetLastError());
 
     // The mirror as the tools expect it: link files for links, text stubs
     // under the binary's name.
@@ -394,9 +402,7 @@ TEST(RAClientDownload, NamesFromTheAgentNeverLeaveTheMirror)
     Dirs d;
     const QString remote = d.path("remote");
     QDir().mkpath(remote);
-    auto entry = [](const QString& name) {
-        return QJsonArray{name, "32", QString::number(kTSDate), "0", "3", "f"};
-    };
+    auto entry = [](const QString& name) { return QJsonArray{name, "32", QString::number(kTSDate), "0", "3", "f"}; };
     QJsonArray listing{remote};
     for (const QString& n : {QStringLiteral("..\\..\\evil1.txt"), QStringLiteral("/evil2.txt"),
                              QStringLiteral("sub/../../evil3.txt"), QStringLiteral(".."), QStringLiteral("ok.txt")})
@@ -405,8 +411,10 @@ TEST(RAClientDownload, NamesFromTheAgentNeverLeaveTheMirror)
         {"ListFilesEx", QJsonObject{{"result", listing}}},
         {"GetFile", QJsonObject{{"streamBytes", 3}, {"out", QJsonObject{{"Size", 3}}}}},
         // The agent rewrites the asked path into one that climbs out.
-        {"FileExists", QJsonObject{{"out", QJsonObject{{"Path", "\\..\\..\\..\\evil4.txt"}, {"TSDate", kTSDate}, {"TSTime", 0}, {"Size", 3}}},
-                                   {"result", true}}},
+        {"FileExists",
+         QJsonObject{
+             {"out", QJsonObject{{"Path", "\\..\\..\\..\\evil4.txt"}, {"TSDate", kTSDate}, {"TSTime", 0}, {"Size", 3}}},
+             {"result", true}}},
     };
     Agent agent(d.path("scratch"), {{"scripts", scripts}});
     const QString root = d.path("top/mirror");
@@ -415,7 +423,8 @@ TEST(RAClientDownload, NamesFromTheAgentNeverLeaveTheMirror)
     // Without a listener the first such name ends the walk.
     EXPECT_FALSE(client->GetFiles(remote, false, QString(), nullptr, nullptr));
     EXPECT_EQ(client->GetLastErrNo(), 9);
-    EXPECT_EQ(client->GetLastError(), "The agent named a file outside the local folder: " + kx::toWindowsPath(remote) + "\\..\\..\\evil1.txt");
+    EXPECT_EQ(client->GetLastError(),
+              "The agent named a file outside the local folder: " + kx::toWindowsPath(remote) + "\\..\\..\\evil1.txt");
     // With one that lets the walk go on, only the plain name arrives.
     IPtr<RecordingListener> listener(new RecordingListener);
     listener->continueOnError = true;
@@ -479,7 +488,8 @@ TEST(RAClientDownload, ALocalWriteFailureFailsTheFetch)
     // the failure is the walk's result.
     EXPECT_FALSE(client->GetFiles(remote, false, QString(), nullptr, nullptr));
     EXPECT_EQ(client->GetLastErrNo(), 9);
-    EXPECT_TRUE(client->GetLastError().startsWith("Cannot create file \"" + root + remote + "/clash\"")) << qPrintable(client->GetLastError());
+    EXPECT_TRUE(client->GetLastError().startsWith("Cannot create file \"" + root + remote + "/clash\""))
+        << qPrintable(client->GetLastError());
     EXPECT_EQ(Read(root + remote + "/a.txt"), "a");
     EXPECT_EQ(Read(root + remote + "/clash/keep.txt"), "keep");
 
@@ -491,7 +501,8 @@ TEST(RAClientDownload, ALocalWriteFailureFailsTheFetch)
     IPtr<RecordingListener> listener(new RecordingListener);
     EXPECT_FALSE(client->GetFiles(remote, false, QString(), nullptr, listener));
     EXPECT_EQ(client->GetLastErrNo(), 9);
-    EXPECT_TRUE(client->GetLastError().startsWith("Cannot create file \"" + root + remote + "/clash\"")) << qPrintable(client->GetLastError());
+    EXPECT_TRUE(client->GetLastError().startsWith("Cannot create file \"" + root + remote + "/clash\""))
+        << qPrintable(client->GetLastError());
     EXPECT_EQ(Read(root + remote + "/a.txt"), "a");
     EXPECT_EQ(Read(root + remote + "/clash/keep.txt"), "keep");
     if (QFileInfo::exists(root + remote + "/z.txt")) EXPECT_EQ(Read(root + remote + "/z.txt"), "z");

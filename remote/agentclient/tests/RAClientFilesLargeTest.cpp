@@ -67,7 +67,8 @@ TEST(RAClientLargeFiles, SizesBeyond4GiBInListingsMarkersAndProgress)
     IPtr<RecordingListener> listener(new RecordingListener);
     listener->copyAnswers = {3};
     ASSERT_TRUE(client->GetFiles(d.path("remote"), false, QString(), nullptr, listener));
-    EXPECT_EQ(listener->log.value(0), QStringLiteral("PreCopy %1/|%2/|big.bin|4294967297").arg(d.path("mirror"), d.path("remote").mid(1)));
+    EXPECT_EQ(listener->log.value(0),
+              QStringLiteral("PreCopy %1/|%2/|big.bin|4294967297").arg(d.path("mirror"), d.path("remote").mid(1)));
     EXPECT_EQ(listener->log.value(1), "BytesCopied big.bin 16384/4294967297");
     EXPECT_FALSE(QFileInfo::exists(d.path("mirror") + remote));
 

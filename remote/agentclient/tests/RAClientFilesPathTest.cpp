@@ -101,7 +101,8 @@ TEST(RAClientPaths, LocalPlaceOfARemotePath)
     EXPECT_EQ(client.FormFileName("\\usr\\include\\"), mirror + "/usr/include/");
     // The SDK's own path is not repeated below the root.
     client.SetSDKPath("/Users/jo/SDKs/MacOSX.sdk", "MacOSX");
-    EXPECT_EQ(client.FormFileName("\\Users\\jo\\SDKs\\MacOSX.sdk\\usr\\lib\\libz.dylib"), mirror + "/usr/lib/libz.dylib");
+    EXPECT_EQ(client.FormFileName("\\Users\\jo\\SDKs\\MacOSX.sdk\\usr\\lib\\libz.dylib"),
+              mirror + "/usr/lib/libz.dylib");
     // Nothing outside the root: "..", empty parts, a link in the mirror
     // that leads out.
     EXPECT_EQ(client.FormFileName("\\usr\\..\\..\\etc\\passwd"), QString());

@@ -4,9 +4,9 @@
 // (building trees, setting times, comparing with diff -r).
 #pragma once
 
-#include "standinagent/StandInAgentProcess.h"
-#include "remoteagentclient/RAClientBase.h"
 #include "RAUtils.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
@@ -41,8 +41,7 @@ struct Dirs {
 struct Agent : StandInAgentProcess {
     explicit Agent(const QString& scratch, QJsonObject config = {})
         : StandInAgentProcess(withValue(std::move(config), QStringLiteral("scratchDir"), scratch))
-    {
-    }
+    {}
 };
 
 inline std::unique_ptr<TRAClient> Connected(int port, const QString& sysRoot, const QString& platform = "Linux64",
@@ -89,7 +88,8 @@ inline std::string DiffTrees(const QString& a, const QString& b)
     if (!p.waitForStarted(10000)) return "diff did not start";
     p.waitForFinished(60000);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return out.isEmpty() ? "diff failed" : out.toStdString();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return out.isEmpty() ? "diff failed" : out.toStdString();
     return std::string();
 }
 
@@ -98,7 +98,8 @@ inline QStringList TreeListing(const QString& root)
 {
     QStringList out;
     std::function<void(const QString&, const QString&)> walk = [&](const QString& dir, const QString& rel) {
-        for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        for (const QFileInfo& fi : QDir(dir).entryInfoList(
+                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
             if (fi.isDir() && !fi.isSymLink()) {
                 out << rel + fi.fileName() + "/";
                 walk(fi.filePath(), rel + fi.fileName() + "/");
@@ -164,7 +165,10 @@ public:
         log << QStringLiteral("ContinueOnError %1|%2").arg(Name, ErrorMessage);
         return continueOnError;
     }
-    void Deleted(const QString& Dir, const QString& Name) override { log << QStringLiteral("Deleted %1|%2").arg(Dir, Name); }
+    void Deleted(const QString& Dir, const QString& Name) override
+    {
+        log << QStringLiteral("Deleted %1|%2").arg(Dir, Name);
+    }
 
     int count(const QString& prefix) const
     {

@@ -9,10 +9,7 @@ namespace {
 
 // Where an upload without a destination lands on the agent: the mirror
 // form of the local path below the scratch folder.
-QString Landing(const QString& scratch, const QString& localPath)
-{
-    return scratch + "/root__drive" + localPath;
-}
+QString Landing(const QString& scratch, const QString& localPath) { return scratch + "/root__drive" + localPath; }
 
 } // namespace
 
@@ -121,7 +118,8 @@ TEST(RAClientUpload, ListenerRepliesDuringTheCopy)
             EXPECT_EQ(Time(remote).toSecsSinceEpoch(), Time(file).toSecsSinceEpoch());
         }
         if (!c.result) {
-            EXPECT_EQ(client->GetLastError(), QStringLiteral("The copy of %1 was cancelled").arg(d.path("scratch/big.bin")));
+            EXPECT_EQ(client->GetLastError(),
+                      QStringLiteral("The copy of %1 was cancelled").arg(d.path("scratch/big.bin")));
         }
     }
 }
@@ -244,7 +242,9 @@ TEST(RAClientUpload, AgentRefusalCarriesTheOperationOfTheFlags)
     const Case cases[] = {{2, 0x607}, {5, 0x707}, {3, 0x807}, {1, 7}, {0, 7}};
     Dirs d;
     Write(d.path("local/a.txt"), "a");
-    Agent agent(d.path("scratch"), {{"failures", QJsonObject{{"PutFile", QJsonObject{{"kind", "false"}, {"code", 7}, {"text", "no room"}}}}}});
+    Agent agent(
+        d.path("scratch"),
+        {{"failures", QJsonObject{{"PutFile", QJsonObject{{"kind", "false"}, {"code", 7}, {"text", "no room"}}}}}});
     auto client = Connected(agent.port(), d.path("mirror"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -401,11 +401,12 @@ TEST(RAClientUpload, InstallerGoesToTheScratchFolderWhenTheAgentIsTooOld)
     client.SetPlatform("OSX64");
     EXPECT_FALSE(client.Connect());
     EXPECT_EQ(client.GetLastErrNo(), 14);
-    EXPECT_EQ(client.GetLastError(),
-              QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'.\r\n\r\n"
-                             "A new Outrider Server installer package has been copied to directory '%1' on host machine "
-                             "'127.0.0.1'. Please reinstall and restart the Outrider Server to resolve this problem.")
-                  .arg(scratch));
+    EXPECT_EQ(
+        client.GetLastError(),
+        QStringLiteral("Connection refused. Outrider Server version mismatch - expecting version '11.2.13.2'.\r\n\r\n"
+                       "A new Outrider Server installer package has been copied to directory '%1' on host machine "
+                       "'127.0.0.1'. Please reinstall and restart the Outrider Server to resolve this problem.")
+            .arg(scratch));
     EXPECT_EQ(Read(scratch + "/Outrider20.0.pkg"), installer);
     EXPECT_EQ(Tree(scratch), Names({"Outrider20.0.pkg"}));
     qunsetenv("KPX");

@@ -4,8 +4,8 @@
 // fails), the release takes effect when it has returned, and nothing is
 // touched after it was freed (the sanitizer build checks).  Also the
 // flat interface's answers about connection state and environment values.
-#include "standinagent/StandInAgentProcess.h"
 #include "remoteagentclient/remoteagentclient_flat.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,7 +106,9 @@ TEST(RAClientFlatReentry, ReleasingTheClientFromItsOwnCallbacksIsSafe)
     enum class TOperation { Fetch, Upload, Connect };
     for (const TOperation operation : {TOperation::Fetch, TOperation::Upload, TOperation::Connect}) {
         for (const TAction action : {TAction::Disconnect, TAction::FreeClient, TAction::FreeFactory}) {
-            SCOPED_TRACE(std::string(operation == TOperation::Fetch ? "fetch, " : operation == TOperation::Upload ? "upload, " : "connect, ")
+            SCOPED_TRACE(std::string(operation == TOperation::Fetch    ? "fetch, "
+                                     : operation == TOperation::Upload ? "upload, "
+                                                                       : "connect, ")
                          + Name(action));
             Reentry r;
             r.action = action;
@@ -126,8 +128,8 @@ TEST(RAClientFlatReentry, ReleasingTheClientFromItsOwnCallbacksIsSafe)
             } else {
                 ASSERT_EQ(TRAClient_Connect(r.client, "127.0.0.1", agent.port(), nullptr, nullptr), 1);
                 result = operation == TOperation::Fetch
-                    ? TRAClient_GetFile(r.client, "big.bin", &kListener, nullptr)
-                    : TRAClient_PutFileEx(r.client, "up", upload.constData(), 0, "", &kListener, nullptr);
+                             ? TRAClient_GetFile(r.client, "big.bin", &kListener, nullptr)
+                             : TRAClient_PutFileEx(r.client, "up", upload.constData(), 0, "", &kListener, nullptr);
             }
             EXPECT_EQ(result, 0);
             EXPECT_EQ(r.calls, 1) << "the operation went on after the release";
@@ -144,7 +146,9 @@ TEST(RAClientFlatReentry, ReleasingTheClientFromItsOwnCallbacksIsSafe)
                 TRAClientHandle stale = r.client;
                 EXPECT_EQ(TRAClient_Free(&stale), 0);
             }
-            if (action != TAction::FreeFactory) { EXPECT_EQ(TRAClientFactory_Free(&r.factory), 1); }
+            if (action != TAction::FreeFactory) {
+                EXPECT_EQ(TRAClientFactory_Free(&r.factory), 1);
+            }
             gReentry = nullptr;
         }
     }

@@ -3,8 +3,8 @@
 // null, foreign and stale handles are refused without being touched, blocks
 // go back only once, and a null or incomplete record leaves the operation
 // without that listener, filter or virtual file.
-#include "standinagent/StandInAgentProcess.h"
 #include "remoteagentclient/remoteagentclient_flat.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,8 +100,7 @@ std::vector<std::pair<const char*, std::function<TRABool(TRAClientHandle)>>> Cli
         {"GetFile", [](TRAClientHandle h) { return TRAClient_GetFile(h, "a.txt", nullptr, nullptr); }},
         {"GetFiles", [](TRAClientHandle h) { return TRAClient_GetFiles(h, "d", 0, "*", nullptr, nullptr, nullptr); }},
         {"Run", [](TRAClientHandle h) { return TRAClient_Run(h, "/bin/true", "", "", 0, nullptr, "", "", &n); }},
-        {"RunEx",
-         [](TRAClientHandle h) { return TRAClient_RunEx(h, "/bin", "true", "", "", 0, nullptr, "", "", &n); }},
+        {"RunEx", [](TRAClientHandle h) { return TRAClient_RunEx(h, "/bin", "true", "", "", 0, nullptr, "", "", &n); }},
         {"Debug", [](TRAClientHandle h) { return TRAClient_Debug(h, "", 0, &handle, &n, &n); }},
         {"ListFiles", [](TRAClientHandle h) { return TRAClient_ListFiles(h, "d", 0x1FF, 1, &n, &files, &text); }},
         {"GetEnvEx", [](TRAClientHandle h) { return TRAClient_GetEnvEx(h, &n, &vars); }},
@@ -329,8 +328,7 @@ TEST(RAClientFlatAdapters, ConnectionListenerIsUsedOnlyWhenComplete)
         gRetries = 0;
         int asked = 0;
         // Nothing listens on port 1: every attempt fails at once.
-        EXPECT_EQ(TRAClient_Connect(c.client, "127.0.0.1", 1, k.useRecord ? &k.record : nullptr, &asked), 0)
-            << k.what;
+        EXPECT_EQ(TRAClient_Connect(c.client, "127.0.0.1", 1, k.useRecord ? &k.record : nullptr, &asked), 0) << k.what;
         // A complete record is asked after each failed attempt (true, true,
         // false: three attempts); without one there is one attempt.
         EXPECT_EQ(asked, k.expectedRetryQuestions) << k.what;

@@ -116,7 +116,9 @@ TEST(RAClientHostile, AStreamIsAsLongAsItWasAnnounced)
             EXPECT_TRUE(client->GetLastError().contains(QLatin1String(c.error))) << qPrintable(client->GetLastError());
             EXPECT_EQ(Tree(d.path("mirror")), Names({"got/"})); // the folder is made, no file stays
             EXPECT_EQ(client->IsConnected(), c.stillConnected);
-            if (c.stillConnected) { EXPECT_TRUE(Usable(*client, "f.bin")) << qPrintable(client->GetLastError()); }
+            if (c.stillConnected) {
+                EXPECT_TRUE(Usable(*client, "f.bin")) << qPrintable(client->GetLastError());
+            }
         }
     }
 }
@@ -203,7 +205,8 @@ TEST(RAClientHostile, PasswordsAreNotNarrowedIntoOtherPasswords)
         QString password;
         bool connects;
     };
-    const Typed typed[] = {{cyrillic, false}, {greek, false}, {wide, false}, {QStringLiteral("?\u043f????"), false}, {narrowed, true}};
+    const Typed typed[] = {
+        {cyrillic, false}, {greek, false}, {wide, false}, {QStringLiteral("?\u043f????"), false}, {narrowed, true}};
     for (const Typed& t : typed) {
         const qsizetype before = agent.events("connect").size();
         auto c = client();
@@ -231,7 +234,9 @@ TEST(RAClientHostile, PasswordsAreNotNarrowedIntoOtherPasswords)
                            {"second", narrowed, greek, false},
                            {"third", QString(), narrowed, true},
                            {"fourth", QStringLiteral("other"), narrowed, true}};
-    const auto profileFile = [&](const QString& name) { return d.path(QStringLiteral("profiles/") + name + ".profile"); };
+    const auto profileFile = [&](const QString& name) {
+        return d.path(QStringLiteral("profiles/") + name + ".profile");
+    };
     for (const Saved& s : saved) {
         if (s.earlier.isEmpty()) continue;
         TRAClientProfile p;
@@ -272,7 +277,8 @@ TEST(RAClientHostile, PasswordsAreNotNarrowedIntoOtherPasswords)
     auto c = client();
     c->SetCredential({d.path("huge.pass"), false, false});
     EXPECT_FALSE(c->Connect());
-    EXPECT_TRUE(c->GetLastError().contains(QLatin1String("huge.pass\" is larger than"))) << qPrintable(c->GetLastError());
+    EXPECT_TRUE(c->GetLastError().contains(QLatin1String("huge.pass\" is larger than")))
+        << qPrintable(c->GetLastError());
 }
 
 // A run's progress listener that frees its client: the run ends at once,
@@ -304,6 +310,7 @@ TEST(RAClientHostile, ARunWhoseListenerFreesTheClientEndsSafely)
     progress->client = client;
     std::int32_t pid = 0;
     QString commandFile;
-    EXPECT_FALSE(client->Run("/bin", "true", QString(), QString(), nullptr, QString(), QString(), pid, commandFile, progress));
+    EXPECT_FALSE(
+        client->Run("/bin", "true", QString(), QString(), nullptr, QString(), QString(), pid, commandFile, progress));
     EXPECT_EQ(progress->changed, 1);
 }

@@ -1,5 +1,5 @@
-#include "remoteagentclient/RACipher.h"
 #include "remoteagentclient/RAClientProfile.h"
+#include "remoteagentclient/RACipher.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ QByteArray profileDoc(const QByteArray& propertyBody, const QByteArray& itemBody
 {
     QByteArray doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                      "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\" DefaultTargets=\"\">\n"
-                     "<PropertyGroup>" + propertyBody + "</PropertyGroup>\n";
+                     "<PropertyGroup>"
+                     + propertyBody + "</PropertyGroup>\n";
     if (!itemBody.isEmpty()) doc += "<ItemGroup>" + itemBody + "</ItemGroup>\n";
     return doc + "</Project>\n";
 }
@@ -59,18 +60,20 @@ TEST_F(ProfileFileTest, FreshProfileWritesDefaultsAndEncodedEmptyPassword)
     TRAClientProfile p;
     p.SetProfileName(QStringLiteral("mac1"));
     ASSERT_TRUE(p.SaveProfileSettings(path(QStringLiteral("mac1.profile"))));
-    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\" DefaultTargets=\"\">\n"
-                                "  <PropertyGroup>\n"
-                                "    <Profile_platform>OSX64</Profile_platform>\n"
-                                "    <Profile_host>localhost</Profile_host>\n"
-                                "    <Profile_port>64211</Profile_port>\n"
-                                "    <Profile_password>"
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\" DefaultTargets=\"\">\n"
+        "  <PropertyGroup>\n"
+        "    <Profile_platform>OSX64</Profile_platform>\n"
+        "    <Profile_host>localhost</Profile_host>\n"
+        "    <Profile_port>64211</Profile_port>\n"
+        "    <Profile_password>"
         + RACipher::Encrypt(QString()).toUtf8()
         + "</Profile_password>\n"
           "  </PropertyGroup>\n"
           "</Project>\n";
-    EXPECT_EQ(QString::fromUtf8(readAll(path(QStringLiteral("mac1.profile")))).toStdString(), QString::fromUtf8(expected).toStdString());
+    EXPECT_EQ(QString::fromUtf8(readAll(path(QStringLiteral("mac1.profile")))).toStdString(),
+              QString::fromUtf8(expected).toStdString());
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("mac1.profile"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -94,7 +97,8 @@ TEST_F(ProfileFileTest, GoldenRoundTripIsByteForByte)
     c.IsPassword = false;
     p.SetCredential(c);
     p.SetIncludePaths(QStringList{QStringLiteral("C:\\inc\\**\\*.h;C:\\lib\\")}, RAClientBase::INCLUDE_PATH);
-    p.SetIncludePaths(QStringList{QStringLiteral("$(SDKROOT)/System/Library/Frameworks/Foundation,*")}, RAClientBase::FRAMEWORK);
+    p.SetIncludePaths(QStringList{QStringLiteral("$(SDKROOT)/System/Library/Frameworks/Foundation,*")},
+                      RAClientBase::FRAMEWORK);
     TRAPathArray other;
     TRAPathItem item;
     item.Init();
@@ -154,15 +158,19 @@ TEST_F(ProfileFileTest, ReaderRules)
         std::function<void(TRAClientProfile&)> check;
     };
     const Case cases[] = {
-        {"port abc is unset", profileDoc("<Profile_port>abc</Profile_port>"), true, [](TRAClientProfile& p) { EXPECT_EQ(p.GetPort(), 64211); }},
-        {"port 0 is unset", profileDoc("<Profile_port>0</Profile_port>"), true, [](TRAClientProfile& p) { EXPECT_EQ(p.GetPort(), 64211); }},
+        {"port abc is unset", profileDoc("<Profile_port>abc</Profile_port>"), true,
+         [](TRAClientProfile& p) { EXPECT_EQ(p.GetPort(), 64211); }},
+        {"port 0 is unset", profileDoc("<Profile_port>0</Profile_port>"), true,
+         [](TRAClientProfile& p) { EXPECT_EQ(p.GetPort(), 64211); }},
         {"names are case-sensitive", profileDoc("<profile_host>h</profile_host>"), true,
          [](TRAClientProfile& p) { EXPECT_EQ(p.GetHost(), QStringLiteral("localhost")); }},
         {"empty elements are skipped", profileDoc("<Profile_host></Profile_host><Profile_sdkname/>"), true,
          [](TRAClientProfile& p) { EXPECT_EQ(p.GetHost(), QStringLiteral("localhost")); }},
         {"groups in any order, several of them",
-         "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"><ItemGroup><Profile Include=\"/a\"><FileMask>*.h</FileMask></Profile></ItemGroup>"
-         "<Other/><PropertyGroup><Profile_host>h1</Profile_host></PropertyGroup><PropertyGroup><JDKPath>/jdk</JDKPath></PropertyGroup></Project>",
+         "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"><ItemGroup><Profile "
+         "Include=\"/a\"><FileMask>*.h</FileMask></Profile></ItemGroup>"
+         "<Other/><PropertyGroup><Profile_host>h1</Profile_host></PropertyGroup><PropertyGroup><JDKPath>/jdk</"
+         "JDKPath></PropertyGroup></Project>",
          true,
          [](TRAClientProfile& p) {
              EXPECT_EQ(p.GetHost(), QStringLiteral("h1"));
@@ -170,7 +178,9 @@ TEST_F(ProfileFileTest, ReaderRules)
              ASSERT_EQ(p.GetIncludePaths(RAClientBase::OTHER_PATH).size(), 1);
          }},
         {"items without Include are skipped; empty Include is an empty path",
-         profileDoc("", "<Profile><FileMask>x</FileMask></Profile><Profile Include=\"\"><FileMask>y</FileMask><Flags>f</Flags></Profile>"), true,
+         profileDoc("", "<Profile><FileMask>x</FileMask></Profile><Profile "
+                        "Include=\"\"><FileMask>y</FileMask><Flags>f</Flags></Profile>"),
+         true,
          [](TRAClientProfile& p) {
              const auto l = p.GetIncludePaths(RAClientBase::OTHER_PATH);
              ASSERT_EQ(l.size(), 1);
@@ -179,8 +189,10 @@ TEST_F(ProfileFileTest, ReaderRules)
              EXPECT_EQ(l[0].Flags, QString()); // Flags is a framework child only
          }},
         {"booleans in any case or as numbers",
-         profileDoc("", "<Profile Include=\"a\"><SubDirs>tRuE</SubDirs></Profile><ProfileLibrary Include=\"b\"><SubDirs>0</SubDirs></ProfileLibrary>"
-                        "<ProfileFramework Include=\"c\"><AllFiles>7</AllFiles><DestDir>d</DestDir></ProfileFramework>"),
+         profileDoc("",
+                    "<Profile Include=\"a\"><SubDirs>tRuE</SubDirs></Profile><ProfileLibrary "
+                    "Include=\"b\"><SubDirs>0</SubDirs></ProfileLibrary>"
+                    "<ProfileFramework Include=\"c\"><AllFiles>7</AllFiles><DestDir>d</DestDir></ProfileFramework>"),
          true,
          [](TRAClientProfile& p) {
              EXPECT_TRUE(p.GetIncludePaths(RAClientBase::OTHER_PATH)[0].IncludeSubDir);
@@ -189,8 +201,9 @@ TEST_F(ProfileFileTest, ReaderRules)
              EXPECT_EQ(p.GetIncludePaths(RAClientBase::FRAMEWORK)[0].DestDir, QString());
          }},
         {"a bad boolean stops reading but keeps what was read",
-         profileDoc("<Profile_host>kept</Profile_host>", "<Profile Include=\"a\"><FileMask>m</FileMask><SubDirs>yes</SubDirs><DestDir>no</DestDir></Profile>"
-                                                         "<Profile Include=\"b\"/>"),
+         profileDoc("<Profile_host>kept</Profile_host>",
+                    "<Profile Include=\"a\"><FileMask>m</FileMask><SubDirs>yes</SubDirs><DestDir>no</DestDir></Profile>"
+                    "<Profile Include=\"b\"/>"),
          false,
          [](TRAClientProfile& p) {
              EXPECT_EQ(p.GetHost(), QStringLiteral("kept"));
@@ -199,9 +212,11 @@ TEST_F(ProfileFileTest, ReaderRules)
              EXPECT_EQ(l[0].MaskOrFramework, QStringLiteral("m"));
              EXPECT_EQ(l[0].DestDir, QString());
          }},
-        {"malformed XML keeps what was read", "<Project><PropertyGroup><Profile_host>early</Profile_host><Profile_port>12", false,
+        {"malformed XML keeps what was read",
+         "<Project><PropertyGroup><Profile_host>early</Profile_host><Profile_port>12", false,
          [](TRAClientProfile& p) { EXPECT_EQ(p.GetHost(), QStringLiteral("early")); }},
-        {"a root other than Project reads nothing", "<Other><PropertyGroup><Profile_host>h</Profile_host></PropertyGroup></Other>", true,
+        {"a root other than Project reads nothing",
+         "<Other><PropertyGroup><Profile_host>h</Profile_host></PropertyGroup></Other>", true,
          [](TRAClientProfile& p) { EXPECT_EQ(p.GetHost(), QStringLiteral("localhost")); }},
         {"password gives an encoded password credential", profileDoc("<Profile_password>ABC</Profile_password>"), true,
          [](TRAClientProfile& p) {
@@ -210,7 +225,8 @@ TEST_F(ProfileFileTest, ReaderRules)
              EXPECT_EQ(p.GetCredential().PasswordOrPassFile, QStringLiteral("ABC"));
          }},
         {"external entities are not loaded",
-         "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Project><PropertyGroup><Profile_host>&x;</Profile_host></PropertyGroup></Project>",
+         "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ENTITY x SYSTEM "
+         "\"file:///etc/passwd\">]><Project><PropertyGroup><Profile_host>&x;</Profile_host></PropertyGroup></Project>",
          true, [](TRAClientProfile& p) { EXPECT_FALSE(p.GetHost().contains(QStringLiteral("root"))); }},
     };
     int n = 0;
@@ -249,8 +265,10 @@ TEST(ClientProfile, SetPlatform)
         const char* stored;
     };
     const Case cases[] = {
-        {"Win64", true, "Win64"},       {"OSX64;OSX32", true, "OSX64;OSX32"}, {";OSX64", true, ";OSX64"}, {"win64", false, "Android"},
-        {"", false, "Android"},         {"OSX64;Bogus", false, "Android"},    {"OSX64;", false, "Android"},
+        {"Win64", true, "Win64"},     {"OSX64;OSX32", true, "OSX64;OSX32"},
+        {";OSX64", true, ";OSX64"},   {"win64", false, "Android"},
+        {"", false, "Android"},       {"OSX64;Bogus", false, "Android"},
+        {"OSX64;", false, "Android"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -267,7 +285,11 @@ TEST(ClientProfile, SetSysRootNormalises)
         const char* in;
         const char* stored;
     };
-    const Case cases[] = {{"C:/Work/", "C:\\Work"}, {"C:\\", "C:\\"}, {"/home/u/root/", "/home/u/root"}, {"\\home\\u", "/home/u"}, {"/", "/"}};
+    const Case cases[] = {{"C:/Work/", "C:\\Work"},
+                          {"C:\\", "C:\\"},
+                          {"/home/u/root/", "/home/u/root"},
+                          {"\\home\\u", "/home/u"},
+                          {"/", "/"}};
     for (const Case& c : cases) {
         TRAClientProfile p;
         EXPECT_TRUE(p.SetSysRoot(QString::fromLatin1(c.in)));
@@ -301,8 +323,9 @@ TEST(ClientProfile, SetOnceRule)
 TEST(ClientProfile, TextFormOfPathItems)
 {
     TRAClientProfile p;
-    p.SetIncludePaths(QStringList{QStringLiteral("C:\\inc\\**\\*.h;C:\\lib\\"), QStringLiteral("C:/one/file.txt;;C:\\all\\**")},
-                      RAClientBase::INCLUDE_PATH);
+    p.SetIncludePaths(
+        QStringList{QStringLiteral("C:\\inc\\**\\*.h;C:\\lib\\"), QStringLiteral("C:/one/file.txt;;C:\\all\\**")},
+        RAClientBase::INCLUDE_PATH);
     const auto l = p.GetIncludePaths(RAClientBase::INCLUDE_PATH);
     ASSERT_EQ(l.size(), 4);
     struct Want {
@@ -310,7 +333,8 @@ TEST(ClientProfile, TextFormOfPathItems)
         const char* mask;
         bool sub;
     };
-    const Want want[] = {{"C:\\inc", "*.h", true}, {"C:\\lib", "*", false}, {"C:\\one", "file.txt", false}, {"C:\\all", "*", true}};
+    const Want want[] = {
+        {"C:\\inc", "*.h", true}, {"C:\\lib", "*", false}, {"C:\\one", "file.txt", false}, {"C:\\all", "*", true}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(l[i].Path, QString::fromLatin1(want[i].path)) << i;
         EXPECT_EQ(l[i].MaskOrFramework, QString::fromLatin1(want[i].mask)) << i;
@@ -348,10 +372,12 @@ TEST(ClientProfile, ExpandRootMacro)
         const char* out;
     };
     const Case cases[] = {
-        {"plain\\text", "plain\\text"},        {"$(UNSET_VAR)\\x", "%UNSET_VAR%\\x"}, {"$(KX_SET_VAR)/a", "/set/a"},
-        {"a$(KX_SET_VAR)b$(UNSET_VAR)", "a/setb%UNSET_VAR%"}, {"$(KX_NESTED)", "/set/inner"}, {"cost $5", "cost $5"},
+        {"plain\\text", "plain\\text"}, {"$(UNSET_VAR)\\x", "%UNSET_VAR%\\x"},
+        {"$(KX_SET_VAR)/a", "/set/a"},  {"a$(KX_SET_VAR)b$(UNSET_VAR)", "a/setb%UNSET_VAR%"},
+        {"$(KX_NESTED)", "/set/inner"}, {"cost $5", "cost $5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TRAClientProfile::ExpandRootMacro(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(TRAClientProfile::ExpandRootMacro(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
 } // namespace

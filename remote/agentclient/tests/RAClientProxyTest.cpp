@@ -1,8 +1,8 @@
 // The server-method proxy and its callbacks against the stand-in agent,
 // started as a separate process and reached over TCP on loopback.
-#include "standinagent/StandInAgentProcess.h"
-#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
+#include "remoteagentclient/RACipher.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -81,11 +81,18 @@ public:
     std::uint8_t BytesCopied(const QString& Parent, const QString&, const QString&, std::int64_t Copied,
                              std::int64_t Total, QIODevice* Stream) override
     {
-        log << QStringLiteral("BytesCopied %1|%2|%3|%4").arg(Parent).arg(Copied).arg(Total).arg(Stream ? "stream" : "none");
+        log << QStringLiteral("BytesCopied %1|%2|%3|%4")
+                   .arg(Parent)
+                   .arg(Copied)
+                   .arg(Total)
+                   .arg(Stream ? "stream" : "none");
         return answers.isEmpty() ? 1 : answers.takeFirst();
     }
     bool ContinueOnError(const QString&, const QString&) override { return false; }
-    void Deleted(const QString& Dir, const QString& Name) override { log << QStringLiteral("Deleted %1|%2").arg(Dir, Name); }
+    void Deleted(const QString& Dir, const QString& Name) override
+    {
+        log << QStringLiteral("Deleted %1|%2").arg(Dir, Name);
+    }
 };
 
 class ProxyFilter : public TInterfacedObject, public IFileIteration {
@@ -140,7 +147,8 @@ TEST(RAClientProxy, ConnectSequenceWithBothAgentGenerations)
     };
     for (const Case c : {Case{2, 140}, Case{1, 0}}) {
         SCOPED_TRACE(c.generation);
-        Agent agent({{"generation", c.generation}, {"version", "112.140"}, {"challenges", 3}, {"scratchDir", "/scratch"}});
+        Agent agent(
+            {{"generation", c.generation}, {"version", "112.140"}, {"challenges", 3}, {"scratchDir", "/scratch"}});
         Session s = open(agent.port());
         login(*s.proxy);
         QString platform, scratch;
@@ -195,7 +203,8 @@ TEST(RAClientProxy, PreparingReturnsTheServersParameterList)
     cmd->Prepare();
     QStringList got;
     for (const auto& p : cmd->ParameterInfo())
-        got << QStringLiteral("%1 %2 %3").arg(p.name, rezaveza::directionName(p.direction), rezaveza::dataTypeName(p.dataType));
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(p.name, rezaveza::directionName(p.direction), rezaveza::dataTypeName(p.dataType));
     EXPECT_EQ(got, (QStringList{"Path var WideString", "TSDate out Int32", "TSTime out Int32", "Size out Int64",
                                 "Attr out Int32", "NeedTranslation out Boolean", "ReturnParameter result Boolean"}));
 
@@ -235,8 +244,9 @@ TEST(RAClientProxy, ConnectPasswordAndChallengesAreChecked)
         // Wrong challenge answers: the agent refuses, and serves nothing after.
         Session s = open(agent.port(), RACipher::Encrypt(RACipher::Encrypt("s3cret")));
         s.proxy->SetName(kName);
-        EXPECT_THROW(s.proxy->SetAddress(kAddress, new TAuthenticationCallBack(QStringLiteral("someone-else"), kAddress)),
-                     rezaveza::ERUDServerError);
+        EXPECT_THROW(
+            s.proxy->SetAddress(kAddress, new TAuthenticationCallBack(QStringLiteral("someone-else"), kAddress)),
+            rezaveza::ERUDServerError);
         EXPECT_THROW(s.proxy->GetDebugWithPort(), rezaveza::ERUDServerError);
         // The second and later answers involve the address.
         Session t = open(agent.port(), RACipher::Encrypt(RACipher::Encrypt("s3cret")));
@@ -255,8 +265,10 @@ TEST(RAClientProxy, ConnectPasswordAndChallengesAreChecked)
 
 TEST(RAClientProxy, UploadProgressCallback)
 {
-    Agent agent({{"challenges", 0},
-                 {"scripts", QJsonObject{{"PutFileEx", QJsonObject{{"progress", true}, {"folder", "/scratch/dest"}, {"result", true}}}}}});
+    Agent agent(
+        {{"challenges", 0},
+         {"scripts",
+          QJsonObject{{"PutFileEx", QJsonObject{{"progress", true}, {"folder", "/scratch/dest"}, {"result", true}}}}}});
     Session s = open(agent.port());
     IPtr<FileListener> listener(new FileListener);
     listener->answers = {1, 0};
@@ -297,10 +309,11 @@ TEST(RAClientProxy, RemovalCallbackWithAndWithoutListeners)
 TEST(RAClientProxy, ProgressCallbackOfARun)
 {
     const QJsonArray messages{QJsonArray{1, "starting"}, QJsonArray{2}, QJsonArray{3}, QJsonArray{5, "x"}};
-    Agent agent({{"challenges", 0},
-                 {"scripts", QJsonObject{{"Run", QJsonObject{{"callbacks", messages},
-                                                             {"out", QJsonObject{{"Pid", 42}, {"CommandFile", "/tmp/cmd"}}},
-                                                             {"result", true}}}}}});
+    Agent agent(
+        {{"challenges", 0},
+         {"scripts", QJsonObject{{"Run", QJsonObject{{"callbacks", messages},
+                                                     {"out", QJsonObject{{"Pid", 42}, {"CommandFile", "/tmp/cmd"}}},
+                                                     {"result", true}}}}}});
     Session s = open(agent.port());
     IPtr<ProxyProgress> progress(new ProxyProgress);
     std::int32_t pid = 0;
@@ -316,7 +329,8 @@ TEST(RAClientProxy, ProgressCallbackOfARun)
     EXPECT_EQ(rec[0]["in"].toObject()["EnvList"], QJsonValue(QJsonArray{"A=1"}));
 
     progress->abort = true;
-    EXPECT_TRUE(s.proxy->Run("", "app", "", "", QJsonValue(), "", "jo", pid, commandFile, new TProgressListenerCallBack(progress)));
+    EXPECT_TRUE(s.proxy->Run("", "app", "", "", QJsonValue(), "", "jo", pid, commandFile,
+                             new TProgressListenerCallBack(progress)));
     EXPECT_EQ(replies(agent.recorded().at(1)), (QStringList{"1", "2", "1", "1"}));
 }
 
@@ -325,7 +339,8 @@ TEST(RAClientProxy, StreamsLargerThanTheBufferBothWays)
     const qint64 size = 3 * 1024 * 1024 + 5;
     Agent agent({{"challenges", 0},
                  {"scripts", QJsonObject{{"PutFile", QJsonObject{{"result", true}}},
-                                         {"GetFile", QJsonObject{{"streamBytes", double(size)}, {"out", QJsonObject{{"Size", double(size)}}}}}}}});
+                                         {"GetFile", QJsonObject{{"streamBytes", double(size)},
+                                                                 {"out", QJsonObject{{"Size", double(size)}}}}}}}});
     Session s = open(agent.port());
     const QByteArray data = pattern(size);
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
@@ -355,12 +370,13 @@ TEST(RAClientProxy, StreamsLargerThanTheBufferBothWays)
 TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
 {
     Agent agent({{"challenges", 0},
-                 {"failures", QJsonObject{{"SetSDKPath", QJsonObject{{"kind", "false"}, {"code", 7}, {"text", "no SDK"}}},
-                                          {"GetEnv", QJsonObject{{"kind", "raise"}, {"class", "EAgentError"}, {"message", "boom"}}},
-                                          {"GetEnvEx", QJsonObject{{"kind", "drop"}}},
-                                          {"GetDebugWithPort", QJsonObject{{"kind", "hang"}}},
-                                          {"SetSupportSymLink", QJsonObject{{"kind", "malformed"}}},
-                                          {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 4000}}}}}});
+                 {"failures",
+                  QJsonObject{{"SetSDKPath", QJsonObject{{"kind", "false"}, {"code", 7}, {"text", "no SDK"}}},
+                              {"GetEnv", QJsonObject{{"kind", "raise"}, {"class", "EAgentError"}, {"message", "boom"}}},
+                              {"GetEnvEx", QJsonObject{{"kind", "drop"}}},
+                              {"GetDebugWithPort", QJsonObject{{"kind", "hang"}}},
+                              {"SetSupportSymLink", QJsonObject{{"kind", "malformed"}}},
+                              {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 4000}}}}}});
     {
         Session s = open(agent.port());
         QString ex = QStringLiteral("sdk");
@@ -469,7 +485,8 @@ TEST(RAClientProxy, CallbackMessagesDirectly)
 TEST(RAClientProxy, FlatJsonListLayouts)
 {
     // ListFiles with and without time stamps.
-    auto withTs = ReadFileList(QJsonArray{"/res", "a", "16", "738000", "1000", "12", "b", "0", "738001", "0", "5000000000"}, true);
+    auto withTs = ReadFileList(
+        QJsonArray{"/res", "a", "16", "738000", "1000", "12", "b", "0", "738001", "0", "5000000000"}, true);
     ASSERT_EQ(withTs.size(), 3);
     EXPECT_EQ(withTs[0].Name, QStringLiteral("/res"));
     EXPECT_EQ(withTs[1].Attr, 16);
@@ -480,7 +497,9 @@ TEST(RAClientProxy, FlatJsonListLayouts)
     EXPECT_TRUE(ReadFileList(QJsonValue(), false).isEmpty());
 
     QList<TRAListedFile> entries;
-    EXPECT_EQ(ReadFileListEx(QJsonArray{"/r", "libz.tbd", "0", "1", "2", "3", "t", "x", "16", "1", "2", "3", "f"}, entries), QStringLiteral("/r"));
+    EXPECT_EQ(
+        ReadFileListEx(QJsonArray{"/r", "libz.tbd", "0", "1", "2", "3", "t", "x", "16", "1", "2", "3", "f"}, entries),
+        QStringLiteral("/r"));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_TRUE(entries[0].NeedTranslation);
     EXPECT_FALSE(entries[1].NeedTranslation);
@@ -488,7 +507,8 @@ TEST(RAClientProxy, FlatJsonListLayouts)
 
     TRAXcodeSDKInfoArray sdks;
     EXPECT_FALSE(ReadXcodeSDKList(QJsonArray{"14.1", "14B47b"}, sdks));
-    EXPECT_TRUE(ReadXcodeSDKList(QJsonArray{"iphoneos16.1", "iOS 16.1", "1", "/p", "16.1", "16.1", "20B71", "14.1", "14B47b"}, sdks));
+    EXPECT_TRUE(ReadXcodeSDKList(
+        QJsonArray{"iphoneos16.1", "iOS 16.1", "1", "/p", "16.1", "16.1", "20B71", "14.1", "14B47b"}, sdks));
     ASSERT_EQ(sdks.size(), 1);
     EXPECT_EQ(sdks[0].Platform, piPhoneOS);
     EXPECT_EQ(sdks[0].XcodeBuildVersion, QStringLiteral("14B47b"));
@@ -496,7 +516,8 @@ TEST(RAClientProxy, FlatJsonListLayouts)
 
     TRADeviceInfoArray devices;
     EXPECT_FALSE(ReadDeviceList(QJsonArray{}, devices));
-    EXPECT_TRUE(ReadDeviceList(QJsonArray{"1", "Pixel", "android-33", "abc", "true", "True", "2400", "1080", "420", "6.3"}, devices));
+    EXPECT_TRUE(ReadDeviceList(
+        QJsonArray{"1", "Pixel", "android-33", "abc", "true", "True", "2400", "1080", "420", "6.3"}, devices));
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0].Kind, dtDevice);
     EXPECT_TRUE(devices[0].Connected);
@@ -505,8 +526,8 @@ TEST(RAClientProxy, FlatJsonListLayouts)
     EXPECT_DOUBLE_EQ(devices[0].DiagonalSize, 6.3);
 
     TRAProvisionProfileInfoArray profiles;
-    const QJsonArray two{"P1", "/p1", "T", "Team", "U1", "2", "d1", "d2", "1", "c1", "app.id", "0", "1", "k=v",
-                         "P2", "/p2", "T", "Team", "U2", "0", "0", "app2", "1", "grp", "0"};
+    const QJsonArray two{"P1",  "/p1", "T",   "Team", "U1",   "2",  "d1", "d2", "1",    "c1", "app.id", "0", "1",
+                         "k=v", "P2",  "/p2", "T",    "Team", "U2", "0",  "0",  "app2", "1",  "grp",    "0"};
     EXPECT_TRUE(ReadProvisionProfileList(two, profiles));
     ASSERT_EQ(profiles.size(), 2);
     EXPECT_EQ(profiles[0].Devices, (QStringList{"d1", "d2"}));

@@ -11,8 +11,10 @@ namespace {
 
 QJsonArray Strings(const QStringList& l) { return QJsonArray::fromStringList(l); }
 
-const QStringList kSDK1{"macosx14.2", "macOS 14.2", "0", "/Applications/Xcode.app/SDKs/MacOSX.sdk", "14.2", "14.2", "23C53"};
-const QStringList kSDK2{"iphoneos17.2", "iOS 17.2", "1", "/Applications/Xcode.app/SDKs/iPhoneOS.sdk", "17.2", "17.2", "21C52"};
+const QStringList kSDK1{"macosx14.2", "macOS 14.2", "0",    "/Applications/Xcode.app/SDKs/MacOSX.sdk",
+                        "14.2",       "14.2",       "23C53"};
+const QStringList kSDK2{"iphoneos17.2", "iOS 17.2", "1",    "/Applications/Xcode.app/SDKs/iPhoneOS.sdk",
+                        "17.2",         "17.2",     "21C52"};
 
 TEST(RAClientDevices, XcodeSDKsAreReadAndShortListsFail)
 {
@@ -49,9 +51,11 @@ TEST(RAClientDevices, XcodeSDKsAreReadAndShortListsFail)
 
 TEST(RAClientDevices, DevicesAreOnlineOnlyForExactlyTrue)
 {
-    const QStringList phone{"1", "Jo's phone", "iPhone15,2", "00008120-001A", "true", "true", "2556", "1179", "460", "6.1"};
+    const QStringList phone{"1",    "Jo's phone", "iPhone15,2", "00008120-001A", "true",
+                            "true", "2556",       "1179",       "460",           "6.1"};
     const QStringList pad{"1", "Pad", "iPad13,4", "00008103-002B", "True", "1", "2388", "1668", "264", "11"};
-    const QStringList sim{"2", "iPhone 15 Simulator", "iOS 17.2", "5F1C-SIM", "false", "true", "2556", "1179", "460", "6.1"};
+    const QStringList sim{"2",  "iPhone 15 Simulator", "iOS 17.2", "5F1C-SIM", "false", "true", "2556", "1179", "460",
+                          "6.1"};
     Agent agent(QJsonObject{{"devices", QJsonObject{{"devices", Strings(phone + pad)}, {"emulators", Strings(sim)}}}});
     auto client = Connected(agent);
 
@@ -101,15 +105,38 @@ TEST(RAClientDevices, DevicesAreOnlineOnlyForExactlyTrue)
 
 TEST(RAClientDevices, ProvisioningProfilesAreReadByBuildType)
 {
-    const QStringList dev{"Dev profile", "/Users/jo/Library/MobileDevice/dev.mobileprovision", "TEAM1", "Jo's team",
-                          "UUID-1", "2", "dev-a", "dev-b", "1", "cert-1", "TEAM1.com.example.app", "1", "TEAM1.*",
+    const QStringList dev{"Dev profile",
+                          "/Users/jo/Library/MobileDevice/dev.mobileprovision",
+                          "TEAM1",
+                          "Jo's team",
+                          "UUID-1",
+                          "2",
+                          "dev-a",
+                          "dev-b",
+                          "1",
+                          "cert-1",
+                          "TEAM1.com.example.app",
+                          "1",
+                          "TEAM1.*",
                           "0"};
-    const QStringList store{"Store profile", "/p/store.mobileprovision", "TEAM1", "Jo's team", "UUID-2", "0", "2",
-                            "cert-1", "cert-2", "TEAM1.com.example.app", "0", "2", "aps-environment=production",
+    const QStringList store{"Store profile",
+                            "/p/store.mobileprovision",
+                            "TEAM1",
+                            "Jo's team",
+                            "UUID-2",
+                            "0",
+                            "2",
+                            "cert-1",
+                            "cert-2",
+                            "TEAM1.com.example.app",
+                            "0",
+                            "2",
+                            "aps-environment=production",
                             "get-task-allow=false"};
-    Agent agent(QJsonObject{{"provisionProfiles",
-                             QJsonObject{{"debug", Strings(dev)}, {"appstore", Strings(dev + store)},
-                                         {"adhoc", Strings({"Broken", "/p", "T", "N", "U", "5", "only-one"})}}}});
+    Agent agent(QJsonObject{
+        {"provisionProfiles", QJsonObject{{"debug", Strings(dev)},
+                                          {"appstore", Strings(dev + store)},
+                                          {"adhoc", Strings({"Broken", "/p", "T", "N", "U", "5", "only-one"})}}}});
     auto client = Connected(agent);
 
     const TRAProvisionProfileInfoArray debug = client->GetProvisionProfiles("dev-a", btDebug);
@@ -157,24 +184,51 @@ struct Command {
 QList<Command> Commands()
 {
     return {
-        {"CodeSignApplication", 0x100, [](TRAClient& c) { return c.CodeSignApplication("/b/app.app", "Developer ID", "/b/e.plist", true); },
+        {"CodeSignApplication",
+         0x100,
+         [](TRAClient& c) { return c.CodeSignApplication("/b/app.app", "Developer ID", "/b/e.plist", true); },
          {{"Path", "/b/app.app"}, {"Identity", "Developer ID"}, {"Entitlement", "/b/e.plist"}, {"NotarizeApp", true}}},
-        {"CreateDebugSymbolBundle", 0x000, [](TRAClient& c) { return c.CreateDebugSymbolBundle("/b/app.app", "/b/app.dSYM"); },
+        {"CreateDebugSymbolBundle",
+         0x000,
+         [](TRAClient& c) { return c.CreateDebugSymbolBundle("/b/app.app", "/b/app.dSYM"); },
          {{"Path", "/b/app.app"}, {"DebugSymbolPath", "/b/app.dSYM"}}},
-        {"CreateIPhoneArchiveFile", 0x300,
-         [](TRAClient& c) { return c.CreateIPhoneArchiveFile("/b/app.app", "/b/app.ipa", "iPhone Distribution", "/p/x.mobileprovision", btAppStore); },
-         {{"Path", "/b/app.app"}, {"ArchivePath", "/b/app.ipa"}, {"Identity", "iPhone Distribution"},
-          {"ProfilePath", "/p/x.mobileprovision"}, {"Kind", 2}}},
-        {"CreateProductArchiveFile", 0x400,
-         [](TRAClient& c) { return c.CreateProductArchiveFile("/b/app.app", "/Applications", "/b/app.pkg", "Installer ID"); },
-         {{"Path", "/b/app.app"}, {"InstallPath", "/Applications"}, {"ArchivePath", "/b/app.pkg"}, {"Identity", "Installer ID"}}},
-        {"InstallIPhoneArchiveFile", 0x1300, [](TRAClient& c) { return c.InstallIPhoneArchiveFile("/b/app.ipa", "dev-a"); },
+        {"CreateIPhoneArchiveFile",
+         0x300,
+         [](TRAClient& c) {
+             return c.CreateIPhoneArchiveFile("/b/app.app", "/b/app.ipa", "iPhone Distribution", "/p/x.mobileprovision",
+                                              btAppStore);
+         },
+         {{"Path", "/b/app.app"},
+          {"ArchivePath", "/b/app.ipa"},
+          {"Identity", "iPhone Distribution"},
+          {"ProfilePath", "/p/x.mobileprovision"},
+          {"Kind", 2}}},
+        {"CreateProductArchiveFile",
+         0x400,
+         [](TRAClient& c) {
+             return c.CreateProductArchiveFile("/b/app.app", "/Applications", "/b/app.pkg", "Installer ID");
+         },
+         {{"Path", "/b/app.app"},
+          {"InstallPath", "/Applications"},
+          {"ArchivePath", "/b/app.pkg"},
+          {"Identity", "Installer ID"}}},
+        {"InstallIPhoneArchiveFile",
+         0x1300,
+         [](TRAClient& c) { return c.InstallIPhoneArchiveFile("/b/app.ipa", "dev-a"); },
          {{"Path", "/b/app.ipa"}, {"DeviceId", "dev-a"}}},
-        {"StapleApplication", 0x1800, [](TRAClient& c) { return c.StapleApplication("/b/app.app", "/b/out.app"); },
+        {"StapleApplication",
+         0x1800,
+         [](TRAClient& c) { return c.StapleApplication("/b/app.app", "/b/out.app"); },
          {{"Path", "/b/app.app"}, {"OutPath", "/b/out.app"}}},
-        {"CreateUniversalFile", 0x1100, [](TRAClient& c) { return c.CreateUniversalFile("/b/x64.dylib", "/b/arm64.dylib", "/b/u.dylib", false); },
-         {{"SourcePath1", "/b/x64.dylib"}, {"SourcePath2", "/b/arm64.dylib"}, {"UniversalPath", "/b/u.dylib"}, {"KeepSource", false}}},
-        {"GetDeveloperID", 0x500,
+        {"CreateUniversalFile",
+         0x1100,
+         [](TRAClient& c) { return c.CreateUniversalFile("/b/x64.dylib", "/b/arm64.dylib", "/b/u.dylib", false); },
+         {{"SourcePath1", "/b/x64.dylib"},
+          {"SourcePath2", "/b/arm64.dylib"},
+          {"UniversalPath", "/b/u.dylib"},
+          {"KeepSource", false}}},
+        {"GetDeveloperID",
+         0x500,
          [](TRAClient& c) {
              QString id = "stale";
              const bool ok = c.GetDeveloperID("/p/x.mobileprovision", false, id);
@@ -217,7 +271,8 @@ TEST(RAClientDevices, CommandsSendTheirArgumentsAndCarryTheirOperationNumbers)
         EXPECT_EQ(r->GetLastError(), QStringLiteral("%1 refused").arg(c.method));
         EXPECT_FALSE(c.call(*x));
         EXPECT_EQ(x->GetLastErrNo(), c.op | 9);
-        EXPECT_TRUE(x->GetLastError().contains(QStringLiteral("%1 broke").arg(c.method))) << qPrintable(x->GetLastError());
+        EXPECT_TRUE(x->GetLastError().contains(QStringLiteral("%1 broke").arg(c.method)))
+            << qPrintable(x->GetLastError());
     }
 
     // A disconnected client makes no call.
@@ -242,14 +297,15 @@ public:
 TEST(RAClientDevices, NotarizationSendsThePasswordInTheAgentsEncoding)
 {
     // The host's stored form in this test: "stored:" + the password.
-    RALocalProxy::SetHostPasswordDecrypter([](const QString& s) {
-        return s.startsWith("stored:") ? s.mid(7) : QString();
-    });
+    RALocalProxy::SetHostPasswordDecrypter(
+        [](const QString& s) { return s.startsWith("stored:") ? s.mid(7) : QString(); });
     struct Reset {
         ~Reset() { RALocalProxy::SetHostPasswordDecrypter(nullptr); }
     } reset;
-    Agent agent(QJsonObject{{"notarization", QJsonObject{{"password", "s3cr3t-Ä"}, {"uuid", "2EFE2717-52EF-43A5"},
-                                                         {"statusCode", 2}, {"logFileURL", "https://logs.example/1"}}}});
+    Agent agent(QJsonObject{{"notarization", QJsonObject{{"password", "s3cr3t-Ä"},
+                                                         {"uuid", "2EFE2717-52EF-43A5"},
+                                                         {"statusCode", 2},
+                                                         {"logFileURL", "https://logs.example/1"}}}});
     auto client = Connected(agent);
 
     IPtr<NotarizeProgress> progress(new NotarizeProgress);
@@ -261,8 +317,10 @@ TEST(RAClientDevices, NotarizationSendsThePasswordInTheAgentsEncoding)
     EXPECT_EQ(progress->log, (QStringList{"Changed 1 Uploading /b/app.zip", "Completed"}));
     const QJsonObject call = agent.calls("NotarizeApplication").last();
     EXPECT_TRUE(call["passwordAccepted"].toBool());
-    EXPECT_EQ(call["in"].toObject(), (QJsonObject{{"Path", "/b/app.zip"}, {"BundleId", "com.example.app"},
-                                                  {"UserName", "jo@example.com"}, {"Callback", true}}));
+    EXPECT_EQ(call["in"].toObject(), (QJsonObject{{"Path", "/b/app.zip"},
+                                                  {"BundleId", "com.example.app"},
+                                                  {"UserName", "jo@example.com"},
+                                                  {"Callback", true}}));
 
     std::int32_t status = -1;
     QString url = "stale";
@@ -272,7 +330,8 @@ TEST(RAClientDevices, NotarizationSendsThePasswordInTheAgentsEncoding)
     EXPECT_TRUE(agent.calls("GetNotarizationInfo").last()["passwordAccepted"].toBool());
 
     // A password the agent does not accept: its refusal with the operation.
-    EXPECT_FALSE(client->NotarizeApplication("/b/app.zip", "com.example.app", "jo@example.com", "stored:wrong", nullptr, uuid));
+    EXPECT_FALSE(
+        client->NotarizeApplication("/b/app.zip", "com.example.app", "jo@example.com", "stored:wrong", nullptr, uuid));
     EXPECT_EQ(uuid, QString());
     EXPECT_EQ(client->GetLastErrNo(), 0x1604);
     EXPECT_FALSE(client->GetNotarizationInfo("u", "jo@example.com", "stored:wrong", status, url));
@@ -299,7 +358,8 @@ TEST(RAClientDevices, LocalAgentOperationsFailOnAnAgentWithTheirNumbers)
     EXPECT_EQ(client->GetLastErrNo(), 0xB00);
     EXPECT_FALSE(client->StripDebug("/b/lib.so", "/b/out.so", "/sdk/strip"));
     EXPECT_EQ(client->GetLastErrNo(), 0x1000);
-    EXPECT_FALSE(client->JarSignApplication("/b/a.apk", "alias", "/k", "SHA1withRSA", "SHA1", "sp", "kp", false, "/jdk"));
+    EXPECT_FALSE(
+        client->JarSignApplication("/b/a.apk", "alias", "/k", "SHA1withRSA", "SHA1", "sp", "kp", false, "/jdk"));
     EXPECT_EQ(client->GetLastErrNo(), 0xA00);
     EXPECT_FALSE(client->GenerateKeyPair("alias", "RSA", 2048, "SHA256withRSA", "CN=x", "kp", 365, "/k", "sp", "/jdk"));
     EXPECT_EQ(client->GetLastErrNo(), 0xC00);

@@ -368,7 +368,8 @@ TEST(RAClientRelay, InterruptAndTerminateReachOnlyTheDebuggee)
     const int self = int(QCoreApplication::applicationPid());
     EXPECT_FALSE(s.writer->GDBInterrupt(s.id, self));
     EXPECT_EQ(s.writer->GetLastErrNo(), 7);
-    EXPECT_EQ(s.writer->GetLastError(), QStringLiteral("Process %1 does not belong to debug session %2").arg(self).arg(s.id));
+    EXPECT_EQ(s.writer->GetLastError(),
+              QStringLiteral("Process %1 does not belong to debug session %2").arg(self).arg(s.id));
     EXPECT_FALSE(s.writer->GDBTerminate(s.id, self));
     EXPECT_EQ(s.writer->GetLastErrNo(), 7);
 

@@ -179,12 +179,19 @@ TEST(RAClientRun, RefusedRunsLeaveTheAgentError)
         {"..\\..\\..\\bin", "sh", "", "", {}, 4, "Program does not exist: ..\\..\\..\\bin\\sh"},
         {"", "C:\\p\\app.exe", "c__drive\\nowhere", "", {}, 5, "Directory does not exist: c__drive\\nowhere"},
         {"", "C:\\p\\app.exe", "", "", {"NOEQUALS"}, 2, "Invalid environment entry 'NOEQUALS'"},
-        {"", "C:\\p\\app.exe", "", "/nonexistent/launcher --x", {}, 4, "Launcher does not exist: /nonexistent/launcher"},
+        {"",
+         "C:\\p\\app.exe",
+         "",
+         "/nonexistent/launcher --x",
+         {},
+         4,
+         "Launcher does not exist: /nonexistent/launcher"},
     };
     for (const Case& c : cases) {
         std::int32_t pid = 0;
         QString commandFile;
-        EXPECT_FALSE(client->Run(c.dir, c.name, "", c.workDir, &c.env, c.launcher, "", pid, commandFile)) << qPrintable(c.text);
+        EXPECT_FALSE(client->Run(c.dir, c.name, "", c.workDir, &c.env, c.launcher, "", pid, commandFile))
+            << qPrintable(c.text);
         EXPECT_EQ(client->GetLastErrNo(), c.errNo);
         EXPECT_EQ(client->GetLastError(), c.text);
     }
@@ -201,8 +208,9 @@ TEST(RAClientRun, RefusedRunsLeaveTheAgentError)
 TEST(RAClientRun, IOSLauncherRunsTheProgramThroughIt)
 {
     QTemporaryDir work;
-    Agent agent(QJsonObject{{"iosLaunchers", QJsonObject{{"iPhone", QJsonObject{{"run", "/usr/bin/env LAUNCHED=run"},
-                                                                                 {"debug", "/usr/bin/env LAUNCHED=debug"}}}}}});
+    Agent agent(
+        QJsonObject{{"iosLaunchers", QJsonObject{{"iPhone", QJsonObject{{"run", "/usr/bin/env LAUNCHED=run"},
+                                                                        {"debug", "/usr/bin/env LAUNCHED=debug"}}}}}});
     auto client = Connected(agent);
     WriteScript(agent.scratch() + "/c__drive/p/app.exe");
     EXPECT_EQ(client->GetIOSLauncher("iPhone", false), "/usr/bin/env LAUNCHED=run");
@@ -210,14 +218,15 @@ TEST(RAClientRun, IOSLauncherRunsTheProgramThroughIt)
     EXPECT_EQ(launcher, "/usr/bin/env LAUNCHED=debug");
     EXPECT_EQ(client->GetIOSLauncher("iPad", false), QString());
     EXPECT_EQ(agent.calls("GetIOSLauncher").size(), 3);
-    EXPECT_EQ(agent.calls("GetIOSLauncher").at(1)["in"].toObject(), (QJsonObject{{"DeviceFamily", "iPhone"}, {"Debug", true}}));
+    EXPECT_EQ(agent.calls("GetIOSLauncher").at(1)["in"].toObject(),
+              (QJsonObject{{"DeviceFamily", "iPhone"}, {"Debug", true}}));
 
     // Under the run launcher the program runs at once.
     const QStringList env{"RUN_OUT=" + work.filePath("out.txt")};
     std::int32_t pid = 0;
     QString commandFile;
-    ASSERT_TRUE(client->Run("C:\\p\\app.exe", "x", "", &env, client->GetIOSLauncher("iPhone", false), "", pid,
-                            commandFile))
+    ASSERT_TRUE(
+        client->Run("C:\\p\\app.exe", "x", "", &env, client->GetIOSLauncher("iPhone", false), "", pid, commandFile))
         << qPrintable(client->GetLastError());
     const QStringList lines = Output(work.filePath("out.txt"));
     EXPECT_TRUE(lines.contains("LAUNCHED=run")) << qPrintable(lines.join('|'));
@@ -269,7 +278,8 @@ TEST(RAClientRun, EnvironmentIsReadAndChanged)
     EXPECT_EQ(client->GetEnv("NOPE"), QString());
     EXPECT_TRUE(client->SetEnv("LANG", "en_GB.UTF-8"));
     EXPECT_TRUE(client->SetEnv("NEW", "x y"));
-    EXPECT_EQ(client->GetEnv(), (QMap<QString, QString>{{"PATH", "/usr/bin"}, {"LANG", "en_GB.UTF-8"}, {"NEW", "x y"}}));
+    EXPECT_EQ(client->GetEnv(),
+              (QMap<QString, QString>{{"PATH", "/usr/bin"}, {"LANG", "en_GB.UTF-8"}, {"NEW", "x y"}}));
 
     EXPECT_FALSE(client->SetEnv("", "x")); // no call
     EXPECT_EQ(client->GetLastErrNo(), 0);

@@ -4,8 +4,8 @@
 // the machine (for "nothing left behind").
 #pragma once
 
-#include "standinagent/StandInAgentProcess.h"
 #include "remoteagentclient/RAClientBase.h"
+#include "standinagent/StandInAgentProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>

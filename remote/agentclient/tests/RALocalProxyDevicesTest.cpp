@@ -111,12 +111,12 @@ TEST_F(LocalDevices, ListsDevicesEmulatorsAndVirtualDevices)
     const TJSONList list = agent.GetDevices(adb.Path(), android.Path(), true);
     ASSERT_TRUE(list.isArray());
     const QStringList expected =
-        Entry("1", "Pixel 4a", "", "0123456789ABCDEF", true, true, 2340, 1080, 440, Diagonal(2340, 1080, 440)) +
-        Entry("0", "Pixel_API_30", "Android 11.0 (API level 30)", pixel.Id(), true, true, 0, 0, 1, "0") +
-        Entry("0", deaf, "", deaf, true, true, 0, 0, 1, "0") +
-        Entry("1", "HT12345", "", "HT12345", true, false, 0, 0, 1, "0") +
-        Entry("0", "Nexus_5", "Android 4.4.2 (API level 19)", "", false, false, 0, 0, 1, "0") +
-        Entry("0", "Tablet", "Android 9 (API level 28)", "", false, false, 0, 0, 1, "0");
+        Entry("1", "Pixel 4a", "", "0123456789ABCDEF", true, true, 2340, 1080, 440, Diagonal(2340, 1080, 440))
+        + Entry("0", "Pixel_API_30", "Android 11.0 (API level 30)", pixel.Id(), true, true, 0, 0, 1, "0")
+        + Entry("0", deaf, "", deaf, true, true, 0, 0, 1, "0")
+        + Entry("1", "HT12345", "", "HT12345", true, false, 0, 0, 1, "0")
+        + Entry("0", "Nexus_5", "Android 4.4.2 (API level 19)", "", false, false, 0, 0, 1, "0")
+        + Entry("0", "Tablet", "Android 9 (API level 28)", "", false, false, 0, 0, 1, "0");
     EXPECT_EQ(Strings(list), expected);
 
     // The agent client reads it as records.
@@ -142,9 +142,8 @@ TEST_F(LocalDevices, ModelFromBuildPropertiesAndAnIdWithBlanks)
         .On({"-s", "ACME01", "shell", "dumpsys", "window"}, "  init=480x800 160dpi base=480x800\n");
 
     const TJSONList list = agent.GetDevices(adb.Path(), Dir("tools/android"), false);
-    const QStringList expected =
-        Entry("1", "Model X", "", longId, true, true, 1280, 720, 320, Diagonal(1280, 720, 320)) +
-        Entry("1", "Acme", "", "ACME01", true, true, 800, 480, 160, Diagonal(800, 480, 160));
+    const QStringList expected = Entry("1", "Model X", "", longId, true, true, 1280, 720, 320, Diagonal(1280, 720, 320))
+                                 + Entry("1", "Acme", "", "ACME01", true, true, 800, 480, 160, Diagonal(800, 480, 160));
     EXPECT_EQ(Strings(list), expected);
     EXPECT_TRUE(adb.Calls().contains(QStringList({"-s", longId, "shell", "getprop", "ro.product.model"})));
 }

@@ -47,7 +47,8 @@ protected:
     // A device that lets the run go through run-as.
     void DebuggableDevice(const QStringList& dev)
     {
-        adb->On(dev + QStringList{"shell", "run-as", Pkg, "/system/bin/sh", "-c", "pwd"}, "/data/user/0/com.example.app\n")
+        adb->On(dev + QStringList{"shell", "run-as", Pkg, "/system/bin/sh", "-c", "pwd"},
+                "/data/user/0/com.example.app\n")
             .On(dev + QStringList{"shell", "run-as", Pkg, "ls", "-l", "lib/gdbserver"},
                 "-rwxr-xr-x system system 390000 2019-01-01 00:00 gdbserver\n")
             .On(dev + QStringList{"shell", "ps"},
@@ -119,8 +120,8 @@ TEST_F(LocalRun, DebugRunThroughRunAsWritesTheCommandFile)
     EXPECT_EQ(ReadFile(commandFile), QByteArray("set solib-search-path .\r\n"
                                                 "set breakpoint pending on\r\n"
                                                 "file libMy_App.so\r\n"
-                                                "target remote :") +
-                                         localPort.toLatin1());
+                                                "target remote :")
+                                         + localPort.toLatin1());
     EXPECT_EQ(Progress(*cb), QList<QJsonValue>({QJsonArray{4, Pkg}, QJsonArray{5, Apk()}, QJsonArray{6, Pkg},
                                                 QJsonArray{7, "GDBServer"}, QJsonArray{3}}));
 
@@ -142,8 +143,8 @@ TEST_F(LocalRun, EmulatorDebugUsesTheDebugSocketAndTheLibraryFolder)
     ASSERT_TRUE(RunApp(agent.GetAndroidLauncher(adb->Path(), "emulator-5554", true), "", nullptr))
         << qPrintable(agent.LastErrorText());
     EXPECT_EQ(CallsStarting(dev + QStringList{"shell", "run-as", Pkg, "lib/gdbserver"}),
-              QList<QStringList>({dev + QStringList{"shell", "run-as", Pkg, "lib/gdbserver", "+debug-socket",
-                                                    "--attach", "4321"}}));
+              QList<QStringList>(
+                  {dev + QStringList{"shell", "run-as", Pkg, "lib/gdbserver", "+debug-socket", "--attach", "4321"}}));
     const QList<QStringList> forward = CallsStarting(dev + QStringList{"forward"});
     ASSERT_EQ(forward.size(), 1);
     EXPECT_EQ(forward[0].last(), "localfilesystem:/data/user/0/com.example.app/debug-socket");
@@ -185,10 +186,9 @@ TEST_F(LocalRun, RunAsRefusedLaunchesWithThePortAndWaitsForTheAppsGdbserver)
     const QStringList dev{"-s", "DEV1"};
     adb->On(dev + QStringList{"shell", "run-as", Pkg, "/system/bin/sh", "-c", "pwd"},
             "run-as: Package 'com.example.app' is not debuggable\n")
-        .On(dev + QStringList{"shell", "ps"},
-            "USER     PID   PPID  NAME\n"
-            "u0_a55    4321  99    S com.example.app\n"
-            "u0_a55    4400  4321  S /data/app-lib/com.example.app/gdbserver\n");
+        .On(dev + QStringList{"shell", "ps"}, "USER     PID   PPID  NAME\n"
+                                              "u0_a55    4321  99    S com.example.app\n"
+                                              "u0_a55    4400  4321  S /data/app-lib/com.example.app/gdbserver\n");
     ASSERT_TRUE(RunApp(agent.GetAndroidLauncher(adb->Path(), "DEV1", true), "", nullptr))
         << qPrintable(agent.LastErrorText());
     EXPECT_EQ(pid, 4321);
@@ -205,7 +205,7 @@ TEST_F(LocalRun, AutoLaunchSkipsTheRunAsTest)
 {
     const QStringList dev{"-s", "DEV1"};
     adb->On(dev + QStringList{"shell", "ps"}, "u0_a55 4321 99 S com.example.app\n"
-                                               "u0_a55 4400 4321 S /data/app-lib/com.example.app/gdbserver\n");
+                                              "u0_a55 4400 4321 S /data/app-lib/com.example.app/gdbserver\n");
     ASSERT_TRUE(RunApp(agent.GetAndroidLauncher(adb->Path(), "DEV1", true), "-autolaunch -debugport=7000", nullptr));
     EXPECT_TRUE(CallsStarting(dev + QStringList{"shell", "run-as"}).isEmpty());
     EXPECT_TRUE(adb->WaitForCall(dev + QStringList{"shell", "am", "start", "--ei", "port", "7000", "-n", Activity}));
@@ -285,8 +285,8 @@ TEST_F(LocalRun, PreparationTimesOutWithoutACallback)
     adb->On({"-s", "DEV1", "shell", "ps"}, "USER PID PPID NAME\n");
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(agent.DoPreDebug(Apk(), Pkg, adb->Path(), "DEV1", 5039, pid, commandFile, 300, true, "", "lib/gdbserver",
-                                  nullptr));
+    EXPECT_FALSE(agent.DoPreDebug(Apk(), Pkg, adb->Path(), "DEV1", 5039, pid, commandFile, 300, true, "",
+                                  "lib/gdbserver", nullptr));
     EXPECT_GE(t.elapsed(), 300);
     std::int32_t n = 0;
     EXPECT_EQ(agent.GetLastError(n), QStringLiteral("Connection device timeout"));
@@ -296,9 +296,9 @@ TEST_F(LocalRun, PreparationTimesOutWithoutACallback)
 
 TEST_F(LocalRun, PackageNameForTheDeviceShellIsChecked)
 {
-    for (const QString& bad : {QStringLiteral("com.example.app; reboot"), QStringLiteral("com.example.app$(id)"),
-                               QStringLiteral(""), QStringLiteral("1com.example"), QStringLiteral("com..example"),
-                               QStringLiteral("com.example app")}) {
+    for (const QString& bad :
+         {QStringLiteral("com.example.app; reboot"), QStringLiteral("com.example.app$(id)"), QStringLiteral(""),
+          QStringLiteral("1com.example"), QStringLiteral("com..example"), QStringLiteral("com.example app")}) {
         IPtr<RecordingCallback> cb(new RecordingCallback);
         EXPECT_FALSE(RunApp(agent.GetAndroidLauncher(adb->Path(), "DEV1", true), "-cleaninstall", cb.get(), bad));
         std::int32_t n = 0;

@@ -81,7 +81,8 @@ TEST_F(LocalRunner, WaitModeExitCodeMessage)
         EXPECT_FALSE(agent.DoRun(tool.Path(), params, QString(), true, false, 0, nullptr));
         EXPECT_EQ(ErrNo(agent), 8);
         EXPECT_EQ(agent.LastErrorText(),
-                  QStringLiteral("Unable to execute '\"%1\" x \"%2\"' (Error 2)").arg(tool.Path(), Dir("a b")) + c.tail);
+                  QStringLiteral("Unable to execute '\"%1\" x \"%2\"' (Error 2)").arg(tool.Path(), Dir("a b"))
+                      + c.tail);
     }
 }
 
@@ -212,14 +213,17 @@ TEST_F(LocalRunner, MegabytesOnBothPipesNeverDeadlock)
     tool.Rule({{"stdoutBytes", size}, {"stderrBytes", size}, {"exit", 0}});
     EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, true, 30000, nullptr));
     EXPECT_EQ(agent.LastErrorText().size(), 2 * size);
-    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, false, 30000, nullptr)) << qPrintable(agent.LastErrorText());
+    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, false, 30000, nullptr))
+        << qPrintable(agent.LastErrorText());
 
     FakeTool failing(Dir("bin2"), "chatty");
     failing.Rule({{"stdoutBytes", size}, {"stderrBytes", size}, {"exit", 3}});
     EXPECT_FALSE(agent.DoRun(failing.Path(), {}, QString(), true, false, 30000, nullptr));
     EXPECT_EQ(ErrNo(agent), 8);
-    EXPECT_TRUE(agent.LastErrorText().startsWith(QStringLiteral("Unable to execute '\"%1\" ' (Error 3)\r\n").arg(failing.Path())));
-    EXPECT_EQ(agent.LastErrorText().size(), QStringLiteral("Unable to execute '\"%1\" ' (Error 3)\r\n").arg(failing.Path()).size() + size + 2);
+    EXPECT_TRUE(agent.LastErrorText().startsWith(
+        QStringLiteral("Unable to execute '\"%1\" ' (Error 3)\r\n").arg(failing.Path())));
+    EXPECT_EQ(agent.LastErrorText().size(),
+              QStringLiteral("Unable to execute '\"%1\" ' (Error 3)\r\n").arg(failing.Path()).size() + size + 2);
 }
 
 // ---- working folder, detached start, arguments ---------------------------------------------
@@ -267,15 +271,17 @@ TEST_F(LocalRunner, ItemsStaySingleArgumentsAndPasswordsAreMasked)
 {
     FakeTool tool(Dir("bin"), "echo");
     tool.Rule({{"stderr", "bad store password s3cr3t!\n"}, {"exit", 1}});
-    const TToolArgs params{Lit("-alias"), AsGiven("\"my key\""), AsGiven("two words; rm -rf /"),
-                           Lit("-storepass"), Secret("s3cr3t!"), Lit("-p"), Secret("p w", true), Quoted(Dir("x y"))};
+    const TToolArgs params{Lit("-alias"),       AsGiven("\"my key\""), AsGiven("two words; rm -rf /"),
+                           Lit("-storepass"),   Secret("s3cr3t!"),     Lit("-p"),
+                           Secret("p w", true), Quoted(Dir("x y"))};
     EXPECT_FALSE(agent.DoRun(tool.Path(), params, QString(), true, false, 0, nullptr));
-    EXPECT_EQ(tool.Calls().last(),
-              (QStringList{"-alias", "my key", "two words; rm -rf /", "-storepass", "s3cr3t!", "-p", "p w", Dir("x y")}));
+    EXPECT_EQ(tool.Calls().last(), (QStringList{"-alias", "my key", "two words; rm -rf /", "-storepass", "s3cr3t!",
+                                                "-p", "p w", Dir("x y")}));
     const QString text = agent.LastErrorText();
-    EXPECT_EQ(text, QStringLiteral("Unable to execute '\"%1\" -alias \"my key\" two words; rm -rf / -storepass ******** "
-                                   "-p \"********\" \"%2\"' (Error 1)\r\nbad store password ********\r\n")
-                        .arg(tool.Path(), Dir("x y")));
+    EXPECT_EQ(text,
+              QStringLiteral("Unable to execute '\"%1\" -alias \"my key\" two words; rm -rf / -storepass ******** "
+                             "-p \"********\" \"%2\"' (Error 1)\r\nbad store password ********\r\n")
+                  .arg(tool.Path(), Dir("x y")));
     EXPECT_FALSE(text.contains("s3cr3t!"));
 }
 
@@ -454,10 +460,8 @@ TEST_F(LocalRunner, CleanDirExReportsAFileThatCannotBeDeleted)
         QFile::setPermissions(Dir("q"), QFile::ReadOwner | QFile::ExeOwner);
     }
     const bool ok = agent.CleanDirEx(Dir("q"), Readable(), nullptr);
-    if (undo)
-        QProcess::execute("chattr", {"-i", Dir("q/locked.txt")});
-    else
-        QFile::setPermissions(Dir("q"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (undo) QProcess::execute("chattr", {"-i", Dir("q/locked.txt")});
+    else QFile::setPermissions(Dir("q"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(ok);
     std::int32_t n = 0;
     EXPECT_EQ(agent.GetLastError(n), QStringLiteral("Unable to delete file: %1").arg(Dir("q/locked.txt")));

@@ -55,8 +55,12 @@ TEST_F(LocalTools, AndroidPackageArguments)
         QStringList tail;
     } cases[] = {
         {"", "", "", false, {Dir("src")}},
-        {"res", "assets", "classes", true,
-         {"-S", Dir("res"), "-A", Dir("assets"), "--debug-mode", "--error-on-failed-insert", Dir("src"), Dir("classes")}},
+        {"res",
+         "assets",
+         "classes",
+         true,
+         {"-S", Dir("res"), "-A", Dir("assets"), "--debug-mode", "--error-on-failed-insert", Dir("src"),
+          Dir("classes")}},
         {"res", "", "", false, {"-S", Dir("res"), Dir("src")}},
     };
     const QString cwd = QDir::currentPath();
@@ -67,8 +71,8 @@ TEST_F(LocalTools, AndroidPackageArguments)
                                                    "proj\\AndroidManifest.xml", "base\\android.jar", "out\\a.apk",
                                                    c.debug));
         EXPECT_EQ(aapt.Calls().last(), QStringList({"package", "-f", "-M", Dir("proj/AndroidManifest.xml"), "-F",
-                                                    Dir("out/a.apk"), "-I", "base\\android.jar"}) +
-                                           c.tail);
+                                                    Dir("out/a.apk"), "-I", "base\\android.jar"})
+                                           + c.tail);
     }
     QDir::setCurrent(cwd);
 }
@@ -76,15 +80,15 @@ TEST_F(LocalTools, AndroidPackageArguments)
 TEST_F(LocalTools, SigningAndKeyArguments)
 {
     FakeTool jarsigner(Dir("jdk"), "jarsigner");
-    EXPECT_TRUE(agent.JarSignApplication(jarsigner.Path(), Dir("a.apk"), "my key", Dir("ks.p12"), "", "", "sp", "kp",
-                                         false));
+    EXPECT_TRUE(
+        agent.JarSignApplication(jarsigner.Path(), Dir("a.apk"), "my key", Dir("ks.p12"), "", "", "sp", "kp", false));
     EXPECT_EQ(jarsigner.Calls().last(),
               QStringList({"-keystore", Dir("ks.p12"), "-storepass", "sp", "-keypass", "kp", Dir("a.apk"), "my key"}));
-    EXPECT_TRUE(agent.JarSignApplication(jarsigner.Path(), Dir("a.apk"), "k", Dir("ks.p12"), "SHA256withRSA",
-                                         "SHA-256", "\"s p\"", "kp", false));
-    EXPECT_EQ(jarsigner.Calls().last(), QStringList({"-keystore", Dir("ks.p12"), "-storepass", "s p", "-keypass", "kp",
-                                                     "-sigalg", "SHA256withRSA", "-digestalg", "SHA-256", Dir("a.apk"),
-                                                     "k"}));
+    EXPECT_TRUE(agent.JarSignApplication(jarsigner.Path(), Dir("a.apk"), "k", Dir("ks.p12"), "SHA256withRSA", "SHA-256",
+                                         "\"s p\"", "kp", false));
+    EXPECT_EQ(jarsigner.Calls().last(),
+              QStringList({"-keystore", Dir("ks.p12"), "-storepass", "s p", "-keypass", "kp", "-sigalg",
+                           "SHA256withRSA", "-digestalg", "SHA-256", Dir("a.apk"), "k"}));
     // Stored passwords are deciphered by the host first.
     SetHostPasswordDecrypter([](const QString& s) { return s.startsWith("enc:") ? s.mid(4) : QString(); });
     EXPECT_TRUE(agent.JarSignApplication(jarsigner.Path(), Dir("a.apk"), "k", Dir("ks.p12"), "", "", "enc:one",
@@ -138,9 +142,10 @@ TEST_F(LocalTools, AFailingSignToolShowsNoPassword)
     std::int32_t n = 0;
     const QString text = agent.GetLastError(n);
     EXPECT_EQ(n, 8);
-    EXPECT_EQ(text, QStringLiteral("Unable to execute '\"%1\" sign -f \"%2\" -p \"********\" -fd SHA256 \"%3\"' (Error 1)"
-                                   "\r\nSignTool Error: password ******** is wrong\r\n")
-                        .arg(signtool.Path(), Dir("c.pfx"), Dir("p.appx")));
+    EXPECT_EQ(text,
+              QStringLiteral("Unable to execute '\"%1\" sign -f \"%2\" -p \"********\" -fd SHA256 \"%3\"' (Error 1)"
+                             "\r\nSignTool Error: password ******** is wrong\r\n")
+                  .arg(signtool.Path(), Dir("c.pfx"), Dir("p.appx")));
 }
 
 // ---- targets and launcher --------------------------------------------------------------------------
@@ -169,7 +174,8 @@ TEST_F(LocalTools, AndroidTargets)
 
 TEST_F(LocalTools, LauncherMarkers)
 {
-    EXPECT_EQ(agent.GetAndroidLauncher("/sdk\\platform-tools/adb", "", false), QStringLiteral("/sdk/platform-tools/adb"));
+    EXPECT_EQ(agent.GetAndroidLauncher("/sdk\\platform-tools/adb", "", false),
+              QStringLiteral("/sdk/platform-tools/adb"));
     EXPECT_EQ(agent.GetAndroidLauncher("/sdk/adb", "emulator-5554", true),
               QStringLiteral("/sdk/adb %androiddevice% emulator-5554 %@debugmode% "));
     EXPECT_EQ(agent.GetAndroidLauncher("/sdk/adb", "", true), QStringLiteral("/sdk/adb %@debugmode% "));
@@ -184,9 +190,10 @@ TEST_F(LocalTools, RealPackageSignAndAlign)
     if (aapt.isEmpty() || keytool.isEmpty() || jarsigner.isEmpty() || zipalign.isEmpty())
         GTEST_SKIP() << "aapt, keytool, jarsigner or zipalign missing";
 
-    WriteFile(Dir("proj/AndroidManifest.xml"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"com.example.tiny\"/>\n");
+    WriteFile(
+        Dir("proj/AndroidManifest.xml"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"com.example.tiny\"/>\n");
     WriteFile(Dir("proj/res/values/strings.xml"), "<resources><string name=\"app\">Tiny</string></resources>\n");
     WriteFile(Dir("proj/assets/data.txt"), "asset\n");
     WriteFile(Dir("proj/src/hello.txt"), "hello\n");

@@ -54,8 +54,7 @@ QSet<QString> NamesBelow(const QString& dir)
 {
     QSet<QString> names;
     QDir d(dir);
-    for (const QFileInfo& fi :
-         d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         names.insert(fi.fileName());
         if (fi.isDir() && !fi.isSymLink())
             for (const QString& n : NamesBelow(fi.filePath())) names.insert(fi.fileName() + "/" + n);
@@ -96,14 +95,19 @@ TEST(RAUtilsPaths, ExtendedAndAutoLaunchForms)
 {
     for (const char* p : {"/home/u/a.txt", "rel/x", "", "C:\\p\\q", "\\\\server\\share\\f"})
         EXPECT_EQ(FormExtendedPath(QString::fromLatin1(p)), QString::fromLatin1(p));
-    const struct { const char* dir; const char* name; const char* out; } cases[] = {
+    const struct {
+        const char* dir;
+        const char* name;
+        const char* out;
+    } cases[] = {
         {"/tmp/app", "Project1", "/tmp/app/Project1.autolaunch"},
         {"/tmp/app/", "Project1", "/tmp/app/Project1.autolaunch"},
         {"C:\\app\\", "P", "C:/app/P.autolaunch"}, // separators in the local form
         {"", "P", "/P.autolaunch"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormAutoLaunchPath(QString::fromLatin1(c.dir), QString::fromLatin1(c.name)), QString::fromLatin1(c.out));
+        EXPECT_EQ(FormAutoLaunchPath(QString::fromLatin1(c.dir), QString::fromLatin1(c.name)),
+                  QString::fromLatin1(c.out));
 }
 
 // ------------------------------------------------------------ time stamps
@@ -115,14 +119,18 @@ TEST(RAUtilsTimeStamps, Table)
     const std::int32_t leap = TSDateOf(QDate(2024, 2, 29));
     const double leapDt = double(QDate(1899, 12, 30).daysTo(QDate(2024, 2, 29)));
     const double ms = 1.0 / 86400000.0;
-    const struct { double dt; std::int32_t date, time; double back; } cases[] = {
+    const struct {
+        double dt;
+        std::int32_t date, time;
+        double back;
+    } cases[] = {
         {0.0, day0, 0, 0.0},
         {1.5, day0 + 1, 43200000, 1.5},
         {-1.25, day0 - 1, 21600000, -1.25}, // before day 0 the fraction still counts forward within the day
         {-0.5, day0, 43200000, 0.5},        // -0.5 and 0.5 are the same moment
         {leapDt + 49530123 * ms, leap, 49530123, leapDt + 49530123 * ms}, // 13:45:30.123
-        {-693593.0, 1, 0, -693593.0},       // 0001-01-01
-        {2.0 + 0.4 * ms, day0 + 2, 0, 2.0}, // rounded to the millisecond
+        {-693593.0, 1, 0, -693593.0},                                     // 0001-01-01
+        {2.0 + 0.4 * ms, day0 + 2, 0, 2.0},                               // rounded to the millisecond
         {2.0 + 0.6 * ms, day0 + 2, 1, 2.0 + ms},
     };
     for (const auto& c : cases) {
@@ -152,13 +160,17 @@ TEST(RAUtilsProcess, IsAppRunningTable)
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString name = QFileInfo(prog).fileName();
-    const struct { QString file; bool matchPath; bool running; } cases[] = {
+    const struct {
+        QString file;
+        bool matchPath;
+        bool running;
+    } cases[] = {
         {prog, true, true},
         {prog, false, true},
-        {prog.toUpper(), false, true},                          // name without regard to case
-        {QStringLiteral("/elsewhere/") + name, false, true},    // name only
-        {QStringLiteral("/elsewhere/") + name, true, false},    // folder must match
-        {tmp.path() + "/sub/../" + name, true, true},           // folder compared in canonical form
+        {prog.toUpper(), false, true},                                      // name without regard to case
+        {QStringLiteral("/elsewhere/") + name, false, true},                // name only
+        {QStringLiteral("/elsewhere/") + name, true, false},                // folder must match
+        {tmp.path() + "/sub/../" + name, true, true},                       // folder compared in canonical form
         {QString(tmp.path()).replace('/', '\\') + "\\" + name, true, true}, // either separator
         {name, false, true},
         {self, true, true},
@@ -218,10 +230,16 @@ protected:
 TEST_F(RAUtilsTree, ListFilesTable)
 {
     static char fileTag = 0, dirTag = 0;
-    const QStringList files = {".hidden.txt", "B.TXT", "a.txt", "broken-link", "c.log", "empty.txt", "link-to-file.txt"};
+    const QStringList files = {".hidden.txt", "B.TXT",     "a.txt",           "broken-link",
+                               "c.log",       "empty.txt", "link-to-file.txt"};
     const QStringList dirs = {"emptydir", "link-to-dir", "sub", "sub2"};
     const QStringList txt = {".hidden.txt", "B.TXT", "a.txt", "empty.txt", "link-to-file.txt"};
-    const struct { bool includeDirs; QJsonArray filter; bool hasFilter; QStringList files, dirs; } cases[] = {
+    const struct {
+        bool includeDirs;
+        QJsonArray filter;
+        bool hasFilter;
+        QStringList files, dirs;
+    } cases[] = {
         {false, {}, false, files, {}},
         {true, {}, false, files, dirs},
         {true, {}, true, files, dirs}, // an empty filter list filters nothing
@@ -265,11 +283,22 @@ TEST_F(RAUtilsTree, CleanDirAsTopDeletesEverythingAndReports)
         EXPECT_EQ(a[0], QJsonValue(false));
         got.insert(a[1].toString() + "|" + a[2].toString());
     }
-    const QSet<QString> expected = {
-        root + "|.hidden.txt", root + "|B.TXT", root + "|a.txt", root + "|broken-link", root + "|c.log",
-        root + "|empty.txt", root + "|link-to-file.txt", root + "|link-to-dir",
-        root + "sub/|inner.txt", root + "sub/|keep.txt", root + "sub|", root + "sub2/nested/|deep.bin",
-        root + "sub2/nested|", root + "sub2|", root + "emptydir|", root + "|"};
+    const QSet<QString> expected = {root + "|.hidden.txt",
+                                    root + "|B.TXT",
+                                    root + "|a.txt",
+                                    root + "|broken-link",
+                                    root + "|c.log",
+                                    root + "|empty.txt",
+                                    root + "|link-to-file.txt",
+                                    root + "|link-to-dir",
+                                    root + "sub/|inner.txt",
+                                    root + "sub/|keep.txt",
+                                    root + "sub|",
+                                    root + "sub2/nested/|deep.bin",
+                                    root + "sub2/nested|",
+                                    root + "sub2|",
+                                    root + "emptydir|",
+                                    root + "|"};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(cb->messages.size(), expected.size());
     EXPECT_EQ(cb->messages.last().toArray()[1].toString(), root); // the folder itself last
@@ -322,7 +351,11 @@ TEST_F(RAUtilsTree, CleanDirReplyFourStopsTheReportsOfThatCall)
 
 TEST_F(RAUtilsTree, CleanDirRaisesOnWhatItCannotDelete)
 {
-    const struct { QString entry; QString message; int number; } cases[] = {
+    const struct {
+        QString entry;
+        QString message;
+        int number;
+    } cases[] = {
         {root + "sub/inner.txt", "Unable to delete file: " + root + "sub/inner.txt", 17},
         {root + "sub2/nested", "Unable to delete directory: " + root + "sub2/nested", 18},
     };
@@ -422,14 +455,19 @@ TEST_F(RAUtilsPut, RepliesTable)
         }
     }
     // Only the written files are in the folder: no temporary file stayed.
-    QStringList left = QDir(tmp.filePath(QStringLiteral("new/dirs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList left = QDir(tmp.filePath(QStringLiteral("new/dirs")))
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left.size(), 5) << qPrintable(left.join(' '));
 }
 
 TEST_F(RAUtilsPut, EmptyStreams)
 {
-    const struct { qint64 size; bool result; bool exists; } cases[] = {
-        {0, true, true},   // an empty file with the given time
+    const struct {
+        qint64 size;
+        bool result;
+        bool exists;
+    } cases[] = {
+        {0, true, true},    // an empty file with the given time
         {10, false, false}, // nothing could be copied
     };
     for (const auto& c : cases) {
@@ -454,14 +492,16 @@ TEST_F(RAUtilsPut, ReplacesAnOlderFileOnlyWhenTheCopyIsKept)
 {
     const QString path = tmp.filePath(QStringLiteral("tool"));
     WriteFile(path, "old contents");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const QByteArray data = Data(20000);
     {
         // Aborted: the old file stays whole.
         QBuffer in;
         in.setData(data);
         in.open(QIODevice::ReadOnly);
-        IPtr<RecordingCallback> cb(new RecordingCallback({QJsonValue(QStringLiteral("1")), QJsonValue(QStringLiteral("3"))}));
+        IPtr<RecordingCallback> cb(
+            new RecordingCallback({QJsonValue(QStringLiteral("1")), QJsonValue(QStringLiteral("3"))}));
         EXPECT_FALSE(PutFile(path, tsDate, tsTime, data.size(), &in, 0, cb));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -499,7 +539,8 @@ TEST_F(RAUtilsPut, FailuresRaiseAndLeaveNothingBehind)
     QBuffer in;
     in.setData("data");
     in.open(QIODevice::ReadOnly);
-    EXPECT_THROW(PutFile(tmp.filePath(QStringLiteral("plain/f.txt")), tsDate, tsTime, 4, &in, 0, nullptr), EFCreateError);
+    EXPECT_THROW(PutFile(tmp.filePath(QStringLiteral("plain/f.txt")), tsDate, tsTime, 4, &in, 0, nullptr),
+                 EFCreateError);
 
     // A stream that fails to read.
     QBuffer closed;

@@ -96,7 +96,8 @@ TEST(FeaturedFiles, DelimitedText)
     struct Case {
         QStringList entries;
         const char* text;
-    } cases[] = {{{"a"}, "a"}, {{"a", "b c"}, "a;b c"}, {{"x;y", "z"}, "\"x;y\";z"}, {{"say \"hi\""}, "\"say \"\"hi\"\"\""}};
+    } cases[] = {
+        {{"a"}, "a"}, {{"a", "b c"}, "a;b c"}, {{"x;y", "z"}, "\"x;y\";z"}, {{"say \"hi\""}, "\"say \"\"hi\"\"\""}};
     for (const auto& c : cases) {
         EXPECT_EQ(JoinDelimitedText(c.entries), QString(c.text));
         EXPECT_EQ(SplitDelimitedText(c.text), c.entries) << c.text;

@@ -33,11 +33,11 @@ protected:
         list = IPtr<TDeploymentModuleHandler>(dynamic_cast<TDeploymentModuleHandler*>(deployment().get()));
     }
     IPtr<IProjectDeployment> deployment() const { return Supports<IProjectDeployment>(module()); }
-    QDomElement node() const { return kx::hostProjectFileStorage()->GetProjectStorageNode(module(), "Deployment", false); }
-    int imports() const
+    QDomElement node() const
     {
-        return project->GetMSProjectFile().Element().elementsByTagName("Import").size();
+        return kx::hostProjectFileStorage()->GetProjectStorageNode(module(), "Deployment", false);
     }
+    int imports() const { return project->GetMSProjectFile().Element().elementsByTagName("Import").size(); }
 };
 
 TEST_F(AttachmentTest, StartupGivesEveryProjectItsListOnce)
@@ -169,7 +169,8 @@ TEST_F(AttachmentTest, RenamingTheProject)
     EXPECT_EQ(outputs[0]->GetLocalName(), "Android\\Debug\\libNew_Name.so");
     EXPECT_EQ(outputs[0]->GetRemoteName("Android"), "libNew_Name.so");
     EXPECT_TRUE(elementText(node()).contains("libNew_Name.so")) << "the node is written at once";
-    EXPECT_EQ(list->GetOutputFileName("NoSuchPlatform", "/x/My App.oproj"), "My_App") << "unknown platform: the name alone";
+    EXPECT_EQ(list->GetOutputFileName("NoSuchPlatform", "/x/My App.oproj"), "My_App")
+        << "unknown platform: the name alone";
 }
 
 TEST_F(AttachmentTest, OutputRemotePath)
@@ -193,7 +194,8 @@ TEST_F(AttachmentTest, AndroidPackagePath)
     const QString ornith = dir.filePath("proj/Android/Debug/App/bin/App.apk");
     EXPECT_EQ(deployment()->GetProjectOutputRemotePath("android", ""), ornith);
     project->SetPersonality(sCorvanePersonality);
-    EXPECT_EQ(deployment()->GetProjectOutputRemotePath("Android", "Debug"), dir.filePath("proj/cpp-out/App/bin/App.apk"));
+    EXPECT_EQ(deployment()->GetProjectOutputRemotePath("Android", "Debug"),
+              dir.filePath("proj/cpp-out/App/bin/App.apk"));
 }
 
 TEST_F(AttachmentTest, AFailedEnsurePutsTheStateBackAndReachesTheCaller)

@@ -73,8 +73,8 @@ protected:
     void assign(int port)
     {
         RemoteProfileManager::RemoteProfileMgr()->AddProfile(QStringLiteral("agent"), QStringLiteral("Linux64"),
-                                                             QStringLiteral("127.0.0.1"), port, {QString(), true, false},
-                                                             mirror.path(), {}, false);
+                                                             QStringLiteral("127.0.0.1"), port,
+                                                             {QString(), true, false}, mirror.path(), {}, false);
         Supports<IOTAProjectPlatforms>(p.project)->SetProfile(QStringLiteral("Linux64"), QStringLiteral("agent"));
     }
     // Runs events until the test ends (generous: a sanitizer build is slow).
@@ -129,9 +129,9 @@ TEST_F(DeploymentControllerTest, DeleteFilesAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         p.deployment()->Clear();
-        TDeploymentFiles selected = {file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")),
-                                     file(QStringLiteral("c.txt")),
-                                     file(QStringLiteral("keep.res"), {QStringLiteral("Linux64")}, QStringLiteral("ProjectOutput"))};
+        TDeploymentFiles selected = {
+            file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")), file(QStringLiteral("c.txt")),
+            file(QStringLiteral("keep.res"), {QStringLiteral("Linux64")}, QStringLiteral("ProjectOutput"))};
         open();
         EXPECT_TRUE(TDeploymentController::CanDelete(selected));
         EXPECT_FALSE(TDeploymentController::CanDelete({selected.last()}));
@@ -211,7 +211,8 @@ TEST_F(DeploymentControllerTest, HeaderSortToggles)
 
 TEST_F(DeploymentControllerTest, WithoutADeploymentListCommandsDoNothing)
 {
-    const IPtr<IOTAProject> bare = kx::newProject(p.dir.filePath(QStringLiteral("Bare.oproj")), QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> bare =
+        kx::newProject(p.dir.filePath(QStringLiteral("Bare.oproj")), QStringLiteral("Linux64"));
     view = std::make_unique<TDeploymentController>();
     view->InitializeData(bare);
     EXPECT_TRUE(view->Rows().isEmpty());
@@ -286,10 +287,8 @@ TEST_F(DeploymentControllerTest, ProfileChangedOrRemovedDuringTheTestDiscardsIts
         view->SetConnectDown(true);
         const auto mgr = RemoteProfileManager::RemoteProfileMgr();
         const OTAProfile profile = mgr->GetProfile(QStringLiteral("agent"));
-        if (removed)
-            mgr->RemoveProfile(profile);
-        else
-            profile->SetHostName(QStringLiteral("localhost"));
+        if (removed) mgr->RemoveProfile(profile);
+        else profile->SetHostName(QStringLiteral("localhost"));
         ASSERT_TRUE(waitFor([&] { return !view->Model().FConnecting; }));
         EXPECT_FALSE(view->Model().FConnected);
         EXPECT_FALSE(view->ConnectDown());

@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QListWidget>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -26,7 +26,8 @@ protected:
         const QString folder = QFileInfo(p.project->GetFileName()).absolutePath();
         writeText(folder + QStringLiteral("/b.txt"), "b");
         for (const char* name : {"b.txt", "a.txt"}) {
-            const auto f = p.deployment()->CreateFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QString::fromLatin1(name));
+            const auto f = p.deployment()->CreateFile(QStringLiteral("Debug"), QStringLiteral("Linux64"),
+                                                      QString::fromLatin1(name));
             f->SetDeploymentClass(QStringLiteral("File"));
             f->SetEnabled(QStringLiteral("Linux64"), true);
         }
@@ -80,7 +81,8 @@ TEST_F(DeploymentFrameTest, CheckBoxesSortAndActionRules)
 
     // Unchecking b.txt (the only existing file) disables Deploy.
     tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_FALSE(p.deployment()->GetFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("b.txt"))
+    EXPECT_FALSE(p.deployment()
+                     ->GetFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("b.txt"))
                      ->GetEnabled(QStringLiteral("Linux64")));
     EXPECT_FALSE(frame.sbDeploy->isEnabled());
 
@@ -117,7 +119,8 @@ TEST_F(DeploymentFrameTest, InPlaceEditorsAndThePlatformsButton)
     EXPECT_EQ(b->GetRemoteDir(QStringLiteral("Linux64")), "data\\");
     // The path went into the history list the next editor offers.
     EXPECT_TRUE(edit(colRemotePath, QStringLiteral("data\\")).contains("data\\"));
-    EXPECT_FALSE(editors->createEditor(tree->viewport(), QStyleOptionViewItem(), tree->model()->index(0, colLocalName)));
+    EXPECT_FALSE(
+        editors->createEditor(tree->viewport(), QStyleOptionViewItem(), tree->model()->index(0, colLocalName)));
 
     // The Platforms button: Select Platforms, then the cell shows the change.
     Supports<IOTAProjectPlatforms>(p.project)->SetSupported(QStringLiteral("Android"), true);

@@ -231,7 +231,8 @@ TEST(DeploymentList, RevertingKeepsUserFilesAndEmptiesTheClasses)
     const auto user = add("readme.txt", "File");
     const auto service = add("svc.jar", "AndroidServiceOutput");
     const auto output = add("libP.so", "ProjectOutput");
-    p.list->CreateClass(QStringLiteral("ProjectOutput"))->SetRemoteDir(QStringLiteral("Android"), QStringLiteral("lib\\"));
+    p.list->CreateClass(QStringLiteral("ProjectOutput"))
+        ->SetRemoteDir(QStringLiteral("Android"), QStringLiteral("lib\\"));
     EXPECT_EQ(p.list->CountClassesForPlatform(QStringLiteral("Android")), 1);
     EXPECT_EQ(p.list->CountClassesForPlatform(QString()), 0);
 

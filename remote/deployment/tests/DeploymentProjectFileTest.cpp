@@ -211,8 +211,8 @@ QStringList evaluate(const QString& xbuild, const QString& folder, const QString
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(folder);
-    p.start(xbuild, {"/nologo", "/verbosity:minimal", "/p:Platform=" + platform, "/p:Config=" + config,
-                     "/p:Extra=1", wrapper});
+    p.start(xbuild,
+            {"/nologo", "/verbosity:minimal", "/p:Platform=" + platform, "/p:Config=" + config, "/p:Extra=1", wrapper});
     if (!p.waitForFinished(180000)) return {"timeout"};
     const QString out = QString::fromUtf8(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
@@ -240,13 +240,15 @@ TEST(DeploymentProjectFile, XBuildSeesExactlyTheItemsMeantForEachPlatformAndConf
         {"Android",
          "Debug",
          "emulator-5554",
-         {"Android\\Debug\\libProject1.so|Project1\\library\\lib\\armeabi-v7a\\|libProject1.so|ProjectOutput|1|True|True",
+         {"Android\\Debug\\libProject1.so|Project1\\library\\lib\\armeabi-v7a\\|libProject1.so|ProjectOutput|1|True|"
+          "True",
           "lib\\extra.so|Project1\\..\\lib\\|extra.so|File|6|True|",
           "readme.txt|Project1\\docs\\|README|File|6|True|"}},
         {"Android",
          "Release",
          "emulator-5554",
-         {"lib\\extra.so|Project1\\..\\lib\\|extra.so|File|6|True|", "readme.txt|Project1\\docs\\|README|File|6|True|"}},
+         {"lib\\extra.so|Project1\\..\\lib\\|extra.so|File|6|True|",
+          "readme.txt|Project1\\docs\\|README|File|6|True|"}},
         {"OSX64",
          "Release",
          "",
@@ -293,17 +295,18 @@ TEST(DeploymentProjectFile, NamesAndValuesAreWrittenEscaped)
     EXPECT_EQ(items[0].GetMetadata("RemoteName"), "n%2541%3B%24(N)");
     EXPECT_EQ(items[0].GetMetadata("LocalCommand"), "echo %27a%3Bb%27 %24(X)");
     // The host's evaluator reads each back as it was.
-    const TMSBuildEvaluation e =
-        TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"), {{"Config", "Rel'ease"}, {"Platform", "Linux64"}});
+    const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"),
+                                                              {{"Config", "Rel'ease"}, {"Platform", "Linux64"}});
     const auto evaluated = e.Items("DeployFile");
     ASSERT_EQ(evaluated.size(), 1);
     EXPECT_EQ(evaluated[0].Include, "a%41$(Config)@(X);b'c?*.txt");
     EXPECT_EQ(evaluated[0].GetMetadata("RemoteName"), "n%41;$(N)");
     EXPECT_EQ(evaluated[0].GetMetadata("RemoteDir"), "/opt/$(Dir)/");
     EXPECT_EQ(evaluated[0].GetMetadata("LocalCommand"), "echo 'a;b' $(X)");
-    EXPECT_TRUE(TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"), {{"Config", "Rel"}, {"Platform", "Linux64"}})
-                    .Items("DeployFile")
-                    .isEmpty());
+    EXPECT_TRUE(
+        TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"), {{"Config", "Rel"}, {"Platform", "Linux64"}})
+            .Items("DeployFile")
+            .isEmpty());
 }
 
 } // namespace

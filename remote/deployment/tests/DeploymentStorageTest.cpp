@@ -39,15 +39,14 @@ TEST(DeploymentXml, FileElementWithItsElementAndAttributeOrder)
     const QString xml = writeItem(*f, QStringLiteral("DeployFile"));
     // Sorted platforms (ignoring case), the all-platforms record flat in the
     // item, attributes Condition, Required, LocalName, Configuration, Class.
-    EXPECT_EQ(xml,
-              "<DeployFile Condition=\"'$(X)'=='1'\" Required=\"true\" LocalName=\"Android\\Debug\\libP.so\" "
-              "Configuration=\"Debug\" Class=\"ProjectOutput\">"
-              "<Overwrite>false</Overwrite>"
-              "<Platform Name=\"Android\"><Operation>1</Operation><LocalCommand>echo 1</LocalCommand>"
-              "<RemoteCommand>chmod +x libP.so</RemoteCommand><RemoteName>libP.so</RemoteName>"
-              "<Overwrite>true</Overwrite></Platform>"
-              "<Platform Name=\"linux64\"><RemoteDir>bin\\</RemoteDir><Enabled>false</Enabled>"
-              "<Overwrite>true</Overwrite></Platform></DeployFile>");
+    EXPECT_EQ(xml, "<DeployFile Condition=\"'$(X)'=='1'\" Required=\"true\" LocalName=\"Android\\Debug\\libP.so\" "
+                   "Configuration=\"Debug\" Class=\"ProjectOutput\">"
+                   "<Overwrite>false</Overwrite>"
+                   "<Platform Name=\"Android\"><Operation>1</Operation><LocalCommand>echo 1</LocalCommand>"
+                   "<RemoteCommand>chmod +x libP.so</RemoteCommand><RemoteName>libP.so</RemoteName>"
+                   "<Overwrite>true</Overwrite></Platform>"
+                   "<Platform Name=\"linux64\"><RemoteDir>bin\\</RemoteDir><Enabled>false</Enabled>"
+                   "<Overwrite>true</Overwrite></Platform></DeployFile>");
 
     // Reading it back gives the same item, the all-platforms record included.
     QDomDocument doc;
@@ -153,7 +152,8 @@ const char* kNodeV3 =
     "<Deployment Version=\"3\">"
     "<DeployFile LocalName=\"libP.so\" Configuration=\"Debug\" Class=\"ProjectOutput\"><Platform Name=\"Android\">"
     "<Overwrite>true</Overwrite></Platform></DeployFile>"
-    "<DeployClass Name=\"ProjectOutput\"><Platform Name=\"Android\"><RemoteDir>lib\\</RemoteDir></Platform></DeployClass>"
+    "<DeployClass Name=\"ProjectOutput\"><Platform "
+    "Name=\"Android\"><RemoteDir>lib\\</RemoteDir></Platform></DeployClass>"
     "<ProjectRoot Platform=\"Android\" Name=\"$(PROJECTNAME)\"/>"
     "</Deployment>";
 
@@ -271,7 +271,8 @@ TEST(DeploymentNode, WrittenOrderAndTheEmptyList)
     EXPECT_EQ(writeNode(*storage, empty.deployment()), "<Deployment Version=\"3\"/>");
     // A node of another name is ignored.
     QDomDocument other;
-    storage->Read(empty.deployment(), parseElement("<Deploy Version=\"x\"><DeployFile LocalName=\"a\"/></Deploy>", &other));
+    storage->Read(empty.deployment(),
+                  parseElement("<Deploy Version=\"x\"><DeployFile LocalName=\"a\"/></Deploy>", &other));
     EXPECT_TRUE(empty.list->IsEmpty());
 }
 
@@ -374,13 +375,12 @@ struct TPrivateRoot {
 TEST(DeploymentDefaults, TheTemplateGetsItsFourVariables)
 {
     TPrivateRoot root;
-    writeText(root.defaults(),
-              "<Deployment Version=\"3\">\n"
-              "  <DeployClass Name=\"Info\" Description=\"[!APPTYPE]|[!PERSONALITY]|[!FRAMEWORK]\"/>\n"
-              "[!if=(NOSUCH)]\n  <DeployClass Name=\"Dropped\"/>\n[!endif]\n"
-              "  <ProjectRoot Platform=\"OSX64\" Name=\"[!PROJECTNAME].app\"/>\n"
-              "  <ProjectRoot Platform=\"Linux64\" Name=\"$(PROJECTNAME)\"/>\n"
-              "</Deployment>\n");
+    writeText(root.defaults(), "<Deployment Version=\"3\">\n"
+                               "  <DeployClass Name=\"Info\" Description=\"[!APPTYPE]|[!PERSONALITY]|[!FRAMEWORK]\"/>\n"
+                               "[!if=(NOSUCH)]\n  <DeployClass Name=\"Dropped\"/>\n[!endif]\n"
+                               "  <ProjectRoot Platform=\"OSX64\" Name=\"[!PROJECTNAME].app\"/>\n"
+                               "  <ProjectRoot Platform=\"Linux64\" Name=\"$(PROJECTNAME)\"/>\n"
+                               "</Deployment>\n");
     struct Case {
         const char* appType;
         const char* frameworkOwn;
@@ -475,16 +475,42 @@ TEST(DeploymentDefaults, TheProductFilesCoverEveryClassTheReconcilerUses)
     IPtr<TDeploymentStorageManager> storage(new TDeploymentStorageManager);
     TDeployProject p(QStringLiteral("iOSDevice64"), QStringLiteral("Demo"));
     storage->ReadDefaultDeployment(p.module());
-    const QStringList used{
-        "ProjectOutput", "DebugSymbols", "DependencyPackage", "DependencyPackageDebugSymbols",
-        "DependencyPackageResource", "ProjectFile", "ProjectOSXInfoPList", "ProjectOSXResource", "ProjectOSXDebug",
-        "ProjectOSXEntitlements", "ProjectiOSInfoPList", "ProjectiOSDeviceResourceRules", "ProjectiOSDeviceDebug",
-        "ProjectOutput_iOS32", "ProjectiOSEntitlements", "ProjectAndroidManifest", "AndroidSplashImageDef",
-        "AndroidSplashStyles", "AndroidSplashStylesV21", "Android_Colors", "Android_Strings", "AndroidFileProvider",
-        "AndroidGDBServer", "AndroidClassesDexFile", "AndroidLibnativeArmeabiFile", "AndroidLibnativeMipsFile",
-        "ProjectUWPManifest", "iPhone_AppIcon57", "iPhone_Launch2688x1242", "iPad_Launch2732x2048",
-        "iOS_AppStore1024", "Android_LauncherIcon144", "Android_SplashImage960", "Android_NotificationIcon96",
-        "UWP_OrnithLogo44", "UWP_CppLogo150"};
+    const QStringList used{"ProjectOutput",
+                           "DebugSymbols",
+                           "DependencyPackage",
+                           "DependencyPackageDebugSymbols",
+                           "DependencyPackageResource",
+                           "ProjectFile",
+                           "ProjectOSXInfoPList",
+                           "ProjectOSXResource",
+                           "ProjectOSXDebug",
+                           "ProjectOSXEntitlements",
+                           "ProjectiOSInfoPList",
+                           "ProjectiOSDeviceResourceRules",
+                           "ProjectiOSDeviceDebug",
+                           "ProjectOutput_iOS32",
+                           "ProjectiOSEntitlements",
+                           "ProjectAndroidManifest",
+                           "AndroidSplashImageDef",
+                           "AndroidSplashStyles",
+                           "AndroidSplashStylesV21",
+                           "Android_Colors",
+                           "Android_Strings",
+                           "AndroidFileProvider",
+                           "AndroidGDBServer",
+                           "AndroidClassesDexFile",
+                           "AndroidLibnativeArmeabiFile",
+                           "AndroidLibnativeMipsFile",
+                           "ProjectUWPManifest",
+                           "iPhone_AppIcon57",
+                           "iPhone_Launch2688x1242",
+                           "iPad_Launch2732x2048",
+                           "iOS_AppStore1024",
+                           "Android_LauncherIcon144",
+                           "Android_SplashImage960",
+                           "Android_NotificationIcon96",
+                           "UWP_OrnithLogo44",
+                           "UWP_CppLogo150"};
     for (const QString& id : used) {
         const auto c = p.list->GetClass(id);
         ASSERT_TRUE(c) << id.toStdString();

@@ -19,7 +19,6 @@
 
 #include <ostream>
 
-
 // Records every call of the list's listener as "code:local name" (or
 // "code:class id", "3:" for a reconcile, "destroyed").
 class TRecordingListener : public TInterfacedObject, public IProjectDeploymentNotifier {
@@ -45,10 +44,7 @@ inline QDomElement parseElement(const QString& xml, QDomDocument* doc)
 }
 
 // One line, attributes in the written order.
-inline QString elementText(const QDomElement& e)
-{
-    return MSBuildNodeText(e, -1);
-}
+inline QString elementText(const QDomElement& e) { return MSBuildNodeText(e, -1); }
 
 inline void writeText(const QString& path, const QByteArray& text)
 {
@@ -69,7 +65,8 @@ struct TDeployProject {
     QTemporaryDir dir;
     IPtr<IOTAProject> project;
     IPtr<TDeploymentModuleHandler> list;
-    explicit TDeployProject(const QString& platform = QStringLiteral("Android"), const QString& name = QStringLiteral("Project1"))
+    explicit TDeployProject(const QString& platform = QStringLiteral("Android"),
+                            const QString& name = QStringLiteral("Project1"))
     {
         project = kx::newProject(dir.filePath(name + QStringLiteral(".oproj")), platform);
         list = TDeploymentModuleHandler::AttachTo(project);

@@ -26,12 +26,12 @@ protected:
         AppIniFile()->EraseSection(QStringLiteral("RemoteProfiles"));
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
         RemoteProfileManager::initialization();
-        service = kx::addExtension(
-            IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileManager::RemoteProfileMgr())));
+        service = kx::addExtension(IPtr<IInterface>(
+            static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileManager::RemoteProfileMgr())));
         agent = std::make_unique<StandInAgentProcess>();
-        RemoteProfileManager::RemoteProfileMgr()->AddProfile(
-            QStringLiteral("agent"), QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"), agent->port(),
-            {QString(), true, false}, mirror.path(), {}, false);
+        RemoteProfileManager::RemoteProfileMgr()->AddProfile(QStringLiteral("agent"), QStringLiteral("Linux64"),
+                                                             QStringLiteral("127.0.0.1"), agent->port(),
+                                                             {QString(), true, false}, mirror.path(), {}, false);
         model.SetProject(p.project);
     }
     void TearDown() override
@@ -42,7 +42,10 @@ protected:
         kx::closeAllProjects();
         kx::resetIDEServices();
     }
-    void assignProfile() { Supports<IOTAProjectPlatforms>(p.project)->SetProfile(QStringLiteral("Linux64"), QStringLiteral("agent")); }
+    void assignProfile()
+    {
+        Supports<IOTAProjectPlatforms>(p.project)->SetProfile(QStringLiteral("Linux64"), QStringLiteral("agent"));
+    }
     IPtr<IProjectDeploymentFile> file(const QString& local)
     {
         const auto f = p.deployment()->CreateFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), local);
@@ -108,7 +111,8 @@ TEST_F(DeploymentViewRemoteTest, RemoteStatesAgainstTheAgent)
     EXPECT_TRUE(model.FProfile);
     const char* const texts[] = {"Same", "Newer", "Older"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(model.CellText(files[i], colRemoteStatus), texts[i]) << names[i] << " " << qPrintable(model.FullRemotePath(files[i]));
+        EXPECT_EQ(model.CellText(files[i], colRemoteStatus), texts[i])
+            << names[i] << " " << qPrintable(model.FullRemotePath(files[i]));
         EXPECT_FALSE(model.IsGreyed(files[i]));
     }
     EXPECT_EQ(model.CellText(gone, colRemoteStatus), "Not Found");

@@ -39,8 +39,8 @@ TEST(DeploymentViewPaths, OperationCodeOfAddedFiles)
         const char *platform, *name;
         int op;
     } const cases[] = {
-        {"Win32", "run.sh", 6},    {"Win64", "tool", 6},     {"Linux64", "run.sh", 1}, {"Linux64", "RUN.SH", 1},
-        {"Linux64", "tool", 1},    {"Android", "lib.so", 6}, {"OSX64", "a.txt", 6},    {"iOSDevice64", "x.shx", 6},
+        {"Win32", "run.sh", 6}, {"Win64", "tool", 6},     {"Linux64", "run.sh", 1}, {"Linux64", "RUN.SH", 1},
+        {"Linux64", "tool", 1}, {"Android", "lib.so", 6}, {"OSX64", "a.txt", 6},    {"iOSDevice64", "x.shx", 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TDeploymentViewModel::OperationFor(c.platform, c.name), c.op) << c.platform << " " << c.name;
@@ -149,8 +149,8 @@ TEST_F(DeploymentViewTest, RemoteStatusTextsFollowTheCacheWhileConnected)
     model.FConnected = true;
     EXPECT_EQ(model.CellText(f, colRemoteStatus), "Unknown"); // no entry
     const std::pair<int, const char*> states[] = {
-        {rfsSame, "Same"}, {rfsNewer, "Newer"}, {rfsOlder, "Older"}, {rfsNotFound, "Not Found"},
-        {rfsNotCompared, "Unknown"}, {17, "Unknown"},
+        {rfsSame, "Same"},          {rfsNewer, "Newer"},         {rfsOlder, "Older"},
+        {rfsNotFound, "Not Found"}, {rfsNotCompared, "Unknown"}, {17, "Unknown"},
     };
     for (const auto& [state, text] : states) {
         model.FFileCache.insert(QStringLiteral("a.txt"), {state, true});
@@ -176,7 +176,8 @@ TEST_F(DeploymentViewTest, ConfigurationFilterWalksParentsBothWays)
     file(QStringLiteral("base.txt"), QString(), {QStringLiteral("Android")});
     file(QStringLiteral("debug.txt"), QStringLiteral("Debug"), {QStringLiteral("Android")});
     file(QStringLiteral("release.txt"), QStringLiteral("release"), {QStringLiteral("Android")});
-    file(QStringLiteral("other.txt"), QStringLiteral("Profiling"), {QStringLiteral("Android")}); // no such configuration
+    file(QStringLiteral("other.txt"), QStringLiteral("Profiling"),
+         {QStringLiteral("Android")}); // no such configuration
     struct Case {
         const char* selected;
         QStringList shown;

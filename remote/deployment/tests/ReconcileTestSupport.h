@@ -31,9 +31,11 @@ protected:
     {
         const QString n = GetName();
         if (n.startsWith("Win")) {
-            AddOutputExtension("Application", ".exe"), AddOutputExtension("Library", ".dll"), AddOutputExtension("Package", ".kpl");
+            AddOutputExtension("Application", ".exe"), AddOutputExtension("Library", ".dll"),
+                AddOutputExtension("Package", ".kpl");
         } else if (n == "Android" || n == "Linux64") {
-            AddOutputExtension("Application", ".so"), AddOutputExtension("Library", ".so"), AddOutputExtension("Package", ".so");
+            AddOutputExtension("Application", ".so"), AddOutputExtension("Library", ".so"),
+                AddOutputExtension("Package", ".so");
         } else {
             AddOutputExtension("Library", ".dylib"), AddOutputExtension("Package", ".dylib");
         }
@@ -52,11 +54,12 @@ class TTestTraits : public TInterfacedObject,
                     public IOTAPackageFoldersTrait,
                     public IProjectSupportsDeploymentTrait {
 public:
-    KX_INTERFACES(IOTARuntimePackagesTrait, IOTADebugSymbolsTrait, IOTAPackageFoldersTrait, IProjectSupportsDeploymentTrait)
+    KX_INTERFACES(IOTARuntimePackagesTrait, IOTADebugSymbolsTrait, IOTAPackageFoldersTrait,
+                  IProjectSupportsDeploymentTrait)
     bool usesPackages = true;
     QStringList packages;
-    QHash<QString, QString> symbols;      // platform to extension
-    QHash<int, QString> folders;          // code to folder list
+    QHash<QString, QString> symbols; // platform to extension
+    QHash<int, QString> folders;     // code to folder list
     bool deploys = true;
     bool fails = false; // the package question raises
     int packageCalls = 0;
@@ -76,7 +79,10 @@ public:
     bool ProjectSupportsDeployment(const IPtr<IInterface>&) override { return true; }
 };
 
-inline IPtr<IInterface> traitsObject(TTestTraits* t) { return IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(t)); }
+inline IPtr<IInterface> traitsObject(TTestTraits* t)
+{
+    return IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(t));
+}
 
 class ReconcileTest : public ::testing::Test {
 protected:

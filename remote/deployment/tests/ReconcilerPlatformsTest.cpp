@@ -46,7 +46,8 @@ TEST(DeployArtwork, TablesInTheirOrders)
     QSet<QString> combined;
     for (const auto& row : both) combined.insert(row.ClassName + "=" + row.RemoteName);
     EXPECT_EQ(combined, all);
-    EXPECT_EQ(classesOf(both).mid(4, 4), QStringList({"iOS_AppStore512", "iOS_AppStore1024", "iPad_AppIcon72", "iPad_AppIcon144"}));
+    EXPECT_EQ(classesOf(both).mid(4, 4),
+              QStringList({"iOS_AppStore512", "iOS_AppStore1024", "iPad_AppIcon72", "iPad_AppIcon144"}));
     EXPECT_EQ(both.last().ClassName, "iPad_Launch2732x2048");
     const auto android = TDeployModuleReconciler::GetPlatformArtWork("Android", "");
     EXPECT_EQ(android[5].RemoteName, "splash_image.png");
@@ -69,7 +70,8 @@ TEST_F(ReconcileTest, MacOSDefaultsByProjectKind)
         EXPECT_EQ(all.size(), c.expected) << c.platform << " kind " << c.kind;
         if (c.expected == 0) continue;
         EXPECT_TRUE(all.contains(QString("ProjectOSXResource|art\\App.icns|App.icns")));
-        EXPECT_TRUE(all.contains(QString("ProjectOSXEntitlements|%1\\Debug\\App.entitlements|App.entitlements").arg(c.platform)));
+        EXPECT_TRUE(all.contains(
+            QString("ProjectOSXEntitlements|%1\\Debug\\App.entitlements|App.entitlements").arg(c.platform)));
         if (QString(c.platform) == "OSX64") {
             EXPECT_TRUE(all.contains("ProjectOSXDebug|OSX64\\Debug\\App.dSYM|App"));
         }
@@ -91,12 +93,13 @@ TEST_F(ReconcileTest, IOSDefaultsUniversalBinaryAndArtwork)
     config("iOSDevice64")->SetBoolean("PQC_GenerateUniversalBinaryFile", true);
     ASSERT_EQ(reconcile(), rrSuccess);
     const QStringList all = entries("iOSDevice64");
-    for (const char* e : {"ProjectiOSInfoPList|iOSDevice64\\Debug\\App.info.plist|Info.plist",
-                          "ProjectiOSDeviceResourceRules|iOSDevice64\\Debug\\ResourceRules.plist|ResourceRules.plist",
-                          "ProjectiOSDeviceDebug|iOSDevice64\\Debug\\App.dSYM|App",
-                          "ProjectOutput_iOS32|iOSDevice32\\Debug\\App|App.armv7",
-                          "ProjectiOSEntitlements|iOSDevice64\\Debug\\App.entitlements|App.entitlements",
-                          "iPhone_Launch320|art\\launch.png|Default.png", "iPhone_AppIcon57|art\\icon57.png|icon57.png"})
+    for (const char* e :
+         {"ProjectiOSInfoPList|iOSDevice64\\Debug\\App.info.plist|Info.plist",
+          "ProjectiOSDeviceResourceRules|iOSDevice64\\Debug\\ResourceRules.plist|ResourceRules.plist",
+          "ProjectiOSDeviceDebug|iOSDevice64\\Debug\\App.dSYM|App",
+          "ProjectOutput_iOS32|iOSDevice32\\Debug\\App|App.armv7",
+          "ProjectiOSEntitlements|iOSDevice64\\Debug\\App.entitlements|App.entitlements",
+          "iPhone_Launch320|art\\launch.png|Default.png", "iPhone_AppIcon57|art\\icon57.png|icon57.png"})
         EXPECT_TRUE(all.contains(e)) << e << "\n" << all.join("\n").toStdString();
     EXPECT_TRUE(entriesOf("iOSDevice64", "iPad_AppIcon72").isEmpty());
     config("iOSDevice64")->SetBoolean("PQC_GenerateUniversalBinaryFile", false);
@@ -115,7 +118,8 @@ protected:
     void SetUp() override
     {
         ReconcileTest::SetUp();
-        extension = AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks.get())));
+        extension =
+            AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks.get())));
     }
     void TearDown() override
     {
@@ -162,7 +166,8 @@ TEST_F(AndroidReconcileTest, ConditionsBuildTypeAndGDBServer)
         "Android_LauncherIcon36|art\\icon36.png|ic_launcher.png",
     };
     QStringList all = entries("Android");
-    for (const QString& e : expected) EXPECT_TRUE(all.contains(e)) << e.toStdString() << "\n" << all.join("\n").toStdString();
+    for (const QString& e : expected)
+        EXPECT_TRUE(all.contains(e)) << e.toStdString() << "\n" << all.join("\n").toStdString();
     EXPECT_TRUE(entriesOf("Android", "Android_Colors").isEmpty());
 
     // Release: the gdbserver goes, the native-activity entries switch in
@@ -177,7 +182,8 @@ TEST_F(AndroidReconcileTest, ConditionsBuildTypeAndGDBServer)
     all = entries("Android");
     EXPECT_EQ(armeabi->GetLocalName(), "$(KPX)\\lib\\android\\release\\armeabi\\libnative-activity.so");
     EXPECT_EQ(entriesOf("Android", "AndroidLibnativeArmeabiFile").size(), 1);
-    for (const char* gone : {"AndroidGDBServer", "AndroidSplashImageDef", "AndroidSplashStyles|", "AndroidFileProvider"})
+    for (const char* gone :
+         {"AndroidGDBServer", "AndroidSplashImageDef", "AndroidSplashStyles|", "AndroidFileProvider"})
         EXPECT_TRUE(all.filter(gone).isEmpty()) << gone;
     EXPECT_EQ(entriesOf("Android", "AndroidSplashStylesV21").size(), 1);
     EXPECT_EQ(entriesOf("Android", "Android_Colors").size(), 1);
@@ -228,7 +234,8 @@ TEST_F(ReconcileTest, WindowsStoreDefaultsOnlyForStoreBuilds)
     EXPECT_TRUE(entriesOf("Win64", "UWP_OrnithLogo44").isEmpty());
     config("Win64")->SetValue("BT_BuildType", "AppStore");
     ASSERT_EQ(reconcile(), rrSuccess);
-    EXPECT_EQ(entriesOf("Win64", "ProjectUWPManifest"), QStringList("ProjectUWPManifest|Win64\\Debug\\AppxManifest.xml|AppxManifest.xml"));
+    EXPECT_EQ(entriesOf("Win64", "ProjectUWPManifest"),
+              QStringList("ProjectUWPManifest|Win64\\Debug\\AppxManifest.xml|AppxManifest.xml"));
     EXPECT_EQ(entriesOf("Win64", "UWP_OrnithLogo44"), QStringList("UWP_OrnithLogo44|art\\l44.png|Logo44x44.png"));
 }
 

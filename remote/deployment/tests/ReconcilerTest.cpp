@@ -13,13 +13,15 @@ TEST_F(ReconcileTest, PackagesWithSymbolsAndLanguageResources)
     traits->symbols.insert("Linux64", ".rsm");
     traits->folders.insert(pfcOrnithPackages, dir.filePath("pkgs"));
     traits->packages = {"kplrtl.so", "kplloom.so", "kplApp.so", "kplmissing.so"};
-    for (const char* f : {"kplrtl.so", "kplrtl.ocp", "kplrtl.de", "kplrtl.ja", "kplloom.so", "kplloom.rsm", "kplApp.so"})
+    for (const char* f :
+         {"kplrtl.so", "kplrtl.ocp", "kplrtl.de", "kplrtl.ja", "kplloom.so", "kplloom.rsm", "kplApp.so"})
         touch(dir.filePath(QString("pkgs/") + f));
     project->SetOutputFile("Debug", "Linux64", dir.filePath("proj/Linux64/Debug/kplApp.so"));
     ASSERT_EQ(reconcile(), rrSuccess);
     const QString pkgs = dir.filePath("pkgs") + "\\";
     EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"),
-              QStringList({"DependencyPackage|" + pkgs + "kplrtl.so|kplrtl.so", "DependencyPackage|" + pkgs + "kplloom.so|kplloom.so",
+              QStringList({"DependencyPackage|" + pkgs + "kplrtl.so|kplrtl.so",
+                           "DependencyPackage|" + pkgs + "kplloom.so|kplloom.so",
                            "DependencyPackage|kplmissing.so|kplmissing.so"}))
         << "the package named like the output is skipped; one not found keeps its name";
     EXPECT_EQ(entriesOf("Linux64", "DependencyPackageDebugSymbols"),
@@ -35,7 +37,8 @@ TEST_F(ReconcileTest, PackagesWithSymbolsAndLanguageResources)
     traits->packages = {"kplloom.so"};
     config("Linux64")->SetBoolean("RemoteDebugSymbols", false);
     ASSERT_EQ(reconcile(), rrSuccess);
-    EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"), QStringList({"DependencyPackage|" + pkgs + "kplloom.so|kplloom.so"}));
+    EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"),
+              QStringList({"DependencyPackage|" + pkgs + "kplloom.so|kplloom.so"}));
     EXPECT_EQ(list->FindFiles(pkgs + "kplloom.so", "Debug", "DependencyPackage", "Linux64").value(0), loom);
     EXPECT_TRUE(entriesOf("Linux64", "DependencyPackageDebugSymbols").isEmpty());
     EXPECT_TRUE(entriesOf("Linux64", "DependencyPackageResource").isEmpty());
@@ -80,14 +83,16 @@ TEST_F(ReconcileTest, FindModuleSkipsImagesOfTheOtherBitness)
     } cases[] = {
         {"pkg.kpl", "Win32", dir.filePath("path32") + "\\pkg.kpl"},
         {"pkg.kpl", "Win64", dir.filePath("path64") + "\\pkg.kpl"},
-        {"redist.kpl", "Win32", "$(KPX)\\Redist\\Win32\\redist.kpl"},  // answered unexpanded
-        {"text.kpl", "Win32", "text.kpl"},                             // no image
-        {"pkg.kpl", "Android", "pkg.kpl"},                             // no image qualifies
-        {"pkg.kpl", "Linux64", "pkg.kpl"},                             // PATH is not searched
-        {absolute, "Linux64", absolute},                               // an existing absolute path
+        {"redist.kpl", "Win32", "$(KPX)\\Redist\\Win32\\redist.kpl"}, // answered unexpanded
+        {"text.kpl", "Win32", "text.kpl"},                            // no image
+        {"pkg.kpl", "Android", "pkg.kpl"},                            // no image qualifies
+        {"pkg.kpl", "Linux64", "pkg.kpl"},                            // PATH is not searched
+        {absolute, "Linux64", absolute},                              // an existing absolute path
         {"nothere.kpl", "Win32", "nothere.kpl"},
     };
-    for (const auto& c : cases) EXPECT_EQ(r.FindModule(c.name, c.platform), c.expected) << c.name.toStdString() << " " << c.platform.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(r.FindModule(c.name, c.platform), c.expected)
+            << c.name.toStdString() << " " << c.platform.toStdString();
 }
 
 TEST_F(ReconcileTest, FindModuleFolderTraitsPerPersonality)
@@ -132,7 +137,8 @@ TEST_F(ReconcileTest, ProjectOutputPerPlatformAndKind)
         const bool modified = project->GetModified();
         EXPECT_EQ(reconcile(), c.result) << c.platform << c.appType;
         if (!c.local) continue;
-        EXPECT_EQ(entriesOf(c.platform, "ProjectOutput"), QStringList(QString("ProjectOutput|%1|%2").arg(c.local, c.remote)));
+        EXPECT_EQ(entriesOf(c.platform, "ProjectOutput"),
+                  QStringList(QString("ProjectOutput|%1|%2").arg(c.local, c.remote)));
         EXPECT_EQ(entriesOf(c.platform, "ProjectFile").size(), QString(c.appType) == "Package" ? 0 : 1) << c.platform;
         EXPECT_EQ(project->GetModified(), modified) << "the project state is put back";
     }

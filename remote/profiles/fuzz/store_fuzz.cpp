@@ -48,8 +48,8 @@ QString loginForm(const TOTARemoteProfileCredential& c)
 {
     if (!c.IsPassword) return QStringLiteral("file:") + c.PasswordOrPassFile;
     return QStringLiteral("password:")
-        + (c.IsEncrypted ? RACipher::Encrypt(c.PasswordOrPassFile)
-                         : RACipher::Encrypt(RACipher::Encrypt(c.PasswordOrPassFile)));
+           + (c.IsEncrypted ? RACipher::Encrypt(c.PasswordOrPassFile)
+                            : RACipher::Encrypt(RACipher::Encrypt(c.PasswordOrPassFile)));
 }
 
 // Each profile of a service: name -> platform, login, the other values.
@@ -68,9 +68,9 @@ Profiles profilesOf(TRemoteProfileManager& mgr)
             if (!p || p == local) continue;
             r.platforms.insert(p->GetName(), p->GetPlatformName());
             r.logins.insert(p->GetName(), loginForm(p->GetCredential()));
-            r.values.insert(p->GetName(), QStringList{p->GetHostName(), QString::number(p->GetPortNumber()),
-                                                      p->GetSystemRoot()}
-                                              .join(QLatin1Char('\n')));
+            r.values.insert(p->GetName(),
+                            QStringList{p->GetHostName(), QString::number(p->GetPortNumber()), p->GetSystemRoot()}.join(
+                                QLatin1Char('\n')));
         }
     return r;
 }

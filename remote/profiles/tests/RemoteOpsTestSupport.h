@@ -54,7 +54,11 @@ struct Recorder {
         QString r;
         for (const Report& x : reports)
             r += QStringLiteral("%1 %2/%3 %4 | %5 | %6 | %7\n")
-                     .arg(x.type).arg(x.cur).arg(x.total).arg(x.status, x.path, x.file).arg(x.percent);
+                     .arg(x.type)
+                     .arg(x.cur)
+                     .arg(x.total)
+                     .arg(x.status, x.path, x.file)
+                     .arg(x.percent);
         return r;
     }
 };
@@ -99,7 +103,8 @@ struct EventHandler {
     Event& event;
     int cookie;
     template <class H>
-    EventHandler(Event& e, H&& h) : event(e), cookie(e.Add(std::forward<H>(h))) {}
+    EventHandler(Event& e, H&& h) : event(e), cookie(e.Add(std::forward<H>(h)))
+    {}
     ~EventHandler() { event.Remove(cookie); }
 };
 

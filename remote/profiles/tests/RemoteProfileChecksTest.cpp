@@ -69,20 +69,13 @@ TEST_F(ChecksTest, CanDeployProjectByPlatformProfileAndList)
         bool expected;
     };
     const QList<Case> cases = {
-        {"iOSDevice64", mac, true, false, {}, true},
-        {"iossimulator", mac, true, false, {}, true},
-        {"iOSDevice64", {}, true, false, {}, false},
-        {"iOSDevice64", mac, false, false, {}, false},
-        {"iOSDevice64", linux, true, false, {}, false},
-        {"Android", {}, false, false, {}, true},
-        {"android", linux, false, false, {}, true},
-        {"Win64", {}, false, true, {}, true},
-        {"Win64", {}, true, false, {}, false},
-        {"Win64", win, true, false, {}, true},
-        {"Linux64", linux, true, false, {}, true},
-        {"Linux64", linux, false, false, {}, false},
-        {"Linux64", win, true, false, {"Win64"}, false},
-        {"OSX64", mac, true, false, {}, true},
+        {"iOSDevice64", mac, true, false, {}, true},     {"iossimulator", mac, true, false, {}, true},
+        {"iOSDevice64", {}, true, false, {}, false},     {"iOSDevice64", mac, false, false, {}, false},
+        {"iOSDevice64", linux, true, false, {}, false},  {"Android", {}, false, false, {}, true},
+        {"android", linux, false, false, {}, true},      {"Win64", {}, false, true, {}, true},
+        {"Win64", {}, true, false, {}, false},           {"Win64", win, true, false, {}, true},
+        {"Linux64", linux, true, false, {}, true},       {"Linux64", linux, false, false, {}, false},
+        {"Linux64", win, true, false, {"Win64"}, false}, {"OSX64", mac, true, false, {}, true},
     };
     for (const Case& c : cases) {
         const auto p = project(c.platform, c.withDeployment, c.more);

@@ -89,8 +89,8 @@ TEST_F(ClientTest, WrongPasswordAndPasswordFile)
     EXPECT_FALSE(c1->GetLastError().contains("guess"));
     Supports<IRemoteProfile>(wrong)->ReleaseClient();
 
-    const OTAProfile file = mgr.AddProfile("file", "Linux64", "127.0.0.1", agent.port(), {passFile, false, true},
-                                           root_.path(), {}, false);
+    const OTAProfile file =
+        mgr.AddProfile("file", "Linux64", "127.0.0.1", agent.port(), {passFile, false, true}, root_.path(), {}, false);
     TRAClient* c2 = Supports<IRemoteProfile>(file)->GetClient(nullptr, false);
     EXPECT_TRUE(c2->Connect()) << qPrintable(c2->GetLastError());
     Supports<IRemoteProfile>(file)->ReleaseClient();

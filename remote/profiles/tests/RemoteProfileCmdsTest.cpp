@@ -171,7 +171,8 @@ TEST_F(CmdsTest, DeploymentActionFollowsServiceProjectAndTrait)
     kx::fireMainFormCreated();
     TAction* manager = RemoteProfileCommands()->ProjectDeployManagerCommand;
     IPtr<DeploymentTraitStub> trait(new DeploymentTraitStub);
-    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(trait.get())));
+    kx::setPersonalityTraits(sOrnithPersonality,
+                             IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(trait.get())));
     const auto p = open("Win32");
     p->SetPersonality(sOrnithPersonality);
     // Without the deployment service: hidden, and executing does nothing.

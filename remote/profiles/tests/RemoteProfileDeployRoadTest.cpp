@@ -60,11 +60,12 @@ QList<XbuildItem> xbuildDeployFiles(const QString& xbuild, const QString& projec
     const QString wrapper = fi.absolutePath() + "/" + fi.completeBaseName() + ".xbuildcheck";
     QFile w(wrapper);
     if (!w.open(QIODevice::WriteOnly)) return {};
-    w.write(QStringLiteral("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\" DefaultTargets=\"Show\">\n"
-                           "  <Import Project=\"%1\"/>\n"
-                           "  <Target Name=\"Show\"><Message Importance=\"high\" "
-                           "Text=\"DF|%(DeployFile.Identity)|%(DeployFile.RemoteDir)|%(DeployFile.RemoteName)|\"/></Target>\n"
-                           "</Project>\n")
+    w.write(QStringLiteral(
+                "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\" DefaultTargets=\"Show\">\n"
+                "  <Import Project=\"%1\"/>\n"
+                "  <Target Name=\"Show\"><Message Importance=\"high\" "
+                "Text=\"DF|%(DeployFile.Identity)|%(DeployFile.RemoteDir)|%(DeployFile.RemoteName)|\"/></Target>\n"
+                "</Project>\n")
                 .arg(fi.fileName().toHtmlEscaped())
                 .toUtf8());
     w.close();
@@ -149,10 +150,8 @@ protected:
             if (!f->GetEnabled(platform)) continue;
             QString local = QString(ExpandRootMacro(f->GetLocalName())).replace('\\', '/');
             if (QDir::isRelativePath(local)) local = QDir::cleanPath(folder + "/" + local);
-            if (!local.startsWith(folder + "/"))
-                f->SetEnabled(platform, false);
-            else if (!QFileInfo::exists(local))
-                WriteFile(local, "made for " + QFileInfo(local).fileName().toUtf8());
+            if (!local.startsWith(folder + "/")) f->SetEnabled(platform, false);
+            else if (!QFileInfo::exists(local)) WriteFile(local, "made for " + QFileInfo(local).fileName().toUtf8());
         }
     }
     // Every DeployFile item xbuild sees lies at its place in the tree with

@@ -7,10 +7,10 @@
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
 
-#include <QDirIterator>
 #include "hostdesign/ProjectModel.h"
 #include "shipmentmanager/DeploymentAttachment.h"
 #include "shipmentmanager/DeploymentModel.h"
+#include <QDirIterator>
 
 using namespace remoteops;
 
@@ -20,8 +20,7 @@ namespace {
 class NoPackagesTrait : public TInterfacedObject, public IOTARuntimePackagesTrait {
 public:
     KX_INTERFACES(IOTARuntimePackagesTrait)
-    bool GetRuntimePackages(const IPtr<IInterface>&, const QString&, const QString&, QStringList&, bool,
-                            bool) override
+    bool GetRuntimePackages(const IPtr<IInterface>&, const QString&, const QString&, QStringList&, bool, bool) override
     {
         return false;
     }
@@ -43,8 +42,9 @@ protected:
             calls_.append({props, c.ClearMessages, c.First, c.Last});
             return targetAnswer_;
         });
-        cookies_ << TRemoteProfileManager::Events().AfterDeploy.Add(
-            [this](bool ok, const OTAProfile& p) { after_ << QStringLiteral("%1:%2").arg(ok).arg(p ? p->GetName() : "-"); });
+        cookies_ << TRemoteProfileManager::Events().AfterDeploy.Add([this](bool ok, const OTAProfile& p) {
+            after_ << QStringLiteral("%1:%2").arg(ok).arg(p ? p->GetName() : "-");
+        });
         cookies_ << TRemoteProfileManager::Events().ProjectDeployed.Add(
             [this](const IPtr<IOTAProject>&, const OTAProfile& p) { deployed_ << (p ? p->GetName() : "-"); });
     }
@@ -313,12 +313,13 @@ TEST_F(HostDeployTargetTest, MissingLocalFileFailsTheDeployButOthersAreSent)
 
 TEST(MSBuildPropertyString, EscapesAndParsesBack)
 {
-    for (const QString& v : {QString(), QStringLiteral("plain"), QStringLiteral("a;b=c"), QStringLiteral("%41$(X)@(Y)'q'"),
-                             QStringLiteral("tab\there")}) {
+    for (const QString& v : {QString(), QStringLiteral("plain"), QStringLiteral("a;b=c"),
+                             QStringLiteral("%41$(X)@(Y)'q'"), QStringLiteral("tab\there")}) {
         const QString escaped = MSBuildEscape(v);
         for (QChar c : {u';', u'=', u'$', u'@', u'\''}) EXPECT_FALSE(escaped.contains(c)) << qPrintable(escaped);
         EXPECT_EQ(MSBuildUnescape(escaped), v);
-        EXPECT_EQ(ParseMSBuildProperties("K=" + escaped + ";Other=1"), (QMap<QString, QString>{{"K", v}, {"Other", "1"}}));
+        EXPECT_EQ(ParseMSBuildProperties("K=" + escaped + ";Other=1"),
+                  (QMap<QString, QString>{{"K", v}, {"Other", "1"}}));
     }
     EXPECT_EQ(MSBuildUnescape("%zz%4"), "%zz%4");
 }

@@ -15,8 +15,7 @@ public:
     KX_INTERFACES(IRemoteProfileWizardInfo)
     WizardInfo(QString name, QString platform, bool isDefault)
         : name_(std::move(name)), platform_(std::move(platform)), default_(isDefault)
-    {
-    }
+    {}
     QString GetName() override { return name_; }
     QString GetPlatformName() override { return platform_; }
     QString GetHostName() override { return QStringLiteral("wiz.example"); }
@@ -123,8 +122,9 @@ TEST_F(DialogsTest, SelectDialogListsProfilesAndChoosesOne)
     add(*mgr, "beta", "Linux64", false, "b.example", 1002);
     add(*mgr, "other", "Win64");
     const OTAProfile chosen = runDialog("Linux64", mrOk, [](auto* d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Select Connection Profile for the '%1' Platform")
-                                        .arg(GetPlatformDisplayName("Linux64")));
+        EXPECT_EQ(
+            d->windowTitle(),
+            QStringLiteral("Select Connection Profile for the '%1' Platform").arg(GetPlatformDisplayName("Linux64")));
         EXPECT_EQ(entries(d->cbRemote), QStringList({"alpha, (Host: 'a.example', Port Number: '1001')",
                                                      "beta, (Host: 'b.example', Port Number: '1002')", "Add New..."}));
         EXPECT_EQ(d->cbRemote->currentIndex(), -1);

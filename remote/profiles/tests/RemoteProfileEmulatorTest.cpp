@@ -33,9 +33,10 @@ public:
     {
         QFile f(path_ + ".json");
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QJsonDocument(QJsonObject{{"rules", QJsonArray{QJsonObject{
-                                                            {"args", QJsonArray::fromStringList(args)}, {"stdout", out}}}}})
-                        .toJson());
+            f.write(
+                QJsonDocument(QJsonObject{{"rules", QJsonArray{QJsonObject{{"args", QJsonArray::fromStringList(args)},
+                                                                           {"stdout", out}}}}})
+                    .toJson());
     }
     QList<QStringList> Calls() const
     {
@@ -88,7 +89,8 @@ protected:
     {
         RemoteOpsTest::SetUp();
         kx::resetExternalDevices();
-        sdkIndex_ = AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks_.get())));
+        sdkIndex_ =
+            AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks_.get())));
     }
     void TearDown() override
     {

@@ -60,8 +60,8 @@ TEST_F(ProfileEnvOptionsTest, ProfilePropertiesPerPlatform)
     mgr.WriteEnvOptions();
     const QString env = EnvOptionsFileName();
     expectWellFormed(env);
-    for (const QString& platform : {QString("OSX64"), QString("OSX32"), QString("iOSSimulator"),
-                                    QString("iOSDevice32"), QString("iOSDevice64")}) {
+    for (const QString& platform : {QString("OSX64"), QString("OSX32"), QString("iOSSimulator"), QString("iOSDevice32"),
+                                    QString("iOSDevice64")}) {
         bool found = false;
         EXPECT_EQ(ReadEnvOption("Profile", "'$(Profile)'=='' And '$(Platform)'=='" + platform + "'", &found), "mac")
             << qPrintable(platform);

@@ -93,7 +93,8 @@ TEST_F(ProfileTest, NameValidationMessages)
         {"quote\"", pnveBadFileName, invalid.arg("quote\"")},
         {QString("tab\there"), pnveBadFileName, invalid.arg("tab\there")},
         {"mac", pnveDuplicate, "A profile named 'mac' already exists"},
-        {LocalAgentProfileName, pnveDuplicate, QString("A profile named '%1' already exists").arg(LocalAgentProfileName)},
+        {LocalAgentProfileName, pnveDuplicate,
+         QString("A profile named '%1' already exists").arg(LocalAgentProfileName)},
         {"New Mac (2)", pnveNone, ""},
     };
     for (const Case& c : cases) {
@@ -220,8 +221,8 @@ TEST(ReplacePathPart, Table)
     const QList<Case> cases = {
         {"/home/u/mac/root", "mac", "linux", "/home/u/linux/root"},
         {"/home/u/Mac/root", "mac", "linux", "/home/u/Mac/root"}, // POSIX names keep their case
-        {"/home//u/mac/", "mac", "x", "/home/u/x"},                // empty segments go
-        {"/home/u/macintosh", "mac", "x", "/home/u/macintosh"},    // whole segments only
+        {"/home//u/mac/", "mac", "x", "/home/u/x"},               // empty segments go
+        {"/home/u/macintosh", "mac", "x", "/home/u/macintosh"},   // whole segments only
         {"C:\\Users\\u\\Mac\\root", "mac", "pc", "C:\\Users\\u\\pc\\root"},
         {"\\\\server\\mac\\", "mac", "pc", "server\\pc"},
         {"$(KPXPROFILESDIR)\\mac", "MAC", "pc", "$(KPXPROFILESDIR)\\pc"},

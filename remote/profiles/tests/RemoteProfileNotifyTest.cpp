@@ -105,7 +105,7 @@ TEST_F(ProfileTest, MonitorFixesProjectAssignmentsOnRemoveAndRename)
          pc = Supports<IOTAProjectPlatforms>(c);
     pa->SetProfile("iOSDevice64", "mac"); // another letter case
     pb->SetProfile("OSX64", "MAC");
-    pb->SetProfile("Linux64", "Mac");     // another platform family
+    pb->SetProfile("Linux64", "Mac"); // another platform family
     pc->SetProfile("OSX64", "Other");
     // Without a project group nothing is touched and nothing fails.
     mac->SetName("Mac0");

@@ -163,7 +163,7 @@ TEST_F(OptionsPageTest, BadPropertiesBlockOKAndKeepTheSelection)
         bool accepted;
     };
     const QList<Case> cases{{"h", "70000", false}, {"h", "abc", false}, {"h", "-1", false},
-                            {"   ", "1", false},   {"h", "0", true},      {"h2", "65535", true}};
+                            {"   ", "1", false},   {"h", "0", true},    {"h2", "65535", true}};
     for (const Case& c : cases) {
         kx::DialogScript::clearAsked();
         p.HostNameCombo->setEditText(c.host);
@@ -200,7 +200,8 @@ TEST_F(OptionsPageTest, APasswordTheCodePageCannotCarryBlocksOKAndKeepsTheSelect
         QString password;
         bool accepted;
     };
-    const QList<Case> cases{{bad, false}, {QStringLiteral("ab\u4e2d"), false}, {QStringLiteral("p\u00e4ss\u20ac"), true}};
+    const QList<Case> cases{
+        {bad, false}, {QStringLiteral("ab\u4e2d"), false}, {QStringLiteral("p\u00e4ss\u20ac"), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password.toStdString());
         kx::DialogScript::clearAsked();
@@ -390,8 +391,8 @@ TEST_F(OptionsPageTest, ImportChecksTheFileAndItsPlatform)
     TRemoteProfileManager& svc = *RemoteProfileMgr();
     TRemoteProfileManager::SaveProfileFile(dir_.filePath("imported.profile"), "imported", "Linux64", "i.example", 64211,
                                            {}, {}, {}, {}, {}, {});
-    TRemoteProfileManager::SaveProfileFile(dir_.filePath("droid.profile"), "droid", "Android", "a.example", 64211,
-                                           {}, {}, {}, {}, {}, {});
+    TRemoteProfileManager::SaveProfileFile(dir_.filePath("droid.profile"), "droid", "Android", "a.example", 64211, {},
+                                           {}, {}, {}, {}, {});
     WriteFile(dir_.filePath("broken.profile"), "<not a profile");
     TRemoteProfilePage& p = open();
 

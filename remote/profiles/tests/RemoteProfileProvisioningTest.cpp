@@ -96,14 +96,32 @@ TEST_F(ProvisioningTest, WindowsStoreValuesByDistributionType)
         bool complete;
     };
     const QList<Case> cases = {
-        {"ad hoc, key store relative to the project", {{"PF_UWPDistributionType", "dtAdHoc"}, {"PF_KeyStore", "keys\\side.pfx"}}, {}, true},
-        {"ad hoc, key store through a macro", {{"PF_UWPDistributionType", "DTADHOC"}, {"PF_KeyStore", "$(KX_PROVISION_KEYS)\\side.pfx"}}, {}, true},
-        {"ad hoc from the settings, stored key store", {}, {{"UWPDistributionType", "dtAdHoc"}, {"KeyStore", dir_.filePath("stored.pfx")}}, true},
-        {"ad hoc, key store missing", {{"PF_UWPDistributionType", "dtAdHoc"}, {"PF_KeyStore", "keys\\gone.pfx"}}, {}, false},
+        {"ad hoc, key store relative to the project",
+         {{"PF_UWPDistributionType", "dtAdHoc"}, {"PF_KeyStore", "keys\\side.pfx"}},
+         {},
+         true},
+        {"ad hoc, key store through a macro",
+         {{"PF_UWPDistributionType", "DTADHOC"}, {"PF_KeyStore", "$(KX_PROVISION_KEYS)\\side.pfx"}},
+         {},
+         true},
+        {"ad hoc from the settings, stored key store",
+         {},
+         {{"UWPDistributionType", "dtAdHoc"}, {"KeyStore", dir_.filePath("stored.pfx")}},
+         true},
+        {"ad hoc, key store missing",
+         {{"PF_UWPDistributionType", "dtAdHoc"}, {"PF_KeyStore", "keys\\gone.pfx"}},
+         {},
+         false},
         {"ad hoc, no key store", {{"PF_UWPDistributionType", "dtAdHoc"}}, {}, false},
         {"store with publisher", {{"PF_UWPDistributionType", "dtStore"}, {"PF_UWPPublisher", "CN=Shop"}}, {}, true},
-        {"store, publisher only in the settings", {}, {{"UWPDistributionType", "dtStore"}, {"UWPPublisher", "CN=Shop"}}, false},
-        {"project's type wins over the settings", {{"PF_UWPDistributionType", "dtStore"}}, {{"UWPDistributionType", "dtAdHoc"}, {"KeyStore", dir_.filePath("stored.pfx")}}, false},
+        {"store, publisher only in the settings",
+         {},
+         {{"UWPDistributionType", "dtStore"}, {"UWPPublisher", "CN=Shop"}},
+         false},
+        {"project's type wins over the settings",
+         {{"PF_UWPDistributionType", "dtStore"}},
+         {{"UWPDistributionType", "dtAdHoc"}, {"KeyStore", dir_.filePath("stored.pfx")}},
+         false},
         {"no type at all", {}, {}, false},
         {"explicitly none", {{"PF_UWPDistributionType", "dtNone"}}, {}, false},
         {"a type of another name", {{"PF_UWPDistributionType", "dtSomethingNew"}}, {}, true},
@@ -111,7 +129,8 @@ TEST_F(ProvisioningTest, WindowsStoreValuesByDistributionType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppIniFile()->EraseSection(kStoreSection);
-        for (auto it = c.store.begin(); it != c.store.end(); ++it) AppIniFile()->WriteString(kStoreSection, it.key(), it.value());
+        for (auto it = c.store.begin(); it != c.store.end(); ++it)
+            AppIniFile()->WriteString(kStoreSection, it.key(), it.value());
         kx::MessageView().ClearAllMessages();
         kx::MessageView().ShowMessageView(0);
         kx::resetProjectOptionsEditor();

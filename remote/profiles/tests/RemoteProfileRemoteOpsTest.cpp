@@ -205,11 +205,8 @@ struct RunCase {
 TEST_F(RemoteOpsBasicTest, RunDirectOrBehindTheHostsProgressForm)
 {
     const RunCase cases[] = {
-        {"Linux64", "lin", true},
-        {"OSX64", "mac", true},
-        {"iOSDevice64", "phone", true}, // stored under OSX64
-        {"Android", "droid", false},
-        {"Win64", "win", false},
+        {"Linux64", "lin", true},    {"OSX64", "mac", true},  {"iOSDevice64", "phone", true}, // stored under OSX64
+        {"Android", "droid", false}, {"Win64", "win", false},
     };
     auto agent = startAgent();
     TRemoteProfileManager mgr(nullptr);
@@ -228,7 +225,9 @@ TEST_F(RemoteOpsBasicTest, RunDirectOrBehindTheHostsProgressForm)
         EXPECT_EQ(error, "");
         EXPECT_GT(pid, 0);
         EXPECT_EQ(kx::progressFormShowCount() - shown, c.behindForm ? 1 : 0);
-        if (c.behindForm) { EXPECT_EQ(Comprgrs::ProgressMonitor()->Title(), "Run"); }
+        if (c.behindForm) {
+            EXPECT_EQ(Comprgrs::ProgressMonitor()->Title(), "Run");
+        }
         EXPECT_FALSE(Comprgrs::ProgressForm());
         EXPECT_FALSE(mgr.RunClient());
         for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i) QThread::msleep(50);
@@ -290,8 +289,9 @@ TEST_F(RemoteOpsBasicTest, ACancelledFormAndAFailedConnectionFailTheRun)
 
 TEST_F(RemoteOpsBasicTest, DebuggerEnvironmentAndLaunchers)
 {
-    auto agent = startAgent({{"debugPort", 64999},
-                             {"iosLaunchers", QJsonObject{{"iPhone", QJsonObject{{"run", "ios-run"}, {"debug", "ios-dbg"}}}}}});
+    auto agent =
+        startAgent({{"debugPort", 64999},
+                    {"iosLaunchers", QJsonObject{{"iPhone", QJsonObject{{"run", "ios-run"}, {"debug", "ios-dbg"}}}}}});
     TRemoteProfileManager mgr(nullptr);
     const OTAProfile p = profile(mgr, "mac", "OSX64", agent->port());
     int id = 0, port = 0;
@@ -312,9 +312,8 @@ TEST_F(RemoteOpsBasicTest, DebuggerEnvironmentAndLaunchers)
     EXPECT_TRUE(env.contains("KX_AA_FIRST=a=b"));
     EXPECT_LT(env.indexOf("KX_AA_FIRST=a=b"), env.indexOf("KX_ZZ_LAST=z"));
     QStringList sorted = env;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.section('=', 0, 0) < b.section('=', 0, 0);
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.section('=', 0, 0) < b.section('=', 0, 0); });
     EXPECT_EQ(env, sorted);
     expectFrameClosed(mgr, p);
 }
@@ -328,7 +327,8 @@ TEST_F(RemoteOpsBasicTest, AndroidLauncherFromTheDefaultSDKAndTheSelectedDevice)
     EXPECT_EQ(mgr.GetAndroidLauncher(local, "ignored", true, nullptr), "");
 
     IPtr<PlatformSDKManager::TPlatformSDKManager> sdks(new PlatformSDKManager::TPlatformSDKManager(nullptr));
-    const int index = AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks.get())));
+    const int index =
+        AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks.get())));
     const OTASDK sdk = sdks->AddPlatformSDK("Android", true);
     ASSERT_TRUE(sdk);
     const QString adb = dir_.filePath("android/platform-tools/adb");
@@ -357,8 +357,8 @@ TEST_F(RemoteOpsBasicTest, BytesCopiedPercentAndAbort)
         std::int64_t copied, total;
         int percent;
     };
-    const Case cases[] = {{1000, 10000, 100}, {5000, 10000, 50}, {4095, 4096000, 100}, {4096, 8192, 50},
-                          {6667, 10000, 67}};
+    const Case cases[] = {
+        {1000, 10000, 100}, {5000, 10000, 50}, {4095, 4096000, 100}, {4096, 8192, 50}, {6667, 10000, 67}};
     TRemoteProfileManager mgr(nullptr);
     Recorder rec;
     mgr.SetCallbackParams(nullptr, 0, "Copied %1 of %2 bytes", RAClientBase::PROGRESS_LISTENER_CONTINUE,
@@ -432,7 +432,8 @@ TEST_F(RemoteOpsBasicTest, OverwriteQuestionAndItsButtons)
     kx::DialogScript::push(mrNo);
     mgr.Overwrite("b.h", oldT, 10, newT, -1);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-    EXPECT_TRUE(kx::DialogScript::asked()[0].text.startsWith("File 'b.h' already exists.\r\nReplace file modified on "));
+    EXPECT_TRUE(
+        kx::DialogScript::asked()[0].text.startsWith("File 'b.h' already exists.\r\nReplace file modified on "));
     mgr.SetCallbackParams(nullptr, focAsk, QString(), RAClientBase::PROGRESS_LISTENER_ABORT, {});
     EXPECT_FALSE(mgr.Overwrite("c.h", oldT, 1, newT, 2));
     EXPECT_EQ(kx::DialogScript::asked().size(), 1);

@@ -51,8 +51,8 @@ TEST_F(StoreFaultsTest, TheNameRuleRefusesANameTooLongForAFileName)
         EXPECT_EQ(mgr.InternalValidateProfileName(c.name, message), c.error) << c.name.size();
         if (c.error == pnveNone) {
             // It really can be saved.
-            EXPECT_NO_THROW(TRemoteProfileManager::SaveProfileFile({}, c.name, "Linux64", "h", 1, {}, {}, {}, {}, {},
-                                                                   {}));
+            EXPECT_NO_THROW(
+                TRemoteProfileManager::SaveProfileFile({}, c.name, "Linux64", "h", 1, {}, {}, {}, {}, {}, {}));
             EXPECT_TRUE(QFileInfo::exists(GetProfileFileName(c.name)));
         } else {
             EXPECT_TRUE(message.contains(QLatin1String("too long for a file name"))) << qPrintable(message);

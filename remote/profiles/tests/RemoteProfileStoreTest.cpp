@@ -22,10 +22,8 @@ protected:
     void writeSection(const QString& name, const QList<QPair<QString, QVariant>>& values)
     {
         for (const auto& [ident, v] : values) {
-            if (v.typeId() == QMetaType::Int)
-                ini()->WriteInteger(kSection + "\\" + name, ident, v.toInt());
-            else
-                ini()->WriteString(kSection + "\\" + name, ident, v.toString());
+            if (v.typeId() == QMetaType::Int) ini()->WriteInteger(kSection + "\\" + name, ident, v.toInt());
+            else ini()->WriteString(kSection + "\\" + name, ident, v.toString());
         }
     }
     static mode_t mode(const QString& path)
@@ -79,10 +77,20 @@ TEST_F(StoreTest, SaveAndLoadRoundTrip)
 
 TEST_F(StoreTest, StoreKeysServeWhenThereIsNoFile)
 {
-    writeSection("keys", {{"Platform", "Linux64"}, {"HostName", "k.example"}, {"Password", "ENC"},
-                          {"LocalRoot", "/r"}, {"PathCount", 2}, {"Path0", "/usr/include"}, {"Mask0", "*"},
-                          {"IncludeSubDir0", 1}, {"Type0", 0}, {"Path1", "/usr/lib"}, {"Mask1", "libc.so"},
-                          {"DestinationDir1", "lib"}, {"Reserved1", "r"}, {"Type1", 1}});
+    writeSection("keys", {{"Platform", "Linux64"},
+                          {"HostName", "k.example"},
+                          {"Password", "ENC"},
+                          {"LocalRoot", "/r"},
+                          {"PathCount", 2},
+                          {"Path0", "/usr/include"},
+                          {"Mask0", "*"},
+                          {"IncludeSubDir0", 1},
+                          {"Type0", 0},
+                          {"Path1", "/usr/lib"},
+                          {"Mask1", "libc.so"},
+                          {"DestinationDir1", "lib"},
+                          {"Reserved1", "r"},
+                          {"Type1", 1}});
     ini()->WriteString(kSection, "Default_Linux64", "keys");
     TRemoteProfileManager mgr(ini());
     const OTAProfile p = mgr.GetProfile("keys");
@@ -318,8 +326,8 @@ TEST_F(StoreTest, DefaultPathTables)
         QString platform;
         int count;
     };
-    for (const Case& c : QList<Case>{{"OSX32", 66}, {"iOSDevice32", 66}, {"iOSSimulator", 1}, {"OSX64", 0},
-                                     {"osx32", 0}, {"Linux64", 0}})
+    for (const Case& c : QList<Case>{
+             {"OSX32", 66}, {"iOSDevice32", 66}, {"iOSSimulator", 1}, {"OSX64", 0}, {"osx32", 0}, {"Linux64", 0}})
         EXPECT_EQ(GetDefaultPaths(c.platform).size(), c.count) << qPrintable(c.platform);
 
     const auto osx = GetDefaultPaths("OSX32");
@@ -328,7 +336,8 @@ TEST_F(StoreTest, DefaultPathTables)
     EXPECT_EQ(osx[21], item("/usr/lib", "libiconv.dylib", rpptLibrary));
     EXPECT_EQ(osx[28], item("/usr/lib/system", "libcache.dylib", rpptLibrary));
     EXPECT_EQ(osx[54], item("/System/Library/Frameworks", "AppKit", rpptFramework));
-    EXPECT_EQ(osx[65], item("/System/Library/Frameworks/CoreServices.framework/Frameworks", "CFNetwork", rpptFramework));
+    EXPECT_EQ(osx[65],
+              item("/System/Library/Frameworks/CoreServices.framework/Frameworks", "CFNetwork", rpptFramework));
     const auto ios = GetDefaultPaths("iOSDevice32");
     EXPECT_EQ(ios[16], item("/usr/lib", "libiconv.dylib", rpptLibrary));
     EXPECT_EQ(ios[48], item("/usr/lib/system", "libxpc.dylib", rpptLibrary));

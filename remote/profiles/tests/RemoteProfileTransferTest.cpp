@@ -204,8 +204,7 @@ TEST_F(TransferTest, ACancelAtTheLastReportFailsThePull)
     const OTAProfile p = profile(mgr, "mac", "OSX64", agent->port());
     mgr.SetPlatformSDK(MacSDK(remote, dir_.filePath("cache/m")));
     bool sawEnd = false;
-    TOTAGetProfileFilesProgressCallback cb = [&](int t, int, int, const QString&, const QString&, const QString&,
-                                                 int) {
+    TOTAGetProfileFilesProgressCallback cb = [&](int t, int, int, const QString&, const QString&, const QString&, int) {
         if (t == 4) sawEnd = true;
         return t != 4;
     };
@@ -276,11 +275,10 @@ TEST_F(TransferTest, RemovalSendsItsEvents)
     TRemoteProfileManager mgr(nullptr);
     const OTAProfile p = profile(mgr, "lin", "Linux64", agent->port());
     QStringList removed;
-    EventHandler h(TRemoteProfileManager::Events().RemoteFileRemoved,
-                   [&](const OTAProfile& q, const QString& f) {
-                       EXPECT_EQ(q.get(), p.get());
-                       removed << f;
-                   });
+    EventHandler h(TRemoteProfileManager::Events().RemoteFileRemoved, [&](const OTAProfile& q, const QString& f) {
+        EXPECT_EQ(q.get(), p.get());
+        removed << f;
+    });
     Recorder rec;
     EXPECT_TRUE(mgr.RemoveRemoteFiles(p, {"out/a.txt", "out/b.txt"}, nullptr, rec.callback())) << qPrintable(rec.all());
     EXPECT_EQ(removed, (QStringList{"out/a.txt", "out/b.txt"}));
@@ -354,8 +352,8 @@ TEST_F(TransferTest, NamesLeadingOutsideTheCacheBecomeLogLines)
     QDir().mkpath(remote);
     const int tsDate = 737948;
     QJsonArray listing{remote};
-    for (const QString& n : {QStringLiteral("..\\..\\evil1.txt"), QStringLiteral("sub/../../evil2.txt"),
-                             QStringLiteral("ok.txt")})
+    for (const QString& n :
+         {QStringLiteral("..\\..\\evil1.txt"), QStringLiteral("sub/../../evil2.txt"), QStringLiteral("ok.txt")})
         for (const QString& v : {n, QStringLiteral("32"), QString::number(tsDate), QStringLiteral("0"),
                                  QStringLiteral("3"), QStringLiteral("f")})
             listing.append(v);

@@ -153,7 +153,8 @@ TEST_F(WizardTest, ARestrictedWizardAsksOnlyForTheNameAndKeepsItsPlatform)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetPlatformName(), "OSX64");
     scriptWizard([&](TSimpleWizardForm* f) {
-        EXPECT_EQ(newPage(f)->InfoLabel->text(), "Please specify a profile name and select a platform for this profile.");
+        EXPECT_EQ(newPage(f)->InfoLabel->text(),
+                  "Please specify a profile name and select a platform for this profile.");
         f->CancelClick();
     });
     mgr.ExecuteNewProfileWizard("Linux64", false);
@@ -344,7 +345,8 @@ TEST_F(WizardTest, TheHostHistoryIsOfferedByTheNextWizard)
     QStringList offered;
     scriptWizard([&](TSimpleWizardForm* f) {
         fillFirstPage(f, "two", "Linux64");
-        for (int i = 0; i < hostPage(f)->HostNameCombo->count(); ++i) offered << hostPage(f)->HostNameCombo->itemText(i);
+        for (int i = 0; i < hostPage(f)->HostNameCombo->count(); ++i)
+            offered << hostPage(f)->HostNameCombo->itemText(i);
         f->CancelClick();
     });
     RemoteProfileMgr()->ExecuteNewProfileWizard(QString(), false);
@@ -407,11 +409,11 @@ TEST_F(PasswordFrameTest, TheFileButtonTakesAChosenPasswordFile)
 TEST_F(PasswordFrameTest, EnableUISwitchesTheWholeFrame)
 {
     frame.EnableUI(false);
-    EXPECT_FALSE(frame.PasswordLabel->isEnabled() || frame.PasswordEdit->isEnabled() ||
-                 frame.SelectPassFileButton->isEnabled());
+    EXPECT_FALSE(frame.PasswordLabel->isEnabled() || frame.PasswordEdit->isEnabled()
+                 || frame.SelectPassFileButton->isEnabled());
     frame.EnableUI(true);
-    EXPECT_TRUE(frame.PasswordLabel->isEnabled() && frame.PasswordEdit->isEnabled() &&
-                frame.SelectPassFileButton->isEnabled());
+    EXPECT_TRUE(frame.PasswordLabel->isEnabled() && frame.PasswordEdit->isEnabled()
+                && frame.SelectPassFileButton->isEnabled());
 }
 
 } // namespace

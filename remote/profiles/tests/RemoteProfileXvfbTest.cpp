@@ -32,12 +32,14 @@ TEST_F(RemoteProfileXvfbTest, TheRunShowsTheHostsProgressFormOnTheDisplay)
     // can name by no module of ours: the shot program does not look for
     // leaks (the service's own code does, in this suite's other cases).
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.start(shot, {QString::number(agent->port()), QStringLiteral("form-Pa55"), marker});
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3) << qPrintable(lines.join('|'));
     EXPECT_EQ(lines.first(), QStringLiteral("shown Run modal=1")) << qPrintable(lines.join('|'));
     EXPECT_TRUE(lines.contains(QStringLiteral("exposed"))) << qPrintable(lines.join('|'));

@@ -92,10 +92,12 @@ TEST_F(ChooseProfileTest, WithoutAPlatformEveryProfileIsListedOnce)
     add(mgr, "win", "Win32");
     QStringList shown;
     QString caption;
-    scriptPopup([&](TChooseProfileDialog* d) {
-        shown = lines(d);
-        caption = d->windowTitle();
-    }, mrCancel);
+    scriptPopup(
+        [&](TChooseProfileDialog* d) {
+            shown = lines(d);
+            caption = d->windowTitle();
+        },
+        mrCancel);
     ShowProfileSelectorFunc(QString(), &mgr);
     EXPECT_EQ(caption, "Select Remote Profile");
     EXPECT_EQ(shown, (QStringList{"win | Platform: 'Windows 32-bit', Host: 'build.example', Port Number: '64211'",
@@ -135,15 +137,17 @@ TEST_F(ChooseProfileTest, AProfileAddedWhileAWorkingCopyIsActiveReachesTheServic
     AddOTAExtension(IPtr<IOTAPlatformSDKServices>(PlatformSDKManager::PlatformSDKMgr()));
     IPtr<TRemoteProfileManager> copy(new TRemoteProfileManager(nullptr));
     PlatformSDKManager::PlatformSDKMgr()->SetProfileMgr(IPtr<IOTARemoteProfileServices>(copy.get()));
-    scriptPopup([&](TChooseProfileDialog* d) {
-        scriptWizard([](TSimpleWizardForm* f) {
-            newPage(f)->ProfileNameEdit->setText("merged");
-            f->NextClick();
-            hostPage(f)->HostNameCombo->setEditText("h.example");
-            f->FinishClick();
-        });
-        d->AddButton->click();
-    }, mrCancel);
+    scriptPopup(
+        [&](TChooseProfileDialog* d) {
+            scriptWizard([](TSimpleWizardForm* f) {
+                newPage(f)->ProfileNameEdit->setText("merged");
+                f->NextClick();
+                hostPage(f)->HostNameCombo->setEditText("h.example");
+                f->FinishClick();
+            });
+            d->AddButton->click();
+        },
+        mrCancel);
     ShowProfileSelectorFunc("Linux64", copy.get());
     EXPECT_TRUE(copy->GetProfile(QStringLiteral("merged")));
     EXPECT_TRUE(RemoteProfileMgr()->GetProfile(QStringLiteral("merged")));
@@ -155,10 +159,10 @@ TEST_F(ChooseProfileTest, AProfileAddedWhileAWorkingCopyIsActiveReachesTheServic
 TEST_F(ChooseProfileTest, ImportKeepsTheFileDialogOpenForAnotherPlatform)
 {
     TRemoteProfileManager& mgr = *RemoteProfileMgr();
-    TRemoteProfileManager::SaveProfileFile(dir_.filePath("maconly.profile"), "maconly", "OSX64", "m.example", 64211,
-                                           {}, {}, {}, {}, {}, {});
-    TRemoteProfileManager::SaveProfileFile(dir_.filePath("linux.profile"), "linux", "Linux64", "l.example", 64211,
-                                           {}, {}, {}, {}, {}, {});
+    TRemoteProfileManager::SaveProfileFile(dir_.filePath("maconly.profile"), "maconly", "OSX64", "m.example", 64211, {},
+                                           {}, {}, {}, {}, {});
+    TRemoteProfileManager::SaveProfileFile(dir_.filePath("linux.profile"), "linux", "Linux64", "l.example", 64211, {},
+                                           {}, {}, {}, {}, {});
     WriteFile(dir_.filePath("none.profile"), "garbage");
     QStringList shown;
     scriptPopup([&](TChooseProfileDialog* d) {
@@ -191,8 +195,8 @@ TEST_F(ChooseProfileTest, WithoutAPlatformImportTakesAProfileOfAnyPlatform)
     // name: a profile of any platform is taken, a file that names none is
     // still refused silently.
     TRemoteProfileManager& mgr = *RemoteProfileMgr();
-    TRemoteProfileManager::SaveProfileFile(dir_.filePath("maconly.profile"), "maconly", "OSX64", "m.example", 64211,
-                                           {}, {}, {}, {}, {}, {});
+    TRemoteProfileManager::SaveProfileFile(dir_.filePath("maconly.profile"), "maconly", "OSX64", "m.example", 64211, {},
+                                           {}, {}, {}, {}, {});
     WriteFile(dir_.filePath("none.profile"), "garbage");
     QStringList shown;
     scriptPopup([&](TChooseProfileDialog* d) {

@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-
 namespace {
 
 QTemporaryDir* gDir = nullptr;
@@ -103,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The stand-in library lies at a fixed place relative to this program.
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (!QFile::copy(QFileInfo(self).dir().filePath(QStringLiteral(KX_FAKEMUNGER_RELPATH)),
-            gDir->filePath("binandroid/libmunger.so")))
+                     gDir->filePath("binandroid/libmunger.so")))
         std::abort();
     kx::setKnownPlatforms(kx::standardPlatformNames());
     PlatformSDKManager::initialization();

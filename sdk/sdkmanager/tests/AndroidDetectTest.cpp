@@ -43,7 +43,10 @@ void detectMakeNDK(const QString& ndk)
 {
     for (const char* v : {"4.8", "4.9"}) {
         const QString bin = ndk + "/toolchains/arm-linux-androideabi-" + v + "/prebuilt/linux-x86_64/bin/";
-        const QByteArray text = QByteArray(v) == "4.9" ? "\x7f" "ELF GNU ld (GNU Binutils) 2.21\n" : "\x7f" "ELF GNU ld (GNU Binutils) 2.20\n";
+        const QByteArray text = QByteArray(v) == "4.9" ? "\x7f"
+                                                         "ELF GNU ld (GNU Binutils) 2.21\n"
+                                                       : "\x7f"
+                                                         "ELF GNU ld (GNU Binutils) 2.20\n";
         detectTouch(bin + "arm-linux-androideabi-ld", text);
         detectTouch(bin + "arm-linux-androideabi-strip", text);
     }
@@ -351,9 +354,8 @@ TEST_F(AndroidDetectTest, JDKLookupTriesTheThreeKeysThenJavaHome)
     for (const QString& d : {a, b, c, home}) QDir().mkpath(d);
     const QString oldKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
     const QString newKey = "SOFTWARE\\JavaSoft\\JDK";
-    EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), QFileInfo("/usr/lib/jvm/default-java").isDir()
-                                                           ? QString("/usr/lib/jvm/default-java")
-                                                           : QString());
+    EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(),
+              QFileInfo("/usr/lib/jvm/default-java").isDir() ? QString("/usr/lib/jvm/default-java") : QString());
     qputenv("JAVA_HOME", QFile::encodeName(home));
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), home);
     detectSetJDKKey(rv64, newKey, "17", c);

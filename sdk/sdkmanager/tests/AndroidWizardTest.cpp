@@ -192,9 +192,12 @@ TEST_F(AndroidWizardTest, AllValidButTheTargetsStartsOnlyTheListingAndShowingAga
     makeJDK(path("jdk"));
     const IPtr<TAndroidPlatformSDKWizard> w = wizardWithRoots(path("sdk"), path("ndk"), path("jdk"));
     TAndroidSDKWizardPage2* p = w->Page2();
-    p->edExtLinkerLocation->setText(path("ndk/toolchains/arm-linux-androideabi-4.8/prebuilt/linux-x86_64/bin/arm-linux-androideabi-ld"));
-    p->edArmLinuxAndroidStripLocation->setText(path("ndk/toolchains/arm-linux-androideabi-4.8/prebuilt/linux-x86_64/bin/arm-linux-androideabi-strip"));
-    p->edOrnithNDKLibraryPath->setText(path("ndk/platforms/android-9/arch-arm/usr/lib") + ";" + path("ndk/platforms/android-21/arch-arm/usr/lib"));
+    p->edExtLinkerLocation->setText(
+        path("ndk/toolchains/arm-linux-androideabi-4.8/prebuilt/linux-x86_64/bin/arm-linux-androideabi-ld"));
+    p->edArmLinuxAndroidStripLocation->setText(
+        path("ndk/toolchains/arm-linux-androideabi-4.8/prebuilt/linux-x86_64/bin/arm-linux-androideabi-strip"));
+    p->edOrnithNDKLibraryPath->setText(path("ndk/platforms/android-9/arch-arm/usr/lib") + ";"
+                                       + path("ndk/platforms/android-21/arch-arm/usr/lib"));
     p->edCorvaneNDKLibraryPath->setText(path("ndk/platforms/android-21/arch-arm/usr/lib"));
     p->Show(false);
     EXPECT_EQ(p->SearchThreadCount(), 0);
@@ -226,8 +229,8 @@ TEST_F(AndroidWizardTest, BadEntriesShowTheirWarnings)
         bool valid;
     };
     const Case cases[] = {
-        {p->edAdbLocation, path("ndk"), false},          // a folder is no tool
-        {p->edAdbLocation, "   ", false},                 // blanks
+        {p->edAdbLocation, path("ndk"), false}, // a folder is no tool
+        {p->edAdbLocation, "   ", false},       // blanks
         {p->edAdbLocation, path("afile"), true},
         {p->edNDKApiPath, path("afile"), false},
         {p->edNDKApiPath, path("ndk/platforms/android-19"), true},
@@ -361,10 +364,14 @@ TEST_F(AndroidWizardTest, ButtonsOpenTheirDialogsAndFillTheirEdits)
     const IPtr<TAndroidPlatformSDKWizard> w = wizardWithRoots(QString(), QString(), QString());
     TAndroidSDKWizardPage2* p = w->Page2();
     const std::pair<QPushButton*, QLineEdit*> tools[] = {
-        {p->btnSelectZipAlign, p->edZipAlignLocation},     {p->btnSelectAndroid, p->edAndroidLocation},
-        {p->btnSelectAdb, p->edAdbLocation},               {p->btnSelectAapt, p->edAaptLocation},
-        {p->btnSelectExtLinker, p->edExtLinkerLocation},   {p->btnSelectGdbServer, p->edGdbServerLocation},
-        {p->btnSelectJavaKeyTool, p->edJavaKeyToolLocation}, {p->btnSelectJarSigner, p->edJarSignerLocation},
+        {p->btnSelectZipAlign, p->edZipAlignLocation},
+        {p->btnSelectAndroid, p->edAndroidLocation},
+        {p->btnSelectAdb, p->edAdbLocation},
+        {p->btnSelectAapt, p->edAaptLocation},
+        {p->btnSelectExtLinker, p->edExtLinkerLocation},
+        {p->btnSelectGdbServer, p->edGdbServerLocation},
+        {p->btnSelectJavaKeyTool, p->edJavaKeyToolLocation},
+        {p->btnSelectJarSigner, p->edJarSignerLocation},
         {p->btnSelectAndroidLinuxStrip, p->edArmLinuxAndroidStripLocation},
     };
     for (const auto& [button, edit] : tools) {
@@ -439,10 +446,8 @@ TEST_F(AndroidWizardTest, AFinishedRunTranslatesTheNDKHeadersACancelledOneDoesNo
             auto* p2 = dynamic_cast<TAndroidSDKWizardPage2*>(f->CurrentPage());
             ASSERT_TRUE(p2);
             ASSERT_TRUE(waitFor([&] { return pageSettled(p2); }));
-            if (finish)
-                f->FinishClick();
-            else
-                f->CancelClick();
+            if (finish) f->FinishClick();
+            else f->CancelClick();
         });
         return TAndroidPlatformSDKWizard::ExecuteWizard();
     };

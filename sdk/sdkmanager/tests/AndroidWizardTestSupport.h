@@ -90,10 +90,7 @@ inline bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-inline bool pageSettled(TAndroidSDKWizardPage2* p)
-{
-    return !p->SearchesRunning() && !p->ListingRunning();
-}
+inline bool pageSettled(TAndroidSDKWizardPage2* p) { return !p->SearchesRunning() && !p->ListingRunning(); }
 
 class AndroidWizardTest : public SDKTest {
 protected:

@@ -67,7 +67,8 @@ TEST_F(PlatformPropertiesTest, AndroidListsNoneAndTheChangeRules)
     EXPECT_EQ(d.cbversion->currentIndex(), 1);
     ASSERT_EQ(d.SDKInfos().size(), 2);
     EXPECT_EQ(d.SDKInfos()[0].Name, "a1");
-    EXPECT_EQ(entries(d.cbRemote), QStringList({"(None)", "dev, (Host: '127.0.0.1', Port Number: '64211')", "Add New..."}));
+    EXPECT_EQ(entries(d.cbRemote),
+              QStringList({"(None)", "dev, (Host: '127.0.0.1', Port Number: '64211')", "Add New..."}));
     EXPECT_EQ(d.cbRemote->currentIndex(), 0);
     // Nothing changed: the SDK passed in is the one compared with.
     EXPECT_FALSE(d.IsChangedPlatform());
@@ -126,14 +127,14 @@ TEST_F(PlatformPropertiesTest, AddNewProfileRunsTheWizardForThePlatform)
     QStringList asked;
     QList<bool> restricted;
     bool answer = false;
-    RemoteProfileManager::ExecuteRemoteProfileWizardFunc =
-        [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&, const QString& platform, bool restrict) {
-            asked << platform;
-            restricted << restrict;
-            return answer ? IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
-                                new TWizardProfileAnswer("newmac", platform, 64212))
-                          : IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>();
-        };
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc = [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&,
+                                                               const QString& platform, bool restrict) {
+        asked << platform;
+        restricted << restrict;
+        return answer ? IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
+                   new TWizardProfileAnswer("newmac", platform, 64212))
+                      : IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>();
+    };
     d.cbRemote->setCurrentIndex(1);
     EXPECT_EQ(d.cbRemote->currentIndex(), 0);
     EXPECT_EQ(d.Profile().get(), mac.get());

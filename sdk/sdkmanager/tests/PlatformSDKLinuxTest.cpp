@@ -80,7 +80,7 @@ TEST(PlatformSDKLinux, FixupPathTable)
         {"", ""},
         {"x.o", a + "x.o"}, // the first folder that has it
         {"/old/y.o;/old/x.o", b + "y.o;" + a + "x.o"},
-        {"z.o;y.o", b + "y.o"}, // found nowhere: dropped
+        {"z.o;y.o", b + "y.o"},      // found nowhere: dropped
         {"C:\\old\\y.o", b + "y.o"}, // Windows-form entries by file name
     };
     for (const Case& c : cases)

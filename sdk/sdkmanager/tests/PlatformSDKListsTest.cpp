@@ -5,7 +5,7 @@
 
 namespace {
 
-class PlatformSDKLists : public SDKTest { };
+class PlatformSDKLists : public SDKTest {};
 
 TEST_F(PlatformSDKLists, BasicAddChoosesTheKindByPlatform)
 {

@@ -8,7 +8,7 @@ namespace {
 class Listener : public TInterfacedObject, public IOTAPlatformSDKNotifier {
 public:
     KX_INTERFACES(IOTAPlatformSDKNotifier)
-    explicit Listener(QStringList* log, QString tag) : log_(log), tag_(std::move(tag)) { }
+    explicit Listener(QStringList* log, QString tag) : log_(log), tag_(std::move(tag)) {}
     void PlatformSDKChanged(const OTASDK& s) override { *log_ << tag_ + " changed " + s->GetName(); }
     void PlatformSDKAdded(const OTASDK& s) override { *log_ << tag_ + " added " + s->GetName(); }
     void PlatformSDKRemoved(const OTASDK& s) override { *log_ << tag_ + " removed " + s->GetName(); }
@@ -18,7 +18,7 @@ private:
     QString tag_;
 };
 
-class PlatformSDKNotify : public SDKTest { };
+class PlatformSDKNotify : public SDKTest {};
 
 TEST_F(PlatformSDKNotify, NotifiersThenEventsInOrder)
 {

@@ -3,8 +3,8 @@
 // environment options it writes (evaluated by xbuild), the options dialog
 // it opens, the unit's variable, a profile's agent client rooted at an
 // SDK, and the package loaded by the host.
-#include "kxtest/HostReport.h"
 #include "SDKTestSupport.h"
+#include "kxtest/HostReport.h"
 
 #include "hostdesign/HostBuild.h"
 #include "hostdesign/OptionsDialog.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class PlatformSDKService : public SDKTest { };
+class PlatformSDKService : public SDKTest {};
 
 TEST_F(PlatformSDKService, EveryIdAnswersOneTable)
 {
@@ -128,7 +128,8 @@ TEST_F(PlatformSDKService, SDKNamesInTheEnvironmentOptionsReadBackAsTheyAre)
     mgr.AddPlatformSDK(described(name, "Android"));
     mgr.UpdateChanges();
     SaveEnvironmentOptions();
-    EXPECT_EQ(ReadEnvOption("PlatformSDK", "'$(PlatformSDK)'=='' And '$(Platform)'=='Android'"), MSBuildEscapeText(name));
+    EXPECT_EQ(ReadEnvOption("PlatformSDK", "'$(PlatformSDK)'=='' And '$(Platform)'=='Android'"),
+              MSBuildEscapeText(name));
     EXPECT_EQ(ReadEnvOption("DefaultPlatformSDK", "'$(Platform)'=='Android'"), MSBuildEscapeText(name));
     const QString xbuild = QStandardPaths::findExecutable("xbuild");
     if (xbuild.isEmpty()) GTEST_SKIP() << "xbuild (mono-xbuild) is not installed";

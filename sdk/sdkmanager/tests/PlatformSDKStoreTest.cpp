@@ -47,8 +47,8 @@ TEST_F(PlatformSDKStore, GroupsAndDefaultsLoad)
 TEST_F(PlatformSDKStore, DamagedSectionsAreSkippedAndSurviveTheNextSave)
 {
     writeSDK("Good", "Android", {"NDKBasePath", "/opt/ndk"});
-    writeSDK("Unknown", "Linux32"); // no known platform
-    writeSDK("Counted", "Linux64", {"PathCount", "1000000000"}); // count beyond the items
+    writeSDK("Unknown", "Linux32");                                              // no known platform
+    writeSDK("Counted", "Linux64", {"PathCount", "1000000000"});                 // count beyond the items
     AppIniFile()->WriteString(kSection + "\\Nameless", "PlatformName", "Win64"); // no SDKName
     {
         TPlatformSDKManager mgr(AppIniFile());

@@ -79,7 +79,8 @@ protected:
     std::unique_ptr<StandInAgentProcess> agentWith(const QStringList& sdks)
     {
         QJsonObject config;
-        if (!sdks.isEmpty()) config.insert("xcodeSDKs", QJsonArray::fromStringList(sdks + QStringList{"15.1", "15C65"}));
+        if (!sdks.isEmpty())
+            config.insert("xcodeSDKs", QJsonArray::fromStringList(sdks + QStringList{"15.1", "15C65"}));
         return startAgent(config);
     }
     static QStringList iosEntry()
@@ -156,8 +157,11 @@ TEST_F(SDKAddDialogTest, RemoteErrorsAndNoSDKs)
     };
     const Case cases[] = {
         {"no Xcode", false, {}, "", 16351},
-        {"only a macOS SDK", false, {"MacOSX14.2.sdk", "macOS 14.2", "0", "/Xcode/MacOSX.sdk", "14.2", "14.2", "23C53"},
-         "", 16351},
+        {"only a macOS SDK",
+         false,
+         {"MacOSX14.2.sdk", "macOS 14.2", "0", "/Xcode/MacOSX.sdk", "14.2", "14.2", "23C53"},
+         "",
+         16351},
         {"closed port", true, {}, "", 16350},
     };
     int n = 0;
@@ -185,8 +189,7 @@ TEST_F(SDKAddDialogTest, RemoteErrorsAndNoSDKs)
                                          "Tools on your Xcode?")
                                      .arg(RemoteProfileManager::GetPlatformDisplayName("iOSDevice64")))
                 << c.what;
-        else
-            EXPECT_TRUE(m[0].text.contains(QString::number(port))) << c.what << qPrintable(m[0].text);
+        else EXPECT_TRUE(m[0].text.contains(QString::number(port))) << c.what << qPrintable(m[0].text);
         EXPECT_TRUE(entries(d.SDKVersionsComboBox).isEmpty()) << c.what;
         EXPECT_FALSE(d.OKButton->isEnabled()) << c.what;
     }
@@ -218,7 +221,8 @@ TEST_F(SDKAddDialogTest, TheProjectsPlatformAndProfile)
 
 TEST_F(SDKAddDialogTest, InstalledAndroidSDKsFromBothRegistryViews)
 {
-    if (!QFileInfo(kAddDialogDebianJDK + "/bin/keytool").isFile()) GTEST_SKIP() << "Debian's openjdk-17 is not installed";
+    if (!QFileInfo(kAddDialogDebianJDK + "/bin/keytool").isFile())
+        GTEST_SKIP() << "Debian's openjdk-17 is not installed";
     writeFile(path("android/tools/source.properties"), "Pkg.Desc=Android SDK Tools\nPkg.Revision=26.1.1\n");
     setAndroidSDK(rv64, path("android"));
     setAndroidSDK(rv32, path("android"));
@@ -273,7 +277,8 @@ TEST_F(SDKAddDialogTest, AndroidSDKsThatCannotBeOffered)
     }
     // A fixture SDK without any JDK on the machine.
     for (TRegistryView v : {rv64, rv32}) TMachineRegistry(v).DeleteKey("SOFTWARE");
-    if (!kx::machineJdkHome().isEmpty()) GTEST_SKIP() << "this machine names a JDK of its own: " << qPrintable(kx::machineJdkHome());
+    if (!kx::machineJdkHome().isEmpty())
+        GTEST_SKIP() << "this machine names a JDK of its own: " << qPrintable(kx::machineJdkHome());
     writeFile(path("android/tools/source.properties"), "Pkg.Revision=26.1.1\n");
     for (TRegistryView v : {rv64, rv32}) TMachineRegistry(v).DeleteKey("SOFTWARE");
     setAndroidSDK(rv32, path("android"));
@@ -293,7 +298,8 @@ TEST_F(SDKAddDialogTest, InstalledWindows10SDKAndHiddenWindowsPlatforms)
               "<?xml version=\"1.0\"?><FileList PlatformIdentity=\"UAP, Version=10.0.17763.0\"/>");
     const QString arch = WindowsSDKUtils::IsWin64BitSystem() ? "x64" : "x86";
     writeFile(root + "/bin/10.0.17763.0/" + arch + "/signtool.exe", "x");
-    AppIniFile()->WriteString(WindowsSDKUtils::Win10SDKSettingsSection, WindowsSDKUtils::Win10SDKDefaultRootIdent, root);
+    AppIniFile()->WriteString(WindowsSDKUtils::Win10SDKSettingsSection, WindowsSDKUtils::Win10SDKDefaultRootIdent,
+                              root);
     TSelectProfilePlatformDialog d;
     d.FormShow();
     d.cbPlatforms->SelectPlatform("Win64");
@@ -359,7 +365,8 @@ TEST_F(SDKAddDialogTest, AddNewRunsTheWindows10Wizard)
     const QString arch = WindowsSDKUtils::IsWin64BitSystem() ? "x64" : "x86";
     for (const char* tool : {"signtool.exe", "makeappx.exe", "makecert.exe", "pvk2pfx.exe"})
         writeFile(root + "/bin/10.0.19041.0/" + arch + "/" + tool, "x");
-    AppIniFile()->WriteString(WindowsSDKUtils::Win10SDKSettingsSection, WindowsSDKUtils::Win10SDKDefaultRootIdent, root);
+    AppIniFile()->WriteString(WindowsSDKUtils::Win10SDKSettingsSection, WindowsSDKUtils::Win10SDKDefaultRootIdent,
+                              root);
     TSelectProfilePlatformDialog d;
     d.FormShow();
     d.cbPlatforms->SelectPlatform("Win32");
@@ -432,13 +439,13 @@ TEST_F(SDKAddDialogTest, ANewProfileFromTheWizardJoinsTheIDEsService)
     PlatformSDKMgr()->SetProfileMgr(IPtr<IOTARemoteProfileServices>(copy));
     QString asked;
     bool restricted = false;
-    RemoteProfileManager::ExecuteRemoteProfileWizardFunc =
-        [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&, const QString& platform, bool restrict) {
-            asked = platform;
-            restricted = restrict;
-            return IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
-                new TWizardProfileAnswer("newmac", platform, agent->port()));
-        };
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc = [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&,
+                                                               const QString& platform, bool restrict) {
+        asked = platform;
+        restricted = restrict;
+        return IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
+            new TWizardProfileAnswer("newmac", platform, agent->port()));
+    };
     TSelectProfilePlatformDialog d;
     d.FormShow();
     d.cbPlatforms->SelectPlatform("iOSDevice64");

@@ -234,8 +234,8 @@ TEST_F(SDKAddTest, NamesFromTheAgentNeverLeaveTheSDKsFolder)
     QJsonArray listing{remote + "/usr/include"};
     for (const QString& n : {QStringLiteral("..\\..\\..\\evil1.h"), QStringLiteral("sub/../../../../evil2.h"),
                              QStringLiteral("/evil3.h"), QStringLiteral("ok.h")})
-        for (const QString& v : {n, QStringLiteral("32"), tsDate, QStringLiteral("0"), QStringLiteral("3"),
-                                 QStringLiteral("f")})
+        for (const QString& v :
+             {n, QStringLiteral("32"), tsDate, QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("f")})
             listing.append(v);
     const QJsonObject scripts{
         {"ListFilesEx", QJsonObject{{"result", listing}}},
@@ -278,5 +278,6 @@ TEST_F(SDKAddTest, AgentWithoutTheSDKsFilesShowsTheErrorsAndTheCheckFindsTheCach
     Supports<IOTAProjectPlatforms>(project)->SetSDK("iOSDevice64", "iPhoneOS17.2.sdk");
     EXPECT_EQ(mgr->EnsurePlatformSDK(project, "iOSDevice64", true, message, help), sdksIncomplete);
     EXPECT_EQ(help, 16319);
-    EXPECT_TRUE(message.startsWith("Local file cache for platform SDK \"iOS 17.2\" not found at ")) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith("Local file cache for platform SDK \"iOS 17.2\" not found at "))
+        << qPrintable(message);
 }

@@ -14,10 +14,10 @@
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QPushButton>
-#include <QTimer>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // What the new-profile wizard answers when a person fills it in.
 class TWizardProfileAnswer : public TInterfacedObject, public RemoteProfileManager::IRemoteProfileWizardInfo {
@@ -25,7 +25,7 @@ public:
     KX_INTERFACES(RemoteProfileManager::IRemoteProfileWizardInfo)
     TWizardProfileAnswer(const QString& Name, const QString& Platform, int Port)
         : FName(Name), FPlatform(Platform), FPort(Port)
-    { }
+    {}
     QString GetName() override { return FName; }
     QString GetPlatformName() override { return FPlatform; }
     QString GetHostName() override { return QStringLiteral("127.0.0.1"); }
@@ -70,8 +70,8 @@ protected:
                                    60000);
         AppIniFile()->EraseSection(QStringLiteral("RemoteProfiles"));
         // What the host offers at main-form creation.
-        AddOTAExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(
-            RemoteProfileManager::RemoteProfileMgr())));
+        AddOTAExtension(IPtr<IInterface>(
+            static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileManager::RemoteProfileMgr())));
         AddOTAExtension(IPtr<IInterface>(static_cast<IPlatformSDKManager*>(PlatformSDKMgr())));
     }
     void TearDown() override
@@ -130,8 +130,8 @@ protected:
     static IPtr<IOTARemoteProfile> addProfile(const QString& name, const QString& platform, int port)
     {
         TOTARemoteProfileCredential none;
-        return RemoteProfileManager::RemoteProfileMgr()->AddProfile(name, platform, QStringLiteral("127.0.0.1"),
-                                                                    port, none, QString(), {}, false);
+        return RemoteProfileManager::RemoteProfileMgr()->AddProfile(name, platform, QStringLiteral("127.0.0.1"), port,
+                                                                    none, QString(), {}, false);
     }
 
     // The SDK the Add-SDK dialog answers for a Mac's iOS SDK.
@@ -151,8 +151,7 @@ protected:
     static void answerDialog(const OTASDK& sdk, const IPtr<IOTARemoteProfile>& profile, bool ok = true,
                              bool makeActive = true)
     {
-        ExecuteNewSDKDialogFunc = [=](TPlatformSDKManager*, bool, const QString&,
-                                      TNewSDKDialogResult& r) {
+        ExecuteNewSDKDialogFunc = [=](TPlatformSDKManager*, bool, const QString&, TNewSDKDialogResult& r) {
             r.SDK = sdk;
             r.Profile = profile;
             r.MakeActive = makeActive;

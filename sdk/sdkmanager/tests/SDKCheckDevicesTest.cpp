@@ -102,8 +102,8 @@ TEST_F(SDKCheckTest, StatusesOfTheCheck)
         int help;
         QString message;
     };
-    const QString cacheMissing = QString("Local file cache for platform SDK \"macOS 14.2\" not found at %1.")
-                                     .arg(sdksDir() + "/MacOSX14.2.sdk");
+    const QString cacheMissing =
+        QString("Local file cache for platform SDK \"macOS 14.2\" not found at %1.").arg(sdksDir() + "/MacOSX14.2.sdk");
     const Case cases[] = {
         {"Win64 without store build needs nothing", "Win64", "", true, "", sdksOK, -1, ""},
         {"Win64 store build without SDK", "Win64", "", true, "AppStore", sdksMissing, 16312, ""},
@@ -119,9 +119,10 @@ TEST_F(SDKCheckTest, StatusesOfTheCheck)
     for (const Case& c : cases) {
         QString message;
         int help = -1;
-        EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor(c.platform == "Nowhere" ? "Win32" : c.platform, c.sdk, c.buildType),
-                                         c.platform, c.forCompile, message, help),
-                  c.status)
+        EXPECT_EQ(
+            mgr->EnsurePlatformSDK(checkProjectFor(c.platform == "Nowhere" ? "Win32" : c.platform, c.sdk, c.buildType),
+                                   c.platform, c.forCompile, message, help),
+            c.status)
             << c.what;
         EXPECT_EQ(help, c.help) << c.what;
         EXPECT_EQ(message, c.message) << c.what;
@@ -189,7 +190,8 @@ TEST_F(SDKCheckTest, AndroidToolsCheckAndTheReentryFlag)
     EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoTool"), "Android", true, message, help), sdksOK);
     EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "Complete"), "Android", true, message, help), sdksOK);
     // Incomplete without an installer: status 3 with 16316, no message.
-    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", false, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", false, message, help),
+              sdksIncomplete);
     EXPECT_EQ(help, 16316);
     EXPECT_EQ(message, QString());
 
@@ -215,9 +217,11 @@ TEST_F(SDKCheckTest, AndroidToolsCheckAndTheReentryFlag)
     installer->OnCall = nullptr;
     installer->ToolsAnswer = false;
     kx::DialogScript::push(mrYes);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help),
+              sdksIncomplete);
     kx::DialogScript::push(mrNo);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help),
+              sdksIncomplete);
     EXPECT_EQ(installer->Calls.size(), 2);
 }
 
@@ -232,10 +236,12 @@ TEST_F(SDKCheckTest, AndroidDevicesThroughTheLocalAgent)
     sdk->SetPlatformName("Android");
     const QString adb = path("droid/platform-tools/adb");
     const QString android = path("droid/tools/android");
-    checkFakeTool(adb, {checkToolAnswer({"devices"}, "List of devices attached\nACME01\tdevice\n\n"),
-                   checkToolAnswer({"-s", "ACME01", "shell", "getprop", "ro.product.model"}, "Rocket\n"),
-                   checkToolAnswer({"-s", "ACME01", "shell", "dumpsys", "window"}, "  init=480x800 160dpi base=480x800\n")});
-    checkFakeTool(android, {checkToolAnswer({"list", "avd"}, "    Name: Nexus_5\n  Target: Android 4.4.2 (API level 19)\n---------\n")});
+    checkFakeTool(
+        adb, {checkToolAnswer({"devices"}, "List of devices attached\nACME01\tdevice\n\n"),
+              checkToolAnswer({"-s", "ACME01", "shell", "getprop", "ro.product.model"}, "Rocket\n"),
+              checkToolAnswer({"-s", "ACME01", "shell", "dumpsys", "window"}, "  init=480x800 160dpi base=480x800\n")});
+    checkFakeTool(android, {checkToolAnswer({"list", "avd"},
+                                            "    Name: Nexus_5\n  Target: Android 4.4.2 (API level 19)\n---------\n")});
     a->SetSDKAdbPath(adb);
     a->SetSDKAndroidPath(android);
     mgr->AddPlatformSDK(sdk);
@@ -260,7 +266,8 @@ TEST_F(SDKCheckTest, AndroidDevicesThroughTheLocalAgent)
 
 TEST_F(SDKCheckTest, AppleDevicesThroughTheProfilesAgent)
 {
-    const QStringList phone{"1", "Jo's phone", "iPhone15,2", "00008120-001A", "true", "true", "2556", "1179", "460", "6.1"};
+    const QStringList phone{"1",    "Jo's phone", "iPhone15,2", "00008120-001A", "true",
+                            "true", "2556",       "1179",       "460",           "6.1"};
     const QStringList noId{"7", "Odd one", "iPad", "", "false", "false", "1", "2", "3", "9.7"};
     const QStringList sim{"2", "iPhone 15", "iOS 17.2", "5F1C-SIM", "false", "true", "2556", "1179", "460", "6.1"};
     QJsonObject config{{"devices", QJsonObject{{"devices", QJsonArray::fromStringList(phone + noId)},

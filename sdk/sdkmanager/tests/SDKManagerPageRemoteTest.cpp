@@ -136,8 +136,9 @@ TEST_F(SDKManagerPageRemoteTest, AddUpdateAndImportOverTheExistingSDK)
     EXPECT_TRUE(QFile::exists(cache() + "/usr/include/stdio.h"));
     EXPECT_FALSE(QFileInfo::exists(temporal()));
     EXPECT_EQ(page.Items().size(), 1);
-    EXPECT_EQ(kx::fromWindowsPath(ExpandRootMacro(page.WorkingCopy()->GetPlatformSDK(kPageRemoteSDKName)->GetSystemRoot())),
-              cache());
+    EXPECT_EQ(
+        kx::fromWindowsPath(ExpandRootMacro(page.WorkingCopy()->GetPlatformSDK(kPageRemoteSDKName)->GetSystemRoot())),
+        cache());
     EXPECT_EQ(messages().size(), 1) << qPrintable(messages().join("\n")); // the overwrite question
 
     // OK copies the new SDK into the service.
@@ -162,9 +163,10 @@ TEST_F(SDKManagerPageRemoteTest, ImportsThatFailLeaveEverythingAsItWas)
     EXPECT_TRUE(QFile::exists(path("outside/mine.txt")));
     EXPECT_FALSE(QFileInfo::exists(temporal()));
     ASSERT_FALSE(messages().isEmpty());
-    EXPECT_EQ(messages().last(), QString("Unable to import the SDK: The %1 folder cannot be deleted. Please, check that "
-                                         "you have write permissions on that folder and try again.")
-                                     .arg(path("outside")));
+    EXPECT_EQ(messages().last(),
+              QString("Unable to import the SDK: The %1 folder cannot be deleted. Please, check that "
+                      "you have write permissions on that folder and try again.")
+                  .arg(path("outside")));
     EXPECT_EQ(page.Items().size(), 1);
     EXPECT_TRUE(page.WorkingCopy()->GetPlatformSDK(kPageRemoteSDKName));
 

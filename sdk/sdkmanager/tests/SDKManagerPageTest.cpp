@@ -63,8 +63,8 @@ TEST_F(SDKManagerPageTest, FillsOnceWithGroupsDefaultsAndThePreselectedSDK)
     TPlatformSDKManager::FSelectedPlatformSDK.clear();
     // The group SDK stands under both platforms, bold only where it is the
     // default.
-    EXPECT_EQ(listing(page), QStringList({"OSX32:macOS 10.15*", "OSX32:macOS 14", "OSX64:macOS 14*",
-                                          "Android:Android SDK 26*"}));
+    EXPECT_EQ(listing(page),
+              QStringList({"OSX32:macOS 10.15*", "OSX32:macOS 14", "OSX64:macOS 14*", "Android:Android SDK 26*"}));
     EXPECT_TRUE(TPlatformSDKManager::FDisableNotifications);
     EXPECT_FALSE(page.WorkingCopy()->GetAutoCloseProgressDialog());
     ASSERT_TRUE(page.SelectedItem());
@@ -194,8 +194,8 @@ TEST_F(SDKManagerPageTest, ExportAndImportOfBadFiles)
     const OTASDK android = described("droid2", "Android");
     android->SetDisplayName("Android SDK 27");
     reader.SavePlatformSDKFile(path("x.PROFILE"), android, "Android");
-    kx::setKnownPlatforms({"Win32", "Win64", "OSX32", "OSX64", "iOSSimulator", "iOSDevice32", "iOSDevice64",
-                           "Linux64"});
+    kx::setKnownPlatforms(
+        {"Win32", "Win64", "OSX32", "OSX64", "iOSSimulator", "iOSDevice32", "iOSDevice64", "Linux64"});
     TSDKManagerOptions narrow;
     narrow.PageShown();
     const int count = int(narrow.Items().size());
@@ -213,7 +213,8 @@ TEST_F(SDKManagerPageTest, ExportAndImportOfBadFiles)
     kx::DialogScript::pushText(path("bad.sdk"));
     narrow.ImportPlatformSDKActionExecute();
     EXPECT_EQ(narrow.Items().size(), count);
-    for (const kx::DialogRecord& r : kx::DialogScript::asked()) EXPECT_NE(r.kind, kx::DialogKind::Message) << qPrintable(r.text);
+    for (const kx::DialogRecord& r : kx::DialogScript::asked())
+        EXPECT_NE(r.kind, kx::DialogKind::Message) << qPrintable(r.text);
 }
 
 TEST_F(SDKManagerPageTest, RegisteredWithTheOptionsDialog)

@@ -11,8 +11,8 @@
 #include <QTabWidget>
 
 using namespace wizardtest;
-using SDKAndroidOptionsDirsFrame::TSDKAndroidOptionsFrame;
 using FrameWinSDKDetails::TFrmWinSDKDetails;
+using SDKAndroidOptionsDirsFrame::TSDKAndroidOptionsFrame;
 
 namespace {
 
@@ -25,7 +25,8 @@ protected:
         touch(path("sdk/platforms/android-26/android.jar"));
         makeNDK(path("ndk"));
         makeJDK(path("jdk"));
-        const IPtr<IOTAPlatformSDKAndroid> a = Supports<IOTAPlatformSDKAndroid>((new TPlatformSDKAndroid)->CommonView());
+        const IPtr<IOTAPlatformSDKAndroid> a =
+            Supports<IOTAPlatformSDKAndroid>((new TPlatformSDKAndroid)->CommonView());
         const QString bin = path("ndk/toolchains/arm-linux-androideabi-4.9/prebuilt/linux-x86_64/bin/");
         a->SetSystemRoot(path("sdk"));
         a->SetSDKZipAlignPath(path("sdk/tools/zipalign"));
@@ -69,7 +70,7 @@ TEST_F(SDKOptionsFramesTest, AndroidEntriesAreMarkedByTheirOwnTests)
         {f.SDKBasePathEdit, path("sdk"), false},
         {f.SDKApiLevelEdit, path("bare"), true}, // no android.jar
         {f.SDKApiLevelEdit, path("api"), false},
-        {f.NDKApiEdit, path("api"), true},       // no arch-arm/usr/lib/libandroid.so
+        {f.NDKApiEdit, path("api"), true}, // no arch-arm/usr/lib/libandroid.so
         {f.NDKApiEdit, path("ndkapi"), false},
         {f.AdbLocationEdit, "   ", true},
         {f.AdbLocationEdit, path("bare"), true}, // a folder is no tool
@@ -133,7 +134,8 @@ TEST_F(SDKOptionsFramesTest, AndroidObjectCheckFailsOnEachMissingPiece)
     };
     const IPtr<IOTAPlatformSDKAndroid> a = validAndroid();
     for (const auto& [what, setter] : pieces) {
-        const IPtr<IOTAPlatformSDKAndroid> b = Supports<IOTAPlatformSDKAndroid>((new TPlatformSDKAndroid)->CommonView());
+        const IPtr<IOTAPlatformSDKAndroid> b =
+            Supports<IOTAPlatformSDKAndroid>((new TPlatformSDKAndroid)->CommonView());
         b->Assign(a);
         ASSERT_TRUE(TSDKAndroidOptionsFrame::HasValidate(b)) << what;
         ((*b).*setter)(path("missing"));
@@ -199,7 +201,8 @@ TEST_F(SDKOptionsFramesTest, AndroidDisabledEntriesStillOpenTheirDialogsAndLeavi
 
 TEST_F(SDKOptionsFramesTest, Win10FrameValidatesInItsOrderAndAsksForTheFirstMissingTool)
 {
-    for (const char* t : {"makeappx.exe", "signtool.exe", "makecert.exe", "pvk2pfx.exe"}) touch(path(QString("bin/") + t));
+    for (const char* t : {"makeappx.exe", "signtool.exe", "makecert.exe", "pvk2pfx.exe"})
+        touch(path(QString("bin/") + t));
     const IPtr<IOTAPlatformSDKWin10> sdk = Supports<IOTAPlatformSDKWin10>((new TPlatformSDKWin10)->CommonView());
     sdk->SetMakeAppx(path("bin/makeappx.exe"));
     sdk->SetSignTool(path("bin/signtool.exe"));

@@ -100,7 +100,8 @@ TEST_F(SDKPathFrameTest, ItemDialogShapeLabelsAndChecks)
         d.FileMaskCombo->setEditText(c.mask);
         EXPECT_FALSE(d.FormCloseQuery()) << c.field;
         ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-        EXPECT_TRUE(kx::DialogScript::asked()[0].text.contains(c.field)) << qPrintable(kx::DialogScript::asked()[0].text);
+        EXPECT_TRUE(kx::DialogScript::asked()[0].text.contains(c.field))
+            << qPrintable(kx::DialogScript::asked()[0].text);
     }
 
     // The validator is asked only for a changed item.
@@ -196,8 +197,9 @@ TEST_F(SDKPathFrameTest, AddingEditingAndTheDefaultRoot)
 TEST_F(SDKPathFrameTest, MovingDeletingAndKeys)
 {
     TRemoteProfileDirsFrame f;
-    f.SetData("s", "/r", {item("/a", "*", rpptInclude), item("/b", "*", rpptInclude), item("/l", "*", rpptLibrary),
-                          item("/o", "*", rpptOther)},
+    f.SetData("s", "/r",
+              {item("/a", "*", rpptInclude), item("/b", "*", rpptInclude), item("/l", "*", rpptLibrary),
+               item("/o", "*", rpptOther)},
               {}, "OSX64");
     EXPECT_EQ(captions(f), QStringList({"0:/a", "0:/b", "1:/l", "3:/o"}));
     // Up on the first row of a group does nothing, though a row of another

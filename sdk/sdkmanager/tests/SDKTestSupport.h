@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-
 using namespace PlatformSDKManager;
 
 // A handler of a class-wide event for the time of one test.
@@ -30,7 +29,7 @@ class EventHook {
 public:
     EventHook(TMulticastEvent<const OTASDK&>& event, std::function<void(const OTASDK&)> handler)
         : event_(event), cookie_(event.Add(std::move(handler)))
-    { }
+    {}
     ~EventHook() { event_.Remove(cookie_); }
     EventHook(const EventHook&) = delete;
     EventHook& operator=(const EventHook&) = delete;
@@ -75,14 +74,10 @@ public:
     {
         const QString p = kindPlatform.isEmpty() ? group.section(QLatin1Char(';'), 0, 0) : kindPlatform;
         TPlatformSDK* sdk = nullptr;
-        if (p.startsWith("OSX") || p.startsWith("iOS"))
-            sdk = new TPlatformSDKOSX;
-        else if (p == "Linux64")
-            sdk = new TPlatformSDKLinux;
-        else if (p == "Android")
-            sdk = new TPlatformSDKAndroid;
-        else
-            sdk = new TPlatformSDKWin10;
+        if (p.startsWith("OSX") || p.startsWith("iOS")) sdk = new TPlatformSDKOSX;
+        else if (p == "Linux64") sdk = new TPlatformSDKLinux;
+        else if (p == "Android") sdk = new TPlatformSDKAndroid;
+        else sdk = new TPlatformSDKWin10;
         const OTASDK r = sdk->CommonView();
         r->SetName(name);
         r->SetPlatformName(group);

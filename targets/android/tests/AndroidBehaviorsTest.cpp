@@ -66,11 +66,17 @@ TEST_F(AndroidBehaviorsTest, AnswersOnlyForFormsDesignedForAndroid)
     auto& services = TBehaviorServices::Current();
     // A view has a device when it names one; without one its OS family
     // decides.
-    struct Row { const char* device; int platform; bool android; const char* name; int deviceClass; };
-    for (const Row& r : {Row{"Pixel", 0, true, "Pixel", dcPhone}, Row{"Tab", 0, true, "Tab", dcTablet},
-                         Row{"Car", 0, true, "Car", dcAutomotive}, Row{"iPhone", 3, false, "", dcPhone},
-                         Row{"Unknown", 3, false, "", dcPhone}, Row{"", 3, true, "", dcPhone},
-                         Row{"", 2, false, "", dcPhone}}) {
+    struct Row {
+        const char* device;
+        int platform;
+        bool android;
+        const char* name;
+        int deviceClass;
+    };
+    for (const Row& r :
+         {Row{"Pixel", 0, true, "Pixel", dcPhone}, Row{"Tab", 0, true, "Tab", dcTablet},
+          Row{"Car", 0, true, "Car", dcAutomotive}, Row{"iPhone", 3, false, "", dcPhone},
+          Row{"Unknown", 3, false, "", dcPhone}, Row{"", 3, true, "", dcPhone}, Row{"", 2, false, "", dcPhone}}) {
         QObject* context = button(QString::fromLatin1(r.device), r.platform);
         EXPECT_EQ(services.SupportsBehaviorService(IDeviceBehavior::IID, context), r.android) << r.device << r.platform;
         auto device = Supports<IDeviceBehavior>(services.GetBehaviorService(IDeviceBehavior::IID, context));
@@ -82,7 +88,8 @@ TEST_F(AndroidBehaviorsTest, AnswersOnlyForFormsDesignedForAndroid)
         EXPECT_EQ(device->GetDeviceClass(context), r.deviceClass) << r.device;
         EXPECT_EQ(device->GetOSPlatform(nullptr), 3);
         QString family = QStringLiteral("Arial");
-        Supports<IFontBehavior>(services.GetBehaviorService(IFontBehavior::IID, context))->GetDefaultFontFamily(context, family);
+        Supports<IFontBehavior>(services.GetBehaviorService(IFontBehavior::IID, context))
+            ->GetDefaultFontFamily(context, family);
         EXPECT_EQ(family, QStringLiteral("Roboto"));
     }
     EXPECT_FALSE(services.SupportsBehaviorService(IOSVersionForStyleBehavior::IID, button(QStringLiteral("Pixel"), 0)));
@@ -97,7 +104,8 @@ TEST_F(AndroidBehaviorsTest, EmbeddedFormsUseTheirParentFormAndDevicesAreFound)
     outer->SetController(IPtr<IInterface>(new TView(QStringLiteral("android"), 0)));
     kx::addDesignerDevice({QStringLiteral("Android"), 3, dffPhone});
     form_->SetParentForm(outer.get());
-    auto device = Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, onInner));
+    auto device =
+        Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, onInner));
     ASSERT_TRUE(device);
     const TDeviceInfo* info = device->GetDevice(onInner);
     ASSERT_NE(info, nullptr);
@@ -114,7 +122,8 @@ TEST_F(AndroidBehaviorsTest, EmbeddedFormsUseTheirParentFormAndDevicesAreFound)
 TEST_F(AndroidBehaviorsTest, DefaultSizes)
 {
     QObject* context = button(QString(), 3);
-    auto metrics = Supports<IZUVDefaultMetricsService>(TBehaviorServices::Current().GetBehaviorService(IZUVDefaultMetricsService::IID, context));
+    auto metrics = Supports<IZUVDefaultMetricsService>(
+        TBehaviorServices::Current().GetBehaviorService(IZUVDefaultMetricsService::IID, context));
     ASSERT_TRUE(metrics);
     const QSize sizes[] = {{73, 44}, {82, 23}, {97, 32}, {7, 7}, {44, 44}, {80, 22}, {80, 22}, {346, 300}, {80, 22}};
     for (int kind = 0; kind < 9; ++kind) {
@@ -126,7 +135,8 @@ TEST_F(AndroidBehaviorsTest, DefaultSizes)
 TEST_F(AndroidBehaviorsTest, SystemStyleSetsTheHookAndClearsItAlsoOnFailure)
 {
     QObject* context = button(QString(), 3);
-    auto style = Supports<IStyleBehavior>(TBehaviorServices::Current().GetBehaviorService(IStyleBehavior::IID, context));
+    auto style =
+        Supports<IStyleBehavior>(TBehaviorServices::Current().GetBehaviorService(IStyleBehavior::IID, context));
     ASSERT_TRUE(style);
     TZuvObject sheet;
     bool hookSeen = false;

@@ -31,10 +31,15 @@ TEST(AndroidPlatformTest, IdentityMapsAndFixedAnswers)
     EXPECT_TRUE(p->IsSDKRequiredToRun());
     for (int op = 0; op < 14; ++op)
         EXPECT_EQ(p->PlatformSupports(op), op == 0 || op == 1 || op == 5 || op == 7 || op == 10) << op;
-    struct Row { const char* type; const char* ext; const char* prefix; };
-    for (const Row& r : {Row{"Application", ".so", "lib"}, Row{"Console", ".so", "lib"}, Row{"Library", ".so", "lib"},
-                         Row{"Package", ".a", "lib"}, Row{"CppStaticLibrary", ".a", "lib"}, Row{"CppGuiApplication", ".so", ""},
-                         Row{"ZuvGuiApplication", ".so", "lib"}, Row{"CppManagedDynamicLibrary", ".so", ""}}) {
+    struct Row {
+        const char* type;
+        const char* ext;
+        const char* prefix;
+    };
+    for (const Row& r :
+         {Row{"Application", ".so", "lib"}, Row{"Console", ".so", "lib"}, Row{"Library", ".so", "lib"},
+          Row{"Package", ".a", "lib"}, Row{"CppStaticLibrary", ".a", "lib"}, Row{"CppGuiApplication", ".so", ""},
+          Row{"ZuvGuiApplication", ".so", "lib"}, Row{"CppManagedDynamicLibrary", ".so", ""}}) {
         EXPECT_EQ(p->GetOutputExtension(QString::fromLatin1(r.type)), QString::fromLatin1(r.ext)) << r.type;
         EXPECT_EQ(p->GetOutputFilePrefix(QString::fromLatin1(r.type)), QString::fromLatin1(r.prefix)) << r.type;
     }
@@ -55,15 +60,18 @@ TEST(AndroidPlatformTest, BuildTypesWithTheirSigningKeys)
     auto p = newPlatform();
     auto info = Supports<IPlatformProvisionInformation>(static_cast<IOTAPlatform*>(p.get()));
     ASSERT_TRUE(info);
-    EXPECT_TRUE(Supports<IPlatformProvisionInformation180>(static_cast<IOTAPlatform*>(p.get()))->GetBuildTypes().isEmpty());
+    EXPECT_TRUE(
+        Supports<IPlatformProvisionInformation180>(static_cast<IOTAPlatform*>(p.get()))->GetBuildTypes().isEmpty());
     EXPECT_EQ(info->AllBuildTypes(), (QStringList{QStringLiteral("AppStore"), QStringLiteral("Debug")}));
     EXPECT_EQ(info->GetBuildTypeDisplayName(QStringLiteral("AppStore")), QStringLiteral("Application Store"));
     EXPECT_EQ(info->GetBuildTypeImageIndex(QStringLiteral("Debug")), 30);
     EXPECT_EQ(info->AllBuildTypeProperties(QStringLiteral("AppStore")),
               (QStringList{QStringLiteral("KeyStore"), QStringLiteral("KeyStorePass"), QStringLiteral("AliasKey"),
                            QStringLiteral("AliasKeyPass")}));
-    EXPECT_EQ(info->GetProjectOptionKey(QStringLiteral("AppStore"), QStringLiteral("AliasKeyPass")), QStringLiteral("PF_AliasKeyPass"));
-    EXPECT_EQ(info->GetEnvironmentKey(QStringLiteral("AppStore"), QStringLiteral("KeyStore")), QStringLiteral("ENV_PF_KeyStore"));
+    EXPECT_EQ(info->GetProjectOptionKey(QStringLiteral("AppStore"), QStringLiteral("AliasKeyPass")),
+              QStringLiteral("PF_AliasKeyPass"));
+    EXPECT_EQ(info->GetEnvironmentKey(QStringLiteral("AppStore"), QStringLiteral("KeyStore")),
+              QStringLiteral("ENV_PF_KeyStore"));
     EXPECT_TRUE(info->AllBuildTypeProperties(QStringLiteral("Debug")).isEmpty());
     EXPECT_EQ(info->GetBuildTypeFinalExtension(QStringLiteral("Debug")), QStringLiteral(".apk"));
     EXPECT_TRUE(info->GetBuildTypeAllowRun(QStringLiteral("AppStore")));
@@ -80,14 +88,17 @@ TEST(AndroidPlatformTest, InitializeAddsOnceAndRegistersOneCallback)
     Initialize();
     EXPECT_EQ(PlatformManager().GetPlatform(QStringLiteral("Android")), first);
 
-    AppIniFile()->WriteString(QStringLiteral("Provision\\Android-AppStore"), QStringLiteral("KeyStore"), QStringLiteral("/keys/release.keystore"));
-    AppIniFile()->WriteString(QStringLiteral("Provision\\Android-AppStore"), QStringLiteral("AliasKey"), QStringLiteral("release & <main>"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\Android-AppStore"), QStringLiteral("KeyStore"),
+                              QStringLiteral("/keys/release.keystore"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\Android-AppStore"), QStringLiteral("AliasKey"),
+                              QStringLiteral("release & <main>"));
     const QString file = saveAndLintEnvFile();
     TEnvOptionsFile env;
     ASSERT_TRUE(env.Load(file));
     const QString cond = QStringLiteral("'$(Platform)'=='Android'");
-    EXPECT_EQ(env.PropertyNames(cond), (QStringList{QStringLiteral("ENV_PF_KeyStore"), QStringLiteral("ENV_PF_KeyStorePass"),
-                                                    QStringLiteral("ENV_PF_AliasKey"), QStringLiteral("ENV_PF_AliasKeyPass")}));
+    EXPECT_EQ(env.PropertyNames(cond),
+              (QStringList{QStringLiteral("ENV_PF_KeyStore"), QStringLiteral("ENV_PF_KeyStorePass"),
+                           QStringLiteral("ENV_PF_AliasKey"), QStringLiteral("ENV_PF_AliasKeyPass")}));
     EXPECT_EQ(env.GetProperty(QStringLiteral("ENV_PF_KeyStore"), cond), QStringLiteral("/keys/release.keystore"));
     EXPECT_EQ(env.GetProperty(QStringLiteral("ENV_PF_AliasKey"), cond), QStringLiteral("release & <main>"));
     EXPECT_EQ(env.Conditions().count(cond), 1);
@@ -117,11 +128,13 @@ TEST(AndroidPlatformTest, KnownPlatformMeansInitializeDoesNothing)
 TEST(AndroidPlatformTest, TemplatesCopiedAtConstructionNeverOverwritten)
 {
     PrivateFolders folders;
-    for (const QString& f : TAndroidPlatform::TemplateFiles()) folders.writeTemplate(QStringLiteral("Android/") + f, "template " + f.toUtf8());
+    for (const QString& f : TAndroidPlatform::TemplateFiles())
+        folders.writeTemplate(QStringLiteral("Android/") + f, "template " + f.toUtf8());
     folders.writeAppData(QStringLiteral("LocalSrv.java"), "mine");
     newPlatform();
     EXPECT_EQ(folders.appDataFile(QStringLiteral("AndroidManifest.xml")), "template AndroidManifest.xml");
-    EXPECT_EQ(folders.appDataFile(QStringLiteral("IntentRemoteSrvProxyIntf.java")), "template IntentRemoteSrvProxyIntf.java");
+    EXPECT_EQ(folders.appDataFile(QStringLiteral("IntentRemoteSrvProxyIntf.java")),
+              "template IntentRemoteSrvProxyIntf.java");
     EXPECT_EQ(folders.appDataFile(QStringLiteral("LocalSrv.java")), "mine");
     folders.writeAppData(QStringLiteral("AndroidManifest.xml"), "edited");
     newPlatform();
@@ -136,9 +149,15 @@ TEST(AndroidPlatformTest, CheckProjectAsksTheFrameworkServices)
 {
     PrivateFolders folders;
     auto p = newPlatform();
-    kx::registerFramework(QStringLiteral("ZUV"), sOrnithPersonality, QStringLiteral("Multi-Device"), {QStringLiteral("Android")});
-    kx::registerFramework(QStringLiteral("Loom"), sOrnithPersonality, QStringLiteral("Loom"), {QStringLiteral("Win32")});
-    struct Row { const char* framework; bool passes; const char* message; };
+    kx::registerFramework(QStringLiteral("ZUV"), sOrnithPersonality, QStringLiteral("Multi-Device"),
+                          {QStringLiteral("Android")});
+    kx::registerFramework(QStringLiteral("Loom"), sOrnithPersonality, QStringLiteral("Loom"),
+                          {QStringLiteral("Win32")});
+    struct Row {
+        const char* framework;
+        bool passes;
+        const char* message;
+    };
     for (const Row& r : {Row{"", true, nullptr}, Row{"Unknown", true, nullptr}, Row{"ZUV", true, nullptr},
                          Row{"Loom", false, "The project's framework (Loom) does not support Android."}}) {
         auto project = newProject();
@@ -161,7 +180,9 @@ TEST(AndroidPlatformTest, ServiceProjectsAndTheirNodes)
 
     auto library = newProject();
     library->SetApplicationType(QStringLiteral("Library"));
-    library->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->SetValue(QStringLiteral("AndroidServiceType"), QString());
+    library->BaseConfiguration()
+        ->PlatformConfiguration(QStringLiteral("Android"))
+        ->SetValue(QStringLiteral("AndroidServiceType"), QString());
     EXPECT_EQ(platform->GetPlatformProjectType(asProject(library)), QString());
     const auto nodes = creator->GetPlatformContainer(nullptr, asProject(library), QStringLiteral("loc"));
     ASSERT_EQ(nodes.size(), 2);
@@ -173,7 +194,9 @@ TEST(AndroidPlatformTest, ServiceProjectsAndTheirNodes)
     EXPECT_EQ(categories->GetPlatformContainerCategories(nullptr, asProject(library), QString()).size(), 1);
     EXPECT_EQ(categories->GetPlatformContainerCategoriesId(), QStringList{QStringLiteral("ClassesdexFile")});
 
-    library->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->SetValue(QStringLiteral("AndroidServiceType"), QStringLiteral("local"));
+    library->BaseConfiguration()
+        ->PlatformConfiguration(QStringLiteral("Android"))
+        ->SetValue(QStringLiteral("AndroidServiceType"), QStringLiteral("local"));
     EXPECT_EQ(platform->GetPlatformProjectType(asProject(library)), QStringLiteral("AndroidService"));
     EXPECT_TRUE(creator->GetPlatformContainer(nullptr, asProject(library), QString()).isEmpty());
     EXPECT_TRUE(categories->GetPlatformContainerCategories(nullptr, asProject(library), QString()).isEmpty());
@@ -188,7 +211,11 @@ TEST(AndroidPlatformTest, DisplayNamesDropThePrefixAndExtensionOfApplications)
 {
     PrivateFolders folders;
     auto p = newPlatform();
-    struct Row { const char* type; const char* name; const char* shown; };
+    struct Row {
+        const char* type;
+        const char* name;
+        const char* shown;
+    };
     for (const Row& r : {Row{"Application", "Project1", "Project1"}, Row{"Console", "LibTool", "LibTool"},
                          Row{"Package", "Pkg", "libPkg.a"}, Row{"Library", "Lib1", "libLib1.so"}}) {
         auto project = newProject(QString::fromLatin1(r.name));
@@ -216,7 +243,9 @@ TEST(AndroidPlatformTest, InitializeProjectWritesTheDefaults)
 
     auto plain = newProject();
     p->InitializeProject(asProject(plain));
-    EXPECT_FALSE(plain->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->HasValue(QStringLiteral("VerInfo_IncludeVerInfo")));
+    EXPECT_FALSE(plain->BaseConfiguration()
+                     ->PlatformConfiguration(QStringLiteral("Android"))
+                     ->HasValue(QStringLiteral("VerInfo_IncludeVerInfo")));
     EXPECT_NO_THROW(p->InitializeProject(asProject(newProject(QStringLiteral("Bare"), false))));
 }
 
@@ -226,7 +255,9 @@ TEST(AndroidPlatformTest, NamespaceSearchPathsFromTheSettings)
     auto p = newPlatform();
     EXPECT_EQ(p->GetNamespaceSearchPaths(), QStringLiteral("System.Android;Androidapi;Posix"));
     AppIniFile()->WriteBinaryData(QStringLiteral("NamespaceSearchPaths"), QStringLiteral("Android"), "\x01\x02");
-    EXPECT_EQ(p->GetNamespaceSearchPaths(), QStringLiteral("System.Android;Androidapi;Posix")) << "wrong type: the default";
-    AppIniFile()->WriteString(QStringLiteral("NamespaceSearchPaths"), QStringLiteral("Android"), QStringLiteral("Mine"));
+    EXPECT_EQ(p->GetNamespaceSearchPaths(), QStringLiteral("System.Android;Androidapi;Posix"))
+        << "wrong type: the default";
+    AppIniFile()->WriteString(QStringLiteral("NamespaceSearchPaths"), QStringLiteral("Android"),
+                              QStringLiteral("Mine"));
     EXPECT_EQ(p->GetNamespaceSearchPaths(), QStringLiteral("Mine"));
 }

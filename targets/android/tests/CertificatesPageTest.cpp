@@ -3,9 +3,9 @@
 // (passwords enciphered), validation, the password cache across keystores;
 // with a scripted key tool, and one pass with the JDK's keytool through the
 // keystore wizard.
-#include "CertificatesManagementFrame.h"
 #include "CertificateCreationPages.h"
 #include "CertificateWizard.h"
+#include "CertificatesManagementFrame.h"
 #include "KeyToolsTestSupport.h"
 #include "SdkServicesDouble.h"
 
@@ -46,7 +46,8 @@ void Touch(const QString& path)
     f.write("store");
 }
 
-const QString kTwoAliases = QStringLiteral("printf 'Alias name: one\\nCreation date: c1\\nValid from: v1\\nAlias name: two\\n'");
+const QString kTwoAliases =
+    QStringLiteral("printf 'Alias name: one\\nCreation date: c1\\nValid from: v1\\nAlias name: two\\n'");
 const QString kOneAlias = QStringLiteral("printf 'Alias name: one\\nCreation date: c1\\nValid from: v1\\n'");
 
 class CertificatesPage : public ::testing::Test {
@@ -76,8 +77,9 @@ TEST(CertificatesDName, TakesTheFilledPartsInOrder)
 TEST_F(CertificatesPage, ButtonsFollowTheKeystoreAndItsAliases)
 {
     auto page = PageWith(tool.path());
-    for (QWidget* w : std::initializer_list<QWidget*>{page->btnGetCertificates, page->btnChangeStorePassword, page->btnAddAlias,
-                                                      page->btnDeleteAlias, page->edKeyStorePass, page->cbAlias, page->edAliasPass})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{page->btnGetCertificates, page->btnChangeStorePassword, page->btnAddAlias,
+                                         page->btnDeleteAlias, page->edKeyStorePass, page->cbAlias, page->edAliasPass})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     tool.behave(kOneAlias);
     page->edKeyStore->setText(store);
@@ -90,7 +92,8 @@ TEST_F(CertificatesPage, ButtonsFollowTheKeystoreAndItsAliases)
     EXPECT_EQ(page->cbAlias->currentText(), QStringLiteral("one"));
     EXPECT_EQ(page->lblCreationDate->text(), QStringLiteral("c1"));
     EXPECT_EQ(page->lblValidSince->text(), QStringLiteral("v1"));
-    for (QPushButton* b : {page->btnAddAlias, page->btnChangeAliasPassword, page->btnAliasInfo, page->btnCheckPasswords})
+    for (QPushButton* b :
+         {page->btnAddAlias, page->btnChangeAliasPassword, page->btnAliasInfo, page->btnCheckPasswords})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(page->edAliasPass->isEnabled());
     // A keystore with one alias cannot lose it.
@@ -124,10 +127,9 @@ private:
 class SdkServiceAdded {
 public:
     SdkServiceAdded(const QString& platform, const OTASDK& sdk)
-        : index_(AddOTAExtension(IPtr<IInterface>(
-              static_cast<IOTAPlatformSDKServices*>(new sdkdouble::TSdkServicesDouble(platform, sdk)))))
-    {
-    }
+        : index_(AddOTAExtension(
+            IPtr<IInterface>(static_cast<IOTAPlatformSDKServices*>(new sdkdouble::TSdkServicesDouble(platform, sdk)))))
+    {}
     ~SdkServiceAdded() { RemoveOTAExtension(index_); }
     SdkServiceAdded(const SdkServiceAdded&) = delete;
     SdkServiceAdded& operator=(const SdkServiceAdded&) = delete;
@@ -229,7 +231,8 @@ TEST_F(CertificatesPage, ProjectOptionsKeepRelativePathsAndEncipheredPasswords)
     auto project = IPtr<TConfigurableProject>(new TConfigurableProject(QStringLiteral("App"), true));
     project->SetFileName(dir.filePath(QStringLiteral("App.oproj")));
     const IPtr<IInterface> asProject(static_cast<ICustomProject*>(project.get()));
-    TBuildConfiguration* release = project->Configuration(QStringLiteral("Release"))->PlatformConfiguration(QStringLiteral("Android"));
+    TBuildConfiguration* release =
+        project->Configuration(QStringLiteral("Release"))->PlatformConfiguration(QStringLiteral("Android"));
 
     auto page = PageWith(tool.path());
     page->SetConfiguration(release, asProject);
@@ -237,7 +240,8 @@ TEST_F(CertificatesPage, ProjectOptionsKeepRelativePathsAndEncipheredPasswords)
     page->edKeyStore->setText(store);
     page->GetCertificatesClick();
     page->cbAlias->setCurrentIndex(1);
-    TBuildConfiguration* debug = project->Configuration(QStringLiteral("Debug"))->PlatformConfiguration(QStringLiteral("Android"));
+    TBuildConfiguration* debug =
+        project->Configuration(QStringLiteral("Debug"))->PlatformConfiguration(QStringLiteral("Android"));
     page->SetValues(debug);
     EXPECT_EQ(debug->GetValue(QStringLiteral("PF_KeyStore")), QStringLiteral("keys\\app store.keystore"));
     EXPECT_EQ(debug->GetValue(QStringLiteral("PF_AliasKey")), QStringLiteral("two"));
@@ -252,7 +256,8 @@ TEST_F(CertificatesPage, ProjectOptionsKeepRelativePathsAndEncipheredPasswords)
     const QString stored = release->GetValue(QStringLiteral("PF_KeyStorePass"));
     EXPECT_FALSE(stored.contains(QStringLiteral("secret")));
     EXPECT_EQ(Cryptutils::DecryptPassword(stored), QStringLiteral("store secret"));
-    EXPECT_EQ(Cryptutils::DecryptPassword(release->GetValue(QStringLiteral("PF_AliasKeyPass"))), QStringLiteral("alias secret"));
+    EXPECT_EQ(Cryptutils::DecryptPassword(release->GetValue(QStringLiteral("PF_AliasKeyPass"))),
+              QStringLiteral("alias secret"));
 
     // Another page shows the stored values.
     auto again = PageWith(tool.path());
@@ -262,7 +267,8 @@ TEST_F(CertificatesPage, ProjectOptionsKeepRelativePathsAndEncipheredPasswords)
     EXPECT_EQ(again->cbAlias->currentText(), QStringLiteral("two"));
     EXPECT_EQ(again->edAliasPass->text(), QStringLiteral("alias secret"));
     // Another platform's configuration is left alone.
-    TBuildConfiguration* ios = project->Configuration(QStringLiteral("Release"))->PlatformConfiguration(QStringLiteral("iOSDevice64"));
+    TBuildConfiguration* ios =
+        project->Configuration(QStringLiteral("Release"))->PlatformConfiguration(QStringLiteral("iOSDevice64"));
     again->SetValues(ios);
     EXPECT_TRUE(ios->ValueNames().isEmpty());
 
@@ -288,13 +294,16 @@ TEST_F(CertificatesPage, EnvironmentOptionsGoToTheEnvironmentFileAndTheSettings)
     const QString condition = QStringLiteral("'$(Platform)'=='Android'");
     EXPECT_EQ(ReadEnvOption(QStringLiteral("ENV_PF_KeyStore"), condition), store);
     EXPECT_EQ(ReadEnvOption(QStringLiteral("ENV_PF_AliasKey"), condition), QStringLiteral("two"));
-    EXPECT_EQ(Cryptutils::DecryptPassword(ReadEnvOption(QStringLiteral("ENV_PF_KeyStorePass"), condition)), QStringLiteral("store secret"));
-    EXPECT_EQ(Cryptutils::DecryptPassword(ReadEnvOption(QStringLiteral("ENV_PF_AliasKeyPass"), condition)), QStringLiteral("alias secret"));
+    EXPECT_EQ(Cryptutils::DecryptPassword(ReadEnvOption(QStringLiteral("ENV_PF_KeyStorePass"), condition)),
+              QStringLiteral("store secret"));
+    EXPECT_EQ(Cryptutils::DecryptPassword(ReadEnvOption(QStringLiteral("ENV_PF_AliasKeyPass"), condition)),
+              QStringLiteral("alias secret"));
     QFile env(EnvOptionsFileName());
     ASSERT_TRUE(env.open(QIODevice::ReadOnly));
     EXPECT_FALSE(env.readAll().contains("secret"));
     EXPECT_EQ(env.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-    EXPECT_EQ(Cryptutils::DecryptPassword(AppIniFile()->ReadString(sSettingsSection, QStringLiteral("AliasKeyPass"), QString())),
+    EXPECT_EQ(Cryptutils::DecryptPassword(
+                  AppIniFile()->ReadString(sSettingsSection, QStringLiteral("AliasKeyPass"), QString())),
               QStringLiteral("alias secret"));
 
     auto again = PageWith(tool.path());

@@ -24,9 +24,9 @@ protected:
     {
         kx::DialogScript::clear();
         EnvironmentList().AddVariable(QStringLiteral("KPX"), root.path(), vutSystem, true);
-        for (const char* f : {"lib/android/debug/b.dex.jar", "lib/android/debug/A.dex.jar", "lib/android/debug/plain.jar",
-                              "lib/android/debug/upper.DEX.JAR", "lib/android/release/b.dex.jar", "user/one.jar",
-                              "user/Two.JAR", "user/notes.txt"})
+        for (const char* f : {"lib/android/debug/b.dex.jar", "lib/android/debug/A.dex.jar",
+                              "lib/android/debug/plain.jar", "lib/android/debug/upper.DEX.JAR",
+                              "lib/android/release/b.dex.jar", "user/one.jar", "user/Two.JAR", "user/notes.txt"})
             Write(root.filePath(QString::fromLatin1(f)));
         QDir().mkpath(root.filePath(QStringLiteral("lib/android/debug/folder.dex.jar")));
         project = IPtr<TConfigurableProject>(new TConfigurableProject(QStringLiteral("App"), true));
@@ -49,7 +49,8 @@ protected:
     QString Value(const QString& name) const { return ReadSysJars(AsProject(), name); }
     IPtr<TStdClassesdexCategory> NewCategory()
     {
-        return IPtr<TStdClassesdexCategory>(new TStdClassesdexCategory(ProjectManagerHiddenRoot(), QStringLiteral("loc"), AsProject()));
+        return IPtr<TStdClassesdexCategory>(
+            new TStdClassesdexCategory(ProjectManagerHiddenRoot(), QStringLiteral("loc"), AsProject()));
     }
     static QStringList Captions(TStdContainer* c)
     {
@@ -60,7 +61,8 @@ protected:
     static TClassesDexSystemJarFileContainer* System(TStdContainer* c, const QString& caption)
     {
         for (const IPtr<IModelContainer>& n : c->Children())
-            if (auto* s = dynamic_cast<TClassesDexSystemJarFileContainer*>(n.get()); s && s->GetCaption() == caption) return s;
+            if (auto* s = dynamic_cast<TClassesDexSystemJarFileContainer*>(n.get()); s && s->GetCaption() == caption)
+                return s;
         return nullptr;
     }
     QTemporaryDir root;
@@ -79,7 +81,8 @@ TEST_F(LibrariesNode, ANewProjectGetsTheDebugFoldersDexArchives)
     EXPECT_EQ(Value(sEnabledSysJars), QStringLiteral("A.dex.jar;b.dex.jar"));
     EXPECT_TRUE(project->BaseConfiguration()->PlatformConfiguration("Android")->HasValue(sDisabledSysJars, false));
     EXPECT_EQ(Value(sDisabledSysJars), QString());
-    for (const IPtr<IModelContainer>& n : category->Children()) EXPECT_TRUE(TProjectManagerModel::Instance().IsRegistered(n.get()));
+    for (const IPtr<IModelContainer>& n : category->Children())
+        EXPECT_TRUE(TProjectManagerModel::Instance().IsRegistered(n.get()));
     EXPECT_EQ(TProjectManagerModel::Instance().UpdateDepth(), 0);
 }
 
@@ -118,7 +121,8 @@ TEST_F(LibrariesNode, DisablingAndEnablingMovesTheNameBetweenTheLists)
 
 TEST_F(LibrariesNode, ArchivesFallBackFromTheConfigurationToReleaseToDebug)
 {
-    project->BaseConfiguration()->PlatformConfiguration("Android")->SetValue(sEnabledSysJars, QStringLiteral("A.dex.jar;b.dex.jar;gone.dex.jar"));
+    project->BaseConfiguration()->PlatformConfiguration("Android")->SetValue(
+        sEnabledSysJars, QStringLiteral("A.dex.jar;b.dex.jar;gone.dex.jar"));
     project->SetCurrent(QStringLiteral("Android"), QStringLiteral(" Release "));
     auto category = NewCategory();
     TClassesDexSystemJarFileContainer* a = System(category.get(), QStringLiteral("A.dex.jar"));
@@ -140,7 +144,8 @@ TEST_F(LibrariesNode, ArchivesFallBackFromTheConfigurationToReleaseToDebug)
 TEST_F(LibrariesNode, UserArchivesLiveInTheProjectFile)
 {
     auto category = NewCategory();
-    kx::DialogScript::pushFiles({root.filePath(QStringLiteral("user/one.jar")), root.filePath(QStringLiteral("user/Two.JAR")),
+    kx::DialogScript::pushFiles({root.filePath(QStringLiteral("user/one.jar")),
+                                 root.filePath(QStringLiteral("user/Two.JAR")),
                                  root.filePath(QStringLiteral("user/notes.txt"))});
     ASSERT_EQ(category->GetMenuCommands().size(), 2u);
     EXPECT_EQ(category->GetMenuCommands()[1]->Caption, QStringLiteral("Add..."));
@@ -151,26 +156,29 @@ TEST_F(LibrariesNode, UserArchivesLiveInTheProjectFile)
     EXPECT_TRUE(project->GetProjectFileList().contains(root.filePath(QStringLiteral("user/Two.JAR"))));
     EXPECT_FALSE(project->GetProjectFileList().contains(root.filePath(QStringLiteral("user/notes.txt"))));
     const QString xml = QString::fromUtf8(project->MSBuildDocument().ToXml());
-    EXPECT_TRUE(xml.contains(QStringLiteral("<JavaReference Include=\"") + root.filePath(QStringLiteral("user/one.jar")) + "\">"))
+    EXPECT_TRUE(xml.contains(QStringLiteral("<JavaReference Include=\"") + root.filePath(QStringLiteral("user/one.jar"))
+                             + "\">"))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<ContainerId>ClassesdexFile</ContainerId>")));
 
     // Disabling is kept in the project file and read back.
     TClassesdexContainer* one = nullptr;
     for (const IPtr<IModelContainer>& n : category->Children())
-        if (auto* c = dynamic_cast<TClassesdexContainer*>(n.get()); c && c->GetCaption() == QLatin1String("one.jar")) one = c;
+        if (auto* c = dynamic_cast<TClassesdexContainer*>(n.get()); c && c->GetCaption() == QLatin1String("one.jar"))
+            one = c;
     ASSERT_TRUE(one);
     EXPECT_EQ(one->GetImageIndex(), JarFileImageIndex);
     one->SwitchEnableJarFile();
     EXPECT_EQ(one->GetOverlay(), TNodeOverlay::Disabled);
-    EXPECT_TRUE(QString::fromUtf8(project->MSBuildDocument().ToXml()).contains(QStringLiteral("<Disabled>True</Disabled>")));
+    EXPECT_TRUE(
+        QString::fromUtf8(project->MSBuildDocument().ToXml()).contains(QStringLiteral("<Disabled>True</Disabled>")));
     TClassesdexFileContainerCreator creatorObject;
-    const IPtr<IModelContainer> reread =
-        creatorObject.CreateContainer(root.filePath(QStringLiteral("user/one.jar")), QString(), AsProject(), nullptr, QString());
+    const IPtr<IModelContainer> reread = creatorObject.CreateContainer(root.filePath(QStringLiteral("user/one.jar")),
+                                                                       QString(), AsProject(), nullptr, QString());
     ASSERT_TRUE(reread);
     EXPECT_TRUE(dynamic_cast<TClassesdexContainer*>(reread.get())->FDisabled);
-    EXPECT_FALSE(creatorObject.CreateContainer(root.filePath(QStringLiteral("user/one.jar")), QStringLiteral("sub"), AsProject(), nullptr,
-                                               QString()));
+    EXPECT_FALSE(creatorObject.CreateContainer(root.filePath(QStringLiteral("user/one.jar")), QStringLiteral("sub"),
+                                               AsProject(), nullptr, QString()));
     EXPECT_EQ(Value(sEnabledSysJars), QStringLiteral("A.dex.jar;b.dex.jar"));
 
     // Removing: refused while fixed or busy.
@@ -273,8 +281,10 @@ TEST_F(LibrariesNode, AProjectWithoutAnAndroidConfigurationKeepsNothing)
 TEST(LibrariesCreator, PlacesJarFilesInAnyCase)
 {
     TClassesdexFileContainerCreator c;
-    for (const char* name : {"a.jar", "B.JAR", "c.Jar", "/p/d e.jar"}) EXPECT_TRUE(c.CanHandle(QString::fromLatin1(name))) << name;
-    for (const char* name : {"a.jar.txt", "jar", "a.ja", ""}) EXPECT_FALSE(c.CanHandle(QString::fromLatin1(name))) << name;
+    for (const char* name : {"a.jar", "B.JAR", "c.Jar", "/p/d e.jar"})
+        EXPECT_TRUE(c.CanHandle(QString::fromLatin1(name))) << name;
+    for (const char* name : {"a.jar.txt", "jar", "a.ja", ""})
+        EXPECT_FALSE(c.CanHandle(QString::fromLatin1(name))) << name;
     QStringList ext{QStringLiteral(".java")};
     c.DefaultFor(ext);
     EXPECT_EQ(ext, QStringList({".java", ".jar"}));
@@ -289,7 +299,8 @@ TEST(LibrariesCreator, PlacesJarFilesInAnyCase)
     // Its home: a category container that holds the Libraries category.
     IPtr<TStdContainer> platformNode(new TStdContainer(QStringLiteral("Android"), nullptr, nullptr, QString()));
     EXPECT_FALSE(c.HaveAHome(IPtr<IModelContainer>(platformNode.get())));
-    IPtr<IModelContainer> libraries(new TStdContainerCategory(QStringLiteral("ClassesdexFile"), QStringLiteral("Libraries"), nullptr, nullptr, QString()));
+    IPtr<IModelContainer> libraries(new TStdContainerCategory(
+        QStringLiteral("ClassesdexFile"), QStringLiteral("Libraries"), nullptr, nullptr, QString()));
     platformNode->AddChild(libraries);
     EXPECT_TRUE(c.HaveAHome(IPtr<IModelContainer>(platformNode.get())));
     EXPECT_EQ(c.ThisIsHome(IPtr<IModelContainer>(platformNode.get())), libraries);
@@ -299,8 +310,12 @@ TEST(LibrariesEntry, ReadsAndWritesTheDisabledMark)
 {
     TProjectDocument doc;
     TItemGroup group = doc.Root().AddItemGroup();
-    struct Row { const char* metadata; bool disabled; };
-    for (const Row& r : {Row{"True", true}, Row{"true", true}, Row{"", false}, Row{"maybe", false}, Row{nullptr, false}}) {
+    struct Row {
+        const char* metadata;
+        bool disabled;
+    };
+    for (const Row& r :
+         {Row{"True", true}, Row{"true", true}, Row{"", false}, Row{"maybe", false}, Row{nullptr, false}}) {
         TItem item = group.AddItem(QStringLiteral("JavaReference"), QStringLiteral("a.jar"));
         if (r.metadata) item.AddMetadata(QStringLiteral("Disabled"), QString::fromLatin1(r.metadata));
         TClassesdexFileEntry e(QStringLiteral("a.jar"));

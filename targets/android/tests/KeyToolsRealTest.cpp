@@ -48,7 +48,8 @@ TEST_F(KeyToolsReal, AKeystoreLivesThroughTheWrappersOperations)
     TKeyTools k(tool);
     k.SetFilename(store);
     k.SetStorePassWord(kRealStorePass);
-    ASSERT_TRUE(k.AddAlias(QStringLiteral("first"), QStringLiteral("cn=Ann Lee,o=Test"), QStringLiteral("30"), kRealStorePass))
+    ASSERT_TRUE(
+        k.AddAlias(QStringLiteral("first"), QStringLiteral("cn=Ann Lee,o=Test"), QStringLiteral("30"), kRealStorePass))
         << k.LastError().toStdString();
     EXPECT_EQ(k.CurrentAlias(), QStringLiteral("first"));
     ASSERT_TRUE(k.Open(store, kRealStorePass)) << k.LastError().toStdString();
@@ -72,7 +73,8 @@ TEST_F(KeyToolsReal, AKeystoreLivesThroughTheWrappersOperations)
     // the check; the check never writes the real keystore.
     const QByteArray before = keytooltest::FileBytes(store);
     EXPECT_FALSE(k.Open(store, QStringLiteral("wrong password")));
-    EXPECT_TRUE(k.LastError().contains(QLatin1String("keystore password was incorrect"))) << k.LastError().toStdString();
+    EXPECT_TRUE(k.LastError().contains(QLatin1String("keystore password was incorrect")))
+        << k.LastError().toStdString();
     ASSERT_TRUE(k.Open(store, kRealStorePass));
     k.SetCurrentAlias(QStringLiteral("first"));
     k.SetCurrentAliasPass(kRealStorePass);
@@ -96,7 +98,8 @@ TEST_F(KeyToolsReal, AKeystoreLivesThroughTheWrappersOperations)
     EXPECT_EQ(names, QStringList{QStringLiteral("first")});
 
     // The key signs an archive that jarsigner verifies.
-    if (keytooltest::JdkTool(QStringLiteral("jar")).isEmpty() || keytooltest::JdkTool(QStringLiteral("jarsigner")).isEmpty())
+    if (keytooltest::JdkTool(QStringLiteral("jar")).isEmpty()
+        || keytooltest::JdkTool(QStringLiteral("jarsigner")).isEmpty())
         GTEST_SKIP() << "no jar or jarsigner";
     const QString content = dir.filePath(QStringLiteral("hello.txt"));
     {
@@ -105,13 +108,14 @@ TEST_F(KeyToolsReal, AKeystoreLivesThroughTheWrappersOperations)
         f.write("hello\n");
     }
     const QString jar = dir.filePath(QStringLiteral("small app.jar"));
-    ASSERT_EQ(Jdk(QStringLiteral("jar"), {QStringLiteral("cf"), jar, QStringLiteral("-C"), dir.path(), QStringLiteral("hello.txt")})
+    ASSERT_EQ(Jdk(QStringLiteral("jar"),
+                  {QStringLiteral("cf"), jar, QStringLiteral("-C"), dir.path(), QStringLiteral("hello.txt")})
                   .exitCode,
               0);
     const kx::ProcessOutcome signing =
         Jdk(QStringLiteral("jarsigner"),
-            {QStringLiteral("-keystore"), store, QStringLiteral("-storepass:env"), QStringLiteral("SP"), QStringLiteral("-sigalg"),
-             QStringLiteral("SHA256withRSA"), jar, QStringLiteral("first")},
+            {QStringLiteral("-keystore"), store, QStringLiteral("-storepass:env"), QStringLiteral("SP"),
+             QStringLiteral("-sigalg"), QStringLiteral("SHA256withRSA"), jar, QStringLiteral("first")},
             {{QStringLiteral("SP"), newPass}});
     ASSERT_EQ(signing.exitCode, 0) << signing.output.toStdString();
     const kx::ProcessOutcome verify = Jdk(QStringLiteral("jarsigner"), {QStringLiteral("-verify"), jar});
@@ -131,13 +135,14 @@ TEST_F(KeyToolsReal, AliasPasswordsFollowTheStoreKind)
 
     // A JKS store made by the tool itself, with a key password of its own.
     const QString jks = dir.filePath(QStringLiteral("old kind.jks"));
-    const kx::ProcessOutcome made = Jdk(
-        QStringLiteral("keytool"),
-        {QStringLiteral("-genkeypair"), QStringLiteral("-storetype"), QStringLiteral("JKS"), QStringLiteral("-keystore"), jks,
-         QStringLiteral("-storepass:env"), QStringLiteral("SP"), QStringLiteral("-alias"), QStringLiteral("k"),
-         QStringLiteral("-keypass:env"), QStringLiteral("KP"), QStringLiteral("-dname"), QStringLiteral("cn=k"),
-         QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048")},
-        {{QStringLiteral("SP"), kRealStorePass}, {QStringLiteral("KP"), kRealKeyPass}});
+    const kx::ProcessOutcome made =
+        Jdk(QStringLiteral("keytool"),
+            {QStringLiteral("-genkeypair"), QStringLiteral("-storetype"), QStringLiteral("JKS"),
+             QStringLiteral("-keystore"), jks, QStringLiteral("-storepass:env"), QStringLiteral("SP"),
+             QStringLiteral("-alias"), QStringLiteral("k"), QStringLiteral("-keypass:env"), QStringLiteral("KP"),
+             QStringLiteral("-dname"), QStringLiteral("cn=k"), QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+             QStringLiteral("-keysize"), QStringLiteral("2048")},
+            {{QStringLiteral("SP"), kRealStorePass}, {QStringLiteral("KP"), kRealKeyPass}});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     ASSERT_TRUE(k.Open(jks, kRealStorePass)) << k.LastError().toStdString();
     k.SetCurrentAlias(QStringLiteral("k"));
@@ -164,10 +169,10 @@ TEST_F(KeyToolsReal, PasswordsOutsideAsciiReachTheTool)
     // A JKS store takes them; the wrapper opens it with the same text.
     const QString jks = dir.filePath(QStringLiteral("umlaut.jks"));
     ASSERT_EQ(Jdk(QStringLiteral("keytool"),
-                  {QStringLiteral("-genkeypair"), QStringLiteral("-storetype"), QStringLiteral("JKS"), QStringLiteral("-keystore"), jks,
-                   QStringLiteral("-storepass:env"), QStringLiteral("SP"), QStringLiteral("-keypass:env"), QStringLiteral("SP"),
-                   QStringLiteral("-alias"), QStringLiteral("u"), QStringLiteral("-dname"), QStringLiteral("cn=u"),
-                   QStringLiteral("-keyalg"), QStringLiteral("RSA")},
+                  {QStringLiteral("-genkeypair"), QStringLiteral("-storetype"), QStringLiteral("JKS"),
+                   QStringLiteral("-keystore"), jks, QStringLiteral("-storepass:env"), QStringLiteral("SP"),
+                   QStringLiteral("-keypass:env"), QStringLiteral("SP"), QStringLiteral("-alias"), QStringLiteral("u"),
+                   QStringLiteral("-dname"), QStringLiteral("cn=u"), QStringLiteral("-keyalg"), QStringLiteral("RSA")},
                   {{QStringLiteral("SP"), pass}})
                   .exitCode,
               0);

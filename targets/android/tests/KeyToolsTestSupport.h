@@ -22,17 +22,17 @@ class ScriptedKeyTool {
 public:
     ScriptedKeyTool()
     {
-        const QString script = QStringLiteral(
-            "#!/bin/sh\n"
-            "d=$(dirname \"$0\")\n"
-            "n=$(cat \"$d/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$d/count\"\n"
-            "{ for a; do printf 'ARG %s\\n' \"$a\"; done\n"
-            "  printf 'ENV STORE=%s\\n' \"${KX_KEYTOOL_STOREPASS-<unset>}\"\n"
-            "  printf 'ENV KEY=%s\\n' \"${KX_KEYTOOL_KEYPASS-<unset>}\"\n"
-            "  printf 'ENV NEW=%s\\n' \"${KX_KEYTOOL_NEWPASS-<unset>}\"\n"
-            "  printf 'ENV JTO=%s\\n' \"${JAVA_TOOL_OPTIONS-<unset>}\"\n"
-            "} > \"$d/run$n.txt\"\n"
-            ". \"$d/behaviour.sh\"\n");
+        const QString script =
+            QStringLiteral("#!/bin/sh\n"
+                           "d=$(dirname \"$0\")\n"
+                           "n=$(cat \"$d/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$d/count\"\n"
+                           "{ for a; do printf 'ARG %s\\n' \"$a\"; done\n"
+                           "  printf 'ENV STORE=%s\\n' \"${KX_KEYTOOL_STOREPASS-<unset>}\"\n"
+                           "  printf 'ENV KEY=%s\\n' \"${KX_KEYTOOL_KEYPASS-<unset>}\"\n"
+                           "  printf 'ENV NEW=%s\\n' \"${KX_KEYTOOL_NEWPASS-<unset>}\"\n"
+                           "  printf 'ENV JTO=%s\\n' \"${JAVA_TOOL_OPTIONS-<unset>}\"\n"
+                           "} > \"$d/run$n.txt\"\n"
+                           ". \"$d/behaviour.sh\"\n");
         write(QStringLiteral("keytool"), script.toUtf8());
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         behave(QStringLiteral("exit 0"));

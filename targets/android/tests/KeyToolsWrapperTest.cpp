@@ -34,7 +34,8 @@ TEST(KeyToolsListing, ParsesRecordsAsTheToolPrintsThem)
     const QList<ListingCase> cases = {
         {"nothing", QString(), {}},
         {"lines before the first alias are ignored",
-         QStringLiteral("Creation date: early\nValid from: x\nAlias name: a\nCreation date: d1\r\nValid from: v1 until: v2\n"),
+         QStringLiteral(
+             "Creation date: early\nValid from: x\nAlias name: a\nCreation date: d1\r\nValid from: v1 until: v2\n"),
          {{QStringLiteral("a"), QStringLiteral("d1"), QStringLiteral("v1 until: v2")}}},
         {"labels in any case, later lines overwrite",
          QStringLiteral("ALIAS NAME:  b \nvalid FROM: first\nValid from: second\nalias name: c\n"),
@@ -45,7 +46,8 @@ TEST(KeyToolsListing, ParsesRecordsAsTheToolPrintsThem)
         {"a name listed twice keeps its place with the later values",
          QStringLiteral("Alias name: e\nCreation date: 1\nAlias name: f\nAlias name: e\nCreation date: 2\n"),
          {{QStringLiteral("e"), QStringLiteral("2"), QString()}, {QStringLiteral("f"), QString(), QString()}}},
-        {"only the first label is removed", QStringLiteral("x alias name: alias name: g"),
+        {"only the first label is removed",
+         QStringLiteral("x alias name: alias name: g"),
          {{QStringLiteral("x  alias name: g"), QString(), QString()}}},
     };
     for (const ListingCase& c : cases) EXPECT_EQ(ParseAliasListing(c.output), c.expected) << c.what;
@@ -93,20 +95,38 @@ TEST_F(KeyToolsScripted, EveryCommandCarriesItsPasswordsOnlyInTheChildsEnvironme
     };
     const QList<Step> steps = {
         {"list", [&] { return k.GetCertificates(); }, {"-list", "-v", "-keystore", store, s, sv}, {}, {}},
-        {"alias info", [&] {
+        {"alias info",
+         [&] {
              k.GetAliasInfo(store, kStorePass, QStringLiteral("my alias"));
              return k.LastError().isEmpty();
          },
-         {"-list", "-keystore", store, s, sv, "-alias", "my alias", "-v"}, {}, {}},
-        {"add alias", [&] { return k.AddAlias(QStringLiteral("new one"), QStringLiteral("cn=A B,o=C"), QStringLiteral("90"), kKeyPass); },
-         {"-genkey", "-v", "-keystore", store, s, sv, "-alias", "new one", kp, kv, "-dname", "cn=A B,o=C", "-keyalg", "RSA",
-          "-sigalg", "SHA256withRSA", "-keysize", "2048", "-validity", "90"},
-         kKeyPass, {}},
-        {"alias password", [&] { return k.RunChangeAliasPassword(QStringLiteral("old key"), QStringLiteral("new key")); },
-         {"-keypasswd", "-alias", "new one", kp, kv, nw, nv, "-keystore", store, s, sv, "-v"}, "old key", "new key"},
-        {"store password", [&] { return k.RunChangePassword(QStringLiteral("old store"), QStringLiteral("new store")); },
-         {"-storepasswd", nw, nv, "-keystore", store, s, sv, "-v"}, {}, "new store"},
-        {"delete", [&] { return k.DeleteAlias(); }, {"-delete", "-alias", "new one", "-keystore", store, s, sv, "-v"}, {}, {}},
+         {"-list", "-keystore", store, s, sv, "-alias", "my alias", "-v"},
+         {},
+         {}},
+        {"add alias",
+         [&] {
+             return k.AddAlias(QStringLiteral("new one"), QStringLiteral("cn=A B,o=C"), QStringLiteral("90"), kKeyPass);
+         },
+         {"-genkey",  "-v",   "-keystore", store,        s,         sv,    "-alias",  "new one",
+          kp,         kv,     "-dname",    "cn=A B,o=C", "-keyalg", "RSA", "-sigalg", "SHA256withRSA",
+          "-keysize", "2048", "-validity", "90"},
+         kKeyPass,
+         {}},
+        {"alias password",
+         [&] { return k.RunChangeAliasPassword(QStringLiteral("old key"), QStringLiteral("new key")); },
+         {"-keypasswd", "-alias", "new one", kp, kv, nw, nv, "-keystore", store, s, sv, "-v"},
+         "old key",
+         "new key"},
+        {"store password",
+         [&] { return k.RunChangePassword(QStringLiteral("old store"), QStringLiteral("new store")); },
+         {"-storepasswd", nw, nv, "-keystore", store, s, sv, "-v"},
+         {},
+         "new store"},
+        {"delete",
+         [&] { return k.DeleteAlias(); },
+         {"-delete", "-alias", "new one", "-keystore", store, s, sv, "-v"},
+         {},
+         {}},
     };
     for (const Step& step : steps) {
         tool.reset();
@@ -116,7 +136,8 @@ TEST_F(KeyToolsScripted, EveryCommandCarriesItsPasswordsOnlyInTheChildsEnvironme
         EXPECT_EQ(tool.env(1, QStringLiteral("JTO")), QStringLiteral("-Duser.language=en")) << step.what;
         const QString storeSeen = tool.env(1, QStringLiteral("STORE"));
         EXPECT_TRUE(storeSeen == kStorePass || storeSeen == QLatin1String("old store")) << step.what;
-        EXPECT_EQ(tool.env(1, QStringLiteral("KEY")), step.key.isEmpty() ? QStringLiteral("<unset>") : step.key) << step.what;
+        EXPECT_EQ(tool.env(1, QStringLiteral("KEY")), step.key.isEmpty() ? QStringLiteral("<unset>") : step.key)
+            << step.what;
         EXPECT_EQ(tool.env(1, QStringLiteral("NEW")), step.newPass.isEmpty() ? QStringLiteral("<unset>") : step.newPass)
             << step.what;
         for (const QString& a : tool.args(1)) {
@@ -137,16 +158,18 @@ TEST_F(KeyToolsScripted, AnEmptyStorePasswordListsProtectedAndCreatesWithoutStor
     EXPECT_EQ(tool.args(1), QStringList({"-list", "-v", "-keystore", store, "-protected"}));
     EXPECT_EQ(tool.env(1, QStringLiteral("STORE")), QStringLiteral("<unset>"));
     EXPECT_TRUE(k.AddAlias(QStringLiteral("a"), QStringLiteral("cn=x"), QStringLiteral("1"), QString()));
-    EXPECT_EQ(tool.args(2), QStringList({"-genkey", "-v", "-keystore", store, "-alias", "a", "-dname", "cn=x", "-keyalg", "RSA",
-                                         "-sigalg", "SHA256withRSA", "-keysize", "2048", "-validity", "1"}));
+    EXPECT_EQ(tool.args(2),
+              QStringList({"-genkey", "-v", "-keystore", store, "-alias", "a", "-dname", "cn=x", "-keyalg", "RSA",
+                           "-sigalg", "SHA256withRSA", "-keysize", "2048", "-validity", "1"}));
     EXPECT_TRUE(k.DeleteAlias());
     EXPECT_FALSE(tool.args(3).contains(QStringLiteral("-protected")));
 }
 
 TEST_F(KeyToolsScripted, AFailureRunsOnceMoreWithoutTheLanguageSwitchAndKeepsItsFirstLine)
 {
-    tool.behave(QStringLiteral("if [ $n = 1 ]; then echo 'Picked up JAVA_TOOL_OPTIONS'; echo 'keytool error: first'; exit 1; fi\n"
-                               "printf 'keytool error: java.lang.Exception: second\\r\\nmore\\n'; exit 1"));
+    tool.behave(QStringLiteral(
+        "if [ $n = 1 ]; then echo 'Picked up JAVA_TOOL_OPTIONS'; echo 'keytool error: first'; exit 1; fi\n"
+        "printf 'keytool error: java.lang.Exception: second\\r\\nmore\\n'; exit 1"));
     TKeyTools k(tool.path());
     k.SetFilename(store);
     EXPECT_FALSE(k.AddAlias(QStringLiteral("a"), QStringLiteral("cn=x"), QStringLiteral("1"), kKeyPass));
@@ -168,14 +191,17 @@ struct ExitCase {
 TEST_F(KeyToolsScripted, TheErrorRulesFollowTheExitCodeAndTheSecondRunsOutput)
 {
     const QList<ExitCase> cases = {
-        {"exit 0 never sets it", QStringLiteral("echo 'keytool error: ignored'; echo 'Enter key password'; exit 0"), 1, QString()},
+        {"exit 0 never sets it", QStringLiteral("echo 'keytool error: ignored'; echo 'Enter key password'; exit 0"), 1,
+         QString()},
         {"a clean second run", QStringLiteral("[ $n = 1 ] && exit 2; echo fine; exit 0"), 2, QString()},
         {"a second run that exits 0 but reports an error",
          QStringLiteral("[ $n = 1 ] && exit 2; echo 'warning first'; echo 'KeyTool Error: late'; exit 0"), 2,
          QStringLiteral("warning first")},
-        {"a prompt for the key password", QStringLiteral("[ $n = 1 ] && exit 2; echo 'Enter key password for <a>'; exit 0"), 2,
+        {"a prompt for the key password",
+         QStringLiteral("[ $n = 1 ] && exit 2; echo 'Enter key password for <a>'; exit 0"), 2,
          QStringLiteral("Enter key password for <a>")},
-        {"a silent failure still reports", QStringLiteral("exit 5"), 2, QStringLiteral("The key tool ended with exit code 5.")},
+        {"a silent failure still reports", QStringLiteral("exit 5"), 2,
+         QStringLiteral("The key tool ended with exit code 5.")},
     };
     for (const ExitCase& c : cases) {
         tool.reset();
@@ -229,7 +255,8 @@ TEST_F(KeyToolsScripted, AMissingToolIsReportedWithoutPasswords)
         EXPECT_EQ(e.Message(), QStringLiteral("Invalid KeyTool: ") + missing);
     }
     QString np;
-    EXPECT_THROW(k.AddAlias(QStringLiteral("a"), QStringLiteral("cn=a"), QStringLiteral("1"), kKeyPass), ENonAIRException);
+    EXPECT_THROW(k.AddAlias(QStringLiteral("a"), QStringLiteral("cn=a"), QStringLiteral("1"), kKeyPass),
+                 ENonAIRException);
     EXPECT_THROW(k.DeleteAlias(), ENonAIRException);
     EXPECT_THROW(k.GetAliasInfo(store, kStorePass, QStringLiteral("a")), ENonAIRException);
     EXPECT_THROW(k.ChangePassword(np), ENonAIRException);
@@ -238,7 +265,8 @@ TEST_F(KeyToolsScripted, AMissingToolIsReportedWithoutPasswords)
     k.SetFilename(store);
     k.SetStorePassWord(kStorePass);
     EXPECT_FALSE(k.GetCertificates());
-    EXPECT_EQ(k.LastError(), QStringLiteral("Error running command ") + missing + QStringLiteral(" -list -v -keystore \"") + store
+    EXPECT_EQ(k.LastError(), QStringLiteral("Error running command ") + missing
+                                 + QStringLiteral(" -list -v -keystore \"") + store
                                  + QStringLiteral("\" -storepass:env KX_KEYTOOL_STOREPASS"));
     k.SetCurrentAlias(QStringLiteral("a"));
     k.SetCurrentAliasPass(kKeyPass);
@@ -251,10 +279,11 @@ TEST_F(KeyToolsScripted, AMissingToolIsReportedWithoutPasswords)
 TEST_F(KeyToolsScripted, CheckValidWorksOnAPrivateCopyThatIsRemovedAfterwards)
 {
     // The tool reports the copy it was given and writes into it.
-    tool.behave(QStringLiteral("while [ $# -gt 0 ]; do if [ \"$1\" = -keystore ]; then k=$2; fi; shift; done\n"
-                               "stat -c '%a' \"$k\" > \"$d/mode\"; stat -c '%a' \"$(dirname \"$k\")\" > \"$d/dirmode\"\n"
-                               "printf '%s' \"$k\" > \"$d/copy\"; echo changed > \"$k\"\n"
-                               "[ -f \"$d/fail\" ] && { echo 'keytool error: Cannot recover key'; exit 1; }; exit 0"));
+    tool.behave(
+        QStringLiteral("while [ $# -gt 0 ]; do if [ \"$1\" = -keystore ]; then k=$2; fi; shift; done\n"
+                       "stat -c '%a' \"$k\" > \"$d/mode\"; stat -c '%a' \"$(dirname \"$k\")\" > \"$d/dirmode\"\n"
+                       "printf '%s' \"$k\" > \"$d/copy\"; echo changed > \"$k\"\n"
+                       "[ -f \"$d/fail\" ] && { echo 'keytool error: Cannot recover key'; exit 1; }; exit 0"));
     TKeyTools k(tool.path());
     k.SetFilename(store);
     k.SetStorePassWord(kStorePass);
@@ -268,8 +297,8 @@ TEST_F(KeyToolsScripted, CheckValidWorksOnAPrivateCopyThatIsRemovedAfterwards)
         }
         EXPECT_EQ(k.CheckValid(), !fail);
         EXPECT_EQ(k.LastError(), fail ? sCheckCertificateFailed : QString());
-        QStringList expected = {"-changealias", "-alias", "my alias", "-destalias", "my alias_test", "-keypass:env",
-                                "KX_KEYTOOL_KEYPASS", "-keystore"};
+        QStringList expected = {"-changealias",  "-alias",       "my alias",           "-destalias",
+                                "my alias_test", "-keypass:env", "KX_KEYTOOL_KEYPASS", "-keystore"};
         EXPECT_EQ(tool.args(1).mid(0, 8), expected);
         const QString copy = QString::fromUtf8(keytooltest::FileBytes(tool.folder() + QStringLiteral("/copy")));
         EXPECT_NE(copy, store);

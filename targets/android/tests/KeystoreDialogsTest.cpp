@@ -11,10 +11,10 @@
 #include "loom/Dialogs.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ struct PassCase {
     QString oldPass, newPass, confirm;
     int minSize;
     bool ok;
-    QString hint;       // empty: no icon
-    const char* row;    // the edit the icon sits on
+    QString hint;    // empty: no icon
+    const char* row; // the edit the icon sits on
 };
 
 } // namespace
@@ -81,7 +81,8 @@ TEST_F(KeystoreDialogs, ChangePasswordValidatesEveryChange)
                     if (c.row && e->objectName() == QLatin1String(c.row)) {
                         EXPECT_LT(e->width(), oldWidth) << c.what;
                         EXPECT_EQ(e->geometry().right() + 1 + 10, form.imgWarning->x()) << c.what;
-                        EXPECT_EQ(form.imgWarning->y(), e->y() + (e->height() - form.imgWarning->height()) / 2) << c.what;
+                        EXPECT_EQ(form.imgWarning->y(), e->y() + (e->height() - form.imgWarning->height()) / 2)
+                            << c.what;
                     } else {
                         EXPECT_EQ(e->width(), oldWidth) << c.what;
                     }
@@ -99,15 +100,17 @@ TEST_F(KeystoreDialogs, ChangePasswordValidatesEveryChange)
 TEST_F(KeystoreDialogs, ChangePasswordStartsWithOKDisabledAndFocusOnTheNewPassword)
 {
     TChangePassFrm form;
-    PushForm([&](QWidget*) {
-        EXPECT_FALSE(form.btnOK->isEnabled());
-        EXPECT_EQ(form.edOldPassword->text(), QStringLiteral("old secret"));
-        for (QLineEdit* e : {form.edOldPassword, form.edNewPassword, form.edConfirmPassword})
-            EXPECT_EQ(e->echoMode(), QLineEdit::Password);
-        form.show();
-        QApplication::processEvents();
-        EXPECT_EQ(form.focusWidget(), form.edNewPassword);
-    }, {});
+    PushForm(
+        [&](QWidget*) {
+            EXPECT_FALSE(form.btnOK->isEnabled());
+            EXPECT_EQ(form.edOldPassword->text(), QStringLiteral("old secret"));
+            for (QLineEdit* e : {form.edOldPassword, form.edNewPassword, form.edConfirmPassword})
+                EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+            form.show();
+            QApplication::processEvents();
+            EXPECT_EQ(form.focusWidget(), form.edNewPassword);
+        },
+        {});
     form.Execute(QStringLiteral("Alias[a]"), QStringLiteral("old secret"), 6, Warn());
     TChangePassFrm empty;
     empty.edOldPassword->setText(QString());

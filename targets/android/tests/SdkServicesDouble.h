@@ -77,21 +77,28 @@ public:
     KX_INTERFACES(IOTAPlatformSDKServices)
     TSdkServicesDouble(const QString& platform, const OTASDK& defaultSdk) : platform_(platform), default_(defaultSdk) {}
 
-    int GetPlatformSDKCount(const QString& PlatformName) override { return PlatformName == platform_ && default_ ? 1 : 0; }
+    int GetPlatformSDKCount(const QString& PlatformName) override
+    {
+        return PlatformName == platform_ && default_ ? 1 : 0;
+    }
     OTASDK GetPlatformSDK(const QString& PlatformName, int Index) override
     {
         return Index == 0 ? GetDefaultForPlatform(PlatformName) : OTASDK();
     }
     OTASDK GetPlatformSDK(const QString&) override { return {}; }
     OTASDK GetPlatformSDK(const QString&, const QString&) override { return {}; }
-    OTASDK GetDefaultForPlatform(const QString& PlatformName) override { return PlatformName == platform_ ? default_ : OTASDK(); }
+    OTASDK GetDefaultForPlatform(const QString& PlatformName) override
+    {
+        return PlatformName == platform_ ? default_ : OTASDK();
+    }
     void SetAsDefaultForPlatform(const OTASDK&) override {}
     void SetDefaultPaths(const OTASDK&) override {}
     TOTARemoteProfilePathArray GetDefaultPaths(const OTASDK&) override { return {}; }
     QString GetDefaultFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString GetDefaultFileName(const QString&) override { return {}; }
-    OTASDK AddPlatformSDK(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
-                          const QString&, const QString&, const TOTARemoteProfilePathArray&, const QString&, bool) override
+    OTASDK AddPlatformSDK(const QString&, const QString&, const QString&, const QString&, const QString&,
+                          const QString&, const QString&, const QString&, const TOTARemoteProfilePathArray&,
+                          const QString&, bool) override
     {
         return {};
     }
@@ -102,17 +109,24 @@ public:
     bool SelectProfileToPullRemoteFiles(const OTASDK&) override { return false; }
     int AddNotifier(const IPtr<IOTAPlatformSDKNotifier>&) override { return -1; }
 
-    bool ShowPlatformPropertiesDialog(const IPtr<IOTAProject>&, const QString&, QString&, IPtr<IOTARemoteProfile>&) override
+    bool ShowPlatformPropertiesDialog(const IPtr<IOTAProject>&, const QString&, QString&,
+                                      IPtr<IOTARemoteProfile>&) override
     {
         return false;
     }
-    TOTAPlatformSDKStatus EnsurePlatformSDK(const IPtr<IOTAProject>&, const QString&, bool, QString&) override { return sdksOK; }
+    TOTAPlatformSDKStatus EnsurePlatformSDK(const IPtr<IOTAProject>&, const QString&, bool, QString&) override
+    {
+        return sdksOK;
+    }
     IPtr<IOTARemoteProfileServices> GetProfileMgr() override { return {}; }
     void SetProfileMgr(const IPtr<IOTARemoteProfileServices>&) override {}
     OTASDK AddPlatformSDK(const QString&, bool) override { return {}; }
     OTASDK AddPlatformSDK(const OTASDK&) override { return {}; }
 
-    TDeviceRecordArray AllDevicesFromOutriderClient(const QString&, const QString&, const QString&, bool) override { return {}; }
+    TDeviceRecordArray AllDevicesFromOutriderClient(const QString&, const QString&, const QString&, bool) override
+    {
+        return {};
+    }
     TOTAPlatformSDKStatus EnsurePlatformSDK(const IPtr<IOTAProject>&, const QString&, bool, QString&, int&) override
     {
         return sdksOK;

@@ -28,8 +28,14 @@ public:
     }
     QString templates() const { return dir_.filePath(QStringLiteral("templates")); }
     QString appData() const { return dir_.filePath(QStringLiteral("appdata")); }
-    void writeTemplate(const QString& relative, const QByteArray& bytes) const { write(QDir(templates()).filePath(relative), bytes); }
-    void writeAppData(const QString& name, const QByteArray& bytes) const { write(QDir(appData()).filePath(name), bytes); }
+    void writeTemplate(const QString& relative, const QByteArray& bytes) const
+    {
+        write(QDir(templates()).filePath(relative), bytes);
+    }
+    void writeAppData(const QString& name, const QByteArray& bytes) const
+    {
+        write(QDir(appData()).filePath(name), bytes);
+    }
     QByteArray appDataFile(const QString& name) const
     {
         QFile f(QDir(appData()).filePath(name));
@@ -52,7 +58,8 @@ inline IPtr<IInterface> asProject(const IPtr<TConfigurableProject>& p)
     return IPtr<IInterface>(static_cast<ICustomProject*>(p.get()));
 }
 
-inline IPtr<TConfigurableProject> newProject(const QString& name = QStringLiteral("Project1"), bool withConfigurations = true)
+inline IPtr<TConfigurableProject> newProject(const QString& name = QStringLiteral("Project1"),
+                                             bool withConfigurations = true)
 {
     return IPtr<TConfigurableProject>(new TConfigurableProject(name, withConfigurations));
 }
@@ -67,7 +74,8 @@ inline QString saveAndLintEnvFile()
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
     EXPECT_TRUE(lint.waitForFinished(60000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
         << "the environment file holds signing values";
     return file;
 }

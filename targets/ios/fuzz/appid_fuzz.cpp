@@ -48,18 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString prefix = PrefixOf(p.AppIdentifier);
         for (bool force : {true, false}) {
             QString autoId;
-            if (TiOSBasePlatformHelper::IsValidForBundleID(bundle, p.AppIdentifier, prefix, autoId, force) &&
-                !autoId.startsWith(prefix + QLatin1Char('.')))
+            if (TiOSBasePlatformHelper::IsValidForBundleID(bundle, p.AppIdentifier, prefix, autoId, force)
+                && !autoId.startsWith(prefix + QLatin1Char('.')))
                 std::abort();
         }
     }
     // Environment mode reads no settings.
-    const int chosen = TiOSBasePlatformHelper::GetValidProvision(true, 0, QStringLiteral("iOSDevice64"), bundle, profiles);
+    const int chosen =
+        TiOSBasePlatformHelper::GetValidProvision(true, 0, QStringLiteral("iOSDevice64"), bundle, profiles);
     if (chosen >= 0) {
         const TProvisionProfileInfo& p = profiles[chosen];
         QString autoId;
-        if (p.Certificates.isEmpty() ||
-            !TiOSBasePlatformHelper::IsValidForBundleID(bundle, p.AppIdentifier, PrefixOf(p.AppIdentifier), autoId, false))
+        if (p.Certificates.isEmpty()
+            || !TiOSBasePlatformHelper::IsValidForBundleID(bundle, p.AppIdentifier, PrefixOf(p.AppIdentifier), autoId,
+                                                           false))
             std::abort();
         QString path, keychain, extra;
         TiOSBasePlatformHelper::SetProvisionData(p, autoId, PrefixOf(p.AppIdentifier), path, keychain, extra);

@@ -91,8 +91,14 @@ protected:
 TEST_F(iOSDevicePagesTest, StartUpRegistersEachPageForItsPlatformAndBuildType)
 {
     iOSPlatform::initialization();
-    struct Row { const char* platform; const char* type; const char* cls; int help; };
-    for (const Row& r : {Row{"iOSDevice32", "Debug", "TiOSDeviceDebugFrame", 16306}, Row{"iOSDevice32", "Adhoc", "TiOSDeviceAdHocFrame", 16307},
+    struct Row {
+        const char* platform;
+        const char* type;
+        const char* cls;
+        int help;
+    };
+    for (const Row& r : {Row{"iOSDevice32", "Debug", "TiOSDeviceDebugFrame", 16306},
+                         Row{"iOSDevice32", "Adhoc", "TiOSDeviceAdHocFrame", 16307},
                          Row{"iOSDevice32", "AppStore", "TiOSDeviceAppStoreFrame", 16308},
                          Row{"iOSDevice64", "Debug", "TiOSDevice64DebugFrame", 16306},
                          Row{"iOSDevice64", "Adhoc", "TiOSDevice64AdHocFrame", 16307},
@@ -114,9 +120,9 @@ TEST_F(iOSDevicePagesTest, StartUpRegistersEachPageForItsPlatformAndBuildType)
     IPtr<iOSPlatform::TiOSDevice64Platform> d64(new iOSPlatform::TiOSDevice64Platform);
     EXPECT_EQ(d64->GetBuildTypeFrame("Adhoc"), FindPlatformConfigurationFrame("iOSDevice64", "Adhoc"));
     iOSPlatform::finalization();
-    for (auto unit : {&iOSDeviceDebugPage::finalization, &iOSDeviceAdHocPage::finalization, &iOSDeviceAppStorePage::finalization,
-                      &iOSDevice64DebugPage::finalization, &iOSDevice64AdHocPage::finalization,
-                      &iOSDevice64AppStorePage::finalization})
+    for (auto unit : {&iOSDeviceDebugPage::finalization, &iOSDeviceAdHocPage::finalization,
+                      &iOSDeviceAppStorePage::finalization, &iOSDevice64DebugPage::finalization,
+                      &iOSDevice64AdHocPage::finalization, &iOSDevice64AppStorePage::finalization})
         unit();
     for (const char* p : {"iOSDevice32", "iOSDevice64"})
         for (const char* t : {"Debug", "Adhoc", "AppStore"}) EXPECT_FALSE(FindPlatformConfigurationFrame(p, t));
@@ -147,7 +153,8 @@ TEST_F(iOSDevicePagesTest, SlowAgentFetchesOnItsThreadWhileThePageAnswers)
     for (int i = 0; i < 10; ++i) expected << QStringLiteral("Profile %1").arg(i);
     EXPECT_EQ(items(page.cbMobileProvision), expected);
     EXPECT_EQ(page.cbMobileProvision->currentIndex(), 0);
-    EXPECT_EQ(items(page.cbCertificates), QStringList{"<Auto> - To select a certificate, first select a valid provision profile"});
+    EXPECT_EQ(items(page.cbCertificates),
+              QStringList{"<Auto> - To select a certificate, first select a valid provision profile"});
     EXPECT_FALSE(page.cbCertificates->isEnabled());
     // Automatic in the environment: the first profile with certificates;
     // the App ID is shown as it is.
@@ -190,7 +197,8 @@ TEST_F(iOSDevicePagesTest, ProjectPageChoosesValidatesAndStores)
     EXPECT_EQ(page->MobileProvision(), "0003-UUID");
     EXPECT_FALSE(page->AutoMobileProvision());
     EXPECT_TRUE(page->cbCertificates->isEnabled());
-    EXPECT_EQ(items(page->cbCertificates), (QStringList{"<Auto>", "Apple Development: Dev 3", "Apple Distribution: Dev 3"}));
+    EXPECT_EQ(items(page->cbCertificates),
+              (QStringList{"<Auto>", "Apple Development: Dev 3", "Apple Distribution: Dev 3"}));
     choose(page->cbCertificates, 2);
     EXPECT_EQ(page->DeveloperCertificate(), "Apple Distribution: Dev 3");
     EXPECT_TRUE(page->WarnPanel->isHidden());
@@ -198,11 +206,14 @@ TEST_F(iOSDevicePagesTest, ProjectPageChoosesValidatesAndStores)
     TBuildConfiguration* c = activeConfig(p);
     page->SetValues(c);
     const QList<QPair<QString, QString>> stored = {
-        {"PF_DevDebug", "Apple Distribution: Dev 3"}, {"PF_MobileProvisionDebug", "0003-UUID"},
-        {"PF_DevTeamIdDebug", "TEAM0"}, {"PF_AppIdentifierDebug", "TEAM0.com.example.shop"},
+        {"PF_DevDebug", "Apple Distribution: Dev 3"},
+        {"PF_MobileProvisionDebug", "0003-UUID"},
+        {"PF_DevTeamIdDebug", "TEAM0"},
+        {"PF_AppIdentifierDebug", "TEAM0.com.example.shop"},
         {"PF_KeyChainAccessDebug", "TEAM0.com.example.shop;SHARED.group;"},
         {"PF_EntitlementExtraKeyValuesDebug", "aps-environment=development\n\t"},
-        {"PF_AutoMobileProvisionDebug", "False"}, {"PF_AutoCertificateDebug", "False"}};
+        {"PF_AutoMobileProvisionDebug", "False"},
+        {"PF_AutoCertificateDebug", "False"}};
     for (const auto& [key, value] : stored) EXPECT_EQ(c->GetValue(key), value) << qPrintable(key);
     // A configuration of another platform is left alone.
     TBuildConfiguration* other = p->Configuration("Debug")->PlatformConfiguration("iOSDevice32");
@@ -214,10 +225,11 @@ TEST_F(iOSDevicePagesTest, ProjectPageChoosesValidatesAndStores)
     EXPECT_FALSE(page->WarnPanel->isHidden());
     EXPECT_TRUE(page->pnValidEntities->isHidden());
     EXPECT_EQ(page->Image->property("picture").toString(), "warning");
-    EXPECT_EQ(page->lblWarm->text(),
-              "Unable to match bundle identifier \"com.example.shop\" with AppID \"TEAM1.com.other.app4\" in the selected "
-              "provisioning profile\r\n\r\nBundle identifier value should be \"com.other.app4\" so it can be used with the "
-              "selected provision profile \"Profile 4\"");
+    EXPECT_EQ(
+        page->lblWarm->text(),
+        "Unable to match bundle identifier \"com.example.shop\" with AppID \"TEAM1.com.other.app4\" in the selected "
+        "provisioning profile\r\n\r\nBundle identifier value should be \"com.other.app4\" so it can be used with the "
+        "selected provision profile \"Profile 4\"");
     EXPECT_TRUE(page->LockSave());
     EXPECT_EQ(page->GetValidateProperties(), QStringList{"MobileProvision"});
     // ... until the bundle identifier typed in the version information fits.
@@ -257,7 +269,8 @@ TEST_F(iOSDevicePagesTest, ManualProfileTheAgentNoLongerListsFallsBackToAutomati
     // The environment names a profile: no " (Auto)".
     EXPECT_EQ(page->cbMobileProvision->itemText(0), "<Use environment options>");
     EXPECT_EQ(page->cbMobileProvision->currentIndex(), 0);
-    EXPECT_EQ(items(page->cbCertificates), QStringList{"<Auto> - To select a certificate, first select a valid provision profile"});
+    EXPECT_EQ(items(page->cbCertificates),
+              QStringList{"<Auto> - To select a certificate, first select a valid provision profile"});
     EXPECT_FALSE(page->cbCertificates->isEnabled());
     EXPECT_EQ(page->MobileProvision(), "");
     EXPECT_TRUE(page->AutoMobileProvision());
@@ -283,7 +296,8 @@ TEST_F(iOSDevicePagesTest, WarningsWithoutProfilesAreTextWithTheDocumentationLin
               "No provisioning profile found for the selected build configuration and the selected device "
               "\"iPhone of <b>Dev</b>\"\r\n\r\nPlease log in to the iOS Developer Program to download the provisioning "
               "profile for the selected build configuration and the selected device");
-    const QString link = QStringLiteral("https://docs.kestrix.example/Brightwork/20.0/en/IOS_Mobile_Application_Development");
+    const QString link =
+        QStringLiteral("https://docs.kestrix.example/Brightwork/20.0/en/IOS_Mobile_Application_Development");
     EXPECT_EQ(page->HelpLink(), link);
     EXPECT_FALSE(page->lblMoreInfo->isHidden());
     EXPECT_TRUE(page->lblMoreInfo->text().contains(link));
@@ -306,7 +320,8 @@ TEST_F(iOSDevicePagesTest, NoConnectionProfileAndUnreachableAgent)
         page.DoFrameShow(); // no profile service at all
         EXPECT_FALSE(page.FetchRunning());
         EXPECT_FALSE(page.Loading());
-        EXPECT_EQ(page.lblWarm->text(), "No connection profile found\r\n\r\nPlease, you must create an OSX Connection Profile");
+        EXPECT_EQ(page.lblWarm->text(),
+                  "No connection profile found\r\n\r\nPlease, you must create an OSX Connection Profile");
         EXPECT_TRUE(page.lblMoreInfo->isHidden());
     }
     kxtest::RefusingPort closed;
@@ -375,10 +390,11 @@ TEST_F(iOSDevicePagesTest, AdHocOtherOptionsAndTheEnvironmentValues)
     QStringList written;
     for (const QString& n : env.PropertyNames(c32))
         if (n.startsWith("ENV_PF_")) written << n;
-    EXPECT_EQ(written, (QStringList{"ENV_PF_DevAdHoc", "ENV_PF_MobileProvisionAdHoc", "ENV_PF_DevTeamIdAdHoc",
-                                    "ENV_PF_MobileProvisionPathAdHoc", "ENV_PF_KeyChainAccessAdhoc", "ENV_PF_AppIdentifierAdHoc",
-                                    "ENV_PF_EntitlementExtraKeyValuesAdhoc", "ENV_PF_AutoMobileProvisionAdHoc",
-                                    "ENV_PF_AutoCertificateAdHoc", "ENV_PF_InstallAppOnDeviceAdHoc"}));
+    EXPECT_EQ(written,
+              (QStringList{"ENV_PF_DevAdHoc", "ENV_PF_MobileProvisionAdHoc", "ENV_PF_DevTeamIdAdHoc",
+                           "ENV_PF_MobileProvisionPathAdHoc", "ENV_PF_KeyChainAccessAdhoc", "ENV_PF_AppIdentifierAdHoc",
+                           "ENV_PF_EntitlementExtraKeyValuesAdhoc", "ENV_PF_AutoMobileProvisionAdHoc",
+                           "ENV_PF_AutoCertificateAdHoc", "ENV_PF_InstallAppOnDeviceAdHoc"}));
     EXPECT_EQ(env.GetProperty("ENV_PF_MobileProvisionAdHoc", c32), "0003-UUID");
     EXPECT_EQ(env.GetProperty("ENV_PF_AppIdentifierAdHoc", c32), "TEAM0.com.example.shop");
     EXPECT_EQ(env.GetProperty("ENV_PF_InstallAppOnDeviceAdHoc", c32), "True");

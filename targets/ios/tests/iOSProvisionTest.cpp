@@ -3,8 +3,8 @@
 // derived entitlement values, and the check before a device build against
 // the stand-in agent's lists, with the environment file written only on
 // success.
-#include "iostarget/iOSPlatform.h"
 #include "iostarget/iOSProvision.h"
+#include "iostarget/iOSPlatform.h"
 
 #include "iOSTestSupport.h"
 
@@ -58,8 +58,8 @@ TEST(iOSProvisionMatch, EdgeCases)
         SCOPED_TRACE(std::string(c.bundle) + " / " + c.appId + (c.force ? " forced" : ""));
         QString autoId = QStringLiteral("untouched");
         const qsizetype dot = appId.indexOf(QLatin1Char('.'));
-        EXPECT_EQ(H::IsValidForBundleID(QString::fromLatin1(c.bundle), appId, dot < 0 ? QString() : appId.left(dot), autoId,
-                                        c.force),
+        EXPECT_EQ(H::IsValidForBundleID(QString::fromLatin1(c.bundle), appId, dot < 0 ? QString() : appId.left(dot),
+                                        autoId, c.force),
                   c.valid);
         EXPECT_EQ(autoId, QString::fromLatin1(c.auto_));
     }
@@ -117,8 +117,9 @@ TEST(iOSProvisionMatch, PropertiesOverGeneratedIdentifiers)
 
 TEST(iOSProvisionHelpers, VersionInfoMacrosIndexesAndExtensions)
 {
-    EXPECT_EQ(H::ExtractBundleIdentifierFromVersionInfo(QStringLiteral("CFBundleName=a;cfbundleidentifier=com.x.y;Z=1")),
-              QStringLiteral("com.x.y"));
+    EXPECT_EQ(
+        H::ExtractBundleIdentifierFromVersionInfo(QStringLiteral("CFBundleName=a;cfbundleidentifier=com.x.y;Z=1")),
+        QStringLiteral("com.x.y"));
     // Blanks do not separate entries.
     EXPECT_EQ(H::ExtractBundleIdentifierFromVersionInfo(QStringLiteral("A=1 CFBundleIdentifier=no;B=2")), QString());
     EXPECT_EQ(H::ExtractBundleIdentifierFromVersionInfo(QString()), QString());
@@ -138,10 +139,12 @@ TEST(iOSProvisionHelpers, VersionInfoMacrosIndexesAndExtensions)
 TEST(iOSProvisionHelpers, ProvisionDataReplacesTheTeamsOwnKeychainGroup)
 {
     Profile p = generated(3);
-    p.keychain = {QStringLiteral("TEAM0.*"), QStringLiteral("TEAM0"), QStringLiteral("OTHER.group"), QStringLiteral("TEAM0x.y")};
+    p.keychain = {QStringLiteral("TEAM0.*"), QStringLiteral("TEAM0"), QStringLiteral("OTHER.group"),
+                  QStringLiteral("TEAM0x.y")};
     p.extra = {QStringLiteral("a=1"), QStringLiteral("b=2")};
     QString path, keychain, extra;
-    H::SetProvisionData(info(p), QStringLiteral("TEAM0.com.example.shop"), QStringLiteral("TEAM0"), path, keychain, extra);
+    H::SetProvisionData(info(p), QStringLiteral("TEAM0.com.example.shop"), QStringLiteral("TEAM0"), path, keychain,
+                        extra);
     EXPECT_EQ(path, QStringLiteral("/p/0003-UUID"));
     EXPECT_EQ(keychain, QStringLiteral("TEAM0.com.example.shop;TEAM0.com.example.shop;OTHER.group;TEAM0x.y;"));
     EXPECT_EQ(extra, QStringLiteral("a=1\n\tb=2\n\t"));
@@ -150,16 +153,18 @@ TEST(iOSProvisionHelpers, ProvisionDataReplacesTheTeamsOwnKeychainGroup)
 TEST(iOSProvisionHelpers, ValidProvisionPrefersNamedAppIdsAndSkipsProfilesWithoutCertificates)
 {
     PrivateFolders folders;
-    Profile full = generated(2);      // TEAM2.*
-    Profile partial = generated(1);   // TEAM1.com.example.*
-    Profile noCerts = generated(15);  // TEAM0.com.example.shop, no certificates
+    Profile full = generated(2);     // TEAM2.*
+    Profile partial = generated(1);  // TEAM1.com.example.*
+    Profile noCerts = generated(15); // TEAM0.com.example.shop, no certificates
     ASSERT_TRUE(noCerts.certificates.isEmpty());
     const QString bundle = QStringLiteral("com.example.shop");
-    EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), bundle, infos({noCerts, full, partial})), 2);
+    EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), bundle, infos({noCerts, full, partial})),
+              2);
     EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), bundle, infos({noCerts, full})), 1);
     EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), bundle, infos({noCerts})), -1);
     // An empty bundle is not forced in pass 0.
-    EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), QString(), infos({noCerts, full, partial})), 1);
+    EXPECT_EQ(H::GetValidProvision(false, 0, QStringLiteral("iOSDevice64"), QString(), infos({noCerts, full, partial})),
+              1);
     // The environment's choice comes first outside environment mode.
     AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice64-Debug"), QStringLiteral("MobileProvisionProfile"),
                               noCerts.uuid);
@@ -174,8 +179,10 @@ TEST(iOSProvisionHelpers, KeysPerBuildTypeAndTheLegacySection)
 {
     PrivateFolders folders;
     // The pages write the section with "Adhoc"; the store meets it.
-    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice32-Adhoc"), QStringLiteral("DeveloperIdentity"), QStringLiteral("Dev"));
-    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice32-Adhoc"), QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("false"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice32-Adhoc"), QStringLiteral("DeveloperIdentity"),
+                              QStringLiteral("Dev"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice32-Adhoc"), QStringLiteral("InstallAppOnDeviceAdhoc"),
+                              QStringLiteral("false"));
     const TiOSBasePlatformProvisionHelper adhoc(1, QStringLiteral("iOSDevice32"), QStringLiteral("b"));
     EXPECT_EQ(adhoc.FRegKey, QStringLiteral("Provision\\iOSDevice32-AdHoc"));
     EXPECT_EQ(adhoc.FEnvDevCertificate, QStringLiteral("Dev"));
@@ -191,7 +198,8 @@ TEST(iOSProvisionHelpers, KeysPerBuildTypeAndTheLegacySection)
     const TiOSBasePlatformProvisionHelper other(7, QStringLiteral("iOSDevice64"), QStringLiteral("b"));
     EXPECT_EQ(other.FRegKey, QString());
     // A flag that is not a Boolean text raises out of the constructor.
-    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice64-Debug"), QStringLiteral("AutoMobileProvision"), QStringLiteral("maybe"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice64-Debug"), QStringLiteral("AutoMobileProvision"),
+                              QStringLiteral("maybe"));
     EXPECT_THROW(TiOSBasePlatformProvisionHelper(0, QStringLiteral("iOSDevice64"), QString()), EConvertError);
 }
 
@@ -206,7 +214,8 @@ protected:
     {
         IPtr<TiOSDevice64Platform> platform(new TiOSDevice64Platform);
         message = QStringLiteral("old");
-        const auto action = Supports<IiOSPlatformProvisionAction>(IPtr<IInterface>(static_cast<IOTAPlatform*>(platform.get())));
+        const auto action =
+            Supports<IiOSPlatformProvisionAction>(IPtr<IInterface>(static_cast<IOTAPlatform*>(platform.get())));
         EXPECT_TRUE(action);
         return action->CheckProvision(asProject(p), message);
     }
@@ -233,45 +242,116 @@ TEST_F(iOSCheckProvisionTest, ChoiceAmongTheAgentsProfiles)
         QString message;
         const char* uuid; // written to the environment file on success
     };
-    const QString e1 = QStringLiteral("Using provisioning profile \"Profile 1 (0001-UUID)\" with certificate \"Apple Development: Dev 1\"");
-    const QString noMatch = QStringLiteral("Unable to match bundle identifier \"com.example.shop\" with AppID in all provisioning profiles");
+    const QString e1 = QStringLiteral(
+        "Using provisioning profile \"Profile 1 (0001-UUID)\" with certificate \"Apple Development: Dev 1\"");
+    const QString noMatch = QStringLiteral(
+        "Unable to match bundle identifier \"com.example.shop\" with AppID in all provisioning profiles");
     const QList<Case> cases = {
-        {"no profile at all", 0, "Debug", {}, {}, false, QStringLiteral("No provisioning profile found for the selected build configuration"), nullptr},
+        {"no profile at all",
+         0,
+         "Debug",
+         {},
+         {},
+         false,
+         QStringLiteral("No provisioning profile found for the selected build configuration"),
+         nullptr},
         {"the only profile has no certificate", 1, "Debug", {}, {}, false, noMatch, nullptr},
         {"ten, automatic: the partial wildcard", 10, "Debug", {}, {}, true, e1, "0001-UUID"},
         {"two hundred, automatic", 200, "Debug", {}, {}, true, e1, "0001-UUID"},
-        {"manual choice late in the list", 200, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0187-UUID"}}, {}, true,
-         QStringLiteral("Using provisioning profile \"Profile 187 (0187-UUID)\" with certificate \"Apple Development: Dev 187\""), "0187-UUID"},
-        {"manual profile for another bundle", 200, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0180-UUID"}}, {}, false,
-         QStringLiteral("Unable to match bundle identifier \"com.example.shop\" with AppID \"com.other.app180\" in provisioning profile \"Profile 180 (0180-UUID)\""), nullptr},
-        {"manual profile without certificates", 200, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0195-UUID"}}, {}, false,
-         QStringLiteral("No certificate found in provisioning profile \"0195-UUID\""), nullptr},
-        {"manual certificate not in the profile", 10, "Debug",
-         {{"PF_AutoCertificateDebug", "false"}, {"PF_DevDebug", "Someone Else"}}, {}, false,
-         QStringLiteral("Unable to find certificate \"Someone Else\" in provisioning profile \"0001-UUID\""), nullptr},
-        {"manual certificate of the profile", 10, "Debug",
-         {{"PF_AutoCertificateDebug", "false"}, {"PF_DevDebug", "Apple Distribution: Dev 1"}}, {}, true,
-         QStringLiteral("Using provisioning profile \"Profile 1 (0001-UUID)\" with certificate \"Apple Distribution: Dev 1\""), "0001-UUID"},
-        {"\"True\" is manual: the stored empty profile means the search", 10, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "True"}}, {}, true, e1, "0001-UUID"},
-        {"\"True\" is manual: the stored profile is used", 10, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "True"}, {"PF_MobileProvisionDebug", "0003-UUID"}}, {}, true,
-         QStringLiteral("Using provisioning profile \"Profile 3 (0003-UUID)\" with certificate \"Apple Development: Dev 3\""), "0003-UUID"},
-        {"\"true\" is automatic: the stored profile is ignored", 10, "Debug",
-         {{"PF_AutoMobileProvisionDebug", "true"}, {"PF_MobileProvisionDebug", "0003-UUID"}}, {}, true, e1, "0001-UUID"},
-        {"automatic: the environment's manual profile", 10, "Debug", {},
-         {{"AutoMobileProvision", "False"}, {"MobileProvisionProfile", "0007-UUID"}}, true,
-         QStringLiteral("Using provisioning profile \"Profile 7 (0007-UUID)\" with certificate \"Apple Development: Dev 7\""), "0007-UUID"},
-        {"a profile that is gone: the environment's choice", 10, "Debug",
+        {"manual choice late in the list",
+         200,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0187-UUID"}},
+         {},
+         true,
+         QStringLiteral(
+             "Using provisioning profile \"Profile 187 (0187-UUID)\" with certificate \"Apple Development: Dev 187\""),
+         "0187-UUID"},
+        {"manual profile for another bundle",
+         200,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0180-UUID"}},
+         {},
+         false,
+         QStringLiteral("Unable to match bundle identifier \"com.example.shop\" with AppID \"com.other.app180\" in "
+                        "provisioning profile \"Profile 180 (0180-UUID)\""),
+         nullptr},
+        {"manual profile without certificates",
+         200,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "0195-UUID"}},
+         {},
+         false,
+         QStringLiteral("No certificate found in provisioning profile \"0195-UUID\""),
+         nullptr},
+        {"manual certificate not in the profile",
+         10,
+         "Debug",
+         {{"PF_AutoCertificateDebug", "false"}, {"PF_DevDebug", "Someone Else"}},
+         {},
+         false,
+         QStringLiteral("Unable to find certificate \"Someone Else\" in provisioning profile \"0001-UUID\""),
+         nullptr},
+        {"manual certificate of the profile",
+         10,
+         "Debug",
+         {{"PF_AutoCertificateDebug", "false"}, {"PF_DevDebug", "Apple Distribution: Dev 1"}},
+         {},
+         true,
+         QStringLiteral(
+             "Using provisioning profile \"Profile 1 (0001-UUID)\" with certificate \"Apple Distribution: Dev 1\""),
+         "0001-UUID"},
+        {"\"True\" is manual: the stored empty profile means the search",
+         10,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "True"}},
+         {},
+         true,
+         e1,
+         "0001-UUID"},
+        {"\"True\" is manual: the stored profile is used",
+         10,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "True"}, {"PF_MobileProvisionDebug", "0003-UUID"}},
+         {},
+         true,
+         QStringLiteral(
+             "Using provisioning profile \"Profile 3 (0003-UUID)\" with certificate \"Apple Development: Dev 3\""),
+         "0003-UUID"},
+        {"\"true\" is automatic: the stored profile is ignored",
+         10,
+         "Debug",
+         {{"PF_AutoMobileProvisionDebug", "true"}, {"PF_MobileProvisionDebug", "0003-UUID"}},
+         {},
+         true,
+         e1,
+         "0001-UUID"},
+        {"automatic: the environment's manual profile",
+         10,
+         "Debug",
+         {},
+         {{"AutoMobileProvision", "False"}, {"MobileProvisionProfile", "0007-UUID"}},
+         true,
+         QStringLiteral(
+             "Using provisioning profile \"Profile 7 (0007-UUID)\" with certificate \"Apple Development: Dev 7\""),
+         "0007-UUID"},
+        {"a profile that is gone: the environment's choice",
+         10,
+         "Debug",
          {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "GONE"}},
-         {{"MobileProvisionProfile", "0003-UUID"}}, true,
-         QStringLiteral("Using provisioning profile \"Profile 3 (0003-UUID)\" with certificate \"Apple Development: Dev 3\""), "0003-UUID"},
-        {"a profile that is gone, the environment's too: the search", 10, "Debug",
+         {{"MobileProvisionProfile", "0003-UUID"}},
+         true,
+         QStringLiteral(
+             "Using provisioning profile \"Profile 3 (0003-UUID)\" with certificate \"Apple Development: Dev 3\""),
+         "0003-UUID"},
+        {"a profile that is gone, the environment's too: the search",
+         10,
+         "Debug",
          {{"PF_AutoMobileProvisionDebug", "false"}, {"PF_MobileProvisionDebug", "GONE"}},
-         {{"MobileProvisionProfile", "GONE TOO"}}, true, e1, "0001-UUID"},
+         {{"MobileProvisionProfile", "GONE TOO"}},
+         true,
+         e1,
+         "0001-UUID"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,16 +385,22 @@ TEST_F(iOSCheckProvisionTest, SuccessWritesTheEnvironmentValuesOfTheBuildType)
     service.add(QStringLiteral("mac"), agent.port(), true);
     // No profile named: the platform's default; Ad hoc keys and install flag.
     auto p = deviceProject(QStringLiteral("iOSDevice64"), QStringLiteral("adhoc"));
-    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice64-Adhoc"), QStringLiteral("InstallAppOnDeviceAdhoc"), QStringLiteral("False"));
+    AppIniFile()->WriteString(QStringLiteral("Provision\\iOSDevice64-Adhoc"), QStringLiteral("InstallAppOnDeviceAdhoc"),
+                              QStringLiteral("False"));
     QString message;
     ASSERT_TRUE(check(p, message)) << qPrintable(message);
     EXPECT_EQ(agent.calls(QStringLiteral("GetProvisionProfiles"))[0]["in"].toObject()["Kind"].toInt(), 1);
     const QString file = saveAndLintEnvFile();
     TEnvOptionsFile env;
     ASSERT_TRUE(env.Load(file));
-    const QStringList expected = {"ENV_PF_DevAdHoc", "ENV_PF_MobileProvisionAdHoc", "ENV_PF_DevTeamIdAdHoc",
-                                  "ENV_PF_MobileProvisionPathAdHoc", "ENV_PF_KeyChainAccessAdhoc", "ENV_PF_AppIdentifierAdHoc",
-                                  "ENV_PF_EntitlementExtraKeyValuesAdhoc", "ENV_PF_CFBundleIdentifierAdHoc",
+    const QStringList expected = {"ENV_PF_DevAdHoc",
+                                  "ENV_PF_MobileProvisionAdHoc",
+                                  "ENV_PF_DevTeamIdAdHoc",
+                                  "ENV_PF_MobileProvisionPathAdHoc",
+                                  "ENV_PF_KeyChainAccessAdhoc",
+                                  "ENV_PF_AppIdentifierAdHoc",
+                                  "ENV_PF_EntitlementExtraKeyValuesAdhoc",
+                                  "ENV_PF_CFBundleIdentifierAdHoc",
                                   "ENV_PF_InstallAppOnDeviceAdHoc"};
     QStringList written;
     for (const QString& n : env.PropertyNames(kCondition64))
@@ -352,7 +438,8 @@ TEST_F(iOSCheckProvisionTest, BadListsAndPeersGiveMessagesAndWriteNothing)
     Profile emptyTeam = generated(1);
     emptyTeam.team.clear();
     emptyTeam.appId = QStringLiteral(".com.example.*");
-    const QString noMatch = QStringLiteral("Unable to match bundle identifier \"com.example.shop\" with AppID in all provisioning profiles");
+    const QString noMatch = QStringLiteral(
+        "Unable to match bundle identifier \"com.example.shop\" with AppID in all provisioning profiles");
     const QString none = QStringLiteral("No provisioning profile found for the selected build configuration");
     struct Case {
         const char* what;
@@ -392,7 +479,9 @@ TEST_F(iOSCheckProvisionTest, BadListsAndPeersGiveMessagesAndWriteNothing)
     activeConfig(p)->SetValue(QStringLiteral("VerInfo_Keys"), QStringLiteral("CFBundleIdentifier=com.example.*"));
     QString message;
     EXPECT_FALSE(check(p, message));
-    EXPECT_EQ(message, QStringLiteral("Unable to match bundle identifier \"com.example.*\" with AppID in all provisioning profiles"));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("Unable to match bundle identifier \"com.example.*\" with AppID in all provisioning profiles"));
     EXPECT_FALSE(envWritten());
 }
 

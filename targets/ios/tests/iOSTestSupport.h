@@ -63,8 +63,9 @@ inline QJsonArray flat(const QList<Profile>& profiles)
         for (const QString& s : l) a.append(s);
     };
     for (const Profile& p : profiles) {
-        for (const QString& s : {p.name, QStringLiteral("/Users/dev/Library/MobileDevice/Provisioning Profiles/") + p.uuid +
-                                             QStringLiteral(".mobileprovision"),
+        for (const QString& s : {p.name,
+                                 QStringLiteral("/Users/dev/Library/MobileDevice/Provisioning Profiles/") + p.uuid
+                                     + QStringLiteral(".mobileprovision"),
                                  p.team, QStringLiteral("Team of ") + p.team, p.uuid})
             a.append(s);
         counted(p.devices);
@@ -78,8 +79,11 @@ inline QJsonArray flat(const QList<Profile>& profiles)
 
 inline TProvisionProfileInfo info(const Profile& p)
 {
-    return {p.name, QStringLiteral("/p/") + p.uuid, p.team, QStringLiteral("Team of ") + p.team, p.uuid, p.devices,
-            p.certificates, p.appId, p.keychain, p.extra};
+    return {p.name,         QStringLiteral("/p/") + p.uuid,
+            p.team,         QStringLiteral("Team of ") + p.team,
+            p.uuid,         p.devices,
+            p.certificates, p.appId,
+            p.keychain,     p.extra};
 }
 
 inline TProvisionProfileInfoArray infos(const QList<Profile>& l)
@@ -107,10 +111,13 @@ public:
     ProfileService()
     {
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting, 60000);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                   60000);
         RemoteProfileManager::initialization();
-        mgr_ = IPtr<RemoteProfileManager::TRemoteProfileManager>(new RemoteProfileManager::TRemoteProfileManager(nullptr));
-        handle_ = kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(mgr_.get())));
+        mgr_ =
+            IPtr<RemoteProfileManager::TRemoteProfileManager>(new RemoteProfileManager::TRemoteProfileManager(nullptr));
+        handle_ =
+            kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(mgr_.get())));
     }
     ~ProfileService()
     {
@@ -135,7 +142,7 @@ private:
 // A project of one device platform whose version information names the
 // bundle "com.example.$(MSBuildProjectName)" ("com.example.shop").
 inline IPtr<TConfigurableProject> deviceProject(const QString& platform, const QString& buildType,
-                                               const QString& profileName = QString())
+                                                const QString& profileName = QString())
 {
     IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("shop"), true));
     p->SetPlatforms({platform});
@@ -143,9 +150,11 @@ inline IPtr<TConfigurableProject> deviceProject(const QString& platform, const Q
     if (!profileName.isEmpty()) p->SetProfile(platform, profileName);
     TBuildConfiguration* c = p->Configuration(QStringLiteral("Debug"))->PlatformConfiguration(platform);
     c->SetValue(QStringLiteral("VerInfo_Keys"),
-                QStringLiteral("CFBundleName=$(MSBuildProjectName);CFBundleIdentifier=com.example.$(MSBuildProjectName);CFBundleVersion=1.0.0"));
+                QStringLiteral("CFBundleName=$(MSBuildProjectName);CFBundleIdentifier=com.example.$(MSBuildProjectName)"
+                               ";CFBundleVersion=1.0.0"));
     c->SetValue(QStringLiteral("BT_BuildType"), buildType);
-    p->BaseConfiguration()->PlatformConfiguration(platform)->SetValue(QStringLiteral("Device"), QStringLiteral("%iosdevice%dev-a"));
+    p->BaseConfiguration()->PlatformConfiguration(platform)->SetValue(QStringLiteral("Device"),
+                                                                      QStringLiteral("%iosdevice%dev-a"));
     return p;
 }
 

@@ -10,7 +10,10 @@ using namespace Linux64Platform;
 
 namespace {
 class TAdapter : public TCompilerAdapter {
-    TCompiler* CreateCompiler() override { return new TCompiler(QStringLiteral("pqclinux64.dll"), sOrnithPersonality, QStringLiteral("Linux64"), false); }
+    TCompiler* CreateCompiler() override
+    {
+        return new TCompiler(QStringLiteral("pqclinux64.dll"), sOrnithPersonality, QStringLiteral("Linux64"), false);
+    }
 };
 } // namespace
 
@@ -21,10 +24,14 @@ TEST(Linux64PlatformTest, TablesAndAnswers)
     EXPECT_EQ(p->GetImageIndex(), 2);
     EXPECT_EQ(p->GetOSFamily(), 4);
     EXPECT_EQ(p->GetDisplayName(), QStringLiteral("Linux 64-bit"));
-    struct Row { const char* type; const char* ext; const char* prefix; };
+    struct Row {
+        const char* type;
+        const char* ext;
+        const char* prefix;
+    };
     for (const Row& r : {Row{"Application", "", ""}, Row{"Package", ".so", "kpl"}, Row{"Library", ".so", "lib"},
-                         Row{"CppStaticLibrary", ".a", "lib"}, Row{"CppPackage", ".so", "kpl"}, Row{"ZuvGuiApplication", "", ""},
-                         Row{"CppManagedDynamicLibrary", ".so", ""}}) {
+                         Row{"CppStaticLibrary", ".a", "lib"}, Row{"CppPackage", ".so", "kpl"},
+                         Row{"ZuvGuiApplication", "", ""}, Row{"CppManagedDynamicLibrary", ".so", ""}}) {
         EXPECT_EQ(p->GetOutputExtension(QString::fromLatin1(r.type)), QString::fromLatin1(r.ext)) << r.type;
         EXPECT_EQ(p->GetOutputFilePrefix(QString::fromLatin1(r.type)), QString::fromLatin1(r.prefix)) << r.type;
     }
@@ -46,7 +53,8 @@ TEST(Linux64PlatformTest, TablesAndAnswers)
 
     auto project = IPtr<TConfigurableProject>(new TConfigurableProject(QStringLiteral("Pkg")));
     project->SetApplicationType(QStringLiteral("Package"));
-    EXPECT_EQ(p->GetProjectDisplayName(IPtr<IInterface>(static_cast<ICustomProject*>(project.get()))), QStringLiteral("kplPkg.so"));
+    EXPECT_EQ(p->GetProjectDisplayName(IPtr<IInterface>(static_cast<ICustomProject*>(project.get()))),
+              QStringLiteral("kplPkg.so"));
 }
 
 TEST(Linux64PlatformTest, AvailableWhenTheCompilerIsRegistered)

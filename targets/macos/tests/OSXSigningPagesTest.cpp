@@ -1,8 +1,8 @@
 // The macOS signing pages: registration by the platforms present, the
 // values of a configuration (the password stored encrypted and shown
 // decrypted), of the legacy settings and of the environment file.
-#include "macostarget/OSXPlatform.h"
 #include "macostarget/OSXSigningPages.h"
+#include "macostarget/OSXPlatform.h"
 
 #include "TargetTestSupport.h"
 
@@ -96,7 +96,8 @@ TEST(OSXSigningPagesTest, SandBoxPageValues)
 
     page.WriteEnvOptions();
     EXPECT_EQ(AppIniFile()->ReadString("Provision\\OSX32-AppStore", "ThirdPartyInstaller", ""), "Installer 2");
-    EXPECT_EQ(AppIniFile()->ReadString("Provision\\OSX32-AppStore", "MacDeveloper", ""), "3rd Party Mac Developer Application: Shop");
+    EXPECT_EQ(AppIniFile()->ReadString("Provision\\OSX32-AppStore", "MacDeveloper", ""),
+              "3rd Party Mac Developer Application: Shop");
     TEnvOptionsFile env;
     ASSERT_TRUE(env.Load(saveAndLintEnvFile()));
     const QString c = QStringLiteral("'$(Platform)'=='OSX32'");
@@ -160,8 +161,10 @@ TEST(OSXSigningPagesTest, DeveloperIDPasswordIsStoredEncryptedAndShownDecrypted)
     QStringList names;
     for (const QString& n : env.PropertyNames(kCondition64))
         if (n.startsWith("ENV_PF_")) names << n;
-    EXPECT_EQ(names, (QStringList{"ENV_PF_AppleID", "ENV_PF_AppSpecificPassword", "ENV_PF_DeveloperIDCert", "ENV_PF_StapleTicket"}));
-    EXPECT_EQ(Cryptutils::DecryptPassword(env.GetProperty("ENV_PF_AppSpecificPassword", kCondition64)), "abcd-efgh-ijkl-mnop");
+    EXPECT_EQ(names, (QStringList{"ENV_PF_AppleID", "ENV_PF_AppSpecificPassword", "ENV_PF_DeveloperIDCert",
+                                  "ENV_PF_StapleTicket"}));
+    EXPECT_EQ(Cryptutils::DecryptPassword(env.GetProperty("ENV_PF_AppSpecificPassword", kCondition64)),
+              "abcd-efgh-ijkl-mnop");
     EXPECT_NE(env.GetProperty("ENV_PF_AppSpecificPassword", kCondition64), "abcd-efgh-ijkl-mnop");
     EXPECT_EQ(env.GetProperty("ENV_PF_StapleTicket", kCondition64), "True");
 

@@ -21,7 +21,9 @@ using namespace LibOptionsAndroid32;
 
 class TAndroid32CompilerAdapter : public TOrnithCompilerAdapter {
 public:
-    TAndroid32CompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqcaarm.dll"), QStringLiteral("Android"), false) {}
+    TAndroid32CompilerAdapter()
+        : TOrnithCompilerAdapter(QStringLiteral("pqcaarm.dll"), QStringLiteral("Android"), false)
+    {}
 };
 
 const QString kPage = QStringLiteral("TLibOptionsOrnithAndroid32");
@@ -34,8 +36,8 @@ void IDERegister()
 {
     AndroidPlatform::Initialize();
     AddPlatformWhenMissing<AndroidPlatform::TAndroidPlatform>(gRegistrations, QStringLiteral("Android"));
-    RegisterPlatform<TLibOptionsOrnithAndroid32, TAndroid32CompilerAdapter>(gRegistrations, QStringLiteral("Android"), kPage,
-                                                                              LibOptionsOrnithAndroid32);
+    RegisterPlatform<TLibOptionsOrnithAndroid32, TAndroid32CompilerAdapter>(gRegistrations, QStringLiteral("Android"),
+                                                                            kPage, LibOptionsOrnithAndroid32);
 }
 
 void finalization()

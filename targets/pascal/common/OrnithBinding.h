@@ -6,8 +6,8 @@
 
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/EnvOptionsAddIns.h"
-#include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RegistrationHandles.h"
 
@@ -33,7 +33,8 @@ private:
 class TOrnithCompilerAdapter : public TCompilerAdapter {
 public:
     TOrnithCompilerAdapter(QString library, QString platform, bool flag)
-        : library_(std::move(library)), platform_(std::move(platform)), flag_(flag) {}
+        : library_(std::move(library)), platform_(std::move(platform)), flag_(flag)
+    {}
 
 protected:
     TCompiler* CreateCompiler() override { return new TCompiler(library_, sOrnithPersonality, platform_, flag_); }

@@ -9,13 +9,13 @@
 
 using namespace kx::ornith;
 
-#define KX_LIB_OPTIONS(Unit, Class, Platform)                                                      \
-    namespace Unit {                                                                               \
-    class Class : public TOrnithLibOptions {                                                       \
-    public:                                                                                        \
-        explicit Class(TComponent* owner) : TOrnithLibOptions(owner, QStringLiteral(Platform)) {} \
-    };                                                                                             \
-    Class* Lib##Class = nullptr;                                                                   \
+#define KX_LIB_OPTIONS(Unit, Class, Platform)                                                                          \
+    namespace Unit {                                                                                                   \
+    class Class : public TOrnithLibOptions {                                                                           \
+    public:                                                                                                            \
+        explicit Class(TComponent* owner) : TOrnithLibOptions(owner, QStringLiteral(Platform)) {}                      \
+    };                                                                                                                 \
+    Class* Lib##Class = nullptr;                                                                                       \
     }
 
 KX_LIB_OPTIONS(LibOptionsIOSDevice32, TLibOptionsOrnithIOSDevice32, "iOSDevice32")
@@ -25,15 +25,21 @@ KX_LIB_OPTIONS(LibOptionsiOSSimulator, TLibOptionsOrnithiOSSimulator, "iOSSimula
 namespace {
 class TIOSDevice32CompilerAdapter : public TOrnithCompilerAdapter {
 public:
-    TIOSDevice32CompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqciosarm.dll"), QStringLiteral("iOSDevice32"), false) {}
+    TIOSDevice32CompilerAdapter()
+        : TOrnithCompilerAdapter(QStringLiteral("pqciosarm.dll"), QStringLiteral("iOSDevice32"), false)
+    {}
 };
 class TIOSDevice64CompilerAdapter : public TOrnithCompilerAdapter {
 public:
-    TIOSDevice64CompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqciosarm64.dll"), QStringLiteral("iOSDevice64"), false) {}
+    TIOSDevice64CompilerAdapter()
+        : TOrnithCompilerAdapter(QStringLiteral("pqciosarm64.dll"), QStringLiteral("iOSDevice64"), false)
+    {}
 };
 class TIOSCompilerAdapter : public TOrnithCompilerAdapter {
 public:
-    TIOSCompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqcios32.dll"), QStringLiteral("iOSSimulator"), false) {}
+    TIOSCompilerAdapter()
+        : TOrnithCompilerAdapter(QStringLiteral("pqcios32.dll"), QStringLiteral("iOSSimulator"), false)
+    {}
 };
 const QString kPage32 = QStringLiteral("TLibOptionsOrnithIOSDevice32");
 const QString kPage64 = QStringLiteral("TLibOptionsOrnithIOSDevice64");
@@ -67,7 +73,8 @@ void IDERegister()
 {
     AddPlatformWhenMissing<iOSPlatform::TiOSSimulatorPlatform>(gRegistrations, QStringLiteral("iOSSimulator"));
     RegisterPlatform<LibOptionsiOSSimulator::TLibOptionsOrnithiOSSimulator, TIOSCompilerAdapter>(
-        gRegistrations, QStringLiteral("iOSSimulator"), kPageSim, LibOptionsiOSSimulator::LibTLibOptionsOrnithiOSSimulator);
+        gRegistrations, QStringLiteral("iOSSimulator"), kPageSim,
+        LibOptionsiOSSimulator::LibTLibOptionsOrnithiOSSimulator);
 }
 
 void finalization() { gRegistrations.reset(); }

@@ -23,12 +23,15 @@ using namespace LibOptionsLinux64;
 // The host's compiler of the platform is Debian's Free Pascal.
 class TLinux64CompilerAdapter : public TOrnithCompilerAdapter {
 public:
-    TLinux64CompilerAdapter() : TOrnithCompilerAdapter(QStringLiteral("pqclinux64.dll"), QStringLiteral("Linux64"), false) {}
+    TLinux64CompilerAdapter()
+        : TOrnithCompilerAdapter(QStringLiteral("pqclinux64.dll"), QStringLiteral("Linux64"), false)
+    {}
 
 protected:
     TCompiler* CreateCompiler() override
     {
-        return new kx::TFpcCompiler(QStringLiteral("pqclinux64.dll"), sOrnithPersonality, QStringLiteral("Linux64"), false);
+        return new kx::TFpcCompiler(QStringLiteral("pqclinux64.dll"), sOrnithPersonality, QStringLiteral("Linux64"),
+                                    false);
     }
 };
 
@@ -36,14 +39,17 @@ const QString kPage = QStringLiteral("TLibOptionsOrnithLinux64");
 // What the unit registered, taken away newest first when it goes.
 kx::RegistrationList gRegistrations;
 
-void initialization() { gRegistrations << kx::addDeviceAttribute(QStringLiteral("OPDefine"), QStringLiteral("LINUX64"), 5); }
+void initialization()
+{
+    gRegistrations << kx::addDeviceAttribute(QStringLiteral("OPDefine"), QStringLiteral("LINUX64"), 5);
+}
 
 void IDERegister()
 {
     Linux64Platform::Initialize();
     AddPlatformWhenMissing<Linux64Platform::TLinux64Platform>(gRegistrations, QStringLiteral("Linux64"));
-    RegisterPlatform<TLibOptionsOrnithLinux64, TLinux64CompilerAdapter>(gRegistrations, QStringLiteral("Linux64"), kPage,
-                                                                          LibOptionsOrnithLinux64);
+    RegisterPlatform<TLibOptionsOrnithLinux64, TLinux64CompilerAdapter>(gRegistrations, QStringLiteral("Linux64"),
+                                                                        kPage, LibOptionsOrnithLinux64);
 }
 
 void finalization()

@@ -17,7 +17,8 @@ namespace {
 
 QString package(const char* name)
 {
-    return QDir(qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages")).absoluteFilePath(QString::fromLatin1(name) + QStringLiteral(".so"));
+    return QDir(qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages"))
+        .absoluteFilePath(QString::fromLatin1(name) + QStringLiteral(".so"));
 }
 
 bool packageOwned(const QString& platform)
@@ -108,7 +109,8 @@ TEST_F(BindingLoadOrderTest, KnownPlatformKeepsTheHostObjectButGetsTheRegistrati
     EXPECT_TRUE(packageOwned(QStringLiteral("iOSSimulator"))) << "added by the simulator binding";
     for (const char* id : {"iOSDevice32", "iOSDevice64", "iOSSimulator"})
         EXPECT_TRUE(PlatformManager().GetCompiler(QString::fromLatin1(id), sOrnithPersonality)) << id;
-    EXPECT_EQ(PlatformManager().GetCompiler(QStringLiteral("iOSSimulator"), sOrnithPersonality)->GetLibraryName(), QStringLiteral("pqcios32.dll"));
+    EXPECT_EQ(PlatformManager().GetCompiler(QStringLiteral("iOSSimulator"), sOrnithPersonality)->GetLibraryName(),
+              QStringLiteral("pqcios32.dll"));
     EXPECT_EQ(TDesignerDeviceManager::DeviceAttribute(QStringLiteral("OPDefine"), 2), QStringLiteral("IOS"));
 }
 
@@ -120,16 +122,21 @@ TEST_F(BindingLoadOrderTest, AllEightPlatformsAndTheLibraryPagesOnce)
                       package("iostarget"), package("ornithlinux"), package("linuxtarget"), package("ornithandroid"),
                       package("androidtarget")});
     expectLoaded(loader);
-    struct Row { const char* id; const char* library; bool flag; };
+    struct Row {
+        const char* id;
+        const char* library;
+        bool flag;
+    };
     for (const Row& r : {Row{"Android", "pqcaarm.dll", false}, Row{"iOSDevice32", "pqciosarm.dll", false},
                          Row{"iOSDevice64", "pqciosarm64.dll", false}, Row{"iOSSimulator", "pqcios32.dll", false},
-                         Row{"OSX32", "pqcosx.dll", true}, Row{"OSX64", "pqcosx64.dll", false}, Row{"Win64", "pqc64.dll", true},
-                         Row{"Linux64", "pqclinux64.dll", false}}) {
+                         Row{"OSX32", "pqcosx.dll", true}, Row{"OSX64", "pqcosx64.dll", false},
+                         Row{"Win64", "pqc64.dll", true}, Row{"Linux64", "pqclinux64.dll", false}}) {
         IPtr<ICompiler> c = PlatformManager().GetCompiler(QString::fromLatin1(r.id), sOrnithPersonality);
         ASSERT_TRUE(c) << r.id;
         EXPECT_EQ(c->GetLibraryName(), QString::fromLatin1(r.library));
         EXPECT_EQ(c->GetFlag(), r.flag) << r.id;
-        EXPECT_EQ(PlatformManager().GetEnvOptions(QString::fromLatin1(r.id), sOrnithPersonality)->PlatformName(), QString::fromLatin1(r.id));
+        EXPECT_EQ(PlatformManager().GetEnvOptions(QString::fromLatin1(r.id), sOrnithPersonality)->PlatformName(),
+                  QString::fromLatin1(r.id));
     }
     EXPECT_TRUE(PlatformManager().GetPlatform(QStringLiteral("OSX64"))->IsAvailable(sOrnithPersonality));
     EXPECT_EQ(TEnvironmentOptions::AddInClassNames().size(), 8);
@@ -138,8 +145,10 @@ TEST_F(BindingLoadOrderTest, AllEightPlatformsAndTheLibraryPagesOnce)
     for (int i = 0; i < 3; ++i)
         for (const char* id : {"Android", "Win64", "OSX32"})
             PlatformManager().GetEnvOptions(QString::fromLatin1(id), sOrnithPersonality)->CustomizeDialog(sheets);
-    EXPECT_EQ(sheets, (QStringList{QStringLiteral("TGeneralPage"), sLocaleLibraryOptionsSheetClass, sLibraryOptionsSheetClass}));
-    EXPECT_EQ(TEnvironmentOptions::PropertySheets(), (QStringList{sLibraryOptionsSheetClass, sLocaleLibraryOptionsSheetClass}));
+    EXPECT_EQ(sheets, (QStringList{QStringLiteral("TGeneralPage"), sLocaleLibraryOptionsSheetClass,
+                                   sLibraryOptionsSheetClass}));
+    EXPECT_EQ(TEnvironmentOptions::PropertySheets(),
+              (QStringList{sLibraryOptionsSheetClass, sLocaleLibraryOptionsSheetClass}));
     EXPECT_EQ(TDesignerDeviceManager::DeviceAttribute(QStringLiteral("OPDefine"), 0), QStringLiteral("MSWINDOWS"));
     EXPECT_EQ(TDesignerDeviceManager::DeviceAttribute(QStringLiteral("OPDefine"), 1), QStringLiteral("MACOS"));
 }

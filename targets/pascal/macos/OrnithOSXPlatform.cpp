@@ -47,7 +47,8 @@ void initialization() { RegisterDefineAndProvisioningSheet(gRegistrations, QStri
 void IDERegister()
 {
     OSXPlatform::Initialize();
-    RegisterPlatform<TLibOptionsOrnithOSX, TOSX32CompilerAdapter>(gRegistrations, QStringLiteral("OSX32"), kPage32, LibOptionsOrnithOSX);
+    RegisterPlatform<TLibOptionsOrnithOSX, TOSX32CompilerAdapter>(gRegistrations, QStringLiteral("OSX32"), kPage32,
+                                                                  LibOptionsOrnithOSX);
     RegisterPlatform<TLibOptionsOrnithOSX64, TOSX64CompilerAdapter>(gRegistrations, QStringLiteral("OSX64"), kPage64,
                                                                     LibOptionsOrnithOSX64);
 }

@@ -34,7 +34,7 @@ void IDERegister()
 {
     Win64Platform::Initialize();
     RegisterPlatform<TLibOptionsOrnithWindows64, TWin64CompilerAdapter>(gRegistrations, QStringLiteral("Win64"), kPage,
-                                                                          LibOptionsOrnithWindows64);
+                                                                        LibOptionsOrnithWindows64);
 }
 
 void finalization()

@@ -28,10 +28,11 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
                            "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name CHAR(20));\n"
                            "INSERT INTO country VALUES ('AA', 'Aland');\n");
     // A standard alias over the folder, its tables of the Paradox kind.
-    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Shop"), QStringLiteral("STANDARD"),
-                           {QStringLiteral("PATH=") + dir.filePath(QStringLiteral("shop")),
-                            QStringLiteral("DEFAULT DRIVER=PARADOX")}}});
+    writeExplorerAliases(
+        dir.filePath(QStringLiteral("vqe.cfg")),
+        {{QStringLiteral("Shop"),
+          QStringLiteral("STANDARD"),
+          {QStringLiteral("PATH=") + dir.filePath(QStringLiteral("shop")), QStringLiteral("DEFAULT DRIVER=PARADOX")}}});
     kx::DialogScript::clear();
     // Editing database objects is switched on from the command line.
     ExplorerProgram program({QStringLiteral("-EnableEdits")});
@@ -62,14 +63,16 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     };
     ExplDx::TEObjectSet* columns = visits->GetOSet(QStringLiteral("Column"));
     ASSERT_NE(columns, nullptr);
-    add(columns, QStringLiteral("no"), { { "TYPE", Variant(QStringLiteral("AUTOINC")) } });
-    DbExplIF::TExploreObject* country = add(columns, QStringLiteral("country"), { { "UNITS1", Variant(2) } });
+    add(columns, QStringLiteral("no"), {{"TYPE", Variant(QStringLiteral("AUTOINC"))}});
+    DbExplIF::TExploreObject* country = add(columns, QStringLiteral("country"), {{"UNITS1", Variant(2)}});
     const Variant field = country->NameValue(QStringLiteral("FIELDNUM"));
-    add(visits->GetOSet(QStringLiteral("Index")), QString(), { { "FIELDS", Variant(QStringLiteral("1")) } });
+    add(visits->GetOSet(QStringLiteral("Index")), QString(), {{"FIELDS", Variant(QStringLiteral("1"))}});
     add(visits->GetOSet(QStringLiteral("Reference")), QStringLiteral("to_country"),
-        { { "OTHERTABLE", Variant(QStringLiteral("country")) }, { "FIELDS", Variant(field.toString()) },
-          { "OTHERFIELDS", Variant(QStringLiteral("code")) } });
-    add(visits->GetOSet(QStringLiteral("ValCheck")), QString(), { { "FIELDNUM", field }, { "DEFAULT", Variant(QStringLiteral("AA")) } });
+        {{"OTHERTABLE", Variant(QStringLiteral("country"))},
+         {"FIELDS", Variant(field.toString())},
+         {"OTHERFIELDS", Variant(QStringLiteral("code"))}});
+    add(visits->GetOSet(QStringLiteral("ValCheck")), QString(),
+        {{"FIELDNUM", field}, {"DEFAULT", Variant(QStringLiteral("AA"))}});
     EXPECT_TRUE(visits->Attributes().contains(DbExplIF::eaSave));
     // Object > Apply, its question answered OK.
     program.form()->Select(visits);
@@ -79,26 +82,28 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
 
     // What the sqlite3 client finds in the new file.
     const QString file = dir.filePath(QStringLiteral("shop/visits.DB"));
-    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('visits') ORDER BY cid;"),
+    EXPECT_EQ(kxtest::RunSqliteShell(
+                  file, "SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('visits') ORDER BY cid;"),
               QStringLiteral("no AUTOINC 1\ncountry CHAR(2) 0\n"));
     EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT \"table\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
               QStringLiteral("country code\n"));
-    EXPECT_EQ(kxtest::RunSqliteShell(file, "INSERT INTO visits (no) VALUES (1); SELECT country FROM visits;"), QStringLiteral("AA\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "INSERT INTO visits (no) VALUES (1); SELECT country FROM visits;"),
+              QStringLiteral("AA\n"));
     // The explorer lists the new table among the folder's.
     tables->Refresh();
     EXPECT_NE(tables->Children()->FindByName(QStringLiteral("visits")), nullptr);
     // Listed again, its primary index and its reference show their key fields.
     const auto names = [](ExplDx::TEObjects* set) {
         QStringList found;
-        for (int i = 0; set && i < set->Children()->Count(); ++i)
-            found << set->Children()->Items(i)->Name();
+        for (int i = 0; set && i < set->Children()->Count(); ++i) found << set->Children()->Items(i)->Name();
         return found;
     };
     // The first object of a set below a node, and a set of an object by class.
     const auto first = [](DbExplIF::TExploreObject* set) {
         auto* objects = dynamic_cast<ExplDx::TEObjects*>(set);
-        return objects && objects->Children()->Count() > 0 ? dynamic_cast<ExplDx::TEObjects*>(objects->Children()->Items(0))
-                                                           : nullptr;
+        return objects && objects->Children()->Count() > 0
+                   ? dynamic_cast<ExplDx::TEObjects*>(objects->Children()->Items(0))
+                   : nullptr;
     };
     const auto setOf = [](ExplDx::TEObjects* object, const char* cls) {
         return object ? object->GetOSet(QString::fromLatin1(cls)) : nullptr;
@@ -106,11 +111,11 @@ TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
     ExplDx::TEObjects* primary = first(databases->Find(QStringLiteral("Shop/Tables/visits/Indexes")));
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->Name(), QStringLiteral("<Primary>"));
-    EXPECT_EQ(names(setOf(primary, "IndexColumn")), QStringList { QStringLiteral("no") });
+    EXPECT_EQ(names(setOf(primary, "IndexColumn")), QStringList{QStringLiteral("no")});
     ExplDx::TEObjects* reference = first(databases->Find(QStringLiteral("Shop/Tables/visits/References")));
     ASSERT_NE(reference, nullptr);
-    EXPECT_EQ(names(setOf(reference, "PrimaryColumn")), QStringList { QStringLiteral("country") });
-    EXPECT_EQ(names(setOf(reference, "ForeignColumn")), QStringList { QStringLiteral("code") });
+    EXPECT_EQ(names(setOf(reference, "PrimaryColumn")), QStringList{QStringLiteral("country")});
+    EXPECT_EQ(names(setOf(reference, "ForeignColumn")), QStringList{QStringLiteral("code")});
 }
 
 } // namespace

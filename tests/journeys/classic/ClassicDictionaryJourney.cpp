@@ -32,14 +32,14 @@ namespace {
 QStringList drNames(DbExplIF::TExploreObject* node)
 {
     QStringList found;
-    for (int i = 0; node && i < node->Children()->Count(); ++i)
-        found << node->Children()->Items(i)->Name();
+    for (int i = 0; node && i < node->Children()->Count(); ++i) found << node->Children()->Items(i)->Name();
     return found;
 }
 
 // Dictionary > New... with the dialog filled in as a person does, in the
 // database "Repo".
-void newDictionary(const ExplorerProgram& program, const QString& name, const QString& table, const QString& description)
+void newDictionary(const ExplorerProgram& program, const QString& name, const QString& table,
+                   const QString& description)
 {
     kx::DialogAnswer create;
     create.onForm = [=](QWidget* dialog) {
@@ -63,7 +63,8 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
                                  "CREATE TABLE items (sku TEXT);\n");
     writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
                          {{QStringLiteral("Shop"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + shop}},
-                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                          {QStringLiteral("Repo"),
+                           QStringLiteral("SQLITE"),
                            {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
@@ -87,7 +88,8 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
-    EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD"))), QStringList({"id", "total"}));
+    EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD"))),
+              QStringList({"id", "total"}));
 
     // An attribute set for the order total, used by its field.
     auto* sets = dynamic_cast<ExplDx::TEObjects*>(dictionary->Find(QStringLiteral("EXTFIELDS")));
@@ -111,7 +113,8 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     ASSERT_TRUE(program.click(QStringLiteral("MApply")));
     ASSERT_EQ(kx::DialogScript::pending(), 0);
     dictionary->Refresh();
-    EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
+    EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))
+                  ->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));
 
     // Exchanged whole with another dictionary.
@@ -119,7 +122,9 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     // New... again; Dictionary > Import from File..., the file picked.
     const QString kdx = dir.filePath(QStringLiteral("shop.kdx"));
     kx::DialogAnswer exported;
-    exported.onForm = [kdx](QWidget* dialog) { dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(kdx); };
+    exported.onForm = [kdx](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(kdx);
+    };
     exported.press = {QStringLiteral("OKBtn")};
     kx::DialogScript::push(exported);
     ASSERT_TRUE(program.click(QStringLiteral("MDRExport")));
@@ -130,7 +135,8 @@ TEST(Journey, ADictionaryIsMadeLoadedFromADatabaseEditedAndExchanged)
     ASSERT_TRUE(program.click(QStringLiteral("MDRImportFile")));
     ASSERT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE"))), QStringList({"items", "orders"}));
-    EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))->NameDisplayText(QStringLiteral("EXTFIELD")),
+    EXPECT_EQ(dictionary->Find(QStringLiteral("DATABASE/Shop/TABLE/orders/FIELD/total"))
+                  ->NameDisplayText(QStringLiteral("EXTFIELD")),
               QStringLiteral("MONEY"));
     EXPECT_EQ(dictionary->Find(QStringLiteral("EXTFIELDS/MONEY"))->NameDisplayText(QStringLiteral("SRVCHECK")),
               QStringLiteral("value >= 0"));
@@ -143,25 +149,26 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (isql.isEmpty())
-        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    if (isql.isEmpty()) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
     const QString fdb = dir.filePath(QStringLiteral("shop.fdb"));
     QProcess p;
     p.start(isql, {QStringLiteral("-q")});
-    p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n"
-                           "CREATE DOMAIN MONEY AS NUMERIC(9, 2) DEFAULT 0 CHECK (VALUE >= 0);\n"
-                           "CREATE TABLE ORDERS (ID INTEGER NOT NULL, TOTAL MONEY, MADE TIMESTAMP DEFAULT 'now' NOT NULL);\n"
-                           "COMMIT;\nQUIT;\n")
+    p.write(QStringLiteral(
+                "CREATE DATABASE '%1' USER 'SYSDBA';\n"
+                "CREATE DOMAIN MONEY AS NUMERIC(9, 2) DEFAULT 0 CHECK (VALUE >= 0);\n"
+                "CREATE TABLE ORDERS (ID INTEGER NOT NULL, TOTAL MONEY, MADE TIMESTAMP DEFAULT 'now' NOT NULL);\n"
+                "COMMIT;\nQUIT;\n")
                 .arg(fdb)
                 .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    if (!QFile::exists(fdb))
-        GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    if (!QFile::exists(fdb)) GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
     writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                         {{QStringLiteral("Fb"),
+                           QStringLiteral("QUILLITE"),
                            {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")}},
-                          {QStringLiteral("Repo"), QStringLiteral("SQLITE"),
+                          {QStringLiteral("Repo"),
+                           QStringLiteral("SQLITE"),
                            {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("repo.sqlite"))}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
@@ -188,7 +195,8 @@ TEST(Journey, TheImportActionTakesAFirebirdDatabasesRulesIntoTheDictionary)
     importItem->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked().first().text, QStringLiteral("Import Fb into dictionary Rules?"));
-    EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))), QStringList({"ID", "MADE", "TOTAL"}));
+    EXPECT_EQ(drNames(dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD"))),
+              QStringList({"ID", "MADE", "TOTAL"}));
     DbExplIF::TExploreObject* total = dictionary->Find(QStringLiteral("DATABASE/Fb/TABLE/ORDERS/FIELD/TOTAL"));
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->NameDisplayText(QStringLiteral("EXTFIELD")), QStringLiteral("MONEY"));

@@ -7,8 +7,8 @@
 
 #include "classicdbbrowser/DbExcept.h"
 #include "classicdbbrowser/DbExplFm.h"
-#include "classicdbbrowser/ExploreProperties.h"
 #include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/ExploreProperties.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "loom/ExceptionHandler.h"
@@ -30,8 +30,9 @@ TEST(Journey, TheExplorersScriptAndEngineErrorsAreAskedAboutInTheirDialogs)
     ASSERT_TRUE(dir.isValid());
     const QString lite = dir.filePath(QStringLiteral("shop.sqlite"));
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY);\n");
-    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
+    writeExplorerAliases(
+        dir.filePath(QStringLiteral("vqe.cfg")),
+        {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
     ASSERT_TRUE(program.started()) << qPrintable(program.error());
@@ -46,9 +47,10 @@ TEST(Journey, TheExplorersScriptAndEngineErrorsAreAskedAboutInTheirDialogs)
     form->ShowPage(QStringLiteral("Enter SQL"));
     ASSERT_EQ(form->CurrentPage(), QStringLiteral("Enter SQL"));
     // The window's query takes a "---" line between statements.
-    form->QueryMemo()->setPlainText(QStringLiteral("INSERT INTO orders VALUES (1)\n---\nINSERT INTO orders VALUES (1)\n---\n"
-                                                   "INSERT INTO orders VALUES (2)\n---\nINSERT INTO orders VALUES (2)\n---\n"
-                                                   "INSERT INTO orders VALUES (3)\n"));
+    form->QueryMemo()->setPlainText(
+        QStringLiteral("INSERT INTO orders VALUES (1)\n---\nINSERT INTO orders VALUES (1)\n---\n"
+                       "INSERT INTO orders VALUES (2)\n---\nINSERT INTO orders VALUES (2)\n---\n"
+                       "INSERT INTO orders VALUES (3)\n"));
     kx::DialogAnswer ignore;
     ignore.press = {QStringLiteral("&Ignore")};
     kx::DialogAnswer abort;
@@ -59,7 +61,8 @@ TEST(Journey, TheExplorersScriptAndEngineErrorsAreAskedAboutInTheirDialogs)
     QStringList captions;
     for (const kx::DialogRecord& r : kx::DialogScript::asked()) captions << r.caption;
     EXPECT_EQ(captions, (QStringList{QStringLiteral("SQL Script Error"), QStringLiteral("SQL Script Error")}));
-    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT group_concat(id) FROM orders ORDER BY id;"), QStringLiteral("1,2\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT group_concat(id) FROM orders ORDER BY id;"),
+              QStringLiteral("1,2\n"));
 
     // The program's hook: an engine error nobody handled.
     kx::DialogScript::clear();

@@ -27,8 +27,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -44,8 +44,9 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, memo TEXT);\n"
                                  "INSERT INTO orders VALUES (1, 'call back'), (2, 'ship it');\n"
                                  "CREATE TABLE stock (id INTEGER);\n");
-    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
+    writeExplorerAliases(
+        dir.filePath(QStringLiteral("vqe.cfg")),
+        {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
     // Editing database objects is switched on from the command line.
     ExplorerProgram program({QStringLiteral("-EnableEdits")});
@@ -68,7 +69,8 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     // deleted in place; no registered action is offered for it.
     form->MenuItem(QStringLiteral("MObject"))->OnPopup(nullptr);
     EXPECT_EQ(form->MenuItem(QStringLiteral("MDelete"))->Enabled(), orders->Attributes().contains(DbExplIF::eaDelete));
-    EXPECT_EQ(form->MenuItem(QStringLiteral("MRefresh"))->Enabled(), orders->Attributes().contains(DbExplIF::eaRefresh));
+    EXPECT_EQ(form->MenuItem(QStringLiteral("MRefresh"))->Enabled(),
+              orders->Attributes().contains(DbExplIF::eaRefresh));
     EXPECT_FALSE(form->MenuItem(QStringLiteral("MActionsSep"))->Visible());
     // Refresh finds the table the sqlite client dropped gone.
     kxtest::RunSqliteShell(lite, "DROP TABLE stock;\n");
@@ -170,7 +172,7 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
     filter.onForm = [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>(QStringLiteral("FilterEdit"))->setText(QStringLiteral("memo LIKE 'pack%'"));
     };
-    filter.press = { QStringLiteral("OKBtn") };
+    filter.press = {QStringLiteral("OKBtn")};
     kx::DialogScript::push(filter);
     queryFilter->Click();
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
@@ -185,7 +187,7 @@ TEST(Journey, TheExplorersMenusRefreshATableSetAndMakeADictionary)
         dialog->findChild<QLineEdit*>(QStringLiteral("DRName"))->setText(QStringLiteral("Shop rules"));
         dialog->findChild<QComboBox*>(QStringLiteral("DbList"))->setCurrentText(QStringLiteral("Lite"));
     };
-    create.press = { QStringLiteral("OKBtn") };
+    create.press = {QStringLiteral("OKBtn")};
     kx::DialogScript::push(create);
     form->MenuItem(QStringLiteral("MDRNew"))->Click();
     EXPECT_TRUE(Session().FindDictionary(QStringLiteral("Shop rules")));

@@ -25,8 +25,7 @@ namespace {
 QStringList names(DbExplIF::TExploreObject* node)
 {
     QStringList found;
-    for (int i = 0; node && i < node->Children()->Count(); ++i)
-        found << node->Children()->Items(i)->Name();
+    for (int i = 0; node && i < node->Children()->Count(); ++i) found << node->Children()->Items(i)->Name();
     return found;
 }
 
@@ -43,8 +42,9 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     if (!isql.isEmpty()) {
         QProcess p;
         p.start(isql, {QStringLiteral("-q")});
-        p.write(QStringLiteral("SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                               "CREATE TABLE ORDERS (ID INTEGER);\nCREATE TABLE \"имя\" (\"поле\" INTEGER);\nCOMMIT;\nQUIT;\n")
+        p.write(QStringLiteral(
+                    "SET NAMES UTF8;\nCREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                    "CREATE TABLE ORDERS (ID INTEGER);\nCREATE TABLE \"имя\" (\"поле\" INTEGER);\nCOMMIT;\nQUIT;\n")
                     .arg(fdb)
                     .toUtf8());
         p.closeWriteChannel();
@@ -52,7 +52,8 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     }
     writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
                          {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}},
-                          {QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                          {QStringLiteral("Fb"),
+                           QStringLiteral("QUILLITE"),
                            {QStringLiteral("DATABASE NAME=") + fdb, QStringLiteral("USER NAME=SYSDBA")}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
@@ -85,7 +86,8 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
     kx::DialogScript::push(mrOk);
     ASSERT_TRUE(program.click(QStringLiteral("MApply")));
     EXPECT_EQ(kx::DialogScript::pending(), 0);
-    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"), QStringLiteral("visits\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(lite, "SELECT name FROM sqlite_master WHERE type = 'table';"),
+              QStringLiteral("visits\n"));
 
     // Hostile names: a table made with quotes and a statement in its name;
     // the table "KEEP" (its quotes part of the name) dropped beside KEEP,
@@ -115,7 +117,8 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
         QStringList fbTables = names(databases->Find(QStringLiteral("Fb/Tables")));
         fbTables.sort();
         EXPECT_EQ(fbTables, (QStringList{QStringLiteral("ORDERS"), QStringLiteral("имя")}));
-        EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables/ORDERS/Columns"))), QStringList{QStringLiteral("ID")});
+        EXPECT_EQ(names(databases->Find(QStringLiteral("Fb/Tables/ORDERS/Columns"))),
+                  QStringList{QStringLiteral("ID")});
         // Non-Latin names come back as they were written.
         auto* fbList = databases->Find(QStringLiteral("Fb/Tables"));
         DbExplIF::TExploreObject* nonLatin = fbList ? fbList->Children()->FindByName(QStringLiteral("имя")) : nullptr;
@@ -124,8 +127,7 @@ TEST(Journey, FirebirdAndSqliteDatabasesAreExploredAndEditedThroughTheSqlRoots)
         EXPECT_EQ(names(nonLatinColumns), QStringList{QStringLiteral("поле")});
     }
     program.stop();
-    if (!firebird)
-        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) could not make the embedded database";
+    if (!firebird) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) could not make the embedded database";
 }
 
 } // namespace

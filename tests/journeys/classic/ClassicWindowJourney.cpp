@@ -59,8 +59,9 @@ TEST(Journey, TheExplorersWindowCopiesADraggedAliasAndShowsItsTables)
     kxtest::RunSqliteShell(lite, "CREATE TABLE orders (id INTEGER PRIMARY KEY, total NUMERIC);\n"
                                  "CREATE TABLE stock (id INTEGER PRIMARY KEY);\n"
                                  "INSERT INTO orders (total) VALUES (12.5), (7);\n");
-    writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
+    writeExplorerAliases(
+        dir.filePath(QStringLiteral("vqe.cfg")),
+        {{QStringLiteral("Lite"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + lite}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
     ASSERT_TRUE(program.started()) << qPrintable(program.error());
@@ -107,8 +108,7 @@ TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (isql.isEmpty())
-        GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
+    if (isql.isEmpty()) GTEST_SKIP() << "Firebird: isql-fb (firebird3.0-utils) is not installed";
     const QString file = dir.filePath(QStringLiteral("shop.fdb"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -120,10 +120,10 @@ TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
                 .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    if (!QFile::exists(file))
-        GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
+    if (!QFile::exists(file)) GTEST_SKIP() << "Firebird: the embedded engine cannot make a database";
     writeExplorerAliases(dir.filePath(QStringLiteral("vqe.cfg")),
-                         {{QStringLiteral("Fb"), QStringLiteral("QUILLITE"),
+                         {{QStringLiteral("Fb"),
+                           QStringLiteral("QUILLITE"),
                            {QStringLiteral("DATABASE NAME=") + file, QStringLiteral("USER NAME=SYSDBA")}}});
     kx::DialogScript::clear();
     ExplorerProgram program;
@@ -151,12 +151,13 @@ TEST(Journey, TheExplorersWindowCopiesADraggedFirebirdTableWithItsColumnTypes)
     EXPECT_EQ(copy->State(), DbExplIF::esOld);
     auto* fb = dynamic_cast<DbSql::TDbSQL*>(alias);
     ASSERT_NE(fb, nullptr);
-    EXPECT_EQ(fb->QueryForString(QStringLiteral(
-                  "SELECT LIST(t, ';') FROM (SELECT TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' ||"
-                  " COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' ' || f.RDB$FIELD_SCALE AS t FROM RDB$RELATION_FIELDS rf"
-                  " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = 'CUSTOMERS1'"
-                  " ORDER BY rf.RDB$FIELD_POSITION)")),
-              QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2"));
+    EXPECT_EQ(
+        fb->QueryForString(QStringLiteral(
+            "SELECT LIST(t, ';') FROM (SELECT TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE || ' ' ||"
+            " COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' ' || f.RDB$FIELD_SCALE AS t FROM RDB$RELATION_FIELDS rf"
+            " JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = 'CUSTOMERS1'"
+            " ORDER BY rf.RDB$FIELD_POSITION)")),
+        QStringLiteral("ID 8 0 0;NAME 37 40 0;PRICE 7 0 -2"));
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     program.stop();
     kx::DialogScript::clear();

@@ -39,7 +39,8 @@ const Rule Rules[] = {
     // A gallery wizard run by its own Execute() instead of File > New >
     // Other (the New Items dialog): a wizard held by the journey and then
     // executed.
-    {"wizard Execute()", R"(\bIPtr\s*<\s*(\w+::)*IOTA\w*Wizard\w*\s*>\s*&?\s*(\w+)\b(?=[\s\S]*\b\2\s*->\s*Execute\s*\())"},
+    {"wizard Execute()",
+     R"(\bIPtr\s*<\s*(\w+::)*IOTA\w*Wizard\w*\s*>\s*&?\s*(\w+)\b(?=[\s\S]*\b\2\s*->\s*Execute\s*\())"},
     // The classic explorer's root and window, which its program makes.
     {"classic explorer root or window",
      R"(\bnew\s+(\w+::)*(TRuDForm|TRuDRoot|TDbExplorerForm|TDatabases)\b|\bSetExploreRoot\s*\()"},
@@ -70,7 +71,8 @@ QString codeOf(const QString& source)
             const int end = int(source.indexOf(QStringLiteral("*/"), i + 2));
             i = end < 0 ? n : end + 2;
             code += u' ';
-        } else if (c == u'R' && next == u'"' && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == u'_'))) {
+        } else if (c == u'R' && next == u'"'
+                   && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == u'_'))) {
             const int open = int(source.indexOf(u'(', i + 2));
             if (open < 0) break;
             const QString close = u')' + source.mid(i + 2, open - i - 2) + u'"';

@@ -19,7 +19,8 @@ std::vector<RelayReply> cut(const QByteArray& input, qsizetype maxReply, qsizety
     GdbReplyCut c(maxReply);
     std::vector<RelayReply> out;
     for (qsizetype pos = 0; pos < input.size(); pos += piece) {
-        for (RelayReply& r : c.feed(input.constData() + pos, std::min(piece, input.size() - pos))) out.push_back(std::move(r));
+        for (RelayReply& r : c.feed(input.constData() + pos, std::min(piece, input.size() - pos)))
+            out.push_back(std::move(r));
     }
     return out;
 }

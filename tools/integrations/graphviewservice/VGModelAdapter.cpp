@@ -47,7 +47,7 @@ HResult guarded(F&& Body, const std::function<void()>& Empty = {})
 
 } // namespace
 
-TIDEVGModel::TIDEVGModel(IPtr<IVGModel> Model) : FModel(std::move(Model)) { }
+TIDEVGModel::TIDEVGModel(IPtr<IVGModel> Model) : FModel(std::move(Model)) {}
 TIDEVGModel::~TIDEVGModel() = default;
 
 HResult TIDEVGModel::QueryInterface(const TGUID& iid, void** obj)
@@ -65,43 +65,71 @@ HResult TIDEVGModel::QueryInterface(const TGUID& iid, void** obj)
 HResult TIDEVGModel::getNodeCount(int& Count)
 {
     Count = 0;
-    return guarded([&] { if (FModel) Count = FModel->NodeCount(); }, [&] { Count = 0; });
+    return guarded(
+        [&] {
+            if (FModel) Count = FModel->NodeCount();
+        },
+        [&] { Count = 0; });
 }
 
 HResult TIDEVGModel::getNode(int Index, int& Id)
 {
     Id = -1;
-    return guarded([&] { if (FModel) Id = FModel->Node(Index); }, [&] { Id = -1; });
+    return guarded(
+        [&] {
+            if (FModel) Id = FModel->Node(Index);
+        },
+        [&] { Id = -1; });
 }
 
 HResult TIDEVGModel::getSubNodeCount(int NodeId, int& Count)
 {
     Count = 0;
-    return guarded([&] { if (FModel) Count = FModel->SubNodeCount(NodeId); }, [&] { Count = 0; });
+    return guarded(
+        [&] {
+            if (FModel) Count = FModel->SubNodeCount(NodeId);
+        },
+        [&] { Count = 0; });
 }
 
 HResult TIDEVGModel::getSubNode(int NodeId, int Index, int& Id)
 {
     Id = -1;
-    return guarded([&] { if (FModel) Id = FModel->SubNode(NodeId, Index); }, [&] { Id = -1; });
+    return guarded(
+        [&] {
+            if (FModel) Id = FModel->SubNode(NodeId, Index);
+        },
+        [&] { Id = -1; });
 }
 
 HResult TIDEVGModel::getSubNodeParent(int Id, int& ParentId)
 {
     ParentId = -1;
-    return guarded([&] { if (FModel) ParentId = FModel->SubNodeParent(Id); }, [&] { ParentId = -1; });
+    return guarded(
+        [&] {
+            if (FModel) ParentId = FModel->SubNodeParent(Id);
+        },
+        [&] { ParentId = -1; });
 }
 
 HResult TIDEVGModel::getLinkCount(int& Count)
 {
     Count = 0;
-    return guarded([&] { if (FModel) Count = FModel->LinkCount(); }, [&] { Count = 0; });
+    return guarded(
+        [&] {
+            if (FModel) Count = FModel->LinkCount();
+        },
+        [&] { Count = 0; });
 }
 
 HResult TIDEVGModel::getLink(int Index, int& Id)
 {
     Id = -1;
-    return guarded([&] { if (FModel) Id = FModel->Link(Index); }, [&] { Id = -1; });
+    return guarded(
+        [&] {
+            if (FModel) Id = FModel->Link(Index);
+        },
+        [&] { Id = -1; });
 }
 
 HResult TIDEVGModel::getLinkSource(int LinkId, int& Id)
@@ -142,7 +170,9 @@ HResult TIDEVGModel::getProperty(int Id, const QString& Name, QString& Value)
 
 HResult TIDEVGModel::setProperty(int Id, const QString& Name, const QString& Value)
 {
-    return guarded([&] { if (FModel) FModel->SetProperty(Id, LBPropertyName(Name), Value); });
+    return guarded([&] {
+        if (FModel) FModel->SetProperty(Id, LBPropertyName(Name), Value);
+    });
 }
 
 HResult TIDEVGModel::addNode(int Argument)
@@ -169,7 +199,8 @@ HResult TIDEVGModel::addLink(int Ignored, int SourceId, int DestId)
             return;
         }
         const bool named = FModel->Element(SourceId) && FModel->Element(DestId);
-        MessageDlg(named ? QStringLiteral("Cannot create this link from %1 to %2").arg(displayText(SourceId), displayText(DestId))
+        MessageDlg(named ? QStringLiteral("Cannot create this link from %1 to %2")
+                               .arg(displayText(SourceId), displayText(DestId))
                          : QStringLiteral("Cannot create this link from %1 to %2").arg(SourceId).arg(DestId),
                    mtError, mbOK);
     });
@@ -184,7 +215,8 @@ HResult TIDEVGModel::reroutLink(int LinkId, int SourceId, int DestId)
             return;
         }
         const bool named = FModel->Element(SourceId) && FModel->Element(DestId);
-        MessageDlg(named ? QStringLiteral("Cannot reroute this link from %1 to %2").arg(displayText(SourceId), displayText(DestId))
+        MessageDlg(named ? QStringLiteral("Cannot reroute this link from %1 to %2")
+                               .arg(displayText(SourceId), displayText(DestId))
                          : QStringLiteral("Cannot reroute this link from %1 to %2").arg(SourceId).arg(DestId),
                    mtError, mbOK);
     });
@@ -229,7 +261,7 @@ HResult TIDEVGModel::selectionChanged()
     });
 }
 
-#define VG_MODULE_VALUE(Call, Default)                                                                                  \
+#define VG_MODULE_VALUE(Call, Default)                                                                                 \
     Value = Default;                                                                                                   \
     return guarded(                                                                                                    \
         [&] {                                                                                                          \
@@ -273,9 +305,11 @@ HResult TIDEVGModel::buildMenu(const QString& Context, int Kind, QString& Xml)
             const struct {
                 const QString& caption;
                 const char* shortcut;
-            } scale[] = {{sMenuZoomIn, "Ctrl+"}, {sMenuZoomOut, "Ctrl-"}, {sMenuRestore, ""}, {sMenuFitWindow, "Ctrl/"}};
+            } scale[] = {
+                {sMenuZoomIn, "Ctrl+"}, {sMenuZoomOut, "Ctrl-"}, {sMenuRestore, ""}, {sMenuFitWindow, "Ctrl/"}};
             for (const auto& s : scale)
-                FMenuDict.insert(FMenu.AddItem(sMenuScaleCategory, s.caption, false, QLatin1String(s.shortcut)), s.caption);
+                FMenuDict.insert(FMenu.AddItem(sMenuScaleCategory, s.caption, false, QLatin1String(s.shortcut)),
+                                 s.caption);
             Xml = FMenu.XML();
         },
         [&] { Xml.clear(); });
@@ -380,7 +414,8 @@ quint32 TIDEVGModel::colour(int Id, int State, TColorEnum Kind)
     const QString alpha = VGElementAlpha(FModel, activeLayersNow(), Id, State);
     bool ok = false;
     const quint32 value = (alpha + rgb).toUInt(&ok, 16);
-    if (!ok || rgb.size() > 6) throw EConvertError(QStringLiteral("'$%1%2' is not a valid integer value").arg(alpha, rgb));
+    if (!ok || rgb.size() > 6)
+        throw EConvertError(QStringLiteral("'$%1%2' is not a valid integer value").arg(alpha, rgb));
     return value;
 }
 

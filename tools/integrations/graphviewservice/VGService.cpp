@@ -17,9 +17,8 @@ TGraphDrawingView* graphView();
 namespace {
 
 TIDEVisualizationService* gService = nullptr; // the typed reference
-IPtr<IVisualizationService> gServiceHold;    // the unit's reference
+IPtr<IVisualizationService> gServiceHold;     // the unit's reference
 kx::ExtensionHandle gServiceExtension;
-
 
 // The drawing object of one request (IVGDrawing).
 class TIDEVGDrawing : public TInterfacedObject, public IVGDrawing {
@@ -224,8 +223,9 @@ void TIDEVisualizationService::RegisterGraphHandler(const IPtr<IVGHandler>& Grap
 {
     IPtr<IVGHandler> wrapper(new TIDEVGHandler(GraphHandler));
     const QString id = GraphHandler->GetGraphIdentifier();
-    if (GetGraph(id) || (id.isEmpty() && std::any_of(FHandlers.cbegin(), FHandlers.cend(),
-                                                     [](const auto& h) { return h.first.isEmpty(); })))
+    if (GetGraph(id) || (id.isEmpty() && std::any_of(FHandlers.cbegin(), FHandlers.cend(), [](const auto& h) {
+                             return h.first.isEmpty();
+                         })))
         throw EListError(QStringLiteral("Duplicates not allowed"));
     FHandlers.append({id, wrapper});
     if (FActiveGraphId.isEmpty()) {
@@ -268,8 +268,7 @@ IPtr<IVGHandler> TIDEVisualizationService::ActiveGraph() { return GetGraph(FActi
 
 void TIDEVisualizationService::ActivateGraph(const QString& GraphHandlerId)
 {
-    if (!GetGraph(GraphHandlerId))
-        throw Exception(QStringLiteral("Graph with id %1 not found").arg(GraphHandlerId));
+    if (!GetGraph(GraphHandlerId)) throw Exception(QStringLiteral("Graph with id %1 not found").arg(GraphHandlerId));
     if (GraphHandlerId == FActiveGraphId && FModelLoaded) return;
     FActiveGraphId = GraphHandlerId;
     updateCaption(GraphHandlerId);

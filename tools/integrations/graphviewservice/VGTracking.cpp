@@ -133,7 +133,8 @@ public:
         const QList<TComponent*> all = withSubComponents(item);
         TRecord& record = ensure(Designer);
         for (TComponent* c : all)
-            if (!std::any_of(record.components.cbegin(), record.components.cend(), [&](const auto& x) { return x.first == c; }))
+            if (!std::any_of(record.components.cbegin(), record.components.cend(),
+                             [&](const auto& x) { return x.first == c; }))
                 record.components.append({c, QString()});
         const IPtr<IVGHandler> graph = activeGraph();
         const IPtr<IVGModule> own = graph ? graph->GetModule(Designer) : nullptr;
@@ -297,8 +298,14 @@ public:
         FVGModule = GraphHandler->AddModule(FDesigner, FSourceModule ? FSourceModule->ToolsModule() : nullptr);
     }
 
-    void AfterSave() override { if (FVGModule) FVGModule->AfterSave(); }
-    void BeforeSave() override { if (FVGModule) FVGModule->BeforeSave(); }
+    void AfterSave() override
+    {
+        if (FVGModule) FVGModule->AfterSave();
+    }
+    void BeforeSave() override
+    {
+        if (FVGModule) FVGModule->BeforeSave();
+    }
     void Destroyed() override
     {
         FDesigner = nullptr;
@@ -310,7 +317,10 @@ public:
     }
     void Modified() override {}
     bool CheckOverwrite() override { return true; }
-    void ModuleRenamed(const QString& NewName) override { if (FVGModule) FVGModule->ModuleRenamed(NewName); }
+    void ModuleRenamed(const QString& NewName) override
+    {
+        if (FVGModule) FVGModule->ModuleRenamed(NewName);
+    }
     bool AllowSave() override { return true; }
     int GetOverwriteFileNameCount() override { return 0; }
     QString GetOverwriteFileName(int) override { return QString(); }
@@ -334,7 +344,8 @@ public:
         if (!FVGModule || OldName == NewName || !Component) return;
         FVGModule->ComponentRenamed(Component, NewName);
         if (const IPtr<IVGHandler> graph = activeGraph())
-            for (const IPtr<IVGModule>& m : otherModules(graph, FVGModule)) m->OtherComponentRenamed(Component, NewName);
+            for (const IPtr<IVGModule>& m : otherModules(graph, FVGModule))
+                m->OtherComponentRenamed(Component, NewName);
     }
     void designerOpened(const IPtr<IDesigner>& Designer)
     {

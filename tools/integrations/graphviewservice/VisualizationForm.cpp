@@ -119,7 +119,8 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     SpeedButtonFit = fixedButton(FFixedButtons, fixed, QStringLiteral("Fit in Window"), QStringLiteral("[ ]"));
     SpeedButtonZoomIn = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom In"), QStringLiteral("+"));
     SpeedButtonZoomOut = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom Out"), QStringLiteral("-"));
-    SpeedButtonRestore = fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"), QStringLiteral("1:1"));
+    SpeedButtonRestore =
+        fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"), QStringLiteral("1:1"));
     SpeedButtonRearrange = fixedButton(FFixedButtons, fixed, QStringLiteral("Rearrange"), QStringLiteral("#"));
     column->addWidget(FFixedButtons);
     PanelShortcuts = new QWidget(panel1);
@@ -136,7 +137,8 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     hostLayout->addWidget(NetHost());
     body->addWidget(Panel3, 1);
     outer->addLayout(body, 1);
-    for (QToolButton* b : {SpeedButtonFit, SpeedButtonZoomIn, SpeedButtonZoomOut, SpeedButtonRestore, SpeedButtonRearrange})
+    for (QToolButton* b :
+         {SpeedButtonFit, SpeedButtonZoomIn, SpeedButtonZoomOut, SpeedButtonRestore, SpeedButtonRearrange})
         QObject::connect(b, &QToolButton::clicked, this, [this, b] { gesture([&] { ButtonClick(b); }); });
 
     // The floating layer list with its default row.
@@ -375,7 +377,8 @@ void TGraphDrawingView::addLayer(const QString& Name, bool Select)
     layout->addWidget(label, 1);
     const int li = layerIndex(Name);
     setEye(*obj, isDefault || (li >= 0 && FLayers[li].second));
-    QObject::connect(obj->VisButton, &QToolButton::clicked, this, [this, Name] { gesture([&] { ToggleVisibilityClick(Name); }); });
+    QObject::connect(obj->VisButton, &QToolButton::clicked, this,
+                     [this, Name] { gesture([&] { ToggleVisibilityClick(Name); }); });
     label->OnClick = [this, Name] { gesture([&] { LayerNameSelected(Name); }); };
     if (isDefault) {
         obj->Panel->setProperty("Tag", 100);
@@ -388,7 +391,8 @@ void TGraphDrawingView::addLayer(const QString& Name, bool Select)
         obj->RemoveButton->setToolTip(QStringLiteral("Remove"));
         obj->RemoveButton->setProperty("Tag", 101);
         layout->addWidget(obj->RemoveButton);
-        QObject::connect(obj->RemoveButton, &QToolButton::clicked, this, [this, Name] { gesture([&] { RemoveLayerClick(Name); }); });
+        QObject::connect(obj->RemoveButton, &QToolButton::clicked, this,
+                         [this, Name] { gesture([&] { RemoveLayerClick(Name); }); });
     }
     setHighlight(*obj, false);
     if (!isDefault) FLayerDict.append(obj);
@@ -608,7 +612,8 @@ void TGraphDrawingView::RemoveLayerClick(const QString& Layer)
         if (const IPtr<IVGModel> model = activeModel()) {
             try {
                 for (int id : model->ElementIds())
-                    if (const IPtr<IVGElement> e = model->Element(id); e && e->Layers().contains(Layer)) e->RemoveLayer(Layer);
+                    if (const IPtr<IVGElement> e = model->Element(id); e && e->Layers().contains(Layer))
+                        e->RemoveLayer(Layer);
                 model->DeleteLayerName(Layer);
             } catch (...) {
                 markDesignerModified();
@@ -694,8 +699,10 @@ void TGraphDrawingView::RenameEditEnter(const QString& Text)
             FButtonLayerDict.insert(r->RemoveButton, name);
             r->VisButton->disconnect();
             r->RemoveButton->disconnect();
-            QObject::connect(r->VisButton, &QToolButton::clicked, this, [this, name] { gesture([&] { ToggleVisibilityClick(name); }); });
-            QObject::connect(r->RemoveButton, &QToolButton::clicked, this, [this, name] { gesture([&] { RemoveLayerClick(name); }); });
+            QObject::connect(r->VisButton, &QToolButton::clicked, this,
+                             [this, name] { gesture([&] { ToggleVisibilityClick(name); }); });
+            QObject::connect(r->RemoveButton, &QToolButton::clicked, this,
+                             [this, name] { gesture([&] { RemoveLayerClick(name); }); });
             auto* label = static_cast<TRowLabel*>(r->Label);
             label->OnClick = [this, name] { gesture([&] { LayerNameSelected(name); }); };
             label->OnDblClick = [this, name] { gesture([&] { LayerNameRename(name); }); };
@@ -716,8 +723,8 @@ namespace VisualizationForm {
 void IDERegister()
 {
     gFormRegistrations << kx::addDesktopForm(QStringLiteral("TGraphDrawingView"), QStringLiteral("GraphDrawingModel"),
-                                         QStringLiteral("GraphDrawingModel"))
-                   << kx::addDefaultForm(QStringLiteral("TGraphDrawingView"));
+                                             QStringLiteral("GraphDrawingModel"))
+                       << kx::addDefaultForm(QStringLiteral("TGraphDrawingView"));
 }
 
 void finalization() { gFormRegistrations.reset(); }

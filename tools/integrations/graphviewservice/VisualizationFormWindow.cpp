@@ -1,7 +1,7 @@
 // The graph view as a window (see VisualizationForm.h): its action, the
 // layer list's geometry, idle time, showing and hiding.
-#include "graphviewservice/VisualizationForm.h"
 #include "VisualizationFormParts.h"
+#include "graphviewservice/VisualizationForm.h"
 
 #include "graphviewservice/VisualizationModule.h"
 
@@ -32,8 +32,8 @@ bool TGraphDrawingView::event(QEvent* Event)
 {
     // The view is the client of its window: the window's activation
     // reaches it as WindowActivate (ActivationChange when it is the window).
-    const bool activated = Event->type() == QEvent::WindowActivate ||
-                           (Event->type() == QEvent::ActivationChange && isActiveWindow());
+    const bool activated =
+        Event->type() == QEvent::WindowActivate || (Event->type() == QEvent::ActivationChange && isActiveWindow());
     if (activated)
         if (const TProductStartup* startup = ProductStartup()) SetAction(startup->GetUpdateAction());
     return TDotNetForm::event(Event);
@@ -64,7 +64,8 @@ void TGraphDrawingView::autoResizeLayersPanel()
 void TGraphDrawingView::placeLayersPanel()
 {
     const QPoint below = SpeedButtonLayers->mapTo(this, QPoint(0, SpeedButtonLayers->height()));
-    PanelLayers->move(qMax(0, below.x() + SpeedButtonLayers->width() + SpeedButtonAddLayer->width() - kLayersWidth), below.y());
+    PanelLayers->move(qMax(0, below.x() + SpeedButtonLayers->width() + SpeedButtonAddLayer->width() - kLayersWidth),
+                      below.y());
 }
 
 void TGraphDrawingView::IdleTick()

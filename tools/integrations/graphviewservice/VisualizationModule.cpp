@@ -21,14 +21,9 @@ kx::RegistrationList gModuleRegistrations;
 } // namespace
 
 TModelCommandsModule::TModelCommandsModule(TComponent* Owner)
-    : TComponent(Owner),
-      GraphActions(new TActionList(this)),
-      GraphImages(new TImageList(this)),
-      actViewBindGraph(new TAction(this)),
-      Action1(new TAction(this)),
-      GraphMenuItems(new TPopupMenu(this)),
-      mnuViewBindGraph(new TMenuItem(this)),
-      ImageList1(new TImageList(this))
+    : TComponent(Owner), GraphActions(new TActionList(this)), GraphImages(new TImageList(this)),
+      actViewBindGraph(new TAction(this)), Action1(new TAction(this)), GraphMenuItems(new TPopupMenu(this)),
+      mnuViewBindGraph(new TMenuItem(this)), ImageList1(new TImageList(this))
 {
     actViewBindGraph->SetName(QStringLiteral("actViewBindGraph"));
     actViewBindGraph->SetCategory(QStringLiteral("View"));

@@ -60,13 +60,14 @@ void runImport(TDesignImport import)
 // The creator of a new design project: the file, the UML version (its
 // project type is "Design" followed by it) and the engine's model import
 // its default module runs (none for a plain design project).
-class TDesignProjectCreator : public TInterfacedObject, public IOTAProjectCreator, public IOTAPersonalityProjectCreator {
+class TDesignProjectCreator : public TInterfacedObject,
+                              public IOTAProjectCreator,
+                              public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     TDesignProjectCreator(QString FileName, QString UMLVersion, TDesignImport Import)
         : FFileName(std::move(FileName)), FUMLVersion(std::move(UMLVersion)), FImport(Import)
-    {
-    }
+    {}
     QString GetCreatorType() override { return QStringLiteral("Application"); }
     bool GetExisting() override { return false; }
     QString GetFileSystem() override { return {}; }
@@ -220,15 +221,15 @@ QString DesignUMLVersionOf(const QString& ProjectType)
 
 QList<TGUID> DesignProjectTraitIds()
 {
-    return {IProjectCreationTrait::IID, ICompilerTrait::IID, IActivePersonalityIconTrait::IID, IMSBProjectCreationTrait::IID};
+    return {IProjectCreationTrait::IID, ICompilerTrait::IID, IActivePersonalityIconTrait::IID,
+            IMSBProjectCreationTrait::IID};
 }
 
 // ---- options -----------------------------------------------------------------------------------
 
 TDesignOptions::TDesignOptions(const TProjectDocument& Document, QString Personality)
     : FDocument(Document), FPersonality(std::move(Personality))
-{
-}
+{}
 
 QDomElement TDesignOptions::OptionsSetElement() const
 {
@@ -265,8 +266,7 @@ bool TDesignClueqProject::CompileProject()
 
 TDesignProject::TDesignProject(QString FileName, TProjectDocument Document)
     : TDotNetProject(std::move(FileName), sDesignPersonality, std::move(Document))
-{
-}
+{}
 
 TDesignProject::~TDesignProject() = default;
 
@@ -291,7 +291,8 @@ void TDesignProject::takeOptions()
 
 IPtr<TDesignProject> TDesignProject::Create(const QString& FileName, const QString& UMLVersion)
 {
-    return CreateOver(FileName, UMLVersion, CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion));
+    return CreateOver(FileName, UMLVersion,
+                      CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion));
 }
 
 IPtr<TDesignProject> TDesignProject::FromDocument(const QString& FileName, const TProjectDocument& Document)
@@ -343,12 +344,14 @@ IPtr<TDesignProject> TDesignProject::Load(const QString& FileName)
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), f.errorString()));
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), f.errorString()));
     bool upgraded = false;
     IPtr<TDesignProject> p = FromBytes(f.readAll(), FileName, &upgraded);
     if (upgraded) {
         p->Save();
-        kx::MessageView().AddTitleMessage(QStringLiteral("Upgrading project %1 to %2.").arg(FileName, p->GetFileName()));
+        kx::MessageView().AddTitleMessage(
+            QStringLiteral("Upgrading project %1 to %2.").arg(FileName, p->GetFileName()));
     }
     return p;
 }
@@ -357,8 +360,9 @@ IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString&
 {
     // The host's creation asks the personality's traits for the project and
     // runs the creator's default module.
-    const IPtr<IOTAProject> made = CreateMSBProject(IPtr<IOTAProjectCreator>(new TDesignProjectCreator(FileName, UMLVersion, Import)),
-                                                    sDesignPersonality, QStringLiteral("Application"), true);
+    const IPtr<IOTAProject> made =
+        CreateMSBProject(IPtr<IOTAProjectCreator>(new TDesignProjectCreator(FileName, UMLVersion, Import)),
+                         sDesignPersonality, QStringLiteral("Application"), true);
     return IPtr<TDesignProject>(dynamic_cast<TDesignProject*>(made.get()));
 }
 
@@ -390,7 +394,8 @@ void InitDesignPersonality()
 {
     gPersonality << kx::addPersonality(sDesignPersonality);
     IPtr<IOTAGalleryCategory> category;
-    gPersonality << kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Design.New"), QStringLiteral("Modeling"), &category);
+    gPersonality << kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Design.New"), QStringLiteral("Modeling"),
+                                           &category);
     if (!category) return;
     struct Item {
         const char* id;
@@ -401,8 +406,10 @@ void InitDesignPersonality()
         TDesignImport import;
     };
     static const Item items[] = {
-        {"NewDesignProject15", "TDesignApplication15", "DESIGN15", "UML 1.5 Design Project", "1.5", TDesignImport::None},
-        {"NewDesignProject20", "TDesignApplication20", "DESIGN20", "UML 2.0 Design Project", "2.0", TDesignImport::None},
+        {"NewDesignProject15", "TDesignApplication15", "DESIGN15", "UML 1.5 Design Project", "1.5",
+         TDesignImport::None},
+        {"NewDesignProject20", "TDesignApplication20", "DESIGN20", "UML 2.0 Design Project", "2.0",
+         TDesignImport::None},
         {"NewDesignProjectMDL", "TDesignApplicationMDL", "CONVERTMDL", "Convert from MDL", "1.5", TDesignImport::MDL},
         {"NewDesignProjectMDX", "TDesignApplicationMDX", "CONVERTMDL", "Convert from MDX", "1.5", TDesignImport::MDX},
     };
@@ -411,18 +418,19 @@ void InitDesignPersonality()
         const TDesignImport import = i.import;
         gPersonality << kx::addNewHandler(
             QLatin1String(i.id), QLatin1String(i.cls),
-            [version, import] { return std::unique_ptr<TGalleryItem>(new TDesignApplication(version, import)); }, {category},
-            QLatin1String(i.icon), QLatin1String(i.caption), false, QLatin1String(i.caption));
+            [version, import] { return std::unique_ptr<TGalleryItem>(new TDesignApplication(version, import)); },
+            {category}, QLatin1String(i.icon), QLatin1String(i.caption), false, QLatin1String(i.caption));
     }
     // One traits object under the four ids.
     const IPtr<IInterface> traits(static_cast<IProjectCreationTrait*>(new TDesignProjectTraits));
-    for (const TGUID& id : DesignProjectTraitIds()) gPersonality << kx::addPersonalityTrait(sDesignPersonality, id, traits);
+    for (const TGUID& id : DesignProjectTraitIds())
+        gPersonality << kx::addPersonalityTrait(sDesignPersonality, id, traits);
 }
 
 void RegisterDesignProjectSupport()
 {
     gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TDesignProjectFileModuleHandler),
-                                     QStringLiteral("TDesignProjectFileModuleHandler"));
+                                      QStringLiteral("TDesignProjectFileModuleHandler"));
 }
 
 void UnregisterDesignProjectSupport()

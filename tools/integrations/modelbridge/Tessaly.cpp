@@ -26,7 +26,8 @@ IPtr<ITessalyOptionInterop> TslOptionInterop()
     if (!gOptionInterop) {
         gOptionInterop = Supports<ITessalyOptionInterop>(CreateComObject(CLASS_CoTessalyOptionInterop));
         if (!gOptionInterop)
-            throw ETessalyCallError(QStringLiteral("The modeling engine's options object has no options interface"), E_NOINTERFACE);
+            throw ETessalyCallError(QStringLiteral("The modeling engine's options object has no options interface"),
+                                    E_NOINTERFACE);
     }
     return gOptionInterop;
 }
@@ -36,8 +37,9 @@ void RegisterTessalyHostInterop(const QString& AssemblyName)
     const IPtr<ITessalyInterop2> interop =
         Supports<ITessalyInterop2>(CreateComObjectFromAssembly(AssemblyName, CLASS_CoTessalyInterop2));
     if (!interop)
-        throw ETessalyCallError(QStringLiteral("The modeling engine's object in %1 has no interop interface").arg(AssemblyName),
-                                E_NOINTERFACE);
+        throw ETessalyCallError(
+            QStringLiteral("The modeling engine's object in %1 has no interop interface").arg(AssemblyName),
+            E_NOINTERFACE);
     TslCheck(interop->AttachHost(IPtr<ITessalyHost2>(new TTessalyHost)), "AttachHost");
     QString name;
     TslCheck(interop->DesignerStateName(name), "DesignerStateName");

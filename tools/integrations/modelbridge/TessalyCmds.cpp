@@ -97,17 +97,19 @@ TTessalyCommands::TTessalyCommands(TComponent* Owner)
     TessalyActions2->SetName(QStringLiteral("TessalyActions2"));
     actnTslSearchForUsages = makeAction(this, TessalyActions2, QStringLiteral("actnTslSearchForUsages"), QString(),
                                         QStringLiteral("Search For Usages..."), 13713, 1);
-    actnSynchModelView = makeAction(this, TessalyActions, QStringLiteral("actnSynchModelView"), QStringLiteral("Synchronize"),
-                                    QStringLiteral("Synchronize Model View"), 0, 0);
-    actnExploreClass = makeAction(this, TessalyActions, QStringLiteral("actnExploreClass"), QStringLiteral("Synchronize"),
-                                  QStringLiteral("Find in Class Explorer"), 0, 2);
+    actnSynchModelView = makeAction(this, TessalyActions, QStringLiteral("actnSynchModelView"),
+                                    QStringLiteral("Synchronize"), QStringLiteral("Synchronize Model View"), 0, 0);
+    actnExploreClass = makeAction(this, TessalyActions, QStringLiteral("actnExploreClass"),
+                                  QStringLiteral("Synchronize"), QStringLiteral("Find in Class Explorer"), 0, 2);
     actnFormatSource = makeAction(this, TessalyActions, QStringLiteral("actnFormatSource"), QString(),
                                   QStringLiteral("Format Source"), 13720, 3);
     actnFormatSource->SetHint(QStringLiteral("Format Source"));
     actnFormatSource->SetShortCut(ShortCut(Qt::Key_D, Qt::ControlModifier));
 
     actnTslSearchForUsages->OnExecute = [this](TComponent*) {
-        runWithEngine([&](const IPtr<ITessalyInterop2>& i) { TslCheck(i->RunAction(EngineActionId(actnTslSearchForUsages)), "RunAction"); });
+        runWithEngine([&](const IPtr<ITessalyInterop2>& i) {
+            TslCheck(i->RunAction(EngineActionId(actnTslSearchForUsages)), "RunAction");
+        });
     };
     actnTslSearchForUsages->OnUpdate = [this](TComponent*) {
         updateWithEngine(actnTslSearchForUsages, [&](const IPtr<ITessalyInterop2>& i) {
@@ -120,7 +122,8 @@ TTessalyCommands::TTessalyCommands(TComponent* Owner)
         });
     };
     actnSynchModelView->OnExecute = [](TComponent*) {
-        runWithEngine([](const IPtr<ITessalyInterop2>& i) { TslCheck(i->SynchronizeModelView(), "SynchronizeModelView"); });
+        runWithEngine(
+            [](const IPtr<ITessalyInterop2>& i) { TslCheck(i->SynchronizeModelView(), "SynchronizeModelView"); });
     };
     actnSynchModelView->OnUpdate = [this](TComponent*) {
         updateWithEngine(actnSynchModelView, [&](const IPtr<ITessalyInterop2>& i) {
@@ -131,7 +134,8 @@ TTessalyCommands::TTessalyCommands(TComponent* Owner)
         });
     };
     actnExploreClass->OnExecute = [](TComponent*) {
-        runWithEngine([](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FindInClassExplorer(), "FindInClassExplorer"); });
+        runWithEngine(
+            [](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FindInClassExplorer(), "FindInClassExplorer"); });
     };
     actnExploreClass->OnUpdate = [this](TComponent*) {
         updateWithEngine(actnExploreClass, [&](const IPtr<ITessalyInterop2>&) {
@@ -140,7 +144,8 @@ TTessalyCommands::TTessalyCommands(TComponent* Owner)
         });
     };
     actnFormatSource->OnExecute = [](TComponent*) {
-        runWithEngine([](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FormatCurrentSource(), "FormatCurrentSource"); });
+        runWithEngine(
+            [](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FormatCurrentSource(), "FormatCurrentSource"); });
     };
     actnFormatSource->OnUpdate = [this](TComponent*) {
         updateWithEngine(actnFormatSource, [&](const IPtr<ITessalyInterop2>& i) {
@@ -208,10 +213,10 @@ QList<QPair<QString, int>> TessalyDiagramImageOffsets()
 
 TModelActions::TModelActions(TComponent* Owner)
     : TComponent(Owner), Actions(new TActionList(this)), mnuViewModelView(new TMenuItem(this)),
-      ViewToolWindowsItem(new TMenuItem(this)), mnuViewClassBrowser(new TMenuItem(this)), ViewEditorItem(new TMenuItem(this)),
-      mnuFormatSource(new TMenuItem(this)), mnuAuditResult(new TMenuItem(this)), mnuMetricResult(new TMenuItem(this)),
-      ModelImages(new TImageList(this)), FormatterImages(new TImageList(this)), QAResultImages(new TImageList(this)),
-      DiagramImages(new TImageList(this))
+      ViewToolWindowsItem(new TMenuItem(this)), mnuViewClassBrowser(new TMenuItem(this)),
+      ViewEditorItem(new TMenuItem(this)), mnuFormatSource(new TMenuItem(this)), mnuAuditResult(new TMenuItem(this)),
+      mnuMetricResult(new TMenuItem(this)), ModelImages(new TImageList(this)), FormatterImages(new TImageList(this)),
+      QAResultImages(new TImageList(this)), DiagramImages(new TImageList(this))
 {
     SetName(QStringLiteral("ModelActions"));
     actViewModelView = makeAction(this, Actions, QStringLiteral("actViewModelView"), QStringLiteral("View"),
@@ -232,12 +237,14 @@ TModelActions::TModelActions(TComponent* Owner)
 
     actViewModelView->OnExecute = [](TComponent*) { ShowModelView(); };
     actFormatSource->OnExecute = [](TComponent*) {
-        runWithEngine([](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FormatCurrentSource(), "FormatCurrentSource"); });
+        runWithEngine(
+            [](const IPtr<ITessalyInterop2>& i) { TslCheck(i->FormatCurrentSource(), "FormatCurrentSource"); });
     };
     actFormatSource->OnUpdate = [this](TComponent*) {
         bool can = false;
         try {
-            if (const IPtr<ITessalyInterop2> i = TslInterop()) TslCheck(i->CanFormatCurrentSource(can), "CanFormatCurrentSource");
+            if (const IPtr<ITessalyInterop2> i = TslInterop())
+                TslCheck(i->CanFormatCurrentSource(can), "CanFormatCurrentSource");
         } catch (...) {
             can = false;
         }
@@ -288,8 +295,9 @@ TModelActions::TModelActions(TComponent* Owner)
 
     // The desktop knows the windows' variables by their sections.
     FFieldAddresses << kx::addFieldAddress(QStringLiteral("ModelViewTool"), this);
-    for (const QString& s : {QStringLiteral("ClassBrowserTool"), QStringLiteral("MetricsView"), QStringLiteral("QAView"),
-                             QStringLiteral("RefactoringsView"), QStringLiteral("UsagesView")})
+    for (const QString& s :
+         {QStringLiteral("ClassBrowserTool"), QStringLiteral("MetricsView"), QStringLiteral("QAView"),
+          QStringLiteral("RefactoringsView"), QStringLiteral("UsagesView")})
         FFieldAddresses << kx::addFieldAddress(s, this);
 
     const auto services = Supports<INTAServices>(KestrixIDEServices());
@@ -300,7 +308,8 @@ TModelActions::TModelActions(TComponent* Owner)
     if (!exists(QStringLiteral("ViewToolWindowsItem")))
         services->AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, ViewToolWindowsItem, false, false);
     services->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), actViewModelView, mnuViewModelView, true, true);
-    services->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), actViewClassBrowser, mnuViewClassBrowser, true, true);
+    services->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), actViewClassBrowser, mnuViewClassBrowser, true,
+                            true);
 
     services->AddImages(FormatterImages);
     if (exists(QStringLiteral("miSurroundRoot")))
@@ -323,8 +332,10 @@ TModelActions::TModelActions(TComponent* Owner)
     services->AddImages(QAResultImages);
     if (ornithKnown()) {
         if (exists(QStringLiteral("ViewWelcomePageItem"))) {
-            services->AddActionMenu(QStringLiteral("ViewWelcomePageItem"), actAuditResult, mnuAuditResult, false, false);
-            services->AddActionMenu(QStringLiteral("ViewWelcomePageItem"), actMetricResult, mnuMetricResult, false, false);
+            services->AddActionMenu(QStringLiteral("ViewWelcomePageItem"), actAuditResult, mnuAuditResult, false,
+                                    false);
+            services->AddActionMenu(QStringLiteral("ViewWelcomePageItem"), actMetricResult, mnuMetricResult, false,
+                                    false);
         } else {
             services->AddActionMenu(QStringLiteral("ViewsMenu"), actAuditResult, mnuAuditResult, true, true);
             services->AddActionMenu(QStringLiteral("ViewsMenu"), actMetricResult, mnuMetricResult, true, true);
@@ -367,17 +378,15 @@ int AddTessalyAboutBoxEntry()
     // The bitmap resource "TESSALYADDIN" stands as a plain square here.
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(QColor(0x60, 0x30, 0xa0));
-    gAboutEntry = about->AddPluginInfo(QStringLiteral("UML Modeling for Brightwork"),
-                                       QStringLiteral("UML Modeling for Brightwork is a UML modeling extension package for Brightwork"),
-                                       image);
+    gAboutEntry = about->AddPluginInfo(
+        QStringLiteral("UML Modeling for Brightwork"),
+        QStringLiteral("UML Modeling for Brightwork is a UML modeling extension package for Brightwork"), image);
     gAboutEntryHandle = kx::RegistrationHandle([index = gAboutEntry] {
-        if (const auto services = Supports<IOTAAboutBoxServices>(KestrixIDEServices())) services->RemovePluginInfo(index);
+        if (const auto services = Supports<IOTAAboutBoxServices>(KestrixIDEServices()))
+            services->RemovePluginInfo(index);
         gAboutEntry = -1;
     });
     return gAboutEntry;
 }
 
-void RemoveTessalyAboutBoxEntry()
-{
-    gAboutEntryHandle.reset();
-}
+void RemoveTessalyAboutBoxEntry() { gAboutEntryHandle.reset(); }

@@ -19,12 +19,12 @@ kx::RegistrationHandle gRegistration;
 TTessalyContainer::TTessalyContainer(const QString& FileName, const IPtr<IModelContainer>& Parent,
                                      const IPtr<IInterface>& Project, const QString& Location)
     : TStdFileContainer(FileName, Parent, Project, Location)
-{
-}
+{}
 
 bool TTessalyContainer::HandleCommand(const QString& Command)
 {
-    if (Command == QLatin1String("Rename") || Command == QLatin1String("RemoveItem") || Command == QLatin1String("SaveAs"))
+    if (Command == QLatin1String("Rename") || Command == QLatin1String("RemoveItem")
+        || Command == QLatin1String("SaveAs"))
         return true;
     return TStdFileContainer::HandleCommand(Command);
 }

@@ -59,8 +59,9 @@ bool query(const IPtr<IKPXDiagramDocument>& d, F f, const char* operation)
 
 TTessalyDocModule::TTessalyDocModule(const QString& FileName) : FFileName(normalName(FileName))
 {
-    const QString openError = QStringLiteral("Cannot open file \"%1\". The modeling engine cannot open it as a diagram.")
-                                  .arg(QDir::toNativeSeparators(FFileName));
+    const QString openError =
+        QStringLiteral("Cannot open file \"%1\". The modeling engine cannot open it as a diagram.")
+            .arg(QDir::toNativeSeparators(FFileName));
     const IPtr<ITessalyInterop2> interop = TslInterop();
     if (!interop) throw EFOpenError(openError);
     try {
@@ -126,14 +127,8 @@ unsigned TTessalyDocModule::GetEditState()
     unsigned state = 0;
     // Bits 0 to 5, 7 and 8 of the host's edit state.
     const std::pair<HResult (D::*)(bool&), unsigned> bits[] = {
-        {&D::CanUndo, 1u << 0},
-        {&D::CanRedo, 1u << 1},
-        {&D::CanCut, 1u << 2},
-        {&D::CanCopy, 1u << 3},
-        {&D::CanPaste, 1u << 4},
-        {&D::CanDelete, 1u << 5},
-        {&D::CanPrint, 1u << 7},
-        {&D::CanSelectAll, 1u << 8},
+        {&D::CanUndo, 1u << 0},  {&D::CanRedo, 1u << 1},   {&D::CanCut, 1u << 2},   {&D::CanCopy, 1u << 3},
+        {&D::CanPaste, 1u << 4}, {&D::CanDelete, 1u << 5}, {&D::CanPrint, 1u << 7}, {&D::CanSelectAll, 1u << 8},
     };
     for (const auto& [q, bit] : bits)
         if (query(d, q, "edit state")) state |= bit;
@@ -144,7 +139,8 @@ bool TTessalyDocModule::EditAction(int Action)
 {
     if (Action < 0 || Action > 7 || !FDiagramDocument || !TslInterop()) return false;
     using D = IKPXDiagramDocument;
-    static constexpr HResult (D::*ops[8])() = {&D::Undo, &D::Redo, &D::Cut, &D::Copy, &D::Paste, &D::Delete, &D::SelectAll, &D::Print};
+    static constexpr HResult (D::*ops[8])() = {&D::Undo,  &D::Redo,   &D::Cut,       &D::Copy,
+                                               &D::Paste, &D::Delete, &D::SelectAll, &D::Print};
     TslCheck(((*FDiagramDocument).*ops[Action])(), "edit action");
     return true;
 }
@@ -236,7 +232,8 @@ void TTessalyEditView::SelectView()
     if (!FModule) return;
     FModule->SourceActivated();
     SetDesignerPaletteState(true);
-    if (const IPtr<ITessalyInterop2> i = TslInterop()) TslCheck(i->DiagramViewActivated(FModule->GetFileName()), "DiagramViewActivated");
+    if (const IPtr<ITessalyInterop2> i = TslInterop())
+        TslCheck(i->DiagramViewActivated(FModule->GetFileName()), "DiagramViewActivated");
     SetDiagramsShowing(true);
     if (FDiagram) FDiagram->setVisible(true);
 }
@@ -273,20 +270,23 @@ void TTessalyEditView::DiagramEnter()
 {
     SetDesignerPaletteState(true);
     if (FModule)
-        if (const IPtr<ITessalyInterop2> i = TslInterop()) TslCheck(i->DiagramViewActivated(FModule->GetFileName()), "DiagramViewActivated");
+        if (const IPtr<ITessalyInterop2> i = TslInterop())
+            TslCheck(i->DiagramViewActivated(FModule->GetFileName()), "DiagramViewActivated");
 }
 
 bool TTessalyEditView::Find(const QString& Text)
 {
     bool found = false;
-    if (FModule && FModule->GetDiagramDocument() && TslInterop()) TslCheck(FModule->GetDiagramDocument()->Find(Text, found), "Find");
+    if (FModule && FModule->GetDiagramDocument() && TslInterop())
+        TslCheck(FModule->GetDiagramDocument()->Find(Text, found), "Find");
     return found;
 }
 
 bool TTessalyEditView::FindNext()
 {
     bool found = false;
-    if (FModule && FModule->GetDiagramDocument() && TslInterop()) TslCheck(FModule->GetDiagramDocument()->FindNext(found), "FindNext");
+    if (FModule && FModule->GetDiagramDocument() && TslInterop())
+        TslCheck(FModule->GetDiagramDocument()->FindNext(found), "FindNext");
     return found;
 }
 
@@ -382,7 +382,8 @@ bool TClosedTessalyDocModule::HandlesModule(const IPtr<IOTAModuleEditors>& Modul
 
 void RegisterTessalyDocOpenHandler()
 {
-    gOpenHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TTessalyDocOpenHandler), QStringLiteral("TTessalyDocOpenHandler"));
+    gOpenHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TTessalyDocOpenHandler),
+                                          QStringLiteral("TTessalyDocOpenHandler"));
 }
 
 void UnregisterTessalyDocOpenHandler() { gOpenHandler.reset(); }
@@ -390,16 +391,15 @@ void UnregisterTessalyDocOpenHandler() { gOpenHandler.reset(); }
 void RegisterTessalyDocModuleSupport()
 {
     SetDiagramsShowing(false);
-    gEditViewClass = kx::addEditView({TTessalyEditView::GetDefaultEditViewName(),
-                                      [] { return IPtr<INTACustomEditorView>(); }, &LoadTessalyViewState,
-                                      [](const IPtr<INTACustomEditorView>& View, const QString& DesktopFile,
-                                         const QString& Section) {
-                                          if (auto* v = dynamic_cast<TTessalyEditView*>(View.get()))
-                                              v->SaveViewState(DesktopFile, Section);
-                                      }});
+    gEditViewClass = kx::addEditView(
+        {TTessalyEditView::GetDefaultEditViewName(), [] { return IPtr<INTACustomEditorView>(); }, &LoadTessalyViewState,
+         [](const IPtr<INTACustomEditorView>& View, const QString& DesktopFile, const QString& Section) {
+             if (auto* v = dynamic_cast<TTessalyEditView*>(View.get())) v->SaveViewState(DesktopFile, Section);
+         }});
     gFormHandler = kx::addModuleFormHandler(IPtr<TModuleFormHandler>(new TTessalyDocModuleFormHandler));
-    gClosedFileType = kx::addClosedFileType({QStringLiteral("TTessalyDocModule"), &TClosedTessalyDocModule::HandlesModule,
-                                             [](const QString& FileName) { return std::make_unique<TClosedTessalyDocModule>(FileName); }});
+    gClosedFileType = kx::addClosedFileType(
+        {QStringLiteral("TTessalyDocModule"), &TClosedTessalyDocModule::HandlesModule,
+         [](const QString& FileName) { return std::make_unique<TClosedTessalyDocModule>(FileName); }});
 }
 
 void UnregisterTessalyDocModuleSupport()

@@ -29,7 +29,9 @@ auto withOptions(F&& body) -> void
 QString categoryCaption(int category)
 {
     QString caption;
-    withOptions([&](const IPtr<ITessalyOptionInterop>& o) { TslCheck(o->CategoryCaption(category, caption), "CategoryCaption"); });
+    withOptions([&](const IPtr<ITessalyOptionInterop>& o) {
+        TslCheck(o->CategoryCaption(category, caption), "CategoryCaption");
+    });
     return caption;
 }
 
@@ -63,7 +65,8 @@ void TTessalyAddInOptions::CustomizeDialog(QStringList& PropertySheets)
         gMainCounter = formatters + 1;
         gFormatterCounter = 1;
         for (int i = 1; i <= categories; ++i)
-            PropertySheets << (i <= formatters ? QStringLiteral("TTessalyOptionsFormatter") : QStringLiteral("TTessalyOptionsMain"));
+            PropertySheets << (i <= formatters ? QStringLiteral("TTessalyOptionsFormatter")
+                                               : QStringLiteral("TTessalyOptionsMain"));
         for (int i = 1; i <= pages; ++i) PropertySheets << QStringLiteral("TTessalyOptions");
     });
 }
@@ -167,13 +170,15 @@ void RegisterTessalySeekwiseActions()
 {
     if (gSeekwiseIndex >= 0) return;
     if (const auto search = Supports<IOTACommandSearchServices>(KestrixIDEServices()))
-        gSeekwiseIndex = search->AddOptionPages(IPtr<IInterface>(static_cast<INTASeekwiseProvider*>(new TTessalySeekwise)));
+        gSeekwiseIndex =
+            search->AddOptionPages(IPtr<IInterface>(static_cast<INTASeekwiseProvider*>(new TTessalySeekwise)));
 }
 
 void UnregisterTessalySeekwiseActions()
 {
     if (gSeekwiseIndex < 0) return;
-    if (const auto search = Supports<IOTACommandSearchServices>(KestrixIDEServices())) search->RemoveOptionPages(gSeekwiseIndex);
+    if (const auto search = Supports<IOTACommandSearchServices>(KestrixIDEServices()))
+        search->RemoveOptionPages(gSeekwiseIndex);
     gSeekwiseIndex = -1;
 }
 

@@ -134,7 +134,8 @@ void TModelView::Activated()
     FActive = true;
     if (DiagramsShowing()) SetDesignerPaletteState(true);
     else RemoveAnyDesignerState();
-    if (const IPtr<ITessalyInterop2> interop = TslInterop()) TslCheck(interop->ModelViewActivated(), "ModelViewActivated");
+    if (const IPtr<ITessalyInterop2> interop = TslInterop())
+        TslCheck(interop->ModelViewActivated(), "ModelViewActivated");
     if (NetHost()->NetHandle() && !within(QApplication::focusWidget(), this)) NetHost()->setFocus();
 }
 
@@ -142,7 +143,8 @@ void TModelView::Deactivated()
 {
     if (!FActive) return;
     FActive = false;
-    if (const IPtr<ITessalyInterop2> interop = TslInterop()) TslCheck(interop->ModelViewDeactivated(), "ModelViewDeactivated");
+    if (const IPtr<ITessalyInterop2> interop = TslInterop())
+        TslCheck(interop->ModelViewDeactivated(), "ModelViewDeactivated");
 }
 
 bool TModelView::EditAction(int Action)
@@ -386,7 +388,8 @@ bool IsClassBrowserVisibleG() { return gClassBrowser.form && browserService() &&
 
 void RegisterTessalyClassBrowser()
 {
-    gClassBrowserForms << kx::addDesktopForm(QStringLiteral("TClassBrowser"), sClassBrowserSection, sClassBrowserSection)
+    gClassBrowserForms << kx::addDesktopForm(QStringLiteral("TClassBrowser"), sClassBrowserSection,
+                                             sClassBrowserSection)
                        << kx::addDefaultForm(QStringLiteral("TClassBrowser"));
 }
 
@@ -411,8 +414,16 @@ QList<TEngineView>& engineViews()
     static QList<TEngineView> views{
         {sMetricsViewId, QStringLiteral("TMetricsView"), QStringLiteral("Metrics"), QStringLiteral("MetricsView"), {}},
         {sQAViewId, QStringLiteral("TQAView"), QStringLiteral("Audits"), QStringLiteral("QAView"), {}},
-        {sRefactoringsViewId, QStringLiteral("TRefactoringsView"), QStringLiteral("Refactoring"), QStringLiteral("RefactoringsView"), {}},
-        {sUsagesViewId, QStringLiteral("TUsagesView"), QStringLiteral("Search for Usages"), QStringLiteral("UsagesView"), {}},
+        {sRefactoringsViewId,
+         QStringLiteral("TRefactoringsView"),
+         QStringLiteral("Refactoring"),
+         QStringLiteral("RefactoringsView"),
+         {}},
+        {sUsagesViewId,
+         QStringLiteral("TUsagesView"),
+         QStringLiteral("Search for Usages"),
+         QStringLiteral("UsagesView"),
+         {}},
     };
     return views;
 }

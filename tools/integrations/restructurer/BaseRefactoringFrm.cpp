@@ -41,12 +41,15 @@ public:
         QFont bold = opt.font;
         bold.setBold(true);
         Painter->save();
-        Painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        Painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         int x = text.left();
-        const std::pair<QFont, QString> runs[] = {{opt.font, parts.Before}, {bold, parts.Bold}, {opt.font, parts.After}};
+        const std::pair<QFont, QString> runs[] = {
+            {opt.font, parts.Before}, {bold, parts.Bold}, {opt.font, parts.After}};
         for (const auto& [font, part] : runs) {
             Painter->setFont(font);
-            Painter->drawText(QRect(x, text.top(), text.right() - x, text.height()), Qt::AlignVCenter | Qt::AlignLeft, part);
+            Painter->drawText(QRect(x, text.top(), text.right() - x, text.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                              part);
             x += QFontMetrics(font).horizontalAdvance(part);
         }
         Painter->restore();
@@ -59,7 +62,8 @@ public:
         if (!parts.Bold.isEmpty()) {
             QFont bold = Option.font;
             bold.setBold(true);
-            size.rwidth() += QFontMetrics(bold).horizontalAdvance(parts.Bold) - QFontMetrics(Option.font).horizontalAdvance(parts.Bold);
+            size.rwidth() += QFontMetrics(bold).horizontalAdvance(parts.Bold)
+                             - QFontMetrics(Option.font).horizontalAdvance(parts.Bold);
         }
         return size;
     }
@@ -216,8 +220,9 @@ void TBaseRefactoringForm::addExtension(const IPtr<IInterface>& Face, const QStr
     FExtension = kx::addExtension(Face, Name);
 }
 
-TAction* TBaseRefactoringForm::makeAction(const QString& Name, const QString& Caption, const QString& Hint, TShortCut Key,
-                                          std::function<void()> Execute, std::function<bool()> Enabled, bool OnToolBar)
+TAction* TBaseRefactoringForm::makeAction(const QString& Name, const QString& Caption, const QString& Hint,
+                                          TShortCut Key, std::function<void()> Execute, std::function<bool()> Enabled,
+                                          bool OnToolBar)
 {
     auto* a = new TAction(this);
     a->SetName(Name);
@@ -287,7 +292,8 @@ void TBaseRefactoringForm::insertViewCommand(TAction* Command, TMenuItem* Item, 
         FRegistrations << kx::addActionMenu(QStringLiteral("ViewPrjMgrItem"), Command, Item, true, false);
     } else {
         if (!has(QStringLiteral("ViewToolWindowsItem")))
-            FRegistrations << kx::addActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, ToolWindowsItem, false, false);
+            FRegistrations << kx::addActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, ToolWindowsItem, false,
+                                                false);
         if (has(AfterName)) FRegistrations << kx::addActionMenu(AfterName, Command, Item, true, false);
         else FRegistrations << kx::addActionMenu(QStringLiteral("ViewToolWindowsItem"), Command, Item, true, true);
     }
@@ -439,7 +445,8 @@ void TBaseRefactoringForm::AddChild(const IPtr<IRefactoringNode>& Parent, const 
     FTree->InvalidateNode(n);
 }
 
-void TBaseRefactoringForm::InsertChild(const IPtr<IRefactoringNode>& Reference, const IPtr<IRefactoringNode>& Child, int Position)
+void TBaseRefactoringForm::InsertChild(const IPtr<IRefactoringNode>& Reference, const IPtr<IRefactoringNode>& Child,
+                                       int Position)
 {
     if (!Child) throw Exception(QStringLiteral("No node given"));
     if (Position < 0 || Position > 3) throw Exception(QStringLiteral("Invalid position %1").arg(Position));
@@ -532,8 +539,8 @@ void TBaseRefactoringForm::OpenResult()
     const TRefactoringNodeSlots* s = Slots(FTree->FocusedNode());
     if (!s || !s->Line) return;
     TFileEntryLine* line = s->Line.get();
-    const QPair<int, int> place = line->GetFileEntry() ? line->GetFileEntry()->TrackPos(line)
-                                                       : qMakePair(line->GetLine(), line->GetColumn());
+    const QPair<int, int> place =
+        line->GetFileEntry() ? line->GetFileEntry()->TrackPos(line) : qMakePair(line->GetLine(), line->GetColumn());
     if (place.first < 1) ShowInEditor(line->FileName(), 1);
     else ShowError(line->FileName(), place.first, place.second, QString());
 }

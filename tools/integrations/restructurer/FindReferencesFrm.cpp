@@ -26,11 +26,13 @@ TFindReferencesForm::TFindReferencesForm(TComponent* Owner)
 {
     SetName(sFindReferencesInstance);
     HelpContext = 13401;
-    actnDelete = makeAction(QStringLiteral("actnDelete"), QStringLiteral("Remove"), QStringLiteral("Remove Find Results"),
-                            ShortCut(Qt::Key_Delete), [this] { removeFocused(); },
-                            [this] { return RefactoringTree()->FocusedNode() != nullptr; });
-    acntRemoveAll = makeAction(QStringLiteral("acntRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All References"), 0,
-                               [this] { RefactoringTree()->Clear(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
+    actnDelete = makeAction(
+        QStringLiteral("actnDelete"), QStringLiteral("Remove"), QStringLiteral("Remove Find Results"),
+        ShortCut(Qt::Key_Delete), [this] { removeFocused(); },
+        [this] { return RefactoringTree()->FocusedNode() != nullptr; });
+    acntRemoveAll = makeAction(
+        QStringLiteral("acntRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All References"), 0,
+        [this] { RefactoringTree()->Clear(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
     addWindowCommands();
     // The layout's other two buttons are not shown in this window.
     addHiddenToolButton(QStringLiteral("ToolButton3"));
@@ -88,9 +90,9 @@ TFindReferencesForm* FindReferencesForm() { return gFindReferencesForm; }
 TFindReferencesForm* CreateFindReferencesForm()
 {
     auto* form = new TFindReferencesForm;
-    TBaseRefactoringForm::installWindow(form, form->actnViewFindReferences, form->mnuViewFindReferences, form->ViewToolWindowsItem,
-                                        QStringLiteral("miShowDockableForm"), form->imglstToolbar, sFindReferencesInstance,
-                                        &gFindReferencesForm);
+    TBaseRefactoringForm::installWindow(form, form->actnViewFindReferences, form->mnuViewFindReferences,
+                                        form->ViewToolWindowsItem, QStringLiteral("miShowDockableForm"),
+                                        form->imglstToolbar, sFindReferencesInstance, &gFindReferencesForm);
     gFindReferencesForm = form;
     return form;
 }
@@ -99,8 +101,9 @@ namespace FindReferencesFrm {
 
 void initialization()
 {
-    gFindReferencesUnit << kx::addDesktopForm(QStringLiteral("TFindReferencesForm"), sFindReferencesSection, sFindReferencesInstance)
-                       << kx::addDefaultForm(QStringLiteral("TFindReferencesForm"));
+    gFindReferencesUnit << kx::addDesktopForm(QStringLiteral("TFindReferencesForm"), sFindReferencesSection,
+                                              sFindReferencesInstance)
+                        << kx::addDefaultForm(QStringLiteral("TFindReferencesForm"));
 }
 
 void finalization()

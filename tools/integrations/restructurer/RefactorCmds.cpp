@@ -2,13 +2,13 @@
 #include "restructurer/RefactorCmds.h"
 
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorAPI.h"
 #include "hostdesign/HostBuild.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RefactoringHost.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
-#include "hostdesign/EditorAPI.h"
 
 #include <mutex>
 
@@ -35,11 +35,12 @@ public:
         TRefactorCommands* commands = gRefactorCommands;
         if (!services || !commands) return;
         for (TShortCut key : commands->RecordedShortcuts())
-            services->AddKeyBinding({key},
-                                    [](const IPtr<IInterface>& Context, TShortCut Key, TKeyBindingResult& Result) {
-                                        if (gRefactorCommands) gRefactorCommands->ExecuteShortcut(Context, Key, Result);
-                                    },
-                                    nullptr, 7, QString(), QString());
+            services->AddKeyBinding(
+                {key},
+                [](const IPtr<IInterface>& Context, TShortCut Key, TKeyBindingResult& Result) {
+                    if (gRefactorCommands) gRefactorCommands->ExecuteShortcut(Context, Key, Result);
+                },
+                nullptr, 7, QString(), QString());
     }
 };
 
@@ -63,7 +64,8 @@ QString itemCaption(const IPtr<IRefactoringItem>& Item)
 
 bool RefactorKinds::IsFindKind(const QString& Kind)
 {
-    return Kind == FindReferences || Kind == FindLocalReferences || Kind == GotoSymbol || Kind == FindClass || Kind == FindIdentifier;
+    return Kind == FindReferences || Kind == FindLocalReferences || Kind == GotoSymbol || Kind == FindClass
+           || Kind == FindIdentifier;
 }
 
 IPtr<IRefactoringItem> TRefactorCommands::ItemOfKind(const QString& Kind)
@@ -104,15 +106,17 @@ void TRefactorCommands::ExecuteItem(const IPtr<IRefactoringItem>& Item, bool Fin
     if (!Item) return;
     if (!FindCommand) {
         const IPtr<TDocumentModule> module = kx::currentModule();
-        if (const auto sink = module ? Supports<IOTARefactoringCommandSink>(static_cast<IInterface*>(module.get())) : nullptr)
+        if (const auto sink =
+                module ? Supports<IOTARefactoringCommandSink>(static_cast<IInterface*>(module.get())) : nullptr)
             ToolsCheck(sink->CommandFollows(true), "CommandFollows");
     }
     ToolsCheck(Item->Run(), "Run");
 }
 
-TAction* TRefactorCommands::command(TActionList* List, const QString& Name, const QString& Caption, const QString& Category,
-                                    int Help, int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption,
-                                    bool CaptionFromItem, TAction* Made)
+TAction* TRefactorCommands::command(TActionList* List, const QString& Name, const QString& Caption,
+                                    const QString& Category, int Help, int Image, const QString& Kind,
+                                    IPtr<IRefactoringItem>* Field, bool KeepCaption, bool CaptionFromItem,
+                                    TAction* Made)
 {
     TAction* a = Made ? Made : new TAction(this);
     a->SetName(Name);
@@ -143,53 +147,60 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
     RefactoringImages = new TImageList(this);
     using namespace RefactorKinds;
     const QString findCat = QStringLiteral("Find.References"), refCat = QStringLiteral("Refactorings");
-    actnMMFindRefs = command(MainActions, "actnMMFindRefs", "&Find References", findCat, 1062, 2, FindReferences, &FFindRefs, true, false);
+    actnMMFindRefs = command(MainActions, "actnMMFindRefs", "&Find References", findCat, 1062, 2, FindReferences,
+                             &FFindRefs, true, false);
     actnMMFindLocalRefs = command(MainActions, "actnMMFindLocalRefs", "Find &Local References", findCat, 1063, 4,
                                   FindLocalReferences, &FFindLocalRefs, true, false);
     actnMMGotoSymbol = command(MainActions, "actnMMGotoSymbol", "Find &Original Symbol", findCat, 1064, -1, GotoSymbol,
                                &FFindGotoSymbol, true, false);
-    actnMMFindClass = command(MainActions, "actnMMFindClass", "Find &Class", findCat, 1061, -1, RefactorKinds::FindClass, &FFindClass, true, true);
-    actnMMRename = command(MainActions, "actnMMRename", "Rename...", refCat, 13860, 1, Rename, &FRenameItem, true, false);
-    actnMMDeclareVariable = command(MainActions, "actnMMDeclareVariable", "Declare Variable...", refCat, 13861, 3, CreateVariable,
-                                    &FDeclareVariable, true, false);
+    actnMMFindClass = command(MainActions, "actnMMFindClass", "Find &Class", findCat, 1061, -1,
+                              RefactorKinds::FindClass, &FFindClass, true, true);
+    actnMMRename =
+        command(MainActions, "actnMMRename", "Rename...", refCat, 13860, 1, Rename, &FRenameItem, true, false);
+    actnMMDeclareVariable = command(MainActions, "actnMMDeclareVariable", "Declare Variable...", refCat, 13861, 3,
+                                    CreateVariable, &FDeclareVariable, true, false);
     actnMMDeclareField = command(MainActions, "actnMMDeclareField", "&Declare Field...", refCat, 13862, 6, CreateField,
                                  &FDeclareField, true, false);
-    actnMMExtractMethod = command(MainActions, "actnMMExtractMethod", "Extract &Method...", refCat, 13863, 5, ExtractMethod,
-                                  &FExtractMethod, true, false);
-    actnMMCreateResourceStr = command(MainActions, "actnMMCreateResourceStr", "Extract Resource String...", refCat, 13864, 7,
-                                      CreateResourceString, &FCreateResString, true, false);
-    actnMMChangeParams = command(MainActions, "actnMMChangeParams", "Change &Parameters...", refCat, 13865, 0, ChangeParams,
-                                 &FChangeParams, true, true);
-    actnMMImportNamespace = command(MainActions, "actnMMImportNamespace", "Find Import", refCat, 13866, -1, ImportNamespace,
-                                    &FImportScope, true, true);
-    actnNoRefactorings = command(MainActions, "actnNoRefactorings", "No Refactorings Available", refCat, 0, -1, QString(), nullptr,
-                                 true, false);
+    actnMMExtractMethod = command(MainActions, "actnMMExtractMethod", "Extract &Method...", refCat, 13863, 5,
+                                  ExtractMethod, &FExtractMethod, true, false);
+    actnMMCreateResourceStr = command(MainActions, "actnMMCreateResourceStr", "Extract Resource String...", refCat,
+                                      13864, 7, CreateResourceString, &FCreateResString, true, false);
+    actnMMChangeParams = command(MainActions, "actnMMChangeParams", "Change &Parameters...", refCat, 13865, 0,
+                                 ChangeParams, &FChangeParams, true, true);
+    actnMMImportNamespace = command(MainActions, "actnMMImportNamespace", "Find Import", refCat, 13866, -1,
+                                    ImportNamespace, &FImportScope, true, true);
+    actnNoRefactorings = command(MainActions, "actnNoRefactorings", "No Refactorings Available", refCat, 0, -1,
+                                 QString(), nullptr, true, false);
     actnNoRefactorings->OnUpdate = [this](TComponent*) {
         actnNoRefactorings->SetEnabled(false);
-        actnNoRefactorings->SetVisible(!FRenameItem && !FExtractMethod && !FDeclareVariable && !FDeclareField &&
-                                       RefactoringManager()->GetEnabledRefactoringCount() == 0);
+        actnNoRefactorings->SetVisible(!FRenameItem && !FExtractMethod && !FDeclareVariable && !FDeclareField
+                                       && RefactoringManager()->GetEnabledRefactoringCount() == 0);
     };
-    actnMMDummyRefresh = command(MainActions, "actnMMDummyRefresh", QString(), refCat, 0, -1, QString(), nullptr, true, false);
+    actnMMDummyRefresh =
+        command(MainActions, "actnMMDummyRefresh", QString(), refCat, 0, -1, QString(), nullptr, true, false);
     actnMMDummyRefresh->SetVisible(false);
     actnMMDummyRefresh->OnExecute = [](TComponent*) {};
 
-    actnFindRefs = command(RefactorActions, "actnFindRefs", "&Find References", findCat, 1062, 2, FindReferences, &FFindRefs, false, false);
-    actnFindLocalRefs = command(RefactorActions, "actnFindLocalRefs", "Find &Local References", findCat, 1063, 4, FindLocalReferences,
-                                &FFindLocalRefs, false, false);
-    actnGotoSymbol = command(RefactorActions, "actnGotoSymbol", "Find &Declaration Symbol", findCat, 1064, -1, GotoSymbol,
-                             &FFindGotoSymbol, false, false);
-    actnFind = command(RefactorActions, "actnFind", "&Find", QStringLiteral("Find"), 0, -1, QString(), nullptr, true, false);
+    actnFindRefs = command(RefactorActions, "actnFindRefs", "&Find References", findCat, 1062, 2, FindReferences,
+                           &FFindRefs, false, false);
+    actnFindLocalRefs = command(RefactorActions, "actnFindLocalRefs", "Find &Local References", findCat, 1063, 4,
+                                FindLocalReferences, &FFindLocalRefs, false, false);
+    actnGotoSymbol = command(RefactorActions, "actnGotoSymbol", "Find &Declaration Symbol", findCat, 1064, -1,
+                             GotoSymbol, &FFindGotoSymbol, false, false);
+    actnFind =
+        command(RefactorActions, "actnFind", "&Find", QStringLiteral("Find"), 0, -1, QString(), nullptr, true, false);
     actnFind->OnExecute = [](TComponent*) {};
     actnFind->OnUpdate = [this](TComponent*) {
         const auto services = Supports<IOTAModuleServices>(KestrixIDEServices());
         const auto group = services ? services->MainProjectGroup() : nullptr;
         const auto project = group ? group->GetActiveProject() : nullptr;
         const auto custom = project ? Supports<ICustomProject>(project) : nullptr;
-        actnFind->SetVisible(project && !(custom && custom->GetPersonality().compare(sCorvanePersonality, Qt::CaseInsensitive) == 0));
+        actnFind->SetVisible(
+            project && !(custom && custom->GetPersonality().compare(sCorvanePersonality, Qt::CaseInsensitive) == 0));
     };
     actnRefactorMenu = new TSubMenuAction(this);
-    command(RefactorActions, "actnRefactorMenu", "&Refactor", QStringLiteral("Refactor"), 0, 0, QString(), nullptr, true, false,
-            actnRefactorMenu);
+    command(RefactorActions, "actnRefactorMenu", "&Refactor", QStringLiteral("Refactor"), 0, 0, QString(), nullptr,
+            true, false, actnRefactorMenu);
     actnRefactorMenu->OnUpdate = [this](TComponent*) { actnRefactorMenu->SetEnabled(true); };
     actnRefactorMenu->OnPopulateSubMenu = [this](TComponent*, TMenuItem* Parent) { RefactorMenuPopup(Parent); };
     actnUpdater = command(RefactorActions, "actnUpdater", QString(), refCat, 0, -1, QString(), nullptr, true, false);
@@ -199,10 +210,13 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
     FFindRefSC = TextToShortCut(sFindRefsShortcut);
     for (TAction* a : {actnMMFindRefs, actnFindRefs}) a->SetShortCut(FFindRefSC);
     actnMMGotoSymbol->SetShortCut(ShortCut(Qt::Key_G, Qt::ControlModifier));
-    const std::pair<TAction*, const char*> keys[] = {
-        {actnMMRename, "Ctrl+Shift+E"},         {actnMMDeclareVariable, "Ctrl+Shift+V"}, {actnMMDeclareField, "Ctrl+Shift+D"},
-        {actnMMExtractMethod, "Ctrl+Shift+M"},  {actnMMCreateResourceStr, "Ctrl+Shift+L"},
-        {actnMMChangeParams, "Ctrl+Shift+X"},   {actnMMImportNamespace, "Ctrl+Shift+A"}};
+    const std::pair<TAction*, const char*> keys[] = {{actnMMRename, "Ctrl+Shift+E"},
+                                                     {actnMMDeclareVariable, "Ctrl+Shift+V"},
+                                                     {actnMMDeclareField, "Ctrl+Shift+D"},
+                                                     {actnMMExtractMethod, "Ctrl+Shift+M"},
+                                                     {actnMMCreateResourceStr, "Ctrl+Shift+L"},
+                                                     {actnMMChangeParams, "Ctrl+Shift+X"},
+                                                     {actnMMImportNamespace, "Ctrl+Shift+A"}};
     for (const auto& [a, text] : keys) a->SetShortCut(TextToShortCut(QString::fromLatin1(text)));
 
     // The menus.
@@ -216,13 +230,13 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
     mnuSeparator3 = menuItem(this, "mnuSeparator3", nullptr, "-");
     mnuRefresh = menuItem(this, "mnuRefresh", actnMMDummyRefresh);
     mnuRefactoring = menuItem(this, "mnuRefactoring", nullptr, "Refact&or");
-    for (TMenuItem* m : {mnuFindRefs, mnuFindLocalRefs, mnuFindSymbol, mnuFindClass, mnuSeparator1, mnuSeparator2, mnuSeparator3,
-                         mnuRefresh, mnuRefactoring})
+    for (TMenuItem* m : {mnuFindRefs, mnuFindLocalRefs, mnuFindSymbol, mnuFindClass, mnuSeparator1, mnuSeparator2,
+                         mnuSeparator3, mnuRefresh, mnuRefactoring})
         PopupMenu1->Items()->Add(m);
     mnuRefactoring->Add(menuItem(this, "mnuRefactorRefresh", actnMMDummyRefresh));
     mnuRefactoring->OnPopup = [this](TMenuItem*) { RefactorMenuPopup(); };
-    for (TAction* a : {actnMMRename, actnMMDeclareVariable, actnMMDeclareField, actnMMExtractMethod, actnMMCreateResourceStr,
-                       actnMMChangeParams, actnMMImportNamespace, actnNoRefactorings})
+    for (TAction* a : {actnMMRename, actnMMDeclareVariable, actnMMDeclareField, actnMMExtractMethod,
+                       actnMMCreateResourceStr, actnMMChangeParams, actnMMImportNamespace, actnNoRefactorings})
         mnuRefactoring->Add(menuItem(this, QStringLiteral("mnu") + a->Name().mid(4), a));
     // The editor's Find submenu and the Refactor submenu's command.
     pmEditorFinds = new TPopupMenu(this);
@@ -241,7 +255,8 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
 TRefactorCommands::~TRefactorCommands()
 {
     if (FBindingIndex != -1)
-        if (const auto keyboard = Supports<IOTAKeyboardServices>(KestrixIDEServices())) keyboard->RemoveKeyboardBinding(FBindingIndex);
+        if (const auto keyboard = Supports<IOTAKeyboardServices>(KestrixIDEServices()))
+            keyboard->RemoveKeyboardBinding(FBindingIndex);
     FShortCuts.clear();
     FRegistrations.reset();
     if (gRefactorCommands == this) gRefactorCommands = nullptr;
@@ -285,7 +300,8 @@ void TRefactorCommands::insertMenus()
         return;
     }
     if (!has(QStringLiteral("ViewEditorItem"))) {
-        if (has(QStringLiteral("HistoryMenuItem"))) place(QStringLiteral("HistoryMenuItem"), ViewEditorItem, true, false);
+        if (has(QStringLiteral("HistoryMenuItem")))
+            place(QStringLiteral("HistoryMenuItem"), ViewEditorItem, true, false);
         else place(QStringLiteral("EditWindowSeparator"), ViewEditorItem, false, false);
     }
     place(QStringLiteral("ViewEditorItem"), miEditorFindRoot, true, true);
@@ -300,7 +316,8 @@ void TRefactorCommands::UpdateFindRefsShortcut()
     for (TAction* a : {actnMMFindLocalRefs, actnFindLocalRefs}) a->SetShortCut(toLocal ? FFindRefSC : 0);
 }
 
-void TRefactorCommands::ExecuteShortcut(const IPtr<IInterface>& Context, TShortCut KeyCode, TKeyBindingResult& BindingResult)
+void TRefactorCommands::ExecuteShortcut(const IPtr<IInterface>& Context, TShortCut KeyCode,
+                                        TKeyBindingResult& BindingResult)
 {
     Q_UNUSED(Context);
     BindingResult = krUnhandled;
@@ -314,7 +331,9 @@ void TRefactorCommands::RefactorMenuPopup(TMenuItem* Submenu)
 {
     TMenuItem* menu = Submenu ? Submenu : mnuRefactoring;
     const IPtr<TDocumentModule> module = kx::currentModule();
-    const auto face = module ? ModuleRefactorings(IPtr<IInterface>(static_cast<IInterface*>(module.get())), module->FileName()) : nullptr;
+    const auto face =
+        module ? ModuleRefactorings(IPtr<IInterface>(static_cast<IInterface*>(module.get())), module->FileName())
+               : nullptr;
     if (face) {
         int count = 0;
         ToolsCheck(face->ItemCount(count), "ItemCount");
@@ -374,11 +393,13 @@ void initialization()
         return true;
     };
     CodeCompletionHooks::DeclareVariableProc = [](int Value, const QString& Text1, const QString& Text2) {
-        if (const auto v = Supports<IRefactoringDeclareVariable>(TRefactorCommands::ItemOfKind(RefactorKinds::CreateVariable)))
+        if (const auto v =
+                Supports<IRefactoringDeclareVariable>(TRefactorCommands::ItemOfKind(RefactorKinds::CreateVariable)))
             ToolsCheck(v->DeclareVariable(Value, Text1, Text2), "DeclareVariable");
     };
     CodeCompletionHooks::ImportScopeProc = [](const QString& Text) {
-        if (const auto v = Supports<IRefactoringImportScope>(TRefactorCommands::ItemOfKind(RefactorKinds::ImportNamespace)))
+        if (const auto v =
+                Supports<IRefactoringImportScope>(TRefactorCommands::ItemOfKind(RefactorKinds::ImportNamespace)))
             ToolsCheck(v->ImportScope(Text), "ImportScope");
     };
 }

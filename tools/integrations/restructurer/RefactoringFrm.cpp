@@ -28,34 +28,42 @@ bool pending(const IPtr<IRefactoring>& Refactoring)
     return value;
 }
 
-bool confirmClose() { return MessageDlg(sRefactoringNotApplied, mtConfirmation, mbYesNo, kConfirmHelpContext) == mrYes; }
+bool confirmClose()
+{
+    return MessageDlg(sRefactoringNotApplied, mtConfirmation, mbYesNo, kConfirmHelpContext) == mrYes;
+}
 
 } // namespace
 
-TRefactoringForm::TRefactoringForm(TComponent* Owner) : TBaseRefactoringForm(Owner, sRefactoringSection, QStringLiteral("Refactorings"))
+TRefactoringForm::TRefactoringForm(TComponent* Owner)
+    : TBaseRefactoringForm(Owner, sRefactoringSection, QStringLiteral("Refactorings"))
 {
     SetName(QStringLiteral("RefactoringForm"));
     HelpContext = 13402;
-    actnRefactor = makeAction(QStringLiteral("actnRefactor"), QStringLiteral("Apply Refactoring"), QStringLiteral("Apply Refactoring"),
-                              ShortCut(Qt::Key_R, Qt::ControlModifier),
-                              [this] {
-                                  if (const auto r = CurrentRefactoring()) ToolsCheck(r->Apply(), "Apply");
-                              },
-                              [this] { return pending(CurrentRefactoring()); });
-    actnUndo = makeAction(QStringLiteral("actnUndo"), QStringLiteral("Undo/Redo"), QStringLiteral("Undo Refactoring"),
-                          ShortCut(Qt::Key_Z, Qt::ControlModifier),
-                          [this] {
-                              if (const auto r = CurrentRefactoring()) ToolsCheck(r->Undo(), "Undo");
-                          },
-                          [this] {
-                              bool can = false;
-                              if (const auto r = CurrentRefactoring()) ToolsCheck(r->CanUndo(can), "CanUndo");
-                              return can;
-                          });
-    actnDelete = makeAction(QStringLiteral("actnDelete"), QStringLiteral("Remove"), QStringLiteral("Remove Refactoring"),
-                            ShortCut(Qt::Key_Delete), [this] { removeCurrent(); }, [this] { return bool(CurrentRefactoring()); });
-    actnDeleteAll = makeAction(QStringLiteral("actnDeleteAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All Refactorings"), 0,
-                               [this] { removeAll(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
+    actnRefactor = makeAction(
+        QStringLiteral("actnRefactor"), QStringLiteral("Apply Refactoring"), QStringLiteral("Apply Refactoring"),
+        ShortCut(Qt::Key_R, Qt::ControlModifier),
+        [this] {
+            if (const auto r = CurrentRefactoring()) ToolsCheck(r->Apply(), "Apply");
+        },
+        [this] { return pending(CurrentRefactoring()); });
+    actnUndo = makeAction(
+        QStringLiteral("actnUndo"), QStringLiteral("Undo/Redo"), QStringLiteral("Undo Refactoring"),
+        ShortCut(Qt::Key_Z, Qt::ControlModifier),
+        [this] {
+            if (const auto r = CurrentRefactoring()) ToolsCheck(r->Undo(), "Undo");
+        },
+        [this] {
+            bool can = false;
+            if (const auto r = CurrentRefactoring()) ToolsCheck(r->CanUndo(can), "CanUndo");
+            return can;
+        });
+    actnDelete = makeAction(
+        QStringLiteral("actnDelete"), QStringLiteral("Remove"), QStringLiteral("Remove Refactoring"),
+        ShortCut(Qt::Key_Delete), [this] { removeCurrent(); }, [this] { return bool(CurrentRefactoring()); });
+    actnDeleteAll = makeAction(
+        QStringLiteral("actnDeleteAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All Refactorings"), 0,
+        [this] { removeAll(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
     addWindowCommands();
 
     actnViewRefactorings = new TAction(this);
@@ -131,9 +139,9 @@ TRefactoringForm* RefactoringForm() { return gRefactoringForm; }
 TRefactoringForm* CreateRefactoringForm()
 {
     auto* form = new TRefactoringForm;
-    TBaseRefactoringForm::installWindow(form, form->actnViewRefactorings, form->menuViewRefactorings, form->ViewToolWindowsItem,
-                                        QStringLiteral("mnuViewFindReferences"), form->imglstMenuBarIcon, sRefactoringSection,
-                                        &gRefactoringForm);
+    TBaseRefactoringForm::installWindow(form, form->actnViewRefactorings, form->menuViewRefactorings,
+                                        form->ViewToolWindowsItem, QStringLiteral("mnuViewFindReferences"),
+                                        form->imglstMenuBarIcon, sRefactoringSection, &gRefactoringForm);
     gRefactoringForm = form;
     return form;
 }
@@ -143,7 +151,7 @@ namespace RefactoringFrm {
 void initialization()
 {
     gRefactoringUnit << kx::addDesktopForm(QStringLiteral("TRefactoringForm"), sRefactoringSection, sRefactoringSection)
-                       << kx::addDefaultForm(QStringLiteral("TRefactoringForm"));
+                     << kx::addDefaultForm(QStringLiteral("TRefactoringForm"));
 }
 
 void finalization()

@@ -22,14 +22,14 @@ protected:
     }
 };
 
-#define KX_DISPATCH_STUB                                                                                     \
-    HResult GetTypeInfoCount(int& Count) override { return stubTypeInfoCount(Count); }                       \
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                  \
-    {                                                                                                        \
-        TypeInfo = nullptr;                                                                                  \
-        return E_NOTIMPL;                                                                                    \
-    }                                                                                                        \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; } \
+#define KX_DISPATCH_STUB                                                                                               \
+    HResult GetTypeInfoCount(int& Count) override { return stubTypeInfoCount(Count); }                                 \
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                            \
+    {                                                                                                                  \
+        TypeInfo = nullptr;                                                                                            \
+        return E_NOTIMPL;                                                                                              \
+    }                                                                                                                  \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }           \
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 
 class TMethodDecl : public TDispatchStub, public ICppMethodDecl, public ITestableCodeObject {
@@ -139,8 +139,7 @@ private:
             FMethodColl.append(IPtr<TMethodDecl>(new TMethodDecl(decl, name)));
             ++counts[name];
         }
-        for (auto it = counts.begin(); it != counts.end();)
-            it = it.value() == 1 ? counts.erase(it) : std::next(it);
+        for (auto it = counts.begin(); it != counts.end();) it = it.value() == 1 ? counts.erase(it) : std::next(it);
         for (qsizetype i = FMethodColl.size() - 1; i >= 0; --i) {
             const auto found = counts.find(FMethodColl[i]->name());
             if (found == counts.end()) continue;
@@ -160,8 +159,7 @@ public:
     KX_DISPATCH_STUB
     explicit TClassDecl(IPtr<IScope> Class)
         : FName(Class->getName()), FEnabled(Class->getDeclarationCount_2(kTestable) > 0), FClass(std::move(Class))
-    {
-    }
+    {}
     HResult Get_Name(QString& Value) override
     {
         return UTGuard([&] { Value = FName; });
@@ -312,10 +310,7 @@ private:
 
 } // namespace
 
-IPtr<ICppUnitParser> GetCppUnitParser()
-{
-    return IPtr<ICppUnitParser>(new TCppUnitParser);
-}
+IPtr<ICppUnitParser> GetCppUnitParser() { return IPtr<ICppUnitParser>(new TCppUnitParser); }
 
 IPtr<IUnitTestUnit> UnitOf(const IPtr<ISymbolManager>& SymbolManager)
 {

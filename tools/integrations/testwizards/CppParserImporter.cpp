@@ -38,10 +38,7 @@ void bindOne(void* handle, const char* name, T& slot, const QString& file)
     }
 }
 
-QByteArray utf8(const QString& text)
-{
-    return text.toUtf8();
-}
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
 } // namespace
 
@@ -64,10 +61,7 @@ int ScopeTypeOf(int Flags)
     return 0;
 }
 
-QString LibraryFileName()
-{
-    return fnBinDir() + QStringLiteral("/cstructscan.so");
-}
+QString LibraryFileName() { return fnBinDir() + QStringLiteral("/cstructscan.so"); }
 
 void BindLibrary()
 {
@@ -113,31 +107,19 @@ void ReleaseLibrary()
     gBinding = TBinding();
 }
 
-void SetLibraryFunctions(const TCStructScanFunctions* Functions)
-{
-    gOverride = Functions;
-}
+void SetLibraryFunctions(const TCStructScanFunctions* Functions) { gOverride = Functions; }
 
 // ---- declaration objects ----------------------------------------------------
 
 TBaseDecl::TBaseDecl(const APIBaseDecl& Decl)
-    : FID(Decl.ID),
-      FName(DeclText(Decl.Name, Decl.NameSize)),
+    : FID(Decl.ID), FName(DeclText(Decl.Name, Decl.NameSize)),
       FDisplayName(DeclText(Decl.DisplayName, Decl.DisplayNameSize)),
-      FFullScopeName(DeclText(Decl.FullScopeName, Decl.FullScopeNameSize)),
-      FFlags(Decl.Flags),
-      FStartLine(Decl.StartLine),
-      FStartCol(Decl.StartCol),
-      FEndLine(Decl.EndLine),
-      FEndCol(Decl.EndCol)
-{
-}
+      FFullScopeName(DeclText(Decl.FullScopeName, Decl.FullScopeNameSize)), FFlags(Decl.Flags),
+      FStartLine(Decl.StartLine), FStartCol(Decl.StartCol), FEndLine(Decl.EndLine), FEndCol(Decl.EndCol)
+{}
 
 namespace {
-APIBaseDecl emptyBase()
-{
-    return APIBaseDecl{};
-}
+APIBaseDecl emptyBase() { return APIBaseDecl{}; }
 const APIBaseDecl& baseOf(const APIBaseDecl* Decl)
 {
     static const APIBaseDecl empty = emptyBase();
@@ -147,8 +129,7 @@ const APIBaseDecl& baseOf(const APIBaseDecl* Decl)
 
 TTypeDecl::TTypeDecl(const APITypeDecl& Decl) : FBase(baseOf(Decl.BaseDecl)) {}
 
-TScope::TScope(const APIScope& Scope)
-    : FBase(baseOf(Scope.TypeDecl ? Scope.TypeDecl->BaseDecl : nullptr))
+TScope::TScope(const APIScope& Scope) : FBase(baseOf(Scope.TypeDecl ? Scope.TypeDecl->BaseDecl : nullptr))
 {
     if (Scope.DeclsIDsCount > kMaxDeclarations)
         throw ECStructScanError(
@@ -158,10 +139,7 @@ TScope::TScope(const APIScope& Scope)
     FDeclKinds.assign(Scope.DeclsKinds, Scope.DeclsKinds + Scope.DeclsIDsCount);
 }
 
-int TScope::getScopeType()
-{
-    return ScopeTypeOf(FBase.getFlags());
-}
+int TScope::getScopeType() { return ScopeTypeOf(FBase.getFlags()); }
 
 IPtr<IBaseDecl> TScope::getDeclaration(int Index)
 {
@@ -205,11 +183,9 @@ int TScope::getDeclarationCount_2(int Kind)
 }
 
 TFunctionDecl::TFunctionDecl(const APIFunctionDecl& Decl)
-    : FBase(baseOf(Decl.BaseDecl)),
-      FSignature(DeclText(Decl.Signature, Decl.SignatureSize)),
+    : FBase(baseOf(Decl.BaseDecl)), FSignature(DeclText(Decl.Signature, Decl.SignatureSize)),
       FReturnType(DeclText(Decl.ReturnType, Decl.ReturnTypeSize))
-{
-}
+{}
 
 QString TFunctionDecl::getData(int Index)
 {
@@ -266,7 +242,10 @@ public:
         parsed_ = true;
         lib.SP_parseFile(file.constData(), pre.constData(), 0, 0);
     }
-    IPtr<ISymbolManager> getSymbolManager() override { return IPtr<ISymbolManager>(static_cast<ISymbolManager*>(this)); }
+    IPtr<ISymbolManager> getSymbolManager() override
+    {
+        return IPtr<ISymbolManager>(static_cast<ISymbolManager*>(this));
+    }
     IPtr<IScope> getGlobalScope() override
     {
         const TCStructScanFunctions& lib = Library();

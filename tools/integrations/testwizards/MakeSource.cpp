@@ -162,8 +162,8 @@ QString TUnitTestProjectCreator::GetMakeSource()
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    return formatIndexed(xml, {QStringLiteral("Debug Build"), QStringLiteral("Release Build"),
-                               QStringLiteral("All Configurations")});
+    return formatIndexed(
+        xml, {QStringLiteral("Debug Build"), QStringLiteral("Release Build"), QStringLiteral("All Configurations")});
 }
 
 } // namespace UnitTestCreators

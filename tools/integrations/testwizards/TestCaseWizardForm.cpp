@@ -92,9 +92,11 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
     HelpButton = frame.help;
 
     QVBoxLayout* rows = nullptr;
-    QWidget* source = WizardLayout::addPage(
-        WizardPages, QStringLiteral("SourcePage"), QStringLiteral("Select methods to test"),
-        QStringLiteral("Select the methods you want to be tested.  If no methods are checked, a skeleton test case will be generated."), &rows);
+    QWidget* source =
+        WizardLayout::addPage(WizardPages, QStringLiteral("SourcePage"), QStringLiteral("Select methods to test"),
+                              QStringLiteral("Select the methods you want to be tested.  If no methods are checked, a "
+                                             "skeleton test case will be generated."),
+                              &rows);
     SourceFileName = new QComboBox(source);
     SourceFileName->setObjectName(QStringLiteral("SourceFileName"));
     SourceFileName->setEditable(true);
@@ -113,8 +115,9 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
 
     QWidget* details = WizardLayout::addPage(
         WizardPages, QStringLiteral("SpecifyTestDetails"), QStringLiteral("Specify Test Case details"),
-        QStringLiteral("Fill in the fields below to specify which project to add the test to, the name of the file, the test "
-                       "framework to use, and the base class to use for the test cases."),
+        QStringLiteral(
+            "Fill in the fields below to specify which project to add the test to, the name of the file, the test "
+            "framework to use, and the base class to use for the test cases."),
         &rows);
     TestProjectName = new QComboBox(details);
     TestProjectName->setObjectName(QStringLiteral("TestProjectName"));
@@ -151,14 +154,18 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
     connect(SelectSourceFileButton, &QPushButton::clicked, this, [this] { guarded([this] { FileOpenExecute(); }); });
     connect(WizardPages, &QStackedWidget::currentChanged, this, [this] { WizardPagesChange(); });
     connect(SourceFileName, &QComboBox::editTextChanged, this, [this] { guarded([this] { SourceFileSelected(); }); });
-    connect(SourceFileName, qOverload<int>(&QComboBox::activated), this, [this] { guarded([this] { SourceFileSelected(); }); });
+    connect(SourceFileName, qOverload<int>(&QComboBox::activated), this,
+            [this] { guarded([this] { SourceFileSelected(); }); });
     connect(ItemTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* Node, int) {
         if (!FUpdatingTree) guarded([this, Node] { ClickedOnStateIcon(Node); });
     });
-    connect(TestProjectName, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { TestProjectNameChange(); }); });
-    connect(TestFramework, &QComboBox::currentTextChanged, this, [this] { guarded([this] { TestFrameworkChange(); }); });
-    connect(UnitTestFileName, &QLineEdit::textChanged, this,
-            [this](const QString& Text) { guarded([this, Text] { UTCheck(FUnitTestProperties->Set_FileName(Text), "Set_FileName"); }); });
+    connect(TestProjectName, &QComboBox::currentIndexChanged, this,
+            [this] { guarded([this] { TestProjectNameChange(); }); });
+    connect(TestFramework, &QComboBox::currentTextChanged, this,
+            [this] { guarded([this] { TestFrameworkChange(); }); });
+    connect(UnitTestFileName, &QLineEdit::textChanged, this, [this](const QString& Text) {
+        guarded([this, Text] { UTCheck(FUnitTestProperties->Set_FileName(Text), "Set_FileName"); });
+    });
     connect(TestCaseBaseClassName, &QComboBox::editTextChanged, this, [this](const QString& Text) {
         guarded([this, Text] {
             IPtr<IUnitTestCodeGenOptions> options;
@@ -176,8 +183,9 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
         const IPtr<IInterface> face(module.get());
         const auto document = Supports<IOTADocumentModule>(face);
         if (!document || !document->GetIsProject())
-            current = Supports<IOTAModuleFiles>(face) ? GetCodeFileNameForModule(face)
-                                                      : (IsCodeModule(module->FileName()) ? module->FileName() : QString());
+            current = Supports<IOTAModuleFiles>(face)
+                          ? GetCodeFileNameForModule(face)
+                          : (IsCodeModule(module->FileName()) ? module->FileName() : QString());
     }
     if (!current.isEmpty()) {
         SourceFileName->blockSignals(true);
@@ -215,7 +223,10 @@ void TTestCaseWizard::guarded(F&& Body)
     UpdateActions();
 }
 
-int TTestCaseWizard::CurrentHelpContext() const { return WizardPages->currentIndex() == 0 ? kSourceHelp : kDetailsHelp; }
+int TTestCaseWizard::CurrentHelpContext() const
+{
+    return WizardPages->currentIndex() == 0 ? kSourceHelp : kDetailsHelp;
+}
 
 void TTestCaseWizard::PopulateFileList()
 {
@@ -352,12 +363,14 @@ void TTestCaseWizard::UpdateNodeImage(QTreeWidgetItem* Node)
     const auto item = GetCodeObject(Node);
     int state = siEnabled;
     if (!item || !get(item, &ITestableCodeObject::Get_Enabled, "Get_Enabled")) state = siDisabled;
-    else if (QTreeWidgetItem* p = Node->parent(); p && p->data(0, StateRole).toInt() != siEnabled) state = siParentDisabled;
+    else if (QTreeWidgetItem* p = Node->parent(); p && p->data(0, StateRole).toInt() != siEnabled)
+        state = siParentDisabled;
     const bool updating = FUpdatingTree;
     FUpdatingTree = true;
     Node->setData(0, StateRole, state);
-    Node->setCheckState(0, state == siDisabled ? Qt::Unchecked : state == siParentDisabled ? Qt::PartiallyChecked
-                                                                                           : Qt::Checked);
+    Node->setCheckState(0, state == siDisabled         ? Qt::Unchecked
+                           : state == siParentDisabled ? Qt::PartiallyChecked
+                                                       : Qt::Checked);
     FUpdatingTree = updating;
 }
 
@@ -412,8 +425,9 @@ void TTestCaseWizard::TestProjectNameChange()
     const QString project = get(FUnitTestProperties, &IUnitTestProperties::Get_TestProject, "Get_TestProject");
     UnitTestFileName->setText(relativeTo(file, project));
     TestFramework->blockSignals(true);
-    PopulateFrameworkList(TestFramework, get(FUnitTestProperties, &IUnitTestProperties::Get_OutputPersonality, "Get_OutputPersonality"),
-                          get(FUnitTestProperties, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"));
+    PopulateFrameworkList(
+        TestFramework, get(FUnitTestProperties, &IUnitTestProperties::Get_OutputPersonality, "Get_OutputPersonality"),
+        get(FUnitTestProperties, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"));
     if (TestProjectName->currentIndex() >= 0 && !project.isEmpty()) {
         const QString stored = GetProjectTestFramework(GetOTAProject(project));
         if (const int at = stored.isEmpty() ? -1 : TestFramework->findText(stored); at >= 0) {
@@ -472,7 +486,8 @@ void TTestCaseWizard::GenerateTestCase()
     if (name.isEmpty()) throw EUnitTestNameError(sNoTestUnit);
     if (TestFramework->currentText().isEmpty()) throw EUnitTestNameError(sNoFramework);
     const QString project = get(FUnitTestProperties, &IUnitTestProperties::Get_TestProject, "Get_TestProject");
-    const QString base = project.isEmpty() ? QFileInfo(SourceFileName->currentText()).absolutePath() : QFileInfo(project).absolutePath();
+    const QString base =
+        project.isEmpty() ? QFileInfo(SourceFileName->currentText()).absolutePath() : QFileInfo(project).absolutePath();
     const QString folder = QDir::cleanPath(base);
     const QString file = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
     if (!file.startsWith(folder + QLatin1Char('/')) || QFileInfo(file).fileName().isEmpty())
@@ -510,7 +525,8 @@ void TTestCaseWizard::AddUnitUnderTestToProject()
     const QString unit = get(FUnitTestProperties, &IUnitTestProperties::Get_UnitUnderTest, "Get_UnitUnderTest");
     if (auto* configurable = dynamic_cast<TConfigurableProject*>(project.get())) configurable->AddFile(unit);
     IPtr<IUnitTestFramework> framework;
-    UTCheck(UnitTestManager()->FindFramework(get(FUnitTestProperties, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"), framework),
+    UTCheck(UnitTestManager()->FindFramework(
+                get(FUnitTestProperties, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"), framework),
             "FindFramework");
     const IPtr<IInterface> target(project.get());
     if (framework) {

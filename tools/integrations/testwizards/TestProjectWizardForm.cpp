@@ -35,7 +35,10 @@ IPtr<IOTAProject> activeProject()
     return services ? services->GetActiveProject() : IPtr<IOTAProject>();
 }
 
-QString withSeparator(const QString& Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
+QString withSeparator(const QString& Folder)
+{
+    return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
 
 IPtr<IUnitTestFramework> findFramework(const QString& Name)
 {
@@ -76,9 +79,10 @@ TTestProjectWizard::TTestProjectWizard(QWidget* Parent) : QDialog(Parent), FRegE
     HelpButton = frame.help;
 
     QVBoxLayout* rows = nullptr;
-    QWidget* details = WizardLayout::addPage(WizardPages, QStringLiteral("SpecifyTestDetails"), QStringLiteral("Specify Test Project Details"),
-                                             QStringLiteral("Fill in the fields below to specify the test project name, the type of project to create"),
-                                             &rows);
+    QWidget* details = WizardLayout::addPage(
+        WizardPages, QStringLiteral("SpecifyTestDetails"), QStringLiteral("Specify Test Project Details"),
+        QStringLiteral("Fill in the fields below to specify the test project name, the type of project to create"),
+        &rows);
     SourceProjectName = new QComboBox(details);
     SourceProjectName->setObjectName(QStringLiteral("SourceProjectName"));
     SourceProjectName->setEditable(true);
@@ -86,7 +90,8 @@ TTestProjectWizard::TTestProjectWizard(QWidget* Parent) : QDialog(Parent), FRegE
                          QStringLiteral("Name of the project containing the units to be tested"));
     TestProjectName = new QLineEdit(details);
     TestProjectName->setObjectName(QStringLiteral("TestProjectName"));
-    WizardLayout::addRow(rows, QStringLiteral("&Project Name:"), TestProjectName, QStringLiteral("Name of the new test project to create"));
+    WizardLayout::addRow(rows, QStringLiteral("&Project Name:"), TestProjectName,
+                         QStringLiteral("Name of the new test project to create"));
     TestProjectLocation = new QLineEdit(details);
     TestProjectLocation->setObjectName(QStringLiteral("TestProjectLocation"));
     WizardLayout::addRow(rows, QStringLiteral("&Location:"), TestProjectLocation,
@@ -96,12 +101,14 @@ TTestProjectWizard::TTestProjectWizard(QWidget* Parent) : QDialog(Parent), FRegE
     rows->addWidget(BrowseBtn, 0, Qt::AlignRight);
     TestPersonality = new QComboBox(details);
     TestPersonality->setObjectName(QStringLiteral("TestPersonality"));
-    WizardLayout::addRow(rows, QStringLiteral("P&ersonality:"), TestPersonality,
-                         QStringLiteral("The personality of the new test project.  Must match source project when specified."));
+    WizardLayout::addRow(
+        rows, QStringLiteral("P&ersonality:"), TestPersonality,
+        QStringLiteral("The personality of the new test project.  Must match source project when specified."));
     AddToProjectGroup = new QCheckBox(QStringLiteral("&Add to project group"), details);
     AddToProjectGroup->setObjectName(QStringLiteral("AddToProjectGroup"));
     AddToProjectGroup->setChecked(true);
-    AddToProjectGroup->setToolTip(QStringLiteral("After creating the new project, add it to the current opened project group."));
+    AddToProjectGroup->setToolTip(
+        QStringLiteral("After creating the new project, add it to the current opened project group."));
     rows->addWidget(AddToProjectGroup);
     rows->addStretch(1);
 
@@ -198,7 +205,8 @@ void TTestProjectWizard::PopulatePersonalities()
         for (const QString& p : services->Personalities())
             if (services->GetTrait(p, IProjectCreationTrait::IID)) collected << p;
     for (const char* p : {"Ornith.Personality", "OrnithDotNet.Personality", "CSharp.Personality"})
-        if (collected.contains(QLatin1String(p))) TestPersonality->addItem(ExtractBasePersonalityName(QLatin1String(p)));
+        if (collected.contains(QLatin1String(p)))
+            TestPersonality->addItem(ExtractBasePersonalityName(QLatin1String(p)));
     const bool cppService = bool(Supports<IOTACppProjectCreatorService>(KestrixIDEServices()));
     if (cppService && engineHasFrameworkFor(sCppPersonality) && collected.contains(sCppPersonality))
         TestPersonality->addItem(QStringLiteral("C++"));
@@ -252,7 +260,8 @@ int TTestProjectWizard::CurrentHelpContext() const
 
 void TTestProjectWizard::UpdateActions()
 {
-    const bool finish = !TestProjectName->text().isEmpty() && !TestProjectLocation->text().isEmpty() && !TestPersonality->currentText().isEmpty() && !TestFramework->currentText().isEmpty();
+    const bool finish = !TestProjectName->text().isEmpty() && !TestProjectLocation->text().isEmpty()
+                        && !TestPersonality->currentText().isEmpty() && !TestFramework->currentText().isEmpty();
     FinishButton->setEnabled(finish);
     NextButton->setEnabled(finish && WizardPages->currentIndex() < WizardPages->count() - 1);
 }
@@ -268,7 +277,8 @@ void TTestProjectWizard::BrowseForFolder()
 {
     QString folder = TestProjectLocation->text();
     if (const auto active = activeProject()) folder = QFileInfo(active->GetFileName()).absolutePath();
-    if (SelectDirectory(QStringLiteral("Select project location:"), QString(), folder)) TestProjectLocation->setText(folder);
+    if (SelectDirectory(QStringLiteral("Select project location:"), QString(), folder))
+        TestProjectLocation->setText(folder);
 }
 
 void TTestProjectWizard::GenerateTestProject()
@@ -280,8 +290,8 @@ void TTestProjectWizard::GenerateTestProject()
     location = QDir::cleanPath(QDir(DefaultProjectDirectory()).absoluteFilePath(location));
     const auto framework = findFramework(TestFramework->currentText());
     if (!framework) throw EUnitTestNameError(sNoFramework);
-    FCreated = UnitTestCreators::CreateUnitTestProject(FSourceProject, name, location, AddToProjectGroup->isChecked(), framework,
-                                                       TestRunner->currentText());
+    FCreated = UnitTestCreators::CreateUnitTestProject(FSourceProject, name, location, AddToProjectGroup->isChecked(),
+                                                       framework, TestRunner->currentText());
 }
 
 void TTestProjectWizard::FinishWizardExecute()

@@ -25,14 +25,17 @@ QString gTemplateFolder;
 
 QString trailing(const QString& Path)
 {
-    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) || Path.endsWith(QLatin1Char('\\')) ? Path
-                                                                                                 : Path + QLatin1Char('/');
+    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) || Path.endsWith(QLatin1Char('\\'))
+               ? Path
+               : Path + QLatin1Char('/');
 }
 
 template <typename T, typename I, typename Op>
 T value(const IPtr<I>& Object, Op Operation, const char* Name)
 {
-    if (!Object) throw EUnitTestCallError(QStringLiteral("The unit-test call %1 has no object").arg(QLatin1String(Name)), E_UNEXPECTED);
+    if (!Object)
+        throw EUnitTestCallError(QStringLiteral("The unit-test call %1 has no object").arg(QLatin1String(Name)),
+                                 E_UNEXPECTED);
     T v{};
     UTCheck(((*Object).*Operation)(v), Name);
     return v;
@@ -45,7 +48,8 @@ QString text(const IPtr<IUnitTestFramework>& F, HResult (IUnitTestFramework::*Op
 
 IPtr<IUnitTestProjectOptions> projectOptions(const IPtr<IUnitTestFramework>& Framework)
 {
-    return value<IPtr<IUnitTestProjectOptions>>(Framework, &IUnitTestFramework::Get_ProjectOptions, "Get_ProjectOptions");
+    return value<IPtr<IUnitTestProjectOptions>>(Framework, &IUnitTestFramework::Get_ProjectOptions,
+                                                "Get_ProjectOptions");
 }
 
 bool enabled(const IPtr<IInterface>& Item)
@@ -95,20 +99,18 @@ IPtr<IOTAFile> StringToIOTAFile(const QString& Text)
 
 // ---- the project creator ------------------------------------------------------------
 
-TUnitTestProjectCreator::TUnitTestProjectCreator(QString FileName, IPtr<IUnitTestFramework> Framework, QString RunnerName)
-    : FProjectFileName(std::move(FileName)), FTestRunnerName(std::move(RunnerName)), FTestFramework(std::move(Framework))
-{
-}
+TUnitTestProjectCreator::TUnitTestProjectCreator(QString FileName, IPtr<IUnitTestFramework> Framework,
+                                                 QString RunnerName)
+    : FProjectFileName(std::move(FileName)), FTestRunnerName(std::move(RunnerName)),
+      FTestFramework(std::move(Framework))
+{}
 
 QString TUnitTestProjectCreator::GetPersonality()
 {
     return text(FTestFramework, &IUnitTestFramework::Get_Personality, "Get_Personality");
 }
 
-bool TUnitTestProjectCreator::GetShowSource()
-{
-    return GetPersonality() == UnitTestUtils::sCppPersonality;
-}
+bool TUnitTestProjectCreator::GetShowSource() { return GetPersonality() == UnitTestUtils::sCppPersonality; }
 
 TTemplateParams TUnitTestProjectCreator::SourceParams()
 {
@@ -123,21 +125,19 @@ TTemplateParams TUnitTestProjectCreator::SourceParams()
 QString TUnitTestProjectCreator::GetSource()
 {
     const auto options = projectOptions(FTestFramework);
-    const QString templ = value<QString>(options, &IUnitTestProjectOptions::Get_MainSourceTemplate, "Get_MainSourceTemplate");
+    const QString templ =
+        value<QString>(options, &IUnitTestProjectOptions::Get_MainSourceTemplate, "Get_MainSourceTemplate");
     if (templ.isEmpty()) return {};
     return ExpandTemplate(templ, SourceParams());
 }
 
-QString TUnitTestProjectCreator::NewProjectSource(const QString&)
-{
-    return GetSource();
-}
+QString TUnitTestProjectCreator::NewProjectSource(const QString&) { return GetSource(); }
 
 void TUnitTestProjectCreator::CreateMainSource(const IPtr<IInterface>& Module)
 {
     const IPtr<IInterface> project = Module;
-    const QString base =
-        UnitTestUtils::ExpandProgIDToPath(text(FTestFramework, &IUnitTestFramework::Get_InstallPath, "Get_InstallPath"));
+    const QString base = UnitTestUtils::ExpandProgIDToPath(
+        text(FTestFramework, &IUnitTestFramework::Get_InstallPath, "Get_InstallPath"));
     UnitTestUtils::AddReferencesToProject(project, FTestFramework);
     UnitTestUtils::AddSearchPathToProject(project, FTestFramework);
     UnitTestUtils::SetProjectUnitOutputDir(project, QStringLiteral("."));
@@ -153,8 +153,9 @@ void TUnitTestProjectCreator::CreateMainSource(const IPtr<IInterface>& Module)
     const QString host = value<QString>(runner, &IUnitTestRunner::Get_HostApplication, "Get_HostApplication");
     if (!host.isEmpty())
         UnitTestUtils::SetProjectHostApplication(
-            project, UnitTestUtils::AssemblePath(
-                         {base, text(FTestFramework, &IUnitTestFramework::Get_RunnerPath, "Get_RunnerPath"), host}, 2, false));
+            project,
+            UnitTestUtils::AssemblePath(
+                {base, text(FTestFramework, &IUnitTestFramework::Get_RunnerPath, "Get_RunnerPath"), host}, 2, false));
     const QString define = value<QString>(runner, &IUnitTestRunner::Get_ConditionalDefine, "Get_ConditionalDefine");
     if (!define.isEmpty()) UnitTestUtils::AddConditionalDefineToProject(project, define);
     const QString unitDir = value<QString>(runner, &IUnitTestRunner::Get_UnitDir, "Get_UnitDir");
@@ -163,16 +164,15 @@ void TUnitTestProjectCreator::CreateMainSource(const IPtr<IInterface>& Module)
 
 // ---- the module creator ---------------------------------------------------------------
 
-TUnitTestModuleCreator::TUnitTestModuleCreator(IPtr<IUnitTestProperties> Properties, IPtr<IClassDeclCollection> ClassList)
+TUnitTestModuleCreator::TUnitTestModuleCreator(IPtr<IUnitTestProperties> Properties,
+                                               IPtr<IClassDeclCollection> ClassList)
     : FTestProperties(std::move(Properties)), FClassDeclList(std::move(ClassList))
 {
-    FProject = UnitTestUtils::GetOTAProject(value<QString>(FTestProperties, &IUnitTestProperties::Get_TestProject, "Get_TestProject"));
+    FProject = UnitTestUtils::GetOTAProject(
+        value<QString>(FTestProperties, &IUnitTestProperties::Get_TestProject, "Get_TestProject"));
 }
 
-IPtr<IInterface> TUnitTestModuleCreator::GetOwner()
-{
-    return IPtr<IInterface>(FProject.get());
-}
+IPtr<IInterface> TUnitTestModuleCreator::GetOwner() { return IPtr<IInterface>(FProject.get()); }
 
 QString TUnitTestModuleCreator::GetImplFileName()
 {
@@ -183,7 +183,8 @@ QString TUnitTestModuleCreator::GetTestRegisterCode()
 {
     const auto options = value<IPtr<IUnitTestCodeGenOptions>>(FTestProperties, &IUnitTestProperties::Get_CodeGenOptions,
                                                               "Get_CodeGenOptions");
-    const QString format = value<QString>(options, &IUnitTestCodeGenOptions::Get_RegisterCodeFormat, "Get_RegisterCodeFormat");
+    const QString format =
+        value<QString>(options, &IUnitTestCodeGenOptions::Get_RegisterCodeFormat, "Get_RegisterCodeFormat");
     if (format.isEmpty() || !FClassDeclList) return {};
     const QString prefix = value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCasePrefix, "Get_TestCasePrefix");
     const QString suffix = value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCaseSuffix, "Get_TestCaseSuffix");
@@ -204,24 +205,32 @@ QString TUnitTestModuleCreator::GetTestRegisterCode()
 TTemplateParams TUnitTestModuleCreator::TestCaseParams(const QString& ModuleIdent)
 {
     const auto& props = FTestProperties;
-    const auto options = value<IPtr<IUnitTestCodeGenOptions>>(props, &IUnitTestProperties::Get_CodeGenOptions, "Get_CodeGenOptions");
+    const auto options =
+        value<IPtr<IUnitTestCodeGenOptions>>(props, &IUnitTestProperties::Get_CodeGenOptions, "Get_CodeGenOptions");
     TTemplateParams p;
     p.Set(QStringLiteral("GenerateHeaderComment"),
           value<bool>(props, &IUnitTestProperties::Get_GenerateHeaderComment, "Get_GenerateHeaderComment")
               ? QStringLiteral("true")
               : QStringLiteral("false"));
-    p.Set(QStringLiteral("DefaultExtension"), value<QString>(props, &IUnitTestProperties::Get_DefaultExtension, "Get_DefaultExtension"));
+    p.Set(QStringLiteral("DefaultExtension"),
+          value<QString>(props, &IUnitTestProperties::Get_DefaultExtension, "Get_DefaultExtension"));
     p.Set(QStringLiteral("FileName"), value<QString>(props, &IUnitTestProperties::Get_FileName, "Get_FileName"));
-    p.Set(QStringLiteral("TestFramework"), value<QString>(props, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"));
-    const QString personality = value<QString>(props, &IUnitTestProperties::Get_OutputPersonality, "Get_OutputPersonality");
+    p.Set(QStringLiteral("TestFramework"),
+          value<QString>(props, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"));
+    const QString personality =
+        value<QString>(props, &IUnitTestProperties::Get_OutputPersonality, "Get_OutputPersonality");
     p.Set(QStringLiteral("OutputPersonality"), personality);
-    p.Set(QStringLiteral("TestProject"), value<QString>(props, &IUnitTestProperties::Get_TestProject, "Get_TestProject"));
+    p.Set(QStringLiteral("TestProject"),
+          value<QString>(props, &IUnitTestProperties::Get_TestProject, "Get_TestProject"));
     const QString under = value<QString>(props, &IUnitTestProperties::Get_UnitUnderTest, "Get_UnitUnderTest");
     p.Set(QStringLiteral("UnitUnderTest"), under);
     p.Set(QStringLiteral("NameOfUnitUnderTest"), ExtractFileName(under));
-    p.Set(QStringLiteral("TestCaseBaseClass"), value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCaseBaseClass, "Get_TestCaseBaseClass"));
-    p.Set(QStringLiteral("TestCasePrefix"), value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCasePrefix, "Get_TestCasePrefix"));
-    p.Set(QStringLiteral("TestCaseSuffix"), value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCaseSuffix, "Get_TestCaseSuffix"));
+    p.Set(QStringLiteral("TestCaseBaseClass"),
+          value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCaseBaseClass, "Get_TestCaseBaseClass"));
+    p.Set(QStringLiteral("TestCasePrefix"),
+          value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCasePrefix, "Get_TestCasePrefix"));
+    p.Set(QStringLiteral("TestCaseSuffix"),
+          value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCaseSuffix, "Get_TestCaseSuffix"));
     p.Set(QStringLiteral("UnitName"), ModuleIdent);
     p.Set(QStringLiteral("Namespace"), ModuleIdent);
     p.Set(QStringLiteral("RegisterCode"), GetTestRegisterCode());
@@ -243,7 +252,8 @@ TTemplateParams TUnitTestModuleCreator::TestCaseParams(const QString& ModuleIden
             if (!enabled(IPtr<IInterface>(m.get()))) continue;
             TExpertValueSet method;
             method.SetValue(QStringLiteral("Name"), nameOf(IPtr<IInterface>(m.get())));
-            method.SetValue(QStringLiteral("Signature"), value<QString>(m, &IMethodDecl::Get_Signature, "Get_Signature"));
+            method.SetValue(QStringLiteral("Signature"),
+                            value<QString>(m, &IMethodDecl::Get_Signature, "Get_Signature"));
             const int overload = value<int>(m, &IMethodDecl::Get_OverloadIndex, "Get_OverloadIndex");
             if (overload > 0) method.SetValue(QStringLiteral("Overload"), QString::number(overload));
             methods.push_back(method);
@@ -258,7 +268,8 @@ QString TUnitTestModuleCreator::NewImplSourceAsString(const QString& ModuleIdent
 {
     const auto options = value<IPtr<IUnitTestCodeGenOptions>>(FTestProperties, &IUnitTestProperties::Get_CodeGenOptions,
                                                               "Get_CodeGenOptions");
-    const QString templ = value<QString>(options, &IUnitTestCodeGenOptions::Get_TemplateFileName, "Get_TemplateFileName");
+    const QString templ =
+        value<QString>(options, &IUnitTestCodeGenOptions::Get_TemplateFileName, "Get_TemplateFileName");
     if (templ.isEmpty()) return {};
     return ExpandTemplate(templ, TestCaseParams(ModuleIdent));
 }
@@ -266,8 +277,8 @@ QString TUnitTestModuleCreator::NewImplSourceAsString(const QString& ModuleIdent
 // ---- creation ---------------------------------------------------------------------------
 
 IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProject>& SourceProject, const QString& ProjectName,
-                                        const QString& Location, bool AddToGroup, const IPtr<IUnitTestFramework>& Framework,
-                                        const QString& RunnerName)
+                                        const QString& Location, bool AddToGroup,
+                                        const IPtr<IUnitTestFramework>& Framework, const QString& RunnerName)
 {
     UnitTestUtils::CheckPlainName(ProjectName);
     QString path = ExpandFileName(trailing(Location) + ProjectName);
@@ -296,7 +307,8 @@ IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProject>& SourceProject, 
     return project;
 }
 
-IPtr<IInterface> CreateUnitTestCaseModule(const IPtr<IUnitTestProperties>& Properties, const IPtr<IClassDeclCollection>& ClassList)
+IPtr<IInterface> CreateUnitTestCaseModule(const IPtr<IUnitTestProperties>& Properties,
+                                          const IPtr<IClassDeclCollection>& ClassList)
 {
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     if (!creation) throw Exception(QStringLiteral("The host offers no module creation"));

@@ -10,7 +10,8 @@ void TUnitTestProjectModHandler::AttachTo(const IPtr<IOTAProject>& Project)
 {
     const auto module = Supports<IOTADocumentModule>(Project);
     if (!module) return;
-    module->AddModuleHandler(IPtr<IInterface>(static_cast<IOTAUnitTestProjectModule*>(new TUnitTestProjectModHandler(Project.get()))));
+    module->AddModuleHandler(
+        IPtr<IInterface>(static_cast<IOTAUnitTestProjectModule*>(new TUnitTestProjectModHandler(Project.get()))));
 }
 
 IPtr<IOTAUnitTestProjectSettings> TUnitTestProjectModHandler::GetProjectSettings()

@@ -34,8 +34,8 @@ void MainFormCreated()
         {unitTest}, sNewTestCaseIcon, sNewTestCase, false, QString());
     gGallery << kx::addNewHandler(
         QStringLiteral("TestProject"), QStringLiteral("TNewTestProject"),
-        [] { return std::make_unique<TNewTestProject>(); }, {unitTest}, sNewTestProjectIcon, sNewTestProject,
-        true, QString());
+        [] { return std::make_unique<TNewTestProject>(); }, {unitTest}, sNewTestProjectIcon, sNewTestProject, true,
+        QString());
     UnitTestModule::RegisterModuleGauntletHandler();
 }
 

@@ -27,15 +27,9 @@ namespace {
 
 IPtr<IUnitTestManager> gManager;
 
-IPtr<IOTAProjectFileStorage> storage()
-{
-    return Supports<IOTAProjectFileStorage>(KestrixIDEServices());
-}
+IPtr<IOTAProjectFileStorage> storage() { return Supports<IOTAProjectFileStorage>(KestrixIDEServices()); }
 
-IPtr<IOTAModuleServices> moduleServices()
-{
-    return Supports<IOTAModuleServices>(KestrixIDEServices());
-}
+IPtr<IOTAModuleServices> moduleServices() { return Supports<IOTAModuleServices>(KestrixIDEServices()); }
 
 QString childText(const QDomElement& Node, const QString& Name)
 {
@@ -59,8 +53,9 @@ IPtr<ICustomProjectOptionValues> optionValues(const IPtr<IInterface>& Project)
 
 QString withTrailingSeparator(const QString& Path)
 {
-    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) || Path.endsWith(QLatin1Char('\\')) ? Path
-                                                                                                 : Path + QLatin1Char('/');
+    return Path.isEmpty() || Path.endsWith(QLatin1Char('/')) || Path.endsWith(QLatin1Char('\\'))
+               ? Path
+               : Path + QLatin1Char('/');
 }
 
 QString joinFolder(const QString& Folder, const QString& Name)
@@ -72,9 +67,7 @@ QString joinFolder(const QString& Folder, const QString& Name)
 // trailing separator.
 bool sameFolder(const QString& A, const QString& B)
 {
-    const auto norm = [](const QString& p) {
-        return QDir::cleanPath(kx::normalizeSeparators(p.trimmed()));
-    };
+    const auto norm = [](const QString& p) { return QDir::cleanPath(kx::normalizeSeparators(p.trimmed())); };
     return !A.trimmed().isEmpty() && norm(A) == norm(B);
 }
 
@@ -164,7 +157,8 @@ IPtr<IUnitTestManager> UnitTestManager()
     IPtr<IUnitTestManager> manager = Supports<IUnitTestManager>(services);
     if (!manager) {
         const auto loader = Supports<IManagedAddInLoader>(services);
-        if (!loader) throw EManagedAddInError(QStringLiteral("The host offers no managed add-in loader to load testkit.dll"));
+        if (!loader)
+            throw EManagedAddInError(QStringLiteral("The host offers no managed add-in loader to load testkit.dll"));
         loader->LoadAssembly(withTrailingSeparator(fnBinDir()) + QStringLiteral("testkit.dll"));
         manager = Supports<IUnitTestManager>(services);
         if (!manager)
@@ -180,10 +174,7 @@ IPtr<IUnitTestManager> UnitTestManager()
     return gManager;
 }
 
-bool HasUnitTestManager()
-{
-    return bool(gManager);
-}
+bool HasUnitTestManager() { return bool(gManager); }
 
 // ---- projects -------------------------------------------------------------------
 
@@ -331,7 +322,8 @@ int GetProjectNames(QStringList& List, TUnitTestProjectTypes Types)
 
 bool ProjectExists(const QString& BaseName)
 {
-    if (QFileInfo::exists(BaseName + QStringLiteral(".kpxproj")) || QFileInfo::exists(BaseName + QStringLiteral(".opr")))
+    if (QFileInfo::exists(BaseName + QStringLiteral(".kpxproj"))
+        || QFileInfo::exists(BaseName + QStringLiteral(".opr")))
         return true;
     const auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
     return creation && creation->FindModule(BaseName + QStringLiteral(".opr"));
@@ -375,10 +367,7 @@ QString AssemblePath(const QStringList& Parts, int Last, bool TrailingSeparator)
     return path;
 }
 
-QString ProgIDKey(const QString& ProgID)
-{
-    return rkBaseRegKey + QStringLiteral("\\ProgIDs\\") + ProgID;
-}
+QString ProgIDKey(const QString& ProgID) { return rkBaseRegKey + QStringLiteral("\\ProgIDs\\") + ProgID; }
 
 QString ExpandProgIDToPath(const QString& Text)
 {
@@ -481,14 +470,8 @@ void SetProjectHostApplication(const IPtr<IInterface>& Project, const QString& P
     parameters->SetRunParams(ExtractFileName(options->GetTargetName()));
 }
 
-bool ConfirmDlg(const QString& Message)
-{
-    return MessageDlg(Message, mtConfirmation, mbYesNoCancel) == mrYes;
-}
+bool ConfirmDlg(const QString& Message) { return MessageDlg(Message, mtConfirmation, mbYesNoCancel) == mrYes; }
 
-void finalization()
-{
-    gManager.reset();
-}
+void finalization() { gManager.reset(); }
 
 } // namespace UnitTestUtils

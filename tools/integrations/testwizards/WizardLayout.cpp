@@ -30,7 +30,8 @@ Frame buildFrame(QDialog* Form, int Width, int Height)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setFixedSize(150, 315);
     picture->setFrameShape(QFrame::Panel);
-    if (const QString path = kx::findPackageResource(QString::fromLatin1(kx::rtBitmap), QStringLiteral("TESTWIZARD")); !path.isEmpty())
+    if (const QString path = kx::findPackageResource(QString::fromLatin1(kx::rtBitmap), QStringLiteral("TESTWIZARD"));
+        !path.isEmpty())
         picture->setPixmap(QPixmap(path));
     body->addWidget(picture, 0, Qt::AlignTop);
     f.pages = new QStackedWidget(Form);
@@ -60,7 +61,8 @@ Frame buildFrame(QDialog* Form, int Width, int Height)
     return f;
 }
 
-QWidget* addPage(QStackedWidget* Pages, const QString& Name, const QString& Title, const QString& Text, QVBoxLayout** Rows)
+QWidget* addPage(QStackedWidget* Pages, const QString& Name, const QString& Title, const QString& Text,
+                 QVBoxLayout** Rows)
 {
     auto* page = new QWidget(Pages);
     page->setObjectName(Name);

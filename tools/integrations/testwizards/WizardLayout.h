@@ -29,7 +29,8 @@ Frame buildFrame(QDialog* Form, int Width, int Height);
 // The host's help for a help context (nothing without help services).
 void showHelp(int Context);
 // A page with its bold title and text; its rows go into *Rows.
-QWidget* addPage(QStackedWidget* Pages, const QString& Name, const QString& Title, const QString& Text, QVBoxLayout** Rows);
+QWidget* addPage(QStackedWidget* Pages, const QString& Name, const QString& Title, const QString& Text,
+                 QVBoxLayout** Rows);
 // A label with its buddy below it.
 void addRow(QVBoxLayout* Rows, const QString& Label, QWidget* Field, const QString& Hint = QString());
 // "Test <what> Wizard - Step n of m", the finish button the default one

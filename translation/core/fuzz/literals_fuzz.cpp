@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // (a line feed alone, from \x0A, comes back with a CR before it).
         QString expected;
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] == QLatin1Char('\n') && (i == 0 || raw[i - 1] != QLatin1Char('\r'))) expected += QLatin1Char('\r');
+            if (raw[i] == QLatin1Char('\n') && (i == 0 || raw[i - 1] != QLatin1Char('\r')))
+                expected += QLatin1Char('\r');
             expected += raw[i];
         }
         check(CPPStringToRaw(RawToCPPString(raw)) == expected);

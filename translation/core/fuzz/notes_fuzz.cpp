@@ -55,10 +55,15 @@ QString readBack(const QString& in, bool scan, qsizetype chunks = 0)
         return QStringLiteral("open: ") + e.Message();
     }
     const auto st = notes->GetStats();
-    QStringList out{st->GetVersion(), number(st->GetSelfDateTime()), number(st->GetOrigDateTime()),
-                    number(st->GetXlatDateTime()), QString::number(st->GetTranslated()),
-                    QString::number(st->GetUnTranslated()), QString::number(st->GetOrigLCID()),
-                    QString::number(st->GetXlatLCID()), st->GetOrigFileName()};
+    QStringList out{st->GetVersion(),
+                    number(st->GetSelfDateTime()),
+                    number(st->GetOrigDateTime()),
+                    number(st->GetXlatDateTime()),
+                    QString::number(st->GetTranslated()),
+                    QString::number(st->GetUnTranslated()),
+                    QString::number(st->GetOrigLCID()),
+                    QString::number(st->GetXlatLCID()),
+                    st->GetOrigFileName()};
     try {
         notes->GetItems();
     } catch (const Exception& e) {
@@ -75,7 +80,8 @@ QString readBack(const QString& in, bool scan, qsizetype chunks = 0)
             << (std::abs(it->GetCreated() - now) < 1 ? QStringLiteral("now") : number(it->GetCreated()));
         for (int k = 0; k < it->GetPrevCount(); ++k)
             out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
-                << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
+                << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now")
+                                                               : number(it->GetPrevModified(k)));
     }
     out << QString::fromUtf8(notes->GetDocument().save());
     return out.join(QLatin1Char('\n'));

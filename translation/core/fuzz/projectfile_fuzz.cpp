@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TPolyxBaseProjectFileList again;
     again.LoadFromProjectFile(out);
-    if (again.GetCount() != 1 || again.GetProject(0)->LangCount() != langs ||
-        again.GetProject(0)->SourceFiles().Count() != files)
+    if (again.GetCount() != 1 || again.GetProject(0)->LangCount() != langs
+        || again.GetProject(0)->SourceFiles().Count() != files)
         std::abort();
     return 0;
 }

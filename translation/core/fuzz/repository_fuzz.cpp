@@ -6,8 +6,8 @@
 // languages, records, orders, messages and document, and so does a TMX
 // file cut into pieces before its units (at every unit, and into larger
 // pieces) and read side by side.
-#include "TranslationFuzz.h"
 #include "../tests/RepositoryLines.h"
+#include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
@@ -39,7 +39,8 @@ void checkIndexes(TPolyxRepository* r)
             const auto rec = index->GetR(i);
             if (!seen.insert(rec.get()).second) std::abort();
             // In order, by the key of the text the record holds.
-            const QByteArray key = static_cast<TPolyxRepositoryIndex*>(index.get())->FRecords[static_cast<std::size_t>(i)].Key;
+            const QByteArray key =
+                static_cast<TPolyxRepositoryIndex*>(index.get())->FRecords[static_cast<std::size_t>(i)].Key;
             if (i > 0 && before > key) std::abort();
             if (key != TPolyxRepositoryIndex::MakeKey(lcid, rec->Get(lang))) std::abort();
             before = key;

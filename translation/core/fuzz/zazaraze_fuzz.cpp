@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         z.RestoreDefaults();
         for (int i = 0; i < 100000 && !z.NextString(false, false, false).isEmpty(); ++i) zzfCheck(inside(z.TokenLoc()));
         z.RestoreDefaults();
-        for (int i = 0; i < 100000 && !z.NextComment(i & 1, false, false, false).isEmpty(); ++i) zzfCheck(inside(z.TokenLoc()));
+        for (int i = 0; i < 100000 && !z.NextComment(i & 1, false, false, false).isEmpty(); ++i)
+            zzfCheck(inside(z.TokenLoc()));
         z.RestoreDefaults();
         while (z.NextToken_SkippingComments(1)) zzfCheck(inside(z.TokenLoc()));
         z.RestoreDefaults();

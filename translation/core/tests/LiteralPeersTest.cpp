@@ -11,8 +11,8 @@
 #include "kxtest/ResFiles.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -56,7 +56,8 @@ QStringList randomTexts(int count, const QString& alphabet)
     for (int i = 0; i < count; ++i) {
         QString s;
         const int len = static_cast<int>(rng.bounded(12));
-        for (int k = 0; k < len; ++k) s += alphabet[static_cast<qsizetype>(rng.bounded(static_cast<int>(alphabet.size())))];
+        for (int k = 0; k < len; ++k)
+            s += alphabet[static_cast<qsizetype>(rng.bounded(static_cast<int>(alphabet.size())))];
         texts << s;
     }
     return texts;
@@ -69,11 +70,12 @@ QStringList gccUnits(const QStringList& literals, QString* error)
     QByteArray src = "#include <stdio.h>\n#include <uchar.h>\n";
     for (int i = 0; i < literals.size(); ++i)
         src += "static const char16_t s" + QByteArray::number(i) + "[] = u" + literals[i].toUtf8() + ";\n";
-    src += "static void dump(const char16_t* s, size_t n) { for (size_t i = 0; i + 1 < n; i++) printf(\"%s%04X\", i ? \" \" : \"\", s[i]); printf(\"\\n\"); }\n";
+    src += "static void dump(const char16_t* s, size_t n) { for (size_t i = 0; i + 1 < n; i++) printf(\"%s%04X\", i ? "
+           "\" \" : \"\", s[i]); printf(\"\\n\"); }\n";
     src += "int main(void) {\n";
     for (int i = 0; i < literals.size(); ++i)
-        src += "  dump(s" + QByteArray::number(i) + ", sizeof s" + QByteArray::number(i) + " / sizeof s" +
-               QByteArray::number(i) + "[0]);\n";
+        src += "  dump(s" + QByteArray::number(i) + ", sizeof s" + QByteArray::number(i) + " / sizeof s"
+               + QByteArray::number(i) + "[0]);\n";
     src += "  return 0;\n}\n";
     const QString c = dir.filePath(QStringLiteral("lits.c"));
     const QString exe = dir.filePath(QStringLiteral("lits"));
@@ -90,10 +92,16 @@ TEST(LiteralPeers, CDecoderAgreesWithGcc)
 {
     if (program("gcc").isEmpty()) GTEST_SKIP() << "gcc is not installed";
     const QStringList literals = {
-        QStringLiteral("\"ab\" \"cd\""), QStringLiteral("\"a\\x41\""), QStringLiteral("\"\\101\\7\\0\""),
-        QStringLiteral("\"\\u00e4\\u4E00x\""), QStringLiteral("\"\\r\\n\\t\\v\\f\\a\\b\""),
-        QStringLiteral("\"q\\\"\\\\\\'\""), QStringLiteral("\"line\\nnext\""), QStringLiteral("\"\\x1\" \"A\""),
-        QStringLiteral("\"\\xFFFF\""), QStringLiteral("\"\u00E9\u4E2D\""),
+        QStringLiteral("\"ab\" \"cd\""),
+        QStringLiteral("\"a\\x41\""),
+        QStringLiteral("\"\\101\\7\\0\""),
+        QStringLiteral("\"\\u00e4\\u4E00x\""),
+        QStringLiteral("\"\\r\\n\\t\\v\\f\\a\\b\""),
+        QStringLiteral("\"q\\\"\\\\\\'\""),
+        QStringLiteral("\"line\\nnext\""),
+        QStringLiteral("\"\\x1\" \"A\""),
+        QStringLiteral("\"\\xFFFF\""),
+        QStringLiteral("\"\u00E9\u4E2D\""),
     };
     QString error;
     const QStringList expected = gccUnits(literals, &error);
@@ -107,7 +115,8 @@ TEST(LiteralPeers, CDecoderAgreesWithGcc)
         QString gccForm = ours;
         gccForm.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         QString gccText;
-        for (const QString& u : expected[i].split(QLatin1Char(' '), Qt::SkipEmptyParts)) gccText += QChar(static_cast<char16_t>(u.toUInt(nullptr, 16)));
+        for (const QString& u : expected[i].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            gccText += QChar(static_cast<char16_t>(u.toUInt(nullptr, 16)));
         QString gccNormalized = gccText;
         gccNormalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         EXPECT_EQ(units(gccForm), units(gccNormalized));
@@ -117,8 +126,8 @@ TEST(LiteralPeers, CDecoderAgreesWithGcc)
 TEST(LiteralPeers, CEncoderOutputCompilesToTheSameText)
 {
     if (program("gcc").isEmpty()) GTEST_SKIP() << "gcc is not installed";
-    const QString alphabet = QStringLiteral("aF9 \"\\'?\r\n\t") + QChar(1) + QChar(7) + QChar(0x1F) + QChar(0x7F) +
-                             QChar(0xE4) + QChar(0x4E00);
+    const QString alphabet = QStringLiteral("aF9 \"\\'?\r\n\t") + QChar(1) + QChar(7) + QChar(0x1F) + QChar(0x7F)
+                             + QChar(0xE4) + QChar(0x4E00);
     const QStringList texts = randomTexts(300, alphabet);
     QStringList literals;
     for (const QString& t : texts) literals << RawToCPPString(t);
@@ -131,23 +140,25 @@ TEST(LiteralPeers, CEncoderOutputCompilesToTheSameText)
         QString expected = texts[i];
         expected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         EXPECT_EQ(out[i], units(expected));
-        EXPECT_EQ(CPPStringToRaw(literals[i]), QString(texts[i]).replace(QRegularExpression(QStringLiteral("\r?\n")), QStringLiteral("\r\n")));
+        EXPECT_EQ(CPPStringToRaw(literals[i]),
+                  QString(texts[i]).replace(QRegularExpression(QStringLiteral("\r?\n")), QStringLiteral("\r\n")));
     }
 }
 
 TEST(LiteralPeers, PascalCodecAgreesWithFpc)
 {
     if (program("fpc").isEmpty()) GTEST_SKIP() << "fpc is not installed";
-    const QString alphabet = QStringLiteral("aZ9 '#$\"") + QChar(1) + QChar(13) + QChar(10) + QChar(0x1F) +
-                             QChar(0xE9) + QChar(0x4E2D);
-    QStringList literals = {QStringLiteral("'abc'"), QStringLiteral("'It''s'"), QStringLiteral("#$41#66"),
+    const QString alphabet =
+        QStringLiteral("aZ9 '#$\"") + QChar(1) + QChar(13) + QChar(10) + QChar(0x1F) + QChar(0xE9) + QChar(0x4E2D);
+    QStringList literals = {QStringLiteral("'abc'"),        QStringLiteral("'It''s'"),  QStringLiteral("#$41#66"),
                             QStringLiteral("'a'#13#10'b'"), QStringLiteral("#1234'x'"), QStringLiteral("''")};
     const QStringList texts = randomTexts(200, alphabet);
     for (const QString& t : texts) literals << RawToPasString(t);
     QTemporaryDir dir;
     QByteArray src = "{$mode objfpc}{$H+}{$codepage utf8}\nprogram lits;\n";
     src += "procedure dump(const s: UnicodeString); var i: integer;\n"
-           "begin for i := 1 to length(s) do begin if i > 1 then write(' '); write(hexstr(ord(s[i]), 4)); end; writeln; end;\n";
+           "begin for i := 1 to length(s) do begin if i > 1 then write(' '); write(hexstr(ord(s[i]), 4)); end; "
+           "writeln; end;\n";
     src += "begin\n";
     for (const QString& l : literals) src += "  dump(" + l.toUtf8() + ");\n";
     src += "end.\n";
@@ -197,10 +208,11 @@ TEST(LiteralPeers, RCEncoderOutputReadsBackFromWindres)
     const QString resName = dir.filePath(QStringLiteral("t.res"));
     writeFile(rcName, rc);
     QString error;
-    ASSERT_TRUE(run(windres, {QStringLiteral("--preprocessor=cat"), QStringLiteral("-c"), QStringLiteral("1252"),
-                              QStringLiteral("-i"), rcName, QStringLiteral("-o"), resName, QStringLiteral("-O"),
-                              QStringLiteral("res")},
-                    nullptr, &error))
+    ASSERT_TRUE(
+        run(windres,
+            {QStringLiteral("--preprocessor=cat"), QStringLiteral("-c"), QStringLiteral("1252"), QStringLiteral("-i"),
+             rcName, QStringLiteral("-o"), resName, QStringLiteral("-O"), QStringLiteral("res")},
+            nullptr, &error))
         << error.toStdString();
     QFile f(resName);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

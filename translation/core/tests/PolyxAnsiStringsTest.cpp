@@ -29,8 +29,9 @@ TEST(AnsiStringList, TextForms)
         QByteArrayList items;
     };
     const Case cases[] = {
-        {"a\nb\r\n", {"a", "b"}},         {"a\n\nb", {"a", "", "b"}},   {"a\r\n", {"a"}},
-        {"", {}},                         {"a\rb\r", {"a", "b"}},       {"\xe9t\xe9\r\n\r\nx", {"\xe9t\xe9", "", "x"}},
+        {"a\nb\r\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}},
+        {"a\r\n", {"a"}},         {"", {}},
+        {"a\rb\r", {"a", "b"}},   {"\xe9t\xe9\r\n\r\nx", {"\xe9t\xe9", "", "x"}},
     };
     for (const Case& c : cases) {
         TAnsiStringList l;
@@ -171,7 +172,9 @@ TEST(AnsiStringList, StreamsItsStringsProperty)
     const QByteArray text = ObjectBinaryToText(binary);
     EXPECT_TRUE(text.contains("  Strings = (\r\n    'a'\r\n    ''\r\n")) << text.constData();
     // An item above 7 bits stays an 8-bit string: the ANSI code page holds it.
-    EXPECT_TRUE(binary.contains(QByteArray("\x06\x04" "caf\xe9"))) << binary.toHex().constData();
+    EXPECT_TRUE(binary.contains(QByteArray("\x06\x04"
+                                           "caf\xe9")))
+        << binary.toHex().constData();
     TAnsiStringList direct;
     TReader::ReadObject(binary, direct);
     EXPECT_EQ(itemsOf(direct), itemsOf(l));
@@ -198,7 +201,8 @@ TEST(AnsiStringList, StreamsItsStringsProperty)
 
     // A property the list does not stream, and a value that is not a list.
     EXPECT_THROW(TReader::ReadObject(ObjectTextToBinary("object L: T\r\n  Items = 1\r\nend\r\n"), back), EReadError);
-    EXPECT_THROW(TReader::ReadObject(ObjectTextToBinary("object L: T\r\n  Strings = 'a'\r\nend\r\n"), back), EReadError);
+    EXPECT_THROW(TReader::ReadObject(ObjectTextToBinary("object L: T\r\n  Strings = 'a'\r\nend\r\n"), back),
+                 EReadError);
     EXPECT_THROW(TReader::ReadObject(binary.left(binary.size() - 3), back), EReadError);
 }
 

@@ -30,8 +30,9 @@ TEST(PolyxCommon, XlatFileNamesForDrivesSharesAndPosixPaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(GetXlatFileName(QString::fromLatin1(c.file), QString::fromLatin1(c.path), QString::fromLatin1(c.base)),
-                  QString::fromLatin1(c.result));
+        EXPECT_EQ(
+            GetXlatFileName(QString::fromLatin1(c.file), QString::fromLatin1(c.path), QString::fromLatin1(c.base)),
+            QString::fromLatin1(c.result));
     }
     QTemporaryDir dir;
     const QString base = dir.path() + QStringLiteral("/proj/");
@@ -90,8 +91,12 @@ TEST(PolyxCommon, StringFontPiecesTable)
         const char* text;
         std::vector<Piece> pieces;
     } cases[] = {
-        {"Copy %s to %d files", {{"Copy ", PolyxGridDefaultFont}, {"a.txt", &first}, {" to ", PolyxGridDefaultFont},
-                                 {"3", &second}, {" files", PolyxGridDefaultFont}}},
+        {"Copy %s to %d files",
+         {{"Copy ", PolyxGridDefaultFont},
+          {"a.txt", &first},
+          {" to ", PolyxGridDefaultFont},
+          {"3", &second},
+          {" files", PolyxGridDefaultFont}}},
         {"%1:d%0:s", {{"3", &second}, {"a.txt", &first}}},
         {"100%% %7s!", {{"100%% ", PolyxGridDefaultFont}, {"  a.txt", &first}, {"!", PolyxGridDefaultFont}}},
         {"%-8s|", {{"a.txt   ", &first}, {"|", PolyxGridDefaultFont}}},
@@ -225,8 +230,9 @@ TEST(PolyxCommon, ComponentNamesAndMenus)
     EXPECT_EQ(menu.Items()->Items(0)->Caption(), QStringLiteral("<Dummy>"));
     EXPECT_FALSE(PolyxRequestToEnableMenuItem(&menu));
     int clicks = 0;
-    TMenuItem* a = PolyxNewMenuItem(&owner, &menu, QStringLiteral("&A"), true, 7, QStringLiteral("ItemA"), 0,
-                                    [&](TComponent*) { ++clicks; }, false, true, 0);
+    TMenuItem* a = PolyxNewMenuItem(
+        &owner, &menu, QStringLiteral("&A"), true, 7, QStringLiteral("ItemA"), 0, [&](TComponent*) { ++clicks; }, false,
+        true, 0);
     EXPECT_EQ(menu.Items()->Count(), 1); // the placeholder went
     EXPECT_EQ(a->Tag, 7);
     EXPECT_TRUE(a->Checked());

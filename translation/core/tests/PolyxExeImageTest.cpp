@@ -26,8 +26,8 @@ QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v)
 
 QByteArray infoHeader(qint32 w, qint32 h, quint16 bits, quint32 imageSize, quint32 used)
 {
-    return le32(40) + le32(w) + le32(h) + le16(1) + le16(bits) + le32(0) + le32(imageSize) + le32(2835) + le32(2835) +
-           le32(used) + le32(0);
+    return le32(40) + le32(w) + le32(h) + le16(1) + le16(bits) + le32(0) + le32(imageSize) + le32(2835) + le32(2835)
+           + le32(used) + le32(0);
 }
 
 QByteArray bmp8()
@@ -53,8 +53,8 @@ QByteArray iconFile()
     QByteArray xr;
     for (int i = 0; i < 16 * 16 * 4; ++i) xr += char(i * 5);
     const QByteArray img = infoHeader(16, 32, 32, xr.size() + 64, 0) + xr + QByteArray(64, '\0');
-    return le16(0) + le16(1) + le16(1) + QByteArray("\x10\x10\x00\x00", 4) + le16(1) + le16(32) + le32(img.size()) +
-           le32(22) + img;
+    return le16(0) + le16(1) + le16(1) + QByteArray("\x10\x10\x00\x00", 4) + le16(1) + le16(32) + le32(img.size())
+           + le32(22) + img;
 }
 
 QByteArray cursorFile()
@@ -62,8 +62,8 @@ QByteArray cursorFile()
     QByteArray xr;
     for (int i = 0; i < 128; ++i) xr += char(i * 3);
     const QByteArray img = infoHeader(32, 64, 1, 256, 2) + le32(0) + le32(0xFFFFFF) + xr + QByteArray(128, '\0');
-    return le16(0) + le16(2) + le16(1) + QByteArray("\x20\x20\x00\x00", 4) + le16(3) + le16(5) + le32(img.size()) +
-           le32(22) + img;
+    return le16(0) + le16(2) + le16(1) + QByteArray("\x20\x20\x00\x00", 4) + le16(3) + le16(5) + le32(img.size())
+           + le32(22) + img;
 }
 
 // Script text and the line the reader gives for each string.
@@ -150,9 +150,12 @@ QString buildDll(const QTemporaryDir& dir, const QString& arch)
     writeBytes(dir.filePath(QStringLiteral("stub.c")), "int kx_stub(void) { return 0; }\n");
     const QString obj = dir.filePath(arch + QStringLiteral(".o"));
     const QString dll = dir.filePath(arch + QStringLiteral(".dll"));
-    if (!runTool(windres, {QStringLiteral("-i"), dir.filePath(QStringLiteral("res.rc")), QStringLiteral("-o"), obj}, dir.path()))
+    if (!runTool(windres, {QStringLiteral("-i"), dir.filePath(QStringLiteral("res.rc")), QStringLiteral("-o"), obj},
+                 dir.path()))
         return QString();
-    if (!runTool(gcc, {QStringLiteral("-shared"), QStringLiteral("-o"), dll, dir.filePath(QStringLiteral("stub.c")), obj}, dir.path()))
+    if (!runTool(gcc,
+                 {QStringLiteral("-shared"), QStringLiteral("-o"), dll, dir.filePath(QStringLiteral("stub.c")), obj},
+                 dir.path()))
         return QString();
     return dll;
 }
@@ -181,8 +184,7 @@ QStringList ourListing(TExeImage& image)
     }
     for (TResourceList* hidden : {image.iconResources(), image.cursorResources()}) {
         if (!hidden) continue;
-        for (int k = 0; k < hidden->Count(); ++k)
-            add(QString::number(hidden->ResType()), hidden->GetResourceItem(k));
+        for (int k = 0; k < hidden->Count(); ++k) add(QString::number(hidden->ResType()), hidden->GetResourceItem(k));
     }
     lines.sort();
     return lines;
@@ -217,16 +219,19 @@ TEST_P(ExeImagePeers, ListingAndRenderings)
         EXPECT_EQ(ours, theirs);
     }
     QByteArray pefileOut;
-    if (QFile::exists(QStringLiteral("/usr/bin/python3")) &&
-        QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pefile")}) == 0) {
-        const QString script = QStringLiteral(
-            "import pefile,sys\n"
-            "pe=pefile.PE(sys.argv[1])\n"
-            "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-            "  for n in t.directory.entries:\n"
-            "    for l in n.directory.entries[:1]:\n"
-            "      print(t.id if t.id is not None else t.name, n.id if n.id is not None else n.name, l.id, l.data.struct.Size)\n");
-        ASSERT_TRUE(runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, dll}, dir.path(), &pefileOut));
+    if (QFile::exists(QStringLiteral("/usr/bin/python3"))
+        && QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import pefile")})
+               == 0) {
+        const QString script = QStringLiteral("import pefile,sys\n"
+                                              "pe=pefile.PE(sys.argv[1])\n"
+                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                                              "  for n in t.directory.entries:\n"
+                                              "    for l in n.directory.entries[:1]:\n"
+                                              "      print(t.id if t.id is not None else t.name, n.id if n.id is not "
+                                              "None else n.name, l.id, l.data.struct.Size)\n");
+        ASSERT_TRUE(
+            runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, dll}, dir.path(), &pefileOut));
         QStringList theirs = QString::fromUtf8(pefileOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         theirs.sort();
         EXPECT_EQ(ours, theirs);
@@ -256,9 +261,9 @@ TEST_P(ExeImagePeers, ListingAndRenderings)
 
     typeItem(QStringLiteral("Menu"))->GetResourceItem(0)->AssignTo(lines);
     EXPECT_EQ(lines.toQStringList(),
-              (QStringList{"POPUP \"&File\"", "  MENUITEM \"&Open\",  101", "  MENUITEM SEPARATOR", "  POPUP \"Recent\"",
-                           "    MENUITEM \"One\",  102", "  ENDPOPUP", "  MENUITEM \"E&xit\",  103", "ENDPOPUP",
-                           "MENUITEM \"&Help\",  104", "ENDPOPUP"}));
+              (QStringList{"POPUP \"&File\"", "  MENUITEM \"&Open\",  101", "  MENUITEM SEPARATOR",
+                           "  POPUP \"Recent\"", "    MENUITEM \"One\",  102", "  ENDPOPUP",
+                           "  MENUITEM \"E&xit\",  103", "ENDPOPUP", "MENUITEM \"&Help\",  104", "ENDPOPUP"}));
 
     TResourceList* bitmaps = typeItem(QStringLiteral("Bitmap"));
     ASSERT_EQ(bitmaps->Count(), 2);
@@ -417,7 +422,8 @@ TEST(ExeImage, DamagedFilesGiveExeErrors)
     // A name offset and a data size beyond the section.
     expectError(patched(base + 16, le32(0xFFFFFFF0)), unable, "name beyond the section");
     // Every cut of the file: an error or a walk, never a read outside it.
-    for (int n : {64, 200, 1000, static_cast<int>(base) + 8, static_cast<int>(base) + 100, static_cast<int>(good.size()) - 200}) {
+    for (int n : {64, 200, 1000, static_cast<int>(base) + 8, static_cast<int>(base) + 100,
+                  static_cast<int>(good.size()) - 200}) {
         writeBytes(bad, good.left(n));
         try {
             walkAll(bad);

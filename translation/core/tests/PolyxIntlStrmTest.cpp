@@ -44,8 +44,8 @@ TEST(AnsiIntlStream, DeleteAndReplaceByPosition)
         QByteArray result;
     };
     const Case cases[] = {
-        {2, 3, "", "01567"},     {2, 3, "xyz", "01xyz567"}, {0, 1, "ABCDEF", "ABCDEF1234567"},
-        {7, 1, "", "0123456"},   {8, 0, "!", "01234567!"},  {3, 5, "-", "012-"},
+        {2, 3, "", "01567"},   {2, 3, "xyz", "01xyz567"}, {0, 1, "ABCDEF", "ABCDEF1234567"},
+        {7, 1, "", "0123456"}, {8, 0, "!", "01234567!"},  {3, 5, "-", "012-"},
     };
     for (const Case& c : cases) {
         TAnsiIntlStream s;
@@ -76,13 +76,10 @@ TEST(AnsiIntlStream, ReplaceText)
         QByteArray result;
     };
     const Case cases[] = {
-        {"aaa", "a", "b", false, "baa"},
-        {"aaa", "a", "b", true, "bbb"},
+        {"aaa", "a", "b", false, "baa"},   {"aaa", "a", "b", true, "bbb"},
         {"aXa", "a", "aa", true, "aaXaa"}, // the new text holds the old one
-        {"abab", "ab", "", true, ""},
-        {"xyz", "q", "r", true, "xyz"},
-        {"xyz", "", "r", true, "xyz"},
-        {"one two one", "one", "three", true, "three two three"},
+        {"abab", "ab", "", true, ""},      {"xyz", "q", "r", true, "xyz"},
+        {"xyz", "", "r", true, "xyz"},     {"one two one", "one", "three", true, "three two three"},
     };
     for (const Case& c : cases) {
         TAnsiIntlStream s;

@@ -46,7 +46,8 @@ TEST(PolyxIntl, TableLookups)
 TEST(PolyxIntl, AddLanguageKeepsTheListSorted)
 {
     TPolyxLanguageList list;
-    for (std::uint32_t id : {50u, 10u, 30u, 0x80000001u, 20u}) EXPECT_TRUE(AddLanguage(id, 1252, QStringLiteral("n"), QStringLiteral("t"), list));
+    for (std::uint32_t id : {50u, 10u, 30u, 0x80000001u, 20u})
+        EXPECT_TRUE(AddLanguage(id, 1252, QStringLiteral("n"), QStringLiteral("t"), list));
     EXPECT_FALSE(AddLanguage(30, 1, QStringLiteral("other"), QStringLiteral("o"), list));
     ASSERT_EQ(list.Count(), 5);
     // Compared as signed numbers: the LCID with the high bit comes first.

@@ -14,17 +14,9 @@ TEST(PascalLiterals, DecodeTable)
         const char16_t* literal;
         const char16_t* raw;
     } cases[] = {
-        {u"'abc'", u"abc"},
-        {u"''", u""},
-        {u"'It''s'", u"It's"},
-        {u"'a'#13#10'b'", u"a\r\nb"},
-        {u"#$41#66", u"AB"},
-        {u"#$4a#$4A", u"JJ"},
-        {u"#65600", u"@"},   // modulo 65536
-        {u"#65601", u"A"},
-        {u"#$10041", u"A"},
-        {u"'x'#39's'", u"x's"},
-        {u"'\u00E4\u4E00'", u"\u00E4\u4E00"},
+        {u"'abc'", u"abc"},  {u"''", u""},         {u"'It''s'", u"It's"},  {u"'a'#13#10'b'", u"a\r\nb"},
+        {u"#$41#66", u"AB"}, {u"#$4a#$4A", u"JJ"}, {u"#65600", u"@"}, // modulo 65536
+        {u"#65601", u"A"},   {u"#$10041", u"A"},   {u"'x'#39's'", u"x's"}, {u"'\u00E4\u4E00'", u"\u00E4\u4E00"},
         {u"", u""},
     };
     for (const auto& c : cases) {
@@ -45,15 +37,9 @@ TEST(PascalLiterals, ErrorTable)
         int pos;
         const QString* message;
     } cases[] = {
-        {u"'abc", 5, &SInvalidCharacter},
-        {u"'a\rb'", 3, &SInvalidCharacter},
-        {u"'a\nb'", 3, &SInvalidCharacter},
-        {u"'a\u0000b'", 3, &SInvalidCharacter},
-        {u"#", 2, &SNumberExpected},
-        {u"#$", 3, &SNumberExpected},
-        {u"#$G1", 3, &SNumberExpected},
-        {u"'a'#x", 5, &SNumberExpected},
-        {u"'a' 'b'", 4, &SInvalidCharacter},
+        {u"'abc", 5, &SInvalidCharacter},       {u"'a\rb'", 3, &SInvalidCharacter}, {u"'a\nb'", 3, &SInvalidCharacter},
+        {u"'a\u0000b'", 3, &SInvalidCharacter}, {u"#", 2, &SNumberExpected},        {u"#$", 3, &SNumberExpected},
+        {u"#$G1", 3, &SNumberExpected},         {u"'a'#x", 5, &SNumberExpected},    {u"'a' 'b'", 4, &SInvalidCharacter},
         {u"abc", 1, &SInvalidCharacter},
     };
     for (const auto& c : cases) {
@@ -79,12 +65,8 @@ TEST(PascalLiterals, EncodeTable)
         const char16_t* raw;
         const char16_t* literal;
     } cases[] = {
-        {u"", u"''"},
-        {u"It's", u"'It'#39's'"},
-        {u"a\r\nb", u"'a'#13#10'b'"},
-        {u"'", u"#39"},
-        {u"\u0001", u"#1"},
-        {u"\u00E4x", u"'\u00E4x'"},
+        {u"", u"''"},   {u"It's", u"'It'#39's'"}, {u"a\r\nb", u"'a'#13#10'b'"},
+        {u"'", u"#39"}, {u"\u0001", u"#1"},       {u"\u00E4x", u"'\u00E4x'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RawToPasString(U(c.raw)), U(c.literal));
@@ -103,7 +85,7 @@ TEST(CLiterals, DecodeTable)
         {u"\"a\\x41\"", u"aA"},
         {u"\"\\101\"", u"A"},
         {u"\"\\u00e4\\U4E00\"", u"\u00E4\u4E00"},
-        {u"\"\\n\"", u"\r\n"},       // kept as the notes need it
+        {u"\"\\n\"", u"\r\n"}, // kept as the notes need it
         {u"\"\\r\\n\"", u"\r\n"},
         {u"\"\\r\"", u"\r"},
         {u"\"\\r\\t\"", u"\r\t"},

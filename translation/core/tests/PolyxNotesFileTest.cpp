@@ -86,7 +86,8 @@ TEST_F(NotesFileTest, SaveAndOpenRoundTrip)
     f->SaveAs(path(QStringLiteral("a.xlf")));
     EXPECT_EQ(f->GetFileName(), path(QStringLiteral("a.xlf")));
     const QByteArray text = read(QStringLiteral("a.xlf"));
-    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\""))
+    EXPECT_TRUE(text.startsWith(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\""))
         << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("tool=\"QDK v10.0\"")) << text.toStdString();
     EXPECT_EQ(text.count("<target>"), 1 + 3) << "S2 has no target; three alt-trans targets (one entry is skipped)";
@@ -186,14 +187,16 @@ TEST_F(NotesFileTest, FailedOpenKeepsThePreviousState)
         {"cut", good.left(good.size() - 20), QStringLiteral("Header is either missing or incorrect: ")},
         {"short", "<x/>", QStringLiteral("Stream read error")},
         {"nofile", "<xliff version=\"1.0\"/>", QStringLiteral("Header is either missing or incorrect: ")},
-        {"nogroup", QByteArray(good).replace("PolyxHeaderProp", "Other"), QStringLiteral("Header is either missing or incorrect: ")},
+        {"nogroup", QByteArray(good).replace("PolyxHeaderProp", "Other"),
+         QStringLiteral("Header is either missing or incorrect: ")},
         {"srclang", QByteArray(good).replace("\"en-US\"", "\"zz-QQ\""),
          QStringLiteral("Source language is either missing or incorrect: zz-QQ")},
         {"dstlang", QByteArray(good).replace("target-language=\"fr-FR\"", ""),
          QStringLiteral("Target language is either missing or incorrect: ")},
         {"count", QByteArray(good).replace(">4<", ">four<"), QStringLiteral("'four' is not a valid integer value")},
-        {"entity", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE xliff [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>") +
-                       good.mid(21).replace("o\"", "&e;\""),
+        {"entity",
+         QByteArray("<?xml version=\"1.0\"?><!DOCTYPE xliff [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>")
+             + good.mid(21).replace("o\"", "&e;\""),
          QStringLiteral("Header is either missing or incorrect: ")},
     };
     auto f = sample();
@@ -279,17 +282,17 @@ TEST_F(NotesFileTest, AltTransWithoutSourceGetsOneInTheDocument)
 
 TEST_F(NotesFileTest, UnitsOfFurtherFileElementsMoveIntoTheFirst)
 {
-    const QByteArray header =
-        "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
-        "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
-        "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"Translated\">0</prop>"
-        "<prop prop-type=\"UnTranslated\">3</prop></prop-group></header>";
+    const QByteArray header = "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
+                              "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
+                              "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"Translated\">0</prop>"
+                              "<prop prop-type=\"UnTranslated\">3</prop></prop-group></header>";
     const QByteArray langs = "source-language=\"en-US\" target-language=\"de-DE\">";
-    write(QStringLiteral("t.xlf"), "<xliff version=\"1.0\"><file original=\"a\" " + langs + header +
-                                       "<body><trans-unit id=\"A\"><source>a</source></trans-unit></body></file>"
-                                       "<file original=\"b\" " + langs + header +
-                                       "<body><trans-unit id=\"B\"><source>b</source></trans-unit>"
-                                       "<trans-unit id=\"A\"><source>a2</source></trans-unit></body></file></xliff>");
+    write(QStringLiteral("t.xlf"), "<xliff version=\"1.0\"><file original=\"a\" " + langs + header
+                                       + "<body><trans-unit id=\"A\"><source>a</source></trans-unit></body></file>"
+                                         "<file original=\"b\" "
+                                       + langs + header
+                                       + "<body><trans-unit id=\"B\"><source>b</source></trans-unit>"
+                                         "<trans-unit id=\"A\"><source>a2</source></trans-unit></body></file></xliff>");
     auto f = newFile();
     f->Open(path(QStringLiteral("t.xlf")));
     ASSERT_EQ(f->GetItems()->GetCount(), 3);
@@ -361,7 +364,9 @@ TEST_F(NotesFileTest, ATextXmlCannotCarryIsRefusedAndTheFileKept)
     auto f = sample();
     f->SaveAs(path(QStringLiteral("c.xlf")));
     const QByteArray before = read(QStringLiteral("c.xlf"));
-    for (const QString& bad : {QStringLiteral("a\x01" "b"), QString(QChar(0xFFFF))}) {
+    for (const QString& bad : {QStringLiteral("a\x01"
+                                              "b"),
+                               QString(QChar(0xFFFF))}) {
         f->GetItems()->GetI(0)->SetComment(bad);
         EXPECT_THROW(f->Save(), Exception);
         EXPECT_EQ(read(QStringLiteral("c.xlf")), before);
@@ -383,8 +388,12 @@ TEST_F(NotesFileTest, OldTextFormLosses)
     } cases[] = {
         {"line break in a text", QStringLiteral("a\r\nb"), QString(), QStringLiteral("a\r\nb"), QString()},
         {"lone CR in a text", QStringLiteral("a\rb"), QString(), QStringLiteral("ab"), QString()},
-        {"line break in a comment", QStringLiteral("x"), QStringLiteral("c1\r\nc2"), QStringLiteral("x"), QStringLiteral("c1c2")},
-        {"separator in a comment", QStringLiteral("x"), QStringLiteral("c1\x04" "c2"), QStringLiteral("x"), QStringLiteral("c1")},
+        {"line break in a comment", QStringLiteral("x"), QStringLiteral("c1\r\nc2"), QStringLiteral("x"),
+         QStringLiteral("c1c2")},
+        {"separator in a comment", QStringLiteral("x"),
+         QStringLiteral("c1\x04"
+                        "c2"),
+         QStringLiteral("x"), QStringLiteral("c1")},
     };
     for (const Case& c : cases) {
         auto src = newFile();

@@ -184,7 +184,8 @@ st.savefile(sys.argv[1])
         f->Open(path(QStringLiteral("s.xlf")));
         ADD_FAILURE() << "opened";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Header is either missing or incorrect: %1").arg(path(QStringLiteral("s.xlf"))));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Header is either missing or incorrect: %1").arg(path(QStringLiteral("s.xlf"))));
     }
     EXPECT_TRUE(f->GetFileName().isEmpty());
 }

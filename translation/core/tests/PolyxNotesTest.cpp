@@ -108,16 +108,28 @@ TEST(PolyxOldText, Escaping)
     struct Case {
         QString raw, escaped, back;
     } cases[] = {
-        {QStringLiteral("a\r\nb"), QStringLiteral("a\x01\x02" "b"), QStringLiteral("a\r\nb")},
-        {QStringLiteral("a\nb"), QStringLiteral("a\x01\x02" "b"), QStringLiteral("a\r\nb")},
-        {QStringLiteral("a\x04" "b"), QStringLiteral("a\x03" "b"), QStringLiteral("a\x04" "b")},
+        {QStringLiteral("a\r\nb"),
+         QStringLiteral("a\x01\x02"
+                        "b"),
+         QStringLiteral("a\r\nb")},
+        {QStringLiteral("a\nb"),
+         QStringLiteral("a\x01\x02"
+                        "b"),
+         QStringLiteral("a\r\nb")},
+        {QStringLiteral("a\x04"
+                        "b"),
+         QStringLiteral("a\x03"
+                        "b"),
+         QStringLiteral("a\x04"
+                        "b")},
         {QStringLiteral("a\rb"), QStringLiteral("a\rb"), QStringLiteral("a\rb")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StrToPolyx(c.raw), c.escaped) << c.raw.toStdString();
         EXPECT_EQ(PolyxToStr(c.escaped), c.back) << c.raw.toStdString();
     }
-    EXPECT_EQ(GetOldNotesValue(QStringLiteral("ID:x\x04\x04Orig:y\x04"), QStringLiteral("\x04Orig:")), QStringLiteral("y"));
+    EXPECT_EQ(GetOldNotesValue(QStringLiteral("ID:x\x04\x04Orig:y\x04"), QStringLiteral("\x04Orig:")),
+              QStringLiteral("y"));
     EXPECT_EQ(GetOldNotesValue(QStringLiteral("ID:x\x04"), QStringLiteral("\x04Orig:")), QString());
 }
 
@@ -132,8 +144,10 @@ TEST(PolyxNotesItem, TextFormRoundTrip)
     item->SetComment(QStringLiteral("note"));
     item->MoveCurrentToHistory(QStringLiteral("tag"));
     const QByteArray text = item->GetText(1252, 1252, true);
-    EXPECT_TRUE(text.startsWith("ID:S1\x04\x04Orig:line1\x01\x02line2\x04\x04Status:1\x04\x04" "Curr:x\x03y\x04"));
-    EXPECT_TRUE(text.endsWith("\x04\x04" "Comment:note\x04"));
+    EXPECT_TRUE(text.startsWith("ID:S1\x04\x04Orig:line1\x01\x02line2\x04\x04Status:1\x04\x04"
+                                "Curr:x\x03y\x04"));
+    EXPECT_TRUE(text.endsWith("\x04\x04"
+                              "Comment:note\x04"));
 
     const auto back = newItem();
     back->SetText(0, 0, text);

@@ -42,18 +42,23 @@ struct Case {
     bool plain;
 };
 
-QByteArray unit(const char* id, const char* inner) { return QByteArray("<trans-unit id=\"") + id + "\">" + inner + "</trans-unit>"; }
+QByteArray unit(const char* id, const char* inner)
+{
+    return QByteArray("<trans-unit id=\"") + id + "\">" + inner + "</trans-unit>";
+}
 
 std::vector<Case> cases()
 {
     const QByteArray group = "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">44000.5</prop>"
                              "<prop prop-type=\"Status\">2</prop></prop-group>";
-    const QByteArray alt = "<alt-trans><source>old</source><target>alt</target>" + group + "</alt-trans>"
-                           "<alt-trans><target>older</target></alt-trans>";
-    const QByteArray units = unit("a", "<source>A &amp; b</source><target>X</target><note xml:lang=\"en\">n</note>" + group + alt) +
-                             unit("b", "<source>B</source>") +
-                             "<trans-unit id=\"c\" resname=\"R&quot;c\"><source>C\r\nc</source><target>C</target></trans-unit>" +
-                             unit("d", ("<source>D</source>" + group + "<note>late</note><target>T</target>").constData());
+    const QByteArray alt = "<alt-trans><source>old</source><target>alt</target>" + group
+                           + "</alt-trans>"
+                             "<alt-trans><target>older</target></alt-trans>";
+    const QByteArray units =
+        unit("a", "<source>A &amp; b</source><target>X</target><note xml:lang=\"en\">n</note>" + group + alt)
+        + unit("b", "<source>B</source>")
+        + "<trans-unit id=\"c\" resname=\"R&quot;c\"><source>C\r\nc</source><target>C</target></trans-unit>"
+        + unit("d", ("<source>D</source>" + group + "<note>late</note><target>T</target>").constData());
     const QByteArray tail = "</file></xliff>";
     return {
         {"plain", Head + "<body>" + units + "</body>" + tail, true},
@@ -63,23 +68,37 @@ std::vector<Case> cases()
          "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Translated\">1</prop>"
          "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"UnTranslated\">5</prop>"
          "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
-         "<prop prop-type=\"Version\">5.0</prop></prop-group></header><body>" +
-             unit("a", "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Status\">1</prop>"
-                       "<prop prop-type=\"Created\">4</prop></prop-group><source>A</source>") +
-             "</body>" + tail,
+         "<prop prop-type=\"Version\">5.0</prop></prop-group></header><body>"
+             + unit("a", "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Status\">1</prop>"
+                         "<prop prop-type=\"Created\">4</prop></prop-group><source>A</source>")
+             + "</body>" + tail,
          true},
-        {"repeated ids", Head + "<body>" + units + unit("a", "<source>again</source>") + unit("", "<source>none</source>") + "</body>" + tail, true},
+        {"repeated ids",
+         Head + "<body>" + units + unit("a", "<source>again</source>") + unit("", "<source>none</source>") + "</body>"
+             + tail,
+         true},
         {"no body", Head + tail, true},
         {"empty body", Head + "<body/>" + tail, true},
         {"default namespace",
-         "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" version=\"1.1\">" + Head.mid(Head.indexOf("<file")) +
-             "<body>" + units + "</body>" + tail,
+         "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" version=\"1.1\">" + Head.mid(Head.indexOf("<file"))
+             + "<body>" + units + "</body>" + tail,
          false},
         {"comment in a unit", Head + "<body>" + unit("a", "<source>A</source><!-- c -->") + "</body>" + tail, false},
-        {"foreign element", Head + "<body>" + unit("a", "<source>A</source><context>k</context>") + "</body>" + tail, false},
-        {"custom property", Head + "<body>" + unit("a", "<source>A</source><prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">4</prop><prop prop-type=\"Status\">1</prop><prop prop-type=\"Extra\">e</prop></prop-group>") + "</body>" + tail, false},
-        {"two file elements", Head + "<body>" + units + "</body></file>" + Head.mid(Head.indexOf("<file")) + "<body>" + unit("z", "<source>Z</source>") + "</body>" + tail, false},
-        {"preserved space", Head + "<body xml:space=\"preserve\"> " + unit("a", "<source>A</source>") + "</body>" + tail, false},
+        {"foreign element", Head + "<body>" + unit("a", "<source>A</source><context>k</context>") + "</body>" + tail,
+         false},
+        {"custom property",
+         Head + "<body>"
+             + unit("a",
+                    "<source>A</source><prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">4</prop><prop "
+                    "prop-type=\"Status\">1</prop><prop prop-type=\"Extra\">e</prop></prop-group>")
+             + "</body>" + tail,
+         false},
+        {"two file elements",
+         Head + "<body>" + units + "</body></file>" + Head.mid(Head.indexOf("<file")) + "<body>"
+             + unit("z", "<source>Z</source>") + "</body>" + tail,
+         false},
+        {"preserved space",
+         Head + "<body xml:space=\"preserve\"> " + unit("a", "<source>A</source>") + "</body>" + tail, false},
     };
 }
 
@@ -124,7 +143,8 @@ QByteArray read(const QString& name)
 // zeros are dropped ("46372.11", or "46372" at midnight).
 QByteArray withoutSaveTime(QByteArray bytes)
 {
-    static const QRegularExpression now(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[0-9]{5,}(?:\\.[0-9]+)?<"));
+    static const QRegularExpression now(
+        QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[0-9]{5,}(?:\\.[0-9]+)?<"));
     return QString::fromUtf8(bytes).replace(now, QStringLiteral("\\1now<")).toUtf8();
 }
 
@@ -181,7 +201,8 @@ TEST(NotesWrite, SharedIdsAndCustomPropertiesTakeTheTree)
     const QString in = dir.filePath(QStringLiteral("in.xlf"));
     QFile f(in);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Head + "<body>" + unit("a", "<source>A</source>") + unit("b", "<source>B</source>") + "</body></file></xliff>");
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + unit("b", "<source>B</source>")
+            + "</body></file></xliff>");
     f.close();
     for (const bool custom : {false, true}) {
         SCOPED_TRACE(custom ? "custom property" : "shared id");

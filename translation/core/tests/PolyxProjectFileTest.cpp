@@ -54,7 +54,8 @@ QStringList sources(TPolyxBaseProjectFile* p)
 {
     QStringList out;
     for (int i = 0; i < p->SourceFiles().Count(); ++i)
-        out << p->SourceFiles()[i] + QLatin1Char('|') + p->SourceFiles().GetResName(i) + QLatin1Char('|') + p->SourceFiles().Get2(i);
+        out << p->SourceFiles()[i] + QLatin1Char('|') + p->SourceFiles().GetResName(i) + QLatin1Char('|')
+                   + p->SourceFiles().Get2(i);
     return out;
 }
 
@@ -64,14 +65,15 @@ QByteArray kpx(const QString& personality, const QByteArray& inner, const QByteA
     QByteArray info = "<PersonalityInfo><Option><Option Name=\"Personality\">" + personality.toUtf8() + "</Option>";
     if (!type.isEmpty()) info += "<Option Name=\"ProjectType\">" + type + "</Option>";
     info += "</Option></PersonalityInfo>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<KestrixProject " + NS.toUtf8() + ">" + info + "<" +
-           personality.toUtf8() + ">" + inner + "</" + personality.toUtf8() + "></KestrixProject>";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<KestrixProject " + NS.toUtf8() + ">" + info + "<"
+           + personality.toUtf8() + ">" + inner + "</" + personality.toUtf8() + "></KestrixProject>";
 }
 
 QByteArray msbuild(const QString& personality, const QByteArray& inner)
 {
-    return "<Project xmlns=\"http://example.invalid/msbuild\"><PropertyGroup/><ProjectExtensions><KestrixProject><" +
-           personality.toUtf8() + ">" + inner + "</" + personality.toUtf8() + "></KestrixProject></ProjectExtensions></Project>";
+    return "<Project xmlns=\"http://example.invalid/msbuild\"><PropertyGroup/><ProjectExtensions><KestrixProject><"
+           + personality.toUtf8() + ">" + inner + "</" + personality.toUtf8()
+           + "></KestrixProject></ProjectExtensions></Project>";
 }
 
 const QByteArray kOrnithRdp =
@@ -90,11 +92,13 @@ TEST(TXmlIniFile, StoresSectionsAsElementsWithNamedKeys)
     ini.WriteString(QStringLiteral("My Section\\x"), QStringLiteral("a key"), QStringLiteral("v"));
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("Flag"), true);
     ini.WriteString(QStringLiteral("Options"), QStringLiteral("BaseLang"), QStringLiteral("1031"));
-    EXPECT_EQ(doc.toString(-1), QStringLiteral("<Root><Options><Options Name=\"BaseLang\">1031</Options>"
-                                               "<Options Name=\"Flag\">True</Options></Options>"
-                                               "<My_Section_x><My_Section_x Name=\"a_key\">v</My_Section_x></My_Section_x></Root>"));
+    EXPECT_EQ(doc.toString(-1),
+              QStringLiteral("<Root><Options><Options Name=\"BaseLang\">1031</Options>"
+                             "<Options Name=\"Flag\">True</Options></Options>"
+                             "<My_Section_x><My_Section_x Name=\"a_key\">v</My_Section_x></My_Section_x></Root>"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("My Section\\x"), QStringLiteral("a key"), QString()), QStringLiteral("v"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("none"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("none"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("BaseLang"), 5), 1031);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("none"), 5), 0);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("My Section\\x"), QStringLiteral("a key"), 5), 5);
@@ -103,8 +107,9 @@ TEST(TXmlIniFile, StoresSectionsAsElementsWithNamedKeys)
         bool deflt;
         bool expected;
     };
-    for (const BoolCase& c : {BoolCase{"True", false, true}, BoolCase{"true", true, false}, BoolCase{"TRUE", true, false},
-                              BoolCase{"1", true, false}, BoolCase{"", true, true}, BoolCase{"", false, false}}) {
+    for (const BoolCase& c :
+         {BoolCase{"True", false, true}, BoolCase{"true", true, false}, BoolCase{"TRUE", true, false},
+          BoolCase{"1", true, false}, BoolCase{"", true, true}, BoolCase{"", false, false}}) {
         ini.WriteString(QStringLiteral("B"), QStringLiteral("k"), QString::fromLatin1(c.text));
         EXPECT_EQ(ini.ReadBool(QStringLiteral("B"), QStringLiteral("k"), c.deflt), c.expected) << c.text;
     }
@@ -141,10 +146,12 @@ TEST(PolyxPersonalities, CodesIgnoreLetterCase)
 
 TEST_F(ProjectFiles, QdkFilesWithAndWithoutRoot)
 {
-    const QString withRoot = write(QStringLiteral("p/a.qdk"),
-                                   "[Environment]\nLCID=1033\nRoot=" + dir_.path().toUtf8() + "\n"
-                                   "[Extensions]\nx=DEU,$00000407," + dir_.path().toUtf8() + "/p/de\n"
-                                   "[Files]\n1=Main.ofm,ofm\n2=\"My File.rc\",rc\n");
+    const QString withRoot = write(QStringLiteral("p/a.qdk"), "[Environment]\nLCID=1033\nRoot=" + dir_.path().toUtf8()
+                                                                  + "\n"
+                                                                    "[Extensions]\nx=DEU,$00000407,"
+                                                                  + dir_.path().toUtf8()
+                                                                  + "/p/de\n"
+                                                                    "[Files]\n1=Main.ofm,ofm\n2=\"My File.rc\",rc\n");
     TPolyxBaseProjectFileList list;
     list.LoadFromQDKFile(withRoot);
     ASSERT_EQ(list.GetCount(), 1);
@@ -158,8 +165,9 @@ TEST_F(ProjectFiles, QdkFilesWithAndWithoutRoot)
     list.LoadFromQDKFile(noRoot);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetProject(0)->BaseLang(), 0u);
-    EXPECT_EQ(langs(list.GetProject(0)), (QStringList{QStringLiteral("40c FRA fr\\ %1/p/fr/").arg(dir_.path()),
-                                                      QStringLiteral("410 ITA ..\\it\\ %1/p/../it/").arg(dir_.path())}));
+    EXPECT_EQ(langs(list.GetProject(0)),
+              (QStringList{QStringLiteral("40c FRA fr\\ %1/p/fr/").arg(dir_.path()),
+                           QStringLiteral("410 ITA ..\\it\\ %1/p/../it/").arg(dir_.path())}));
     EXPECT_THROW(list.LoadFromQDKFile(path(QStringLiteral("missing.qdk"))), Exception);
 }
 
@@ -177,11 +185,13 @@ TEST_F(ProjectFiles, TranslationProjectIsWrittenWithBackupsAndReadBack)
     p->SourceFiles().AddPair(QStringLiteral("src\\Main.ofm"), QStringLiteral("src\\Main.ofm"), QStringLiteral("ofm"));
     const QString base = path(QStringLiteral("proj/trans.xml"));
     for (int round = 0; round < 2; ++round) list.SaveAs(base);
-    const QStringList files{base, path(QStringLiteral("proj/DEU/trans.xml")), path(QStringLiteral("proj/lang/FRA/trans.xml"))};
+    const QStringList files{base, path(QStringLiteral("proj/DEU/trans.xml")),
+                            path(QStringLiteral("proj/lang/FRA/trans.xml"))};
     for (const QString& f : files) {
         const QByteArray bytes = read(f);
         EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << f.toStdString();
-        EXPECT_TRUE(bytes.contains("<KestrixProject xmlns=\"" + PolyxProjectNamespace.toUtf8() + "\">")) << bytes.constData();
+        EXPECT_TRUE(bytes.contains("<KestrixProject xmlns=\"" + PolyxProjectNamespace.toUtf8() + "\">"))
+            << bytes.constData();
         for (const char* attribute : {"FileName=\"src\\Main.ofm\"", "FileType=\"ofm\"", "ContainerId=\"\""})
             EXPECT_TRUE(bytes.contains(attribute)) << attribute << bytes.constData();
         // The second save kept the first one's file as the backup.
@@ -225,8 +235,9 @@ TEST_F(ProjectFiles, TranslationProjectIsWrittenWithBackupsAndReadBack)
 TEST_F(ProjectFiles, IdeProjectsOlderXmlAndMSBuild)
 {
     for (const bool msb : {false, true}) {
-        const QString file = msb ? write(QStringLiteral("app.oproj"), msbuild(QStringLiteral("Corvane.Personality"), kOrnithRdp))
-                                 : write(QStringLiteral("app.kpxproj"), kpx(QStringLiteral("Ornith.Personality"), kOrnithRdp));
+        const QString file =
+            msb ? write(QStringLiteral("app.oproj"), msbuild(QStringLiteral("Corvane.Personality"), kOrnithRdp))
+                : write(QStringLiteral("app.kpxproj"), kpx(QStringLiteral("Ornith.Personality"), kOrnithRdp));
         TPolyxBaseProjectFileList list;
         if (msb) list.LoadFromMSBuildProjectFile(file);
         else list.LoadFromProjectFile(file);
@@ -250,12 +261,13 @@ TEST_F(ProjectFiles, IdeProjectsOlderXmlAndMSBuild)
                                        "</Resource_DLL_Projects></Resource_DLL_Projects>")));
     EXPECT_EQ(list.GetProject(0)->BaseLang(), 9u);
     // A resource-module project.
-    list.LoadFromProjectFile(write(QStringLiteral("DEU/app.kpxproj"),
-                                   kpx(QStringLiteral("W32ResourceDLL.Personality"),
-                                       "<Options><Options Name=\"BaseLang\">1033</Options><Options Name=\"LCID\">1031</Options>"
-                                       "<Options Name=\"TargetName\">app.DEU</Options></Options>"
-                                       "<FileList><File FileName=\"a.ofm\" FileType=\"ofm\"/><File FileName=\"\"/>"
-                                       "<File FileName=\"b.rc\"/><Other FileName=\"c\"/></FileList>")));
+    list.LoadFromProjectFile(
+        write(QStringLiteral("DEU/app.kpxproj"),
+              kpx(QStringLiteral("W32ResourceDLL.Personality"),
+                  "<Options><Options Name=\"BaseLang\">1033</Options><Options Name=\"LCID\">1031</Options>"
+                  "<Options Name=\"TargetName\">app.DEU</Options></Options>"
+                  "<FileList><File FileName=\"a.ofm\" FileType=\"ofm\"/><File FileName=\"\"/>"
+                  "<File FileName=\"b.rc\"/><Other FileName=\"c\"/></FileList>")));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(langs(list.GetProject(0)), (QStringList{QStringLiteral("407 .DEU  %1/DEU/").arg(dir_.path())}));
     EXPECT_EQ(sources(list.GetProject(0)), (QStringList{"a.ofm|a.ofm|ofm", "b.rc|b.rc|"}));
@@ -268,22 +280,23 @@ TEST_F(ProjectFiles, GroupsReadOnlyTheIdeProjectsOfTheirMembers)
     write(QStringLiteral("m/plain.kpxproj"), kpx(QStringLiteral("Corvane.Personality"), ""));
     write(QStringLiteral("m/b.oproj"), msbuild(QStringLiteral("Corvane.Personality"), kOrnithRdp));
     write(QStringLiteral("m/t.oproj"), msbuild(QStringLiteral("QDK.Personality"), ""));
-    const QString group = write(
-        QStringLiteral("all.kpxgroup"),
-        kpx(QStringLiteral("Default.Personality"),
-            "<Projects><Projects Name=\"Targets\">a  res plain empty</Projects><Projects Name=\"a\">m\\a.kpxproj</Projects>"
-            "<Projects Name=\"res\">m/res.kpxproj</Projects><Projects Name=\"plain\">" + dir_.path().toUtf8() +
-                "/m/plain.kpxproj</Projects></Projects>"));
+    const QString group = write(QStringLiteral("all.kpxgroup"),
+                                kpx(QStringLiteral("Default.Personality"),
+                                    "<Projects><Projects Name=\"Targets\">a  res plain empty</Projects><Projects "
+                                    "Name=\"a\">m\\a.kpxproj</Projects>"
+                                    "<Projects Name=\"res\">m/res.kpxproj</Projects><Projects Name=\"plain\">"
+                                        + dir_.path().toUtf8() + "/m/plain.kpxproj</Projects></Projects>"));
     TPolyxBaseProjectFileList list;
     list.LoadFromProjectGroup(group);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetProject(0)->FileName(), path(QStringLiteral("m/a.kpxproj")));
 
-    const QString msbGroup = write(QStringLiteral("all.groupproj"),
-                                   "<Project xmlns=\"http://example.invalid/msbuild\"><ItemGroup>"
-                                   "<Projects Include=\"m\\b.oproj\"/><PROJECTS Include=\"m/a.kpxproj\"/><Projects Include=\"\"/>"
-                                   "<Projects Include=\"m/t.oproj\"/><Other Include=\"m/x\"/></ItemGroup><itemgroup>"
-                                   "<projects Include=\"m/res.kpxproj\"/></itemgroup></Project>");
+    const QString msbGroup =
+        write(QStringLiteral("all.groupproj"),
+              "<Project xmlns=\"http://example.invalid/msbuild\"><ItemGroup>"
+              "<Projects Include=\"m\\b.oproj\"/><PROJECTS Include=\"m/a.kpxproj\"/><Projects Include=\"\"/>"
+              "<Projects Include=\"m/t.oproj\"/><Other Include=\"m/x\"/></ItemGroup><itemgroup>"
+              "<projects Include=\"m/res.kpxproj\"/></itemgroup></Project>");
     list.LoadFromMSBProjectGroup(msbGroup);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetProject(0)->FileName(), path(QStringLiteral("m/b.oproj")));
@@ -314,7 +327,8 @@ TEST_F(ProjectFiles, ErrorsNameTheFile)
          "Unable to open project file %1. (Unknown personality Ornith.Personality)"},
         {"none.groupproj", "<Other/>", 3, "Unable to open project group '%1'"},
         {"broken.kpxproj", "<KestrixProject><unclosed></KestrixProject>", 0, "line"},
-        {"entity.kpxproj", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><KestrixProject>&e;</KestrixProject>", 0, ""},
+        {"entity.kpxproj",
+         "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><KestrixProject>&e;</KestrixProject>", 0, ""},
     };
     for (const Case& c : cases) {
         const QString file = write(QString::fromLatin1(c.name), c.bytes);
@@ -329,7 +343,8 @@ TEST_F(ProjectFiles, ErrorsNameTheFile)
             }
             ADD_FAILURE() << c.name << " was read";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.message).replace(QStringLiteral("%1"), file))) << c.name << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.message).replace(QStringLiteral("%1"), file)))
+                << c.name << ": " << e.Message().toStdString();
             EXPECT_FALSE(e.Message().contains(QStringLiteral("root:"))) << "no outside entity is read";
         }
         EXPECT_EQ(list.GetCount(), 0) << c.name;

@@ -59,7 +59,8 @@ QStringList contexts(const IPtr<IPolyxRepository>& r, int langIndex)
 QByteArray tmx(const QByteArray& units)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"tool\" "
-           "srclang=\"en-US\"/><body>" + units + "</body></tmx>";
+           "srclang=\"en-US\"/><body>"
+           + units + "</body></tmx>";
 }
 
 TEST_F(RepositoryFiles, WrittenTmxHasTheSkeletonAndUtcStamps)
@@ -104,7 +105,8 @@ TEST_F(RepositoryFiles, FormattedTmxIsIndentedAndReadsBack)
     PolyxRepositoryFormattedXML = true;
     for (bool fresh : {true, false}) {
         auto r = newRepository();
-        if (!fresh) r->Load(write(QStringLiteral("in.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>x</seg></tuv></tu>")));
+        if (!fresh)
+            r->Load(write(QStringLiteral("in.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>x</seg></tuv></tu>")));
         r->AddRecord()->Put(EN, QStringLiteral("y"));
         const QString file = path(QStringLiteral("formatted.tmx"));
         r->SaveAs(file);
@@ -154,9 +156,9 @@ TEST_F(RepositoryFiles, IndexesUsedLateOrEarlyAgree)
     for (int i = 0; i < 5000; ++i) {
         const QString f = QString::fromUtf8(words[(i * 7) % 8]) + QString::number(i % 13);
         fr.push_back(f);
-        units += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en-US\"><seg>e" +
-                 QByteArray::number(i % 97) + "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" + words[i % 8] +
-                 "</seg></tuv><tuv xml:lang=\"fr-FR\"><seg>" + f.toHtmlEscaped().toUtf8() + "</seg></tuv></tu>";
+        units += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en-US\"><seg>e"
+                 + QByteArray::number(i % 97) + "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" + words[i % 8]
+                 + "</seg></tuv><tuv xml:lang=\"fr-FR\"><seg>" + f.toHtmlEscaped().toUtf8() + "</seg></tuv></tu>";
     }
     const QString file = write(QStringLiteral("large.tmx"), tmx(units));
     auto late = newRepository();
@@ -236,7 +238,8 @@ TEST_F(RepositoryFiles, LanguagesComeInTheFirstUnitsOrderThenSorted)
 
 TEST_F(RepositoryFiles, FailedLoadsKeepThePreviousContent)
 {
-    const QString good = write(QStringLiteral("good.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>kept</seg></tuv></tu>"));
+    const QString good =
+        write(QStringLiteral("good.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>kept</seg></tuv></tu>"));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -249,7 +252,7 @@ TEST_F(RepositoryFiles, FailedLoadsKeepThePreviousContent)
     fbmd::Repository longText = tooMany;
     longText.recCountOverride = -1;
     QByteArray cut = fbmd::write(longText);
-    cut[256 + 4] = '\x7F';  // the text's length beyond the file
+    cut[256 + 4] = '\x7F'; // the text's length beyond the file
     fbmd::Repository newer = longText;
     newer.version = 0x05000001;
     fbmd::Repository noLang = longText;
@@ -329,14 +332,15 @@ TEST_F(RepositoryFiles, BinaryFileLoadsAndUpgradesToTmxBesideIt)
 
     // Declining the overwrite question writes nothing.
     auto again = newRepository();
-    again->Load(rps);  // not asked: the check box was set
+    again->Load(rps); // not asked: the check box was set
     kx::DialogScript::clear();
     kx::DialogScript::push(mrCancel);
     QFile::resize(tmxName, 10);
     again->Save();
     EXPECT_EQ(read(tmxName).size(), 10);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-    EXPECT_EQ(kx::DialogScript::asked()[0].text, QStringLiteral("File \"%1\" already exists. Overwrite it?").arg(tmxName));
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              QStringLiteral("File \"%1\" already exists. Overwrite it?").arg(tmxName));
     static_cast<TPolyxRepository*>(r.get())->SetDontAskUpgrade(false);
 }
 
@@ -350,7 +354,8 @@ TEST_F(RepositoryFiles, SavingNamedFilesAndClearing)
     QFile::remove(path(QStringLiteral("empty.tmx")));
     r = newRepository();
     // A named repository never read keeps the file's records.
-    const QString file = write(QStringLiteral("named.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>on disk</seg></tuv></tu>"));
+    const QString file =
+        write(QStringLiteral("named.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>on disk</seg></tuv></tu>"));
     r->SetFileName(file);
     EXPECT_FALSE(r->GetLoaded());
     r->Save();

@@ -86,7 +86,8 @@ QList<Unit> unitsOf(const QList<QList<QString>>& texts, const QStringList& langs
     for (const auto& rec : texts) {
         Unit u;
         for (int i = 0; i < langs.size(); ++i)
-            if (!rec[i].isEmpty()) u << qMakePair(langs[i], QString(rec[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            if (!rec[i].isEmpty())
+                u << qMakePair(langs[i], QString(rec[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         out << u;
     }
     return out;
@@ -164,17 +165,20 @@ TEST_F(RepositoryPeers, OursLoadsInTheToolkitThePerlReaderAndXmllint)
         r->SaveAs(file);
         const QList<Unit> expected = unitsOf(kTexts, kLangs);
         if (toolkit) {
-            const QJsonArray got = QJsonDocument::fromJson(run(kPython, {QStringLiteral("-c"), kToolkitDump, file})).array();
+            const QJsonArray got =
+                QJsonDocument::fromJson(run(kPython, {QStringLiteral("-c"), kToolkitDump, file})).array();
             QList<Unit> units;
             for (const auto& u : got) {
                 Unit unit;
-                for (const auto& tuv : u.toArray()) unit << qMakePair(tuv.toArray()[0].toString(), tuv.toArray()[1].toString());
+                for (const auto& tuv : u.toArray())
+                    unit << qMakePair(tuv.toArray()[0].toString(), tuv.toArray()[1].toString());
                 units << unit;
             }
             EXPECT_EQ(units, expected) << "formatted " << formatted;
         }
         if (perl) {
-            const QJsonArray got = QJsonDocument::fromJson(run(QStringLiteral("perl"), {QStringLiteral("-e"), kPerlDump, file})).array();
+            const QJsonArray got =
+                QJsonDocument::fromJson(run(QStringLiteral("perl"), {QStringLiteral("-e"), kPerlDump, file})).array();
             ASSERT_EQ(got.size(), expected.size());
             for (int n = 0; n < got.size(); ++n) {
                 const QJsonObject tu = got[n].toObject();

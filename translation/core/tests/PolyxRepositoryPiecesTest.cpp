@@ -35,8 +35,8 @@ struct Event {
     bool prefixed = false;
     std::string prefix, name, text;
     std::vector<std::string> attributes; // prefix (or "\x01" for none), name, value, ...
-    int depth = 0; // open elements before a start tag
-    int parent = -1; // the start event of the element holding it
+    int depth = 0;                       // open elements before a start tag
+    int parent = -1;                     // the start event of the element holding it
 };
 
 class Recorder : public kx::xml::ScanHandler {
@@ -141,8 +141,8 @@ const QByteArray kTmxHead = "<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><head
 QByteArray tmxUnit(int i, const QByteArray& lang1 = "en-US", const QByteArray& lang2 = "de-DE")
 {
     const QByteArray n = QByteArray::number(i);
-    return "<tu tuid=\"" + n + "\"><tuv xml:lang=\"" + lang1 + "\"><seg>text " + QByteArray::number(i % 7) +
-           "</seg><note>n" + n + "</note></tuv><tuv xml:lang=\"" + lang2 + "\"><seg>T" + n + "</seg></tuv></tu>";
+    return "<tu tuid=\"" + n + "\"><tuv xml:lang=\"" + lang1 + "\"><seg>text " + QByteArray::number(i % 7)
+           + "</seg><note>n" + n + "</note></tuv><tuv xml:lang=\"" + lang2 + "\"><seg>T" + n + "</seg></tuv></tu>";
 }
 
 // Files of the shapes the cuts must follow.
@@ -160,26 +160,26 @@ std::vector<QByteArray> tmxShapes()
         kTmxHead + many + "</body></tmx>",
         // Several tuv of a language, alt spellings, a unit without languages
         // first, a tuv without a language, comments and CDATA.
-        kTmxHead + "<tu tuid=\"none\"><tuv><seg>no language</seg></tuv></tu>" + many +
-            "<tu><tuv xml:lang=\"it-IT\"><seg>a<bpt i=\"1\">x</bpt>c<!--c--></seg><note>1</note><note>2</note>"
-            "<seg>second</seg></tuv><tuv xml:lang=\"it-IT\"><seg><![CDATA[again]]></seg></tuv></tu></body></tmx>",
+        kTmxHead + "<tu tuid=\"none\"><tuv><seg>no language</seg></tuv></tu>" + many
+            + "<tu><tuv xml:lang=\"it-IT\"><seg>a<bpt i=\"1\">x</bpt>c<!--c--></seg><note>1</note><note>2</note>"
+              "<seg>second</seg></tuv><tuv xml:lang=\"it-IT\"><seg><![CDATA[again]]></seg></tuv></tu></body></tmx>",
         // xml:space on the body: the white space between units is text.
-        "<?xml version=\"1.0\"?><tmx><header/><body xml:space=\"preserve\">\n  " + tmxUnit(1) + "\n  " + tmxUnit(2) +
-            " \n " + tmxUnit(3) + "<tu><tuv xml:lang=\"en-US\"><seg> </seg></tuv></tu>\n</body></tmx>",
+        "<?xml version=\"1.0\"?><tmx><header/><body xml:space=\"preserve\">\n  " + tmxUnit(1) + "\n  " + tmxUnit(2)
+            + " \n " + tmxUnit(3) + "<tu><tuv xml:lang=\"en-US\"><seg> </seg></tuv></tu>\n</body></tmx>",
         // Units right below the root, a header between them, a body after.
-        "<?xml version=\"1.0\"?><tmx>" + tmxUnit(1) + tmxUnit(2) + "<header creationtool=\"late\"/>" + tmxUnit(3) +
-            "<body>" + tmxUnit(4) + tmxUnit(5) + "</body>" + tmxUnit(6) + "</tmx>",
+        "<?xml version=\"1.0\"?><tmx>" + tmxUnit(1) + tmxUnit(2) + "<header creationtool=\"late\"/>" + tmxUnit(3)
+            + "<body>" + tmxUnit(4) + tmxUnit(5) + "</body>" + tmxUnit(6) + "</tmx>",
         // The first tu inside the header (skipped), the units in the body.
-        "<?xml version=\"1.0\"?><tmx><header creationtool=\"h\"><tu/><tu>" + tmxUnit(9) + "</tu><tu/></header><body>" +
-            tmxUnit(1) + tmxUnit(2) + "</body></tmx>",
+        "<?xml version=\"1.0\"?><tmx><header creationtool=\"h\"><tu/><tu>" + tmxUnit(9) + "</tu><tu/></header><body>"
+            + tmxUnit(1) + tmxUnit(2) + "</body></tmx>",
         // The first tu inside a skipped element of the body.
         kTmxHead + "<x><tu/><tu/></x>" + tmxUnit(1) + "<y>" + tmxUnit(2) + "</y>" + tmxUnit(3) + "</body></tmx>",
         // tu elements inside units (no cuts there), a second body, a
         // header after the body.
-        "<?xml version=\"1.0\"?><tmx><body>" + tmxUnit(1) +
-            "<tu tuid=\"outer\"><tu tuid=\"inner\"/><tuv xml:lang=\"en-US\"><seg>o<tu>in seg</tu></seg></tuv>" +
-            tmxUnit(5) +
-            "</tu>" + tmxUnit(2) + "</body><body>" + tmxUnit(3) + "</body><header creationtool=\"after\"/></tmx>",
+        "<?xml version=\"1.0\"?><tmx><body>" + tmxUnit(1)
+            + "<tu tuid=\"outer\"><tu tuid=\"inner\"/><tuv xml:lang=\"en-US\"><seg>o<tu>in seg</tu></seg></tuv>"
+            + tmxUnit(5) + "</tu>" + tmxUnit(2) + "</body><body>" + tmxUnit(3)
+            + "</body><header creationtool=\"after\"/></tmx>",
         // Text and other elements between the units.
         kTmxHead + "stray" + tmxUnit(1) + "<!--c-->more<z/>" + tmxUnit(2) + "<?pi x?>" + tmxUnit(3) + "</body></tmx>",
         kTmxHead + "</body></tmx>",
@@ -234,8 +234,8 @@ TEST(TmxPieces, CutsAndRestartsGiveWhatOnePieceGives)
                     count = restart + 1;
                 }
                 auto taken = handlers.take(count);
-                const std::string what = doc.toStdString() + " step " + std::to_string(step) + " restart " +
-                                         std::to_string(restart);
+                const std::string what =
+                    doc.toStdString() + " step " + std::to_string(step) + " restart " + std::to_string(restart);
                 if (belowRoot && count > 1) {
                     // Units right below the root: read again in one piece.
                     EXPECT_TRUE(taken.empty()) << what;

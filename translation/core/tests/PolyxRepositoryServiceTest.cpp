@@ -279,9 +279,9 @@ TEST(TranslationDlgsTest, AStringToReplaceThatIsNotOfferedSelectsTheFirst)
         EXPECT_TRUE(d->rbAdd->isChecked()) << "Add is chosen on every showing";
         selected = d->cbReplace->currentText();
     }));
-    EXPECT_EQ(ShowAddTranslationDlg(QStringLiteral("o"), EN, list, QStringLiteral("x"), toReplace, FR,
-                                    {adbOK, adbCancel}),
-              trAdd);
+    EXPECT_EQ(
+        ShowAddTranslationDlg(QStringLiteral("o"), EN, list, QStringLiteral("x"), toReplace, FR, {adbOK, adbCancel}),
+        trAdd);
     EXPECT_EQ(selected, QStringLiteral("two"));
     EXPECT_EQ(DialogScript::asked().last().caption, QStringLiteral("Add a Translation"));
 }

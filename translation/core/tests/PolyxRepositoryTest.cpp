@@ -51,9 +51,18 @@ class TRecordingNotifier : public TInterfacedObject, public IPolyxRepositoryNoti
 public:
     KX_INTERFACES(IPolyxRepositoryNotifier)
     void RecordAdded(const IPtr<IPolyxRepositoryRecord>&) override { events << QStringLiteral("added"); }
-    void RecordDeleted(const IPtr<IPolyxRepositoryRecord>& r) override { events << QStringLiteral("deleted ") + r->Get(EN); }
-    void RecordChanging(const IPtr<IPolyxRepositoryRecord>& r) override { events << QStringLiteral("changing ") + r->Get(EN); }
-    void RecordChanged(const IPtr<IPolyxRepositoryRecord>& r) override { events << QStringLiteral("changed ") + r->Get(EN); }
+    void RecordDeleted(const IPtr<IPolyxRepositoryRecord>& r) override
+    {
+        events << QStringLiteral("deleted ") + r->Get(EN);
+    }
+    void RecordChanging(const IPtr<IPolyxRepositoryRecord>& r) override
+    {
+        events << QStringLiteral("changing ") + r->Get(EN);
+    }
+    void RecordChanged(const IPtr<IPolyxRepositoryRecord>& r) override
+    {
+        events << QStringLiteral("changed ") + r->Get(EN);
+    }
     void LangAdded(const QString& lang) override { events << QStringLiteral("lang+ ") + lang; }
     void LangDeleted(const QString& lang) override { events << QStringLiteral("lang- ") + lang; }
     void BeginUpdate() override { events << QStringLiteral("begin"); }
@@ -100,7 +109,8 @@ TEST(PolyxRepository, RecordsAreNumberedInTheFirstLanguagesOrder)
 TEST(PolyxRepository, SearchTextGivesTheFirstPlaceNotBelowTheText)
 {
     auto r = newRepository();
-    for (const char* t : {"apple", "cherry", "banana", "banana", "date"}) r->AddRecord()->Put(EN, QString::fromLatin1(t));
+    for (const char* t : {"apple", "cherry", "banana", "banana", "date"})
+        r->AddRecord()->Put(EN, QString::fromLatin1(t));
     struct Case {
         const char* text;
         bool found;
@@ -214,7 +224,8 @@ TEST(PolyxRepositoryRoutines, AddGetReplaceAndForceAdd)
 {
     auto r = PolyxRepositoryGetRepository();
     r->Clear();
-    EXPECT_TRUE(PolyxRepositoryAddString(QStringLiteral("Open"), LCID_EN, QStringLiteral("Öffnen"), LCID_DE, QString()));
+    EXPECT_TRUE(
+        PolyxRepositoryAddString(QStringLiteral("Open"), LCID_EN, QStringLiteral("Öffnen"), LCID_DE, QString()));
     EXPECT_TRUE(PolyxRepositoryAddString(QStringLiteral("Open"), LCID_EN, QStringLiteral("Aufmachen"), LCID_DE,
                                          QStringLiteral("menu")));
     // The same translation in other ASCII letter case adds nothing.
@@ -241,8 +252,10 @@ TEST(PolyxRepositoryRoutines, AddGetReplaceAndForceAdd)
     EXPECT_FALSE(SearchRecord(QStringLiteral("Open"), LCID_EN, QStringLiteral("other")));
     EXPECT_FALSE(SearchRecord(QString(), LCID_EN, QString()));
 
-    EXPECT_TRUE(PolyxRepositoryForceAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Sichern"), LCID_DE, QString()));
-    EXPECT_TRUE(PolyxRepositoryForceAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Speichern"), LCID_DE, QString()));
+    EXPECT_TRUE(
+        PolyxRepositoryForceAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Sichern"), LCID_DE, QString()));
+    EXPECT_TRUE(PolyxRepositoryForceAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Speichern"), LCID_DE,
+                                              QString()));
     EXPECT_EQ(r->GetRecCount(), 3);
     EXPECT_EQ(SearchRecord(QStringLiteral("Save"), LCID_EN, QString())->Get(DE), QStringLiteral("Speichern"));
     r->Clear();

@@ -30,7 +30,8 @@ public:
     // Reads one custom property, so every field group is handed over.
     void ReadCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item) override
     {
-        item->SetResName(item->GetResName() + QLatin1Char('|') + ReadProp(group, QStringLiteral("Extra"), QStringLiteral("-")));
+        item->SetResName(item->GetResName() + QLatin1Char('|')
+                         + ReadProp(group, QStringLiteral("Extra"), QStringLiteral("-")));
     }
 };
 
@@ -76,7 +77,8 @@ QString number(double x) { return QString::number(x, 'g', 17); }
 // Everything a read gives, as lines; with `chunks` above 0 the file is
 // read in chunks of at least that many bytes, and the lines end with what
 // a save writes.
-template<class NotesFile> QStringList readNotes(const QString& file, bool scan, qsizetype chunks = -1)
+template <class NotesFile>
+QStringList readNotes(const QString& file, bool scan, qsizetype chunks = -1)
 {
     kx::xml::setScanEnabled(scan);
     PolyxSetNotesChunkSize(std::max<qsizetype>(chunks, 0));
@@ -105,7 +107,8 @@ template<class NotesFile> QStringList readNotes(const QString& file, bool scan, 
                 << (std::abs(it->GetCreated() - now) < 1 ? QStringLiteral("now") : number(it->GetCreated()));
             for (int k = 0; k < it->GetPrevCount(); ++k)
                 out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
-                    << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
+                    << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now")
+                                                                   : number(it->GetPrevModified(k)));
         }
         // Times stamped now are left out of what a save writes.
         static const QRegularExpression times(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[^<]*<"));
@@ -140,8 +143,8 @@ const QByteArray kHeader =
 QByteArray xliff(const QByteArray& body, const QByteArray& more = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\"><file original=\"a.rc\" "
-           "source-language=\"en-US\" target-language=\"de-DE\">" + kHeader + "<body>" + body + "</body></file>" +
-           more + "</xliff>";
+           "source-language=\"en-US\" target-language=\"de-DE\">"
+           + kHeader + "<body>" + body + "</body></file>" + more + "</xliff>";
 }
 
 class ScanRead : public ::testing::Test {
@@ -172,15 +175,15 @@ TEST_F(ScanRead, NotesFilesGiveTheSameEitherWay)
         xliff(unit),
         xliff(unit + "<trans-unit id=\"b\"><source xml:space=\"preserve\"> </source><target> </target></trans-unit>"),
         xliff("<trans-unit id=\"c\"><source>s</source></trans-unit>",
-              "<file original=\"b\" source-language=\"en-US\" target-language=\"fr-FR\">" + kHeader +
-                  "<body><trans-unit id=\"d\"><source>d</source></trans-unit></body></file>"),
+              "<file original=\"b\" source-language=\"en-US\" target-language=\"fr-FR\">" + kHeader
+                  + "<body><trans-unit id=\"d\"><source>d</source></trans-unit></body></file>"),
         xliff("<trans-unit id=\"nosource\"><target>t</target></trans-unit>"),
         xliff("<trans-unit id=\"x\"><source>s</source></trans-unit>").replace("en-US", "xx-XX"),
         xliff("<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>"),
         xliff("<trans-unit id=\"x\"><source>cut"),
         // Units with none, two and one alt-trans entries in a row.
-        xliff("<trans-unit id=\"u0\"><source>s0</source></trans-unit>" + unit +
-              "<trans-unit id=\"u2\"><source>s2</source><alt-trans><source>p2</source></alt-trans></trans-unit>"),
+        xliff("<trans-unit id=\"u0\"><source>s0</source></trans-unit>" + unit
+              + "<trans-unit id=\"u2\"><source>s2</source><alt-trans><source>p2</source></alt-trans></trans-unit>"),
     };
     for (const QByteArray& c : cases) {
         const QString file = write(c);
@@ -197,19 +200,31 @@ TEST_F(ScanRead, FieldNumbersGiveTheSameEitherWay)
         const char *created, *status, *tag, *modified;
     };
     const Case cases[] = {
-        {"45000.25", "2", "v1", "45000.125"},  {"-0.5", "+3", "12", "00.5"},   {"7", "007", "1.5", "3"},
-        {"1.", "1", "t", "1."},                {".5", "1", "t", "-.5"},       {"1e5", "1", "t", "2E-3"},
-        {"45000.25", "-1", "t", "0"},          {"45000.25", "8", "t", "0"},   {"45000.25", "2.5", "t", "0"},
-        {"45000.25", "1234567890", "t", "0"}, {"", "1", "", ""},              {"1", "", "t", "1"},
-        {"1-2", "1", "t", "1"},                {"1", "--1", "t", "+-1"},       {"12345678901234567890123", "1", "t", "1"},
+        {"45000.25", "2", "v1", "45000.125"},
+        {"-0.5", "+3", "12", "00.5"},
+        {"7", "007", "1.5", "3"},
+        {"1.", "1", "t", "1."},
+        {".5", "1", "t", "-.5"},
+        {"1e5", "1", "t", "2E-3"},
+        {"45000.25", "-1", "t", "0"},
+        {"45000.25", "8", "t", "0"},
+        {"45000.25", "2.5", "t", "0"},
+        {"45000.25", "1234567890", "t", "0"},
+        {"", "1", "", ""},
+        {"1", "", "t", "1"},
+        {"1-2", "1", "t", "1"},
+        {"1", "--1", "t", "+-1"},
+        {"12345678901234567890123", "1", "t", "1"},
     };
     for (const Case& c : cases) {
-        const QByteArray unit = QByteArray("<trans-unit id=\"a\"><source>s</source>"
-                                           "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">") +
-                                c.created + "</prop><prop prop-type=\"Status\">" + c.status +
-                                "</prop></prop-group><alt-trans><source>o</source><prop-group name=\"PolyxFieldProp\">"
-                                "<prop prop-type=\"TagName\">" + c.tag + "</prop><prop prop-type=\"Modified\">" +
-                                c.modified + "</prop></prop-group></alt-trans></trans-unit>";
+        const QByteArray unit =
+            QByteArray("<trans-unit id=\"a\"><source>s</source>"
+                       "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">")
+            + c.created + "</prop><prop prop-type=\"Status\">" + c.status
+            + "</prop></prop-group><alt-trans><source>o</source><prop-group name=\"PolyxFieldProp\">"
+              "<prop prop-type=\"TagName\">"
+            + c.tag + "</prop><prop prop-type=\"Modified\">" + c.modified
+            + "</prop></prop-group></alt-trans></trans-unit>";
         const QString file = write(xliff(unit));
         const QStringList scanned = readNotes<PlainNotesFile>(file, true);
         EXPECT_EQ(scanned, readNotes<PlainNotesFile>(file, false)) << c.created << " " << c.status << " " << c.modified;
@@ -228,9 +243,9 @@ public:
 
 private:
     class Quiet : public kx::xml::ScanHandler {
-        void startElement(const char*, const char*, const Attribute*, int) override { }
-        void endElement() override { }
-        void text(const char*, int) override { }
+        void startElement(const char*, const char*, const Attribute*, int) override {}
+        void endElement() override {}
+        void text(const char*, int) override {}
     };
     std::deque<Quiet> handlers_;
 };
@@ -331,14 +346,16 @@ TEST_F(ScanRead, NotesFilesReadInChunksGiveTheSame)
 
 TEST_F(ScanRead, RepositoriesGiveTheSameEitherWay)
 {
-    const QByteArray tmxHead = "<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><header creationtool=\"t &amp; u\"/><body>";
+    const QByteArray tmxHead =
+        "<?xml version=\"1.0\"?>\n<tmx version=\"1.4\"><header creationtool=\"t &amp; u\"/><body>";
     const QByteArray cases[] = {
-        tmxHead +
-            "<tu tuid=\"1\"><tuv xml:lang=\"en-US\"><seg>b<!--c--> two\r\nlines</seg><note>n</note></tuv>"
-            "<tuv xml:lang=\"de-DE\"><seg>B</seg></tuv><tuv xml:lang=\"de-DE\"><seg>again</seg></tuv></tu>"
-            "<tu><tuv xml:lang=\"EN-us\"><seg>a<bpt i=\"1\">x</bpt>c</seg></tuv><tuv xml:lang=\"fr-FR\"><seg><![CDATA[z]]></seg>"
-            "</tuv></tu><tu><tuv><seg>no language</seg></tuv><tuv xml:lang=\"en-US\"/></tu>"
-            "<tu tuid=\"\"><tuv xml:lang=\"en-US\" xml:space=\"preserve\"><seg> </seg></tuv></tu></body></tmx>",
+        tmxHead
+            + "<tu tuid=\"1\"><tuv xml:lang=\"en-US\"><seg>b<!--c--> two\r\nlines</seg><note>n</note></tuv>"
+              "<tuv xml:lang=\"de-DE\"><seg>B</seg></tuv><tuv xml:lang=\"de-DE\"><seg>again</seg></tuv></tu>"
+              "<tu><tuv xml:lang=\"EN-us\"><seg>a<bpt i=\"1\">x</bpt>c</seg></tuv><tuv "
+              "xml:lang=\"fr-FR\"><seg><![CDATA[z]]></seg>"
+              "</tuv></tu><tu><tuv><seg>no language</seg></tuv><tuv xml:lang=\"en-US\"/></tu>"
+              "<tu tuid=\"\"><tuv xml:lang=\"en-US\" xml:space=\"preserve\"><seg> </seg></tuv></tu></body></tmx>",
         "<?xml version=\"1.0\"?><tmx version=\"1.4\"><body><tu><tuv xml:lang=\"en-US\"><seg>no header</seg></tuv></tu>"
         "</body></tmx>",
         "<?xml version=\"1.0\"?><tmx version=\"1.4\"><header/></tmx>",

@@ -60,7 +60,8 @@ TEST_F(PolyxStrsTest, RootMacros)
     EXPECT_EQ(PolyxExpandRootMacro(QStringLiteral("$(qdk)\\sub\\f.txt")), bin + QStringLiteral("sub/f.txt"));
     EXPECT_EQ(PolyxExpandRootMacro(PolyxCollapseRootMacro(bin + QStringLiteral("a/b"))), bin + QStringLiteral("a/b"));
     for (const char* m : {"$(KPX)", "$(Ornith)", "$(qrv)"})
-        EXPECT_EQ(PolyxExpandRootMacro(QString::fromLatin1(m) + QStringLiteral("/lib")), parent + QStringLiteral("lib"));
+        EXPECT_EQ(PolyxExpandRootMacro(QString::fromLatin1(m) + QStringLiteral("/lib")),
+                  parent + QStringLiteral("lib"));
     EXPECT_EQ(PolyxExpandRootMacro(QStringLiteral("$(OTHER)\\x")), QStringLiteral("$(OTHER)\\x"));
 }
 
@@ -71,7 +72,8 @@ TEST(PolyxEgg, PatternsFromTheSettingsWithAOneEntryCache)
     reg.WriteString(QStringLiteral("UnTranslated.RC"), QStringLiteral("\"[\" %S \"]\" 100%%"));
     reg.WriteString(QStringLiteral("Translated.OFM"), QStringLiteral("<%s|%s>"));
     QString r;
-    EXPECT_TRUE(GetEggString(rsUnTranslated, QStringLiteral("RC"), QStringLiteral("\"Hi\""), r, QStringLiteral("\"x\"")));
+    EXPECT_TRUE(
+        GetEggString(rsUnTranslated, QStringLiteral("RC"), QStringLiteral("\"Hi\""), r, QStringLiteral("\"x\"")));
     EXPECT_EQ(r, QStringLiteral("\"[\" \"Hi\" \"]\" 100%"));
     // The same status and kind again: the cached pattern, even after the
     // stored one changed.

@@ -115,11 +115,8 @@ TEST_F(MgrTest, AddToRepositoryFiltersByValueStatusAndComment)
         QStringList added; // originals that reach the repository
     };
     const Case cases[] = {
-        {2, false, false, {"Yes", "No", "Ok"}},
-        {0, false, false, {"Yes", "Ok"}},
-        {1, false, false, {"No"}},
-        {2, true, true, {"Yes", "No"}},
-        {2, true, false, {"Ok"}},
+        {2, false, false, {"Yes", "No", "Ok"}}, {0, false, false, {"Yes", "Ok"}}, {1, false, false, {"No"}},
+        {2, true, true, {"Yes", "No"}},         {2, true, false, {"Ok"}},
     };
     for (const Case& c : cases) {
         PolyxRepositoryGetRepository()->Clear();
@@ -153,8 +150,8 @@ TEST_F(MgrTest, ContextIdsAreTheFileNameAndTheItemId)
 
 TEST_F(MgrTest, GetFromRepositorySetsStatusCommentAndSavesOnce)
 {
-    ASSERT_TRUE(PolyxRepositoryAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Enregistrer"), LCID_FR,
-                                         QString()));
+    ASSERT_TRUE(
+        PolyxRepositoryAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Enregistrer"), LCID_FR, QString()));
     auto mgr = make({{"A", "\"Save\"", "\"Save\"", rsUnTranslated, "note"},
                      {"B", "\"Quit\"", "\"Quit\"", rsUnTranslated, "note"},
                      {"C", "\"Save\"", "\"Save\"", rsHold, ""}});

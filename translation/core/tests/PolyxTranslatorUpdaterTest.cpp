@@ -176,8 +176,8 @@ TEST_F(UpdaterTest, TheMergeKeepsTranslationsAndHistoryAndPutsUnusedItemsLast)
 TEST_F(UpdaterTest, AChangedOriginalIsFilledFromTheRepositoryWhenAsked)
 {
     PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(true);
-    ASSERT_TRUE(PolyxRepositoryAddString(QStringLiteral("Cancel"), LCID_EN, QStringLiteral("Annuler"), LCID_FR,
-                                         QString()));
+    ASSERT_TRUE(
+        PolyxRepositoryAddString(QStringLiteral("Cancel"), LCID_EN, QStringLiteral("Annuler"), LCID_FR, QString()));
     writeSource("A=Ok\nB=Cancel\n", 2);
     TLineUpdater u;
     TStats stats;

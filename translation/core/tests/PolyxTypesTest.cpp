@@ -13,10 +13,10 @@ namespace {
 
 TEST(PolyxTypes, StatusTablesAndTheRangeRule)
 {
-    const char* names[] = {"Untranslated", "Translated", "Auto Translated", "Unused",
-                           "Newly Translated", "Hold", "Don't Translate", "Egged"};
-    const char* keys[] = {"UnTranslated", "Translated", "AutoTranslated", "Unused",
-                          "NewlyTranslated", "Hold", "DoNotTranslate", "Egged"};
+    const char* names[] = {"Untranslated",     "Translated", "Auto Translated", "Unused",
+                           "Newly Translated", "Hold",       "Don't Translate", "Egged"};
+    const char* keys[] = {"UnTranslated",    "Translated", "AutoTranslated", "Unused",
+                          "NewlyTranslated", "Hold",       "DoNotTranslate", "Egged"};
     for (int i = 0; i < ResStatusCount; ++i) {
         EXPECT_EQ(StatusFromOrdinal(i), static_cast<TResStatus>(i));
         EXPECT_EQ(StatusDisplayName(static_cast<TResStatus>(i)), QString::fromUtf8(names[i]));
@@ -24,8 +24,7 @@ TEST(PolyxTypes, StatusTablesAndTheRangeRule)
     }
     // Stored numbers outside 0..7 become rsUnTranslated; a value outside the
     // range never indexes a table.
-    for (long long bad : {-1LL, 8LL, 255LL, 256LL, 1LL << 40})
-        EXPECT_EQ(StatusFromOrdinal(bad), rsUnTranslated) << bad;
+    for (long long bad : {-1LL, 8LL, 255LL, 256LL, 1LL << 40}) EXPECT_EQ(StatusFromOrdinal(bad), rsUnTranslated) << bad;
     EXPECT_EQ(StatusDisplayName(static_cast<TResStatus>(200)), QStringLiteral("?"));
     EXPECT_EQ(StatusKeyName(static_cast<TResStatus>(8)), QString());
     EXPECT_EQ(TranslatedStatus, rsTranslated);
@@ -60,7 +59,8 @@ TEST(PolyxConst, SeventyTextsWithTheirExactWording)
     EXPECT_EQ(SOverwriteConfW32, QStringLiteral("\"%s\" will overwrite all files from the resource DLL project.\r\n"
                                                 "Do you still want to use the \"%s\" mode?"));
     EXPECT_EQ(SDontShowMsgAgain, QStringLiteral("Don't show this message again."));
-    EXPECT_EQ(SUserCanceledAndAddedToRepStatus, QStringLiteral("Canceled, Added: %d, Replaced: %d, Skipped: %d; Existed: %d"));
+    EXPECT_EQ(SUserCanceledAndAddedToRepStatus,
+              QStringLiteral("Canceled, Added: %d, Replaced: %d, Skipped: %d; Existed: %d"));
     EXPECT_EQ(SStatPercentDone, QStringLiteral("% Done"));
     EXPECT_EQ(SOrigString, QStringLiteral("Original string: "));
 }

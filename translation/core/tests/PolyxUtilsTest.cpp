@@ -19,7 +19,7 @@ TEST(PolyxContainers, IntPairListSearchesAndAdjusts)
     l.AddItem(QStringLiteral("a"), QStringLiteral("R1"), 30, 3, QStringLiteral("z"));
     EXPECT_EQ(l.IndexOf(QStringLiteral("a")), 0);
     EXPECT_EQ(l.NextOf(QStringLiteral("a"), 0), 2);
-    EXPECT_EQ(l.NextOf(QStringLiteral("a"), 2), -1); // from the last entry
+    EXPECT_EQ(l.NextOf(QStringLiteral("a"), 2), -1);  // from the last entry
     EXPECT_EQ(l.NextOf(QStringLiteral("A"), -1), -1); // exact case
     EXPECT_EQ(l.NumberOfResName(QStringLiteral("R1")), 2);
     l.AdjustList(1, 15, 5);
@@ -97,7 +97,7 @@ TEST(PolyxPaths, FormatAndAbsoluteNames)
         {"", "", "C:\\x\\.\\y\\..\\z", "C:\\x\\z"},
         {"/base1", "rel", "a/../b.txt", "/base1/rel/b.txt"},
         {"/b1", "/home/u", "../v/./f", "/home/v/f"},
-        {"/b1", "/b2", "/abs/x", "/abs/x"},          // a leading "/" is a drive part
+        {"/b1", "/b2", "/abs/x", "/abs/x"}, // a leading "/" is a drive part
         {"/b1", "", "x", "/b1/x"},
     };
     for (const auto& c : cases) {
@@ -131,7 +131,8 @@ TEST(PolyxFileDates, OneRuleWrittenAndReadBackEqualAsText)
     EXPECT_EQ(PolyxGetFileDate(f), EncodeDateTime(2024, 3, 5, 10, 20, 30, 0));
     // A date written as text, read back and set again compares equal as text.
     for (int k = 0; k < 50; ++k) {
-        const TDateTime d = EncodeDateTime(2020 + k % 7, 1 + k % 12, 1 + k % 28, k % 24, (k * 7) % 60, (k * 13) % 60, k * 19 % 1000);
+        const TDateTime d =
+            EncodeDateTime(2020 + k % 7, 1 + k % 12, 1 + k % 28, k % 24, (k * 7) % 60, (k * 13) % 60, k * 19 % 1000);
         PolyxSetFileDate(f, d);
         const QString written = PolyxFloatToStr(DateOfFile(f));
         PolyxSetFileDate(f, PolyxStrToFloat(written));

@@ -53,7 +53,8 @@ TEST(PolyxXML, ReindentingWriterIsByteExact)
                          "  </file>\r\n"
                          "</xliff>\r\n"));
     ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r/>")));
-    EXPECT_EQ(formatted(d, kHeader), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\"/>\r\n"));
+    EXPECT_EQ(formatted(d, kHeader),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\"/>\r\n"));
     // The source document is unchanged.
     EXPECT_EQ(plain(d), QByteArray("<r/>\r\n"));
 }

@@ -77,8 +77,12 @@ TEST(ZazaRazeer, WholeWordsPerLanguage)
         int offset;
     };
     const Case cases[] = {
-        {"u.pas", "TForm1 Form1 Form", "Form", 13}, {"a.txt", "x my_var", "my", 2}, {"a.c", "x my_var my", "my", 9},
-        {"a.c", "a_b ab", "ab", 4},                 {"a.txt", "Form:=1", "Form", 0}, {"a.c", "x+=1", "+=", 1},
+        {"u.pas", "TForm1 Form1 Form", "Form", 13},
+        {"a.txt", "x my_var", "my", 2},
+        {"a.c", "x my_var my", "my", 9},
+        {"a.c", "a_b ab", "ab", 4},
+        {"a.txt", "Form:=1", "Form", 0},
+        {"a.c", "x+=1", "+=", 1},
     };
     for (const Case& c : cases) {
         TZazaRazeer p;
@@ -95,8 +99,9 @@ TEST(ZazaRazeer, UnterminatedLiteralTexts)
         p.FindSingleToken("c", nullptr, false, false, false);
         FAIL() << "no error";
     } catch (const EQuoteError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unterminated string in file.\r\n\r\nFile = unit1.pas\r\nCode Page = 1252\r\n"
-                                              "Line #2\r\nLine = b := 'open\r\n\r\n"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Unterminated string in file.\r\n\r\nFile = unit1.pas\r\nCode Page = 1252\r\n"
+                                 "Line #2\r\nLine = b := 'open\r\n\r\n"));
     }
     // Without ShowErrors the search just fails.
     p.RestoreDefaults();
@@ -109,7 +114,9 @@ TEST(ZazaRazeer, UnterminatedLiteralTexts)
         c.NextToken_SkippingComments(2);
         FAIL() << "no error";
     } catch (const EQuoteError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unterminated string in file.\r\n\r\nFile = m.c\r\nLine #1\r\nLine = x \"open\r\n\r\n"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Unterminated string in file.\r\n\r\nFile = m.c\r\nLine #1\r\nLine = x \"open\r\n\r\n"));
     }
     // Inside a directive a line feed ends the literal.
     TZazaRazeer d;
@@ -163,8 +170,9 @@ TEST(ZazaRazeer, TokenSteps)
         QByteArray token;
         TTokenType type;
     };
-    const Step steps[] = {{"a", ttIdentifier}, {":=", ttNonIdentifier}, {"b", ttIdentifier},  {";", ttNonIdentifier},
-                          {"{ c }", ttNonIdentifier}, {"'q r'", ttNonIdentifier}, {"x", ttIdentifier}};
+    const Step steps[] = {{"a", ttIdentifier},    {":=", ttNonIdentifier},    {"b", ttIdentifier},
+                          {";", ttNonIdentifier}, {"{ c }", ttNonIdentifier}, {"'q r'", ttNonIdentifier},
+                          {"x", ttIdentifier}};
     for (const Step& s : steps) {
         ASSERT_NE(p.NextToken(1, false, false, false), nullptr) << s.token.constData();
         EXPECT_EQ(p.CurrToken(), s.token);
@@ -336,8 +344,8 @@ TEST(ZazaRazeer, FilesAndFormLayouts)
     const QString bin = dir.filePath(QStringLiteral("a.ofm"));
     const QString txt = dir.filePath(QStringLiteral("b.ofm"));
     const QString res = dir.filePath(QStringLiteral("c.xfm"));
-    for (const auto& [name, bytes] : {std::pair{bin, ObjectTextToBinary(text)}, std::pair{txt, text},
-                                      std::pair{res, ObjectTextToResource(text)}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{bin, ObjectTextToBinary(text)}, std::pair{txt, text}, std::pair{res, ObjectTextToResource(text)}}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -85,7 +85,8 @@ inline bool readLines(const QString& fileName, TPolyxStringPairList& list)
 inline void writeFile(const QString& fileName, const QByteArray& bytes)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Exception(QStringLiteral("cannot write ") + fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("cannot write ") + fileName);
     f.write(bytes);
 }
 
@@ -112,8 +113,8 @@ public:
         for (int i = 0; i < items->GetCount(); ++i) {
             const auto item = items->GetI(i);
             if (item->GetStatus() == rsUnused) continue;
-            out += (item->GetID() + QLatin1Char('=') + TLineMgr::ConvertToRawString(item->GetXlatText()) +
-                    QLatin1Char('\n'))
+            out += (item->GetID() + QLatin1Char('=') + TLineMgr::ConvertToRawString(item->GetXlatText())
+                    + QLatin1Char('\n'))
                        .toUtf8();
         }
         writeFile(xlatFileName, out);

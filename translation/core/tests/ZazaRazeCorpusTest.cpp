@@ -13,9 +13,9 @@
 #include "translationkernel/PolyxZazaRaze.h"
 
 #include <QDirIterator>
-#include <QHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -122,8 +122,8 @@ QByteArrayList gccIdentifiers(const QByteArray& out, const std::set<int>& direct
                 const QByteArray close = ')' + line.mid(i + 1, open - i - 1) + '"';
                 const qsizetype end = open < 0 ? -1 : line.indexOf(close, open);
                 i = end < 0 ? line.size() : end + close.size();
-            } else if (c == '\'' && i > 0 && line[i - 1] >= '0' && line[i - 1] <= '9' && i + 1 < line.size() &&
-                       zrcIdentChar(line[i + 1])) {
+            } else if (c == '\'' && i > 0 && line[i - 1] >= '0' && line[i - 1] <= '9' && i + 1 < line.size()
+                       && zrcIdentChar(line[i + 1])) {
                 ++i; // a digit separator
             } else if (c == '"' || c == '\'') {
                 ++i;
@@ -145,7 +145,8 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
 {
     const QString gcc = QStandardPaths::findExecutable(QStringLiteral("gcc"));
     if (gcc.isEmpty()) GTEST_SKIP() << "gcc is not installed";
-    const QStringList files = corpusFiles(QStringLiteral("/usr/include"), {QStringLiteral("*.h")}, QStringLiteral("/c++/"), 60);
+    const QStringList files =
+        corpusFiles(QStringLiteral("/usr/include"), {QStringLiteral("*.h")}, QStringLiteral("/c++/"), 60);
     ASSERT_FALSE(files.isEmpty());
     int compared = 0;
     qsizetype identifiers = 0;
@@ -155,8 +156,8 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
         QByteArray text = f.readAll();
         if (text.contains('\r') || text.contains('\0')) continue;
         QProcess p;
-        p.start(gcc, {QStringLiteral("-fpreprocessed"), QStringLiteral("-dD"), QStringLiteral("-E"), QStringLiteral("-x"),
-                      QStringLiteral("c"), file});
+        p.start(gcc, {QStringLiteral("-fpreprocessed"), QStringLiteral("-dD"), QStringLiteral("-E"),
+                      QStringLiteral("-x"), QStringLiteral("c"), file});
         ASSERT_TRUE(p.waitForFinished(60000));
         // Not a header gcc reads on its own, or one whose literals continue
         // over backslashed line ends, which gcc leaves unspliced here.
@@ -170,7 +171,8 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
         QByteArrayList found;
         try {
             while (z.NextToken(1, false, false, false)) {
-                if (z.TokenType() == ttIdentifier && zrcIdentStart(z.CurrToken()[0]) && !skipLines.count(z.TokenLineNum()))
+                if (z.TokenType() == ttIdentifier && zrcIdentStart(z.CurrToken()[0])
+                    && !skipLines.count(z.TokenLineNum()))
                     found << z.CurrToken();
             }
         } catch (const EQuoteError& e) {

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString historyKey = PolyxBaseRegKey() + QStringLiteral("\\Search History");
         const QStringList history = PolyxLoadHistoryItems(historyKey);
         TRegistry historyReg;
-        check(history.isEmpty() || (historyReg.OpenKeyReadOnly(historyKey)
-                                    && history.size() <= historyReg.GetValueNames().size()));
+        check(history.isEmpty()
+              || (historyReg.OpenKeyReadOnly(historyKey) && history.size() <= historyReg.GetValueNames().size()));
     } catch (const Exception&) {
         // A settings file that cannot be written back is reported by the store.
     }

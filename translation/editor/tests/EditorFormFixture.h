@@ -86,8 +86,8 @@ public:
 
 inline TColInfo edColumn(TPolyxAllColId id)
 {
-    static const char* const captions[] = {"Index",    "Id",       "Original",      "Status",           "Translation",
-                                           "Created",  "Modified", "Previous orig", "Previous transl.", "Comment"};
+    static const char* const captions[] = {"Index",   "Id",       "Original",      "Status",           "Translation",
+                                           "Created", "Modified", "Previous orig", "Previous transl.", "Comment"};
     static const TSyncIndex syncs[] = {SyncNull,    SyncId,       SyncOrigText,     SyncStatus,       SyncCurrText,
                                        SyncCreated, SyncModified, SyncPrevOrigText, SyncPrevCurrText, SyncComment};
     TColInfo ci;
@@ -119,8 +119,8 @@ class TEdForm : public TPolyxTranslatorForm {
 public:
     explicit TEdForm(TPolyxTranslator* translator) : translator_(translator)
     {
-        FColIds = {idColIndex,    idColId,       idColOrig,     idColStatus,   idColCurr,
-                   idColCreated,  idColModified, idColPrevOrig, idColPrevCurr, idColComment};
+        FColIds = {idColIndex,   idColId,       idColOrig,     idColStatus,   idColCurr,
+                   idColCreated, idColModified, idColPrevOrig, idColPrevCurr, idColComment};
         FormCreate();
     }
     TPolyxTranslator* GetTranslator() override { return translator_; }
@@ -140,7 +140,8 @@ private:
 
 class TEdTranslator : public TPolyxTranslator {
 public:
-    explicit TEdTranslator(const QString& name = QStringLiteral("EdFileType"), const QString& desc = QStringLiteral("Ed files"),
+    explicit TEdTranslator(const QString& name = QStringLiteral("EdFileType"),
+                           const QString& desc = QStringLiteral("Ed files"),
                            const IPtr<IPolyxTranslatorUpdater>& updater = {})
     {
         FTranslatorSubKey = QStringLiteral("\\") + name;

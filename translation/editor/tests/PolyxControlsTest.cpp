@@ -247,7 +247,8 @@ TEST_F(HistoryComboTest, LoadTakesEveryStoredEntryBeyondTheLengthOfANewList)
     QStringList stored;
     for (int i = 0; i < 25; ++i) {
         stored << QStringLiteral("e%1").arg(i);
-        SettingsStore::instance().setValue(key(), QStringLiteral("Item%1").arg(i), SettingsValue::string(stored.back()));
+        SettingsStore::instance().setValue(key(), QStringLiteral("Item%1").arg(i),
+                                           SettingsValue::string(stored.back()));
     }
     SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::integerValue(25));
     TPolyxHistoryComboBox box;
@@ -305,7 +306,7 @@ TEST(PolyxHintTest, AListBoxHintsOnlyClippedItems)
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->Area, second);
     EXPECT_FALSE(box.HintAt(box.visualItemRect(box.item(2)).center())); // empty text
-    EXPECT_FALSE(box.HintAt({5, 190})); // below the items
+    EXPECT_FALSE(box.HintAt({5, 190}));                                 // below the items
 }
 
 TEST(PolyxHintTest, AListViewAsksForHintsOfItsHintColumnsOnly)
@@ -362,7 +363,7 @@ TEST(PolyxReferenceFontTest, AFontAnswersTheLanguageOfItsCodePage)
     TFont greek;
     greek.Charset = 161;
     EXPECT_EQ(LCIDToCodePage(ref.GetLCID(&greek, 0x0407, 0)), 1253u); // from the language table
-    TFont plain; // the default set: the system's ANSI code page
+    TFont plain;                                                      // the default set: the system's ANSI code page
     EXPECT_EQ(ref.GetCodePage(&plain), 1252);
     EXPECT_EQ(plain.Charset, 0);
     TFont symbol;

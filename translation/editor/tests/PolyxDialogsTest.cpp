@@ -1,7 +1,7 @@
 // The small dialogs through the dialog service: the input dialog's two
 // kinds, the about box's version texts and the selection dialog.
-#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxDialogs.h"
+#include "translationkernel/PolyxCommon.h"
 
 #include "loom/Dialogs.h"
 #include "loom/Fonts.h"
@@ -176,8 +176,8 @@ TEST_F(PolyxDialogsTest, TheMessageOfPiecesWithoutIconAndEscapeClosesWithOK)
         auto* b = static_cast<TPolyxMessageForm*>(form);
         EXPECT_EQ(b->PieceLayout().iconLeft, -1);
         const QFontMetrics fm(b->font());
-        widthWithout = fm.horizontalAdvance(QStringLiteral("one")) + 3 - 2 + fm.horizontalAdvance(QStringLiteral("two")) + 3
-                       + 2 * PPI96(15);
+        widthWithout = fm.horizontalAdvance(QStringLiteral("one")) + 3 - 2 + fm.horizontalAdvance(QStringLiteral("two"))
+                       + 3 + 2 * PPI96(15);
         EXPECT_EQ(b->PiecesWidth(), widthWithout);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(b, &escape);

@@ -3,12 +3,12 @@
 // naming and removal, the repository file rules, registered pages, and the
 // pop-up's rows, choice and placement.
 #include "translationkernel/PolyxExtOptionPage.h"
+#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 #include "translationkernel/PolyxSearchForm.h"
 #include "translationkernel/PolyxSelectFontDlg.h"
-#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxTypes.h"
 
 #include "hostcontrols/PropControls.h"
@@ -78,7 +78,8 @@ TEST_F(ExtOptionPageTest, CancelKeepsOptionsColoursAndFontsOkAppliesThem)
     o.HideEmptyItems.SetValue(false);
     o.UseNewlyTranslated.SetValue(false);
     o.SaveOptions();
-    const TColor before = PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
+    const TColor before =
+        PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
     const TColor picked = before == clRed ? clBlue : clRed;
     const int paletteIndex = picked == clRed ? 9 : 12;
     const std::uint32_t lcid = PolyxLanguages->GetLCID(0);
@@ -237,9 +238,8 @@ TEST_F(ExtOptionPageTest, ARepositoryNameWithoutExtensionOpensAsTmxAndTheOpenOne
     {
         TfrmPolyxExtOptionPage dlg;
         EXPECT_EQ(dlg.cmbRepositoryFilename->currentText(), bare);
-        DialogScript::push(closing(mrOk, [&](QWidget*) {
-            dlg.cmbRepositoryFilename->setCurrentText(bare + QStringLiteral(".tmx"));
-        }));
+        DialogScript::push(
+            closing(mrOk, [&](QWidget*) { dlg.cmbRepositoryFilename->setCurrentText(bare + QStringLiteral(".tmx")); }));
         ShowModalForm(&dlg);
     }
     EXPECT_EQ(opened_.size(), 1) << "the open repository is not opened again";
@@ -350,7 +350,8 @@ TEST(SelectFontPopupTest, FindInFilesTakesTheChosenLanguageFontForItsPattern)
     PolyxGridFonts->Add(lcid)->Name = QStringLiteral("DejaVu Sans Mono");
     const QString language = LCIDToLangName(lcid);
     DialogScript::push(closing(mrNone, [&](QWidget*) {
-        frmSelectFontDlg->lvFonts->setCurrentItem(frmSelectFontDlg->lvFonts->findItems(language, Qt::MatchExactly).value(0));
+        frmSelectFontDlg->lvFonts->setCurrentItem(
+            frmSelectFontDlg->lvFonts->findItems(language, Qt::MatchExactly).value(0));
         frmSelectFontDlg->Choose();
     }));
     frmPolyxSearchForm->btnFileSearchFont->click();

@@ -10,17 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "tests/KernelTestSupport.h"
 #include "GridFixture.h"
+#include "tests/KernelTestSupport.h"
 
 using polyxgridtest::GridTest;
 using polyxgridtest::items;
@@ -413,9 +413,8 @@ TEST_F(GridTest, RaisingOwnerHandlersShowTheirMessageAndLeaveTheGridWorking)
     EXPECT_EQ(kx::DialogScript::asked().front().text, QStringLiteral("change failed"));
 
     // A raising validation refuses the move.
-    grid_->ColDefs()->GetColDef(2)->SetValidate([](TPolyxGridModel*, int, int) -> bool {
-        throw Exception(QStringLiteral("check failed"));
-    });
+    grid_->ColDefs()->GetColDef(2)->SetValidate(
+        [](TPolyxGridModel*, int, int) -> bool { throw Exception(QStringLiteral("check failed")); });
     xlat_[1] = QStringLiteral("changed too");
     key(Qt::Key_Down);
     EXPECT_EQ(grid_->Row(), 2);

@@ -12,15 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QUuid>
 
-#include "tests/KernelTestSupport.h"
 #include "GridFixture.h"
+#include "tests/KernelTestSupport.h"
 
 using polyxgridtest::GridTest;
 using polyxgridtest::items;
@@ -127,7 +127,7 @@ TEST_F(GridTest, HidingColumnsMovesTheCursorAndWidthsComeBackFromTheSettings)
     EXPECT_EQ(grid_->Col(), 2); // moved right
     EXPECT_EQ(grid_->ColWidth(1), -1);
     EXPECT_FALSE(grid_->HideColumn(1));
-    EXPECT_TRUE(grid_->HideColumn(2)); // the last visible column goes anyway
+    EXPECT_TRUE(grid_->HideColumn(2));    // the last visible column goes anyway
     EXPECT_EQ(grid_->ShownColCount(), 1); // the index column
     EXPECT_TRUE(grid_->ShowColumn(1));
     EXPECT_EQ(grid_->ColWidth(1), 100);

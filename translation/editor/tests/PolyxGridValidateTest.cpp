@@ -34,12 +34,11 @@ struct NumericCase {
 TEST_F(GridValidateTest, NumericTypeOfTellsIntegersFloatsAndText)
 {
     const std::vector<NumericCase> cases = {
-        {"42", ntInteger},    {" 42 ", ntInteger},    {"-7", ntInteger},     {"-3.5", ntFloat},
-        {"1E3", ntFloat},     {"2.5e-3", ntFloat},    {"42 apples", ntNone}, {"1.5d", ntNone},
-        {"abc", ntNone},      {"", ntNone},           {"- 3", ntNone},       {"%d", ntNone},
+        {"42", ntInteger}, {" 42 ", ntInteger}, {"-7", ntInteger},     {"-3.5", ntFloat},
+        {"1E3", ntFloat},  {"2.5e-3", ntFloat}, {"42 apples", ntNone}, {"1.5d", ntNone},
+        {"abc", ntNone},   {"", ntNone},        {"- 3", ntNone},       {"%d", ntNone},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(NumericTypeOf(QString::fromLatin1(c.text)), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(NumericTypeOf(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
 
 TEST_F(GridValidateTest, HasOpenAndCloseCharsWantsTwoCharactersAtLeast)
@@ -80,7 +79,8 @@ TEST_F(GridValidateTest, IsValidStringChecksLiterals)
     };
     for (const auto& c : cases) {
         QString out;
-        const QString error = IsValidString(QString::fromLatin1(c.text), QLatin1Char(c.quote), c.escapes, c.autoQuote, out);
+        const QString error =
+            IsValidString(QString::fromLatin1(c.text), QLatin1Char(c.quote), c.escapes, c.autoQuote, out);
         EXPECT_EQ(error, c.error ? *c.error : QString()) << c.text;
         EXPECT_EQ(out, QString::fromLatin1(c.newString)) << c.text;
     }
@@ -104,8 +104,8 @@ struct EntryCase {
     bool autoQuote;
     std::vector<TModalResult> answers; // to the questions, in order
     bool expected;
-    const char* after;                   // the translation afterwards
-    std::optional<QString> lastMessage;  // the last dialog's text, when one is expected
+    const char* after;                  // the translation afterwards
+    std::optional<QString> lastMessage; // the last dialog's text, when one is expected
 };
 
 } // namespace
@@ -113,9 +113,9 @@ struct EntryCase {
 TEST_F(GridValidateTest, ValidateEntryRunsTheChecksInOrder)
 {
     const QString numeric = QStringLiteral("Numeric type mismatch: Integer expected but '42.0' found.");
-    const QString formats = QStringLiteral(
-        "Format specifiers do not match\r\n- Original string: [%s][%d]\r\n- Current string: [%s]\r\n\r\n"
-        "Do you want to ignore the problem?");
+    const QString formats =
+        QStringLiteral("Format specifiers do not match\r\n- Original string: [%s][%d]\r\n- Current string: [%s]\r\n\r\n"
+                       "Do you want to ignore the problem?");
     const QString closing = QStringLiteral("] is either missing or incorrectly placed in string");
     const std::vector<EntryCase> cases = {
         {"integer wanted", "42", "42.0", false, false, 0, false, {}, false, "42.0", numeric},
@@ -129,23 +129,77 @@ TEST_F(GridValidateTest, ValidateEntryRunsTheChecksInOrder)
         {"good escape", "'a\\n'", "'b\\n'", false, true, 0, false, {}, true, "'b\\n'", std::nullopt},
         {"escape at the end", "x", "ab\\", false, true, 0, false, {}, true, "ab\\", std::nullopt},
         {"escape before the end", "x", "a\\n", false, true, 0, false, {}, false, "a\\n", SValidateEscapeSequencesError},
-        {"leading Yes", "'  abc'", "'xyz'", false, false, '\'', false, {mrYes}, true, "'  xyz'",
+        {"leading Yes",
+         "'  abc'",
+         "'xyz'",
+         false,
+         false,
+         '\'',
+         false,
+         {mrYes},
+         true,
+         "'  xyz'",
          SValidateLeadingSpacesError},
-        {"leading No", "'  abc'", "'xyz'", false, false, '\'', false, {mrNo}, true, "'xyz'",
+        {"leading No",
+         "'  abc'",
+         "'xyz'",
+         false,
+         false,
+         '\'',
+         false,
+         {mrNo},
+         true,
+         "'xyz'",
          SValidateLeadingSpacesError},
-        {"leading Cancel", "'  abc'", "'xyz'", false, false, '\'', false, {mrCancel}, false, "'xyz'",
+        {"leading Cancel",
+         "'  abc'",
+         "'xyz'",
+         false,
+         false,
+         '\'',
+         false,
+         {mrCancel},
+         false,
+         "'xyz'",
          SValidateLeadingSpacesError},
-        {"trailing Yes", "'abc '", "'xyz  '", false, false, '\'', false, {mrYes}, true, "'xyz '",
+        {"trailing Yes",
+         "'abc '",
+         "'xyz  '",
+         false,
+         false,
+         '\'',
+         false,
+         {mrYes},
+         true,
+         "'xyz '",
          SValidateTrailingSpacesError},
-        {"trailing Cancel keeps leading", "' abc '", "'xyz'", false, false, '\'', false, {mrYes, mrCancel}, false,
-         "' xyz'", SValidateTrailingSpacesError},
+        {"trailing Cancel keeps leading",
+         "' abc '",
+         "'xyz'",
+         false,
+         false,
+         '\'',
+         false,
+         {mrYes, mrCancel},
+         false,
+         "' xyz'",
+         SValidateTrailingSpacesError},
         {"auto quote on", "'Pascal'", "Paskal", false, false, '\'', true, {}, true, "'Paskal'", std::nullopt},
         {"auto quote off", "'Pascal'", "Paskal", false, false, '\'', false, {}, false, "Paskal", SValidateQuotesError},
         {"empty gets quotes", "'Pascal'", "", false, false, '\'', false, {}, true, "''", std::nullopt},
         {"unquoted original", "Pascal", "Paskal", false, false, '\'', false, {}, true, "Paskal", std::nullopt},
         {"bracket completed", "[Text]", "Texte", false, false, 0, false, {}, true, "[Texte]", std::nullopt},
         {"bracket misplaced", "[Text]", "Te]xte", false, false, 0, false, {}, false, "Te]xte", closing},
-        {"opening named first", "(a)", "x(y)z", false, false, 0, false, {}, false, "x(y)z",
+        {"opening named first",
+         "(a)",
+         "x(y)z",
+         false,
+         false,
+         0,
+         false,
+         {},
+         false,
+         "x(y)z",
          QStringLiteral("( is either missing or incorrectly placed in string")},
         {"trimmed at the end", "{a}", " {b} ", false, false, 0, false, {}, true, "{b}", std::nullopt},
     };
@@ -177,12 +231,9 @@ TEST_F(GridValidateTest, ValidateCommentMatchesOpenersAndClosers)
         std::optional<QString> message;
     };
     const std::vector<C> cases = {
-        {"// note", "// Notiz", true, std::nullopt},
-        {"{ a }", "{ b }", true, std::nullopt},
-        {"(* a *)", "(* b *)", true, std::nullopt},
-        {"/* a */", "/* b */ x", false, SValidateCommentClosing},
-        {"/* a */", "// b", false, SValidateCommentOpening},
-        {"(* a *)", "(*)", false, SValidateCommentClosing},
+        {"// note", "// Notiz", true, std::nullopt},         {"{ a }", "{ b }", true, std::nullopt},
+        {"(* a *)", "(* b *)", true, std::nullopt},          {"/* a */", "/* b */ x", false, SValidateCommentClosing},
+        {"/* a */", "// b", false, SValidateCommentOpening}, {"(* a *)", "(*)", false, SValidateCommentClosing},
         {"plain", "anything", false, std::nullopt},
     };
     for (const auto& c : cases) {

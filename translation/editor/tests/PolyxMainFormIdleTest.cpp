@@ -4,10 +4,10 @@
 // editors asked before the project when closing.
 #include "EditorFormFixture.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxSearchResults.h"
-#include "translationkernel/PolyxCommon.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
@@ -24,8 +24,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "tests/KernelTestSupport.h"
 #include "ScriptedDirFixture.h"
+#include "tests/KernelTestSupport.h"
 
 #include <kxtest/QtPrinters.h>
 

@@ -3,9 +3,9 @@
 // in the workspace panel, and the window's placement kept in the options.
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxStrs.h"
-#include "translationkernel/PolyxOTA.h"
 
 #include "loom/Dialogs.h"
 
@@ -16,8 +16,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "tests/KernelTestSupport.h"
 
@@ -106,7 +106,8 @@ TEST_F(MainFormKeys, KeysGoToTheShortcutsOfTheCurrentViewFirst)
     auto* other = new QWidget(form.tsWorkspace);
     form.SetCurrForm(view);
     int ownHits = 0, otherHits = 0, pressHits = 0;
-    registerShortcut(MakePolyxShortcut(other, keDown, Qt::Key_K, Qt::ControlModifier, &otherHits, [&] { ++otherHits; }));
+    registerShortcut(
+        MakePolyxShortcut(other, keDown, Qt::Key_K, Qt::ControlModifier, &otherHits, [&] { ++otherHits; }));
     registerShortcut(MakePolyxShortcut(view, keDown, Qt::Key_K, Qt::ControlModifier, &ownHits, [&] { ++ownHits; }));
     registerShortcut(MakePolyxShortcut(view, kePress, 'q', Qt::NoModifier, &pressHits, [&] { ++pressHits; }));
     // No handler: the view's own key handler gets the key.

@@ -1,8 +1,8 @@
 // The workspace's main window offscreen: a failed open keeps the current
 // projects, file name and caption; opening a translation project and saving
 // it as a workspace project; the history of 30 files and its keys.
-#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxProjectPage.h"
 
 #include "loom/Dialogs.h"
@@ -16,8 +16,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "tests/KernelTestSupport.h"
 #include "ScriptedDirFixture.h"
+#include "tests/KernelTestSupport.h"
 
 #include <kxtest/QtPrinters.h>
 

@@ -27,8 +27,8 @@ namespace {
 // The translator packages the build made for these tests.
 QString fixtureFile(const char* name, const char* suffix)
 {
-    return QStringLiteral("%1/%2%3")
-        .arg(qEnvironmentVariable("KX_TRANSLATOR_FIXTURES"), QLatin1String(name), QLatin1String(suffix));
+    return QStringLiteral("%1/%2%3").arg(qEnvironmentVariable("KX_TRANSLATOR_FIXTURES"), QLatin1String(name),
+                                         QLatin1String(suffix));
 }
 
 QString fixtureTranslator(const char* name) { return fixtureFile(name, ".kpl"); }
@@ -123,7 +123,8 @@ TEST_F(MainFormTranslators, WithoutACountTheTwoDefaultsOfThePackageFolderThatExi
 {
     struct Case {
         QStringList present; // default names given a package file
-    } cases[] = {{{}}, {{QStringLiteral("resscripttranslator")}},
+    } cases[] = {{{}},
+                 {{QStringLiteral("resscripttranslator")}},
                  {{QStringLiteral("formfiletranslator"), QStringLiteral("resscripttranslator")}}};
     for (const Case& c : cases) {
         QTemporaryDir pkg;
@@ -168,7 +169,8 @@ TEST_F(MainFormTranslators, LoadedTwiceOrNotAPackageIsReportedAndChangesNothing)
     DialogScript::clearAsked();
     form.ProcessLoadTranslator(junkKpl);
     ASSERT_EQ(DialogScript::asked().size(), 1);
-    EXPECT_EQ(DialogScript::asked().last().text, QStringLiteral("Translator load failed. LoadPackage can not load %1").arg(junkKpl));
+    EXPECT_EQ(DialogScript::asked().last().text,
+              QStringLiteral("Translator load failed. LoadPackage can not load %1").arg(junkKpl));
     EXPECT_EQ(DialogScript::asked().last().type, mtError);
     EXPECT_TRUE(form.LastTranslatorError().contains(QStringLiteral("junk.so: not a shared library")))
         << form.LastTranslatorError().toStdString();

@@ -22,8 +22,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "tests/KernelTestSupport.h"
 #include "ScriptedDirFixture.h"
+#include "tests/KernelTestSupport.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -121,7 +121,8 @@ TEST_F(MainFormWorkspaceTest, MakeDictionaryIsAToolsCommandOfTranslatorMode)
     const auto asked = DialogScript::asked();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, kx::DialogKind::SaveFile);
-    EXPECT_TRUE(asked[0].filter.startsWith(QStringLiteral("Dictionary files (*.dct)"))) << asked[0].filter.toStdString();
+    EXPECT_TRUE(asked[0].filter.startsWith(QStringLiteral("Dictionary files (*.dct)")))
+        << asked[0].filter.toStdString();
 }
 
 TEST_F(MainFormWorkspaceTest, TheStandAloneWindowShowsHintsAfterFiftyMillisecondsForTenSeconds)
@@ -145,8 +146,8 @@ TEST(TranslatorModeMenusTest, ShowWithoutABatchSwitchOnlyInTranslatorMode)
         TPolyxfrmMain form;
         form.ExecuteCmdLine(child ? QStringList{QStringLiteral("-T")} : QStringList{});
         ASSERT_EQ(form.CmdLine()->Mode(), ecmNone);
-        for (QAction* a : {form.TranslatorsMenu->menuAction(), form.OptionsMakeDictionary, form.Workspace->MakeDictionary,
-                           form.Workspace->EggBuild, form.Workspace->RecreateXlat})
+        for (QAction* a : {form.TranslatorsMenu->menuAction(), form.OptionsMakeDictionary,
+                           form.Workspace->MakeDictionary, form.Workspace->EggBuild, form.Workspace->RecreateXlat})
             EXPECT_EQ(a->isVisible(), child) << a->text().toStdString();
     }
     if (child) return;
@@ -157,8 +158,8 @@ TEST(TranslatorModeMenusTest, ShowWithoutABatchSwitchOnlyInTranslatorMode)
     p.setProcessChannelMode(QProcess::MergedChannels);
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
-                                                         QString::fromLatin1(self->name())),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(self->test_suite_name()), QString::fromLatin1(self->name())),
              QStringLiteral("-T")});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(p.readAll());

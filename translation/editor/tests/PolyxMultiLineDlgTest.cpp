@@ -16,9 +16,9 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include <list>
@@ -113,9 +113,8 @@ TEST_F(MultiLineTest, PreviousAndNextWriteBackAndStayInsideTheRows)
 
 TEST_F(MultiLineTest, ARefusedWriteBackKeepsTheRowAndTheChange)
 {
-    grid_->ColDefs()->GetColDef(3)->SetValidate([](TPolyxGridModel* m, int col, int row) {
-        return !m->GetCells(col, row).isEmpty();
-    });
+    grid_->ColDefs()->GetColDef(3)->SetValidate(
+        [](TPolyxGridModel* m, int col, int row) { return !m->GetCells(col, row).isEmpty(); });
     typeText(dlg_->XlatMemo(), QString());
     dlg_->Next();
     EXPECT_EQ(grid_->Row(), 1);
@@ -255,7 +254,8 @@ TEST_F(MultiLineTest, TheFocusedSideShowsInTheStatusBarAndChoosesTheFontLanguage
     kx::DialogAnswer answer;
     answer.result = mrOk;
     answer.onForm = [](QWidget* form) {
-        if (auto* d = qobject_cast<QFontDialog*>(form)) d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 15));
+        if (auto* d = qobject_cast<QFontDialog*>(form))
+            d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 15));
     };
     kx::DialogScript::push(answer);
     dlg_->FontAction()->trigger();

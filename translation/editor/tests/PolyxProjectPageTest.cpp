@@ -2,9 +2,9 @@
 // translation directories that follow the checks, adding and removing files
 // with the change flags, the checks before the updaters, writing the page
 // back into the project, and readable copies of forms for viewing.
+#include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
-#include "translationkernel/PolyxProjectPage.h"
 
 #include "loom/Dialogs.h"
 
@@ -198,8 +198,10 @@ TEST_F(ProjectPageTest, FilesAreListedOnceUnknownKindsOnlyWhenAddedByNameAndRemo
     page_.SaveData();
     ASSERT_EQ(project_->SourceFiles().Count(), 3);
     QStringList stored;
-    for (int i = 0; i < 3; ++i) stored << project_->SourceFiles().GetResName(i) + QLatin1Char('=') + project_->SourceFiles().Get2(i);
-    EXPECT_TRUE(stored.contains(QStringLiteral("src\\deep\\two.edx=EdFileType"))) << stored.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < 3; ++i)
+        stored << project_->SourceFiles().GetResName(i) + QLatin1Char('=') + project_->SourceFiles().Get2(i);
+    EXPECT_TRUE(stored.contains(QStringLiteral("src\\deep\\two.edx=EdFileType")))
+        << stored.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("src\\notes.txt=")));
 
     page_.FModified = page_.FFilesAddedButNotUpdated = false;
@@ -239,7 +241,8 @@ TEST_F(ProjectPageTest, FormStringsBecomeReadableAndTheCopyIsPrivateAndReadOnly)
     const QString copy = PolyxMakeReadableFormCopy(form);
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_TRUE(copy.startsWith(PolyxPrivateTempDir()));
-    EXPECT_FALSE(QFileInfo(copy).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_FALSE(QFileInfo(copy).permissions()
+                 & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     QFile c(copy);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_TRUE(c.readAll().contains("Caption = 'Hi'"));

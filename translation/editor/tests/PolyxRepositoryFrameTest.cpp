@@ -3,17 +3,17 @@
 // repository, find with whole words and a direction, region delete, the
 // language tool bar and pop-up menu, dragging, the reopen keys, a file that
 // fails to load, and a destroyed frame letting go of the repository.
-#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
+#include "translationkernel/PolyxINTOptionProp.h"
 
 #include "loom/Dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFontDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -54,7 +54,8 @@ protected:
         frame_->FrameCreate();
         repo_->AddLang(EN);
         repo_->AddLang(DE);
-        for (auto [en, de] : {std::pair{"pear", "Birne"}, {"apple", "Apfel"}, {"cherry", "Kirsche"}, {"plum", "Zwetschge"}}) {
+        for (auto [en, de] :
+             {std::pair{"pear", "Birne"}, {"apple", "Apfel"}, {"cherry", "Kirsche"}, {"plum", "Zwetschge"}}) {
             auto rec = repo_->AddRecord();
             rec->Put(EN, QString::fromLatin1(en));
             rec->Put(DE, QString::fromLatin1(de));
@@ -208,7 +209,8 @@ TEST_F(RepositoryFrameTest, AnEmptyRepositoryShowsEmptyAndADestroyedFrameLetsGo)
     frame_->Grid->Init();
     frame_->UpdateStatusBar();
     EXPECT_TRUE(frame_->Grid->Empty());
-    EXPECT_EQ(frame_->Grid->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Empty"));
+    EXPECT_EQ(frame_->Grid->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Empty"));
     EXPECT_EQ(frame_->Panel0->text(), QStringLiteral("Empty"));
     EXPECT_FALSE(frame_->actFind->isEnabled());
     EXPECT_TRUE(frame_->LangToolBar->isHidden());
@@ -440,7 +442,8 @@ TEST_F(RepositoryFrameTest, AFileThatFailsToLoadKeepsTheRepositoryItsNameAndTheC
         DialogScript::clearAsked();
         EXPECT_FALSE(frame_->OpenFile(file)) << file.toStdString();
         ASSERT_FALSE(DialogScript::asked().isEmpty());
-        EXPECT_TRUE(DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load repository \"%1\"").arg(file)))
+        EXPECT_TRUE(
+            DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load repository \"%1\"").arg(file)))
             << DialogScript::asked().last().text.toStdString();
         EXPECT_EQ(repo_->GetRecCount(), 4);
         EXPECT_EQ(repo_->GetLangCount(), 2);
@@ -483,7 +486,8 @@ TEST(RepositoryFramePlacementTest, PositionAndSizeComeFromTheOptionsAndGoBackToT
         {QRect(0, 0, 0, 0), QRect(area.x() + area.width() / 10, area.y() + area.height() / 10, area.width() * 4 / 5,
                                   area.height() * 4 / 5)},
         {QRect(area.right() + 500, area.bottom() + 500, 300, 200),
-         QRect(area.x() + area.width() / 10, area.y() + area.height() / 10, area.width() * 4 / 5, area.height() * 4 / 5)},
+         QRect(area.x() + area.width() / 10, area.y() + area.height() / 10, area.width() * 4 / 5,
+               area.height() * 4 / 5)},
     };
     for (const Case& c : cases) {
         o.RepositoryLeft.SetValue(c.stored.x());
@@ -536,7 +540,8 @@ TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFon
     EXPECT_EQ(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().family(),
               PolyxGridFonts->GetFont(LangTagToLCID(EN))->ToQFont().family());
     EXPECT_NE(PolyxGridFonts->GetFont(de), PolyxGridDefaultFont);
-    EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
+    EXPECT_GE(g->verticalHeader()->defaultSectionSize(),
+              QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
     PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(de));
 }
 

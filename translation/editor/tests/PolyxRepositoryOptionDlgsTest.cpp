@@ -1,8 +1,8 @@
 // The option dialogs of the bulk commands: bound to the option store,
 // stored with their comment text on OK only, the comment panel and the
 // change-status dialog's enabling rules, and the request records they give.
-#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxRepositoryOptionDlgs.h"
+#include "translationkernel/PolyxINTOptionProp.h"
 
 #include "hostcontrols/PropControls.h"
 #include "loom/Dialogs.h"

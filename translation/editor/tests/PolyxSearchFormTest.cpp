@@ -152,8 +152,7 @@ TEST_F(SearchFormTest, FindInFilesSearchesTheNotesOfTheWorkspaceTree)
     TEdMgr probe(a, true);
     probe.InitSearchLocale();
     const QString lang = LCIDToLangName(probe.SearchSettings().XlatLCID);
-    EXPECT_EQ(list->GetObjects(0)->AHeader,
-              QStringLiteral("%1: a.ed(%2, 1): ").arg(lang, edColumn(idColOrig).Caption));
+    EXPECT_EQ(list->GetObjects(0)->AHeader, QStringLiteral("%1: a.ed(%2, 1): ").arg(lang, edColumn(idColOrig).Caption));
     EXPECT_EQ(list->GetObjects(1)->AFileName, b);
     EXPECT_EQ(dlg->cmboxSearchText->currentText(), QStringLiteral("file")) << "copied into the Find box";
     // Results of a search in files survive a request that is not forced.
@@ -208,8 +207,8 @@ TEST_F(SearchFormTest, SavedResultsGetTheTextExtension)
 
 TEST_F(SearchFormTest, ASecondDoubleClickWhileTheFirstIsHandledIsIgnored)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "", rsUnTranslated},
-                                                             {"B", "Two", "", rsUnTranslated}});
+    const QString file =
+        files.make(QStringLiteral("a.ed"), {{"A", "One", "", rsUnTranslated}, {"B", "Two", "", rsUnTranslated}});
     TSearchLineRec rec = hitIn(file, false);
     rec.AFileType = translator->PolyxFileType();
     rec.AColAsEnum = idColCurr;

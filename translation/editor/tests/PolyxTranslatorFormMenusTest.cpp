@@ -15,10 +15,10 @@
 
 #include <QComboBox>
 #include <QFontDialog>
-#include <QMenu>
-#include <QToolBar>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
+#include <QToolBar>
 
 using namespace edtest;
 
@@ -159,9 +159,10 @@ TEST_F(FormMenusTest, TheRepositoryMenuNeedsTwoLanguagesAndAStringLiteral)
         const char* orig;
         bool enabled;
     };
-    for (const Case& c : {Case{LCID_FR, "\"quoted\"", true}, Case{LCID_EN, "\"quoted\"", false},
-                          Case{LCID_FR, "bare", false}}) {
-        const QString file = files.make(QStringLiteral("r.ed"), {{"A", c.orig, c.orig, rsUnTranslated}}, LCID_EN, c.xlat);
+    for (const Case& c :
+         {Case{LCID_FR, "\"quoted\"", true}, Case{LCID_EN, "\"quoted\"", false}, Case{LCID_FR, "bare", false}}) {
+        const QString file =
+            files.make(QStringLiteral("r.ed"), {{"A", c.orig, c.orig, rsUnTranslated}}, LCID_EN, c.xlat);
         form->FormHide();
         form->show();
         form->LoadFromFile(file, -1, -1);
@@ -231,11 +232,11 @@ TEST_F(FormMenusTest, GettingStringsFromTheRepositoryTakesOnlyUntranslatedItems)
 {
     PolyxRepositoryGetRepository()->Clear();
     PolyxINTOptionProps->GetFromRepositoryMultipleFindAction.SetValue(mfFirst);
-    ASSERT_TRUE(PolyxRepositoryAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Enregistrer"), LCID_FR,
-                                         QString()));
-    const QString file = files.make(QStringLiteral("r.ed"), {{"A", "Save", "Save", rsUnTranslated},
-                                                             {"B", "Save", "Save", rsHold},
-                                                             {"C", "Quit", "Quit", rsUnTranslated}});
+    ASSERT_TRUE(
+        PolyxRepositoryAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Enregistrer"), LCID_FR, QString()));
+    const QString file = files.make(
+        QStringLiteral("r.ed"),
+        {{"A", "Save", "Save", rsUnTranslated}, {"B", "Save", "Save", rsHold}, {"C", "Quit", "Quit", rsUnTranslated}});
     form->LoadFromFile(file, -1, -1);
     grid()->SelectAllRows();
     form->GetStringsFromRep();

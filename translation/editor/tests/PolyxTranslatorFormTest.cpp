@@ -23,8 +23,8 @@ class TranslatorFormTest : public EdFormTest {};
 
 TEST_F(TranslatorFormTest, LoadsTheRowsOfTheNotesAndNamesTheLanguageColumns)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsTranslated},
-                                                             {"B", "Two", "", rsUnTranslated}});
+    const QString file =
+        files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsTranslated}, {"B", "Two", "", rsUnTranslated}});
     form->LoadFromFile(file, -1, -1);
     ASSERT_EQ(form->FileName(), file);
     ASSERT_EQ(grid()->RowCount(), 3);
@@ -49,7 +49,8 @@ TEST_F(TranslatorFormTest, SameLanguagesAreMarkedOriginalAndTranslated)
     const QString name = LCIDToLangName(LCID_EN);
     EXPECT_EQ(grid()->GetCells(col(idColOrig), 0), name + QStringLiteral(" (original)"));
     EXPECT_EQ(grid()->GetCells(col(idColCurr), 0), name + QStringLiteral(" (translated)"));
-    EXPECT_EQ(grid()->GetCells(col(idColPrevOrig), 0), QStringLiteral("Previous ") + name + QStringLiteral(" (original)"));
+    EXPECT_EQ(grid()->GetCells(col(idColPrevOrig), 0),
+              QStringLiteral("Previous ") + name + QStringLiteral(" (original)"));
 }
 
 TEST_F(TranslatorFormTest, DisagreeingStoredCountsAreSavedOnceWithoutTheTranslatedFile)
@@ -74,8 +75,8 @@ TEST_F(TranslatorFormTest, DisagreeingStoredCountsAreSavedOnceWithoutTheTranslat
 
 TEST_F(TranslatorFormTest, AnUnchangedFileIsNotReloadedAndATouchedOneIs)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "", rsUnTranslated},
-                                                             {"B", "Two", "", rsUnTranslated}});
+    const QString file =
+        files.make(QStringLiteral("a.ed"), {{"A", "One", "", rsUnTranslated}, {"B", "Two", "", rsUnTranslated}});
     form->LoadFromFile(file, -1, -1);
     ASSERT_EQ(mgrLog().created, 1);
     form->LoadFromFile(file, idColCurr, 1); // the cursor moves only
@@ -113,11 +114,14 @@ TEST_F(TranslatorFormTest, TypingMakesAnItemTranslatedUnlessItEqualsTheOriginal)
 
 TEST_F(TranslatorFormTest, EachStatusOffersItsTransitions)
 {
-    const QString file = files.make(QStringLiteral("a.ed"),
-                                    {{"0", "a", "", rsUnTranslated}, {"1", "b", "", rsTranslated},
-                                     {"2", "c", "", rsAutoTranslated}, {"3", "d", "", rsUnused},
-                                     {"4", "e", "", rsNewlyTranslated}, {"5", "f", "", rsHold},
-                                     {"6", "g", "", rsDoNotTranslate}, {"7", "h", "", rsEgged}});
+    const QString file = files.make(QStringLiteral("a.ed"), {{"0", "a", "", rsUnTranslated},
+                                                             {"1", "b", "", rsTranslated},
+                                                             {"2", "c", "", rsAutoTranslated},
+                                                             {"3", "d", "", rsUnused},
+                                                             {"4", "e", "", rsNewlyTranslated},
+                                                             {"5", "f", "", rsHold},
+                                                             {"6", "g", "", rsDoNotTranslate},
+                                                             {"7", "h", "", rsEgged}});
     form->LoadFromFile(file, -1, -1);
     const QStringList base{"Untranslated", "Translated", "Don't Translate", "Hold"};
     const QStringList expected[] = {base,
@@ -140,8 +144,8 @@ TEST_F(TranslatorFormTest, EachStatusOffersItsTransitions)
 
 TEST_F(TranslatorFormTest, TheRevertQuestionRestoresOrRevertsAndRemembersItsAnswer)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsAutoTranslated},
-                                                             {"B", "Two", "Deux", rsAutoTranslated}});
+    const QString file = files.make(QStringLiteral("a.ed"),
+                                    {{"A", "One", "Un", rsAutoTranslated}, {"B", "Two", "Deux", rsAutoTranslated}});
     form->LoadFromFile(file, -1, -1);
     const int sc = col(idColStatus);
     auto toHold = [&](int row) {
@@ -238,9 +242,9 @@ TEST_F(TranslatorFormTest, YesSavesBeforeClosing)
 
 TEST_F(TranslatorFormTest, FindNextMovesToTheNextUntranslatedItemAndRestartsOnce)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "a", "x", rsTranslated},
-                                                             {"B", "b", "", rsUnTranslated},
-                                                             {"C", "c", "x", rsTranslated}});
+    const QString file =
+        files.make(QStringLiteral("a.ed"),
+                   {{"A", "a", "x", rsTranslated}, {"B", "b", "", rsUnTranslated}, {"C", "c", "x", rsTranslated}});
     form->LoadFromFile(file, -1, -1);
     form->FindNextExecute();
     EXPECT_EQ(grid()->Row(), grid()->Model()->GetMgrToRow(1));
@@ -265,9 +269,9 @@ TEST_F(TranslatorFormTest, TheElevenShortcutsComeAndGoWithTheForm)
     };
     const QList<int> keys = mine();
     const int ctrl = int(Qt::ControlModifier);
-    EXPECT_EQ(keys, (QList<int>{ctrl | Qt::Key_F, ctrl | Qt::Key_W, ctrl | Qt::Key_E, ctrl | Qt::Key_S, ctrl | Qt::Key_D,
-                                ctrl | Qt::Key_P, ctrl | Qt::Key_O, ctrl | Qt::Key_T, ctrl | Qt::Key_N, ctrl | Qt::Key_A,
-                                ctrl | Qt::Key_Q}));
+    EXPECT_EQ(keys, (QList<int>{ctrl | Qt::Key_F, ctrl | Qt::Key_W, ctrl | Qt::Key_E, ctrl | Qt::Key_S,
+                                ctrl | Qt::Key_D, ctrl | Qt::Key_P, ctrl | Qt::Key_O, ctrl | Qt::Key_T,
+                                ctrl | Qt::Key_N, ctrl | Qt::Key_A, ctrl | Qt::Key_Q}));
     const IPtr<IPolyxFileType> type = translator->PolyxFileType();
     ASSERT_GE(PolyxFileTypes->IndexOf(type), 0);
     translator->form.reset();
@@ -313,8 +317,8 @@ TEST_F(TranslatorFormTest, AMissingFileIsReportedInTheStatusBar)
 
 TEST_F(TranslatorFormTest, ClosingFromItsTreeNodeGivesTheNodeAndItsParentsTheNewCounts)
 {
-    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsTranslated},
-                                                             {"B", "Two", "", rsUnTranslated}});
+    const QString file =
+        files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsTranslated}, {"B", "Two", "", rsUnTranslated}});
     form->LoadFromFile(file, -1, -1);
     QTreeWidget tree;
     TNodeInfo projectInfo{false, QStringLiteral("project"), {}, 10, 10};

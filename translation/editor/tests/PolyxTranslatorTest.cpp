@@ -22,8 +22,7 @@ public:
     void AfterSave(const QString&) override {}
     void Execute(TStringList&, const QString&, const QString&, const QString&, const QString&, TStats&, bool,
                  std::uint32_t, std::uint32_t, void*, const TCallBackFunc&) override
-    {
-    }
+    {}
     QString GetXlatFileName(const QString& f, const QString&, const QString&, void*) override { return f; }
     std::int32_t GetTranslatorCount(std::int32_t& count) override
     {
@@ -78,7 +77,8 @@ TEST_F(TranslatorTest, ListRunsEveryOperationAndUsesTheOpenEditorsManager)
     for (const Case& c : {Case{lePurge, "purge"}, Case{leEggBuild, "egg"}, Case{leRecreateXlat, "recreate"}}) {
         mgrLog().ops.clear();
         translator->type->List(c.type, {a, b}, nullptr, {});
-        EXPECT_EQ(mgrLog().ops, (QStringList{QString::fromLatin1(c.op) + " " + a, QString::fromLatin1(c.op) + " " + b}));
+        EXPECT_EQ(mgrLog().ops,
+                  (QStringList{QString::fromLatin1(c.op) + " " + a, QString::fromLatin1(c.op) + " " + b}));
     }
     EXPECT_EQ(mgrLog().created, 4) << "only the file that is not open gets managers of its own";
     EXPECT_EQ(form->Mgr(), open);

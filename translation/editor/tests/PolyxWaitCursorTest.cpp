@@ -19,7 +19,8 @@ protected:
     std::function<std::int64_t()> saved_ = TWaitCursor::TickCount;
 };
 
-template<class T> T* child(const TWaitCursor& wc, const char* name)
+template <class T>
+T* child(const TWaitCursor& wc, const char* name)
 {
     return wc.Form()->findChild<T*>(QString::fromLatin1(name));
 }

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "tests/KernelTestSupport.h"
 #include "ScriptedDirFixture.h"
+#include "tests/KernelTestSupport.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -43,7 +43,8 @@ TEST_F(WorkspaceBadInputTest, UnknownMissingAndDamagedProjectFilesKeepTheOpenPro
         {write(QStringLiteral("notes.txt"), "x"), QStringLiteral("Unknown file extension: .txt")},
         {dir_.filePath(QStringLiteral("gone.kpxproj")), QString()},
         {write(QStringLiteral("cut.kpxproj"), "<?xml version=\"1.0\"?><KestrixProject><PersonalityInfo>"), QString()},
-        {write(QStringLiteral("cut.kpxgroup"), "<?xml version=\"1.0\"?><Project><ItemGroup><Projects Include="), QString()},
+        {write(QStringLiteral("cut.kpxgroup"), "<?xml version=\"1.0\"?><Project><ItemGroup><Projects Include="),
+         QString()},
         {write(QStringLiteral("cut.oproj"), "\x01\x02garbage"), QString()},
         {write(QStringLiteral("none.groupproj"),
                "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"><ItemGroup/></Project>"),
@@ -62,8 +63,7 @@ TEST_F(WorkspaceBadInputTest, UnknownMissingAndDamagedProjectFilesKeepTheOpenPro
         EXPECT_FALSE(shown.text.isEmpty());
         if (!c.message.isEmpty())
             EXPECT_EQ(shown.text, c.message.contains(QStringLiteral("%1")) ? c.message.arg(c.file) : c.message);
-        else
-            EXPECT_TRUE(shown.text.contains(QFileInfo(c.file).fileName())) << shown.text.toStdString();
+        else EXPECT_TRUE(shown.text.contains(QFileInfo(c.file).fileName())) << shown.text.toStdString();
         EXPECT_EQ(form.CurrFileName(), good) << c.file.toStdString();
         EXPECT_EQ(form.windowTitle(), caption);
         ASSERT_EQ(form.Projects().GetCount(), 1);
@@ -91,7 +91,8 @@ TEST_F(WorkspaceBadInputTest, ARepositoryThatFailsToLoadInTheWindowKeepsTheOpenO
         DialogScript::clearAsked();
         RepositoryOpen(file); // what the options dialog calls for a new repository file
         ASSERT_FALSE(DialogScript::asked().isEmpty()) << file.toStdString();
-        EXPECT_TRUE(DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load repository \"%1\"").arg(file)))
+        EXPECT_TRUE(
+            DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load repository \"%1\"").arg(file)))
             << DialogScript::asked().last().text.toStdString();
         EXPECT_EQ(repo->GetFileName(), good);
         ASSERT_EQ(repo->GetRecCount(), 1);

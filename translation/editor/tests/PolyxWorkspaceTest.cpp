@@ -2,6 +2,7 @@
 // and its counts, unreadable statistics, HideEmptyItems, the progress
 // window and Stop, the status and explorer views, the updater runs, the bulk
 // operations, the statistics helpers and the command-line parser.
+#include "translationkernel/PolyxWorkspace.h"
 #include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxINTOptionProp.h"
@@ -11,7 +12,6 @@
 #include "translationkernel/PolyxStats.h"
 #include "translationkernel/PolyxStatusViews.h"
 #include "translationkernel/PolyxWaitCursor.h"
-#include "translationkernel/PolyxWorkspace.h"
 
 #include "loom/Dialogs.h"
 
@@ -142,8 +142,9 @@ protected:
         QString files;
         for (int i = 0; i < count; ++i) files += QStringLiteral("%1=f%1.wsx,WsType\n").arg(i + 1);
         return write(QStringLiteral("p.qdk"), (QStringLiteral("[Environment]\nLCID=1033\n[Extensions]\n"
-                                                               "x=DEU,$00000407,de\ny=FRA,$0000040C,fr\n[Files]\n") +
-                                               files).toUtf8());
+                                                              "x=DEU,$00000407,de\ny=FRA,$0000040C,fr\n[Files]\n")
+                                               + files)
+                                                  .toUtf8());
     }
     QString write(const QString& rel, const QByteArray& bytes)
     {
@@ -228,7 +229,8 @@ TEST(PolyxStatusViewsTest, UnknownCountsHundredPercentForEmptyKindsAndSorting)
     EXPECT_EQ(rowOf(QStringLiteral("Beta")), (QStringList{"3", "1", "4", "75.00"}));
     EXPECT_EQ(rowOf(QStringLiteral("alpha")), (QStringList{"<unknown>", "<unknown>", "<unknown>", "<unknown>"}));
     EXPECT_EQ(rowOf(QStringLiteral("Gamma")), (QStringList{"0", "0", "0", "100.00"}));
-    EXPECT_EQ(view.StatusTexts().mid(0, 4), (QStringList{"Translated: 3", "Untranslated: 1", "Total: 4", "% Done: 75.00"}));
+    EXPECT_EQ(view.StatusTexts().mid(0, 4),
+              (QStringList{"Translated: 3", "Untranslated: 1", "Total: 4", "% Done: 75.00"}));
     EXPECT_EQ(parentInfo.XCount, 3);
     EXPECT_EQ(parentInfo.UnXCount, 1);
     auto order = [&] {
@@ -265,7 +267,8 @@ TEST_F(WorkspaceTest, TreeCountsBadStatsAndHiddenEmptyFiles)
     ASSERT_EQ(ws.tvWorkspace->topLevelItemCount(), 1);
     QTreeWidgetItem* proj = ws.tvWorkspace->topLevelItem(0);
     ASSERT_EQ(proj->childCount(), 2);
-    QTreeWidgetItem* de = proj->child(0)->text(0).startsWith(QStringLiteral("French")) ? proj->child(1) : proj->child(0);
+    QTreeWidgetItem* de =
+        proj->child(0)->text(0).startsWith(QStringLiteral("French")) ? proj->child(1) : proj->child(0);
     QTreeWidgetItem* kind = child(de, QStringLiteral("WsType files"));
     ASSERT_NE(kind, nullptr);
     // f3 is empty and hidden; f2 is listed with -1 and adds nothing.
@@ -284,7 +287,8 @@ TEST_F(WorkspaceTest, TreeCountsBadStatsAndHiddenEmptyFiles)
     EXPECT_EQ(QFileInfo(ws.LastBadStatsFile).fileName(), QStringLiteral("FilesWithBadStats.txt"));
     const auto asked = DialogScript::asked();
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().text.startsWith(QStringLiteral("File saved: ") + ws.LastBadStatsFile + QStringLiteral("\r\n")));
+    EXPECT_TRUE(
+        asked.last().text.startsWith(QStringLiteral("File saved: ") + ws.LastBadStatsFile + QStringLiteral("\r\n")));
     // The first node is selected and shows the status view.
     EXPECT_EQ(ws.tvWorkspace->currentItem(), proj);
     EXPECT_EQ(ws.frmPolyxProjectStatus->Node(), proj);
@@ -334,9 +338,9 @@ TEST_F(WorkspaceTest, UpdatersRunForEveryLanguageWithTheFilesOfTheirKind)
     RegisterPolyxFileType(IPtr<IPolyxFileType>(other.get()));
     // a.wsx stored as WsType; b.oth of an unknown stored kind goes by its
     // extension; c.wsx stored as Other goes to Other.
-    const QString project =
-        write(QStringLiteral("p.qdk"), "[Environment]\nLCID=1033\n[Extensions]\nx=DEU,$00000407,de\ny=FRA,$0000040C,fr\n"
-                                       "[Files]\n1=a.wsx,WsType\n2=b.oth,Gone\n3=c.wsx,Other\n");
+    const QString project = write(QStringLiteral("p.qdk"),
+                                  "[Environment]\nLCID=1033\n[Extensions]\nx=DEU,$00000407,de\ny=FRA,$0000040C,fr\n"
+                                  "[Files]\n1=a.wsx,WsType\n2=b.oth,Gone\n3=c.wsx,Other\n");
     // An old translation project opens read-only; its languages are its
     // targets all the same.
     TPolyxfrmMain form;
@@ -350,7 +354,8 @@ TEST_F(WorkspaceTest, UpdatersRunForEveryLanguageWithTheFilesOfTheirKind)
     ASSERT_EQ(theirs.size(), 2u);
     for (const auto& call : mine) EXPECT_EQ(call.files, QStringList{dir_.filePath(QStringLiteral("a.wsx"))});
     for (const auto& call : theirs)
-        EXPECT_EQ(call.files, (QStringList{dir_.filePath(QStringLiteral("b.oth")), dir_.filePath(QStringLiteral("c.wsx"))}));
+        EXPECT_EQ(call.files,
+                  (QStringList{dir_.filePath(QStringLiteral("b.oth")), dir_.filePath(QStringLiteral("c.wsx"))}));
     EXPECT_EQ(QDir::cleanPath(mine[0].xlatPath), dir_.filePath(mine[0].xlatLCID == 0x407 ? "de" : "fr"));
     EXPECT_EQ(form.Workspace->LastStats.LangCount, 2);
     EXPECT_EQ(form.Workspace->LastStats.ProjCount, 1);
@@ -383,10 +388,10 @@ TEST_F(WorkspaceTest, TheStatusBarOfARunTakesAMessageAFewTimesASecond)
     TPolyxWorkspace& ws = *form.Workspace;
     QStatusBar* bar = form.tsEnv->sbFiles;
     const int files = 20000;
-    for (int i = 0; i < files; ++i, ++now)
-        EXPECT_TRUE(ws.UpdaterCallBack(QStringLiteral("file%1").arg(i), bar)) << i;
+    for (int i = 0; i < files; ++i, ++now) EXPECT_TRUE(ws.UpdaterCallBack(QStringLiteral("file%1").arg(i), bar)) << i;
     EXPECT_EQ(ws.StatusBarUpdates, files / int(TPolyxWorkspace::StatusBarInterval));
-    EXPECT_EQ(form.tsEnv->sbFilesPanel1->text(), QStringLiteral("file%1").arg(files - TPolyxWorkspace::StatusBarInterval));
+    EXPECT_EQ(form.tsEnv->sbFilesPanel1->text(),
+              QStringLiteral("file%1").arg(files - TPolyxWorkspace::StatusBarInterval));
     // After a pause the next message shows at once; a clock that went back
     // does not hold the bar.
     now += TPolyxWorkspace::StatusBarInterval;
@@ -561,12 +566,26 @@ TEST(PolyxCmdLineTest, SwitchesIgnoreCaseAndValuesKeepTheirs)
         bool invalid;
     } cases[] = {
         {{"-i", project}, ecmIntegration, project, dir.filePath("Sub/log.txt"), dir.filePath("Sub/out.txt"), false},
-        {{"-E", project, "-l", dir.filePath("Logs/Run.TXT"), "--Output", "/tmp/O.txt"}, ecmEggInteg, project,
-         dir.filePath("Logs/Run.TXT"), "/tmp/O.txt", false},
-        {{"-I", project, "-L"}, ecmIntegration, project, dir.filePath("Sub/log.txt"), dir.filePath("Sub/out.txt"), false},
+        {{"-E", project, "-l", dir.filePath("Logs/Run.TXT"), "--Output", "/tmp/O.txt"},
+         ecmEggInteg,
+         project,
+         dir.filePath("Logs/Run.TXT"),
+         "/tmp/O.txt",
+         false},
+        {{"-I", project, "-L"},
+         ecmIntegration,
+         project,
+         dir.filePath("Sub/log.txt"),
+         dir.filePath("Sub/out.txt"),
+         false},
         {{"-I", "-T", "--nomerge"}, ecmIntegration, QString(), QString(), QString(), false},
         {{"/I"}, ecmNone, "/I", "/log.txt", "/out.txt", false},
-        {{"-X", "-I", project, "-L", "/tmp/x.log"}, ecmIntegration, project, "/tmp/x.log", dir.filePath("Sub/out.txt"), true},
+        {{"-X", "-I", project, "-L", "/tmp/x.log"},
+         ecmIntegration,
+         project,
+         "/tmp/x.log",
+         dir.filePath("Sub/out.txt"),
+         true},
     };
     for (const Case& c : cases) {
         TQDKCommandLine cmd;
@@ -591,7 +610,9 @@ TEST(PolyxCmdLineTest, WriteLogOnlyInBatchModeAndAFailureCountsOne)
     QTemporaryDir dir;
     TQDKCommandLine cmd;
     cmd.ParseCmdLine({"-I", dir.filePath("p.kpxproj")});
-    cmd.LogStrings() << "[now]" << "** bad" << "";
+    cmd.LogStrings() << "[now]"
+                     << "** bad"
+                     << "";
     cmd.SetErrorCount(3);
     ASSERT_TRUE(cmd.WriteLog());
     QFile log(dir.filePath("log.txt"));

@@ -11,7 +11,8 @@ namespace {
 
 // Runs f between PolyxSetThreadLocale(lcid) and the call giving the
 // previous locale back.
-template<class F> auto withStreamLocale(std::uint32_t lcid, F f)
+template <class F>
+auto withStreamLocale(std::uint32_t lcid, F f)
 {
     const std::uint32_t previous = PolyxSetThreadLocale(lcid);
     try {

@@ -80,8 +80,9 @@ kx::RegistrationHandle gPage;
 
 void PolyxFormDesignerOptionPage::initialization()
 {
-    gPage = kx::addPolyxOptionPage(&polyxdesignopt::kDesignerPageId,
-                                   [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormDesignerOptionPage(owner); });
+    gPage = kx::addPolyxOptionPage(&polyxdesignopt::kDesignerPageId, [](QWidget* owner) -> QDialog* {
+        return new TfrmPolyxFormDesignerOptionPage(owner);
+    });
 }
 
 void PolyxFormDesignerOptionPage::finalization()

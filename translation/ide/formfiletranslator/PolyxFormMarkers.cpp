@@ -24,7 +24,7 @@ struct MarkerLevel {
 
 struct MarkerValue {
     std::vector<MarkerLevel> levels;
-    QString tail;        // the property name after the last index
+    QString tail; // the property name after the last index
     bool indexOnly = false;
     bool binary = false; // "{" before the value, "}" behind it
     bool empty = false;
@@ -128,28 +128,26 @@ std::vector<FormMarkers> SpelledFormMarkers(const std::vector<IPtr<IPolyxFormNot
     const auto closeDown = [&](std::size_t a, std::size_t keep) {
         const MarkerValue& v = values[a];
         for (std::size_t j = v.levels.size(); j > keep; --j)
-            closes[a] += kindOf(v.levels[j - 1].key) == MarkerKind::Collection ? QStringLiteral("end>")
-                                                                               : QStringLiteral(")");
+            closes[a] +=
+                kindOf(v.levels[j - 1].key) == MarkerKind::Collection ? QStringLiteral("end>") : QStringLiteral(")");
     };
     for (std::size_t b = 0; b < values.size(); ++b) {
         const MarkerValue& v = values[b];
         std::size_t shared = 0;
         if (b > 0) {
             const MarkerValue& p = values[b - 1];
-            while (shared < p.levels.size() && shared < v.levels.size() &&
-                   p.levels[shared].key == v.levels[shared].key)
+            while (shared < p.levels.size() && shared < v.levels.size() && p.levels[shared].key == v.levels[shared].key)
                 ++shared;
             closeDown(b - 1, shared);
-            if (shared > 0 && shared <= p.levels.size() &&
-                p.levels[shared - 1].slot != v.levels[shared - 1].slot &&
-                kindOf(v.levels[shared - 1].key) == MarkerKind::Collection) {
+            if (shared > 0 && shared <= p.levels.size() && p.levels[shared - 1].slot != v.levels[shared - 1].slot
+                && kindOf(v.levels[shared - 1].key) == MarkerKind::Collection) {
                 closes[b - 1] += QStringLiteral("end");
                 opens[b] += QStringLiteral("item");
             }
         }
         for (std::size_t j = shared; j < v.levels.size(); ++j)
-            opens[b] += kindOf(v.levels[j].key) == MarkerKind::Collection ? QStringLiteral("<item")
-                                                                          : QStringLiteral("(");
+            opens[b] +=
+                kindOf(v.levels[j].key) == MarkerKind::Collection ? QStringLiteral("<item") : QStringLiteral("(");
     }
     if (!values.empty()) closeDown(values.size() - 1, 0);
     std::vector<FormMarkers> r(values.size());
@@ -172,17 +170,13 @@ FormMarkers ListedFormMarkers::next(const QString& id, const QString& text, cons
     FormMarkers r;
     r.open = pending_;
     for (const QString& w : opens) {
-        if (w == QLatin1String("item"))
-            r.open += w;
-        else
-            r.open = w;
+        if (w == QLatin1String("item")) r.open += w;
+        else r.open = w;
     }
     if (text == QLatin1String("()") || text == QLatin1String("<>")) r.open.clear();
     for (const QString& w : FormMarkerWords(spelled.close)) {
-        if (w == QLatin1String("end") || w == QLatin1String(">"))
-            r.close += w;
-        else
-            r.close = w;
+        if (w == QLatin1String("end") || w == QLatin1String(">")) r.close += w;
+        else r.close = w;
     }
     // The item's "item" stays pending after its order value until the
     // item's first value, or the collection's end.

@@ -18,7 +18,7 @@ std::int32_t formCodePageOf(std::uint32_t lcid)
 
 TPolyxFormNotesItem::TPolyxFormNotesItem(std::int32_t origCodePage, std::int32_t xlatCodePage)
     : TPolyxNotesItem(origCodePage, xlatCodePage)
-{ }
+{}
 
 TPolyxFormNotesItem::~TPolyxFormNotesItem() = default;
 

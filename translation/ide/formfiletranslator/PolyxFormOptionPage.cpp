@@ -122,8 +122,8 @@ void addItem(QTreeWidget* list, const QString& fileName, const QString& desc)
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* other = list->topLevelItem(i);
         if (other == item || other->text(0).compare(desc, Qt::CaseInsensitive) != 0) continue;
-        other->setText(0, desc + QStringLiteral(" (") + QFileInfo(other->data(0, Qt::UserRole).toString()).fileName() +
-                              QLatin1Char(')'));
+        other->setText(0, desc + QStringLiteral(" (") + QFileInfo(other->data(0, Qt::UserRole).toString()).fileName()
+                              + QLatin1Char(')'));
         item->setText(0, desc + QStringLiteral(" (") + QFileInfo(fileName).fileName() + QLatin1Char(')'));
     }
 }
@@ -229,7 +229,8 @@ void PolyxStorePackages()
             const int count = int(loaded().size());
             reg.WriteInteger(kPackageCount, count);
             for (int i = count - 1; i >= 0; --i)
-                reg.WriteString(kPackage + QString::number(i), PolyxCollapseRootMacro(loaded()[std::size_t(i)].fileName));
+                reg.WriteString(kPackage + QString::number(i),
+                                PolyxCollapseRootMacro(loaded()[std::size_t(i)].fileName));
         }
     } catch (const std::exception&) {
         // Nothing is stored; the packages still go.
@@ -288,8 +289,8 @@ TfrmPolyxFormOptionPage::TfrmPolyxFormOptionPage(QWidget* owner) : QDialog(owner
 
     OpenDialog = std::make_unique<TOpenDialog>();
     OpenDialog->DefaultExt = QStringLiteral("kpl");
-    OpenDialog->Filter = QStringLiteral(
-        "Designtime packages (dcl*.kpl)|dcl*.kpl|All packages (*.kpl)|*.kpl|All files (*.*)|*.*");
+    OpenDialog->Filter =
+        QStringLiteral("Designtime packages (dcl*.kpl)|dcl*.kpl|All packages (*.kpl)|*.kpl|All files (*.*)|*.*");
     OpenDialog->AllowMultiSelect = true;
     OpenDialog->InitialDir = PolyxBinDir();
 
@@ -372,7 +373,8 @@ kx::RegistrationHandle gPage;
 
 void PolyxFormOptionPage::initialization()
 {
-    gPage = kx::addPolyxOptionPage(&kPageId, [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormOptionPage(owner); });
+    gPage =
+        kx::addPolyxOptionPage(&kPageId, [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormOptionPage(owner); });
     if (!RegisteredComponents) RegisteredComponents = new TStringList;
     gStarted = true;
     gOutside = !InIDE;

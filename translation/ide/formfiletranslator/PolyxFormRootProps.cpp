@@ -26,12 +26,9 @@ double extendedBytesToDouble(const QByteArray& raw)
         static_cast<quint16>(static_cast<unsigned char>(raw[8]) | (static_cast<unsigned char>(raw[9]) << 8));
     const int exponent = se & 0x7FFF;
     double v;
-    if (exponent == 0x7FFF)
-        v = (mantissa << 1) == 0 ? INFINITY : NAN;
-    else if (exponent == 0 && mantissa == 0)
-        v = 0.0;
-    else
-        v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (exponent == 0x7FFF) v = (mantissa << 1) == 0 ? INFINITY : NAN;
+    else if (exponent == 0 && mantissa == 0) v = 0.0;
+    else v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
     return (se & 0x8000) ? -v : v;
 }
 
@@ -59,7 +56,8 @@ QByteArray doubleToExtendedBytes(double d)
     return out;
 }
 
-template<class T> void putFixed(QByteArray& out, T v)
+template <class T>
+void putFixed(QByteArray& out, T v)
 {
     char b[sizeof(T)];
     std::memcpy(b, &v, sizeof(T));

@@ -28,7 +28,8 @@ namespace {
 
 // Runs a conversion between PolyxSetThreadLocale(lcid) and the call that
 // gives the previous value back.
-template<class F> QByteArray withFormLocale(std::uint32_t lcid, F f)
+template <class F>
+QByteArray withFormLocale(std::uint32_t lcid, F f)
 {
     const std::uint32_t previous = PolyxSetThreadLocale(lcid);
     try {
@@ -53,7 +54,7 @@ QByteArray PolyxObjectTextToResource(const QByteArray& text, std::uint32_t lcid)
     return withFormLocale(lcid, [&] { return ObjectTextToResource(text); });
 }
 
-TPolyxFormStream::TPolyxFormStream(std::uint32_t lcid) : lcid_(lcid) { }
+TPolyxFormStream::TPolyxFormStream(std::uint32_t lcid) : lcid_(lcid) {}
 
 TPolyxFormStream::~TPolyxFormStream() = default;
 

@@ -55,18 +55,15 @@ double extendedToDouble(const QByteArray& raw)
     const bool negative = (se & 0x8000) != 0;
     const int exponent = se & 0x7FFF;
     double v;
-    if (exponent == 0x7FFF)
-        v = (mantissa << 1) == 0 ? INFINITY : NAN;
-    else if (exponent == 0 && mantissa == 0)
-        v = 0.0;
-    else
-        v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    if (exponent == 0x7FFF) v = (mantissa << 1) == 0 ? INFINITY : NAN;
+    else if (exponent == 0 && mantissa == 0) v = 0.0;
+    else v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
     return negative ? -v : v;
 }
 
 class FormWalker {
 public:
-    FormWalker(const QByteArray& data, qsizetype pos, TPolyxStringObjectList& list) : r_(data, pos), list_(list) { }
+    FormWalker(const QByteArray& data, qsizetype pos, TPolyxStringObjectList& list) : r_(data, pos), list_(list) {}
 
     void run()
     {
@@ -118,8 +115,7 @@ private:
         if (name.isEmpty()) name = QStringLiteral("[%1]").arg(index) + className;
         const QString segment = kind + QLatin1Char(':') + name;
         const QString path = parentPath.isEmpty() ? segment : parentPath + QLatin1Char('.') + segment;
-        if (r_.peek() == vaNull)
-            addItem(path + QLatin1Char('.'), QString());
+        if (r_.peek() == vaNull) addItem(path + QLatin1Char('.'), QString());
         else
             while (r_.peek() != vaNull) readProperty(path, depth);
         r_.listEnd();
@@ -221,8 +217,7 @@ private:
         }
         r_.listEnd();
         open_.clear();
-        if (list_.Count() == before)
-            addPendingItem(itemName, QStringLiteral("()"), pending);
+        if (list_.Count() == before) addPendingItem(itemName, QStringLiteral("()"), pending);
         else
             // Appended: the last element may close a nested list or its
             // binary data already.
@@ -269,10 +264,8 @@ private:
         }
         r_.listEnd();
         open_.clear();
-        if (list_.Count() == before)
-            addPendingItem(itemName, QStringLiteral("<>"), pending);
-        else
-            last()->Close += QStringLiteral(">");
+        if (list_.Count() == before) addPendingItem(itemName, QStringLiteral("<>"), pending);
+        else last()->Close += QStringLiteral(">");
         if (class_.startsWith(cPrefix)) class_ = class_.mid(cPrefix.size());
     }
 

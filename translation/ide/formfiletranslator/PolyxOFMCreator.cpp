@@ -17,8 +17,8 @@
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -87,7 +87,7 @@ QString cutIntoPieces(const QString& s, int size, const QString& joint)
 // last index, an index-only path there is the item's order value.
 class FormTextBuilder {
 public:
-    explicit FormTextBuilder(bool original) : original_(original) { }
+    explicit FormTextBuilder(bool original) : original_(original) {}
 
     void add(const IPtr<IPolyxFormNotesItem>& item, const FormMarkers& markers)
     {
@@ -167,10 +167,8 @@ private:
         const QString name = segment.mid(2);
         const QString className = removeCollectionPrefixes(cls);
         static const QRegularExpression unnamed(QStringLiteral("^\\[\\d+\\]"));
-        if (unnamed.match(name).hasMatch())
-            out_ += className.toUtf8();
-        else
-            out_ += name.toUtf8() + ": " + className.toUtf8();
+        if (unnamed.match(name).hasMatch()) out_ += className.toUtf8();
+        else out_ += name.toUtf8() + ": " + className.toUtf8();
         out_ += kCrLf;
     }
 
@@ -308,8 +306,7 @@ bool TPolyxCreator::Execute(const QString& notesName, const QString& xlatName, s
     return Execute(notes, xlatName, lcid, data);
 }
 
-bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid,
-                            void* data)
+bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid, void* data)
 {
     FLastError.clear();
     TPolyxFormCreatorData options;
@@ -349,7 +346,8 @@ bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& x
             converted = false;
             const QString errName = ChangeFileExt(xlatName, QStringLiteral(".ERR_OFM"));
             saveBytes(errName, text);
-            FLastError = QStringLiteral("ObjectTextToResource failed: %1\r\n - File saved: %2").arg(e.Message(), errName);
+            FLastError =
+                QStringLiteral("ObjectTextToResource failed: %1\r\n - File saved: %2").arg(e.Message(), errName);
             if (FShowErrors) ShowError(FLastError);
         }
         switch (options.Format) {

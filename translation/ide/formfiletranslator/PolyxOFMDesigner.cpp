@@ -249,8 +249,8 @@ bool TPolyxFormDesigner::IsDesignMsg(QWidget* target, QEvent* event)
     }
     if (!FEnabled) return false;
     const QEvent::Type type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-                       type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                       || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if (mouse && FGrabHandles->Dragging()) {
         // The drag has the mouse wherever it goes.
         auto* me = static_cast<QMouseEvent*>(event);
@@ -344,7 +344,8 @@ bool TPolyxFormDesigner::keyDown(QKeyEvent* event)
     default: return true;
     }
     if (!selection) return true;
-    const TPolyxRect bounds = TPolyxRect::Bounds(selection->x(), selection->y(), selection->width(), selection->height());
+    const TPolyxRect bounds =
+        TPolyxRect::Bounds(selection->x(), selection->y(), selection->width(), selection->height());
     if (!shift && !ctrl) {
         // Siblings may sit in unnamed widgets between them and their
         // parent: compare them all in the parent's coordinates.
@@ -366,8 +367,8 @@ bool TPolyxFormDesigner::keyDown(QKeyEvent* event)
     const int sign = (direction == TPolyxDirection::Left || direction == TPolyxDirection::Up) ? -1 : 1;
     if (ctrl) {
         const int step = shift ? (horizontal ? FGridSize.x() : FGridSize.y()) : 1;
-        next = TPolyxRect::Bounds(bounds.Left + (horizontal ? sign * step : 0), bounds.Top + (horizontal ? 0 : sign * step),
-                                  bounds.Width(), bounds.Height());
+        next = TPolyxRect::Bounds(bounds.Left + (horizontal ? sign * step : 0),
+                                  bounds.Top + (horizontal ? 0 : sign * step), bounds.Width(), bounds.Height());
     } else if (horizontal) {
         next.Right = std::max(bounds.Left, bounds.Right + sign);
     } else {

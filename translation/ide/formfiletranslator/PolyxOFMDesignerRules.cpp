@@ -29,13 +29,21 @@ QPoint PolyxGrabHandlePos(int handle, int left, int top, int width, int height)
     int x = 0;
     int y = 0;
     switch (handle) {
-    case 0: case 6: case 7: x = left - 2; break;
-    case 2: case 3: case 4: x = left + width - 3; break;
+    case 0:
+    case 6:
+    case 7: x = left - 2; break;
+    case 2:
+    case 3:
+    case 4: x = left + width - 3; break;
     default: x = (2 * left + width - 5) / 2; break;
     }
     switch (handle) {
-    case 0: case 1: case 2: y = top - 2; break;
-    case 4: case 5: case 6: y = top + height - 3; break;
+    case 0:
+    case 1:
+    case 2: y = top - 2; break;
+    case 4:
+    case 5:
+    case 6: y = top + height - 3; break;
     default: y = (2 * top + height - 5) / 2; break;
     }
     return {x, y};
@@ -93,7 +101,10 @@ TPolyxTextHeights PolyxFormTextHeights(int storedTextHeight, int shownTextHeight
     return {storedTextHeight, shownTextHeight};
 }
 
-int PolyxScaleToFile(int value, const TPolyxTextHeights& heights) { return PolyxMulDiv(value, heights.Old, heights.New); }
+int PolyxScaleToFile(int value, const TPolyxTextHeights& heights)
+{
+    return PolyxMulDiv(value, heights.Old, heights.New);
+}
 
 namespace polyxdesignrules {
 // Distance between the extents [a1, a2) and [b1, b2); 0 when they overlap.
@@ -126,8 +137,7 @@ int PolyxNearestSibling(const TPolyxRect& selection, const std::vector<TPolyxRec
         if (!qualifies) continue;
         if (direction == TPolyxDirection::Left || direction == TPolyxDirection::Right)
             gy = pointGap(selCy / 2, c.Top, c.Bottom);
-        else
-            gx = pointGap(selCx / 2, c.Left, c.Right);
+        else gx = pointGap(selCx / 2, c.Left, c.Right);
         const std::int64_t distance = gx * gx + gy * gy;
         if (best < 0 || distance < bestDistance) {
             best = int(i);

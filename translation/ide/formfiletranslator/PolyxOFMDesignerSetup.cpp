@@ -51,8 +51,7 @@ IPtr<IDispatch> makeViewerDesigner(TCustomForm& form, const QString& rootName)
     return IPtr<IDispatch>(PolyxCreateFormDesigner(form, rootName));
 }
 
-void applyViewerDesignerOptions(const IPtr<IDispatch>& options, bool displayGrid, bool snapToGrid, int gridX,
-                                int gridY)
+void applyViewerDesignerOptions(const IPtr<IDispatch>& options, bool displayGrid, bool snapToGrid, int gridX, int gridY)
 {
     const IPtr<IPolyxFormDesignerOptions> o = Supports<IPolyxFormDesignerOptions>(options);
     if (!o) return;

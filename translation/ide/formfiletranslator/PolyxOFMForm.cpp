@@ -3,7 +3,6 @@
 // update of the translated form and the write-back of moves and resizes.
 #include "formfiletranslator/PolyxOFMForm.h"
 
-#include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxFormNotes.h"
 #include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxOFMIds.h"
@@ -58,7 +57,8 @@ QString OFMFormatItem(const QString& s, const TFormInfo* info, bool pascal)
     if (pascal) {
         if (!info) return QStringLiteral("{$R '%1'}").arg(s) + crlf;
         if (!info->Ancestor.isEmpty())
-            return QStringLiteral("{$R '%1' '%2:%3(%4)'}").arg(s, info->ObjectName, info->DesignClass, info->Ancestor.mid(1))
+            return QStringLiteral("{$R '%1' '%2:%3(%4)'}")
+                       .arg(s, info->ObjectName, info->DesignClass, info->Ancestor.mid(1))
                    + crlf;
         return QStringLiteral("{$R '%1' '%2:%3%4'}").arg(s, info->ObjectName, info->DesignClass, QString()) + crlf;
     }
@@ -140,8 +140,10 @@ TPolyxOFMForm::TPolyxOFMForm(QWidget* parent) : TPolyxTranslatorForm(parent)
         std::function<void()> run;
     };
     const Def defs[] = {
-        {"EditShowOrigForm", "Show orig. form", "Show original form", Qt::Key_F7, [this] { ShowOrigFormExecute(true); }},
-        {"EditShowXlatForm", "Show curr. form", "Show translated form", Qt::Key_F8, [this] { ShowXlatFormExecute(true); }},
+        {"EditShowOrigForm", "Show orig. form", "Show original form", Qt::Key_F7,
+         [this] { ShowOrigFormExecute(true); }},
+        {"EditShowXlatForm", "Show curr. form", "Show translated form", Qt::Key_F8,
+         [this] { ShowXlatFormExecute(true); }},
         {"EditRefreshXlatForm", "Refesh curr. form", "Refresh translated form", Qt::Key_F5,
          [this] { RefreshXlatFormExecute(); }},
         {"EditOnTopMode", "On Top Mode", "On top mode", Qt::Key_K, [this] { OnTopModeExecute(); }},
@@ -309,7 +311,8 @@ void TPolyxOFMForm::viewerClosed(bool original)
 {
     if (original) FShowOrigForm = false;
     else FShowXlatForm = false;
-    if (auto* q = findChild<QAction*>(original ? QStringLiteral("EditShowOrigForm") : QStringLiteral("EditShowXlatForm")))
+    if (auto* q =
+            findChild<QAction*>(original ? QStringLiteral("EditShowOrigForm") : QStringLiteral("EditShowXlatForm")))
         q->setChecked(false);
 }
 
@@ -381,8 +384,7 @@ void TPolyxOFMForm::UpdateXlatForm(int row)
     // that does not fit the property is ignored.
     if (const IPtr<IPolyxFormDesigner> designer = Supports<IPolyxFormDesigner>(xlat->GetDesigner()))
         designer->SetPropValue(GetObjectName(id), GetPropName(id), value);
-    else
-        PolyxSetFormPropValue(*form, GetObjectName(id), GetPropName(id), value);
+    else PolyxSetFormPropValue(*form, GetObjectName(id), GetPropName(id), value);
 }
 
 // ---- write-back ------------------------------------------------------------------------
@@ -511,7 +513,8 @@ TPolyxOFMTranslator::TPolyxOFMTranslator()
 {
     FTranslatorSubKey = QStringLiteral("\\Form");
     const QString exts = PolyxFormTypes() ? PolyxFormTypes()->GetExts() : QString();
-    FPolyxFileType = IPtr<IPolyxFileType>(new TPolyxFormFileType(SOFMFileType, exts, SForms, this, SOFMInstance, Updater));
+    FPolyxFileType =
+        IPtr<IPolyxFileType>(new TPolyxFormFileType(SOFMFileType, exts, SForms, this, SOFMInstance, Updater));
     RegisterPolyxFileType(FPolyxFileType);
 }
 

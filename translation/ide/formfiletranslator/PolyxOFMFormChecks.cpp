@@ -13,8 +13,8 @@ namespace polyxofmchecks {
 bool isBooleanValue(const QString& text)
 {
     const QString t = text.trimmed();
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-           t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
 }
 
 // The bracket pair (0 to 2: [], (), {}) around the trimmed text; -1 for none.

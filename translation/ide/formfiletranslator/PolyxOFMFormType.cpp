@@ -60,10 +60,10 @@ TPolyxDesignerFactory SetPolyxDesignerFactory(TPolyxDesignerFactory factory)
     return old;
 }
 
-bool PolyxSetFormPropValue(TCustomForm& form, const QString& objectName, const QString& propName,
-                           const QString& value)
+bool PolyxSetFormPropValue(TCustomForm& form, const QString& objectName, const QString& propName, const QString& value)
 {
-    TComponent* target = objectName.compare(form.Name(), Qt::CaseInsensitive) == 0 ? &form : form.FindComponent(objectName);
+    TComponent* target =
+        objectName.compare(form.Name(), Qt::CaseInsensitive) == 0 ? &form : form.FindComponent(objectName);
     if (!target || propName.isEmpty()) return false;
     try {
         return SetPropertyText(*target, propName, value);

@@ -187,7 +187,8 @@ void TGrabHandles::FormResized()
             return;
         }
         const TPolyxTextHeights heights = designer_->TextHeights();
-        notifier_->ComponentResized(path, PolyxScaleToFile(clientWidth, heights), PolyxScaleToFile(clientHeight, heights));
+        notifier_->ComponentResized(path, PolyxScaleToFile(clientWidth, heights),
+                                    PolyxScaleToFile(clientHeight, heights));
         return;
     }
     if (designer_->StoresWidth()) {

@@ -33,12 +33,21 @@ QString GetPropName(const QString& id)
 bool PolyxIsRootBaseClass(const QString& className, const TFormInfo* info)
 {
     if (info) return className.compare(info->FormClass, Qt::CaseInsensitive) == 0;
-    static const QStringList bases = {
-        QStringLiteral("TForm"), QStringLiteral("TDataModule"), QStringLiteral("TFrame"),
-        QStringLiteral("TAppletModule"), QStringLiteral("TWebModule"), QStringLiteral("TPropertySheet"),
-        QStringLiteral("TService"), QStringLiteral("TActiveForm"), QStringLiteral("TPropertyPage"),
-        QStringLiteral("TCRemoteDataModule"), QStringLiteral("TRemoteDataModule"), QStringLiteral("TMtsDataModule"),
-        QStringLiteral("TCorbaDataModule"), QStringLiteral("TQuickRep"), QStringLiteral("TWinControl")};
+    static const QStringList bases = {QStringLiteral("TForm"),
+                                      QStringLiteral("TDataModule"),
+                                      QStringLiteral("TFrame"),
+                                      QStringLiteral("TAppletModule"),
+                                      QStringLiteral("TWebModule"),
+                                      QStringLiteral("TPropertySheet"),
+                                      QStringLiteral("TService"),
+                                      QStringLiteral("TActiveForm"),
+                                      QStringLiteral("TPropertyPage"),
+                                      QStringLiteral("TCRemoteDataModule"),
+                                      QStringLiteral("TRemoteDataModule"),
+                                      QStringLiteral("TMtsDataModule"),
+                                      QStringLiteral("TCorbaDataModule"),
+                                      QStringLiteral("TQuickRep"),
+                                      QStringLiteral("TWinControl")};
     return bases.contains(className, Qt::CaseInsensitive);
 }
 

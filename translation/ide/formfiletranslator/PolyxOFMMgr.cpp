@@ -68,7 +68,8 @@ int TOFMMgr::GetItemCount(TResStatuses statuses)
     const auto items = Items();
     int n = 0;
     for (int i = 0; i < items->GetCount(); ++i)
-        if ((bShowAllProperties || mgrFormItem(items, i)->GetLocalize()) && statuses.contains(items->GetI(i)->GetStatus()))
+        if ((bShowAllProperties || mgrFormItem(items, i)->GetLocalize())
+            && statuses.contains(items->GetI(i)->GetStatus()))
             ++n;
     return n;
 }
@@ -88,11 +89,11 @@ void TOFMMgr::CheckStats()
     bool stale = false;
     const auto stats = Stats();
     const QString notesName = FileNameToNoteName(FFileName);
-    if (stats->GetSelfDateTime() != -1 &&
-        PolyxFloatToStr(stats->GetSelfDateTime()) != PolyxFloatToStr(DateOfFile(notesName)))
+    if (stats->GetSelfDateTime() != -1
+        && PolyxFloatToStr(stats->GetSelfDateTime()) != PolyxFloatToStr(DateOfFile(notesName)))
         stale = true;
-    if (stats->GetXlatDateTime() != -1 &&
-        PolyxFloatToStr(stats->GetXlatDateTime()) != PolyxFloatToStr(DateOfFile(FFileName))) {
+    if (stats->GetXlatDateTime() != -1
+        && PolyxFloatToStr(stats->GetXlatDateTime()) != PolyxFloatToStr(DateOfFile(FFileName))) {
         if (!IsNoMergeMode() && Updater) {
             TStringList none;
             TStats scratch;
@@ -191,8 +192,8 @@ void TOFMMgr::MakeDictionary(TStringList& list)
         const auto item = items->GetI(i);
         const QString orig = item->GetOrigText();
         if (!orig.startsWith(QLatin1Char('\''))) continue;
-        list.Add(q + FFileName + q + QLatin1Char(',') + q + item->GetID() + q + QLatin1Char(',') + q + orig + q +
-                 QLatin1Char(',') + q + item->GetXlatText() + q);
+        list.Add(q + FFileName + q + QLatin1Char(',') + q + item->GetID() + q + QLatin1Char(',') + q + orig + q
+                 + QLatin1Char(',') + q + item->GetXlatText() + q);
     }
 }
 

@@ -107,8 +107,9 @@ bool TOFMUpdater::collectProjectForms()
         for (int i = 0; modules && i < modules->GetModuleCount(); ++i) {
             const TOTAModuleInfo module = modules->GetModuleInfo(i);
             const QString ext = ExtractFileExt(module.FileName);
-            if (module.FormName.isEmpty() || (ext.compare(QLatin1String(".pas"), Qt::CaseInsensitive) != 0 &&
-                                              ext.compare(QLatin1String(".cpp"), Qt::CaseInsensitive) != 0))
+            if (module.FormName.isEmpty()
+                || (ext.compare(QLatin1String(".pas"), Qt::CaseInsensitive) != 0
+                    && ext.compare(QLatin1String(".cpp"), Qt::CaseInsensitive) != 0))
                 continue;
             for (int t = 0; types && t < types->Count(); ++t) {
                 const QString form = ChangeFileExt(module.FileName, types->Get(t)->GetFormExt());

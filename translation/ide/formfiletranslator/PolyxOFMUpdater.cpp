@@ -322,8 +322,7 @@ void TOFMUpdater::sourceStep(const QString& fileName, const RunArgs& run, TPolyx
             copyFormFile(fileName, FCurrXlatName);
             if (formFileExists(dtiName(fileName))) copyFormFile(dtiName(fileName), dtiName(FCurrXlatName));
             if (Creator) Creator->Execute(FNewNotesFile, FCurrXlatName, FXlatLCID, nullptr);
-            if (xlatExisted)
-                PolyxSetFileDate(FCurrXlatName, FNewNotesFile->GetStats()->GetXlatDateTime());
+            if (xlatExisted) PolyxSetFileDate(FCurrXlatName, FNewNotesFile->GetStats()->GetXlatDateTime());
             else // a new translated form: the notes record its date, so it is not taken for edited
                 FNewNotesFile->GetStats()->SetXlatDateTime(DateOfFile(FCurrXlatName));
         }

@@ -106,8 +106,8 @@ struct TOFMUpdater::Merge {
         ++cur;
         int idx = -1;
         for (int x = first; first >= 0 && x < static_cast<int>(old.size()); ++x)
-            if (!matched[static_cast<std::size_t>(x)] &&
-                old[static_cast<std::size_t>(x)]->GetID().compare(name, Qt::CaseInsensitive) == 0) {
+            if (!matched[static_cast<std::size_t>(x)]
+                && old[static_cast<std::size_t>(x)]->GetID().compare(name, Qt::CaseInsensitive) == 0) {
                 idx = x;
                 break;
             }
@@ -186,8 +186,7 @@ struct TOFMUpdater::Merge {
         while (cur < valueCount() && GetFullObjectName(valueName(cur)) == objectPath) {
             if (first >= 0 && valueName(cur).mid(objectPath.size()).contains(QLatin1Char(']')))
                 mergeBlock(objectPath, first, last);
-            else
-                mergeOne(first);
+            else mergeOne(first);
         }
     }
 
@@ -209,8 +208,8 @@ struct TOFMUpdater::Merge {
         int from = items->GetCount();
         while (from > 0) {
             const IPtr<IPolyxFormNotesItem> item = formItem(items->GetI(from - 1));
-            if (item->GetOrder() == -1 ||
-                GetFullObjectName(item->GetID()).compare(objectPath, Qt::CaseInsensitive) != 0)
+            if (item->GetOrder() == -1
+                || GetFullObjectName(item->GetID()).compare(objectPath, Qt::CaseInsensitive) != 0)
                 break;
             --from;
         }
@@ -231,8 +230,7 @@ struct TOFMUpdater::Merge {
             const QString path = GetFullObjectName(old[i]->GetID());
             if (!index.empty() && index.back().path.compare(path, Qt::CaseInsensitive) == 0)
                 index.back().last = static_cast<int>(i);
-            else
-                index.push_back({path, static_cast<int>(i), static_cast<int>(i)});
+            else index.push_back({path, static_cast<int>(i), static_cast<int>(i)});
         }
         std::size_t cursor = 0;
         while (cur < valueCount()) {
@@ -283,8 +281,7 @@ bool TOFMUpdater::isLocalizable(const QString& id, const QString& cls, const QSt
     QString className = GetClassName(cls, true, FCurrFormInfo);
     if (className == QLatin1String("TFrame")) className = QStringLiteral("TForm");
     const QString prop = GetPropName(id);
-    if (className == QLatin1String("TForm") &&
-        (prop == QLatin1String("TabStop") || prop == QLatin1String("TabOrder")))
+    if (className == QLatin1String("TForm") && (prop == QLatin1String("TabStop") || prop == QLatin1String("TabOrder")))
         return false;
     TPolyxFormTypes* types = PolyxFormTypes();
     const QString formFile = FCurrName.isEmpty() ? FCurrXlatName : FCurrName;

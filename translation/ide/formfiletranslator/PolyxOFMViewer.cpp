@@ -102,11 +102,13 @@ void TOFMViewer::CreateForm(const QString& fileName, bool orig)
     // A private file, created exclusively (never a name chosen in a shared
     // folder).
     TempFileGuard temp{PolyxCreateTempFile(QFileInfo(fileName).fileName())};
-    if (temp.name.isEmpty()) throw EFCreateError(QStringLiteral("Cannot create a temporary file for \"%1\"").arg(fileName));
+    if (temp.name.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create a temporary file for \"%1\"").arg(fileName));
 
     std::uint32_t lcid = 0;
     if (TPolyxTranslatorMgr* mgr = FindMgr(fileName)) {
-        if (const IPtr<IPolyxNotesStats> stats = mgr->Stats()) lcid = orig ? stats->GetOrigLCID() : stats->GetXlatLCID();
+        if (const IPtr<IPolyxNotesStats> stats = mgr->Stats())
+            lcid = orig ? stats->GetOrigLCID() : stats->GetXlatLCID();
     }
     TPolyxFormCreatorData data{orig, iffBinary};
     if (!Creator->Execute(FileNameToNoteName(fileName), temp.name, lcid, &data)) return;

@@ -54,7 +54,7 @@ const std::array<TColInfo, PolyxColIdCount>& PolyxColInfo()
 
 const TPolyxColIds& DefColIds()
 {
-    static const TPolyxColIds ids{idColIndex, idColId,       idColOrig,     idColStatus,   idColCurr,
+    static const TPolyxColIds ids{idColIndex,   idColId,       idColOrig,     idColStatus,   idColCurr,
                                   idColCreated, idColModified, idColPrevOrig, idColPrevCurr, idColComment};
     return ids;
 }

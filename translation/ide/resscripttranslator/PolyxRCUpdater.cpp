@@ -48,7 +48,7 @@ QString rcDottedSuffix(const QString& fileName)
 
 } // namespace
 
-TPolyxUpdater::TPolyxUpdater() : TPolyxCustomUpdater(RCMgrClass()) { }
+TPolyxUpdater::TPolyxUpdater() : TPolyxCustomUpdater(RCMgrClass()) {}
 TPolyxUpdater::~TPolyxUpdater() = default;
 
 bool TPolyxUpdater::LoadStrings(const QString& fileName)

@@ -26,7 +26,8 @@ enum class Tok { End, Ident, Literal, BadLiteral, Punct };
 class Scanner {
 public:
     Scanner(const QByteArray& text, const TPolyxLeadBytes& lead, int codePage)
-        : t_(text), n_(text.size()), lead_(lead), cp_(codePage) {}
+        : t_(text), n_(text.size()), lead_(lead), cp_(codePage)
+    {}
 
     Result run(bool join)
     {
@@ -130,7 +131,10 @@ private:
         return isIdentByte(c) ? Tok::Ident : Tok::Punct;
     }
 
-    bool isWord(Tok k, const char* word) const { return k == Tok::Ident && tok_.compare(word, Qt::CaseInsensitive) == 0; }
+    bool isWord(Tok k, const char* word) const
+    {
+        return k == Tok::Ident && tok_.compare(word, Qt::CaseInsensitive) == 0;
+    }
 
     bool findStringTable()
     {

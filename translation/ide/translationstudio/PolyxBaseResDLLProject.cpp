@@ -46,8 +46,7 @@ QString PolyxResolveStoredName(const QString& ProjectFileName, const QString& St
 
 TPolyxBaseResDLLProject::TPolyxBaseResDLLProject(const QString& FileName, const QString& Personality)
     : TDocumentProject(FileName, Personality)
-{
-}
+{}
 
 namespace {
 QString newResDLLProjectName(const IPtr<IProjectCreator>& Creator)
@@ -60,8 +59,7 @@ QString newResDLLProjectName(const IPtr<IProjectCreator>& Creator)
 
 TPolyxBaseResDLLProject::TPolyxBaseResDLLProject(const IPtr<IProjectCreator>& Creator, const QString& Personality)
     : TDocumentProject(newResDLLProjectName(Creator), Personality)
-{
-}
+{}
 
 TPolyxBaseResDLLProject::~TPolyxBaseResDLLProject()
 {
@@ -101,10 +99,7 @@ TOTAModuleInfo TPolyxBaseResDLLProject::GetModuleInfo(int Index)
     return {Entry(Index)->FileName, QString()};
 }
 
-QString TPolyxBaseResDLLProject::GetTargetName()
-{
-    return OptionsObject()->GetTargetName();
-}
+QString TPolyxBaseResDLLProject::GetTargetName() { return OptionsObject()->GetTargetName(); }
 
 TPolyxBaseResDLLOptionsInterface* TPolyxBaseResDLLProject::OptionsObject()
 {
@@ -134,7 +129,8 @@ void TPolyxBaseResDLLProject::LoadFileList()
             const QString stored = e.attribute(QStringLiteral("FileName"));
             if (stored.isEmpty()) throw Exception(QStringLiteral("A file of the project has no name"));
             resolved = PolyxResolveStoredName(GetFileName(), stored);
-            if (!e.hasAttribute(QStringLiteral("ContainerId"))) throw Exception(QStringLiteral("The file %1 has no container id").arg(resolved));
+            if (!e.hasAttribute(QStringLiteral("ContainerId")))
+                throw Exception(QStringLiteral("The file %1 has no container id").arg(resolved));
             containerId = e.attribute(QStringLiteral("ContainerId"));
             AddFile(resolved, containerId, false)->Read(e);
         } catch (const Exception& error) {
@@ -169,7 +165,8 @@ void TPolyxBaseResDLLProject::SaveFile()
     QString cause;
     if (!kx::xmlSaveToFile(Document(), GetFileName(), 2, &cause)) {
         OptionsObject()->SetModified(optionsModified);
-        throw EProjectDocumentError(QStringLiteral("The project file %1 cannot be written: %2").arg(GetFileName(), cause));
+        throw EProjectDocumentError(
+            QStringLiteral("The project file %1 cannot be written: %2").arg(GetFileName(), cause));
     }
     OptionsObject()->SetModified(false);
     SetModified(false);
@@ -208,7 +205,8 @@ void TPolyxBaseResDLLProject::RemoveModule(const QString& AFileName)
     FFileList.erase(FFileList.begin() + i);
 }
 
-void TPolyxBaseResDLLProject::RenameModule(const QString& AFileName, const QString& ANewFileName, const QString& ANewModuleName)
+void TPolyxBaseResDLLProject::RenameModule(const QString& AFileName, const QString& ANewFileName,
+                                           const QString& ANewModuleName)
 {
     const int i = indexOf(AFileName);
     if (i < 0) return;
@@ -255,8 +253,10 @@ QString TPolyxBaseResDLLProject::GetCheckinList()
     QStringList result = list;
     for (const QString& f : list) {
         const QString ext = ExtractFileExt(f);
-        if (ext.compare(QLatin1String(".ofm"), Qt::CaseInsensitive) == 0) appendIfExists(result, ChangeFileExt(f, QStringLiteral(".ofn")));
-        else if (ext.compare(QLatin1String(".rc"), Qt::CaseInsensitive) == 0) appendIfExists(result, ChangeFileExt(f, QStringLiteral(".rcn")));
+        if (ext.compare(QLatin1String(".ofm"), Qt::CaseInsensitive) == 0)
+            appendIfExists(result, ChangeFileExt(f, QStringLiteral(".ofn")));
+        else if (ext.compare(QLatin1String(".rc"), Qt::CaseInsensitive) == 0)
+            appendIfExists(result, ChangeFileExt(f, QStringLiteral(".rcn")));
     }
     QString base = ChangeFileExt(list.first(), QString());
     const qsizetype cut = base.lastIndexOf(QLatin1Char('_'));

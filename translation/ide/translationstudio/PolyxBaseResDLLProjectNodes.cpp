@@ -5,8 +5,8 @@
 
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/HostStrings.h"
-#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/RemoveModulesDialog.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
 #include <QFileInfo>
@@ -48,17 +48,13 @@ QString PolyxMergeFileFilters(const QString& Filter, const QString& Additional)
     return result;
 }
 
-int PolyxResDLLAddFilterIndex()
-{
-    return gResDLLAddFilterIndex;
-}
+int PolyxResDLLAddFilterIndex() { return gResDLLAddFilterIndex; }
 
 TPolyxResDLLProjectContainer::TPolyxResDLLProjectContainer(const IPtr<IModelContainer>& ModelContainer,
                                                            const QString& ProjectName, TPolyxBaseResDLLProject* Project)
     : TStdContainer(QFileInfo(ProjectName).fileName(), ModelContainer, IPtr<IInterface>(), QString()),
       FProject(Project), FProjectName(ProjectName)
-{
-}
+{}
 
 IPtr<IModelContainer> TPolyxResDLLProjectContainer::CreateChildNode(TCustomFileEntry* Entry)
 {
@@ -70,7 +66,8 @@ IPtr<IModelContainer> TPolyxResDLLProjectContainer::CreateChildNode(TCustomFileE
             if (IPtr<IModelContainer> node = creator->CreateContainer(Entry->FileName, QString(), IPtr<IInterface>(),
                                                                       IPtr<IModelContainer>(), Location()))
                 return node;
-    return IPtr<IModelContainer>(new TStdFileContainer(Entry->FileName, IPtr<IModelContainer>(), IPtr<IInterface>(), Location()));
+    return IPtr<IModelContainer>(
+        new TStdFileContainer(Entry->FileName, IPtr<IModelContainer>(), IPtr<IInterface>(), Location()));
 }
 
 QList<IPtr<IModelContainer>> TPolyxResDLLProjectContainer::GetChildren()
@@ -128,7 +125,8 @@ void TPolyxResDLLProjectContainer::RenameProjectItem(const QString& OldFileName,
     TProjectManagerModel::Instance().NodeChanged(this);
 }
 
-IPtr<TPolyxResDLLProjectContainer> TPolyxBaseResDLLProject::keepContainer(const IPtr<TPolyxResDLLProjectContainer>& Container)
+IPtr<TPolyxResDLLProjectContainer>
+TPolyxBaseResDLLProject::keepContainer(const IPtr<TPolyxResDLLProjectContainer>& Container)
 {
     // A node given out before no longer hears of the project: the project
     // may go while the host still holds it.
@@ -139,7 +137,8 @@ IPtr<TPolyxResDLLProjectContainer> TPolyxBaseResDLLProject::keepContainer(const 
 
 IPtr<TPolyxResDLLProjectContainer> TPolyxBaseResDLLProject::GetProjectContainer(const IPtr<IModelContainer>& Model)
 {
-    return keepContainer(IPtr<TPolyxResDLLProjectContainer>(new TPolyxResDLLProjectContainer(Model, GetFileName(), this)));
+    return keepContainer(
+        IPtr<TPolyxResDLLProjectContainer>(new TPolyxResDLLProjectContainer(Model, GetFileName(), this)));
 }
 
 void TPolyxBaseResDLLProject::GetContents(QList<TCustomFileEntry*>& List) const
@@ -166,7 +165,8 @@ void TPolyxBaseResDLLProject::AddProjectModule()
     TOpenDialog dialog;
     dialog.Title = sAddToProjectTitle;
     dialog.DefaultExt = QStringLiteral("cs");
-    dialog.Filter = PolyxMergeFileFilters(sResDLLFileFilter, GetAdditionalFilters()) + QLatin1Char('|') + sAnyFileFilter;
+    dialog.Filter =
+        PolyxMergeFileFilters(sResDLLFileFilter, GetAdditionalFilters()) + QLatin1Char('|') + sAnyFileFilter;
     dialog.FilterIndex = gResDLLAddFilterIndex;
     dialog.FileName = activeModuleFileName();
     dialog.AllowMultiSelect = true;
@@ -183,7 +183,8 @@ void TPolyxBaseResDLLProject::AddProjectModule()
 
 void TPolyxBaseResDLLProject::RemoveProjectModule()
 {
-    TRemoveModulesDlg dialog(IPtr<ICustomProjectGroupProject>(static_cast<ICustomProjectGroupProject*>(this)), activeModuleFileName());
+    TRemoveModulesDlg dialog(IPtr<ICustomProjectGroupProject>(static_cast<ICustomProjectGroupProject*>(this)),
+                             activeModuleFileName());
     if (dialog.Execute() != mrOk) return;
     QList<int> lines = dialog.SelectedLines();
     QStringList names;

@@ -48,14 +48,14 @@ void TPolyxBaseResDLLOptions::SetProp(const QString& Name, const QVariant& Value
 {
     if (Name.compare(QLatin1String("BaseLang"), Qt::CaseInsensitive) == 0) BaseLang = std::uint32_t(Value.toInt());
     else if (Name.compare(QLatin1String("TargetName"), Qt::CaseInsensitive) == 0) TargetName = Value.toString();
-    else if (Name.compare(QLatin1String("RSCXIncludePath"), Qt::CaseInsensitive) == 0) RSCXIncludePath = Value.toString();
+    else if (Name.compare(QLatin1String("RSCXIncludePath"), Qt::CaseInsensitive) == 0)
+        RSCXIncludePath = Value.toString();
 }
 
 TPolyxBaseResDLLOptionsInterface::TPolyxBaseResDLLOptionsInterface(std::unique_ptr<TPolyxBaseResDLLOptions> Options,
                                                                    TDocumentProject* Project)
     : FOptions(std::move(Options)), FProject(Project)
-{
-}
+{}
 
 TPolyxBaseResDLLOptionsInterface::~TPolyxBaseResDLLOptionsInterface() = default;
 
@@ -79,7 +79,8 @@ QVariant TPolyxBaseResDLLOptionsInterface::GetLocalOption(const QString& Name, c
     return object->GetProp(OptionName);
 }
 
-void TPolyxBaseResDLLOptionsInterface::SetLocalOption(const QString& Name, const QString& OptionName, const QVariant& Value)
+void TPolyxBaseResDLLOptionsInterface::SetLocalOption(const QString& Name, const QString& OptionName,
+                                                      const QVariant& Value)
 {
     TPolyxPropertyObject* object = target(Name);
     if (!object) return;
@@ -97,9 +98,7 @@ void TPolyxBaseResDLLOptionsInterface::SetLocalOption(const QString& Name, const
         object->SetProp(OptionName, v);
         break;
     }
-    case TPolyxPropertyObject::pkString:
-        object->SetProp(OptionName, Value.toString());
-        break;
+    case TPolyxPropertyObject::pkString: object->SetProp(OptionName, Value.toString()); break;
     }
     FOptions->Modified = true;
     ReflectIDEOptions();
@@ -125,5 +124,6 @@ void TPolyxBaseResDLLOptionsInterface::Save()
     if (!FProject) return;
     QString cause;
     if (!kx::xmlSaveToFile(FProject->Document(), FProject->GetFileName(), 2, &cause))
-        throw EProjectDocumentError(QStringLiteral("The project file %1 cannot be written: %2").arg(FProject->GetFileName(), cause));
+        throw EProjectDocumentError(
+            QStringLiteral("The project file %1 cannot be written: %2").arg(FProject->GetFileName(), cause));
 }

@@ -50,10 +50,8 @@ TMenuItem* newItem(TComponent* Owner, TMenuItem* Parent, const QString& Name, TA
 {
     auto* item = new TMenuItem(Owner);
     item->SetName(Name);
-    if (Action)
-        item->SetAction(Action);
-    else
-        item->SetCaption(QStringLiteral("-"));
+    if (Action) item->SetAction(Action);
+    else item->SetCaption(QStringLiteral("-"));
     Parent->Add(item);
     return item;
 }
@@ -246,7 +244,7 @@ void TPolyxIDECommands::PolyxUpdateLocalizedProjectsExecute(TComponent*)
     if (const auto expert = PolyxUpdateResDLLExpert()) expert->Execute();
 }
 
-void TPolyxIDECommands::PolyxAddLanguageActionUpdate(TComponent*) { }
+void TPolyxIDECommands::PolyxAddLanguageActionUpdate(TComponent*) {}
 
 void TPolyxIDECommands::PolyxLanguageMenuUpdate(TComponent*)
 {

@@ -77,11 +77,14 @@ struct TPageClass {
 const std::vector<TPageClass>& pageClasses()
 {
     static const std::vector<TPageClass> classes = {
-        {"TPolyxMainOptionPage", "Translation Tools Options", [](TComponent* o) { return new TPolyxMainOptionPage(o); }},
+        {"TPolyxMainOptionPage", "Translation Tools Options",
+         [](TComponent* o) { return new TPolyxMainOptionPage(o); }},
         {"TPolyxRepositoryOptionPage", "Translation Tools Options.Repository",
          [](TComponent* o) { return new TPolyxRepositoryOptionPage(o); }},
-        {"TPolyxColorOptionPage", "Translation Tools Options.Color", [](TComponent* o) { return new TPolyxColorOptionPage(o); }},
-        {"TPolyxFontOptionPage", "Translation Tools Options.Font", [](TComponent* o) { return new TPolyxFontOptionPage(o); }},
+        {"TPolyxColorOptionPage", "Translation Tools Options.Color",
+         [](TComponent* o) { return new TPolyxColorOptionPage(o); }},
+        {"TPolyxFontOptionPage", "Translation Tools Options.Font",
+         [](TComponent* o) { return new TPolyxFontOptionPage(o); }},
         {"TPolyxFormDesignerOptionPage", "Translation Tools Options.Form Designer",
          [](TComponent* o) { return new TPolyxFormDesignerOptionPage(o); }},
     };
@@ -100,8 +103,7 @@ using namespace polyxidepages;
 
 TPolyxIDEOptionPage::TPolyxIDEOptionPage(TComponent* owner, const QString& caption, int helpContext)
     : TPropertySheet(owner), session_(acquireSession()), caption_(caption), helpContext_(helpContext)
-{
-}
+{}
 
 TPolyxIDEOptionPage::~TPolyxIDEOptionPage() = default;
 
@@ -177,13 +179,16 @@ void PolyxIDEOptionPages::initialization()
     // Each page class, then its add-in, in the order of the pages.
     const auto& c = pageClasses();
     auto page = [&c](size_t i) {
-        return kx::addOptionPageFactory(QString::fromLatin1(c[i].className), QString::fromLatin1(c[i].caption), c[i].factory);
+        return kx::addOptionPageFactory(QString::fromLatin1(c[i].className), QString::fromLatin1(c[i].caption),
+                                        c[i].factory);
     };
     gPageRegistrations << page(0) << kx::addAddInOptions(QStringLiteral("TPolyxAddInMainOptions"), &gMainAddIn)
-                       << page(1) << kx::addAddInOptions(QStringLiteral("TPolyxAddInRepositoryOptions"), &gRepositoryAddIn)
+                       << page(1)
+                       << kx::addAddInOptions(QStringLiteral("TPolyxAddInRepositoryOptions"), &gRepositoryAddIn)
                        << page(2) << kx::addAddInOptions(QStringLiteral("TPolyxAddInColorOptions"), &gColorAddIn)
                        << page(3) << kx::addAddInOptions(QStringLiteral("TPolyxAddInFontOptions"), &gFontAddIn)
-                       << page(4) << kx::addAddInOptions(QStringLiteral("TPolyxAddInFormDesignerOptions"), &gFormDesignerAddIn);
+                       << page(4)
+                       << kx::addAddInOptions(QStringLiteral("TPolyxAddInFormDesignerOptions"), &gFormDesignerAddIn);
 }
 
 void PolyxIDEOptionPages::finalization() { gPageRegistrations.reset(); }

@@ -60,8 +60,9 @@ private:
 const QString& emptyEditMessage(TPolyxComboBoxType kind)
 {
     static const QString messages[] = {
-        QStringLiteral("Invalid language."),  QStringLiteral("Invalid extension."),  QStringLiteral("Invalid path."),
-        QStringLiteral("Path must exist."),   QStringLiteral("Invalid file type."),  QStringLiteral("Invalid update mode."),
+        QStringLiteral("Invalid language."),  QStringLiteral("Invalid extension."),
+        QStringLiteral("Invalid path."),      QStringLiteral("Path must exist."),
+        QStringLiteral("Invalid file type."), QStringLiteral("Invalid update mode."),
     };
     return messages[int(kind)];
 }
@@ -103,7 +104,8 @@ bool DirectoryUsable(const QString& Dir, bool Create)
 // ---- opening an editor --------------------------------------------------------------
 
 bool TfrmLocalizedProjectWizard::DoColClick(QTreeWidgetItem* Row, int HitColumn, TPolyxComboBoxType Kind, int Col,
-                                            QPushButton* Button, TPolyxComboBox* Editor, TComboStyle Style, TPolyxListView* View)
+                                            QPushButton* Button, TPolyxComboBox* Editor, TComboStyle Style,
+                                            TPolyxListView* View)
 {
     if (!View || View->topLevelItemCount() == 0 || !Row || HitColumn != Col) return false;
     if (FPolyxComboBox) {
@@ -172,7 +174,8 @@ void TfrmLocalizedProjectWizard::lvMiscFilesMouseDown(QTreeWidgetItem* Row, int 
 {
     cbFileType->clear();
     if (PolyxFileTypes)
-        for (int i = 0; i < PolyxFileTypes->Count(); ++i) cbFileType->addItem(PolyxFileTypes->GetPolyxFileType(i)->GetDesc());
+        for (int i = 0; i < PolyxFileTypes->Count(); ++i)
+            cbFileType->addItem(PolyxFileTypes->GetPolyxFileType(i)->GetDesc());
     cbFileType->addItem(SUnknown);
     DoColClick(Row, Column, cbtFileType, 1, nullptr, cbFileType, csDropDownList, lvMiscFiles);
 }
@@ -204,7 +207,8 @@ void TfrmLocalizedProjectWizard::LoadLanguages(const QString& ProjName)
 int TfrmLocalizedProjectWizard::MeasureWidthOfLCIDS(const QFontMetrics& Metrics, bool PascalPersonality)
 {
     if (FWidthOfLCIDS == -1)
-        FWidthOfLCIDS = Metrics.horizontalAdvance(PascalPersonality ? QStringLiteral("1234567890") : QStringLiteral("12345678901"));
+        FWidthOfLCIDS =
+            Metrics.horizontalAdvance(PascalPersonality ? QStringLiteral("1234567890") : QStringLiteral("12345678901"));
     return FWidthOfLCIDS;
 }
 
@@ -286,18 +290,16 @@ void TfrmLocalizedProjectWizard::ComboBoxExit()
                 }
         break;
     case cbtPathMustExist:
-        if (!text.isEmpty() && QFileInfo(kx::fromWindowsPath(text)).isDir())
-            text = IncludeTrailingPathDelimiter(text);
-        else
-            text.clear();
+        if (!text.isEmpty() && QFileInfo(kx::fromWindowsPath(text)).isDir()) text = IncludeTrailingPathDelimiter(text);
+        else text.clear();
         break;
-    case cbtFileType:
-        break;
+    case cbtFileType: break;
     case cbtUpdateMode:
         if (text == sOverwrite && row && row->text(FColIndex) != text) {
-            const QString q = QStringLiteral("\"%1\" will overwrite all files from the resource DLL project.\r\nDo you still want "
-                                             "to use the \"%2\" mode?")
-                                  .arg(sOverwrite, sOverwrite);
+            const QString q =
+                QStringLiteral("\"%1\" will overwrite all files from the resource DLL project.\r\nDo you still want "
+                               "to use the \"%2\" mode?")
+                    .arg(sOverwrite, sOverwrite);
             if (AskQuestion(q, mtConfirmation, mbYesNo) != mrYes) {
                 text.clear();
                 handled = true;
@@ -305,10 +307,8 @@ void TfrmLocalizedProjectWizard::ComboBoxExit()
         }
         break;
     }
-    if (!text.isEmpty() && row)
-        row->setText(FColIndex, text);
-    else if (text.isEmpty() && !handled)
-        ShowError(emptyEditMessage(FPolyxComboBoxType));
+    if (!text.isEmpty() && row) row->setText(FColIndex, text);
+    else if (text.isEmpty() && !handled) ShowError(emptyEditMessage(FPolyxComboBoxType));
     QTreeWidget* view = row ? row->treeWidget() : nullptr;
     if (view && view != lvProjects) lvLanguagesClick(view);
     editor->hide();
@@ -323,18 +323,19 @@ void TfrmLocalizedProjectWizard::btnRootDirClick(QObject* Sender)
 {
     if (!FListItem) return;
     QString dir = FListItem->text(1);
-    if (!PolyxSelectDirectory(QStringLiteral("Select root directory for %1:").arg(FListItem->text(0)), QString(), 0, 8, dir)) return;
-    if (Sender && FPolyxComboBox)
-        FPolyxComboBox->setEditText(dir);
-    else
-        FListItem->setText(1, dir);
+    if (!PolyxSelectDirectory(QStringLiteral("Select root directory for %1:").arg(FListItem->text(0)), QString(), 0, 8,
+                              dir))
+        return;
+    if (Sender && FPolyxComboBox) FPolyxComboBox->setEditText(dir);
+    else FListItem->setText(1, dir);
 }
 
 void TfrmLocalizedProjectWizard::btnPathsPathClick()
 {
     if (!FListItem || !FPolyxComboBox) return;
     QString dir = FPolyxComboBox->currentText();
-    if (!PolyxSelectDirectory(QStringLiteral("Select directory for %1:").arg(FListItem->text(0)), QString(), 0, 8, dir)) return;
+    if (!PolyxSelectDirectory(QStringLiteral("Select directory for %1:").arg(FListItem->text(0)), QString(), 0, 8, dir))
+        return;
     FPolyxComboBox->setEditText(dir);
     lvPath->setFocus();
     FForceIt = true;
@@ -436,10 +437,12 @@ bool TfrmLocalizedProjectWizard::OkToChange(TMoveDirection Direction)
     }
     case pgSetActiveLang:
         GetDataFromUI(5, -1);
-        return !langChecksFail([](const TLang& l) { return !l.FSelected; }, QStringLiteral("You need to select a language to activate."));
+        return !langChecksFail([](const TLang& l) { return !l.FSelected; },
+                               QStringLiteral("You need to select a language to activate."));
     case pgRemoveLangs:
         GetDataFromUI(4, -1);
-        return !langChecksFail([](const TLang& l) { return !l.FSelected; }, QStringLiteral("You need to select a language to remove."));
+        return !langChecksFail([](const TLang& l) { return !l.FSelected; },
+                               QStringLiteral("You need to select a language to remove."));
     case pgSelectLanguages:
         GetDataFromUI(1, -1);
         if (Direction == mdNext)
@@ -450,7 +453,8 @@ bool TfrmLocalizedProjectWizard::OkToChange(TMoveDirection Direction)
                 for (int k = 0; k < hlbSelectedLanguages->count(); ++k)
                     hlbSelectedLanguages->item(k)->setSelected(HintListBoxToProj(k) == i);
                 for (int k = 0; k < hlbSelectedLanguages->count(); ++k)
-                    if (HintListBoxToProj(k) == i) hlbSelectedLanguages->setCurrentRow(k, QItemSelectionModel::ClearAndSelect);
+                    if (HintListBoxToProj(k) == i)
+                        hlbSelectedLanguages->setCurrentRow(k, QItemSelectionModel::ClearAndSelect);
                 SetDataToUI(1);
                 return false;
             }
@@ -464,8 +468,9 @@ bool TfrmLocalizedProjectWizard::OkToChange(TMoveDirection Direction)
                 for (size_t k = 0; k < p->FLangList.size(); ++k) {
                     const TLang& l = *p->FLangList[k];
                     if (l.FPath.toUpper().startsWith(p->FBaseDir.toUpper())) continue;
-                    ShowError(QStringLiteral("%1: The directory \"%2\" for language \"%3\" must descend from the project's root "
-                                             "directory \"%4\".")
+                    ShowError(QStringLiteral(
+                                  "%1: The directory \"%2\" for language \"%3\" must descend from the project's root "
+                                  "directory \"%4\".")
                                   .arg(p->FName, l.FPath, l.FName, p->FBaseDir));
                     for (int j = 0; j < hlbPaths->count(); ++j)
                         if (HintListBoxToProj(j) == i) hlbPaths->setCurrentRow(j, QItemSelectionModel::ClearAndSelect);
@@ -474,13 +479,8 @@ bool TfrmLocalizedProjectWizard::OkToChange(TMoveDirection Direction)
                 }
             }
         return true;
-    case pgMiscFiles:
-        GetDataFromUI(6, -1);
-        return true;
-    case pgUpdateMode:
-        GetDataFromUI(3, -1);
-        return true;
-    default:
-        return true;
+    case pgMiscFiles: GetDataFromUI(6, -1); return true;
+    case pgUpdateMode: GetDataFromUI(3, -1); return true;
+    default: return true;
     }
 }

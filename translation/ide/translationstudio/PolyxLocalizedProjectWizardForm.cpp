@@ -27,11 +27,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -93,16 +93,11 @@ using namespace polyxwizard;
 TWizPages PolyxWizardPagesFor(TResDLLMode Mode)
 {
     switch (Mode) {
-    case rdmNormal:
-        return {pgStart, pgSelectProjects, pgSelectLanguages, pgPath, pgMiscFiles, pgUpdateMode, pgFinish};
-    case rdmAddLang:
-        return {pgSelectProjects, pgSelectLanguages, pgPath, pgUpdateMode, pgFinish};
-    case rdmRemoveLang:
-        return {pgRemoveLangs, pgFinish};
-    case rdmSetActiveLang:
-        return {pgSetActiveLang};
-    case rdmUpdateResDLL:
-        break;
+    case rdmNormal: return {pgStart, pgSelectProjects, pgSelectLanguages, pgPath, pgMiscFiles, pgUpdateMode, pgFinish};
+    case rdmAddLang: return {pgSelectProjects, pgSelectLanguages, pgPath, pgUpdateMode, pgFinish};
+    case rdmRemoveLang: return {pgRemoveLangs, pgFinish};
+    case rdmSetActiveLang: return {pgSetActiveLang};
+    case rdmUpdateResDLL: break;
     }
     return {};
 }
@@ -161,8 +156,9 @@ TfrmLocalizedProjectWizard::~TfrmLocalizedProjectWizard()
     delete OpenDialog1;
 }
 
-QWidget* TfrmLocalizedProjectWizard::buildListPage(int Tag, const QString& Text, THintListBox*& List, TPolyxListView*& View,
-                                                   const QStringList& Columns, const QList<int>& Widths)
+QWidget* TfrmLocalizedProjectWizard::buildListPage(int Tag, const QString& Text, THintListBox*& List,
+                                                   TPolyxListView*& View, const QStringList& Columns,
+                                                   const QList<int>& Widths)
 {
     auto* page = new QWidget(PageControl);
     auto* layout = new QVBoxLayout(page);
@@ -222,26 +218,28 @@ void TfrmLocalizedProjectWizard::buildPages()
 {
     auto* start = new QWidget(PageControl);
     auto* sl = new QVBoxLayout(start);
-    for (const char* line : {"Welcome to the Resource DLL Wizard!", "This wizard allows you to:", "Select multiple projects",
-                             "Select multiple languages for each project",
-                             "Update or overwrite existing resource DLL projects",
-                             "Press the \"Next\" button to continue, or \"Cancel\" to exit."})
+    for (const char* line :
+         {"Welcome to the Resource DLL Wizard!", "This wizard allows you to:", "Select multiple projects",
+          "Select multiple languages for each project", "Update or overwrite existing resource DLL projects",
+          "Press the \"Next\" button to continue, or \"Cancel\" to exit."})
         sl->addWidget(new QLabel(QString::fromLatin1(line), start));
     PageControl->addWidget(start);
 
     auto* projects = new QWidget(PageControl);
     auto* pl = new QVBoxLayout(projects);
-    auto* ptext = new QLabel(QStringLiteral("Select one or more projects for which to make resource DLLs. To change a root "
-                                            "directory or base language, simply click on it. The root is the top most "
-                                            "directory of the project."),
-                             projects);
+    auto* ptext =
+        new QLabel(QStringLiteral("Select one or more projects for which to make resource DLLs. To change a root "
+                                  "directory or base language, simply click on it. The root is the top most "
+                                  "directory of the project."),
+                   projects);
     ptext->setWordWrap(true);
     pl->addWidget(ptext);
     lvProjects = new TPolyxListView(projects);
     lvProjects->setObjectName(QStringLiteral("lvProjects"));
     lvProjects->setRootIsDecorated(false);
     lvProjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvProjects->setHeaderLabels({QStringLiteral("Project Name"), QStringLiteral("Root Directory"), QStringLiteral("Base Language")});
+    lvProjects->setHeaderLabels(
+        {QStringLiteral("Project Name"), QStringLiteral("Root Directory"), QStringLiteral("Base Language")});
     lvProjects->setColumnWidth(0, 150);
     lvProjects->setColumnWidth(1, 145);
     lvProjects->setColumnWidth(2, 90);
@@ -265,25 +263,27 @@ void TfrmLocalizedProjectWizard::buildPages()
     new TCellPressFilter(lvProjects, [this](QTreeWidgetItem* r, int c) { lvProjectsMouseDown(r, c); });
     PageControl->addWidget(projects);
 
-    PageControl->addWidget(buildListPage(5, QStringLiteral("Select language to activate."), hlbSetActiveLang, lvSetActiveLang,
-                                         {QStringLiteral("Language")}, {280}));
+    PageControl->addWidget(buildListPage(5, QStringLiteral("Select language to activate."), hlbSetActiveLang,
+                                         lvSetActiveLang, {QStringLiteral("Language")}, {280}));
     PageControl->addWidget(buildListPage(4, QStringLiteral("Select one or more languages to remove."), hlbLangsSelected,
                                          lvLangsSelected, {QStringLiteral("Language")}, {280}));
-    PageControl->addWidget(buildListPage(1,
-                                         QStringLiteral("Select one or more languages for which to make resource DLLs. To "
-                                                        "edit an extension, simply click on it."),
-                                         hlbSelectedLanguages, lvLanguages,
-                                         {QStringLiteral("Language"), QStringLiteral("Locale ID"), QStringLiteral("Extension")},
-                                         {140, 80, 65}));
+    PageControl->addWidget(buildListPage(
+        1,
+        QStringLiteral("Select one or more languages for which to make resource DLLs. To "
+                       "edit an extension, simply click on it."),
+        hlbSelectedLanguages, lvLanguages,
+        {QStringLiteral("Language"), QStringLiteral("Locale ID"), QStringLiteral("Extension")}, {140, 80, 65}));
     PageControl->addWidget(buildListPage(2,
                                          QStringLiteral("These are the languages you selected. Set the path for each "
                                                         "resource DLL project. To edit a path, simply click on it."),
-                                         hlbPaths, lvPath, {QStringLiteral("Language"), QStringLiteral("Path")}, {100, 185}));
-    QWidget* misc = buildListPage(6,
-                                  QStringLiteral("You can add miscellaneous files to your project. These are files that the IDE "
-                                                 "does not know about, but you need to do your translations. I.e., Ini, Source "
-                                                 "code, binary or other OFMs and RCs files that the IDE does not know about."),
-                                  hlbMiscFiles, lvMiscFiles, {QStringLiteral("File"), QStringLiteral("Type")}, {200, 100});
+                                         hlbPaths, lvPath, {QStringLiteral("Language"), QStringLiteral("Path")},
+                                         {100, 185}));
+    QWidget* misc =
+        buildListPage(6,
+                      QStringLiteral("You can add miscellaneous files to your project. These are files that the IDE "
+                                     "does not know about, but you need to do your translations. I.e., Ini, Source "
+                                     "code, binary or other OFMs and RCs files that the IDE does not know about."),
+                      hlbMiscFiles, lvMiscFiles, {QStringLiteral("File"), QStringLiteral("Type")}, {200, 100});
     auto* mb = new QHBoxLayout;
     btnAddFile = new QPushButton(QStringLiteral("&Add File"), misc);
     btnRemoveFile = new QPushButton(QStringLiteral("&Remove File"), misc);
@@ -293,19 +293,21 @@ void TfrmLocalizedProjectWizard::buildPages()
     connect(btnAddFile, &QPushButton::clicked, this, [this] { btnAddFileClick(); });
     connect(btnRemoveFile, &QPushButton::clicked, this, [this] { btnRemoveFileClick(); });
     PageControl->addWidget(misc);
-    QWidget* modes = buildListPage(3,
-                                   QStringLiteral("Please indicate the update mode for each language. To change an update "
-                                                  "mode, simply click on it."),
-                                   hlbUpdateMode, lvUpdateMode, {QStringLiteral("Language"), QStringLiteral("Update Mode")},
-                                   {155, 130});
-    modes->layout()->addWidget(new QLabel(QStringLiteral("Note: There are no options for the \"Create new\" update mode."), modes));
+    QWidget* modes = buildListPage(
+        3,
+        QStringLiteral("Please indicate the update mode for each language. To change an update "
+                       "mode, simply click on it."),
+        hlbUpdateMode, lvUpdateMode, {QStringLiteral("Language"), QStringLiteral("Update Mode")}, {155, 130});
+    modes->layout()->addWidget(
+        new QLabel(QStringLiteral("Note: There are no options for the \"Create new\" update mode."), modes));
     PageControl->addWidget(modes);
 
     auto* finish = new QWidget(PageControl);
     auto* fl = new QVBoxLayout(finish);
-    fl->addWidget(new QLabel(QStringLiteral("Press the \"Finish\" button to create/update/overwrite the Resource DLLs, \"Back\" "
-                                            "to make changes, or \"Cancel\" to exit."),
-                             finish));
+    fl->addWidget(
+        new QLabel(QStringLiteral("Press the \"Finish\" button to create/update/overwrite the Resource DLLs, \"Back\" "
+                                  "to make changes, or \"Cancel\" to exit."),
+                   finish));
     fl->addWidget(new QLabel(QStringLiteral("The wizard will do the following:"), finish));
     WizMsgLog = new QTextEdit(finish);
     WizMsgLog->setReadOnly(true);
@@ -443,15 +445,15 @@ void TfrmLocalizedProjectWizard::FormShow()
     NextPrevClick(nullptr);
     RefreshButtons();
     if (FResDLLMode == rdmRemoveLang || FResDLLMode == rdmSetActiveLang) {
-        THintListBox* first = FirstPage() == pgRemoveLangs ? hlbLangsSelected
+        THintListBox* first = FirstPage() == pgRemoveLangs     ? hlbLangsSelected
                               : FirstPage() == pgSetActiveLang ? hlbSetActiveLang
-                                                                : nullptr;
+                                                               : nullptr;
         if (!first || first->count() == 0) Timer1->start();
     }
 }
 
-TProj* TfrmLocalizedProjectWizard::AddToProjList(const QString& Name, const QString& BaseDir, bool ReuseSingle, bool Enabled,
-                                                 std::uint32_t LCID)
+TProj* TfrmLocalizedProjectWizard::AddToProjList(const QString& Name, const QString& BaseDir, bool ReuseSingle,
+                                                 bool Enabled, std::uint32_t LCID)
 {
     if (LCID == 0) LCID = threadLocale();
     const int index = ProjListLoc(Name);
@@ -487,7 +489,8 @@ void TfrmLocalizedProjectWizard::GetLangsForProject(TProj* Proj)
         const TPolyxLangRec rec = options->GetLang(i);
         Proj->FOrigLangList.push_back(std::make_unique<TLang>(rec));
         auto lang = std::make_unique<TLang>(rec);
-        if (!lang->FPath.isEmpty()) lang->FPath = QDir::cleanPath(base.absoluteFilePath(kx::fromWindowsPath(lang->FPath)));
+        if (!lang->FPath.isEmpty())
+            lang->FPath = QDir::cleanPath(base.absoluteFilePath(kx::fromWindowsPath(lang->FPath)));
         Proj->FLangList.push_back(std::move(lang));
     }
     SortLangList(Proj->FLangList);
@@ -496,7 +499,8 @@ void TfrmLocalizedProjectWizard::GetLangsForProject(TProj* Proj)
         Proj->FMiscFilesList.push_back(std::make_unique<TMiscFile>(options->GetMiscFile(i)));
     Proj->FBaseLang = options->ProjLang() ? options->ProjLang() : threadLocale();
     if (FResDLLMode == rdmRemoveLang && noLangs) Proj->FEnabled = false;
-    if (FResDLLMode == rdmSetActiveLang && PolyxCompareFileName(Proj->FName, ActiveProjectName()) != 0) Proj->FEnabled = false;
+    if (FResDLLMode == rdmSetActiveLang && PolyxCompareFileName(Proj->FName, ActiveProjectName()) != 0)
+        Proj->FEnabled = false;
     if (FResDLLMode == rdmSetActiveLang) {
         auto pseudo = std::make_unique<TLang>();
         pseudo->FName = QStringLiteral("<") + LCIDToLangName(Proj->FBaseLang) + QStringLiteral(">");

@@ -18,13 +18,13 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace polyxwizardpages {
@@ -86,12 +86,30 @@ void TfrmLocalizedProjectWizard::NextPrevClick(QObject* Sender)
             }
             ShowPage(page);
             break;
-        case pgSetActiveLang: FillProjectList(hlbSetActiveLang, 5); ShowPage(page); break;
-        case pgRemoveLangs: FillProjectList(hlbLangsSelected, 4); ShowPage(page); break;
-        case pgSelectLanguages: FillProjectList(hlbSelectedLanguages, 1); ShowPage(page); break;
-        case pgPath: FillProjectList(hlbPaths, 2); ShowPage(page); break;
-        case pgMiscFiles: FillProjectList(hlbMiscFiles, 6); ShowPage(page); break;
-        case pgUpdateMode: FillProjectList(hlbUpdateMode, 3); ShowPage(page); break;
+        case pgSetActiveLang:
+            FillProjectList(hlbSetActiveLang, 5);
+            ShowPage(page);
+            break;
+        case pgRemoveLangs:
+            FillProjectList(hlbLangsSelected, 4);
+            ShowPage(page);
+            break;
+        case pgSelectLanguages:
+            FillProjectList(hlbSelectedLanguages, 1);
+            ShowPage(page);
+            break;
+        case pgPath:
+            FillProjectList(hlbPaths, 2);
+            ShowPage(page);
+            break;
+        case pgMiscFiles:
+            FillProjectList(hlbMiscFiles, 6);
+            ShowPage(page);
+            break;
+        case pgUpdateMode:
+            FillProjectList(hlbUpdateMode, 3);
+            ShowPage(page);
+            break;
         case pgFinish:
             cbStats->setVisible(FResDLLMode != rdmRemoveLang);
             cbSkipNotFoundDRCs->setVisible(FResDLLMode != rdmRemoveLang);
@@ -118,8 +136,7 @@ TWizPage TfrmLocalizedProjectWizard::NextPage(TMoveDirection Direction)
     case mdNext:
         if (FCurrPage == pgDone || FCurrPageIndex + 1 >= int(FWizPages.size())) return pgNoChange;
         return FWizPages[size_t(++FCurrPageIndex)];
-    case mdNone:
-        break;
+    case mdNone: break;
     }
     return FWizPages[size_t(qBound(0, FCurrPageIndex, int(FWizPages.size()) - 1))];
 }
@@ -196,9 +213,9 @@ void TfrmLocalizedProjectWizard::SetDataToUI(int Tag)
     switch (Tag) {
     case 1: {
         for (const TCreatorLanguage& l : CreatorLanguages(FProj->FName)) {
-            if (FResDLLMode == rdmAddLang &&
-                std::any_of(FProj->FOrigLangList.begin(), FProj->FOrigLangList.end(),
-                            [&](const auto& o) { return o->FLCID == l.LCID; }))
+            if (FResDLLMode == rdmAddLang
+                && std::any_of(FProj->FOrigLangList.begin(), FProj->FOrigLangList.end(),
+                               [&](const auto& o) { return o->FLCID == l.LCID; }))
                 continue;
             const int sep = l.Line.indexOf(QChar(4));
             auto* row = new QTreeWidgetItem(view);
@@ -215,8 +232,8 @@ void TfrmLocalizedProjectWizard::SetDataToUI(int Tag)
                     }
             } else {
                 // An old-layout resource project: EXT/<project file> under the root.
-                const QString old = IncludeTrailingPathDelimiter(kx::fromWindowsPath(FProj->FBaseDir)) + row->text(2) +
-                                    QStringLiteral("/") + ExtractFileName(FProj->FName);
+                const QString old = IncludeTrailingPathDelimiter(kx::fromWindowsPath(FProj->FBaseDir)) + row->text(2)
+                                    + QStringLiteral("/") + ExtractFileName(FProj->FName);
                 checked = !row->text(2).isEmpty() && QFileInfo::exists(old);
             }
             row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
@@ -227,7 +244,8 @@ void TfrmLocalizedProjectWizard::SetDataToUI(int Tag)
         for (const auto& lang : FProj->FLangList) {
             auto* row = new QTreeWidgetItem(view);
             row->setText(0, lang->FName);
-            row->setText(1, lang->FPath.isEmpty() ? IncludeTrailingPathDelimiter(FProj->FBaseDir) + lang->FExt : lang->FPath);
+            row->setText(1, lang->FPath.isEmpty() ? IncludeTrailingPathDelimiter(FProj->FBaseDir) + lang->FExt
+                                                  : lang->FPath);
         }
         break;
     case 3:
@@ -238,11 +256,11 @@ void TfrmLocalizedProjectWizard::SetDataToUI(int Tag)
             if (mode.isEmpty()) {
                 const QString dir = IncludeTrailingPathDelimiter(kx::fromWindowsPath(lang->FPath));
                 const QString last = ExtractFileName(ExcludeTrailingPathDelimiter(kx::fromWindowsPath(lang->FPath)));
-                if (QFileInfo::exists(dir + moduleName(FProj->FName) + QStringLiteral("_") + last + QStringLiteral(".kpxproj")) ||
-                    QFileInfo::exists(dir + ExtractFileName(FProj->FName)))
+                if (QFileInfo::exists(dir + moduleName(FProj->FName) + QStringLiteral("_") + last
+                                      + QStringLiteral(".kpxproj"))
+                    || QFileInfo::exists(dir + ExtractFileName(FProj->FName)))
                     mode = sUpdate;
-                else
-                    mode = sCreateNew;
+                else mode = sCreateNew;
             }
             row->setText(1, mode);
         }
@@ -285,14 +303,18 @@ bool TfrmLocalizedProjectWizard::GetDataFromUI(int Tag, int ForceGet)
                 QTreeWidgetItem* row = view->topLevelItem(r);
                 if (row->checkState(0) == Qt::Checked) continue;
                 langs.erase(std::remove_if(langs.begin(), langs.end(),
-                                           [&](const auto& l) { return QString::compare(l->FName, row->text(0), Qt::CaseInsensitive) == 0; }),
+                                           [&](const auto& l) {
+                                               return QString::compare(l->FName, row->text(0), Qt::CaseInsensitive)
+                                                      == 0;
+                                           }),
                             langs.end());
             }
             for (int r = 0; r < rows; ++r) {
                 QTreeWidgetItem* row = view->topLevelItem(r);
                 if (row->checkState(0) != Qt::Checked) continue;
-                auto it = std::find_if(langs.begin(), langs.end(),
-                                       [&](const auto& l) { return QString::compare(l->FName, row->text(0), Qt::CaseInsensitive) == 0; });
+                auto it = std::find_if(langs.begin(), langs.end(), [&](const auto& l) {
+                    return QString::compare(l->FName, row->text(0), Qt::CaseInsensitive) == 0;
+                });
                 if (it == langs.end()) {
                     auto lang = std::make_unique<TLang>();
                     lang->FName = row->text(0);
@@ -312,10 +334,12 @@ bool TfrmLocalizedProjectWizard::GetDataFromUI(int Tag, int ForceGet)
             break;
         }
         case 2:
-            for (int r = 0; r < rows && r < int(langs.size()); ++r) langs[size_t(r)]->FPath = view->topLevelItem(r)->text(1);
+            for (int r = 0; r < rows && r < int(langs.size()); ++r)
+                langs[size_t(r)]->FPath = view->topLevelItem(r)->text(1);
             break;
         case 3:
-            for (int r = 0; r < rows && r < int(langs.size()); ++r) langs[size_t(r)]->FUpdateMode = view->topLevelItem(r)->text(1);
+            for (int r = 0; r < rows && r < int(langs.size()); ++r)
+                langs[size_t(r)]->FUpdateMode = view->topLevelItem(r)->text(1);
             break;
         case 4:
         case 5:
@@ -329,7 +353,8 @@ bool TfrmLocalizedProjectWizard::GetDataFromUI(int Tag, int ForceGet)
         case 6:
             FProj->FMiscFilesList.clear();
             for (int r = 0; r < rows; ++r)
-                FProj->FMiscFilesList.push_back(std::make_unique<TMiscFile>(view->topLevelItem(r)->text(0), view->topLevelItem(r)->text(1)));
+                FProj->FMiscFilesList.push_back(
+                    std::make_unique<TMiscFile>(view->topLevelItem(r)->text(0), view->topLevelItem(r)->text(1)));
             break;
         }
     }
@@ -371,10 +396,8 @@ void TfrmLocalizedProjectWizard::BuildFinishLog()
         QTextBlockFormat f;
         f.setLeftMargin(firstIndent + leftIndent);
         f.setTextIndent(-leftIndent);
-        if (first)
-            cursor.setBlockFormat(f);
-        else
-            cursor.insertBlock(f);
+        if (first) cursor.setBlockFormat(f);
+        else cursor.insertBlock(f);
         first = false;
         cursor.insertText(line);
     };
@@ -382,7 +405,8 @@ void TfrmLocalizedProjectWizard::BuildFinishLog()
     for (const auto& proj : FProjList) {
         if (!proj->FEnabled) continue;
         const bool remove = FResDLLMode == rdmRemoveLang;
-        if (remove && std::none_of(proj->FLangList.begin(), proj->FLangList.end(), [](const auto& l) { return l->FSelected; }))
+        if (remove
+            && std::none_of(proj->FLangList.begin(), proj->FLangList.end(), [](const auto& l) { return l->FSelected; }))
             continue;
         ++p;
         add(QStringLiteral("%1) Project: %2").arg(p).arg(proj->FName), 0, 2 * avg);
@@ -393,7 +417,8 @@ void TfrmLocalizedProjectWizard::BuildFinishLog()
         }
         if (FResDLLMode == rdmNormal)
             for (const auto& orig : proj->FOrigLangList)
-                if (std::none_of(proj->FLangList.begin(), proj->FLangList.end(), [&](const auto& n) { return n->FExt == orig->FExt; }))
+                if (std::none_of(proj->FLangList.begin(), proj->FLangList.end(),
+                                 [&](const auto& n) { return n->FExt == orig->FExt; }))
                     add(GetCaption(*orig, p, l++, true), avg, 2 * avg);
     }
     if (first) add(QStringLiteral("Nothing to do."), 0, 2 * avg);
@@ -405,8 +430,8 @@ void TfrmLocalizedProjectWizard::BuildFinishLog()
 
 void TfrmLocalizedProjectWizard::done(int r)
 {
-    if (r == mrCancel && !FForceExit &&
-        AskQuestion(QStringLiteral("Cancel %1?").arg(windowTitle()), mtConfirmation, mbYesNo) != mrYes)
+    if (r == mrCancel && !FForceExit
+        && AskQuestion(QStringLiteral("Cancel %1?").arg(windowTitle()), mtConfirmation, mbYesNo) != mrYes)
         return;
     QDialog::done(r);
 }

@@ -155,7 +155,7 @@ public:
     TProjectRun(TProj& Proj, const IPtr<IOTAProject>& Project, const IPtr<IPolyxResDLLProjectHandler>& Handler,
                 const IPtr<IPolyxResDLLProjectCreator>& Creator)
         : proj_(Proj), project_(Project), handler_(Handler), creator_(Creator)
-    { }
+    {}
 
     void UpdateLanguage(TLang& Lang)
     {
@@ -167,8 +167,8 @@ public:
             const auto updater = type->GetUpdater();
             if (!updater) return;
             updater->Execute(list, QString(), proj_.FName, rootDir, Lang.FPath, proj_.FStats,
-                             Lang.FUpdateMode.compare(sOverwrite, Qt::CaseInsensitive) == 0, proj_.FBaseLang, Lang.FLCID,
-                             nullptr, TCallBackFunc());
+                             Lang.FUpdateMode.compare(sOverwrite, Qt::CaseInsensitive) == 0, proj_.FBaseLang,
+                             Lang.FLCID, nullptr, TCallBackFunc());
             for (int i = 0; i < list.Count(); ++i) AllFiles.append(list.Strings(i));
         };
         // The project's own files: each updater collects those of its type.
@@ -476,8 +476,8 @@ void TfrmLocalizedProjectWizard::UpdateProjectFile(TProj* Proj)
         for (const auto& lang : Proj->FLangList)
             if (lang->FExt == orig->FExt) kept = true;
         if (kept) continue;
-        const QString dir = IncludeTrailingPathDelimiter(
-            QDir(nativePath(Proj->FBaseDir)).absoluteFilePath(nativePath(orig->FPath)));
+        const QString dir =
+            IncludeTrailingPathDelimiter(QDir(nativePath(Proj->FBaseDir)).absoluteFilePath(nativePath(orig->FPath)));
         RemoveProjFromPM(dir + ExtractFileName(Proj->FName));
     }
 }

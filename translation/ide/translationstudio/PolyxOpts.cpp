@@ -34,7 +34,8 @@ QString behindEquals(const QString& line)
 bool isAbsoluteDataName(const QString& name)
 {
     if (name.size() >= 2 && name[1] == QLatin1Char(':')
-        && ((name[0] >= QLatin1Char('A') && name[0] <= QLatin1Char('Z')) || (name[0] >= QLatin1Char('a') && name[0] <= QLatin1Char('z'))))
+        && ((name[0] >= QLatin1Char('A') && name[0] <= QLatin1Char('Z'))
+            || (name[0] >= QLatin1Char('a') && name[0] <= QLatin1Char('z'))))
         return true;
     // Two backslashes: a share; on Linux a leading "/" is the root.
     return name.startsWith(QLatin1String("\\\\")) || name.startsWith(QLatin1Char('/'));
@@ -74,12 +75,24 @@ std::int32_t BobJenkinsHash(const void* Data, int Len, std::int32_t InitData)
         a += word(0, 4);
         b += word(4, 4);
         c += word(8, 4);
-        a -= c; a ^= rot(c, 4); c += b;
-        b -= a; b ^= rot(a, 6); a += c;
-        c -= b; c ^= rot(b, 8); b += a;
-        a -= c; a ^= rot(c, 16); c += b;
-        b -= a; b ^= rot(a, 19); a += c;
-        c -= b; c ^= rot(b, 4); b += a;
+        a -= c;
+        a ^= rot(c, 4);
+        c += b;
+        b -= a;
+        b ^= rot(a, 6);
+        a += c;
+        c -= b;
+        c ^= rot(b, 8);
+        b += a;
+        a -= c;
+        a ^= rot(c, 16);
+        c += b;
+        b -= a;
+        b ^= rot(a, 19);
+        a += c;
+        c -= b;
+        c ^= rot(b, 4);
+        b += a;
         length -= 12;
         k += 12;
     }
@@ -87,13 +100,20 @@ std::int32_t BobJenkinsHash(const void* Data, int Len, std::int32_t InitData)
     a += word(0, std::min<int>(4, int(length)));
     if (length > 4) b += word(4, std::min<int>(4, int(length) - 4));
     if (length > 8) c += word(8, int(length) - 8);
-    c ^= b; c -= rot(b, 14);
-    a ^= c; a -= rot(c, 11);
-    b ^= a; b -= rot(a, 25);
-    c ^= b; c -= rot(b, 16);
-    a ^= c; a -= rot(c, 4);
-    b ^= a; b -= rot(a, 14);
-    c ^= b; c -= rot(b, 24);
+    c ^= b;
+    c -= rot(b, 14);
+    a ^= c;
+    a -= rot(c, 11);
+    b ^= a;
+    b -= rot(a, 25);
+    c ^= b;
+    c -= rot(b, 16);
+    a ^= c;
+    a -= rot(c, 4);
+    b ^= a;
+    b -= rot(a, 14);
+    c ^= b;
+    c -= rot(b, 24);
     return std::int32_t(c);
 }
 
@@ -110,9 +130,10 @@ TPolyxLangRec PolyxParseLangEntry(const QString& Entry)
     static const QRegularExpression sep(QStringLiteral("[*\\r\\n]"));
     const QStringList f = text.split(sep, Qt::SkipEmptyParts);
     if (f.size() < 4)
-        throw EPolyxOptionsError(Format(QStringLiteral("The language entry \"%s\" lacks a field: it needs a name, an LCID, "
-                                                       "an extension and a path"),
-                                        {Entry}));
+        throw EPolyxOptionsError(
+            Format(QStringLiteral("The language entry \"%s\" lacks a field: it needs a name, an LCID, "
+                                  "an extension and a path"),
+                   {Entry}));
     TPolyxLangRec r;
     r.FLCID = StrToLCID(f[1]);
     r.FName = LCIDToLangName(r.FLCID);
@@ -124,10 +145,7 @@ TPolyxLangRec PolyxParseLangEntry(const QString& Entry)
 
 // ---- TPolyxOptions ----------------------------------------------------------------
 
-TPolyxOptions::TPolyxOptions(const QString& FileName)
-{
-    SetProjName(FileName);
-}
+TPolyxOptions::TPolyxOptions(const QString& FileName) { SetProjName(FileName); }
 
 void TPolyxOptions::SetProjName(const QString& Value)
 {
@@ -179,7 +197,8 @@ TPolyxLangRec TPolyxOptions::GetLang(int Index) const
 void TPolyxOptions::SetLang(int Index, const TPolyxLangRec& Value)
 {
     if (Index < 0 || Index >= FLangList.Count()) return;
-    FLangList.Put(Index, QStringList{Value.FName, LCIDToStr(Value.FLCID), Value.FExt, Value.FPath}.join(QLatin1Char('*')));
+    FLangList.Put(Index,
+                  QStringList{Value.FName, LCIDToStr(Value.FLCID), Value.FExt, Value.FPath}.join(QLatin1Char('*')));
 }
 
 void TPolyxOptions::DeleteAllLangs(bool ClearActiveLang)
@@ -233,10 +252,7 @@ void TPolyxOptions::SetMiscFile(int Index, const TMiscFileRec& Value)
     FMiscFileList.Put(Index, Value.Name + AFileListSep + Value.Kind);
 }
 
-void TPolyxOptions::DeleteAllMiscFiles()
-{
-    FMiscFileList.Clear();
-}
+void TPolyxOptions::DeleteAllMiscFiles() { FMiscFileList.Clear(); }
 
 int TPolyxOptions::AddSourceFile(const QString& AFileName)
 {
@@ -254,10 +270,7 @@ bool TPolyxOptions::DeleteSourceFile(const QString& AFileName)
     return false;
 }
 
-void TPolyxOptions::DeleteAllSourceFiles()
-{
-    FSourceFileList.Clear();
-}
+void TPolyxOptions::DeleteAllSourceFiles() { FSourceFileList.Clear(); }
 
 void TPolyxOptions::LoadFromIni(TCustomIniFile* IniFile)
 {
@@ -268,7 +281,8 @@ void TPolyxOptions::LoadFromIni(TCustomIniFile* IniFile)
     readLines(IniFile, sSourceSection, sources);
     // Every language entry must read before anything changes.
     for (int i = 0; i < langs.Count(); ++i) PolyxParseLangEntry(langs[i]);
-    const std::uint32_t projLang = StrToLCID(IniFile->ReadString(sLangSection, QStringLiteral("ProjectLang"), QString()));
+    const std::uint32_t projLang =
+        StrToLCID(IniFile->ReadString(sLangSection, QStringLiteral("ProjectLang"), QString()));
     const QString projectFile = IniFile->FileName().isEmpty() ? FProjName : IniFile->FileName();
     const QString rootDir = IniFile->ReadString(sLangSection, QStringLiteral("RootDir"), QString());
 
@@ -278,10 +292,8 @@ void TPolyxOptions::LoadFromIni(TCustomIniFile* IniFile)
     for (int i = 0; i < sources.Count(); ++i) FSourceFileList.Add(behindEquals(sources[i]));
     FActiveLang = IniFile->ReadString(sLangSection, QStringLiteral("ActiveLang"), QString());
     FProjLang = projLang;
-    if (rootDir.isEmpty())
-        FBaseDir = ExtractFilePath(projectFile);
-    else
-        FBaseDir = QualifyPath(projectFile, isAbsoluteDataName(rootDir) ? rootDir : kx::fromWindowsPath(rootDir));
+    if (rootDir.isEmpty()) FBaseDir = ExtractFilePath(projectFile);
+    else FBaseDir = QualifyPath(projectFile, isAbsoluteDataName(rootDir) ? rootDir : kx::fromWindowsPath(rootDir));
 }
 
 void TPolyxOptions::SaveToIni(TCustomIniFile* IniFile)
@@ -303,10 +315,8 @@ void TPolyxOptions::SaveToIni(TCustomIniFile* IniFile)
     // An empty value is not written; a key left from an earlier save goes,
     // so that a cleared value stays cleared when the project is read again.
     const auto put = [IniFile](const QString& ident, const QString& value) {
-        if (value.isEmpty())
-            IniFile->DeleteKey(sLangSection, ident);
-        else
-            IniFile->WriteString(sLangSection, ident, value);
+        if (value.isEmpty()) IniFile->DeleteKey(sLangSection, ident);
+        else IniFile->WriteString(sLangSection, ident, value);
     };
     put(QStringLiteral("ActiveLang"), FActiveLang);
     put(QStringLiteral("ProjectLang"), FProjLang != 0 ? LCIDToStr(FProjLang) : QString());
@@ -371,17 +381,16 @@ QString TPolyxOptions::GetBaseDir()
     return FBaseDir;
 }
 
-void TPolyxOptions::SetBaseDir(const QString& Value)
-{
-    FBaseDir = PolyxCollapseRootMacro(Value);
-}
+void TPolyxOptions::SetBaseDir(const QString& Value) { FBaseDir = PolyxCollapseRootMacro(Value); }
 
 // ---- TPolyxOptionsList ------------------------------------------------------------
 
 TPolyxOptionsList::TPolyxOptionsList()
 {
-    loadCookie_ = kx::ProjectOptionLoad().Add([this](TCustomIniFile& ini, const IPtr<IInterface>& p) { OnProjectOptionLoad(ini, p); });
-    saveCookie_ = kx::ProjectOptionSave().Add([this](TCustomIniFile& ini, const IPtr<IInterface>& p) { OnProjectOptionSave(ini, p); });
+    loadCookie_ = kx::ProjectOptionLoad().Add(
+        [this](TCustomIniFile& ini, const IPtr<IInterface>& p) { OnProjectOptionLoad(ini, p); });
+    saveCookie_ = kx::ProjectOptionSave().Add(
+        [this](TCustomIniFile& ini, const IPtr<IInterface>& p) { OnProjectOptionSave(ini, p); });
 }
 
 TPolyxOptionsList::~TPolyxOptionsList()
@@ -409,7 +418,8 @@ void TPolyxOptionsList::Delete(TPolyxOptions* Value)
 void TPolyxOptionsList::Delete(const QString& AProjName)
 {
     const int index = IndexOf(AProjName);
-    if (index >= 0 && PolyxSameFileName(items_[size_t(index)]->ProjName(), AProjName)) items_.erase(items_.begin() + index);
+    if (index >= 0 && PolyxSameFileName(items_[size_t(index)]->ProjName(), AProjName))
+        items_.erase(items_.begin() + index);
 }
 
 int TPolyxOptionsList::IndexOf(const TPolyxOptions* Value) const
@@ -423,7 +433,8 @@ int TPolyxOptionsList::IndexOf(const QString& AProjName) const
 {
     const std::int32_t hash = PolyxProjNameHash(AProjName);
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->ProjNameHash() == hash && PolyxCompareFileName(items_[i]->ProjName(), AProjName) == 0) return int(i);
+        if (items_[i]->ProjNameHash() == hash && PolyxCompareFileName(items_[i]->ProjName(), AProjName) == 0)
+            return int(i);
     return -1;
 }
 
@@ -468,10 +479,7 @@ void TPolyxOptionsList::OnProjectOptionSave(TCustomIniFile& IniFile, const IPtr<
     if (TPolyxOptions* o = GetPolyxOptions(p->GetProjectFileName())) o->SaveToIni(&IniFile);
 }
 
-void PolyxOpts::initialization()
-{
-    AFileListSep = QStringLiteral("*");
-}
+void PolyxOpts::initialization() { AFileListSep = QStringLiteral("*"); }
 
 void PolyxOpts::finalization()
 {

@@ -23,7 +23,8 @@ namespace polyxmodel {
 
 // The inner text of the next comment opened by `open` behind `pos` and
 // closed by `close` behind the opening; false when either is missing.
-bool nextComment(const QByteArray& text, qsizetype& pos, const QByteArray& open, const QByteArray& close, QByteArray& inner)
+bool nextComment(const QByteArray& text, qsizetype& pos, const QByteArray& open, const QByteArray& close,
+                 QByteArray& inner)
 {
     const qsizetype o = text.indexOf(open, pos);
     if (o < 0) return false;
@@ -38,7 +39,7 @@ bool nextComment(const QByteArray& text, qsizetype& pos, const QByteArray& open,
 bool isCppSource(const QString& name)
 {
     static const QStringList exts = {QStringLiteral(".cpp"), QStringLiteral(".cc"), QStringLiteral(".cxx"),
-                                     QStringLiteral(".c"), QStringLiteral(".h"), QStringLiteral(".hpp")};
+                                     QStringLiteral(".c"),   QStringLiteral(".h"),  QStringLiteral(".hpp")};
     return exts.contains(ExtractFileExt(name), Qt::CaseInsensitive);
 }
 
@@ -88,7 +89,8 @@ QString PolyxLibrarySourceOf(const QString& XlatProjName)
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("Source") && xml.attributes().value(QLatin1String("Name")) == QLatin1String("MainSource")) {
+        if (xml.name() == QLatin1String("Source")
+            && xml.attributes().value(QLatin1String("Name")) == QLatin1String("MainSource")) {
             const QString main = xml.readElementText().trimmed();
             if (main.isEmpty()) break;
             const QString local = kx::fromWindowsPath(main);
@@ -116,7 +118,8 @@ TFileTypeContainer::TFileTypeContainer(const IPtr<IPolyxFileType>& AFileType, co
     const bool pascal = InOrnith() && !isCppSource(source);
     const QString name = FFileType->GetName();
     for (const TPolyxLibraryEntry& e : PolyxReadLibraryEntries(text, pascal))
-        if (e.TypeName.compare(name, Qt::CaseInsensitive) == 0) FFileList.append(base + kx::fromWindowsPath(e.FileName));
+        if (e.TypeName.compare(name, Qt::CaseInsensitive) == 0)
+            FFileList.append(base + kx::fromWindowsPath(e.FileName));
 }
 
 IPtr<IPolyxFileType> TFileTypeContainer::FileType() const
@@ -139,7 +142,8 @@ TLangContainer::TLangContainer(const QString& ALangName, const QString& AXlatPro
 {
     if (!PolyxFileTypes) return;
     for (int i = 0; i < PolyxFileTypes->Count(); ++i)
-        FFileTypeList.push_back(std::make_unique<TFileTypeContainer>(PolyxFileTypes->GetPolyxFileType(i), AXlatProjName));
+        FFileTypeList.push_back(
+            std::make_unique<TFileTypeContainer>(PolyxFileTypes->GetPolyxFileType(i), AXlatProjName));
 }
 
 TFileTypeContainer* TLangContainer::GetFileType(int Index) const

@@ -147,10 +147,7 @@ void RemoveProjFromPM(const QString& Name)
     if (const IPtr<IOTAProject> p = ProjectFromName(Name)) kx::closeProject(p);
 }
 
-bool ProjectExistsInProjectGroup(const QString& Name)
-{
-    return bool(ProjectFromName(Name));
-}
+bool ProjectExistsInProjectGroup(const QString& Name) { return bool(ProjectFromName(Name)); }
 
 IPtr<TDocumentModule> PolyxFindModule(const QString& Name)
 {
@@ -175,15 +172,9 @@ void ReloadIDEFiles()
     }
 }
 
-bool PolyxSaveModifiedModules()
-{
-    return kx::saveAllModules();
-}
+bool PolyxSaveModifiedModules() { return kx::saveAllModules(); }
 
-bool CloseAll()
-{
-    return kx::closeAllModules();
-}
+bool CloseAll() { return kx::closeAllModules(); }
 
 bool IsSaveAllEnabled()
 {

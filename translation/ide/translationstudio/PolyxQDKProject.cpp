@@ -37,7 +37,8 @@ void TPolyxQDKUsesEntry::Write(QDomElement& Node)
 TCustomFileEntry* TPolyxQDKProject::AddFile(const QString& FileName, const QString& ContainerId, bool MarkModified)
 {
     const QString ext = ExtractFileExt(FileName);
-    if (ext.compare(QLatin1String(".ofm"), Qt::CaseInsensitive) == 0 || ext.compare(QLatin1String(".zuv"), Qt::CaseInsensitive) == 0)
+    if (ext.compare(QLatin1String(".ofm"), Qt::CaseInsensitive) == 0
+        || ext.compare(QLatin1String(".zuv"), Qt::CaseInsensitive) == 0)
         return appendEntry(std::make_unique<TPolyxQDKUsesEntry>(FileName), MarkModified);
     return appendEntry(std::make_unique<TPolyxQDKFileEntry>(FileName, ContainerId), MarkModified);
 }
@@ -59,7 +60,4 @@ void PolyxQDKProject::initialization()
     });
 }
 
-void PolyxQDKProject::finalization()
-{
-    kx::setProjectDocumentFactory(sQDKPersonality, nullptr);
-}
+void PolyxQDKProject::finalization() { kx::setProjectDocumentFactory(sQDKPersonality, nullptr); }

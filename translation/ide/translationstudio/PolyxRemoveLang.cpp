@@ -39,10 +39,8 @@ void TPolyxRemoveLangExpert::DoAction(TfrmLocalizedProjectWizard* Sender)
             if (!options) continue;
             for (const auto& lang : proj->FLangList) {
                 if (!lang->FSelected) continue;
-                if (options->DeleteLang(*lang))
-                    RemoveProjFromPM(ResDLLProjectName(proj->FName, lang->FPath));
-                else
-                    ShowError(QStringLiteral("Unable to removed \"%1\" from \"%2\"").arg(lang->FName, proj->FName));
+                if (options->DeleteLang(*lang)) RemoveProjFromPM(ResDLLProjectName(proj->FName, lang->FPath));
+                else ShowError(QStringLiteral("Unable to removed \"%1\" from \"%2\"").arg(lang->FName, proj->FName));
             }
         }
     }

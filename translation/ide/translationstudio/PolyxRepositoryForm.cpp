@@ -74,9 +74,9 @@ kx::RegistrationList gRepositoryFormRegistrations;
 
 void PolyxRepositoryForm::initialization()
 {
-    gRepositoryFormRegistrations << kx::addDesktopForm(QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"),
-                                         QStringLiteral("PolyxTranslationForm"))
-                   << kx::addDefaultForm(QStringLiteral("TTRepositoryForm"));
+    gRepositoryFormRegistrations << kx::addDesktopForm(
+        QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"), QStringLiteral("PolyxTranslationForm"))
+                                 << kx::addDefaultForm(QStringLiteral("TTRepositoryForm"));
 }
 
 void PolyxRepositoryForm::finalization()

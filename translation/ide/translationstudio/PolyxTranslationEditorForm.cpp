@@ -22,15 +22,9 @@ QPointer<TPolyxTranslatorForm> gCurrentForm;
 const QString sViewName = QStringLiteral("TranslationEditorView");
 } // namespace
 
-QString PolyxCurrentTranslationFile()
-{
-    return gCurrentFile;
-}
+QString PolyxCurrentTranslationFile() { return gCurrentFile; }
 
-TPolyxTranslatorForm* PolyxCurrentTranslationForm()
-{
-    return gCurrentForm.data();
-}
+TPolyxTranslatorForm* PolyxCurrentTranslationForm() { return gCurrentForm.data(); }
 
 TPolyxIDEFrameMain::TPolyxIDEFrameMain(QWidget* Parent) : QWidget(Parent)
 {
@@ -132,7 +126,8 @@ IPtr<TTranslationEditorView> ShowTranslationEditorView()
             break;
         }
     if (!view) view = IPtr<TTranslationEditorView>(new TTranslationEditorView);
-    kx::hostEditorViewServices()->ShowEditorView(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView*>(view.get())));
+    kx::hostEditorViewServices()->ShowEditorView(
+        IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView*>(view.get())));
     // The editor area (the host's edit window for the view) is shown with the
     // translation editor's help.
     QWidget* area = kx::editorArea();
@@ -146,10 +141,7 @@ IPtr<TTranslationEditorView> ShowTranslationEditorView()
     return view;
 }
 
-void PolyxOpenFileInTranslationEditor(const QString& AFileName)
-{
-    ShowTranslationEditorView()->OpenFile(AFileName);
-}
+void PolyxOpenFileInTranslationEditor(const QString& AFileName) { ShowTranslationEditorView()->OpenFile(AFileName); }
 
 void PolyxTranslationEditorForm::initialization()
 {

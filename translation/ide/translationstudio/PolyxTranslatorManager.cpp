@@ -55,10 +55,7 @@ void LoadTranslators()
     gLoaded = true;
 }
 
-bool TranslatorsLoaded()
-{
-    return gLoaded;
-}
+bool TranslatorsLoaded() { return gLoaded; }
 
 void PolyxTranslatorManager::finalization()
 {

@@ -25,7 +25,8 @@ TNotifierInfoList* gNotifierInfoList = nullptr;
 bool wizardSkipsFile(const QString& FileName, bool WithTodo)
 {
     const QString ext = ExtractFileExt(FileName).toLower();
-    return ext == QStringLiteral(".kpg") || ext == QStringLiteral(".bat") || (WithTodo && ext == QStringLiteral(".todo"));
+    return ext == QStringLiteral(".kpg") || ext == QStringLiteral(".bat")
+           || (WithTodo && ext == QStringLiteral(".todo"));
 }
 
 // The open project of that file name as a module that takes notifiers.
@@ -157,9 +158,7 @@ void TIOTAIDENotifier50::FileNotification(TOTAFileNotification NotifyCode, const
         if (ExtractFileExt(FileName).compare(QStringLiteral(".kpxproj"), Qt::CaseInsensitive) == 0)
             FKpxProjectFileName = FileName;
         return;
-    case ofnFileClosing:
-        deleteOptionsEntry(FileName);
-        return;
+    case ofnFileClosing: deleteOptionsEntry(FileName); return;
     case ofnActiveProjectChanged:
         if (!FKpxProjectFileName.isEmpty()) {
             deleteOptionsEntry(FKpxProjectFileName);
@@ -168,15 +167,13 @@ void TIOTAIDENotifier50::FileNotification(TOTAFileNotification NotifyCode, const
         [[fallthrough]];
     case ofnFileOpened:
         addOptionsEntry(FileName);
-        if (ProjectFromName(FileName))
-            AttachModuleNotifier(FileName);
+        if (ProjectFromName(FileName)) AttachModuleNotifier(FileName);
         else if (PolyxFindModule(FileName))
             // A file that is no project keeps no options; its module takes
             // no notifiers in this host.
             deleteOptionsEntry(FileName);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -222,10 +219,7 @@ TPolyxLocalizedProjectWizard::TPolyxLocalizedProjectWizard()
         FIOTAIDENotifier50Index = ota->AddNotifier(IPtr<IOTAIDENotifier>(new TIOTAIDENotifier50));
 }
 
-TPolyxLocalizedProjectWizard::~TPolyxLocalizedProjectWizard()
-{
-    RemoveNotifier();
-}
+TPolyxLocalizedProjectWizard::~TPolyxLocalizedProjectWizard() { RemoveNotifier(); }
 
 HResult TPolyxLocalizedProjectWizard::QueryInterface(const TGUID& iid, void** obj)
 {
@@ -243,7 +237,8 @@ bool TPolyxLocalizedProjectWizard::ProjectExists()
     const auto group = services ? services->MainProjectGroup() : IPtr<IOTAProjectGroup>();
     for (int i = 0; group && i < group->GetProjectCount(); ++i) {
         const IPtr<IOTAProject> project = group->GetProject(i);
-        if (project && Supports<ICustomProjectGroupProject>(project) && IsValidProject(ProjectType(project->GetFileName())))
+        if (project && Supports<ICustomProjectGroupProject>(project)
+            && IsValidProject(ProjectType(project->GetFileName())))
             return true;
     }
     return false;

@@ -38,10 +38,12 @@ std::unique_ptr<TCustomFileEntry> TPolyxW32BaseResourceTool::CreateFileEntry(con
 
 IPtr<IModelContainer> TPolyxW32BaseResourceTool::CreateContainer(const QString& FileName, const QString& Second,
                                                                  const IPtr<IInterface>& Project,
-                                                                 const IPtr<IModelContainer>& Parent, const QString& Location)
+                                                                 const IPtr<IModelContainer>& Parent,
+                                                                 const QString& Location)
 {
     if (!Second.isEmpty()) return {};
-    IPtr<TPolyxStdW32ResourceLeafContainer> leaf(new TPolyxStdW32ResourceLeafContainer(FileName, Parent, Project, Location));
+    IPtr<TPolyxStdW32ResourceLeafContainer> leaf(
+        new TPolyxStdW32ResourceLeafContainer(FileName, Parent, Project, Location));
     leaf->Creator = IPtr<IItemContainerCreator>(this);
     return IPtr<IModelContainer>(leaf.get());
 }
@@ -75,8 +77,8 @@ bool TPolyxStdW32ResourceLeafContainer::OpenItem()
     return false;
 }
 
-void TPolyxStdW32ResourceLeafContainer::GetProjectManagerMenus(QList<std::shared_ptr<TIDEProjectManagerMenuObject>>& List,
-                                                               bool IsMultiSelect)
+void TPolyxStdW32ResourceLeafContainer::GetProjectManagerMenus(
+    QList<std::shared_ptr<TIDEProjectManagerMenuObject>>& List, bool IsMultiSelect)
 {
     Q_UNUSED(IsMultiSelect);
     List = TStdFileContainer::GetMenuCommands();

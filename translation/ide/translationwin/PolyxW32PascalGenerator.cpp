@@ -93,7 +93,8 @@ void genWriteOptionsFile(const QString& libFile, const QString& projectDir)
 {
     const QString oof = ChangeFileExt(libFile, QStringLiteral(".oof"));
     if (QFileInfo::exists(oof)) return;
-    const QString source = IncludeTrailingPathDelimiter(projectDir) + QFileInfo(libFile).completeBaseName() + QStringLiteral(".oof");
+    const QString source =
+        IncludeTrailingPathDelimiter(projectDir) + QFileInfo(libFile).completeBaseName() + QStringLiteral(".oof");
     const QByteArray rel = PolyxW32RelativeName(ExtractFileDir(libFile), projectDir).toUtf8();
     QFile in(source);
     if (in.open(QIODevice::ReadOnly)) {
@@ -183,8 +184,7 @@ QString genSplit(const QString& libFile, const QStringList& lines)
                 continue;
             }
             bool drop = false;
-            for (const GenFormEntry& e : entries)
-                drop = drop || (e.occurrence != l && line.contains(e.file));
+            for (const GenFormEntry& e : entries) drop = drop || (e.occurrence != l && line.contains(e.file));
             if (!drop) out << line;
         }
         try {
@@ -212,7 +212,8 @@ QString PolyxW32RelativeName(const QString& baseDir, const QString& fileName)
     qsizetype common = 0;
     while (common < base.size() && common < file.size() && base[common] == file[common]) ++common;
     // Another drive: no way there but the full name.
-    if (common == 0 && !base.isEmpty() && !file.isEmpty() && (base[0].endsWith(QLatin1Char(':')) || file[0].endsWith(QLatin1Char(':'))))
+    if (common == 0 && !base.isEmpty() && !file.isEmpty()
+        && (base[0].endsWith(QLatin1Char(':')) || file[0].endsWith(QLatin1Char(':'))))
         return kx::toWindowsPath(fileName);
     QStringList rel;
     for (qsizetype i = common; i < base.size(); ++i) rel << QStringLiteral("..");
@@ -222,8 +223,8 @@ QString PolyxW32RelativeName(const QString& baseDir, const QString& fileName)
 
 QString CreatePascalDLL(TProj& Proj, TLang& Lang, TStringList& Files, bool IncludeRes, bool WriteOptionsOutside)
 {
-    const QString libFile = IncludeTrailingPathDelimiter(Lang.FPath)
-                            + ChangeFileExt(ExtractFileName(Proj.FName), ResourceDLLProjectExt());
+    const QString libFile =
+        IncludeTrailingPathDelimiter(Lang.FPath) + ChangeFileExt(ExtractFileName(Proj.FName), ResourceDLLProjectExt());
     const QString libDir = ExtractFileDir(libFile);
     QStringList lines;
     std::exception_ptr failure;
@@ -264,7 +265,8 @@ QString CreatePascalDLL(TProj& Proj, TLang& Lang, TStringList& Files, bool Inclu
             for (qsizetype k = 0; k < comments.size(); ++k) lines.insert(position + k, comments[k]);
             lines << QString();
         }
-        lines << QStringLiteral("{$E %1}").arg(Lang.FExt) << QString() << QStringLiteral("begin") << QStringLiteral("end.");
+        lines << QStringLiteral("{$E %1}").arg(Lang.FExt) << QString() << QStringLiteral("begin")
+              << QStringLiteral("end.");
     } catch (...) {
         failure = std::current_exception();
     }
@@ -273,7 +275,8 @@ QString CreatePascalDLL(TProj& Proj, TLang& Lang, TStringList& Files, bool Inclu
     genSaveLines(lines, libFile);
     QString result = libFile;
     if (!InIDE) result = genSplit(libFile, lines);
-    if (WriteOptionsOutside || InIDE) genWriteOptionsFile(libFile, ExcludeTrailingPathDelimiter(ExtractFilePath(Proj.FName)));
+    if (WriteOptionsOutside || InIDE)
+        genWriteOptionsFile(libFile, ExcludeTrailingPathDelimiter(ExtractFilePath(Proj.FName)));
     if (failure) std::rethrow_exception(failure);
     return result;
 }

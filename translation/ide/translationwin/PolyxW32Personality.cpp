@@ -36,7 +36,7 @@ bool hasExt(const QString& fileName, const char* ext)
 class TW32VersionOptions : public TInterfacedObject, public IProjectVersionOptions {
 public:
     KX_INTERFACES(IProjectVersionOptions)
-    explicit TW32VersionOptions(const IPtr<IOTAProject>& Project) : FProject(Project) { }
+    explicit TW32VersionOptions(const IPtr<IOTAProject>& Project) : FProject(Project) {}
     TVersionInfo* GetVersionInfo() override
     {
         auto* project = dynamic_cast<TPolyxW32Project*>(FProject.get());
@@ -59,7 +59,7 @@ TPolyxW32ResDLLProjectContainer::TPolyxW32ResDLLProjectContainer(const IPtr<IMod
                                                                  TPolyxBaseResDLLProject* Project)
     : TPolyxResDLLProjectContainer(Model, ProjectFileName, Project),
       FIdent(ChangeFileExt(ExtractFileName(ProjectFileName), QString()))
-{ }
+{}
 
 QString TPolyxW32ResDLLProjectContainer::GetIdent()
 {
@@ -72,11 +72,11 @@ QString TPolyxW32ResDLLProjectContainer::GetIdent()
 
 TPolyxW32Project::TPolyxW32Project(const QString& FileName)
     : TPolyxBaseResDLLProject(FileName, sW32ResourceDLLPersonality)
-{ }
+{}
 
 TPolyxW32Project::TPolyxW32Project(const IPtr<IProjectCreator>& Creator)
     : TPolyxBaseResDLLProject(Creator, sW32ResourceDLLPersonality)
-{ }
+{}
 
 TPolyxW32Project::~TPolyxW32Project()
 {
@@ -99,8 +99,7 @@ HResult TPolyxW32Project::QueryInterface(const TGUID& iid, void** obj)
 std::unique_ptr<TProjectContainerSelection> TPolyxW32ClueqProject::GetSelection()
 {
     if (!FProject) return nullptr;
-    return std::make_unique<TPolyxW32ProjectContainerSelection>(
-        IPtr<IInterface>(static_cast<IOTAProject*>(FProject)));
+    return std::make_unique<TPolyxW32ProjectContainerSelection>(IPtr<IInterface>(static_cast<IOTAProject*>(FProject)));
 }
 
 IPtr<TPolyxW32ClueqProject> TPolyxW32Project::GetModuleIntf()

@@ -364,9 +364,10 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
 void PolyxW32Project::initialization()
 {
     if (!gRegistrations.empty()) return; // started already
-    gRegistrations << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxOrnithResDLLProjectHandler))
-                   << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxQRVResDLLProjectHandler))
-                   << kx::addResDLLProjectCreator(IPtr<IPolyxResDLLProjectCreator>(new TPolyxResourceDLLProjectCreator));
+    gRegistrations
+        << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxOrnithResDLLProjectHandler))
+        << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxQRVResDLLProjectHandler))
+        << kx::addResDLLProjectCreator(IPtr<IPolyxResDLLProjectCreator>(new TPolyxResourceDLLProjectCreator));
 }
 
 void PolyxW32Project::finalization() { gRegistrations.reset(); }

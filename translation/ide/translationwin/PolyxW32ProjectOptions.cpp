@@ -19,9 +19,9 @@ namespace {
 const QString kW32OptionsSection = QStringLiteral("Options");
 
 // The twelve stored texts, in store order.
-const std::array<const char*, 12> kW32StoreKeys = {"Company", "Configuration", "Copyright", "Description",
-                                                   "Trademark", "Product", "ProductVersion", "Title",
-                                                   "FileVersion", "Evidence", "KeyFile", "KeyName"};
+const std::array<const char*, 12> kW32StoreKeys = {"Company",     "Configuration", "Copyright",      "Description",
+                                                   "Trademark",   "Product",       "ProductVersion", "Title",
+                                                   "FileVersion", "Evidence",      "KeyFile",        "KeyName"};
 
 } // namespace
 
@@ -56,8 +56,8 @@ QString* TPolyxW32Options::textField(const QString& Name)
 
 const QString* TPolyxW32Options::textField(const QString& Name) const
 {
-    const QString* fields[] = {&Company, &Configuration, &Copyright, &Description, &Trademark, &Product,
-                               &ProductVersion, &Title, &FileVersion, &Evidence, &KeyFile, &KeyName};
+    const QString* fields[] = {&Company,        &Configuration, &Copyright,   &Description, &Trademark, &Product,
+                               &ProductVersion, &Title,         &FileVersion, &Evidence,    &KeyFile,   &KeyName};
     for (size_t i = 0; i < kW32StoreKeys.size(); ++i)
         if (Name.compare(QLatin1String(kW32StoreKeys[i]), Qt::CaseInsensitive) == 0) return fields[i];
     return nullptr;
@@ -165,8 +165,8 @@ TPolyxW32OptionsDialog* TPolyxW32OptionsDialog::CreateMe(TComponent* AOwner, con
 
 bool PolyxW32AdjustFarEastDialog(TPolyxW32OptionsDialog& Dialog)
 {
-    if (!SysLocale().FarEast || Dialog.PropertySheetControl1->font().pointSize() != 9 ||
-        Dialog.CancelButton->text() != QLatin1String("Cancel"))
+    if (!SysLocale().FarEast || Dialog.PropertySheetControl1->font().pointSize() != 9
+        || Dialog.CancelButton->text() != QLatin1String("Cancel"))
         return false;
     Dialog.resize(Dialog.width() + 34, Dialog.height() + 28);
     for (QPushButton* b : {Dialog.OKButton, Dialog.CancelButton, Dialog.HelpButton}) b->move(b->x() + 34, b->y());

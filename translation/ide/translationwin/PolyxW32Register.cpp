@@ -19,10 +19,7 @@ public:
     {
         FCookie = kx::addHandler(MainFormCreated(), [this] { MainFormCreatedHandler(); });
     }
-    ~TProductStartup() override
-    {
-        FCookie.reset();
-    }
+    ~TProductStartup() override { FCookie.reset(); }
     void MainFormCreatedHandler()
     {
         FCookie.reset();
@@ -48,10 +45,7 @@ void PolyxW32Register::IDERegister()
     if (kx::mainFormWasCreated()) gStartup->MainFormCreatedHandler();
 }
 
-void PolyxW32Register::finalization()
-{
-    gStartup.reset();
-}
+void PolyxW32Register::finalization() { gStartup.reset(); }
 
 bool PolyxW32Register::StartupExists() { return gStartup != nullptr; }
 bool PolyxW32Register::StartupListening() { return gStartup && gStartup->Listening(); }

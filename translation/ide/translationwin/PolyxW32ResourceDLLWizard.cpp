@@ -79,12 +79,6 @@ void PolyxW32ResourceDLLWizard::initialization()
     if (kx::mainFormWasCreated()) gStartup->MainFormCreatedHandler();
 }
 
-void PolyxW32ResourceDLLWizard::finalization()
-{
-    gStartup.reset();
-}
+void PolyxW32ResourceDLLWizard::finalization() { gStartup.reset(); }
 
-TPolyxResDLLWizard* PolyxW32ResourceDLLWizard::Wizard()
-{
-    return gStartup ? gStartup->PolyxResDLLWizard : nullptr;
-}
+TPolyxResDLLWizard* PolyxW32ResourceDLLWizard::Wizard() { return gStartup ? gStartup->PolyxResDLLWizard : nullptr; }

@@ -28,7 +28,8 @@ const char kPage[] =
     "<html><body ms_positioning=\"GridLayout\"><form id=\"main\"><p id=\"t\">text here</p>"
     "<span id=\"ba\" style=\"position: absolute; left: 300px; top: 300px; width: 20px; height: 20px\">a</span>"
     "<span id=\"bf\" style=\"width: 20px\">f</span>"
-    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; height: 100px\">"
+    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; "
+    "height: 100px\">"
     "<p id=\"gt\">in grid</p>"
     "<span id=\"ga\" style=\"position: absolute; left: 10px; top: 10px; width: 20px; height: 20px\">a</span></div>"
     "<div id=\"f\" style=\"width: 200px; height: 60px\"><p id=\"ft\">in flow</p>"
@@ -44,7 +45,10 @@ public:
     KX_INTERFACES(IHTMLEditorDropAccess)
     TFrame(TWebBrowserEx* b, bool snap) : B(b) { Host.SnapToGrid = snap; }
     TWebBrowserEx* GetWebBrowserEx1() override { return B; }
-    bool InsertCustomItem(bool, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int, bool&) override { return true; }
+    bool InsertCustomItem(bool, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int, bool&) override
+    {
+        return true;
+    }
     void ToolSelected() override {}
     void DisplayFocusRect(THTMLElement*) override {}
     void HideFocusRect() override {}

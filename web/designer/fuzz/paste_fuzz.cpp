@@ -24,7 +24,8 @@ const char kPage[] =
     "<html><body ms_positioning=\"%1\"><form id=\"main\"><p id=\"t\">text here</p>"
     "<span id=\"ba\" style=\"position: absolute; left: 300px; top: 300px; width: 20px; height: 20px\">a</span>"
     "<span id=\"bf\" style=\"width: 20px\">f</span>"
-    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; height: 100px\">"
+    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; "
+    "height: 100px\">"
     "<p id=\"gt\">in grid</p>"
     "<span id=\"ga\" style=\"position: absolute; left: 10px; top: 10px; width: 20px; height: 20px\">a</span>"
     "<span id=\"gf\" style=\"width: 20px\">f</span></div>"
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pick = data[0];
     const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     TWebBrowserEx b;
-    if (kx::web::Failed(b.LoadFromString(QString::fromLatin1(kPage).arg(QLatin1String((pick & 1) ? "GridLayout" : "FlowLayout")))))
+    if (kx::web::Failed(
+            b.LoadFromString(QString::fromLatin1(kPage).arg(QLatin1String((pick & 1) ? "GridLayout" : "FlowLayout")))))
         std::abort();
     for (int i = 0; i < 200 && b.ReadyState() != READYSTATE_COMPLETE; ++i) QCoreApplication::processEvents();
     if (b.ReadyState() != READYSTATE_COMPLETE) std::abort();

@@ -23,8 +23,8 @@
 
 namespace {
 
-const char* const kNames[] = {"class", "style", "dir", "href", "src", "checked", "align", "title",
-                              "value", "object", "disabled", "size", "type", "id", "width"};
+const char* const kNames[] = {"class", "style",  "dir",      "href", "src",  "checked", "align", "title",
+                              "value", "object", "disabled", "size", "type", "id",      "width"};
 const char* const kValues[] = {"", "false", "true", "rtl", "sideways", "a \"b\" <c> & d", "12", "x"};
 
 QString written(TWebBrowserEx& b) { return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true); }

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString shownAgain = loadedAgain.isNull() ? QString() : controlsFolded(roadsBrowserText(loadedAgain));
     // KX_ROADS_TRACE shows each stage when a finding is replayed.
     if (std::getenv("KX_ROADS_TRACE"))
-        std::fprintf(stderr, "loaded:\n%s\ncontrol:\n%s\nwritten:\n%s\nloaded again:\n%s\nshown:\n%s\nshown again:\n%s\n",
+        std::fprintf(stderr,
+                     "loaded:\n%s\ncontrol:\n%s\nwritten:\n%s\nloaded again:\n%s\nshown:\n%s\nshown again:\n%s\n",
                      qPrintable(loaded), qPrintable(control), written.constData(), qPrintable(loadedAgain),
                      qPrintable(shown), qPrintable(shownAgain));
     if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();

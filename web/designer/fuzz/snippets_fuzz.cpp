@@ -11,8 +11,8 @@
 
 #include "KxFuzzApp.h"
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -31,7 +31,10 @@ QString templateFile()
     return dir->filePath(QStringLiteral("HtmlSnippets.xml"));
 }
 
-IPtr<IOTAPaletteGroup> group() { return kx::PaletteServices()->GetBaseGroup()->FindItemGroupByIDString("HtmlSnippletsGroup"); }
+IPtr<IOTAPaletteGroup> group()
+{
+    return kx::PaletteServices()->GetBaseGroup()->FindItemGroupByIDString("HtmlSnippletsGroup");
+}
 
 } // namespace
 

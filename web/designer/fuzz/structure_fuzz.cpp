@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<IPtr<IDOMNode>> all = elements(full.DOM().Root());
     if (all.size() != shown.size()) std::abort();
     for (qsizetype i = 0; i < all.size(); ++i)
-        if (all[i]->Name() != shown[i]->Name() || all[i]->Get_OffsetStart() != shown[i]->Get_OffsetStart()) std::abort();
+        if (all[i]->Name() != shown[i]->Name() || all[i]->Get_OffsetStart() != shown[i]->Get_OffsetStart())
+            std::abort();
     full.SetMLSymbolManager(nullptr);
 
     // Focusing selects exactly the name (the first elements).
@@ -112,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (bytes.mid(n->Get_OffsetStart() + 1, name.size()) != name) continue;
         gExplorer->NodeFocused(IPtr<IOTAStructureNode>(n.get()));
         if (view->GetBlock()->GetText() != n->NameRef()) {
-            qWarning("focus: [%s] vs [%s] at %d", qPrintable(view->GetBlock()->GetText()), qPrintable(n->NameRef()), n->Get_OffsetStart());
+            qWarning("focus: [%s] vs [%s] at %d", qPrintable(view->GetBlock()->GetText()), qPrintable(n->NameRef()),
+                     n->Get_OffsetStart());
             std::abort();
         }
     }

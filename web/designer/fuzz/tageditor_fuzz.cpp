@@ -28,7 +28,8 @@ void check(const QList<kx::designer::TTagEditorNode>& Nodes)
         const kx::designer::TTagEditorNode* n = stack.back();
         stack.pop_back();
         if (n->Blank && !n->Value.trimmed().isEmpty()) std::abort();
-        if (n->Kind != kx::designer::TTagEditorNode::nkOther && n->Kind != kx::designer::TTagEditorNode::nkComment && n->Blank)
+        if (n->Kind != kx::designer::TTagEditorNode::nkOther && n->Kind != kx::designer::TTagEditorNode::nkComment
+            && n->Blank)
             std::abort();
         for (const auto& c : n->Children) stack.push_back(&c);
     }

@@ -29,7 +29,8 @@ QProcess* startParse5(QProcess& P, const QStringList& Args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral("/usr/share/nodejs"));
     P.setProcessEnvironment(env);
-    P.start(nodeProgram(), QStringList{qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + QStringLiteral("/parse5_peer.js")} + Args);
+    P.start(nodeProgram(),
+            QStringList{qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + QStringLiteral("/parse5_peer.js")} + Args);
     return &P;
 }
 
@@ -41,14 +42,18 @@ QHash<QString, QString> parse5Loose(const QStringList& Files)
     EXPECT_TRUE(p.waitForFinished(300000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QHash<QString, QString> out;
-    for (const QString& part : QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("#file "), Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("#file "), Qt::SkipEmptyParts)) {
         const qsizetype nl = part.indexOf(u'\n');
         out.insert(part.left(nl), part.mid(nl + 1));
     }
     return out;
 }
 
-bool haveParse5() { return !nodeProgram().isEmpty() && QFile::exists(QStringLiteral("/usr/share/nodejs/parse5/package.json")); }
+bool haveParse5()
+{
+    return !nodeProgram().isEmpty() && QFile::exists(QStringLiteral("/usr/share/nodejs/parse5/package.json"));
+}
 
 QString parse5Serialize(const QString& Page)
 {
@@ -81,7 +86,8 @@ protected:
         // The browser drops the title element's attributes; the design
         // frame puts them back when the document is complete.
         const QRegularExpression title(QStringLiteral("<title\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-        fromBrowser.replace(fromBrowser.indexOf(title), title.match(fromBrowser).capturedLength(), title.match(loaded).captured());
+        fromBrowser.replace(fromBrowser.indexOf(title), title.match(fromBrowser).capturedLength(),
+                            title.match(loaded).captured());
         TMLDOMBuilder back;
         back.SetMLSymbolManager(&manager);
         back.SetDOMEncoding(deDecode);
@@ -120,7 +126,8 @@ protected:
             const QString source = QStringLiteral("<html>\n<head><title>t</title></head>\n<body>\n%1\n</body>\n</html>")
                                        .arg(QString::fromUtf8(c.text));
             const QString first = roundTrip(source, Browser);
-            EXPECT_EQ(first, source) << c.text << "\nloaded: " << loaded.toStdString() << "\nbrowser: " << fromBrowser.toStdString();
+            EXPECT_EQ(first, source) << c.text << "\nloaded: " << loaded.toStdString()
+                                     << "\nbrowser: " << fromBrowser.toStdString();
             EXPECT_EQ(roundTrip(first, Browser), first) << c.text << ": a second round trip";
         }
     }
@@ -199,14 +206,14 @@ TEST_F(FormatterPeerTest, Parse5ReadsTheSameTreeFromThePageAndItsFormattedText)
         QString longest;
         for (const QByteArray& bytes : text.split('\n')) {
             const QString line = QString::fromUtf8(bytes).remove(u'\r');
-            if (line.size() <= 80 || line.contains(u'<') || line.contains(u'>') || attribute.match(line).hasMatch()) continue;
+            if (line.size() <= 80 || line.contains(u'<') || line.contains(u'>') || attribute.match(line).hasMatch())
+                continue;
             qsizetype indent = 0;
             while (indent < line.size() && line[indent] == u' ') ++indent;
             const qsizetype blank = line.indexOf(u' ', indent);
             if (blank > 0 && blank <= 80) ++over, longest = line;
         }
-        EXPECT_EQ(over, 0) << page.toStdString() << "\n"
-                           << longest.toStdString();
+        EXPECT_EQ(over, 0) << page.toStdString() << "\n" << longest.toStdString();
     }
     const QHash<QString, QString> dumps = parse5Loose(files + formatted);
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -250,7 +257,8 @@ TEST_F(FormatterPeerTest, TidyKeepsTheWordsTheFormatterKeeps)
             if (line.trimmed().startsWith(u'"')) text += line.trimmed();
         return text.remove(QRegularExpression(QStringLiteral("[\\s\"]|\\\\[nrt]")));
     };
-    for (qsizetype i = 0; i < files.size(); i += 2) EXPECT_EQ(words(dumps[files[i]]), words(dumps[files[i + 1]])) << files[i].toStdString();
+    for (qsizetype i = 0; i < files.size(); i += 2)
+        EXPECT_EQ(words(dumps[files[i]]), words(dumps[files[i + 1]])) << files[i].toStdString();
 }
 
 } // namespace

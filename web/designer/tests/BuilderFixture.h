@@ -54,7 +54,8 @@ protected:
     static QString value(const IPtr<IDOMNode>& Node, const QString& Attr)
     {
         IPtr<IDOMNode> a;
-        return Node && Node->FindAttribute(Attr, a) >= 0 ? QString::fromUtf8(a->Get_NodeValue()) : QStringLiteral("<none>");
+        return Node && Node->FindAttribute(Attr, a) >= 0 ? QString::fromUtf8(a->Get_NodeValue())
+                                                         : QStringLiteral("<none>");
     }
 
     // A server page whose schema is loaded already, with the directives

@@ -95,7 +95,8 @@ TEST_F(DesignCommandsTest, ActionsToolBarsAndMenusAreMadeInTheirOrder)
     } rows[] = {
         {"HTMLGridActn", "HTML View", "Show Grid", "Show grid", 12, 13811},
         {"WebBrowserBold1", "HTML Format", "Bold", "Bold", 2, 0},
-        {"WebBrowserDesignTimeLock1", "HTML Commands", "Lock Element", "Lock Element|Lock one or more elements to prevent them from being moved", 66, 0},
+        {"WebBrowserDesignTimeLock1", "HTML Commands", "Lock Element",
+         "Lock Element|Lock one or more elements to prevent them from being moved", 66, 0},
         {"WebBrowserTableInsertColumnRight", "HTML Table", "Column to the &Right", "Insert column to the right", 69, 0},
         {"WebBrowserMakeSameSize1", "HTML Size", "Both", "Make same size", 49, 0},
         {"HTMLInsertTableAction", "HTML Table", "&Table...", "Insert table", 63, 12464},
@@ -120,11 +121,12 @@ TEST_F(DesignCommandsTest, ActionsToolBarsAndMenusAreMadeInTheirOrder)
 
     EXPECT_EQ(c->HTMLDesignToolBar()->Caption, u"HTML Design"_s);
     EXPECT_EQ(c->HTMLDesignToolBar()->ButtonWidth, 26);
-    EXPECT_EQ(barItems(c->HTMLFormatToolBar()),
-              QStringList({"@FontSizeCombo", "@FontNameCombo", "@BlockFmtsCombo", "-", "WebBrowserBold1", "WebBrowserItalic1",
-                           "WebBrowserUnderLine1", "-", "WebBrowserAlignLeft1", "WebBrowserAlignCenter1", "WebBrowserAlignRight1",
-                           "WebBrowserAlignFull1", "-", "WebBrowserOrderedList1", "WebBrowserUnorderedList1", "WebBrowserUnindent1",
-                           "WebBrowserIndent1"}));
+    EXPECT_EQ(
+        barItems(c->HTMLFormatToolBar()),
+        QStringList({"@FontSizeCombo", "@FontNameCombo", "@BlockFmtsCombo", "-", "WebBrowserBold1", "WebBrowserItalic1",
+                     "WebBrowserUnderLine1", "-", "WebBrowserAlignLeft1", "WebBrowserAlignCenter1",
+                     "WebBrowserAlignRight1", "WebBrowserAlignFull1", "-", "WebBrowserOrderedList1",
+                     "WebBrowserUnorderedList1", "WebBrowserUnindent1", "WebBrowserIndent1"}));
     EXPECT_EQ(barItems(c->HTMLTableToolBar()).first(), u"HTMLInsertTableAction"_s);
     EXPECT_EQ(barItems(c->HTMLDesignToolBar()).size(), 15);
     EXPECT_EQ(c->FontSizeCombo()->ItemCount(), 7);
@@ -136,21 +138,27 @@ TEST_F(DesignCommandsTest, ActionsToolBarsAndMenusAreMadeInTheirOrder)
 
     const QStringList menus = menuItems(c->MainMenu1()->Items());
     ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0], u"&Format [Foreground Color..., Background Color..., -, Font [Bold, Italic, Underline, -, Superscript, "
-                        "Subscript], Justify [Left, Center, Right, Justify], -, Decrease Indent, Increase Indent, Align [Lefts, "
-                        "Centers, Rights, -, Tops, Middles, Bottoms], Make Same Size [Width, Height, Both], - (hidden), Lock Element]"_s);
-    EXPECT_EQ(menus[1], u"Table [Insert [&Table... (hidden), - (hidden), Column to the &Left, Column to the &Right, -, Row &Above, "
-                        "Row &Below, -, &Cell], Delete [Table, Column, Row, Cell], Move [Row Up, Row Down]]"_s);
-    EXPECT_EQ(menus[2], u"Insert [FORM, SPAN, DIV, -, Input..., &Table..., Image..., Bookmark... (hidden), Insert Hyperlink..., "
-                        "Insert User Control...]"_s);
+    EXPECT_EQ(
+        menus[0],
+        u"&Format [Foreground Color..., Background Color..., -, Font [Bold, Italic, Underline, -, Superscript, "
+        "Subscript], Justify [Left, Center, Right, Justify], -, Decrease Indent, Increase Indent, Align [Lefts, "
+        "Centers, Rights, -, Tops, Middles, Bottoms], Make Same Size [Width, Height, Both], - (hidden), Lock Element]"_s);
+    EXPECT_EQ(
+        menus[1],
+        u"Table [Insert [&Table... (hidden), - (hidden), Column to the &Left, Column to the &Right, -, Row &Above, "
+        "Row &Below, -, &Cell], Delete [Table, Column, Row, Cell], Move [Row Up, Row Down]]"_s);
+    EXPECT_EQ(menus[2],
+              u"Insert [FORM, SPAN, DIV, -, Input..., &Table..., Image..., Bookmark... (hidden), Insert Hyperlink..., "
+              "Insert User Control...]"_s);
     // "Format Document" follows the last item of the host's "EditMenu".
     TMenuItem* edit = kx::HostMainMenu()->FindItem(u"EditMenu"_s);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->Items(edit->Count() - 1), c->FormatDocumentMenuItem());
 
     // Customisation never offers the align actions and the six others.
-    for (const char* name : {"WebBrowserAlignControlsLeft1", "HTMLSnapToGridActn", "HTMLXHTMLTagsAction", "HTMLUseFormattingAction",
-                             "HTMLTableCellAction", "HTMLTablePropertiesAction", "WebBrowserRespectVisiblity1"})
+    for (const char* name :
+         {"WebBrowserAlignControlsLeft1", "HTMLSnapToGridActn", "HTMLXHTMLTagsAction", "HTMLUseFormattingAction",
+          "HTMLTableCellAction", "HTMLTablePropertiesAction", "WebBrowserRespectVisiblity1"})
         EXPECT_FALSE(c->CanAddAction(action(name))) << name;
     EXPECT_TRUE(c->CanAddAction(action("WebBrowserBold1")));
 }
@@ -190,7 +198,8 @@ TEST_F(DesignCommandsTest, AToolBarLayoutGoesThroughTheDesktopAndTheCombosComeBa
 
 TEST_F(DesignCommandsTest, CommandsRunOnTheFramesBrowserInOneUndoUnitEach)
 {
-    const IPtr<TPageContext> ctx = open("<html><body><p id=\"p\">Some words here</p><p id=\"q\">more</p></body></html>");
+    const IPtr<TPageContext> ctx =
+        open("<html><body><p id=\"p\">Some words here</p><p id=\"q\">more</p></body></html>");
     TWebBrowserEx* b = attach(ctx, u"p"_s);
     const QString before = markupOf(b);
     for (const char* name : {"WebBrowserBold1", "WebBrowserItalic1", "WebBrowserAlignCenter1", "WebBrowserOrderedList1",
@@ -262,8 +271,8 @@ TEST_F(DesignCommandsTest, InsertAndGridRulesAndNoBrowser)
 {
     THTMLDesignerCommands* c = HTMLDesignerCommands();
     c->DetachBrowser();
-    for (const char* name : {"WebBrowserBold1", "HTMLInsertTableAction", "WebBrowserTableDeleteRow1", "HTMLShowGlyphsAction",
-                             "FontSizeAction", "WebBrowserInsertDIVTag", "HTMLForeColor"}) {
+    for (const char* name : {"WebBrowserBold1", "HTMLInsertTableAction", "WebBrowserTableDeleteRow1",
+                             "HTMLShowGlyphsAction", "FontSizeAction", "WebBrowserInsertDIVTag", "HTMLForeColor"}) {
         TAction* a = action(name);
         a->Update();
         EXPECT_FALSE(a->Enabled()) << name << " without a browser";
@@ -395,9 +404,17 @@ namespace {
 class TViewer : public TInterfacedObject, public IViewInBrowserModule {
 public:
     KX_INTERFACES(IViewInBrowserModule)
-    bool CanViewInBrowser(bool& Busy) override { Busy = busy; return true; }
+    bool CanViewInBrowser(bool& Busy) override
+    {
+        Busy = busy;
+        return true;
+    }
     void ViewInBrowser() override { ++views; }
-    bool CanViewWith(bool& Busy) override { Busy = busy; return true; }
+    bool CanViewWith(bool& Busy) override
+    {
+        Busy = busy;
+        return true;
+    }
     void ViewWith() override { ++views; }
     bool busy = false;
     int views = 0;
@@ -415,7 +432,8 @@ TEST_F(DesignCommandsTest, ModuleActionsAndCombosFollowTheCurrentModule)
             if (m != ctx->module.get()) return nullptr;
             if (iid == IHTMLDesignerModule::IID) return IPtr<IInterface>(static_cast<IHTMLDesignerModule*>(ctx.get()));
             if (iid == IHtmUpdater::IID) return IPtr<IInterface>(static_cast<IHtmUpdater*>(ctx.get()));
-            if (iid == IViewInBrowserModule::IID && withViewer) return IPtr<IInterface>(static_cast<IViewInBrowserModule*>(viewer.get()));
+            if (iid == IViewInBrowserModule::IID && withViewer)
+                return IPtr<IInterface>(static_cast<IViewInBrowserModule*>(viewer.get()));
             return nullptr;
         });
     ASSERT_EQ(kx::currentModule(), ctx->module);

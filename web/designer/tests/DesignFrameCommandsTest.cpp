@@ -10,9 +10,9 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 #include "webpagedesigner/HtmlPalette.h"
 
-#include "hostdesign/IDERegistry.h"
 #include "hostdesign/DragDrop.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/IDERegistry.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "rtl/IniFiles.h"
 #include "webbrowser/BrowserActions.h"
@@ -57,7 +57,8 @@ protected:
         view->Display(context(ctx));
         frame = ctx->frame.get();
         TWebBrowserEx* b = frame->GetWebBrowserEx1();
-        EXPECT_TRUE(waitFor([&] { return !frame->Loading() && b->ReadyState() == READYSTATE_COMPLETE && b->Document()->body(); }));
+        EXPECT_TRUE(waitFor(
+            [&] { return !frame->Loading() && b->ReadyState() == READYSTATE_COMPLETE && b->Document()->body(); }));
         return b;
     }
     THTMLElement* byId(const char* Id) const
@@ -110,8 +111,10 @@ TEST_F(DesignFrameCommands, ArrowKeysWithModifiersMoveAndSizeSelectedControlsInO
         const char* height;
     } cases[] = {
         {"Ctrl+Right moves one pixel", Qt::Key_Right, Qt::ControlModifier, "11px", "20px", "50px", "10px"},
-        {"Shift+Ctrl+Right moves by the grid's x", Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier, "22px", "20px", "50px", "10px"},
-        {"Shift+Ctrl+Down moves by the grid's y", Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier, "10px", "27px", "50px", "10px"},
+        {"Shift+Ctrl+Right moves by the grid's x", Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier, "22px",
+         "20px", "50px", "10px"},
+        {"Shift+Ctrl+Down moves by the grid's y", Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier, "10px", "27px",
+         "50px", "10px"},
         {"Alt+Up moves one pixel", Qt::Key_Up, Qt::AltModifier, "10px", "19px", "50px", "10px"},
         {"Shift+Right widens", Qt::Key_Right, Qt::ShiftModifier, "10px", "20px", "51px", "10px"},
         {"Shift+Left narrows", Qt::Key_Left, Qt::ShiftModifier, "10px", "20px", "49px", "10px"},
@@ -290,9 +293,10 @@ TEST_F(DesignFrameCommands, AnInvalidPageShowsTheRedBoldMessageAndAReadOnlyTagEd
     TCustomBodyGridBehavior* grid = HTMLDesignerCommands()->GridBehavior();
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->Element(), b->Document()->body());
-    EXPECT_EQ(grid->DesignMessage(),
-              u"ERROR: The HTML in the code editor contains errors which must be corrected prior to using the designer.  "
-              u"Click on the Code tab below to correct the errors."_s);
+    EXPECT_EQ(
+        grid->DesignMessage(),
+        u"ERROR: The HTML in the code editor contains errors which must be corrected prior to using the designer.  "
+        u"Click on the Code tab below to correct the errors."_s);
     QString text;
     unsigned color = 0;
     int style = 0;
@@ -351,13 +355,14 @@ TEST_F(DesignFrameCommands, ALoadedPageGetsTheEditingOptionsAndTheDesignersEvent
 TEST_F(DesignFrameCommands, PaletteSnippetsGoIntoThePageThroughTheFrame)
 {
     TWebBrowserEx* b = show("<html><body ms_positioning=\"GridLayout\"><p id=\"p\">x</p></body></html>");
-    const IPtr<IOTABasePaletteItem> item(new TSnippletItem(QString(), u"Bold"_s, QString(), u"<b id=\"new\">B</b>"_s,
-                                                           QString(), 1, QString()));
+    const IPtr<IOTABasePaletteItem> item(
+        new TSnippletItem(QString(), u"Bold"_s, QString(), u"<b id=\"new\">B</b>"_s, QString(), 1, QString()));
     TMarkupPointer::Ptr p = b->MarkupServices().CreateMarkupPointer();
     p->MoveAdjacentToElement(byId("p"), ELEM_ADJ_BeforeEnd);
     b->MoveCaretToPointer(p.get());
     frame->ExecutePaletteItem(item);
-    EXPECT_TRUE(byId("p")->innerHTML().contains(u"<B id=new>B</B>"_s, Qt::CaseInsensitive)) << qPrintable(byId("p")->innerHTML());
+    EXPECT_TRUE(byId("p")->innerHTML().contains(u"<B id=new>B</B>"_s, Qt::CaseInsensitive))
+        << qPrintable(byId("p")->innerHTML());
 
     // Dropped at a point of the grid body: absolute, above everything.
     const IPtr<IHTMLEditorDropCustomItem> custom(new TSelectedToolCustomItem(item));
@@ -373,7 +378,8 @@ TEST_F(DesignFrameCommands, PaletteSnippetsGoIntoThePageThroughTheFrame)
     EXPECT_EQ(dropped->style().zIndex(), 101);
 
     // Something that is no snippet: nothing is inserted.
-    const IPtr<IHTMLEditorDropCustomItem> other(new TSelectedToolCustomItem(IPtr<IOTABasePaletteItem>(new TBasePaletteItem(u"X"_s, u"X"_s))));
+    const IPtr<IHTMLEditorDropCustomItem> other(
+        new TSelectedToolCustomItem(IPtr<IOTABasePaletteItem>(new TBasePaletteItem(u"X"_s, u"X"_s))));
     const QString before = b->Document()->body()->innerHTML();
     EXPECT_FALSE(frame->InsertCustomItem(true, other, b->Document()->body(), 5, 5, notSnippet));
     EXPECT_TRUE(notSnippet);
@@ -386,7 +392,8 @@ TEST_F(DesignFrameCommands, PaletteSnippetsGoIntoThePageThroughTheFrame)
 TEST_F(DesignFrameCommands, AFlowDropThroughTheFrameSelectsTheDivAndMakesItRelative)
 {
     const QString layoutDiv = u"<div id=\"n\" style=\"position: absolute; top: 5px; left: 6px; width: 50px\">n</div>"_s;
-    const IPtr<IOTABasePaletteItem> item(new TSnippletItem(QString(), u"Div"_s, QString(), layoutDiv, QString(), 1, QString()));
+    const IPtr<IOTABasePaletteItem> item(
+        new TSnippletItem(QString(), u"Div"_s, QString(), layoutDiv, QString(), 1, QString()));
     const IPtr<IHTMLEditorDropCustomItem> custom(new TSelectedToolCustomItem(item));
     struct TCase {
         const char* name;
@@ -394,8 +401,9 @@ TEST_F(DesignFrameCommands, AFlowDropThroughTheFrameSelectsTheDivAndMakesItRelat
     } cases[] = {{"the body", nullptr}, {"a paragraph", "p"}, {"a flow div", "f"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TWebBrowserEx* b = show("<html><body><p id=\"p\">some words</p><div id=\"f\" style=\"width: 300px; height: 80px\">"
-                                "flow</div></body></html>");
+        TWebBrowserEx* b =
+            show("<html><body><p id=\"p\">some words</p><div id=\"f\" style=\"width: 300px; height: 80px\">"
+                 "flow</div></body></html>");
         THTMLElement* onto = c.onto ? byId(c.onto) : b->Document()->body();
         ASSERT_TRUE(onto);
         bool notSnippet = true;
@@ -420,8 +428,9 @@ TEST_F(DesignFrameCommands, TheFormatCombosFollowTheSelection)
 {
     const QString family = QFontDatabase::families().value(0);
     ASSERT_FALSE(family.isEmpty()) << "the system has fonts";
-    TWebBrowserEx* b = show("<html><body><h1 id=\"h\">Title</h1><p id=\"p\"><font size=\"5\" face=\"" + family.toUtf8() +
-                            "\" id=\"big\">big</font> and <font size=\"2\" id=\"small\">small</font></p></body></html>");
+    TWebBrowserEx* b =
+        show("<html><body><h1 id=\"h\">Title</h1><p id=\"p\"><font size=\"5\" face=\"" + family.toUtf8()
+             + "\" id=\"big\">big</font> and <font size=\"2\" id=\"small\">small</font></p></body></html>");
     // The Design view's own combos (index 0), found by name.
     TComboBoxEx names(view.get()), sizes(view.get()), blocks(view.get());
     names.SetName(u"FontNameCombo"_s);

@@ -68,7 +68,9 @@ public:
     }
     void Hide() override
     {
-        if (frame) frame->LoadHTMLIntoCodeEditor(IPtr<IInterface>(static_cast<IHtmUpdater*>(this)), false, frame->WriteOffset());
+        if (frame)
+            frame->LoadHTMLIntoCodeEditor(IPtr<IInterface>(static_cast<IHtmUpdater*>(this)), false,
+                                          frame->WriteOffset());
     }
     bool GetShowTab() override { return showTab; }
 
@@ -111,7 +113,10 @@ protected:
         f.close();
         return IPtr<TPageContext>(new TPageContext(kx::openModule(file)));
     }
-    static IPtr<IInterface> context(const IPtr<TPageContext>& C) { return IPtr<IInterface>(static_cast<IHtmUpdater*>(C.get())); }
+    static IPtr<IInterface> context(const IPtr<TPageContext>& C)
+    {
+        return IPtr<IInterface>(static_cast<IHtmUpdater*>(C.get()));
+    }
     // Loads the module's source into its frame and waits for the document.
     THTMLBaseFrameWindow* load(const IPtr<TPageContext>& C)
     {

@@ -46,7 +46,9 @@ void appendText(TWebBrowserEx* B, THTMLElement* E, const QString& Text)
 struct ExceptionCatcher {
     ExceptionCatcher()
     {
-        kx::applicationExceptionHandler() = [this](const std::exception& E) { messages << QString::fromUtf8(E.what()); };
+        kx::applicationExceptionHandler() = [this](const std::exception& E) {
+            messages << QString::fromUtf8(E.what());
+        };
     }
     ~ExceptionCatcher() { kx::applicationExceptionHandler() = nullptr; }
     QStringList messages;
@@ -123,7 +125,8 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         {"<html><body><asp:Label runat=\"server\" id=\"l\"><p>x</p></body></html>", "page.aspx", false, false},
         // A page writing the designer's own marker names would lose its
         // text to them: it is shown read-only.  Text naming them is text.
-        {"<html><body><p kest_wsp=\"%0A%ZZ+\" kest_tagcase>x<KEST_ENCODED42 KEST_ENCODEDNAME42=*%\">y</p></body></html>",
+        {"<html><body><p kest_wsp=\"%0A%ZZ+\" kest_tagcase>x<KEST_ENCODED42 "
+         "KEST_ENCODEDNAME42=*%\">y</p></body></html>",
          "page.html", false, false},
         {"<html><body><p id=\"a\">x<kest_whitespace kest_wsp='%'>y</p></body></html>", "page.html", false, false},
         {"<html><body><p id=\"a\" title=\"kest_wsp\">kest_tagcase</p></body></html>", "page.html", true, false},
@@ -140,7 +143,8 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         ASSERT_TRUE(body);
         if (!c.valid) EXPECT_EQ(body->innerHTML(), QString());
         if (c.fragment)
-            EXPECT_EQ(body->attributeText(u"ms_positioning"_s), u"flowlayout"_s) << "the fragment is a flow-layout body";
+            EXPECT_EQ(body->attributeText(u"ms_positioning"_s), u"flowlayout"_s)
+                << "the fragment is a flow-layout body";
         if (c.valid && QByteArray(c.source).contains("id=\"a\"")) EXPECT_TRUE(byId(b, u"a"_s));
         EXPECT_FALSE(b->Modified()) << "a load changes nothing";
         // Switching away writes nothing; even a forced write-back leaves
@@ -209,14 +213,17 @@ TEST_F(DesignFrameTest, TheTitlesAttributesComeBackAfterTheLoad)
     // The control's markup leaves them out; the write-back keeps them.
     appendText(b, b->Document()->body()->children().front(), u"y"_s);
     ctx->frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
-    EXPECT_TRUE(text(ctx).startsWith(u"<html><head><title lang=\"en\" dir=\"ltr\">T</title></head>"_s)) << qPrintable(text(ctx));
+    EXPECT_TRUE(text(ctx).startsWith(u"<html><head><title lang=\"en\" dir=\"ltr\">T</title></head>"_s))
+        << qPrintable(text(ctx));
     EXPECT_EQ(kx::designer::treesFreedApart(), freed + 2) << "and the write-back's once it is written";
 }
 
 TEST_F(DesignFrameTest, AWriteBackKeepsThePrefixAndTheEditInOneUndoableReplace)
 {
-    const QByteArray prefix = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<%@ Page Language=\"C#\" %>";
-    const QByteArray source = prefix + "  \n\n<html>\n<head><title>t</title></head>\n<body>\n<p id=\"a\">one</p>\n</body>\n</html>\n";
+    const QByteArray prefix =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<%@ Page Language=\"C#\" %>";
+    const QByteArray source =
+        prefix + "  \n\n<html>\n<head><title>t</title></head>\n<body>\n<p id=\"a\">one</p>\n</body>\n</html>\n";
     const IPtr<TPageContext> ctx = open(source);
     THTMLBaseFrameWindow* frame = load(ctx);
     TWebBrowserEx* b = frame->GetWebBrowserEx1();
@@ -483,7 +490,8 @@ TEST_F(DesignFrameTest, TheEditSurvivesTheBrowserWindowBeingMadeAnew)
     TWebBrowserEx* b = frame->GetWebBrowserEx1();
     appendText(b, byId(b, u"a"_s), u" two"_s);
     b->RecreateWnd();
-    ASSERT_TRUE(waitFor([&] { return byId(b, u"a"_s) && !frame->Loading() && b->ReadyState() == READYSTATE_COMPLETE; }));
+    ASSERT_TRUE(
+        waitFor([&] { return byId(b, u"a"_s) && !frame->Loading() && b->ReadyState() == READYSTATE_COMPLETE; }));
     EXPECT_EQ(byId(b, u"a"_s)->innerText(), u"one two"_s);
     EXPECT_TRUE(frame->BrowserModified());
     frame->ViewClosed(nullptr, context(ctx), nullptr);
@@ -514,7 +522,8 @@ TEST_F(DesignFrameTest, AStrictPageIsFormattedAndWrittenBack)
     frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
     EXPECT_EQ(errors.messages, QStringList());
     EXPECT_FALSE(frame->LastWriteBackFailed());
-    EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s)) << qPrintable(text(ctx));
+    EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s))
+        << qPrintable(text(ctx));
     EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
 }
 
@@ -539,7 +548,8 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
         {"x<%= \"<\" %>y <%-- <p --%>t", nullptr},
         // A quote or "<" inside an attribute name belongs to the name.
         // A blank goes between an attribute value and the name glued to it.
-        {"x<b title=\"c\" href=\"s\"1.0\"?t<i match=\"/\">y</b>t", "x<b title=\"c\" href=\"s\" 1.0\"?t<i match=\"/\">y</b>t"},
+        {"x<b title=\"c\" href=\"s\"1.0\"?t<i match=\"/\">y</b>t",
+         "x<b title=\"c\" href=\"s\" 1.0\"?t<i match=\"/\">y</b>t"},
         {"x<b a\"b,c'%d+ e=\"f\">y</b>t", nullptr},
         // So does a quote that starts a name: the text after the tag up to
         // the next quote is not read as its value.

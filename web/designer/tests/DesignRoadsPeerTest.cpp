@@ -26,10 +26,7 @@ QString nodeForPeer()
     return node.isEmpty() ? QStandardPaths::findExecutable(u"nodejs"_s) : node;
 }
 
-bool parse5Installed()
-{
-    return !nodeForPeer().isEmpty() && QFile::exists(u"/usr/share/nodejs/parse5/package.json"_s);
-}
+bool parse5Installed() { return !nodeForPeer().isEmpty() && QFile::exists(u"/usr/share/nodejs/parse5/package.json"_s); }
 
 // parse5's loose dumps of the files, by file name.
 QHash<QString, QString> parse5Dumps(const QStringList& Files)
@@ -38,9 +35,8 @@ QHash<QString, QString> parse5Dumps(const QStringList& Files)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"NODE_PATH"_s, u"/usr/share/nodejs"_s);
     p.setProcessEnvironment(env);
-    p.start(nodeForPeer(), QStringList{qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + u"/parse5_peer.js"_s,
-                                       u"--loose"_s}
-                               + Files);
+    p.start(nodeForPeer(),
+            QStringList{qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + u"/parse5_peer.js"_s, u"--loose"_s} + Files);
     EXPECT_TRUE(p.waitForFinished(300000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QHash<QString, QString> out;
@@ -123,7 +119,8 @@ protected:
         // loses blanks on the next load, as specified.
         THTMLElement* target = nullptr;
         for (const char* tag : {"p", "h1", "li", "dd", "td"})
-            if (const auto found = b->Document()->getElementsByTagName(QString::fromLatin1(tag)); !target && !found.empty())
+            if (const auto found = b->Document()->getElementsByTagName(QString::fromLatin1(tag));
+                !target && !found.empty())
                 target = found.front();
         if (!target) target = b->Document()->body();
         TMarkupPointer::Ptr at = b->MarkupServices().CreateMarkupPointer();
@@ -149,7 +146,8 @@ protected:
 TEST_F(DesignRoadsPeerTest, RealPagesAndOurCorpusThroughTheFrame)
 {
     QList<QPair<QString, QByteArray>> pages;
-    for (int i = 0; i < int(std::size(kCorpus)); ++i) pages << qMakePair(u"corpus%1.aspx"_s.arg(i), QByteArray(kCorpus[i]));
+    for (int i = 0; i < int(std::size(kCorpus)); ++i)
+        pages << qMakePair(u"corpus%1.aspx"_s.arg(i), QByteArray(kCorpus[i]));
     for (const QString& p : peerPages()) pages << qMakePair(p, readFile(p));
     QTemporaryDir out;
     QStringList writtenFiles, controlFiles;

@@ -126,8 +126,7 @@ TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAwa
     view.Display(context(ctx));
     for (const QString& s : designer) EXPECT_TRUE(palette->GetPaletteState(s)) << qPrintable(s);
     view.Hide(context(ctx));
-    for (const QString& s : designer)
-        EXPECT_FALSE(palette->GetPaletteStates().contains(s)) << qPrintable(s);
+    for (const QString& s : designer) EXPECT_FALSE(palette->GetPaletteStates().contains(s)) << qPrintable(s);
     view.Display(context(ctx));
     EXPECT_TRUE(palette->GetActiveContext().contains(u"HTMLDesignerActive"_s)) << "shown again";
     EXPECT_TRUE(HTMLDesignerCommands()->SelectionTimer()->isActive()) << "a writable page: the selection is followed";
@@ -147,15 +146,17 @@ TEST_F(DesignViewTest, DisplayRaisesTheDesignersPaletteStatesAndHideTakesThemAwa
 
 TEST_F(DesignViewTest, AlignAndSizeCodesRunTheCommandsActions)
 {
-    const IPtr<TPageContext> ctx = open("<html><body><p>x</p>"
-                                        "<input id=\"a\" style=\"position:absolute;left:10px;top:20px;width:40px;height:10px\">"
-                                        "<input id=\"b\" style=\"position:absolute;left:60px;top:90px;width:20px;height:30px\">"
-                                        "</body></html>");
+    const IPtr<TPageContext> ctx =
+        open("<html><body><p>x</p>"
+             "<input id=\"a\" style=\"position:absolute;left:10px;top:20px;width:40px;height:10px\">"
+             "<input id=\"b\" style=\"position:absolute;left:60px;top:90px;width:20px;height:30px\">"
+             "</body></html>");
     THTMLViewFrame view(nullptr);
     EXPECT_EQ(view.AlignAffectState(1), 0) << "no active frame";
     view.Display(context(ctx));
     THTMLBaseFrameWindow* frame = ctx->frame.get();
-    ASSERT_TRUE(waitFor([&] { return !frame->Loading() && frame->GetWebBrowserEx1()->ReadyState() == READYSTATE_COMPLETE; }));
+    ASSERT_TRUE(
+        waitFor([&] { return !frame->Loading() && frame->GetWebBrowserEx1()->ReadyState() == READYSTATE_COMPLETE; }));
     TWebBrowserEx* b = frame->GetWebBrowserEx1();
     THTMLElement* first = nullptr;
     THTMLElement* second = nullptr;
@@ -229,7 +230,8 @@ TEST_F(DesignViewTest, ToolbarsAndServerTags)
                  {"<p><asp:Label id=\"a\" runat=\"server\" /></p>", false},
                  {"text only", false},
                  {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(view.ContainsASPTag(QString::fromUtf8(c.markup), u"page.aspx"_s), c.server) << c.markup;
+    for (const auto& c : cases)
+        EXPECT_EQ(view.ContainsASPTag(QString::fromUtf8(c.markup), u"page.aspx"_s), c.server) << c.markup;
 }
 
 TEST_F(DesignViewTest, TheTraysHeightIsAnOption)
@@ -269,8 +271,10 @@ TEST_F(DesignViewTest, FormatMarkupMakesItsToolsOnceAndReadsTheOptionsEachCall)
     int caret = -1;
     const QByteArray two = FormatMarkup(u"page.html"_s, markup, nullptr, caret);
     const int made = kx::designer::formatMarkupInstances();
-    kx::SettingsStore::instance().setValue(rkBaseRegKey + u"\\Editor\\HTML\\Formatter"_s, u"IndentSize"_s, kx::SettingsValue::integerValue(4));
-    kx::SettingsStore::instance().setValue(rkBaseRegKey + u"\\Editor\\HTML\\Formatter"_s, u"HTMLTagCase"_s, kx::SettingsValue::integerValue(1));
+    kx::SettingsStore::instance().setValue(rkBaseRegKey + u"\\Editor\\HTML\\Formatter"_s, u"IndentSize"_s,
+                                           kx::SettingsValue::integerValue(4));
+    kx::SettingsStore::instance().setValue(rkBaseRegKey + u"\\Editor\\HTML\\Formatter"_s, u"HTMLTagCase"_s,
+                                           kx::SettingsValue::integerValue(1));
     const QByteArray four = FormatMarkup(u"page.html"_s, markup, nullptr, caret);
     EXPECT_EQ(kx::designer::formatMarkupInstances(), made) << "the same builder and writer";
     EXPECT_TRUE(two.contains("\n      <p>x</p>")) << two.constData();

@@ -111,7 +111,8 @@ TEST(DesignerOptions, TheDerivedAnswers)
         int stored;
         TDefaultPositioning positioning;
         TAspDefaultEditorView asp;
-    } cases[] = {{0, dpGridLayout, devAspDesigner}, {1, dpFlowLayout, devAspMarkupEditor}, {2, dpFlowLayout, devAspCodeEditor}};
+    } cases[] = {
+        {0, dpGridLayout, devAspDesigner}, {1, dpFlowLayout, devAspMarkupEditor}, {2, dpFlowLayout, devAspCodeEditor}};
     for (const auto& c : cases) {
         setInt(kDesignerKey, QStringLiteral("DefaultPageLayout"), c.stored);
         setInt(kDesignerKey, QStringLiteral("AspDefaultEditorView"), c.stored);
@@ -126,17 +127,19 @@ TEST(DesignerOptions, TheDerivedAnswers)
 TEST(DesignerOptions, OnlyTheListedFieldsReportTheirChanges)
 {
     THTMLDesignerAddInOptions d;
-    const QStringList reporting{QStringLiteral("GridSizeX"), QStringLiteral("GridSizeY"), QStringLiteral("ShowGrid"),
-                                QStringLiteral("SnapToGrid"), QStringLiteral("UseWindowsTheme"),
-                                QStringLiteral("TagEditorSplitterPos"), QStringLiteral("DisplayTagEditor"),
-                                QStringLiteral("InsertDIVonReturn"), QStringLiteral("HighlightColor")};
+    const QStringList reporting{
+        QStringLiteral("GridSizeX"),        QStringLiteral("GridSizeY"),         QStringLiteral("ShowGrid"),
+        QStringLiteral("SnapToGrid"),       QStringLiteral("UseWindowsTheme"),   QStringLiteral("TagEditorSplitterPos"),
+        QStringLiteral("DisplayTagEditor"), QStringLiteral("InsertDIVonReturn"), QStringLiteral("HighlightColor")};
     for (TPropField* field : d.DesignerOptions.Fields()) {
         d.SaveOptions();
         ASSERT_FALSE(d.GetIsModified());
         if (auto* b = dynamic_cast<TBooleanPropField*>(field)) b->SetValue(!b->Value());
         else if (auto* i = dynamic_cast<TIntegerPropField*>(field)) i->SetValue(i->Value() + 1);
         else if (auto* s = dynamic_cast<TStringPropField*>(field)) s->SetValue(s->Value() + QStringLiteral("x"));
-        else if (auto* e = dynamic_cast<TEnumPropField*>(field)) e->SetValue(e->Values().last().second == e->Value() ? e->Values().first().second : e->Values().last().second);
+        else if (auto* e = dynamic_cast<TEnumPropField*>(field))
+            e->SetValue(e->Values().last().second == e->Value() ? e->Values().first().second
+                                                                : e->Values().last().second);
         EXPECT_EQ(d.GetIsModified(), reporting.contains(field->ValueName())) << field->ValueName().toStdString();
     }
     THTMLFormatterAddInOptions f;
@@ -175,7 +178,8 @@ TEST(DesignerOptions, ThePagesSitInTheOptionsDialogAndWorkOnTheLiveFields)
         EXPECT_TRUE(designerPage->HighlightColorButton->isEnabled());
         kx::DialogAnswer pick;
         pick.onForm = [](QWidget* form) {
-            if (auto* edit = form->findChild<QLineEdit*>(QStringLiteral("ColorEdit"))) edit->setText(QStringLiteral("#FF0000"));
+            if (auto* edit = form->findChild<QLineEdit*>(QStringLiteral("ColorEdit")))
+                edit->setText(QStringLiteral("#FF0000"));
         };
         kx::DialogScript::push(pick);
         designerPage->HighlightColorButton->click();

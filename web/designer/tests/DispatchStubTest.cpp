@@ -25,7 +25,8 @@ TEST(DispatchStub, DispatchIsNotImplementedErrorInfoIsSupportedAndExceptionsBeco
     QList<int> ids;
     EXPECT_EQ(dispatch->GetIDsOfNames(TGUID(), {QStringLiteral("Name")}, 0, ids), E_NOTIMPL);
     EXPECT_EQ(dispatch->Invoke(1, TGUID(), 0, 0, nullptr, nullptr), E_NOTIMPL);
-    const IPtr<ISupportErrorInfo> errors = Supports<ISupportErrorInfo>(IPtr<IInterface>(static_cast<IDispatch*>(stub.get())));
+    const IPtr<ISupportErrorInfo> errors =
+        Supports<ISupportErrorInfo>(IPtr<IInterface>(static_cast<IDispatch*>(stub.get())));
     ASSERT_TRUE(errors);
     EXPECT_EQ(errors->InterfaceSupportsErrorInfo(TGUID()), 0);
 

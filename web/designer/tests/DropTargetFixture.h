@@ -26,10 +26,14 @@ public:
     explicit TFrameDouble(TWebBrowserEx* b) : B(b) { EditHost.SetWebBrowser(b); }
 
     TWebBrowserEx* GetWebBrowserEx1() override { return B; }
-    bool InsertCustomItem(bool DoIt, const IPtr<IHTMLEditorDropCustomItem>& CustomItem, THTMLElement* Element, int X, int Y,
-                          bool& NotSnippet) override
+    bool InsertCustomItem(bool DoIt, const IPtr<IHTMLEditorDropCustomItem>& CustomItem, THTMLElement* Element, int X,
+                          int Y, bool& NotSnippet) override
     {
-        Calls << QStringLiteral("InsertCustomItem(%1,%2,%3,%4)").arg(DoIt).arg(Element ? Element->id() : QString()).arg(X).arg(Y);
+        Calls << QStringLiteral("InsertCustomItem(%1,%2,%3,%4)")
+                     .arg(DoIt)
+                     .arg(Element ? Element->id() : QString())
+                     .arg(X)
+                     .arg(Y);
         if (OnInsertCustomItem) return OnInsertCustomItem(DoIt, CustomItem, Element, X, Y, NotSnippet);
         return true;
     }
@@ -72,7 +76,8 @@ public:
     int ZIndex = 100;
     std::function<bool(QPoint)> Refuse;
     std::function<bool(THTMLElement*)> NotAbsolute;
-    std::function<bool(bool, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int, bool&)> OnInsertCustomItem;
+    std::function<bool(bool, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int, bool&)>
+        OnInsertCustomItem;
 };
 
 // A client point of the browser's view as the screen point drags carry.

@@ -40,8 +40,8 @@ struct TInsertSetup {
         insert = std::make_unique<THTMLInsertControl>(IPtr<IHTMLInsertControlAccess>(frame.get()), &frame->EditHost);
         palette = std::make_unique<THTMLEditorPaletteDropTarget>(IPtr<IHTMLEditorPaletteDropAccess>(frame.get()));
         palette->Wire(&designer);
-        frame->OnInsertCustomItem = [this](bool doIt, const IPtr<IHTMLEditorDropCustomItem>& item, THTMLElement* e, int x,
-                                           int y, bool& notSnippet) {
+        frame->OnInsertCustomItem = [this](bool doIt, const IPtr<IHTMLEditorDropCustomItem>& item, THTMLElement* e,
+                                           int x, int y, bool& notSnippet) {
             const auto tool = Supports<ISelectedToolCustomItem>(item);
             const auto snippet = tool ? Supports<ISnippletItem>(tool->GetSelectedTool()) : nullptr;
             notSnippet = !snippet;
@@ -65,12 +65,16 @@ struct TInsertSetup {
     }
 };
 
-IPtr<IOTABasePaletteItem> snippet(const QString& text) { return IPtr<IOTABasePaletteItem>(new TSnippet(u"Snip"_s, text)); }
+IPtr<IOTABasePaletteItem> snippet(const QString& text)
+{
+    return IPtr<IOTABasePaletteItem>(new TSnippet(u"Snip"_s, text));
+}
 
 TEST(PaletteDrop, ASnippetOnAGridBodyIsAbsoluteAtTheSnappedPointAboveEveryOtherElement)
 {
-    TInsertSetup s(u"<body ms_positioning=\"GridLayout\"><span id=\"old\" style=\"position: absolute; left: 5px; top: 5px;"
-                   " z-index: 50\">o</span></body>"_s);
+    TInsertSetup s(
+        u"<body ms_positioning=\"GridLayout\"><span id=\"old\" style=\"position: absolute; left: 5px; top: 5px;"
+        " z-index: 50\">o</span></body>"_s);
     s.frame->EditHost.SnapToGrid = true;
     const int undos = s.b.UndoManager().UndoCount();
     const QPoint client(37, 45);
@@ -201,7 +205,8 @@ TEST(PaletteDrop, ADropThatRaisesClearsTheToolAndGoesToTheExceptionHandler)
     TInsertSetup s(u"<body ms_positioning=\"GridLayout\"><p id=\"p\">x</p></body>"_s);
     QStringList reported;
     kx::applicationExceptionHandler() = [&](const std::exception& e) { reported << QString::fromUtf8(e.what()); };
-    s.frame->OnInsertCustomItem = [](bool doIt, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int, bool&) {
+    s.frame->OnInsertCustomItem = [](bool doIt, const IPtr<IHTMLEditorDropCustomItem>&, THTMLElement*, int, int,
+                                     bool&) {
         if (doIt) throw std::runtime_error("insert failed");
         return true;
     };
@@ -237,8 +242,9 @@ TEST(PaletteDrop, TheDragCursorIsTheToolsOwnWhenItHasOne)
 
 TEST(InsertControl, ASnippetGoesAfterTheFlowControlOrAtTheStartOfTheMainForm)
 {
-    TInsertSetup s(u"<body><p>lead</p><form id=\"mf\"><span id=\"f1\" style=\"width: 5px\">a</span>"
-                   "<span id=\"a1\" style=\"position: absolute; left: 40px; top: 40px\">b</span><p>tail</p></form></body>"_s);
+    TInsertSetup s(
+        u"<body><p>lead</p><form id=\"mf\"><span id=\"f1\" style=\"width: 5px\">a</span>"
+        "<span id=\"a1\" style=\"position: absolute; left: 40px; top: 40px\">b</span><p>tail</p></form></body>"_s);
     s.b.SetControlSelection({byId(s.b, u"f1"_s)});
     EXPECT_TRUE(s.insert->InsertControl(false, u"<i id=\"never\">x</i>"_s, false));
     EXPECT_EQ(byId(s.b, u"never"_s), nullptr);
@@ -249,7 +255,8 @@ TEST(InsertControl, ASnippetGoesAfterTheFlowControlOrAtTheStartOfTheMainForm)
     EXPECT_EQ(s.b.UndoManager().UndoTitle(), u"InsertControl"_s);
 
     s.b.SetControlSelection({byId(s.b, u"a1"_s)});
-    EXPECT_TRUE(s.insert->InsertControl(true, u"<div id=\"n2\" style=\"width: 20px; position: absolute; top: 1px\">d</div>"_s, false));
+    EXPECT_TRUE(s.insert->InsertControl(
+        true, u"<div id=\"n2\" style=\"width: 20px; position: absolute; top: 1px\">d</div>"_s, false));
     THTMLElement* n2 = byId(s.b, u"n2"_s);
     ASSERT_NE(n2, nullptr);
     EXPECT_EQ(byId(s.b, u"mf"_s)->firstChild(), n2);

@@ -27,7 +27,8 @@ const QString kTemplates = QStringLiteral(WEBPAGEDESIGNER_SOURCE_DIR "/ObjRepos/
 // An environment variable set for the test's life.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* Name, const QString& Value) : name_(Name), had_(qEnvironmentVariableIsSet(Name)), old_(qgetenv(Name))
+    ScopedEnv(const char* Name, const QString& Value)
+        : name_(Name), had_(qEnvironmentVariableIsSet(Name)), old_(qgetenv(Name))
     {
         qputenv(Name, Value.toUtf8());
     }
@@ -200,8 +201,10 @@ TEST_F(MarkupCreatorsTest, NewFilesAreNumberedPastFilesOnDiskAndOpenModulesInThe
     const IPtr<IOTAProjectModules> modules = Supports<IOTAProjectModules>(project);
     ASSERT_TRUE(modules);
     QStringList files;
-    for (int i = 0; i < modules->GetModuleCount(); ++i) files << QFileInfo(modules->GetModuleInfo(i).FileName).fileName();
-    EXPECT_TRUE(files.contains(QStringLiteral("Untitled2.htm")) && files.contains(QStringLiteral("Untitled3.htm"))) << files.join(u' ').toStdString();
+    for (int i = 0; i < modules->GetModuleCount(); ++i)
+        files << QFileInfo(modules->GetModuleInfo(i).FileName).fileName();
+    EXPECT_TRUE(files.contains(QStringLiteral("Untitled2.htm")) && files.contains(QStringLiteral("Untitled3.htm")))
+        << files.join(u' ').toStdString();
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Untitled1.htm"))), "<p>there</p>");
 }
 
@@ -209,7 +212,9 @@ TEST_F(MarkupCreatorsTest, XmlXsltAndXslGetTheUtf8FilterAndTheOthersKeepTheDefau
 {
     RegisterMarkupGalleryItems();
     openProject();
-    const std::vector<std::pair<const char*, bool>> cases{{"XMLPage", true}, {"XSLT", true}, {"XSLStylesheet", true}, {"StyleSheet", false}, {"JavaScript", false}, {"XMLSchema", false}, {"NewWML", false}, {"NewHTMLPage", false}};
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"XMLPage", true},     {"XSLT", true},       {"XSLStylesheet", true}, {"StyleSheet", false},
+        {"JavaScript", false}, {"XMLSchema", false}, {"NewWML", false},       {"NewHTMLPage", false}};
     for (const auto& [id, utf8] : cases) {
         SCOPED_TRACE(id);
         const IPtr<TDocumentModule> m = run(QString::fromLatin1(id));
@@ -283,15 +288,18 @@ TEST_F(MarkupCreatorsTest, TheToolsPlacePagesAndAnnounceTheOtherWebFiles)
     html->DefaultFor(ext);
     web->DefaultFor(ext);
     EXPECT_EQ(ext, (QStringList{".htm", ".html", ".css", ".js", ".xslt", ".xml", ".wml", ".xsd"}));
-    EXPECT_EQ(web->GetFilters(), "Web Files (*.html;*.htm;*.css;*.js;*.xml;*.xslt)|*.html;*.htm;*.js;*.css;*.xml;*.xslt");
+    EXPECT_EQ(web->GetFilters(),
+              "Web Files (*.html;*.htm;*.css;*.js;*.xml;*.xslt)|*.html;*.htm;*.js;*.css;*.xml;*.xslt");
     EXPECT_TRUE(GetAdditionalFilters().contains(u"Web Files"));
 
     // A page of the project gets a node; one it does not hold, or a path, none.
     const IPtr<IOTAProject> project = openProject();
     const QString page = dir.filePath(QStringLiteral("index.html"));
     dynamic_cast<TConfigurableProject*>(project.get())->AddFile(page);
-    EXPECT_TRUE(dynamic_cast<THTMLContainer*>(html->CreateContainer(page, {}, IPtr<IInterface>(project.get()), {}, {}).get()));
-    EXPECT_FALSE(html->CreateContainer(dir.filePath(QStringLiteral("other.html")), {}, IPtr<IInterface>(project.get()), {}, {}));
+    EXPECT_TRUE(
+        dynamic_cast<THTMLContainer*>(html->CreateContainer(page, {}, IPtr<IInterface>(project.get()), {}, {}).get()));
+    EXPECT_FALSE(
+        html->CreateContainer(dir.filePath(QStringLiteral("other.html")), {}, IPtr<IInterface>(project.get()), {}, {}));
     EXPECT_FALSE(html->CreateContainer(page, QStringLiteral("sub"), IPtr<IInterface>(project.get()), {}, {}));
     EXPECT_FALSE(web->CreateContainer(page, {}, IPtr<IInterface>(project.get()), {}, {}));
 
@@ -315,13 +323,16 @@ TEST_F(MarkupCreatorsTest, APageNodeShowsItsImagesMenuAndOpensAsTheWelcomePageFi
     const QStringList host = captions(TStdFileContainer(page, {}, {}, {}).GetMenuCommands());
     EXPECT_EQ(captions(node->GetMenuCommands()), (host + QStringList{"-", "Show &Markup", "Show &Designer"}));
     IPtr<TBrowserProject> browser(new TBrowserProject);
-    Supports<IOTADocumentModule>(project)->AddModuleHandler(IPtr<IInterface>(static_cast<IViewInBrowserProject*>(browser.get())));
+    Supports<IOTADocumentModule>(project)->AddModuleHandler(
+        IPtr<IInterface>(static_cast<IViewInBrowserProject*>(browser.get())));
     browser->browserBusy = true;
-    EXPECT_EQ(captions(node->GetMenuCommands()), (host + QStringList{"-", "Show &Markup", "Show &Designer", "-", "View in &Browser (off)"}));
+    EXPECT_EQ(captions(node->GetMenuCommands()),
+              (host + QStringList{"-", "Show &Markup", "Show &Designer", "-", "View in &Browser (off)"}));
     browser->browserBusy = false;
     browser->viewWith = true;
     const auto menu = node->GetMenuCommands();
-    EXPECT_EQ(captions(menu), (host + QStringList{"-", "Show &Markup", "Show &Designer", "-", "View in &Browser", "Browse With..."}));
+    EXPECT_EQ(captions(menu),
+              (host + QStringList{"-", "Show &Markup", "Show &Designer", "-", "View in &Browser", "Browse With..."}));
     menu[menu.size() - 2]->Execute({});
     menu.last()->Execute({});
     EXPECT_EQ(browser->viewed, QStringList{page});

@@ -145,7 +145,8 @@ TEST_F(ModuleExplorerTest, TheContextAnswersAndTheExplorerOffersNoGraphModel)
     e.Get_RootNodeCount(i);
     EXPECT_EQ(i, 3);
     IPtr<IOTAStructureNode> n;
-    const std::vector<std::pair<int, IOTAStructureNode*>> cases{{0, c.get()}, {1, a.get()}, {2, b.get()}, {3, nullptr}, {-1, nullptr}};
+    const std::vector<std::pair<int, IOTAStructureNode*>> cases{
+        {0, c.get()}, {1, a.get()}, {2, b.get()}, {3, nullptr}, {-1, nullptr}};
     for (const auto& [index, expected] : cases) {
         n = a;
         EXPECT_EQ(e.GetRootStructureNode(index, n), S_OK);
@@ -161,7 +162,8 @@ TEST_F(ModuleExplorerTest, TheContextAnswersAndTheExplorerOffersNoGraphModel)
     EXPECT_EQ(std::pair(target, second), std::pair(0, 0));
     e.CompleteClassAt(5, target, second);
     EXPECT_EQ(std::pair(target, second), std::pair(0, 0));
-    EXPECT_FALSE(e.LocationFromPos(0) || e.GetUpdater() || e.RequestNew(nullptr) || e.GetRoot() || e.Get(nullptr) || e.Find(nullptr));
+    EXPECT_FALSE(e.LocationFromPos(0) || e.GetUpdater() || e.RequestNew(nullptr) || e.GetRoot() || e.Get(nullptr)
+                 || e.Find(nullptr));
     EXPECT_FALSE(e.CanNew(nullptr));
     // A null module, or one that is not a module, leaves the file name.
     const QString path = open("<p>x</p>");
@@ -189,7 +191,8 @@ TEST_F(ModuleExplorerTest, APageShowsOneDocumentRootWithEveryChildExpandedAndIds
     EXPECT_EQ(child(root, 1)->Name().toLower(), "html");
     const IPtr<IDOMNode> div = findNode(root, QStringLiteral("div"));
     ASSERT_TRUE(div);
-    EXPECT_TRUE(caption(IPtr<IOTAStructureNode>(div.get())).contains(u"main")) << caption(IPtr<IOTAStructureNode>(div.get())).toStdString();
+    EXPECT_TRUE(caption(IPtr<IOTAStructureNode>(div.get())).contains(u"main"))
+        << caption(IPtr<IOTAStructureNode>(div.get())).toStdString();
 
     // A second parse replaces the root.
     explorer->Parse();
@@ -350,7 +353,8 @@ TEST_F(ModuleExplorerTest, TheTreeOfPythonDocumentationPagesIsLibxml2sElementTre
 {
     QStringList pages = QDir(kPythonDocs).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
     if (pages.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
-    pages = pages.filter(QRegularExpression(QStringLiteral("^(about|bugs|contents|copyright|license|glossary)\\.html$")));
+    pages =
+        pages.filter(QRegularExpression(QStringLiteral("^(about|bugs|contents|copyright|license|glossary)\\.html$")));
     ASSERT_GE(pages.size(), 5);
     for (const QString& name : pages) {
         const QString path = kPythonDocs + u'/' + name;

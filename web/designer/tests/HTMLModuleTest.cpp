@@ -132,12 +132,8 @@ TEST_F(ModuleHandlersTest, TheGauntletGivesEachMarkupSourceModuleItsHandlers)
         int page, errors, base;
     };
     const QList<Case> cases{
-        {u"index.html"_s, 1, 1, 0},
-        {u"INDEX.HTM"_s, 1, 1, 0},
-        {u"page.Html"_s, 1, 1, 0},
-        {u"style.xsl"_s, 0, 0, 1},
-        {u"site.aspx"_s, 0, 0, 1},
-        {u"notes.txt"_s, 0, 0, 0},
+        {u"index.html"_s, 1, 1, 0}, {u"INDEX.HTM"_s, 1, 1, 0}, {u"page.Html"_s, 1, 1, 0},
+        {u"style.xsl"_s, 0, 0, 1},  {u"site.aspx"_s, 0, 0, 1}, {u"notes.txt"_s, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const IPtr<TDocumentModule> m = openPage("<p>x</p>", c.name);
@@ -176,9 +172,12 @@ TEST_F(ModuleHandlersTest, TheWebFilesOpenHandlerOpensOnlyPages)
     EXPECT_TRUE(kx::fileOpenFilters(false).contains(sWebFilesFilter));
     EXPECT_FALSE(kx::fileOpenFilters(true).contains(sWebFilesFilter));
 
-    const QList<QPair<QString, bool>> cases{{u"a.htm"_s, true}, {u"B.HTML"_s, true}, {u"c.css"_s, false}, {u"d.js"_s, false}, {u"e.xml"_s, false}, {u"f.xslt"_s, false}, {u"html"_s, false}};
+    const QList<QPair<QString, bool>> cases{{u"a.htm"_s, true}, {u"B.HTML"_s, true}, {u"c.css"_s, false},
+                                            {u"d.js"_s, false}, {u"e.xml"_s, false}, {u"f.xslt"_s, false},
+                                            {u"html"_s, false}};
     for (const auto& [name, can] : cases) EXPECT_EQ(h->CanOpen(7, name), can) << qPrintable(name);
-    const QList<QPair<QString, bool>> images{{u"a.jpg"_s, true}, {u"B.GIF"_s, true}, {u"c.png"_s, true}, {u"d.Bmp"_s, true}, {u"e.jpeg"_s, false}, {u"jpg"_s, false}};
+    const QList<QPair<QString, bool>> images{{u"a.jpg"_s, true}, {u"B.GIF"_s, true},   {u"c.png"_s, true},
+                                             {u"d.Bmp"_s, true}, {u"e.jpeg"_s, false}, {u"jpg"_s, false}};
     for (const auto& [name, image] : images) EXPECT_EQ(IsImageFile(name), image) << qPrintable(name);
 
     const QString file = write(u"page.htm"_s, "<p>x</p>");
@@ -259,7 +258,8 @@ TEST_F(ModuleHandlersTest, ThePageHandlerAnswersTheHostAndForwardsToItsProject)
     const IPtr<IOTAProject> project = kx::newProject(dir.filePath(u"Site.cvproj"_s));
     kx::openProject(project);
     IPtr<TWebProjectHandler> web(new TWebProjectHandler);
-    Supports<IOTADocumentModule>(project)->AddModuleHandler(IPtr<IInterface>(static_cast<IViewInBrowserProject*>(web.get())));
+    Supports<IOTADocumentModule>(project)->AddModuleHandler(
+        IPtr<IInterface>(static_cast<IViewInBrowserProject*>(web.get())));
     h->AddToProject(IPtr<IInterface>(project), QString());
     EXPECT_TRUE(Supports<ICustomProject>(project)->GetProjectFileList().contains(m->FileName()));
     EXPECT_TRUE(h->CanViewInBrowser(busy));
@@ -496,7 +496,8 @@ TEST_F(ModuleHandlersTest, AModuleOfAMarkupCreatorJoinsTheActiveProject)
 {
     const auto projectFiles = [](const IPtr<IOTAProject>& Project) {
         QStringList names;
-        for (const QString& f : Supports<ICustomProject>(Project)->GetProjectFileList()) names << QFileInfo(f).fileName();
+        for (const QString& f : Supports<ICustomProject>(Project)->GetProjectFileList())
+            names << QFileInfo(f).fileName();
         return names;
     };
     // Without a project a new page is made and joins nothing.
@@ -536,8 +537,9 @@ TEST_F(ModuleHandlersTest, AModuleOfAMarkupCreatorJoinsTheActiveProject)
 TEST_F(ModuleHandlersTest, DisplayingTheDesignerTellsTheHostItsDesignerHasNoRoot)
 {
     QList<QPair<IInterface*, IRoot*>> heard;
-    const int cookie =
-        RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) { heard.append({Sender, Root}); });
+    const int cookie = RootActivatedDesignerEvent().Add([&](IInterface* Sender, IRoot* Root) {
+        heard.append({Sender, Root});
+    });
     const IPtr<TDocumentModule> m = openPage("<html><body><p>one</p></body></html>");
     THtmModuleHandler* h = pageHandler(m.get());
     ASSERT_TRUE(h);

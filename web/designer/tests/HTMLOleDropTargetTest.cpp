@@ -63,7 +63,8 @@ struct TDragSetup {
 
 QPoint pos(THTMLElement* e) { return QPoint(e->style().pixelLeft(), e->style().pixelTop()); }
 
-const QString kGridPage = u"<body ms_positioning=\"GridLayout\">"
+const QString kGridPage =
+    u"<body ms_positioning=\"GridLayout\">"
     "<span id=\"c1\" style=\"position: absolute; left: 20px; top: 20px; width: 20px; height: 20px\">a</span>"
     "<span id=\"c2\" style=\"position: absolute; left: 60px; top: 30px; width: 20px; height: 20px\">b</span>"
     "<span id=\"c3\" style=\"position: absolute; left: 100px; top: 50px; width: 20px; height: 20px\">c</span>"
@@ -115,10 +116,11 @@ TEST(DropTarget, ThreeSnappedControlsMoveLiveKeepTheirDistancesAndComeBackOnLeav
 
 TEST(DropTarget, AControlDraggedIntoAFlowContainerBecomesItsLastChildWithoutPosition)
 {
-    TDragSetup s(u"<body ms_positioning=\"GridLayout\">"
-                 "<div id=\"f\" style=\"width: 200px; height: 100px\">flow <b>text</b></div>"
-                 "<span id=\"c1\" style=\"position: absolute; left: 300px; top: 200px; width: 20px; height: 20px\">a</span>"
-                 "</body>"_s);
+    TDragSetup s(
+        u"<body ms_positioning=\"GridLayout\">"
+        "<div id=\"f\" style=\"width: 200px; height: 100px\">flow <b>text</b></div>"
+        "<span id=\"c1\" style=\"position: absolute; left: 300px; top: 200px; width: 20px; height: 20px\">a</span>"
+        "</body>"_s);
     s.b.SetControlSelection({byId(s.b, u"c1"_s)});
     auto data = s.beginDrag(QPoint(305, 205));
     Qt::DropActions effect;
@@ -323,15 +325,17 @@ TEST(DropTarget, HooksThatRaiseRemovedElementsAndAReloadEndTheDragWithThePageCon
 
 TEST(DropPositioning, DroppedItemsCascadeTwentyFourPixelsApartSnapped)
 {
-    TDragSetup s(u"<body ms_positioning=\"GridLayout\"><div id=\"g\" ms_positioning=\"GridLayout\" style=\"position:"
-                 " absolute; left: 100px; top: 100px; width: 300px; height: 200px\">"
-                 "<span id=\"a\" style=\"width: 10px\">a</span><span id=\"b\" style=\"width: 10px\">b</span></div></body>"_s);
+    TDragSetup s(
+        u"<body ms_positioning=\"GridLayout\"><div id=\"g\" ms_positioning=\"GridLayout\" style=\"position:"
+        " absolute; left: 100px; top: 100px; width: 300px; height: 200px\">"
+        "<span id=\"a\" style=\"width: 10px\">a</span><span id=\"b\" style=\"width: 10px\">b</span></div></body>"_s);
     s.frame->EditHost.SnapToGrid = true;
     s.b.SetControlSelection({byId(s.b, u"a"_s), byId(s.b, u"b"_s)});
     const int undos = s.b.UndoManager().UndoCount();
     const QPoint at = screenAt(s.b, 113, 117);
-    AbsolutePositionDroppedItems(&s.b, byId(s.b, u"g"_s), at, IsHtmlDropContainer, {},
-                                 [&](int v) { return s.frame->SnapLeft(v); }, [&](int v) { return s.frame->SnapTop(v); });
+    AbsolutePositionDroppedItems(
+        &s.b, byId(s.b, u"g"_s), at, IsHtmlDropContainer, {}, [&](int v) { return s.frame->SnapLeft(v); },
+        [&](int v) { return s.frame->SnapTop(v); });
     EXPECT_EQ(pos(byId(s.b, u"a"_s)), QPoint(13, 17));
     EXPECT_EQ(pos(byId(s.b, u"b"_s)), QPoint(40, 40)); // 37 and 41 snapped
     EXPECT_EQ(byId(s.b, u"b"_s)->style().position(), u"absolute"_s);

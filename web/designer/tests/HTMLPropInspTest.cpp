@@ -144,7 +144,8 @@ TEST_F(HTMLPropInspTest, TheBodyOfARealPageShowsDocumentAndPageLayoutAndNoTitle)
     EXPECT_FALSE(names.contains("title", Qt::CaseInsensitive)) << names.join(' ').toStdString();
     EXPECT_TRUE(names.contains("class")) << names.join(' ').toStdString();
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(names, sorted);
 
     const IPtr<IProperty> layout = row(*selection, "PageLayout");
@@ -250,11 +251,10 @@ TEST_F(HTMLPropInspTest, WritesGoToTheElementInOneUndoUnitEach)
         const char* attributeAfter; // null: absent
     };
     const Case cases[] = {
-        {"p", "class", "b c", "b c"},        {"p", "title", "", nullptr},     // empty removes
-        {"p", "align", "center", "center"},  {"p", "dir", "rtl", "rtl"},
-        {"k", "checked", "true", "true"},        {"k", "checked", "false", nullptr},
-        {"k", "checked", "maybe", nullptr},  {"s", "disabled", "false", nullptr},
-        {"c", "align", "left", "left"},      {"c", "align", "", nullptr},
+        {"p", "class", "b c", "b c"},       {"p", "title", "", nullptr}, // empty removes
+        {"p", "align", "center", "center"}, {"p", "dir", "rtl", "rtl"},         {"k", "checked", "true", "true"},
+        {"k", "checked", "false", nullptr}, {"k", "checked", "maybe", nullptr}, {"s", "disabled", "false", nullptr},
+        {"c", "align", "left", "left"},     {"c", "align", "", nullptr},
     };
     for (const Case& c : cases) {
         THTMLElement* e = byId(c.id);
@@ -265,7 +265,8 @@ TEST_F(HTMLPropInspTest, WritesGoToTheElementInOneUndoUnitEach)
         const int units = browser->UndoManager().UndoCount();
         const QString before = e->outerHTML();
         p->SetValue(c.value);
-        EXPECT_EQ(e->hasAttribute(c.attribute), c.attributeAfter != nullptr) << c.id << " " << c.attribute << "=" << c.value;
+        EXPECT_EQ(e->hasAttribute(c.attribute), c.attributeAfter != nullptr)
+            << c.id << " " << c.attribute << "=" << c.value;
         if (c.attributeAfter) EXPECT_EQ(e->attributeText(c.attribute), c.attributeAfter);
         EXPECT_TRUE(browser->Modified());
         EXPECT_TRUE(HTMLDesignerCommands()->HTMLSelectionManager()->GetAllowUpdates());
@@ -309,10 +310,9 @@ TEST_F(HTMLPropInspTest, ReadOnlyRulesOfInputsAndValueListsAndDialogs)
         bool readOnly;
     };
     const Case cases[] = {
-        {"text", "checked", true}, {"cb", "checked", false}, {"rd", "checked", false},
-        {"cb", "type", true},      {"text", "align", true},  {"img", "align", false},
-        {"text", "usemap", true},  {"pw", "src", true},      {"pw", "size", true},
-        {"img", "src", true},      {"text", "name", false},  {"p", "align", false},
+        {"text", "checked", true}, {"cb", "checked", false}, {"rd", "checked", false}, {"cb", "type", true},
+        {"text", "align", true},   {"img", "align", false},  {"text", "usemap", true}, {"pw", "src", true},
+        {"pw", "size", true},      {"img", "src", true},     {"text", "name", false},  {"p", "align", false},
     };
     for (const Case& c : cases) {
         select(byId(c.id));
@@ -331,10 +331,9 @@ TEST_F(HTMLPropInspTest, ReadOnlyRulesOfInputsAndValueListsAndDialogs)
     align->GetValues([&](const QString& v) { values << v; });
     EXPECT_TRUE(values.contains("center")) << values.join(' ').toStdString();
     // One value that names an attribute editor: the ellipsis button.
-    for (const auto& [values, dialog, list] : {std::tuple{QStringList{"color..."}, true, false},
-                                               std::tuple{QStringList{"uri..."}, true, false},
-                                               std::tuple{QStringList{"uri...", "x"}, false, true},
-                                               std::tuple{QStringList{}, false, false}}) {
+    for (const auto& [values, dialog, list] :
+         {std::tuple{QStringList{"color..."}, true, false}, std::tuple{QStringList{"uri..."}, true, false},
+          std::tuple{QStringList{"uri...", "x"}, false, true}, std::tuple{QStringList{}, false, false}}) {
         IPtr<IOTAMLTagAttribute> attribute(new TListedAttribute("bgcolor", values));
         IPtr<THTMLProperty> p(new THTMLProperty(byId("p"), selection->GetMLTag(), attribute));
         EXPECT_EQ(p->GetAttributes().contains(paDialog), dialog) << values.join(' ').toStdString();
@@ -463,7 +462,8 @@ TEST_F(HTMLPropInspTest, InTheCodeEditorAWriteRewritesOnlyThatAttribute)
     const IPtr<IOTAEditView> top(static_cast<IOTAEditView140*>(view));
     view->SetCursorPos(view->OffsetToEditPos(text.indexOf("align")));
     // The caret timer's parse.
-    MarkupLanguageManager()->Reparse(top->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(top, 0)), nullptr);
+    MarkupLanguageManager()->Reparse(top->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(top, 0)),
+                                     nullptr);
     ASSERT_TRUE(MarkupLanguageManager()->GetCurrentTag());
     ASSERT_FALSE(HTMLDesignerCommands()->WebBrowser());
     EXPECT_EQ(selection->GetTagName().toLower(), "p");
@@ -495,7 +495,8 @@ TEST_F(HTMLPropInspTest, InTheCodeEditorAWriteRewritesOnlyThatAttribute)
     TEditView* pageView = page->View(0);
     const IPtr<IOTAEditView> pageTop(static_cast<IOTAEditView140*>(pageView));
     pageView->SetCursorPos(pageView->OffsetToEditPos(original.indexOf(link) + 3));
-    MarkupLanguageManager()->Reparse(pageTop->GetCursorPos(), IPtr<IMLBufferProducer>(new TMLBufferProducer(pageTop, 0)), nullptr);
+    MarkupLanguageManager()->Reparse(pageTop->GetCursorPos(),
+                                     IPtr<IMLBufferProducer>(new TMLBufferProducer(pageTop, 0)), nullptr);
     const IPtr<IProperty> href = row(*selection, "href");
     ASSERT_TRUE(href);
     EXPECT_EQ(href->GetValue(), "contents.html");

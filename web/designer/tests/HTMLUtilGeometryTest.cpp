@@ -22,10 +22,12 @@ namespace htmlutil_geometry_test {
 
 // Two overlapping absolute containers (b in front), one inside a, and a
 // tall flow container.
-const QString kContainers = u"<body>"
+const QString kContainers =
+    u"<body>"
     "<div id=\"a\" style=\"position: absolute; left: 100px; top: 100px; width: 200px; height: 150px; z-index: 1\">"
     "<div id=\"a1\" style=\"position: absolute; left: 10px; top: 10px; width: 50px; height: 50px\">i</div></div>"
-    "<div id=\"b\" style=\"position: absolute; left: 250px; top: 200px; width: 200px; height: 150px; z-index: 5\">b</div>"
+    "<div id=\"b\" style=\"position: absolute; left: 250px; top: 200px; width: 200px; height: 150px; z-index: "
+    "5\">b</div>"
     "<div id=\"f\" style=\"width: 300px; height: 2000px\"><span id=\"s\">t</span></div>"
     "</body>"_s;
 
@@ -208,8 +210,8 @@ TEST(ParentControls, TheNearestEditableDivSpanOrTableIsSelected)
 TEST(FixAbsoluteUrlPaths, AddressesInTheBaseTreeBecomeWhatPosixpathRelpathSays)
 {
     const QString base = u"file:///srv/site/pages/index.htm"_s;
-    const QStringList paths = {u"/srv/site/pages/page.htm"_s, u"/srv/site/img/a.gif"_s,
-                               u"/srv/site/pages/sub/b.htm"_s, u"/other/x.htm"_s, u"/srv/site/pages/c%20d.htm"_s};
+    const QStringList paths = {u"/srv/site/pages/page.htm"_s, u"/srv/site/img/a.gif"_s, u"/srv/site/pages/sub/b.htm"_s,
+                               u"/other/x.htm"_s, u"/srv/site/pages/c%20d.htm"_s};
     // The peer: python3's posixpath.relpath against the base's folder.
     QProcess py;
     QString script = u"import posixpath,sys\nfor p in sys.argv[1:]: print(posixpath.relpath(p, '/srv/site/pages'))\n"_s;

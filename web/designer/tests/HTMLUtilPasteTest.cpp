@@ -20,7 +20,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-
 namespace htmlutil_paste_test {
 
 const QString kPage = QStringLiteral(
@@ -28,7 +27,8 @@ const QString kPage = QStringLiteral(
     "<p id=\"t\">text here</p>"
     "<span id=\"ba\" style=\"position: absolute; left: 300px; top: 300px; width: 20px; height: 20px\">a</span>"
     "<span id=\"bf\" style=\"width: 20px\">f</span>"
-    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; height: 100px\">"
+    "<div id=\"g\" ms_positioning=\"GridLayout\" style=\"position: absolute; left: 100px; top: 100px; width: 180px; "
+    "height: 100px\">"
     "<p id=\"gt\">in grid</p>"
     "<span id=\"ga\" style=\"position: absolute; left: 10px; top: 10px; width: 20px; height: 20px\">a</span>"
     "<span id=\"gf\" style=\"width: 20px\">f</span></div>"
@@ -117,27 +117,28 @@ TEST_P(PasteModes, EachRowPutsThePasteWhereItsModeSaysInOneUndoUnit)
 // has no mode: that is the empty clipboard's and the control's own paste).
 INSTANTIATE_TEST_SUITE_P(
     ModeTable, PasteModes,
-    ::testing::Values(
-        TModeRow{"FlowLayout", "caret:t", "PasteAsIsOverText", "t", "", 0, 0},
-        TModeRow{"GridLayout", "caret:t", "PasteAsIsOverText", "t", "", 0, 0},
-        TModeRow{"FlowLayout", "control:ba", "PasteAfterControl", "", "", 0, 0},
-        TModeRow{"FlowLayout", "control:bf", "PasteAfterControl", "", "", 0, 0},
-        TModeRow{"GridLayout", "control:ba", "PasteAsAbsoluteOffsetFromControl", "", "absolute", 324, 324},
-        TModeRow{"GridLayout", "control:bf", "PasteAfterControl", "", "", 0, 0},
-        TModeRow{"FlowLayout", "control:f", "PasteAsFlowAtEndOfContainer", "f", "relative", 0, 0},
-        TModeRow{"FlowLayout", "control:g", "PasteAsAbsoluteOffsetFromZero", "g", "absolute", 0, 0},
-        TModeRow{"FlowLayout", "caret:ft", "PasteAsFlowOverText", "ft", "relative", 0, 0},
-        TModeRow{"FlowLayout", "caret:gt", "PasteAsAbsoluteOverText", "gt", "absolute", 0, 0},
-        TModeRow{"FlowLayout", "control:fa", "PasteAsFlowAtEndOfContainer", "f", "relative", 0, 0},
-        TModeRow{"FlowLayout", "control:ff", "PasteAsFlowAfterControl", "f", "relative", 0, 0},
-        TModeRow{"FlowLayout", "control:ga", "PasteAsAbsoluteOffsetFromControl", "g", "absolute", 34, 34},
-        TModeRow{"FlowLayout", "control:gf", "PasteAsAbsoluteOffsetFromZero", "g", "absolute", 0, 0}));
+    ::testing::Values(TModeRow{"FlowLayout", "caret:t", "PasteAsIsOverText", "t", "", 0, 0},
+                      TModeRow{"GridLayout", "caret:t", "PasteAsIsOverText", "t", "", 0, 0},
+                      TModeRow{"FlowLayout", "control:ba", "PasteAfterControl", "", "", 0, 0},
+                      TModeRow{"FlowLayout", "control:bf", "PasteAfterControl", "", "", 0, 0},
+                      TModeRow{"GridLayout", "control:ba", "PasteAsAbsoluteOffsetFromControl", "", "absolute", 324,
+                               324},
+                      TModeRow{"GridLayout", "control:bf", "PasteAfterControl", "", "", 0, 0},
+                      TModeRow{"FlowLayout", "control:f", "PasteAsFlowAtEndOfContainer", "f", "relative", 0, 0},
+                      TModeRow{"FlowLayout", "control:g", "PasteAsAbsoluteOffsetFromZero", "g", "absolute", 0, 0},
+                      TModeRow{"FlowLayout", "caret:ft", "PasteAsFlowOverText", "ft", "relative", 0, 0},
+                      TModeRow{"FlowLayout", "caret:gt", "PasteAsAbsoluteOverText", "gt", "absolute", 0, 0},
+                      TModeRow{"FlowLayout", "control:fa", "PasteAsFlowAtEndOfContainer", "f", "relative", 0, 0},
+                      TModeRow{"FlowLayout", "control:ff", "PasteAsFlowAfterControl", "f", "relative", 0, 0},
+                      TModeRow{"FlowLayout", "control:ga", "PasteAsAbsoluteOffsetFromControl", "g", "absolute", 34, 34},
+                      TModeRow{"FlowLayout", "control:gf", "PasteAsAbsoluteOffsetFromZero", "g", "absolute", 0, 0}));
 
 TEST(PasteFromClipboard, AFormLosesItsTagsOnlyWhenThePageHasAMainForm)
 {
     for (const bool pageHasForm : {true, false}) {
         TWebBrowserEx b;
-        load(b, pageHasForm ? QStringLiteral("<body><form id=\"main\"><div id=\"d\" style=\"width: 50px\">x</div></form></body>")
+        load(b, pageHasForm ? QStringLiteral(
+                    "<body><form id=\"main\"><div id=\"d\" style=\"width: 50px\">x</div></form></body>")
                             : QStringLiteral("<body><div id=\"d\" style=\"width: 50px\">x</div></body>"));
         b.SetControlSelection({byId(b, QStringLiteral("d"))});
         setClipboard(QStringLiteral("<form id=\"pf\"><input id=\"pi\"></form>"), QString());
@@ -180,7 +181,8 @@ TEST(PasteFromClipboard, PlainTextAfterAFlowControlGoesThroughTheSelectionServic
     EXPECT_TRUE(next->nodeValue().startsWith(QStringLiteral("after"))) << markup(b).toStdString();
     TSelectionServices* services = SelectionServices(&b);
     EXPECT_EQ(services->SelectionType(), stText);
-    const auto listener = std::dynamic_pointer_cast<TSelectionServicesListener>(services->GetSelectionServicesListener());
+    const auto listener =
+        std::dynamic_pointer_cast<TSelectionServicesListener>(services->GetSelectionServicesListener());
     ASSERT_TRUE(listener);
     QString detail = QStringLiteral("x");
     EXPECT_EQ(listener->GetTypeDetail(detail), kx::web::S_OK);
@@ -231,9 +233,10 @@ TEST(PasteFromClipboard, PastedFlowItemsCascadeTwentyFourPixelsApartSnapped)
     TWebBrowserEx b;
     load(b, kPage.arg(QStringLiteral("FlowLayout")));
     b.SetControlSelection({byId(b, QStringLiteral("g"))});
-    setClipboard(QStringLiteral("<span id=\"p1\" style=\"width: 9px\">1</span><span id=\"p2\" style=\"width: 9px\">2</span>"
-                                "<span id=\"p3\" style=\"width: 9px\">3</span>"),
-                 QString());
+    setClipboard(
+        QStringLiteral("<span id=\"p1\" style=\"width: 9px\">1</span><span id=\"p2\" style=\"width: 9px\">2</span>"
+                       "<span id=\"p3\" style=\"width: 9px\">3</span>"),
+        QString());
     paste(b, [](int v) { return v / 8 * 8; });
     const int expected[][2] = {{0, 0}, {24, 24}, {48, 48}};
     for (int i = 0; i < 3; ++i) {
@@ -248,10 +251,11 @@ TEST(PasteFromClipboard, PastedFlowItemsCascadeTwentyFourPixelsApartSnapped)
 TEST(ContainerGrowth, AnAbsoluteContainerGrowsLeftAndItsElementMovesBack)
 {
     TWebBrowserEx b;
-    load(b, QStringLiteral("<body><div id=\"c\" style=\"position: absolute; left: 100px; top: 100px; width: 100px; height: 50px\">"
-                           "<span id=\"e\" style=\"position: absolute; left: -10px; top: 0px; width: 20px; height: 20px\">x</span>"
-                           "<span id=\"r\" style=\"position: absolute; left: 90px; top: 40px; width: 20px; height: 20px\">y</span>"
-                           "</div></body>"));
+    load(b, QStringLiteral(
+                "<body><div id=\"c\" style=\"position: absolute; left: 100px; top: 100px; width: 100px; height: 50px\">"
+                "<span id=\"e\" style=\"position: absolute; left: -10px; top: 0px; width: 20px; height: 20px\">x</span>"
+                "<span id=\"r\" style=\"position: absolute; left: 90px; top: 40px; width: 20px; height: 20px\">y</span>"
+                "</div></body>"));
     THTMLElement* c = byId(b, QStringLiteral("c"));
     THTMLElement* e = byId(b, QStringLiteral("e"));
     const QRect onScreen = b.getBoundingClientRect(e);
@@ -274,9 +278,10 @@ TEST(ContainerGrowth, AnAbsoluteContainerGrowsLeftAndItsElementMovesBack)
 TEST(ContainerGrowth, AResizeHandlerThatRaisesStillClearsTheGrowthFlag)
 {
     TWebBrowserEx b;
-    load(b, QStringLiteral("<body><div id=\"c\" style=\"position: absolute; left: 100px; top: 100px; width: 10px; height: 10px\">"
-                           "<span id=\"e\" style=\"position: absolute; left: 0px; top: 0px; width: 40px; height: 40px\">x</span>"
-                           "</div></body>"));
+    load(b, QStringLiteral(
+                "<body><div id=\"c\" style=\"position: absolute; left: 100px; top: 100px; width: 10px; height: 10px\">"
+                "<span id=\"e\" style=\"position: absolute; left: 0px; top: 0px; width: 40px; height: 40px\">x</span>"
+                "</div></body>"));
     THTMLElement* c = byId(b, QStringLiteral("c"));
     THTMLElement* e = byId(b, QStringLiteral("e"));
     bool raise = true;

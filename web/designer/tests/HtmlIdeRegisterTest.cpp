@@ -1,12 +1,12 @@
 // The package's registration: IDERegister's steps in their order, what the
 // main form's creation adds, the tear-down at its destruction (once), and a
 // package going without the tear-down, which runs it first.
-#include "webpagedesigner/HTMLMarkupCreators.h"
-#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/HtmlIdeRegister.h"
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
+#include "webpagedesigner/HTMLMarkupCreators.h"
 #include "webpagedesigner/HTMLModule.h"
+#include "webpagedesigner/HTMLModuleExplorerEntry.h"
 #include "webpagedesigner/HtmlPalette.h"
 
 #include "hostcore/Registrations.h"
@@ -36,11 +36,15 @@ const QStringList kRegistration{u"RegisterClasses"_s,
                                 u"RegisterDesktopFormClass"_s,
                                 u"RegisterHTMLDesignerOptionsPage"_s,
                                 u"RegisterHTMLFormatterOptionsPage"_s};
-const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s, u"UnRegisterHTMLDesignerAddInOptions"_s,
+const QStringList kTearDown{u"UnRegisterHTMLFormatterAddInOptions"_s,
+                            u"UnRegisterHTMLDesignerAddInOptions"_s,
                             u"UnRegisterMarkupContainers"_s,
-                            u"UnRegisterHTMLFormatterOptionsPage"_s, u"UnRegisterHTMLDesignerOptionsPage"_s,
-                            u"UnRegisterHTMLEditorView"_s, u"UnRegisterHtmlModuleHandlers"_s,
-                            u"FreeTagEditorFrm"_s, u"FreeHTMLModuleExplor"_s};
+                            u"UnRegisterHTMLFormatterOptionsPage"_s,
+                            u"UnRegisterHTMLDesignerOptionsPage"_s,
+                            u"UnRegisterHTMLEditorView"_s,
+                            u"UnRegisterHtmlModuleHandlers"_s,
+                            u"FreeTagEditorFrm"_s,
+                            u"FreeHTMLModuleExplor"_s};
 
 bool designViewRegistered()
 {
@@ -112,7 +116,8 @@ TEST_F(HtmlIdeRegisterTest, RegistrationRunsItsStepsInOrderAndTheTearDownRunsOnc
 
     HtmlIdeRegister::ClearStepLog();
     TProductStartup::MainFormCreated();
-    EXPECT_EQ(HtmlIdeRegister::StepLog(), (QStringList{u"RegisterHTMLDesignerCommands"_s, u"RegisterHTMLCodeSnipplets"_s}));
+    EXPECT_EQ(HtmlIdeRegister::StepLog(),
+              (QStringList{u"RegisterHTMLDesignerCommands"_s, u"RegisterHTMLCodeSnipplets"_s}));
     EXPECT_TRUE(HtmlElementImages());
 
     HtmlIdeRegister::ClearStepLog();

@@ -137,7 +137,8 @@ TEST_F(HtmlPaletteTest, RegistrationFillsTheGroupFromTheTemplateFolderAndUnregis
 
 TEST_F(HtmlPaletteTest, RegisteringAgainReplacesTheGroupAndLeavesOnlyTheNewSnippets)
 {
-    writeSnippets(R"(<CodeSnipplets><Snipplet Title="Bold">&lt;b&gt;</Snipplet><Snipplet>two</Snipplet></CodeSnipplets>)");
+    writeSnippets(
+        R"(<CodeSnipplets><Snipplet Title="Bold">&lt;b&gt;</Snipplet><Snipplet>two</Snipplet></CodeSnipplets>)");
     RegisterHTMLCodeSnipplets();
     const IPtr<IOTAPaletteGroup> first = group();
     ASSERT_TRUE(first);
@@ -166,8 +167,8 @@ TEST_F(HtmlPaletteTest, AGroupOfTheSameIdentifierMadeByAnotherStaysWhenTheSnippe
     ASSERT_TRUE(group());
     // Someone else's group under the identifier, made after ours went.
     palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
-    const IPtr<IOTAPaletteGroup> other = palette()->GetBaseGroup()->AddGroup(QStringLiteral("Other"),
-                                                                             QStringLiteral("HtmlSnippletsGroup"));
+    const IPtr<IOTAPaletteGroup> other =
+        palette()->GetBaseGroup()->AddGroup(QStringLiteral("Other"), QStringLiteral("HtmlSnippletsGroup"));
     UnRegisterHTMLCodeSnipplets();
     EXPECT_EQ(group().get(), other.get());
     palette()->GetBaseGroup()->RemoveItem(QStringLiteral("HtmlSnippletsGroup"));
@@ -225,7 +226,8 @@ TEST_F(HtmlPaletteTest, ALocalizedFileIsPreferredAndAMissingFileGivesNoGroup)
 TEST_F(HtmlPaletteTest, TenThousandSnippetsAndEmptyOnesAreReadInOnePaletteUpdate)
 {
     QByteArray xml = "<CodeSnipplets>";
-    for (int i = 0; i < 10000; ++i) xml += "<Snipplet></Snipplet><Snipplet Title=\"T" + QByteArray::number(i) + "\">x</Snipplet>";
+    for (int i = 0; i < 10000; ++i)
+        xml += "<Snipplet></Snipplet><Snipplet Title=\"T" + QByteArray::number(i) + "\">x</Snipplet>";
     writeSnippets(xml + "</CodeSnipplets>");
     struct TCount : TInterfacedObject, IOTAPaletteNotifier {
         KX_INTERFACES(IOTAPaletteNotifier)
@@ -244,7 +246,7 @@ TEST_F(HtmlPaletteTest, TenThousandSnippetsAndEmptyOnesAreReadInOnePaletteUpdate
     ASSERT_TRUE(group());
     EXPECT_EQ(group()->GetCount(), 10000);
     EXPECT_EQ(group()->GetItem(9999)->GetIDString(), QStringLiteral("HtmlItem9999"));
-    EXPECT_EQ(count->added, 10001);  // the group and its items
+    EXPECT_EQ(count->added, 10001); // the group and its items
     EXPECT_EQ(count->modified, 1);
 }
 
@@ -276,14 +278,18 @@ TEST_F(HtmlPaletteTest, PaintersAreKeptByNameAndTheFirstStays)
         QPainter p(&canvas);
         bare->Paint(p, 0, 0, TPaletteIconSize::pisSmall);
     }
-    EXPECT_EQ(canvas, [] { QImage c(16, 16, QImage::Format_ARGB32); c.fill(Qt::transparent); return c; }());
+    EXPECT_EQ(canvas, [] {
+        QImage c(16, 16, QImage::Format_ARGB32);
+        c.fill(Qt::transparent);
+        return c;
+    }());
     EXPECT_FALSE(bare->SetCursor());
 }
 
 TEST_F(HtmlPaletteTest, BuiltInPaintersDrawTheElementIconOnATransparentGroundAtEachSize)
 {
     RegisterHTMLCodeSnipplets();
-    const QImage icon = HtmlElementImages()->Picture(34).convertToFormat(QImage::Format_ARGB32);  // Table
+    const QImage icon = HtmlElementImages()->Picture(34).convertToFormat(QImage::Format_ARGB32); // Table
     auto* table = dynamic_cast<TSnippletImageListIconPainter*>(SnippletIconPainter("table").get());
     ASSERT_TRUE(table);
     const QImage small = table->Picture(TPaletteIconSize::pisSmall).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -58,7 +58,8 @@ int endTagStart(const QByteArray& Text, int End, const QByteArray& Name)
     if (i < 0 || Text[i] != '>') return -1;
     while (i > 0 && QByteArrayView(" \t\r\n").contains(Text[i - 1])) --i;
     const int start = i - int(Name.size()) - 2;
-    if (start < 0 || Text.mid(start, 2) != "</" || Text.mid(start + 2, Name.size()).compare(Name, Qt::CaseInsensitive) != 0)
+    if (start < 0 || Text.mid(start, 2) != "</"
+        || Text.mid(start + 2, Name.size()).compare(Name, Qt::CaseInsensitive) != 0)
         return -1;
     return start;
 }
@@ -87,7 +88,8 @@ QStringList libxml2Extents(const QByteArray& Text, QStringList& Unrecorded)
         const xmlParserNodeInfo* info = xmlParserFindNodeInfo(ctxt, n);
         if (!info) continue;
         const int begin = startTagEnd(Text, int(info->begin_pos));
-        if (begin >= 0 && (info->end_pos <= info->begin_pos || lines.line(int(info->end_pos) - 1) != int(info->end_line))) {
+        if (begin >= 0
+            && (info->end_pos <= info->begin_pos || lines.line(int(info->end_pos) - 1) != int(info->end_line))) {
             Unrecorded << lines.at(begin);
             continue;
         }
@@ -120,7 +122,11 @@ TEST(RegionParserPeerTest, ElementRegionsAreLibxml2sElementExtentsOnThePythonPag
         QStringList ours;
         for (const TOTARegion& r : parser->GetRegions(path))
             if (r.Name.isEmpty())
-                ours << QStringLiteral("%1:%2-%3:%4").arg(r.Start.Line).arg(r.Start.CharIndex).arg(r.Stop.Line).arg(r.Stop.CharIndex);
+                ours << QStringLiteral("%1:%2-%3:%4")
+                            .arg(r.Start.Line)
+                            .arg(r.Start.CharIndex)
+                            .arg(r.Stop.Line)
+                            .arg(r.Stop.CharIndex);
         kx::closeAllModules();
         QStringList unrecorded;
         QStringList theirs = libxml2Extents(text, unrecorded);
@@ -132,7 +138,8 @@ TEST(RegionParserPeerTest, ElementRegionsAreLibxml2sElementExtentsOnThePythonPag
         std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
         std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
         EXPECT_TRUE(onlyOurs.isEmpty() && onlyTheirs.isEmpty())
-            << "only ours: " << onlyOurs.join(u' ').toStdString() << "\nonly libxml2's: " << onlyTheirs.join(u' ').toStdString();
+            << "only ours: " << onlyOurs.join(u' ').toStdString()
+            << "\nonly libxml2's: " << onlyTheirs.join(u' ').toStdString();
         EXPECT_GT(ours.size(), 10);
         ++compared;
     }

@@ -124,8 +124,9 @@ TEST_F(RegionParserTest, ErrorsUnderlineTheTagName)
               QStringList{"2:3-2:6 The element <foo> is not supported within the active schema"});
     kx::closeAllModules();
     // A close tag's mark covers its "/" too.
-    EXPECT_EQ(errors("<p>\n</foo>\n</p>"), (QStringList{"2:1-2:5 The element </foo> is not supported within the active schema",
-                                                        "2:1-2:5 Unexpected </foo> tag found"}));
+    EXPECT_EQ(errors("<p>\n</foo>\n</p>"),
+              (QStringList{"2:1-2:5 The element </foo> is not supported within the active schema",
+                           "2:1-2:5 Unexpected </foo> tag found"}));
     kx::closeAllModules();
     EXPECT_EQ(errors("<p>fine</p>"), QStringList());
 }
@@ -148,11 +149,13 @@ TEST_F(RegionParserTest, TheErrorsStopAtMaxFaultwiseErrors)
     // The default, 100, on a file with 600 faults.
     EXPECT_EQ(errors(many).size(), 100);
     kx::closeAllModules();
-    kx::SettingsStore::instance().setValue(kOptions, QStringLiteral("MaxFaultwiseErrors"), kx::SettingsValue::integerValue(7));
+    kx::SettingsStore::instance().setValue(kOptions, QStringLiteral("MaxFaultwiseErrors"),
+                                           kx::SettingsValue::integerValue(7));
     EXPECT_EQ(errors(many).size(), 7);
     kx::closeAllModules();
     // A value of the wrong type is the default.
-    kx::SettingsStore::instance().setValue(kOptions, QStringLiteral("MaxFaultwiseErrors"), kx::SettingsValue::string("x"));
+    kx::SettingsStore::instance().setValue(kOptions, QStringLiteral("MaxFaultwiseErrors"),
+                                           kx::SettingsValue::string("x"));
     EXPECT_EQ(DesignerMaxFaultwiseErrors(), 100);
 }
 

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(BuilderPeerTest, ValidExamplesBuildCleanAndEachSeededFaultIsReported)
 {
-    const QStringList examples = QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name);
+    const QStringList examples =
+        QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name);
     if (examples.isEmpty()) GTEST_SKIP() << "sgml-data is not installed (" << kExamples.toStdString() << ")";
     if (QStandardPaths::findExecutable(QStringLiteral("onsgmls")).isEmpty()) GTEST_SKIP() << "opensp is not installed";
     builder.SetGenerateWarnings(true);
@@ -68,7 +69,8 @@ TEST_F(BuilderPeerTest, ValidExamplesBuildCleanAndEachSeededFaultIsReported)
     } faults[] = {
         {"an unclosed comment", QByteArray(page).replace("</body>", "<!-- never closed\n</body>"), meUnclosedComment},
         {"a stray end tag", QByteArray(page).replace("<hr>", "</em><hr>"), meUnexpectedCloseTag},
-        {"an unknown attribute value", QByteArray(page).replace("<p>", "<p dir=\"sideways\">"), meUnknownAttributeValue},
+        {"an unknown attribute value", QByteArray(page).replace("<p>", "<p dir=\"sideways\">"),
+         meUnknownAttributeValue},
         {"a duplicate id", QByteArray(page).replace("<h1>", "<h1 id=\"top\">").replace("<p>", "<p id=\"top\">"),
          meDuplicateID},
         {"a missing close tag", QByteArray(page).replace("</a>", ""), meMissingCloseTag},
@@ -135,7 +137,8 @@ TEST_F(BuilderPeerTest, FormattingRealPagesIsStable)
         buildFile(path);
         QStringList raw;
         for (const char* kind : {"pre", "textarea", "script"})
-            for (const IPtr<IDOMNode>& n : TMLDOMSearch(&builder.DOM()).GetNodesByElementName(QLatin1String(kind), TagTypes({ttOpen})))
+            for (const IPtr<IDOMNode>& n :
+                 TMLDOMSearch(&builder.DOM()).GetNodesByElementName(QLatin1String(kind), TagTypes({ttOpen})))
                 if (n->ChildCount() == 1 && n->Get_Children()->first()->Get_TagType() == ttText)
                     raw << n->Get_Children()->first()->Name();
         THTMLFormatter first(&builder.DOM());
@@ -152,9 +155,7 @@ TEST_F(BuilderPeerTest, FormattingRealPagesIsStable)
             const QList<QByteArray> a = once.split('\n'), b = twice.split('\n');
             for (int i = 0; i < std::min(a.size(), b.size()); ++i)
                 if (a[i] != b[i]) {
-                    ADD_FAILURE() << "line " << i + 1 << "\n"
-                                  << a[i].toStdString() << "\n"
-                                  << b[i].toStdString();
+                    ADD_FAILURE() << "line " << i + 1 << "\n" << a[i].toStdString() << "\n" << b[i].toStdString();
                     break;
                 }
         }

@@ -145,7 +145,8 @@ TEST_F(BuilderTest, NamesAreComparedNotOnlyTheirHashes)
     // close the one before); a strike still ends a head, whose close tag may
     // be left out.
     build(QStringLiteral("<div><vid>x</vid></div><head><strike>x</strike>"));
-    EXPECT_EQ(shape(builder.DOM().Root()), QStringLiteral("DOCUMENT[div[vid[\"x\"],/vid],/div,head,strike[\"x\"],/strike]"));
+    EXPECT_EQ(shape(builder.DOM().Root()),
+              QStringLiteral("DOCUMENT[div[vid[\"x\"],/vid],/div,head,strike[\"x\"],/strike]"));
     // ids are collected without their quotes, in order.
     build(QStringLiteral("<p id='b'><p id=\"a\">"));
     EXPECT_EQ(*builder.IDList(), (QStringList{"a", "b"}));
@@ -226,7 +227,10 @@ TEST_F(BuilderTest, APageWritingTheDesignersMarkerNamesIsNotEncoded)
         {"<p data-kest_x=1>x</p>", "data-kest_x"},
         // Beside other letters, and where a letter folds to one of the name's.
         {"<p x\xc3\xa9KEST_a=1>x</p>", "x\xc3\xa9KEST_a"},
-        {"<p data-\xe2\x84\xaa""est_a=1>x</p>", "data-\xe2\x84\xaa""est_a"},
+        {"<p data-\xe2\x84\xaa"
+         "est_a=1>x</p>",
+         "data-\xe2\x84\xaa"
+         "est_a"},
         {"<p data-ke\xc5\xbft_a=1>x</p>", "data-ke\xc5\xbft_a"},
         {"<p title=\"kest_wsp\">kest_wsp <!-- kest_tagcase --></p>", nullptr},
     };
@@ -234,15 +238,17 @@ TEST_F(BuilderTest, APageWritingTheDesignersMarkerNamesIsNotEncoded)
         SCOPED_TRACE(c.markup);
         QStringList reported;
         const TParserContext result = build(QString::fromUtf8(c.markup));
-        builder.ReportErrors([&reported](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>&) { reported << Msg; });
+        builder.ReportErrors(
+            [&reported](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>&) { reported << Msg; });
         if (!c.name) {
             EXPECT_EQ(result, ParserContext(pcNone));
             EXPECT_EQ(reported, QStringList());
             continue;
         }
         EXPECT_EQ(result, TParserContext(ParserContext(pcNone) | kPageWritesDesignerMarkers));
-        EXPECT_EQ(reported, QStringList{QStringLiteral("The page writes '%1', a name the designer keeps for its own use")
-                                            .arg(QString::fromUtf8(c.name))});
+        EXPECT_EQ(reported,
+                  QStringList{QStringLiteral("The page writes '%1', a name the designer keeps for its own use")
+                                  .arg(QString::fromUtf8(c.name))});
         EXPECT_TRUE(builder.Errors() & meDesignerMarkerInPage);
     }
     // The write-back's decoding reads the markers as the designer's.
@@ -278,8 +284,14 @@ TEST_F(BuilderTest, AttributeValuesKeepTheirQuotesAndBytes)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"a", "\"\xc3\xa9\xe4\xb8\xad\""}, {"b", "'x'"}, {"c", "y"}, {"d", ""},
-        {"e", "\"\""}, {"f", "''"}, {"g", "\"it's\""}, {"h", "'say \"x\"'"},
+        {"a", "\"\xc3\xa9\xe4\xb8\xad\""},
+        {"b", "'x'"},
+        {"c", "y"},
+        {"d", ""},
+        {"e", "\"\""},
+        {"f", "''"},
+        {"g", "\"it's\""},
+        {"h", "'say \"x\"'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,8 +361,9 @@ TEST_F(BuilderTest, MarkerEncodingAndDecoding)
     build(page, QStringLiteral("page.aspx"));
     EXPECT_EQ(shape(builder.DOM().Root()),
               // The close tag is renamed with its element: a browser reads "</#item>" as a comment.
-              QStringLiteral("DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/KEST_ENCODED42,"
-                             "%-- <kest_enc% x %kest_enc> <kest_enc%= y %kest_enc> --,kest_directive,uc:Box,/uc:Box],/body]"));
+              QStringLiteral(
+                  "DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/KEST_ENCODED42,"
+                  "%-- <kest_enc% x %kest_enc> <kest_enc%= y %kest_enc> --,kest_directive,uc:Box,/uc:Box],/body]"));
     EXPECT_EQ(builder.EncodeCount(), 3);
     EXPECT_EQ(value(at({1, 1}), "KEST_ENCODEDNAME42"), QStringLiteral("#item"));
     EXPECT_EQ(value(at({1, 4}), "kest_dirattr"), QStringLiteral("@ Register"));
@@ -373,7 +386,8 @@ TEST_F(BuilderTest, MarkerEncodingAndDecoding)
     EXPECT_EQ(value(at({1, 1}), "KEST_ENCODEDNAME42"), QStringLiteral("<none>"));
     builder.SetDOMEncoding(deNone);
     build(page, QStringLiteral("page.aspx"));
-    EXPECT_EQ(decoded, shape(builder.DOM().Root()).replace(QStringLiteral("@ Register"), QStringLiteral("kest_directive")));
+    EXPECT_EQ(decoded,
+              shape(builder.DOM().Root()).replace(QStringLiteral("@ Register"), QStringLiteral("kest_directive")));
     // The directive marker read back: a directive again.
     builder.SetDOMEncoding(deDecode);
     build(QStringLiteral("<body><kest_directive kest_dirattr=\"@ Register\" tagprefix=\"x\"/></body>"), "page.aspx");
@@ -420,7 +434,8 @@ TEST_F(BuilderTest, TheBuildForms)
     const QString expected = QStringLiteral("DOCUMENT[p[\"\u00e9\",b[\"y\"],/b]]");
     builder.SetPreserveFormatting(true);
     // A stream with a UTF-16 byte-order mark is read as its UTF-8 text.
-    for (QStringConverter::Encoding e : {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    for (QStringConverter::Encoding e :
+         {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         QStringEncoder enc(e, QStringConverter::Flag::WriteBom);
         QBuffer b;
         b.setData(enc(page));
@@ -489,7 +504,8 @@ TEST_F(BuilderTest, TheBuilderIsUnregisteredAlsoWhenTheParseRaises)
     QBuffer b;
     b.setData("<div><i>");
     b.open(QIODevice::ReadOnly);
-    manager.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "a.html")), nullptr);
+    manager.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "a.html")),
+                            nullptr);
     EXPECT_EQ(shape(builder.DOM().Root()), before);
     builder.SetOnElementCallback(nullptr);
     build(QStringLiteral("<p>a</p><b>"));

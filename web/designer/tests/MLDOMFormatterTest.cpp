@@ -63,14 +63,17 @@ TEST_F(BuilderTest, TheFormatterBreaksBlocksAndKeepsTdCloseTagsOnTheirLine)
     EXPECT_TRUE(pre.contains(QStringLiteral("<pre>a\n   b  c</pre>"))) << pre.toStdString();
     EXPECT_TRUE(pre.contains(QStringLiteral("<p id=\"a\">t</p>"))) << pre.toStdString();
     EXPECT_FALSE(pre.contains(QStringLiteral("meta")));
-    EXPECT_TRUE(format(builder, [](THTMLFormatter& f) { f.SetWriteProprietaryAttrs(true); })
-                    .contains(QStringLiteral("kest_wsp=\".\" designer:x=\"1\"")));
+    EXPECT_TRUE(format(builder, [](THTMLFormatter& f) {
+                    f.SetWriteProprietaryAttrs(true);
+                }).contains(QStringLiteral("kest_wsp=\".\" designer:x=\"1\"")));
     // Preformatted content with elements inside and a closing line break:
     // nothing is put before its close tag, so it stays as it is however
     // often the page is formatted.
     for (const char* kind : {"pre", "textarea"}) {
-        const QString open = QStringLiteral("<%1>").arg(QLatin1String(kind)), close = QStringLiteral("</%1>").arg(QLatin1String(kind));
-        const QString content = kind == QByteArrayView("pre") ? QStringLiteral("<span>a</span> x\n  <b>b</b> y\n") : QStringLiteral("a\n");
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(kind)),
+                      close = QStringLiteral("</%1>").arg(QLatin1String(kind));
+        const QString content =
+            kind == QByteArrayView("pre") ? QStringLiteral("<span>a</span> x\n  <b>b</b> y\n") : QStringLiteral("a\n");
         build(QStringLiteral("<div><div>") + open + content + close + QStringLiteral("</div></div>"));
         const QString once = format(builder);
         EXPECT_TRUE(once.contains(open + content + close)) << once.toStdString();
@@ -115,8 +118,8 @@ TEST_F(BuilderTest, WrapTextAsGiven)
         {"\n\n", 8, 0, "", " ", 1},
     };
     for (const auto& c : cases) {
-        const QString out = THTMLFormatter::WrapText(QString::fromUtf8(c.text), QStringLiteral("\t -"), c.margin, c.start,
-                                                     QString::fromUtf8(c.indent), false, true, col, lines);
+        const QString out = THTMLFormatter::WrapText(QString::fromUtf8(c.text), QStringLiteral("\t -"), c.margin,
+                                                     c.start, QString::fromUtf8(c.indent), false, true, col, lines);
         EXPECT_EQ(out, QString::fromUtf8(c.out)) << c.text;
         EXPECT_EQ(lines, c.lines) << c.text;
     }
@@ -126,10 +129,10 @@ TEST_F(BuilderTest, WrapTextAsGiven)
               big.size());
     EXPECT_EQ(lines, 1);
     // Wrapped text inside the page: no line passes the margin but a word.
-    build(QStringLiteral("<div><p>") + QStringLiteral("lorem ipsum dolor ").repeated(20) + QStringLiteral("</p></div>"));
+    build(QStringLiteral("<div><p>") + QStringLiteral("lorem ipsum dolor ").repeated(20)
+          + QStringLiteral("</p></div>"));
     const QString out = format(builder, [](THTMLFormatter& f) { f.SetWrapCol(40); });
-    for (const QString& line : out.split(QStringLiteral("\r\n")))
-        EXPECT_LE(line.size(), 40 + 2) << line.toStdString();
+    for (const QString& line : out.split(QStringLiteral("\r\n"))) EXPECT_LE(line.size(), 40 + 2) << line.toStdString();
     EXPECT_GT(out.count(QStringLiteral("\r\n")), 5);
 }
 
@@ -139,7 +142,8 @@ TEST_F(BuilderTest, AttributesWrapAlignedUnderTheFirst)
     build(QStringLiteral("<div><p title=\"%1\">x</p><p title=\"%1\" class=\"%1\">y</p></div>").arg(longValue));
     const QString out = format(builder);
     EXPECT_TRUE(out.contains(QStringLiteral("<p title=\"%1\">x</p>").arg(longValue))) << "one attribute never wraps";
-    EXPECT_TRUE(out.contains(QStringLiteral("<p title=\"%1\"\r\n     class=\"%1\">").arg(longValue))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("<p title=\"%1\"\r\n     class=\"%1\">").arg(longValue)))
+        << out.toStdString();
     const QString indented = format(builder, [](THTMLFormatter& f) { f.SetAttrAlignment(aaIndented); });
     EXPECT_TRUE(indented.contains(QStringLiteral("\"\r\n    class="))) << indented.toStdString();
     const QString none = format(builder, [](THTMLFormatter& f) { f.SetAttrAlignment(aaNone); });

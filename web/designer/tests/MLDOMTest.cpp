@@ -50,7 +50,8 @@ TEST(MLDOM, AppendingSetsLevelsIndexesAndTheParsersPosition)
     QBuffer b;
     b.setData("<p>\n  <b>");
     b.open(QIODevice::ReadOnly);
-    manager.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "a.htm")), nullptr);
+    manager.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "a.htm")),
+                            nullptr);
     TMLDOM dom;
     dom.SetMLSymbolManager(&manager);
     const IPtr<IDOMNode> p = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 3, false);
@@ -110,14 +111,8 @@ TEST(MLDOM, AttributeNamesAreFoundWithoutCaseOnlyWhereTheyFold)
         const char16_t* asked;
         bool found;
     } cases[] = {
-        {u"ID", u"id", true},
-        {u"data-X_1", u"DATA-x_1", true},
-        {u"ab", u"abc", false},
-        {u"a@", u"a`", false},
-        {u"a[", u"a{", false},
-        {u"x-ÉTÉ", u"X-été", true},
-        {u"Key", u"key", true},
-        {u"kéy", u"KÉZ", false},
+        {u"ID", u"id", true},  {u"data-X_1", u"DATA-x_1", true}, {u"ab", u"abc", false}, {u"a@", u"a`", false},
+        {u"a[", u"a{", false}, {u"x-ÉTÉ", u"X-été", true},       {u"Key", u"key", true}, {u"kéy", u"KÉZ", false},
         {u"zé", u"Zè", false},
     };
     for (const auto& c : cases) {
@@ -178,10 +173,8 @@ TEST(MLDOM, CaptionsAndHints)
         const char* name;
         const char* caption;
     } cases[] = {
-        {ttClose, "td", "</td>"},
-        {ttComment, " note ", "<!-- note -->"},
-        {ttText, "some text", "some text"},
-        {ttServerScript, " x = 1 ", " x = 1 "},
+        {ttClose, "td", "</td>"},           {ttComment, " note ", "<!-- note -->"},
+        {ttText, "some text", "some text"}, {ttServerScript, " x = 1 ", " x = 1 "},
         {ttSingleLine, "br", "<br>"},
     };
     for (const auto& c : cases)
@@ -246,7 +239,8 @@ TEST(MLDOM, StripQuotesRemovesEachQuoteOnItsOwn)
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"'x\"", "x"}, {"\"x\"", "x"}, {"'", "'"}, {"\"", "\""}, {"", ""}, {"x'", "x"}, {"''", ""}, {"ab", "ab"}};
+    } cases[] = {{"'x\"", "x"}, {"\"x\"", "x"}, {"'", "'"}, {"\"", "\""},
+                 {"", ""},      {"x'", "x"},    {"''", ""}, {"ab", "ab"}};
     for (const auto& c : cases) {
         EXPECT_EQ(StripQuotes(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
         EXPECT_EQ(StripQuotes(QByteArray(c.in)), QByteArray(c.out)) << c.in;

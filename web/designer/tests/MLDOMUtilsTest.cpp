@@ -47,9 +47,10 @@ TEST_F(BuilderTest, WalksInDocumentOrderAndStopEndsTheWalk)
         Recorder s(&builder.DOM());
         s.stopAt = QString::fromLatin1(c.stopAt);
         s.WalkDOM();
-        EXPECT_EQ(s.seen, c.seen) << c.stopAt << ": a stopped node loses its subtree and the walk ends; an "
-                                                 "attribute's stop leaves its element's children, whose "
-                                                 "result goes on";
+        EXPECT_EQ(s.seen, c.seen) << c.stopAt
+                                  << ": a stopped node loses its subtree and the walk ends; an "
+                                     "attribute's stop leaves its element's children, whose "
+                                     "result goes on";
     }
     // From a node: its children only.
     Recorder from(&builder.DOM());
@@ -129,7 +130,8 @@ TEST_F(BuilderTest, ThePlainWriter)
          "<asp:Panel runat=\"server\"><Span>a</Span><B><i>b</i></B></asp:Panel>"},
         {"<!-- c --><%-- s --%><% x %><%@ Page %>", "<!-- c --><%-- s --%><% x %><%@ Page%>"},
         {"<%@Register tagprefix=x %><%@ Bogus a=1 %>", "<%@ Register tagprefix=\"x\"%><%@ Bogus a=1 %>"},
-        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
         {"<?xml version=\"1.0\"?><br/>", "<?xml version=\"1.0\"?><br />"},
         {"<p>\u00e9t\u00e9</p>", "<p>\u00e9t\u00e9</p>"},
         {"<b>x", "<b>x"},
@@ -147,7 +149,8 @@ TEST_F(BuilderTest, ThePlainWriter)
     const IPtr<IDOMNode> span = at({0, 0});
     EXPECT_EQ(w.WriteOpenTag(at({0})), int(QByteArray("<DIV kest_tagcase=\"div\" kest_wsp=\".\">").size()));
     const QString written = QString::fromUtf8(w.GetOutput());
-    EXPECT_TRUE(written.startsWith(QStringLiteral("<DIV kest_tagcase=\"div\" kest_wsp=\".\"><SPAN"))) << written.toStdString();
+    EXPECT_TRUE(written.startsWith(QStringLiteral("<DIV kest_tagcase=\"div\" kest_wsp=\".\"><SPAN")))
+        << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("kest_singleline=\"true\" />"))) << written.toStdString();
     EXPECT_TRUE(written.endsWith(QStringLiteral("</DIV>")));
     // An element back from the browser with the marker: self-closed, its
@@ -243,12 +246,12 @@ TEST_F(BuilderTest, TheWriterWritesEachAttributeAsItsString)
         const char16_t* name;
         bool proprietary;
     } names[] = {
-        {u"kest_wsp", true}, {u"KEST_Tagcase", true}, {u"Designer:x", true}, {u"\u212Aest_x", true},
-        {u"kest", false},    {u"kestx", false},       {u"designer", false},  {u"data-kest_", false},
-        {u"", false},        {u"id", false},
+        {u"kest_wsp", true}, {u"KEST_Tagcase", true}, {u"Designer:x", true},  {u"\u212Aest_x", true}, {u"kest", false},
+        {u"kestx", false},   {u"designer", false},    {u"data-kest_", false}, {u"", false},           {u"id", false},
     };
     for (const auto& n : names)
-        EXPECT_EQ(THTMLWriter::IsProprietaryAttr(QString::fromUtf16(n.name)), n.proprietary) << QString::fromUtf16(n.name).toStdString();
+        EXPECT_EQ(THTMLWriter::IsProprietaryAttr(QString::fromUtf16(n.name)), n.proprietary)
+            << QString::fromUtf16(n.name).toStdString();
 }
 
 class Reentrant : public THTMLWriter {
@@ -312,12 +315,14 @@ TEST_F(BuilderTest, TheCloseTagFixupGivesBackDroppedCloseTags)
     // kest_closetagfmt; the browser dropped some of their close tags.
     build(QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n<b kest_closetagfmt=\".\">x</b>"
                          "<i>y</div><span kest_closetagfmt=\".\">z"));
-    EXPECT_EQ(builder.Text(), QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
-                                             "<b kest_closetagfmt=\".\">x</b><i>y</div><span kest_closetagfmt=\".\">z"));
+    EXPECT_EQ(builder.Text(),
+              QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
+                             "<b kest_closetagfmt=\".\">x</b><i>y</div><span kest_closetagfmt=\".\">z"));
     TDOMCloseTagFixup fixup(&builder.DOM());
     fixup.WalkDOM();
-    EXPECT_EQ(builder.Text(), QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
-                                             "<b kest_closetagfmt=\".\">x</b><i>y</p></div><span kest_closetagfmt=\".\">z</span>"));
+    EXPECT_EQ(builder.Text(),
+              QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
+                             "<b kest_closetagfmt=\".\">x</b><i>y</p></div><span kest_closetagfmt=\".\">z</span>"));
     EXPECT_TRUE(at({2})->Get_Closed());
     EXPECT_EQ(at({3})->Get_OpeningNode().get(), at({2}).get());
     EXPECT_EQ(at({3})->Get_ChildIndex(), 3);
@@ -342,9 +347,10 @@ TEST_F(BuilderTest, TheTraceWalkerLogsEveryNodeButTheRoot)
     QStringList captured;
     lines = &captured;
     QLoggingCategory::setFilterRules(QStringLiteral("kx.webpagedesigner.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& Context, const QString& Msg) {
-        if (QByteArrayView(Context.category) == "kx.webpagedesigner") lines->append(Msg);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& Context, const QString& Msg) {
+            if (QByteArrayView(Context.category) == "kx.webpagedesigner") lines->append(Msg);
+        });
     THTMLFormatterEx trace(&builder.DOM());
     trace.WalkDOM();
     qInstallMessageHandler(previous);

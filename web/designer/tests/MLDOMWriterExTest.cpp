@@ -94,11 +94,14 @@ TEST_F(WriterExTest, WhatTheBrowserAddedIsLeftOut)
     EXPECT_EQ(writeBack(QStringLiteral("<table%1><tbody><tr%2><td%3>x</td></tr></tbody></table>")
                             .arg(src.arg("table"), src.arg("tr"), src.arg("td"))),
               QStringLiteral("<table><tr><td>x</td></tr></table>"));
-    EXPECT_EQ(writeBack(QStringLiteral("<table%1><tbody%2 kest_preservetbody=\"true\"><tr%3><td%4>x</td></tr></tbody></table>")
+    EXPECT_EQ(writeBack(QStringLiteral(
+                            "<table%1><tbody%2 kest_preservetbody=\"true\"><tr%3><td%4>x</td></tr></tbody></table>")
                             .arg(src.arg("table"), src.arg("tbody"), src.arg("tr"), src.arg("td"))),
               QStringLiteral("<table><tbody><tr><td>x</td></tr></tbody></table>"));
-    EXPECT_EQ(writeBack(QStringLiteral("<head%1><meta name=\"GENERATOR\" content=\"MSHTML 6.0\"></head>").arg(src.arg("head"))),
-              QStringLiteral("<head></head>"));
+    EXPECT_EQ(
+        writeBack(
+            QStringLiteral("<head%1><meta name=\"GENERATOR\" content=\"MSHTML 6.0\"></head>").arg(src.arg("head"))),
+        QStringLiteral("<head></head>"));
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\".\">ab<kest_caretpos></kest_caretpos>cd</p>")),
               QStringLiteral("<p>abcd</p>"));
     EXPECT_EQ(caret, 5);
@@ -109,22 +112,25 @@ TEST_F(WriterExTest, AttributesInTheRecordedOrderWithTheirWhitespace)
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\".\" class=\"b\" added=\"n\" id=\"a\" "
                                        "kest_attrinfo=\"'%0A++id','+class'\">x</p>")),
               QStringLiteral("<p\n  id=\"a\" class=\"b\" added=\"n\">x</p>"));
-    EXPECT_EQ(writeBack(QStringLiteral("<td kest_wsp=\".\" nowrap=\"true\" kest_attrinfo=\"'+nowrap'\">x</td>"
-                                       "<option kest_wsp=\".\" selected=\"true\" kest_attrinfo=\"'+selected'\">o</option>")),
-              QStringLiteral("<td nowrap>x</td><option selected>o</option>"));
+    EXPECT_EQ(
+        writeBack(QStringLiteral("<td kest_wsp=\".\" nowrap=\"true\" kest_attrinfo=\"'+nowrap'\">x</td>"
+                                 "<option kest_wsp=\".\" selected=\"true\" kest_attrinfo=\"'+selected'\">o</option>")),
+        QStringLiteral("<td nowrap>x</td><option selected>o</option>"));
 }
 
 TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
 {
     // A close tag the browser dropped comes back; the line breaks recorded
     // for a text go before its close tag.
-    EXPECT_EQ(writeBack(QStringLiteral("<div kest_wsp=\".\" kest_closetagfmt=\"%0A\"><p kest_wsp=\".\" kest_tagcase=\"P\" "
-                                       "kest_closetagfmt=\".\" kest_linebreak=\"2\">t</p>")),
-              QStringLiteral("<div><P>t\r\n\r\n</P></div>"));
+    EXPECT_EQ(
+        writeBack(QStringLiteral("<div kest_wsp=\".\" kest_closetagfmt=\"%0A\"><p kest_wsp=\".\" kest_tagcase=\"P\" "
+                                 "kest_closetagfmt=\".\" kest_linebreak=\"2\">t</p>")),
+        QStringLiteral("<div><P>t\r\n\r\n</P></div>"));
     // Markers whose values are no whitespace (quotes, commas, a damaged
     // escape) are dropped and the element formatted.
     for (const char* bad : {"%ZZ", "a,b", "%0", "x%22"}) {
-        const QString out = writeBack(QStringLiteral("<div kest_wsp=\".\"><p kest_wsp=\"%1\">t</p></div>").arg(QString::fromLatin1(bad)));
+        const QString out = writeBack(
+            QStringLiteral("<div kest_wsp=\".\"><p kest_wsp=\"%1\">t</p></div>").arg(QString::fromLatin1(bad)));
         EXPECT_EQ(out, QStringLiteral("<div>\r\n  <p>t</p>\r\n</div>")) << bad;
     }
     // An end tag the source left out stays out, unless the element's text
@@ -134,21 +140,25 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
     EXPECT_TRUE(p.startsWith(u"<div><P>t") && !p.contains(u"</p>", Qt::CaseInsensitive)) << qPrintable(p);
     // Text the browser moved out of a table's start to follow the table
     // before it would go inside that one without its end tag.
-    const QString tables = writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
-                                                    "kest_tagcase=\"td\">e</td></tr></tbody></table>&gt;<table kest_wsp=\".\" "
-                                                    "kest_tagcase=\"table\"></table>"));
+    const QString tables =
+        writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
+                                 "kest_tagcase=\"td\">e</td></tr></tbody></table>&gt;<table kest_wsp=\".\" "
+                                 "kest_tagcase=\"table\"></table>"));
     EXPECT_TRUE(tables.contains(QStringLiteral("</table>&gt;<table>"))) << qPrintable(tables);
     EXPECT_FALSE(tables.endsWith(QStringLiteral("</table>"))) << qPrintable(tables);
     // An element too; a table's start ends the one before as it stands.
-    const QString moved = writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
-                                                   "kest_tagcase=\"td\">e</td></tr></tbody></table><b kest_wsp=\".\" "
-                                                   "kest_tagcase=\"b\">y</b><table kest_wsp=\".\" kest_tagcase=\"table\"></table>"
-                                                   "<table kest_wsp=\".\" kest_tagcase=\"table\"></table>"));
+    const QString moved =
+        writeBack(QStringLiteral("<table kest_wsp=\".\" kest_tagcase=\"table\"><tbody><tr><td kest_wsp=\".\" "
+                                 "kest_tagcase=\"td\">e</td></tr></tbody></table><b kest_wsp=\".\" "
+                                 "kest_tagcase=\"b\">y</b><table kest_wsp=\".\" kest_tagcase=\"table\"></table>"
+                                 "<table kest_wsp=\".\" kest_tagcase=\"table\"></table>"));
     EXPECT_TRUE(moved.contains(QStringLiteral("</table><b>y<table><table>"))) << qPrintable(moved);
-    for (const char* raw : {"textarea", "script", "style", "title", "iframe", "xmp", "noembed", "noframes", "noscript"}) {
+    for (const char* raw :
+         {"textarea", "script", "style", "title", "iframe", "xmp", "noembed", "noframes", "noscript"}) {
         const QString name = QString::fromLatin1(raw);
         const QString out =
-            writeBack(QStringLiteral("<div kest_wsp=\".\"><%1 kest_wsp=\".\" kest_tagcase=\"%1\"></%1></div>").arg(name.toUpper()));
+            writeBack(QStringLiteral("<div kest_wsp=\".\"><%1 kest_wsp=\".\" kest_tagcase=\"%1\"></%1></div>")
+                          .arg(name.toUpper()));
         EXPECT_TRUE(out.startsWith(QStringLiteral("<div><%1></%2>").arg(name.toUpper(), name))) << qPrintable(out);
     }
     // The browser hands over a character of a reference such as "&#8;"
@@ -157,13 +167,17 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
     // bare where it is raw text.
     EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\".\">a\u0008b\u001F\u007F\tc\u0085</p>")),
               QStringLiteral("<p>a&#8;b&#31;&#127;\tc\u0085</p>"));
-    EXPECT_EQ(writeBack(QStringLiteral("<textarea kest_wsp=\".\">\u0001</textarea>")), QStringLiteral("<textarea>&#1;</textarea>"));
-    EXPECT_EQ(writeBack(QStringLiteral("<script kest_wsp=\".\">a\u0008</script>")), QStringLiteral("<script>a\u0008</script>"));
-    const QString server = writeBack(QStringLiteral("<asp:Label kest_wsp=\".\"><b kest_wsp=\".\">a\u0008</b></asp:Label>"));
+    EXPECT_EQ(writeBack(QStringLiteral("<textarea kest_wsp=\".\">\u0001</textarea>")),
+              QStringLiteral("<textarea>&#1;</textarea>"));
+    EXPECT_EQ(writeBack(QStringLiteral("<script kest_wsp=\".\">a\u0008</script>")),
+              QStringLiteral("<script>a\u0008</script>"));
+    const QString server =
+        writeBack(QStringLiteral("<asp:Label kest_wsp=\".\"><b kest_wsp=\".\">a\u0008</b></asp:Label>"));
     EXPECT_TRUE(server.contains(u"a&#8;") && !server.contains(u'\u0008')) << qPrintable(server);
     // Without whitespace decoding the markers stay attributes and the
     // elements are written plainly.
-    EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\"%0A\">t</p>"), false), QStringLiteral("<p kest_wsp=\"%0A\">t</p>"));
+    EXPECT_EQ(writeBack(QStringLiteral("<p kest_wsp=\"%0A\">t</p>"), false),
+              QStringLiteral("<p kest_wsp=\"%0A\">t</p>"));
 }
 
 } // namespace
@@ -174,8 +188,9 @@ TEST_F(WriterExTest, TheTagEditorsWriterFormatsCloseTagsAndKeepsAnAuthorsTbody)
 {
     builder.SetDOMEncoding(deEncode);
     builder.SetPreserveFormatting(true);
-    builder.BuildDOM(QStringLiteral("<table><tbody><tr><td>x</td></tr></tbody></table><table><tr><td>y</td></tr></table>"),
-                     QStringLiteral("page.html"));
+    builder.BuildDOM(
+        QStringLiteral("<table><tbody><tr><td>x</td></tr></tbody></table><table><tr><td>y</td></tr></table>"),
+        QStringLiteral("page.html"));
     THTMLTagEditorWriter w(&builder.DOM());
     const QString out = QString::fromUtf8(w.GetOutput());
     EXPECT_EQ(out.count(QStringLiteral("</tbody>")), 1) << out.toStdString();

@@ -19,7 +19,10 @@ inline THTMLElement* byId(TWebBrowserEx& b, const QString& id)
     return nullptr;
 }
 
-inline QString markup(TWebBrowserEx& b) { return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true); }
+inline QString markup(TWebBrowserEx& b)
+{
+    return THTMLWriter::write(b.Document().get(), b.Document()->dialect(), true);
+}
 
 inline void load(TWebBrowserEx& b, const QString& html)
 {

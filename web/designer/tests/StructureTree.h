@@ -68,7 +68,8 @@ inline QStringList structureTree(const IPtr<IDOMNode>& Root)
     while (!stack.empty()) {
         auto [n, depth] = stack.back();
         stack.pop_back();
-        const bool element = (n->Get_TagType() == ttOpen || n->Get_TagType() == ttSingleLine) && n->Get_NodeType() != ntAttribute;
+        const bool element =
+            (n->Get_TagType() == ttOpen || n->Get_TagType() == ttSingleLine) && n->Get_NodeType() != ntAttribute;
         if (element) out << QStringLiteral("%1 %2").arg(depth).arg(n->Name().toLower());
         for (int i = n->ChildCount() - 1; i >= 0; --i) stack.emplace_back(childOf(n, i), element ? depth + 1 : depth);
     }

@@ -34,8 +34,8 @@ protected:
 TEST_F(TagEditorParseTest, ThePostEditParseGivesPlainNodes)
 {
     kx::designer::TTagEditorParsing parsing;
-    const QList<kx::designer::TTagEditorNode> nodes =
-        parsing.Parse(view(QStringLiteral("<tr class=\"r\">\n  <!-- first -->\n  <th>H</th>\n  <td align=\"right\"><b>x</b></td>\n</tr>")));
+    const QList<kx::designer::TTagEditorNode> nodes = parsing.Parse(view(QStringLiteral(
+        "<tr class=\"r\">\n  <!-- first -->\n  <th>H</th>\n  <td align=\"right\"><b>x</b></td>\n</tr>")));
     ASSERT_FALSE(nodes.isEmpty());
     const kx::designer::TTagEditorNode* row = nullptr;
     for (const auto& n : nodes)
@@ -48,13 +48,15 @@ TEST_F(TagEditorParseTest, ThePostEditParseGivesPlainNodes)
     QStringList kinds;
     for (const auto& c : row->Children) {
         if (c.Blank) continue;
-        kinds << QString::number(int(c.Kind)) + QLatin1Char(':') + (c.Kind == kx::designer::TTagEditorNode::nkComment ? c.Value.trimmed() : c.Name.toLower());
+        kinds << QString::number(int(c.Kind)) + QLatin1Char(':')
+                     + (c.Kind == kx::designer::TTagEditorNode::nkComment ? c.Value.trimmed() : c.Name.toLower());
     }
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("0:first"), QStringLiteral("2:th"), QStringLiteral("1:th"),
                                   QStringLiteral("2:td"), QStringLiteral("1:td")}))
         << "white space between the parts is blank: " << qPrintable(kinds.join(u' '));
     for (const auto& c : row->Children)
-        if (c.Name.compare(QStringLiteral("td"), Qt::CaseInsensitive) == 0 && c.Kind == kx::designer::TTagEditorNode::nkOpen)
+        if (c.Name.compare(QStringLiteral("td"), Qt::CaseInsensitive) == 0
+            && c.Kind == kx::designer::TTagEditorNode::nkOpen)
             EXPECT_TRUE(c.InnerMarkup.contains(QStringLiteral("<b"))) << qPrintable(c.InnerMarkup);
 }
 

@@ -178,7 +178,8 @@ protected:
 
 TEST_F(TagEditorTest, TheWindowShowsTheActiveFramesPanelOnAPrivateBuffer)
 {
-    TTagEditorPanel* panel = show("<html><body><table><tr id=\"r\"><td id=\"c\" class=\"k\">one</td></tr></table></body></html>");
+    TTagEditorPanel* panel =
+        show("<html><body><table><tr id=\"r\"><td id=\"c\" class=\"k\">one</td></tr></table></body></html>");
     ASSERT_TRUE(panel);
     EXPECT_EQ(TagEditorFrm->ActiveTagEditor(), panel);
     EXPECT_EQ(TagEditorFrm->Name(), u"TagEditorFrm"_s);
@@ -410,7 +411,8 @@ TEST_F(TagEditorTest, AnElementRemovedWhileEditedOrANewWindowLeavesNothingToEdit
 
 TEST_F(TagEditorTest, ServerControlsAreReadOnlyUnlessTheOptionAllowsThem)
 {
-    show("<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"><div id=\"d\"><asp:Label ID=\"l\" runat=\"server\">t</asp:Label></div><p id=\"p\">x</p></form></body></html>",
+    show("<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"><div id=\"d\"><asp:Label ID=\"l\" "
+         "runat=\"server\">t</asp:Label></div><p id=\"p\">x</p></form></body></html>",
          u"page.aspx"_s);
     setOption(&THTMLDesignerAddInOptions::DesignerAllowEditingASPNETTags, false);
     TTagEditorPanel* panel = frame->TagEditorPanel();
@@ -480,7 +482,8 @@ TEST_F(TagEditorTest, ErrorMarksAreThoseOfTheTextInsideItsContextElement)
     TagEditorFrm->ErrorParserTimerTimer();
     const auto marks = kx::errorMarks(panel->EditBuffer().get());
     ASSERT_FALSE(marks.isEmpty());
-    EXPECT_TRUE(marks.first().first().Text.contains(u"span"_s, Qt::CaseInsensitive)) << qPrintable(marks.first().first().Text);
+    EXPECT_TRUE(marks.first().first().Text.contains(u"span"_s, Qt::CaseInsensitive))
+        << qPrintable(marks.first().first().Text);
 }
 
 TEST_F(TagEditorTest, TheCaretMovingInTheTagEditorRestartsTheErrorCheck)
@@ -600,11 +603,13 @@ TEST_F(TagEditorTest, AnEditedHeadIsReplacedWithItsRowsAndAttributes)
 
 TEST_F(TagEditorTest, ASecondBodyIsRebuiltInItsPlace)
 {
-    show("<html><body><table id=\"t\"><tbody id=\"b1\"><tr><td>1</td></tr></tbody><tbody id=\"b2\"><tr><td>2</td></tr></tbody></table></body></html>");
+    show("<html><body><table id=\"t\"><tbody id=\"b1\"><tr><td>1</td></tr></tbody><tbody "
+         "id=\"b2\"><tr><td>2</td></tr></tbody></table></body></html>");
     select(byId(u"b2"_s));
     edit(u"<tbody class=\"two\">\n  <tr><td>2a</td></tr>\n  <tr><td>2b</td></tr>\n</tbody>"_s);
     const LibXmlPage page(written());
-    EXPECT_EQ(page.rows("//table[@id='t']/tbody[1]/tr"), (QList<QStringList>{{u"td:1"_s}})) << "the first body keeps its row";
+    EXPECT_EQ(page.rows("//table[@id='t']/tbody[1]/tr"), (QList<QStringList>{{u"td:1"_s}}))
+        << "the first body keeps its row";
     EXPECT_EQ(page.rows("//table[@id='t']/tbody[2]/tr"), (QList<QStringList>{{u"td:2a"_s}, {u"td:2b"_s}}));
     EXPECT_EQ(page.attribute("//table[@id='t']/tbody[2]/@class"), u"two"_s);
 }

@@ -28,7 +28,8 @@ using namespace kx::web;
 const QString sDefaultItem = QStringLiteral("<default>");
 const QString sSelectImageTitle = QStringLiteral("Select Image");
 const QString sSelectImageFilter = QStringLiteral(
-    "All Image Files (*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;*.xbm;*.art;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;*.xbm;*.art;*.png|"
+    "All Image Files "
+    "(*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;*.xbm;*.art;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.wmf;*.xbm;*.art;*.png|"
     "JPEG Files (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF Files (*.gif)|*.gif|PNG Files (*.png)|*.png|All Files (*.*)|*.*");
 const QString sNoWebBrowser = QStringLiteral("No web browser assigned");
 const QString sNotEditable = QStringLiteral("The document is not open for editing");
@@ -64,8 +65,8 @@ private:
 // Elements selected as a control once they are made.
 bool isControlElement(const THTMLElement* e)
 {
-    static const char* const kinds[] = {"img", "input", "table", "textarea", "select", "button", "hr",
-                                        "object", "applet", "iframe", "embed", "marquee"};
+    static const char* const kinds[] = {"img", "input",  "table",  "textarea", "select", "button",
+                                        "hr",  "object", "applet", "iframe",   "embed",  "marquee"};
     for (const char* k : kinds)
         if (e->isTag(k)) return true;
     return false;
@@ -169,8 +170,8 @@ TBaseHTMLTagDialog::TBaseHTMLTagDialog(QWidget* AOwner) : QDialog(AOwner)
         QImage swatch(16, 16, QImage::Format_ARGB32);
         swatch.fill(Qt::transparent);
         QPainter p(&swatch);
-        p.fillRect(1, 1, 14, 14, Qt::black);                                   // the frame (1,1)-(15,15)
-        p.fillRect(2, 2, 12, 12, ColorToQColor(WebNamedColor(i).Value));      // the colour (2,2)-(14,14)
+        p.fillRect(1, 1, 14, 14, Qt::black);                             // the frame (1,1)-(15,15)
+        p.fillRect(2, 2, 12, 12, ColorToQColor(WebNamedColor(i).Value)); // the colour (2,2)-(14,14)
         p.end();
         FSwatches.append(swatch);
         FImageList1.append(QIcon(QPixmap::fromImage(swatch)));
@@ -355,7 +356,8 @@ bool TBaseHTMLTagDialog::IsActiveControl(const QWidget* Control) const
     if (!Control || !Control->isEnabled()) return false;
     for (const QWidget* w = Control; w && w != this; w = w->parentWidget()) {
         const bool pageOfControl = qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
-        if (!pageOfControl && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden))
+        if (!pageOfControl && w->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && w->testAttribute(Qt::WA_WState_Hidden))
             return false;
     }
     return true;
@@ -451,7 +453,8 @@ QString TBaseHTMLTagDialog::GetAttribute(QWidget* Control)
 {
     if (qobject_cast<QAbstractButton*>(Control)) return AttributeName(Control);
     if (auto* combo = qobject_cast<QComboBox*>(Control)) {
-        if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()).compare(sDefaultItem, Qt::CaseInsensitive) == 0
+        if (combo->currentIndex() >= 0
+            && combo->itemText(combo->currentIndex()).compare(sDefaultItem, Qt::CaseInsensitive) == 0
             && combo->currentText().compare(sDefaultItem, Qt::CaseInsensitive) == 0)
             return QString();
         return combo->currentText();
@@ -478,21 +481,16 @@ void TBaseHTMLTagDialog::UpdateAttribute(QWidget* Control, const QString& Value)
     const QString name = AttributeName(Control);
     const QString value = Value.trimmed();
     if (name == QLatin1String("class")) {
-        if (value.isEmpty())
-            FElement->removeAttribute(name);
-        else
-            FElement->setClassName(value);
+        if (value.isEmpty()) FElement->removeAttribute(name);
+        else FElement->setClassName(value);
     } else if (name == QLatin1String("style")) {
         FElement->style().setCssText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(Control); button && !button->isChecked()) {
         // Unchecking takes the attribute away: the input's checked and
         // read-only states through their properties, any other by removal.
-        if (FElement->isInput() && name == QLatin1String("checked"))
-            FElement->setChecked(false);
-        else if (FElement->isInput() && name == QLatin1String("readonly"))
-            FElement->setReadOnly(false);
-        else
-            FElement->removeAttribute(name);
+        if (FElement->isInput() && name == QLatin1String("checked")) FElement->setChecked(false);
+        else if (FElement->isInput() && name == QLatin1String("readonly")) FElement->setReadOnly(false);
+        else FElement->removeAttribute(name);
     } else if (!value.isEmpty()) {
         FElement->setAttribute(name, value);
     } else {
@@ -509,10 +507,8 @@ void TBaseHTMLTagDialog::UpdateControl(QWidget* Control, const QString& Value)
     {
         const QSignalBlocker block(Control);
         if (auto* combo = qobject_cast<QComboBox*>(Control)) {
-            if (combo->isEditable())
-                combo->setEditText(Value);
-            else
-                combo->setCurrentIndex(combo->findText(Value, Qt::MatchFixedString));
+            if (combo->isEditable()) combo->setEditText(Value);
+            else combo->setCurrentIndex(combo->findText(Value, Qt::MatchFixedString));
         } else if (auto* edit = qobject_cast<QLineEdit*>(Control)) {
             edit->setText(Value);
         }
@@ -527,20 +523,15 @@ void TBaseHTMLTagDialog::LoadAttributes()
         if (!IsActiveControl(w)) continue;
         const QString name = AttributeName(w);
         QVariant value;
-        if (name == QLatin1String("class"))
-            value = FElement->className();
-        else if (name == QLatin1String("style"))
-            value = FElement->style().cssText();
-        else
-            value = FElement->getAttribute(name);
+        if (name == QLatin1String("class")) value = FElement->className();
+        else if (name == QLatin1String("style")) value = FElement->style().cssText();
+        else value = FElement->getAttribute(name);
         if (value.isNull()) continue;
         if (auto* box = qobject_cast<QCheckBox*>(w)) {
             box->setChecked(value.toBool());
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            if (combo->isEditable())
-                combo->setEditText(value.toString());
-            else
-                combo->setCurrentIndex(combo->findText(value.toString(), Qt::MatchFixedString));
+            if (combo->isEditable()) combo->setEditText(value.toString());
+            else combo->setCurrentIndex(combo->findText(value.toString(), Qt::MatchFixedString));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(value.toString());
         }

@@ -19,9 +19,15 @@ THTMLImageDialog* HTMLImageDialog = nullptr;
 
 QStringList ImageAlignItems()
 {
-    return {sDefaultItem,           QStringLiteral("absbottom"), QStringLiteral("absmiddle"),
-            QStringLiteral("baseline"), QStringLiteral("bottom"), QStringLiteral("left"),
-            QStringLiteral("middle"),   QStringLiteral("right"),  QStringLiteral("texttop"),
+    return {sDefaultItem,
+            QStringLiteral("absbottom"),
+            QStringLiteral("absmiddle"),
+            QStringLiteral("baseline"),
+            QStringLiteral("bottom"),
+            QStringLiteral("left"),
+            QStringLiteral("middle"),
+            QStringLiteral("right"),
+            QStringLiteral("texttop"),
             QStringLiteral("top")};
 }
 
@@ -175,10 +181,8 @@ void THTMLImageDialog::ReadImageSize(const QString& Name)
 {
     QString file = Name;
     const QUrl url(Name);
-    if (url.isLocalFile())
-        file = url.toLocalFile();
-    else if (!url.scheme().isEmpty())
-        return; // a remote address: never fetched
+    if (url.isLocalFile()) file = url.toLocalFile();
+    else if (!url.scheme().isEmpty()) return; // a remote address: never fetched
     if (IsRelativePath(file) && !Path.isEmpty()) file = IncludeTrailingPathDelimiter(Path) + file;
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     QImageReader reader(file);

@@ -135,12 +135,9 @@ void THTMLInputDialog::UpdatePageControl()
 {
     const QString type = TypeCombo->currentText();
     QWidget* page = nullptr;
-    if (type == QLatin1String("text") || type == QLatin1String("password"))
-        page = FirstTab;
-    else if (type == QLatin1String("checkbox") || type == QLatin1String("radio"))
-        page = CheckInputTab;
-    else if (type == QLatin1String("image"))
-        page = ImageInputTab;
+    if (type == QLatin1String("text") || type == QLatin1String("password")) page = FirstTab;
+    else if (type == QLatin1String("checkbox") || type == QLatin1String("radio")) page = CheckInputTab;
+    else if (type == QLatin1String("image")) page = ImageInputTab;
     else if (type == QLatin1String("submit") || type == QLatin1String("reset") || type == QLatin1String("button"))
         page = BlankTab;
     PageControl1->setVisible(page != nullptr);
@@ -162,10 +159,8 @@ void THTMLInputDialog::TypeSelect()
         if (w == TypeCombo || !IsOnScreen(w)) continue;
         const QString value = GetAttribute(w);
         if (value.isEmpty()) continue;
-        if (w == AlignCombo)
-            AlignChange();
-        else
-            UpdateAttribute(w, value);
+        if (w == AlignCombo) AlignChange();
+        else UpdateAttribute(w, value);
     }
     FireChange();
 }
@@ -217,10 +212,8 @@ void THTMLInputDialog::LoadAttributes()
     }
     if (!FElement || !FElement->isInput()) return;
     const int tabIndex = LeadingNumber(FElement->getAttribute(QStringLiteral("tabindex"), 2).toString(), 0);
-    if (tabIndex == 0)
-        TabIndexEdit->clear();
-    else
-        TabIndexUpDown->SetPosition(tabIndex);
+    if (tabIndex == 0) TabIndexEdit->clear();
+    else TabIndexUpDown->SetPosition(tabIndex);
     if (!MaxLengthEdit->text().isEmpty()) MaxLengthUpDown->SetPosition(LeadingNumber(MaxLengthEdit->text(), 1));
     const int type = TypeCombo->findText(FElement->type(), Qt::MatchFixedString);
     if (type >= 0) TypeCombo->setCurrentIndex(type);

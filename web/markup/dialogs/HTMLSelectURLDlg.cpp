@@ -12,10 +12,10 @@
 #include <QWidget>
 
 const QString sSelectURLTitle = QStringLiteral("Select URL");
-const QString sSelectURLFilter =
-    QStringLiteral("All Files (*.*)|*.*|Web Documents (*.htm; *.html; *.asp; *.aspx; *.xml)|*.htm;*.html;*.asp;*.aspx;*.xml|"
-                   "Image Files (*.gif; *.jpg; *.jpeg; *.bmp; *.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png;|"
-                   "Image Maps (*.map)|*.map");
+const QString sSelectURLFilter = QStringLiteral(
+    "All Files (*.*)|*.*|Web Documents (*.htm; *.html; *.asp; *.aspx; *.xml)|*.htm;*.html;*.asp;*.aspx;*.xml|"
+    "Image Files (*.gif; *.jpg; *.jpeg; *.bmp; *.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png;|"
+    "Image Maps (*.map)|*.map");
 const QString sCannotConstructDocumentRelative =
     QStringLiteral("A document relative path cannot be constructed for file \"%s\". Choose a file that is located "
                    "within the directory of the current document");
@@ -31,7 +31,10 @@ const QString sUserSpecified = QStringLiteral("User specified");
 const QString sDocumentRelative = QStringLiteral("Document Relative");
 const QString sRootRelative = QStringLiteral("Root Relative");
 
-QString withSlash(const QString& Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
+QString withSlash(const QString& Folder)
+{
+    return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
 
 // The folder part of a path, with its closing "/" ("/sub/page.htm" gives
 // "/sub/"); empty without one.
@@ -119,10 +122,7 @@ TSelectURLDialog::TSelectURLDialog(TComponent* AOwner) : TOpenDialog(AOwner)
     OnCanClose = [this](const QString& File) { return CanClose(File); };
 }
 
-TSelectURLDialog::~TSelectURLDialog()
-{
-    delete FComboPanel;
-}
+TSelectURLDialog::~TSelectURLDialog() { delete FComboPanel; }
 
 QString TSelectURLDialog::ModuleFileName() const
 {

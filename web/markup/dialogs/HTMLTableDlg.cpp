@@ -127,9 +127,9 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     cellForm->addRow(QStringLiteral("Bac&kground color:"), colorRow(CellBgColorCombo));
     CellBorderColorCombo = AddColorCombo(QStringLiteral("CellBorderColorCombo"), CellAttrGroup);
     cellForm->addRow(QStringLiteral("Bor&der color:"), colorRow(CellBorderColorCombo));
-    CellAlignCombo = AddListCombo(QStringLiteral("CellAlignCombo"),
-                                  {sDefaultItem, QStringLiteral("left"), QStringLiteral("middle"), QStringLiteral("right")},
-                                  CellAttrGroup);
+    CellAlignCombo = AddListCombo(
+        QStringLiteral("CellAlignCombo"),
+        {sDefaultItem, QStringLiteral("left"), QStringLiteral("middle"), QStringLiteral("right")}, CellAttrGroup);
     cellForm->addRow(QStringLiteral("Te&xt alignment:"), CellAlignCombo);
     CellWrapText = new QCheckBox(QStringLiteral("No wra&p"), CellAttrGroup);
     CellWrapText->setObjectName(QStringLiteral("CellWrapText"));
@@ -151,8 +151,8 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
 
 QList<QComboBox*> THTMLTableDialog::colorBoxes() const
 {
-    return {BgColorCombo, BorderColorCombo, BorderColorLightCombo, BorderColorDarkCombo, CellBgColorCombo,
-            CellBorderColorCombo};
+    return {BgColorCombo,         BorderColorCombo, BorderColorLightCombo,
+            BorderColorDarkCombo, CellBgColorCombo, CellBorderColorCombo};
 }
 
 void THTMLTableDialog::AddColor(const QString& Name, int ImageIndex)
@@ -183,19 +183,15 @@ void THTMLTableDialog::ElementCreated()
 void THTMLTableDialog::applyCellAttributes(THTMLElement* Cell)
 {
     auto setOrRemove = [Cell](const QString& Name, const QString& Value) {
-        if (Value.isEmpty())
-            Cell->removeAttribute(Name);
-        else
-            Cell->setAttribute(Name, Value);
+        if (Value.isEmpty()) Cell->removeAttribute(Name);
+        else Cell->setAttribute(Name, Value);
     };
     setOrRemove(QStringLiteral("bgcolor"), CellBgColorCombo->currentText().trimmed());
     const QString align = CellAlignCombo->currentText();
     setOrRemove(QStringLiteral("align"), align.compare(sDefaultItem, Qt::CaseInsensitive) == 0 ? QString() : align);
     setOrRemove(QStringLiteral("bordercolor"), CellBorderColorCombo->currentText().trimmed());
-    if (CellWrapText->isChecked())
-        Cell->setAttribute(QStringLiteral("nowrap"), true);
-    else
-        Cell->removeAttribute(QStringLiteral("nowrap"));
+    if (CellWrapText->isChecked()) Cell->setAttribute(QStringLiteral("nowrap"), true);
+    else Cell->removeAttribute(QStringLiteral("nowrap"));
     MarkChanged();
 }
 

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QDir().mkpath(schemas);
     writeFile(schemas + "m.mod", "<!ENTITY % inline \"#PCDATA|b|i\">\n<!ELEMENT p - O (%inline;)*>\n"
                                  "<!ATTLIST p align (left|right) #IMPLIED>\n");
-    writeFile(schemas + "e.ent", "<!ENTITY nbsp CDATA \"&#160;\">\n<!ENTITY amp \"&#38;#38;\">\n<!ENTITY x \"&#x41;\">\n");
+    writeFile(schemas + "e.ent",
+              "<!ENTITY nbsp CDATA \"&#160;\">\n<!ENTITY amp \"&#38;#38;\">\n<!ENTITY x \"&#x41;\">\n");
     writeFile(schemas + "s.dtd", "<!ENTITY % s PUBLIC \"-//K//S//EN\" \"s.dtd\">\n%s;\n");
     writeFile(schemas + "a.ent", "<!ENTITY % b PUBLIC \"-//K//B//EN\" \"b.ent\">\n%b;\n");
     writeFile(schemas + "b.ent", "<!ENTITY % a PUBLIC \"-//K//A//EN\" \"a.ent\">\n%a;\n");

@@ -5,7 +5,8 @@
 #include <climits>
 
 namespace {
-template <class T> QList<T*> nodesOf(const TStyleSheetParser& P, TNodeKind Kind)
+template <class T>
+QList<T*> nodesOf(const TStyleSheetParser& P, TNodeKind Kind)
 {
     QList<T*> out;
     for (TCSSNode* n = P.KibitzNode(); n; n = n->Next)
@@ -156,7 +157,7 @@ TEST(CSSParserTest, RecoveryEndsAtTheBlockAndTheNextRuleSetIsParsed)
         "h1 { color: red } h2 { color: blue }",     // no ";" before "}"
         "h1 { color: red ) ; } h2 { color: blue }", // a stray token in a block
         "h1 { color: red; } h2 { color: blue }",
-        "h1 { color: ; } h2 { color: blue }",       // an empty value keeps its ";"
+        "h1 { color: ; } h2 { color: blue }",        // an empty value keeps its ";"
         "h1 { margin: 0 -1px; } h2 { color: blue }", // a signed term inside the value
     };
     for (const char* t : texts) {
@@ -284,7 +285,8 @@ TEST(CSSParserTest, NodesAndTextsLiveInTheParsersBlocksUntilTheNextParse)
     const QByteArray big(40 * 1024, 'v');
     const QByteArray huge(300 * 1024, 'w');
     QByteArray sheet = "@import url(a.css) screen, print;\n@media print { .p { display: none } }\n";
-    for (int i = 0; i < 3000; ++i) sheet += "div.c" + QByteArray::number(i) + " > p#i:hover, a[href=\"x\"] { margin: 0 -1px 2em auto }\n";
+    for (int i = 0; i < 3000; ++i)
+        sheet += "div.c" + QByteArray::number(i) + " > p#i:hover, a[href=\"x\"] { margin: 0 -1px 2em auto }\n";
     sheet += "h1 { a: " + big + "; b: " + huge + " }\n";
     TStyleSheetParser parser;
     TextProducer producer(sheet);

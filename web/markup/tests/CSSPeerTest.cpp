@@ -11,10 +11,8 @@
 
 namespace {
 const char* const kSheets[] = {
-    "/usr/share/javascript/bootstrap4/css/bootstrap.css",
-    "/usr/share/doc/python3.11/html/_static/basic.css",
-    "/usr/share/doc/python3.11/html/_static/classic.css",
-    "/usr/share/doc/python3.11/html/_static/pydoctheme.css",
+    "/usr/share/javascript/bootstrap4/css/bootstrap.css",  "/usr/share/doc/python3.11/html/_static/basic.css",
+    "/usr/share/doc/python3.11/html/_static/classic.css",  "/usr/share/doc/python3.11/html/_static/pydoctheme.css",
     "/usr/share/doc/python3.11/html/_static/pygments.css",
 };
 

@@ -53,7 +53,8 @@ TEST_F(CSSSchemaTest, PropertiesTypesAndValuesAreRead)
     EXPECT_TRUE(color->IsInherited);
     EXPECT_EQ(color->MediaCount(), 2);
     EXPECT_FALSE(table()->LookupProperty("background")->IsInherited);
-    EXPECT_EQ(valueNames(table()->LookupProperty("background")), (QList<QByteArray>{"fixed", "scroll", "repeat", "none"}))
+    EXPECT_EQ(valueNames(table()->LookupProperty("background")),
+              (QList<QByteArray>{"fixed", "scroll", "repeat", "none"}))
         << "optional and sequence groups give their members once each";
     EXPECT_TRUE(table()->LookupType("length")->Editable);
     EXPECT_EQ(table()->LookupType("length")->IntrinsicTypeList.Count(), 2);

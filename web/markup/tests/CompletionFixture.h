@@ -14,9 +14,9 @@
 
 inline const QString kLoose = QStringLiteral(
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">\n");
-inline const QString kXhtmlStrict = QStringLiteral(
-    "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");
+inline const QString kXhtmlStrict =
+    QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");
 
 class CompletionRun : public ::testing::Test {
 protected:
@@ -35,10 +35,7 @@ protected:
         kx::GlobalKibitzManager().Remove(index);
         kx::closeAllEditors();
     }
-    static TMLKibitzManager* provider()
-    {
-        return static_cast<TMLKibitzManager*>(MarkupLanguageManager().get());
-    }
+    static TMLKibitzManager* provider() { return static_cast<TMLKibitzManager*>(MarkupLanguageManager().get()); }
     // Opens an editor page; the caret stands at "|" (taken out), else at
     // the end.
     TEditView* open(const QString& FileName, QString Text)

@@ -39,7 +39,9 @@ TEST_F(CompletionRun, ListedElementsAndAttributesFollowDtdparse)
         SCOPED_TRACE(d.file);
         const Oracle oracle = runDtdparse(schemas, QString::fromLatin1(d.file), d.xml);
         ASSERT_GT(oracle.elements.size(), 70);
-        const auto name = [&](const char* e) { return d.xml ? QString::fromLatin1(e) : QString::fromLatin1(e).toUpper(); };
+        const auto name = [&](const char* e) {
+            return d.xml ? QString::fromLatin1(e) : QString::fromLatin1(e).toUpper();
+        };
         for (const Step& s : steps) {
             open(QStringLiteral("/w/page.html"), d.prologue + QString::fromLatin1(s.page));
             ASSERT_TRUE(kx::hintwiseRequest(view)) << s.element;
@@ -64,7 +66,8 @@ TEST_F(CompletionRun, ListedElementsAndAttributesFollowDtdparse)
             QSet<QString> names;
             for (auto it = expected.keyBegin(); it != expected.keyEnd(); ++it) names.insert(*it);
             // An attribute written in the tag is not offered again.
-            if (QString::fromLatin1(s.page).contains(open_ + QStringLiteral(" action"))) names.remove(QStringLiteral("action"));
+            if (QString::fromLatin1(s.page).contains(open_ + QStringLiteral(" action")))
+                names.remove(QStringLiteral("action"));
             EXPECT_EQ(lowered(attributes), lowered(names)) << s.element << " attributes";
             kx::hintwiseCancel();
             kx::closeAllEditors();

@@ -51,9 +51,9 @@ TEST_F(CompletionRun, HintwiseTypeByCharacterAndSyntaxElement)
         int type, invoke;
         char16_t kibitz;
     } cases[] = {
-        {0, 0, 1, 1, 0},      {u'<', 0, 1, 2, u'<'},   {u'&', 0, 1, 2, u'&'},  {u'=', 0, 1, 2, u'='},
-        {u'>', 0, 1, 2, u'>'}, {u'a', 0, 0, 1, 0},     {u'<', 1, 0, -1, 0},    {u'<', 5, 0, -1, 0},
-        {0, 1, 0, -1, 0},      {u'<', 22, 0, 1, 0},     {0, 22, 1, 1, 0},       {u'<', 14, 1, 2, u'<'},
+        {0, 0, 1, 1, 0},       {u'<', 0, 1, 2, u'<'}, {u'&', 0, 1, 2, u'&'}, {u'=', 0, 1, 2, u'='},
+        {u'>', 0, 1, 2, u'>'}, {u'a', 0, 0, 1, 0},    {u'<', 1, 0, -1, 0},   {u'<', 5, 0, -1, 0},
+        {0, 1, 0, -1, 0},      {u'<', 22, 0, 1, 0},   {0, 22, 1, 1, 0},      {u'<', 14, 1, 2, u'<'},
     };
     for (const Case& c : cases) {
         int type = -1, invoke = -1;
@@ -250,8 +250,8 @@ TEST_F(CompletionRun, KeysWhileTheListShows)
         char16_t key;
         bool close, accept;
     } cases[] = {
-        {u'\t', true, true}, {u' ', true, true},  {u'&', true, true},  {u';', true, true},   {u'=', true, true},
-        {u'>', true, true},  {13, true, true},    {27, true, false},   {u'!', true, false},  {u'%', true, false},
+        {u'\t', true, true}, {u' ', true, true},   {u'&', true, true},   {u';', true, true},  {u'=', true, true},
+        {u'>', true, true},  {13, true, true},     {27, true, false},    {u'!', true, false}, {u'%', true, false},
         {u'<', true, false}, {u'a', false, false}, {u'"', false, false},
     };
     open(QStringLiteral("/w/page.html"), kLoose + QStringLiteral("<html><body>|</body></html>"));
@@ -354,14 +354,17 @@ TEST_F(CompletionRun, FilesTheProviderHandles)
                                            kx::SettingsValue::string(QStringLiteral("bar; FOO;baz")));
     EXPECT_TRUE(m->HandlesFile(QStringLiteral("a.foo")));
     EXPECT_FALSE(m->HandlesFile(QStringLiteral("a.fo")));
-    GetFileToSchemaMapperService()->RegisterXMLFileSchema(QStringLiteral(".config"), QStringLiteral("DotNetConfig.xsd"));
+    GetFileToSchemaMapperService()->RegisterXMLFileSchema(QStringLiteral(".config"),
+                                                          QStringLiteral("DotNetConfig.xsd"));
     EXPECT_TRUE(m->HandlesFile(QStringLiteral("/w/web.config")));
 }
 
 TEST_F(CompletionRun, WebConfigCompletesFromTheMappedSchema)
 {
-    GetFileToSchemaMapperService()->RegisterXMLFileSchema(QStringLiteral(".config"), QStringLiteral("DotNetConfig.xsd"));
-    open(QStringLiteral("/w/web.config"), QStringLiteral("<?xml version=\"1.0\"?>\n<configuration>\n|\n</configuration>\n"));
+    GetFileToSchemaMapperService()->RegisterXMLFileSchema(QStringLiteral(".config"),
+                                                          QStringLiteral("DotNetConfig.xsd"));
+    open(QStringLiteral("/w/web.config"),
+         QStringLiteral("<?xml version=\"1.0\"?>\n<configuration>\n|\n</configuration>\n"));
     type(QStringLiteral("<"));
     ASSERT_TRUE(kx::hintwiseListVisible());
     const QStringList entries = kx::hintwiseEntries();
@@ -390,7 +393,8 @@ TEST_F(CompletionRun, EntityLinesAreDrawnByTheProvider)
     EXPECT_FALSE(painter.font().bold()) << "the font is plain again";
     bool blue = false;
     for (int x = 0; x < 30 && !blue; ++x)
-        for (int y = 0; y < 20 && !blue; ++y) blue = image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100;
+        for (int y = 0; y < 20 && !blue; ++y)
+            blue = image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100;
     EXPECT_TRUE(blue) << "the entity's character is drawn in blue";
 }
 

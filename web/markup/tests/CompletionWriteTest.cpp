@@ -8,12 +8,12 @@ namespace {
 
 struct ValueCase {
     const char* name;
-    const char* text;     // the buffer
-    const char* attr;     // the attribute as written ("" when not yet there)
+    const char* text; // the buffer
+    const char* attr; // the attribute as written ("" when not yet there)
     const char* oldVal;
     const char* newVal;
     bool quoting;
-    const char* result;   // nullptr: nothing written
+    const char* result; // nullptr: nothing written
 };
 
 } // namespace
@@ -32,8 +32,8 @@ TEST_F(CompletionRun, CompleteAttributeInViewRangesQuotesAndSafeForm)
         {"a blank needs quotes", "<b><p id=x>t</p>", "id=x", "x", "a b", false, "<b><p id=\"a b\">t</p>"},
         {"a greater-than needs quotes", "<b><p id=x>t</p>", "id=x", "x", "x>y", false, "<b><p id=\"x>y\">t</p>"},
         {"a backquote needs quotes", "<b><p id=x>t</p>", "id=x", "x", "a`b", false, "<b><p id=\"a`b\">t</p>"},
-        {"a quote cannot leave the value", "<b><p align=\"left\">t</p>", "align=\"left\"", "left",
-         "a\" onclick=\"x", false, "<b><p align=\"a&quot; onclick=&quot;x\">t</p>"},
+        {"a quote cannot leave the value", "<b><p align=\"left\">t</p>", "align=\"left\"", "left", "a\" onclick=\"x",
+         false, "<b><p align=\"a&quot; onclick=&quot;x\">t</p>"},
         {"an unquoted value with a quote", "<b><p id=x>t</p>", "id=x", "x", "a\"b", false,
          "<b><p id=\"a&quot;b\">t</p>"},
         {"new attribute: double quotes", "<b><p id=x>t</p>", "", "", "v", false, "<b><p id=x title=\"v\">t</p>"},
@@ -49,7 +49,8 @@ TEST_F(CompletionRun, CompleteAttributeInViewRangesQuotesAndSafeForm)
         open(QStringLiteral("/w/page.html"), text);
         const QString attr = QString::fromLatin1(c.attr);
         const QString name = attr.isEmpty() ? QStringLiteral("title") : attr.section(QLatin1Char('='), 0, 0);
-        const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), 3) < 0 ? text.size() : text.indexOf(QLatin1Char('>'), 3);
+        const qsizetype tagEnd =
+            text.indexOf(QLatin1Char('>'), 3) < 0 ? text.size() : text.indexOf(QLatin1Char('>'), 3);
         int start = int(tagEnd), end = int(tagEnd), valueStart = int(tagEnd);
         char open = 0, close = 0;
         if (!attr.isEmpty()) {
@@ -66,8 +67,10 @@ TEST_F(CompletionRun, CompleteAttributeInViewRangesQuotesAndSafeForm)
         EXPECT_EQ(wrote, c.result != nullptr) << c.name;
         EXPECT_EQ(buffer->Text(), c.result ? QString::fromLatin1(c.result) : text) << c.name;
         if (c.result && *c.newVal) {
-            const QString after = buffer->Text().mid(kx::caretOffset(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view))));
-            EXPECT_TRUE(after.startsWith(QString::fromLatin1(c.newVal).left(1))) << c.name << ": the caret before the value";
+            const QString after =
+                buffer->Text().mid(kx::caretOffset(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view))));
+            EXPECT_TRUE(after.startsWith(QString::fromLatin1(c.newVal).left(1)))
+                << c.name << ": the caret before the value";
         }
         kx::closeAllEditors();
     }
@@ -77,8 +80,10 @@ TEST_F(CompletionRun, NothingIsWrittenAtOffsetZeroOrWithoutAView)
 {
     open(QStringLiteral("/w/page.html"), QStringLiteral("id=x>"));
     const auto v = IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view));
-    EXPECT_FALSE(provider()->CompleteAttributeInView("id", "", "x", 0, 4, 4, 3, v, 0, 0, ParserContext(pcNone), false, false));
-    EXPECT_FALSE(provider()->CompleteAttributeInView("id", "y", "x", 0, 4, 4, 3, nullptr, 0, 0, ParserContext(pcNone), false, false));
+    EXPECT_FALSE(
+        provider()->CompleteAttributeInView("id", "", "x", 0, 4, 4, 3, v, 0, 0, ParserContext(pcNone), false, false));
+    EXPECT_FALSE(provider()->CompleteAttributeInView("id", "y", "x", 0, 4, 4, 3, nullptr, 0, 0, ParserContext(pcNone),
+                                                     false, false));
     EXPECT_EQ(buffer->Text(), QStringLiteral("id=x>"));
 }
 
@@ -106,8 +111,8 @@ TEST_F(CompletionRun, ReadOnlyBufferRefusesEveryWrite)
     EXPECT_ANY_THROW(provider()->InvokeTagAttributeEditor("align", v, 0, "p", "left", '"', '"', tagEnd,
                                                           ParserContext(pcNone), false, false));
     EXPECT_FALSE(provider()->GetQuoteAttributeValues()) << "the quote flag comes back also on failure";
-    EXPECT_FALSE(provider()->InvokeTagAttributeEditor("nope", v, 0, "p", "", 0, 0, tagEnd, ParserContext(pcNone),
-                                                      false, false));
+    EXPECT_FALSE(
+        provider()->InvokeTagAttributeEditor("nope", v, 0, "p", "", 0, 0, tagEnd, ParserContext(pcNone), false, false));
     // Accepting an attribute, an element, an entity: each refuses whole.
     for (const char* keys : {"al\t", "<\t"}) {
         EXPECT_ANY_THROW(type(QString::fromLatin1(keys))) << keys;
@@ -126,7 +131,8 @@ TEST_F(CompletionRun, OddInputsNeverRaise)
 {
     // Text that is not valid UTF-16 (a lone surrogate), a value of
     // megabytes, a caret beyond the end of its line.
-    const QString bad = QStringLiteral("<html><body><p title=\"") + QChar(0xD800) + QStringLiteral("\">|</p></body></html>");
+    const QString bad =
+        QStringLiteral("<html><body><p title=\"") + QChar(0xD800) + QStringLiteral("\">|</p></body></html>");
     const QString huge = QStringLiteral("<html><body><p title=\"") + QString(3 << 20, QLatin1Char('v'))
                          + QStringLiteral("\" |>x</p></body></html>");
     for (const QString& page : {bad, huge}) {

@@ -21,13 +21,17 @@ struct LoadedDTD {
     {
         return static_cast<TDTDParameterizedEntity*>(parser->LookupSymbol(Name, dtParameterizedEntity));
     }
-    TDTDEntity* entity(const char* Name) const { return static_cast<TDTDEntity*>(parser->LookupSymbol(Name, dtEntity)); }
+    TDTDEntity* entity(const char* Name) const
+    {
+        return static_cast<TDTDEntity*>(parser->LookupSymbol(Name, dtEntity));
+    }
     // The names reached from an element's first expression (its content model).
     QStringList content(const char* Name) const
     {
         QStringList names;
         if (TDTDElement* e = element(Name))
-            for (TDTDSymbol* s : kx::markup::exprSymbols(e->GetExprList().GetExpr(0))) names << QString::fromLatin1(s->Name());
+            for (TDTDSymbol* s : kx::markup::exprSymbols(e->GetExprList().GetExpr(0)))
+                names << QString::fromLatin1(s->Name());
         return names;
     }
 };
@@ -39,10 +43,14 @@ inline std::unique_ptr<LoadedDTD> loadDTD(const QString& FileName, TKibitzMode M
     d->parser->SetKibitzMode(Mode);
     if (Budget > 0) d->parser->SetExpansionBudget(Budget);
     LoadedDTD* raw = d.get();
-    d->parser->SetOnParserError([raw](TDTDParser*, TParseError kind, const QString& msg, int line, const QString& file) {
-        static const char* const names[] = {"failure", "error", "warning", "hint"};
-        raw->errors << QStringLiteral("%1 %2:%3: %4").arg(QLatin1String(names[kind]), QFileInfo(file).fileName()).arg(line).arg(msg);
-    });
+    d->parser->SetOnParserError(
+        [raw](TDTDParser*, TParseError kind, const QString& msg, int line, const QString& file) {
+            static const char* const names[] = {"failure", "error", "warning", "hint"};
+            raw->errors << QStringLiteral("%1 %2:%3: %4")
+                               .arg(QLatin1String(names[kind]), QFileInfo(file).fileName())
+                               .arg(line)
+                               .arg(msg);
+        });
     try {
         d->parser->LoadFromFile(FileName);
     } catch (const EDTDParserError& e) {

@@ -40,7 +40,8 @@ TEST(DTDHostile, EveryCaseIsReportedAndEnds)
         {"a folder as include", "<!ENTITY % m PUBLIC \"-//X//M//EN\" \"dir/\">\n%m;\n", "Invalid file"},
         {"binary file", binary, "Invalid character in input stream"},
         {"binary include", "<!ENTITY % m PUBLIC \"-//X//M//EN\" \"binary.ent\">\n%m;\n", "binary.ent:"},
-        {"invalid UTF-8", "<!ELEMENT \xc3\x28 - - EMPTY>\n<!ELEMENT \xff\xfe\x80 - - EMPTY>\n", "Invalid character in input stream #128"},
+        {"invalid UTF-8", "<!ELEMENT \xc3\x28 - - EMPTY>\n<!ELEMENT \xff\xfe\x80 - - EMPTY>\n",
+         "Invalid character in input stream #128"},
         {"NUL bytes", QByteArray("<!ELEMENT b") + '\0' + " - - EMPTY>\n<!ENTITY % e \"a" + '\0' + "b\">\n",
          "Invalid character in input stream #0"},
         {"<! at the very end", "<!ELEMENT b - - EMPTY>\n<!", "Expected <!ELEMENT, <!ATTLIST, <!ENTITY, -"},
@@ -73,8 +74,8 @@ TEST(DTDHostile, ExpansionBombsEndWithinTheBudget)
     // Included files: level i includes level i - 1 ten times.
     folder.write(QStringLiteral("inc0.ent"), "<!ELEMENT leaf - - EMPTY>\n");
     for (int i = 1; i < 19; ++i) {
-        QByteArray t = "<!ENTITY % l" + QByteArray::number(i - 1) + " PUBLIC \"-//X//L//EN\" \"inc" +
-                       QByteArray::number(i - 1) + ".ent\">\n";
+        QByteArray t = "<!ENTITY % l" + QByteArray::number(i - 1) + " PUBLIC \"-//X//L//EN\" \"inc"
+                       + QByteArray::number(i - 1) + ".ent\">\n";
         for (int k = 0; k < 10; ++k) t += "%l" + QByteArray::number(i - 1) + ";\n";
         folder.write(QStringLiteral("inc%1.ent").arg(i), t);
     }
@@ -90,8 +91,10 @@ TEST(DTDHostile, ExpansionBombsEndWithinTheBudget)
         {"names in a content model, default budget", contentBomb, TDTDScanner::ExpansionBudget},
         {"names in a content model, no separators", chain("e", "a|", "") + "<!ELEMENT b - - (%e18;a)>\n", small},
         {"declarations", chain("d", "<!ELEMENT x - - EMPTY>", "\n") + "%d18;\n<!ELEMENT b - - EMPTY>\n", small},
-        {"attribute lists", chain("t", "a CDATA #IMPLIED", " ") + "<!ELEMENT b - - EMPTY>\n<!ATTLIST b %t18;>\n", small},
-        {"included files", "<!ENTITY % top PUBLIC \"-//X//T//EN\" \"inc18.ent\">\n%top;\n<!ELEMENT b - - EMPTY>\n", small},
+        {"attribute lists", chain("t", "a CDATA #IMPLIED", " ") + "<!ELEMENT b - - EMPTY>\n<!ATTLIST b %t18;>\n",
+         small},
+        {"included files", "<!ENTITY % top PUBLIC \"-//X//T//EN\" \"inc18.ent\">\n%top;\n<!ELEMENT b - - EMPTY>\n",
+         small},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,8 +52,8 @@ inline Oracle runDtdparse(const SchemaFolder& Folder, const QString& Dtd, bool X
     QSet<QString>* names = nullptr;
     while (!r.atEnd()) {
         if (!r.readNext() || !r.isStartElement()) {
-            if (r.isEndElement() && (r.name() == u"content-model-expanded" || r.name() == u"inclusions" ||
-                                     r.name() == u"exclusions"))
+            if (r.isEndElement()
+                && (r.name() == u"content-model-expanded" || r.name() == u"inclusions" || r.name() == u"exclusions"))
                 names = nullptr;
             continue;
         }
@@ -81,7 +81,6 @@ inline Oracle runDtdparse(const SchemaFolder& Folder, const QString& Dtd, bool X
     EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
     return o;
 }
-
 
 // The children offered below an element: the names of its model and its
 // inclusions, with the model of a child whose start tag may be left out

@@ -105,9 +105,9 @@ TEST(DTDParser, AttributeListsSharedDefaultsAndValues)
         bool required, fixed;
         const char* fixedValue;
     };
-    for (const Case& c : {Case{"align", false, false, ""}, Case{"version", false, true, "4.01"},
-                          Case{"id", true, false, ""}, Case{"shape", false, false, ""}, Case{"width", false, false, ""},
-                          Case{"title", false, false, ""}}) {
+    for (const Case& c :
+         {Case{"align", false, false, ""}, Case{"version", false, true, "4.01"}, Case{"id", true, false, ""},
+          Case{"shape", false, false, ""}, Case{"width", false, false, ""}, Case{"title", false, false, ""}}) {
         ASSERT_TRUE(attr(c.name) && attr(c.name)->AttrAttributes()) << c.name;
         EXPECT_EQ(attr(c.name)->AttrAttributes()->Required, c.required) << c.name;
         EXPECT_EQ(attr(c.name)->AttrAttributes()->Fixed, c.fixed) << c.name;
@@ -116,7 +116,8 @@ TEST(DTDParser, AttributeListsSharedDefaultsAndValues)
     EXPECT_FALSE(d->parser->LookupSymbol("align", dtAttribute)) << "attributes are in no table";
     EXPECT_TRUE(d->parser->LookupSymbol("CDATA", dtNone));
     int attributes = 0;
-    for (int i = 0; i < d->parser->SymCount(); ++i) attributes += dynamic_cast<TDTDAttribute*>(d->parser->Symbol(i)) != nullptr;
+    for (int i = 0; i < d->parser->SymCount(); ++i)
+        attributes += dynamic_cast<TDTDAttribute*>(d->parser->Symbol(i)) != nullptr;
     EXPECT_EQ(attributes, 8);
     EXPECT_FALSE(d->parser->Symbol(d->parser->SymCount()));
     EXPECT_TRUE(dynamic_cast<TDTDAttribute*>(d->parser->Symbol(0))) << "newest first";
@@ -238,20 +239,26 @@ TEST(DTDParser, MessagesGoToTheMessageViewClearedWhenAParseStarts)
 TEST(DTDParser, RecursionIsRefusedAndDepthLimited)
 {
     SchemaFolder folder;
-    folder.write(QStringLiteral("self.dtd"), "<!ENTITY % me PUBLIC \"-//X//Me//EN\" \"self.dtd\">\n%me;\n<!ELEMENT s - - EMPTY>\n");
+    folder.write(QStringLiteral("self.dtd"),
+                 "<!ENTITY % me PUBLIC \"-//X//Me//EN\" \"self.dtd\">\n%me;\n<!ELEMENT s - - EMPTY>\n");
     folder.write(QStringLiteral("a.ent"), "<!ENTITY % b PUBLIC \"-//X//B//EN\" \"b.ent\">\n%b;\n");
-    folder.write(QStringLiteral("b.ent"), "<!ENTITY % a PUBLIC \"-//X//A//EN\" \"a.ent\">\n%a;\n<!ELEMENT inb - - EMPTY>\n");
+    folder.write(QStringLiteral("b.ent"),
+                 "<!ENTITY % a PUBLIC \"-//X//A//EN\" \"a.ent\">\n%a;\n<!ELEMENT inb - - EMPTY>\n");
     auto self = loadDTD(folder.path() + QStringLiteral("self.dtd"));
-    EXPECT_EQ(self->errors, QStringList{QStringLiteral("failure self.dtd:2: File %1self.dtd is already being read").arg(folder.path())});
+    EXPECT_EQ(
+        self->errors,
+        QStringList{QStringLiteral("failure self.dtd:2: File %1self.dtd is already being read").arg(folder.path())});
     EXPECT_TRUE(self->element("s"));
 
     auto cycle = loadText(folder, "<!ENTITY % a PUBLIC \"-//X//A//EN\" \"a.ent\">\n%a;\n");
-    EXPECT_EQ(cycle->errors, QStringList{QStringLiteral("failure b.ent:2: File %1a.ent is already being read").arg(folder.path())});
+    EXPECT_EQ(cycle->errors,
+              QStringList{QStringLiteral("failure b.ent:2: File %1a.ent is already being read").arg(folder.path())});
     EXPECT_TRUE(cycle->element("inb"));
 
-    auto entity = loadText(folder, "<!ENTITY % a \"x %a; y\">\n<!ELEMENT %a; - - EMPTY>\n"
-                                   "<!ENTITY % b \"%c;\"><!ENTITY % c \"(%b;)\">\n<!ELEMENT t - - %b;>\n"
-                                   "<!ENTITY % twice \"%u;|%u;\"><!ENTITY % u \"U\">\n<!ELEMENT (%twice;) - - EMPTY>\n");
+    auto entity =
+        loadText(folder, "<!ENTITY % a \"x %a; y\">\n<!ELEMENT %a; - - EMPTY>\n"
+                         "<!ENTITY % b \"%c;\"><!ENTITY % c \"(%b;)\">\n<!ELEMENT t - - %b;>\n"
+                         "<!ENTITY % twice \"%u;|%u;\"><!ENTITY % u \"U\">\n<!ELEMENT (%twice;) - - EMPTY>\n");
     EXPECT_EQ(entity->errors, (QStringList{"failure main.dtd:2: Parameterized entity a is already being expanded",
                                            "failure main.dtd:4: Parameterized entity b is already being expanded"}));
     EXPECT_EQ(entity->content("x"), QStringList{"y"}) << "the refused reference expands to nothing";
@@ -265,7 +272,8 @@ TEST(DTDParser, RecursionIsRefusedAndDepthLimited)
     chain += "<!ENTITY % e70 \"deep\">\n<!ELEMENT (%e0;) - - EMPTY>\n";
     auto deep = loadText(folder, chain);
     ASSERT_FALSE(deep->errors.isEmpty());
-    EXPECT_EQ(deep->errors.first(), QStringLiteral("failure main.dtd:72: Parameterized entities nested too deeply at e64"));
+    EXPECT_EQ(deep->errors.first(),
+              QStringLiteral("failure main.dtd:72: Parameterized entities nested too deeply at e64"));
     EXPECT_FALSE(deep->element("deep"));
 }
 
@@ -278,10 +286,12 @@ TEST(DTDParser, TokensAndInvalidCharacters)
                               "<!- x>\n"
                               "] ]x <b>\n");
     EXPECT_EQ(d->element("a")->GetExprList().GetExpr(0)->Attributes, eaOneOrMore);
-    EXPECT_EQ(d->errors.mid(0, 2), (QStringList{"error main.dtd:3: Expected <!ELEMENT, <!ATTLIST, <!ENTITY but found <!NOTATION",
-                                               "error main.dtd:3: Expected > but found <!NOTATION"}));
+    EXPECT_EQ(d->errors.mid(0, 2),
+              (QStringList{"error main.dtd:3: Expected <!ELEMENT, <!ATTLIST, <!ENTITY but found <!NOTATION",
+                           "error main.dtd:3: Expected > but found <!NOTATION"}));
     EXPECT_TRUE(d->errors.contains("error main.dtd:4: Expected <!ELEMENT, <!ATTLIST, <!ENTITY, - but found >"));
-    EXPECT_TRUE(d->errors.contains("error main.dtd:5: Invalid character in input stream  ")) << d->errors.join('\n').toStdString();
+    EXPECT_TRUE(d->errors.contains("error main.dtd:5: Invalid character in input stream  "))
+        << d->errors.join('\n').toStdString();
     EXPECT_TRUE(d->errors.contains("error main.dtd:5: Invalid character in input stream x"));
     QBuffer stream;
     stream.setData("<!ELEMENT s - - EMPTY>");

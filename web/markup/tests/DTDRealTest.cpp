@@ -51,7 +51,8 @@ const QList<StressSet> kStress = {
     {"xhtml11.dtd", {"REC-xhtml11-20101123", "REC-xhtml-modularization-20100729"}},
     {"svg11.dtd", {"REC-SVG11-20110816"}},
     {"mathml2.dtd",
-     {"XX-MathML2-20031104", "XX-MathML2-20031104/iso9573-13", "XX-MathML2-20031104/iso8879", "XX-MathML2-20031104/mathml"}},
+     {"XX-MathML2-20031104", "XX-MathML2-20031104/iso9573-13", "XX-MathML2-20031104/iso8879",
+      "XX-MathML2-20031104/mathml"}},
 };
 
 QStringList withoutFolder(QStringList Errors, const SchemaFolder& Folder)
@@ -81,7 +82,9 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
         // which the public-identifier table does not hold: it resolves to the
         // default schema loose.dtd, whose own reference to the set is then
         // that very file again (the set's first declaration wins).
-        {"HTML3.2.dtd", kmHTML, 97,
+        {"HTML3.2.dtd",
+         kmHTML,
+         97,
          {"failure loose.dtd:171: File loose.dtd is already being read"},
          "its Latin-1 set resolves to loose.dtd"},
         {"HTML2.dtd", kmHTML, 48, {}, ""},
@@ -97,7 +100,8 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
     for (const Case& c : cases) {
         auto d = loadDTD(folder.path() + c.file, c.mode);
         EXPECT_EQ(d->raised, QString()) << c.file;
-        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << c.file << " is far from the expansion budget";
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4)
+            << c.file << " is far from the expansion budget";
         EXPECT_EQ(withoutFolder(d->errors, folder), c.errors) << c.file << ": " << c.why;
         QSet<QString> declared;
         for (int i = 0; i < d->parser->SymCount(); ++i)
@@ -120,7 +124,8 @@ TEST(DTDReal, StressDTDsLoad)
         linkStressFolders(folder, set.folders);
         auto d = loadDTD(folder.path() + set.dtd, kmXML);
         EXPECT_EQ(d->raised, QString()) << set.dtd;
-        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4) << set.dtd << " is far from the expansion budget";
+        EXPECT_LT(d->parser->Expanded(), TDTDScanner::ExpansionBudget / 4)
+            << set.dtd << " is far from the expansion budget";
         // Their attribute lists read whole, names continued by a
         // parameter-entity reference ("xmlns:%XSI.prefix;") among them; all
         // that is reported is XHTML 1.1's processing instruction (line 90),
@@ -133,7 +138,6 @@ TEST(DTDReal, StressDTDsLoad)
     }
 }
 
-
 TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
 {
     SchemaFolder folder;
@@ -144,12 +148,12 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
         TKibitzMode mode;
         int elements, attributes; // at least
     };
-    for (const Case& c : {Case{"loose.dtd", false, kmHTML, 70, 500}, Case{"strict.dtd", false, kmHTML, 70, 500},
-                          Case{"frameset.dtd", false, kmHTML, 70, 500}, Case{"xhtml1-strict.dtd", true, kmXML, 70, 500},
-                          Case{"xhtml1-transitional.dtd", true, kmXML, 70, 500},
-                          Case{"xhtml1-frameset.dtd", true, kmXML, 70, 500},
-                          // Ours (web/markup/schemas).
-                          Case{"wml12.dtd", true, kmWML, 35, 150}, Case{"xsl.dtd", true, kmXSL, 34, 80}}) {
+    for (const Case& c :
+         {Case{"loose.dtd", false, kmHTML, 70, 500}, Case{"strict.dtd", false, kmHTML, 70, 500},
+          Case{"frameset.dtd", false, kmHTML, 70, 500}, Case{"xhtml1-strict.dtd", true, kmXML, 70, 500},
+          Case{"xhtml1-transitional.dtd", true, kmXML, 70, 500}, Case{"xhtml1-frameset.dtd", true, kmXML, 70, 500},
+          // Ours (web/markup/schemas).
+          Case{"wml12.dtd", true, kmWML, 35, 150}, Case{"xsl.dtd", true, kmXSL, 34, 80}}) {
         const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
         ASSERT_GT(oracle.elements.size(), c.elements) << c.file;
         auto d = loadDTD(folder.path() + c.file, c.mode);
@@ -183,7 +187,8 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
                 ASSERT_TRUE(a->AttrAttributes()) << attr;
                 EXPECT_EQ(a->AttrAttributes()->Required, at->type == u"#REQUIRED") << attr;
                 EXPECT_EQ(a->AttrAttributes()->Fixed, at->type == u"#FIXED") << attr;
-                if (at->type == u"#FIXED") EXPECT_EQ(QString::fromLatin1(a->AttrAttributes()->FixedValue), at->defaultValue) << attr;
+                if (at->type == u"#FIXED")
+                    EXPECT_EQ(QString::fromLatin1(a->AttrAttributes()->FixedValue), at->defaultValue) << attr;
                 // The attribute's node: the type (or enumeration) on its right.
                 TDTDExprNode* node = nullptr;
                 for (int i = 0; i < e->GetExprList().Count(); ++i)
@@ -245,8 +250,9 @@ TEST(DTDReal, EntityCodesMatchTheFilesCharacterReferences)
         QStringList entityFiles;
         int count;
     };
-    for (const Case& c : {Case{"loose.dtd", kmHTML, {"HTMLlat1.ent", "HTMLsymbol.ent", "HTMLspecial.ent"}, 252},
-                          Case{"xhtml1-strict.dtd", kmXML, {"xhtml-lat1.ent", "xhtml-symbol.ent", "xhtml-special.ent"}, 253}}) {
+    for (const Case& c :
+         {Case{"loose.dtd", kmHTML, {"HTMLlat1.ent", "HTMLsymbol.ent", "HTMLspecial.ent"}, 252},
+          Case{"xhtml1-strict.dtd", kmXML, {"xhtml-lat1.ent", "xhtml-symbol.ent", "xhtml-special.ent"}, 253}}) {
         QMap<QString, int> expected;
         for (const QString& f : c.entityFiles) {
             QFile file(folder.path() + f);

@@ -173,7 +173,8 @@ TParserContext wholeParseContext(const QByteArray& Page, const QString& FileName
 // onsgmls reports, end in the context the fault leaves open.
 TEST(MLParserPeer, Html401ExamplesValidForOnsgmlsParseToTheEnd)
 {
-    const QStringList examples = QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name);
+    const QStringList examples =
+        QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name);
     if (examples.isEmpty()) GTEST_SKIP() << "sgml-data is not installed (" << kExamples.toStdString() << ")";
     if (QStandardPaths::findExecutable(QStringLiteral("onsgmls")).isEmpty()) GTEST_SKIP() << "opensp is not installed";
     SchemaFolder folder;
@@ -311,12 +312,12 @@ TEST(MLParserPeer, CaretContextAtChosenOffsetsOfRealPages)
                 if (t < theirs.size() && theirs[t] == name) ++t;
                 else EXPECT_TRUE(optionalEnd.contains(name)) << name.toStdString() << " is open for us only";
             }
-            EXPECT_EQ(t, theirs.size()) << "libxml2: " << theirs.join(' ').toStdString() << "; ours: "
-                                        << ours.join(' ').toStdString();
+            EXPECT_EQ(t, theirs.size()) << "libxml2: " << theirs.join(' ').toStdString()
+                                        << "; ours: " << ours.join(' ').toStdString();
             // An element whose end is implied at once (hr, br) is open for
             // neither.
             EXPECT_EQ(ours.value(0) == o.name, theirs.value(0) == o.name);
-            EXPECT_EQ(parser.FParserContext, o.name == u"script" ? contexts({pcScript})
+            EXPECT_EQ(parser.FParserContext, o.name == u"script"  ? contexts({pcScript})
                                              : o.name == u"style" ? contexts({pcStyle})
                                                                   : contexts({}));
             EXPECT_FALSE(parser.FInTag);

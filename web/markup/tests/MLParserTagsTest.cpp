@@ -29,12 +29,24 @@ QStringList shown(IOTAMLTag* t)
 
 TEST(MarkupModel, EveryInterfaceIdDiffers)
 {
-    const TGUID ids[] = {IOTAMLMarkupPos::IID,        IOTAMLTag::IID,          IOTAMLNamedTag::IID,
-                         IOTAMLDocTypeTag::IID,       IOTAMLXSLTag::IID,       IOTAMLCustomTag::IID,
-                         IOTAMLClosingTag::IID,       IOTAMLWrapperTag::IID,   IOTAMLTagAttribute::IID,
-                         IOTAMLTagAttributeEvent::IID, IOTAMLUnknownTagAttribute::IID, IOTAMLTextNode::IID,
-                         IOTAMLComment::IID,          IOTAMLText::IID,         IOTAMLServerScript::IID,
-                         IOTAMLProcessingInstruction::IID, IOTAMLEntityReference::IID, IMLBufferProducer::IID,
+    const TGUID ids[] = {IOTAMLMarkupPos::IID,
+                         IOTAMLTag::IID,
+                         IOTAMLNamedTag::IID,
+                         IOTAMLDocTypeTag::IID,
+                         IOTAMLXSLTag::IID,
+                         IOTAMLCustomTag::IID,
+                         IOTAMLClosingTag::IID,
+                         IOTAMLWrapperTag::IID,
+                         IOTAMLTagAttribute::IID,
+                         IOTAMLTagAttributeEvent::IID,
+                         IOTAMLUnknownTagAttribute::IID,
+                         IOTAMLTextNode::IID,
+                         IOTAMLComment::IID,
+                         IOTAMLText::IID,
+                         IOTAMLServerScript::IID,
+                         IOTAMLProcessingInstruction::IID,
+                         IOTAMLEntityReference::IID,
+                         IMLBufferProducer::IID,
                          IMLBufferProducerInternal::IID};
     std::set<QString> seen;
     for (const TGUID& g : ids) EXPECT_TRUE(seen.insert(g.toString()).second) << g.toString().toStdString();
@@ -131,7 +143,8 @@ TEST(MarkupModel, CloseTagEntriesAreTakenOutAndPutBackAtTheWindowStart)
     manager.ClosedTags() = {IPtr<IOTAMLTag>(new TClosingTag(QStringLiteral("</TD>"), -1, &manager)),
                             IPtr<IOTAMLTag>(new TClosingTag(QStringLiteral("</TR>"), -1, &manager))};
     t->SetFilter(QStringLiteral("T"));
-    EXPECT_EQ(shown(t.get()), (QStringList{"</TR>", "</TD>", "TABLE", "TBODY", "TD"})) << "in reverse order at the start";
+    EXPECT_EQ(shown(t.get()), (QStringList{"</TR>", "</TD>", "TABLE", "TBODY", "TD"}))
+        << "in reverse order at the start";
     EXPECT_EQ(t->NonPureTagCount(), 2);
     EXPECT_EQ(t->GetPureTagCount(), 3);
     t->SetFilter(QStringLiteral("TB"));
@@ -146,14 +159,15 @@ TEST(MarkupModel, CloseTagEntriesAreTakenOutAndPutBackAtTheWindowStart)
     manager.SetTagCase(tcLowerCase);
     EXPECT_EQ(t->GetName(), QStringLiteral("body")) << "names in the owner's tag case";
     manager.SetTagCase(tcUpperCase);
-    EXPECT_EQ(IPtr<IOTAMLTag>(new TNamedTag(QStringLiteral("x:Foo"), -1, &manager))->GetName(), QStringLiteral("X:FOO"));
+    EXPECT_EQ(IPtr<IOTAMLTag>(new TNamedTag(QStringLiteral("x:Foo"), -1, &manager))->GetName(),
+              QStringLiteral("X:FOO"));
 }
 
 TEST(MarkupModel, AttributeValueWindowsKeepALoneTypeWordOrMarker)
 {
     IPtr<IOTAMLTagAttribute> align(new THTMLAttribute(QStringLiteral("align"), 3));
     EXPECT_EQ(align->GetCount(), 0);
-    align->SetFilter(QStringLiteral("x")) ; // no value list: nothing
+    align->SetFilter(QStringLiteral("x")); // no value list: nothing
     EXPECT_EQ(align->GetFilter(), QString());
     for (const char* v : {"right", "left", "Center", "LEFT", "justify"}) align->AddValue(QString::fromLatin1(v));
     EXPECT_EQ(align->GetCount(), 4) << "a value already present (without case) is ignored";
@@ -193,7 +207,8 @@ TEST(MarkupModel, KindsOfAttributesAndXmlIds)
     IPtr<IOTAMLTagAttribute> unknown(new TUnknownHTMLAttribute(QStringLiteral("data-x")));
     EXPECT_TRUE(Supports<IOTAMLUnknownTagAttribute>(unknown));
     EXPECT_EQ(unknown->GetID(), -1);
-    EXPECT_FALSE(Supports<IOTAMLTagAttributeEvent>(IPtr<IOTAMLTagAttribute>(new THTMLAttribute(QStringLiteral("a"), 1))));
+    EXPECT_FALSE(
+        Supports<IOTAMLTagAttributeEvent>(IPtr<IOTAMLTagAttribute>(new THTMLAttribute(QStringLiteral("a"), 1))));
     const int next = NewID() + 1;
     EXPECT_EQ(IPtr<IOTAMLTagAttribute>(new TXMLAttribute(QStringLiteral("a"), -1))->GetID(), next);
     EXPECT_EQ(IPtr<IOTAMLTagAttribute>(new TXMLAttributeEvent(QStringLiteral("a"), 40))->GetID(), 40);
@@ -230,7 +245,8 @@ TEST(MarkupModel, LightTagsWrappersAndTextNodes)
     EXPECT_EQ(Supports<IOTAMLCustomTag>(closing)->GetLineNumber(), 9);
 
     IPtr<THTMLTag> img = tagWith({"X"});
-    for (const char* a : {"src", "alt", "width"}) img->AddAttribute(IPtr<IOTAMLTagAttribute>(new THTMLAttribute(QString::fromLatin1(a), 1)));
+    for (const char* a : {"src", "alt", "width"})
+        img->AddAttribute(IPtr<IOTAMLTagAttribute>(new THTMLAttribute(QString::fromLatin1(a), 1)));
     img->SetFilter(QStringLiteral("X"));
     IPtr<IOTAMLTag> wrapper(new TTagWrapper(IPtr<IOTAMLTag>(img), 6, nullptr));
     EXPECT_EQ(wrapper->GetName(), QStringLiteral("BODY"));
@@ -246,9 +262,9 @@ TEST(MarkupModel, LightTagsWrappersAndTextNodes)
     EXPECT_EQ(comment->GetID(), -1);
     EXPECT_TRUE(Supports<IOTAMLComment>(comment));
     EXPECT_FALSE(Supports<IOTAMLText>(comment));
-    for (IPtr<IOTAMLTextNode> n : {IPtr<IOTAMLTextNode>(new TMLText), IPtr<IOTAMLTextNode>(new TMLServerScript),
-                                   IPtr<IOTAMLTextNode>(new TMLProcessingInstruction),
-                                   IPtr<IOTAMLTextNode>(new TMLEntityReference)}) {
+    for (IPtr<IOTAMLTextNode> n :
+         {IPtr<IOTAMLTextNode>(new TMLText), IPtr<IOTAMLTextNode>(new TMLServerScript),
+          IPtr<IOTAMLTextNode>(new TMLProcessingInstruction), IPtr<IOTAMLTextNode>(new TMLEntityReference)}) {
         n->SetText(QStringLiteral("t"));
         n->SetOffsetStart(2);
         n->SetOffsetEnd(3);

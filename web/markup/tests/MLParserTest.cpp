@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kKinds[] = {"comment", "attr", "open", "close", "single", "script", "pi",
-                              "text",    "doctype", "directive", "aspcomment", "entity"};
+const char* const kKinds[] = {"comment", "attr", "open",    "close",     "single",     "script",
+                              "pi",      "text", "doctype", "directive", "aspcomment", "entity"};
 
 class Recorder : public TInterfacedObject, public IOTAMLElementCallback {
 public:
@@ -98,7 +98,8 @@ protected:
         buffer_.open(QIODevice::ReadOnly);
         IPtr<Recorder> r(new Recorder);
         parser().AddCallback(r.get());
-        parser().Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, QStringLiteral("page.html"))),
+        parser().Parse(TMLParser::WholeText,
+                       IPtr<IMLBufferProducer>(new TMLBufferProducer(&buffer_, 0, QStringLiteral("page.html"))),
                        nullptr);
         parser().RemoveCallback(r.get());
         return r->withoutElement;
@@ -161,40 +162,68 @@ TEST_F(MLParserTest, LexicalRules)
         // What turns out to be no tag, or a construct the text ends in, is
         // text from its "<" on: nothing of the text is lost.
         {"a blank after < starts no tag", "a < b", {"text a  0-1", "text < b 2-4"}, ParserContext(pcNone)},
-        {"a comment ends at dashes and >", "<!-- a -> b -->x", {"comment  a 0-9", "text  b -->x 9-15"},
+        {"a comment ends at dashes and >",
+         "<!-- a -> b -->x",
+         {"comment  a 0-9", "text  b -->x 9-15"},
          ParserContext(pcNone)},
-        {"an unterminated comment", "x<!-- never", {"text x 0-0", "text <!-- never 1-10"},
+        {"an unterminated comment",
+         "x<!-- never",
+         {"text x 0-0", "text <!-- never 1-10"},
          ParserContext(pcNone) | ParserContext(pcHTMLComment)},
         {"server script", "<% a = 1 %>t", {"script  a = 1  0-11", "text t 11-11"}, ParserContext(pcNone)},
-        {"nested server comments", "<%-- a <% b %> c --%>t", {"aspcomment  a <% b %> c -- 0-21", "text t 21-21"},
+        {"nested server comments",
+         "<%-- a <% b %> c --%>t",
+         {"aspcomment  a <% b %> c -- 0-21", "text t 21-21"},
          ParserContext(pcNone)},
-        {"an unterminated server script", "<% open", {"text <% open 0-6"},
+        {"an unterminated server script",
+         "<% open",
+         {"text <% open 0-6"},
          ParserContext(pcNone) | ParserContext(pcServerSideScript)},
-        {"an unknown directive is script, name and all", "<%@ Foo x %>", {"script @ Foo x  0-12", "text  12-11"},
+        {"an unknown directive is script, name and all",
+         "<%@ Foo x %>",
+         {"script @ Foo x  0-12", "text  12-11"},
          ParserContext(pcNone)},
-        {"an unknown directive's name may follow a line break", "<%@\nFoo%>", {"script @\nFoo 0-9", "text  9-8"},
+        {"an unknown directive's name may follow a line break",
+         "<%@\nFoo%>",
+         {"script @\nFoo 0-9", "text  9-8"},
          ParserContext(pcNone)},
-        {"a processing instruction skips strings", "<?pi a='?>'?>t", {"pi pi a='?>' 0-13", "text t 13-13"},
+        {"a processing instruction skips strings",
+         "<?pi a='?>'?>t",
+         {"pi pi a='?>' 0-13", "text t 13-13"},
          ParserContext(pcNone)},
-        {"script content is text", "<script>if (a</b) x</script >y</SCRIPT>",
+        {"script content is text",
+         "<script>if (a</b) x</script >y</SCRIPT>",
          {"open script 0-8", "text if (a</b) x</script >y 8-29", "close script 30-39", "text  39-38"},
          ParserContext(pcNone)},
-        {"an unclosed style", "<style>p {}", {"open style 0-7", "text p {} 7-10"},
+        {"an unclosed style",
+         "<style>p {}",
+         {"open style 0-7", "text p {} 7-10"},
          ParserContext(pcNone) | ParserContext(pcStyle)},
-        {"a quoted value keeps >", "<a href=\"x>y\" b=c d>",
-         {"attr href 3-13", "attr b 14-17", "attr d 18-19", "open a 0-20", "text  20-19"}, ParserContext(pcNone)},
-        {"an unquoted value with a quoted part", "<a href=x'y'z w>",
-         {"attr href 3-12", "attr z 12-14", "attr w 14-15", "open a 0-16", "text  16-15"}, ParserContext(pcNone)},
-        {"a blank ends an unquoted value inside its quoted part; the rest is a string", "<a href=x'y z'w>",
+        {"a quoted value keeps >",
+         "<a href=\"x>y\" b=c d>",
+         {"attr href 3-13", "attr b 14-17", "attr d 18-19", "open a 0-20", "text  20-19"},
+         ParserContext(pcNone)},
+        {"an unquoted value with a quoted part",
+         "<a href=x'y'z w>",
+         {"attr href 3-12", "attr z 12-14", "attr w 14-15", "open a 0-16", "text  16-15"},
+         ParserContext(pcNone)},
+        {"a blank ends an unquoted value inside its quoted part; the rest is a string",
+         "<a href=x'y z'w>",
          {"attr href 3-11", "attr z 12-13", "text <a href=x'y z'w> 0-15"},
          ParserContext(pcNone) | ParserContext(pcElement) | ParserContext(pcString)},
-        {"a value cut by the end", "x<a href=\"open", {"text x 0-0", "text <a href=\"open 1-13"},
+        {"a value cut by the end",
+         "x<a href=\"open",
+         {"text x 0-0", "text <a href=\"open 1-13"},
          ParserContext(pcNone) | ParserContext(pcElement) | ParserContext(pcString)},
         // The pending text starts before a "<" that follows no text.
         {"an unclosed tag", "<p", {"text <p 0-1"}, ParserContext(pcNone) | ParserContext(pcElement)},
-        {"unbalanced tags", "<p <b>", {"text <p  0-2", "open b 3-6", "text  6-5"},
+        {"unbalanced tags",
+         "<p <b>",
+         {"text <p  0-2", "open b 3-6", "text  6-5"},
          ParserContext(pcNone) | ParserContext(pcElement)},
-        {"a tag another opens in, after text", "x<p <b>", {"text x 0-0", "text <p  1-3", "open b 4-7", "text  7-6"},
+        {"a tag another opens in, after text",
+         "x<p <b>",
+         {"text x 0-0", "text <p  1-3", "open b 4-7", "text  7-6"},
          ParserContext(pcNone) | ParserContext(pcElement)},
     };
     for (const auto& c : cases) {
@@ -319,7 +348,8 @@ TEST_F(MLParserTest, CaretOnAViewComparesByteOffsets)
     EXPECT_EQ(parser().FCurrentTag->GetName(), QStringLiteral("b"));
     r->events.clear();
     // At the very end of the text the end counts as before the caret.
-    parser().Parse(TOTAEditPos{10, 2}, IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0)), nullptr);
+    parser().Parse(TOTAEditPos{10, 2}, IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0)),
+                   nullptr);
     EXPECT_EQ(r->events.last(), QStringLiteral("text x 13-13"));
     parser().RemoveCallback(r.get());
     kx::closeAllEditors();
@@ -393,7 +423,8 @@ TEST_F(MLParserTest, AHeldBufferAFileAndAnEditViewReadAlike)
         ASSERT_TRUE(file.open());
         ASSERT_EQ(file.write(text), text.size());
         ASSERT_TRUE(file.seek(0));
-        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&file, 0, QStringLiteral("page.html")))), held)
+        EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(&file, 0, QStringLiteral("page.html")))),
+                  held)
             << text.left(40).toStdString();
         auto buffer = kx::openEditor(QStringLiteral("/w/page.html"), QString::fromUtf8(text));
         EXPECT_EQ(parseFrom(IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0))), held)
@@ -498,8 +529,8 @@ TEST_F(MLParserTest, ModesAndTheSchemaFromTheFileName)
         TKibitzMode mode;
         bool asp;
     } cases[] = {
-        {"a.XSL", kmXSL, false}, {"a.xslt", kmXSL, false}, {"a.wml", kmWML, false}, {"a.resx", kmResX, false},
-        {"a.aspx", kmHTML, true}, {"a.ASCX", kmHTML, true},  {"a.master", kmHTML, true}, {"a.htm", kmHTML, false},
+        {"a.XSL", kmXSL, false},  {"a.xslt", kmXSL, false}, {"a.wml", kmWML, false},    {"a.resx", kmResX, false},
+        {"a.aspx", kmHTML, true}, {"a.ASCX", kmHTML, true}, {"a.master", kmHTML, true}, {"a.htm", kmHTML, false},
     };
     for (const auto& c : cases) {
         parse("<p>", TMLParser::WholeText, QString::fromLatin1(c.file));

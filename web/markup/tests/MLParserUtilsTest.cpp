@@ -52,7 +52,8 @@ TEST_F(ProducerTest, FillsAreCutAfterTheLastBlankAndStreamsMoveBack)
     const QByteArray word(N, 'w');
     const QList<Case> cases = {
         {"exactly 16384 bytes ending with a blank: one fill", QByteArray(N - 1, 'a') + ' ', {N}},
-        {"ending inside a word: the second fill starts at the word", QByteArray(N - 10, 'a') + ' ' + QByteArray(9, 'b'),
+        {"ending inside a word: the second fill starts at the word",
+         QByteArray(N - 10, 'a') + ' ' + QByteArray(9, 'b'),
          {N - 9, 9}},
         {"a run without a blank is delivered whole", word + "tail", {N, 4}},
         {"a short source: one fill", "<p>hello</p>", {12}},
@@ -251,9 +252,12 @@ TEST(MarkupHelpers, PredicatesCounterAndTexts)
     for (const char* k : {"CDATA", "EMPTY", "ENTITIES", "ENTITY", "ENUMERATION", "ID", "IDREF", "IDREFS", "NAME",
                           "NMTOKEN", "NMTOKENS", "NOTATION", "NUMBER"})
         EXPECT_FALSE(IdentIsNotDTDType(QString::fromLatin1(k))) << k;
-    for (const char* n : {"cdata", "X", "", "left", "CDATA "}) EXPECT_TRUE(IdentIsNotDTDType(QString::fromLatin1(n))) << n;
-    for (const char* e : {"uri...", "URI...", "color...", "Color..."}) EXPECT_TRUE(IdentIsAttributeEditor(QString::fromLatin1(e))) << e;
-    for (const char* e : {"uri", "color", "uri....", ""}) EXPECT_FALSE(IdentIsAttributeEditor(QString::fromLatin1(e))) << e;
+    for (const char* n : {"cdata", "X", "", "left", "CDATA "})
+        EXPECT_TRUE(IdentIsNotDTDType(QString::fromLatin1(n))) << n;
+    for (const char* e : {"uri...", "URI...", "color...", "Color..."})
+        EXPECT_TRUE(IdentIsAttributeEditor(QString::fromLatin1(e))) << e;
+    for (const char* e : {"uri", "color", "uri....", ""})
+        EXPECT_FALSE(IdentIsAttributeEditor(QString::fromLatin1(e))) << e;
     const int a = NewID(), b = NewID();
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(sMLElement, QStringLiteral("Element  "));

@@ -1,7 +1,7 @@
 // The symbol manager: schema selection, the DTD and XSD loads into the tag
 // model, the process-wide caches and the file-to-schema mapper.
-#include "markupcompletion/MLParser.h"
 #include "markupcompletion/MLSymbolManager.h"
+#include "markupcompletion/MLParser.h"
 
 #include "MarkupFixture.h"
 #include "SymbolFixture.h"
@@ -117,7 +117,8 @@ TEST_F(MLSymbolManagerTest, EditorsFromTheDtdsEditorBlock)
 
 TEST_F(MLSymbolManagerTest, LineTooLongIsReportedOnceAndCached)
 {
-    folder.write("long.dtd", "<!ELEMENT a - - EMPTY>\n<!-- " + QByteArray(20000, 'x') + " -->\n<!ELEMENT b - - EMPTY>\n");
+    folder.write("long.dtd",
+                 "<!ELEMENT a - - EMPTY>\n<!-- " + QByteArray(20000, 'x') + " -->\n<!ELEMENT b - - EMPTY>\n");
     auto failures = [] {
         int n = 0;
         for (const auto& msg : kx::MessageView().Messages(-1))
@@ -249,11 +250,13 @@ TEST_F(MLSymbolManagerTest, ASchemaChangeParsesTheTopViewAfterTheParse)
 // which belong to the main thread, alone: its state is its own text's.
 TEST_F(MLSymbolManagerTest, ASchemaChangeMetOnAWorkerThreadLeavesTheTopViewAlone)
 {
-    auto top = kx::openEditor(QStringLiteral("/w/top.htm"),
-                              QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
+    auto top =
+        kx::openEditor(QStringLiteral("/w/top.htm"),
+                       QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
     top->GetTopView()->SetCursorPos(TOTAEditPos{20, 2});
     TMLSymbolManager m;
-    std::thread worker([&] { parse(m, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>", QStringLiteral("a.htm")); });
+    std::thread worker(
+        [&] { parse(m, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>", QStringLiteral("a.htm")); });
     worker.join();
     EXPECT_EQ(QFileInfo(m.GetSchemaFile()).fileName(), QStringLiteral("strict.dtd"));
     ASSERT_NE(m.Parser()->FCurTagStack.Top, nullptr);
@@ -265,8 +268,9 @@ TEST_F(MLSymbolManagerTest, ASchemaChangeMetOnAWorkerThreadLeavesTheTopViewAlone
 // parse state of the text it parsed.
 TEST_F(MLSymbolManagerTest, AManagerThatDoesNotFollowTheTopViewKeepsItsOwnSchema)
 {
-    auto top = kx::openEditor(QStringLiteral("/w/top.htm"),
-                              QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
+    auto top =
+        kx::openEditor(QStringLiteral("/w/top.htm"),
+                       QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><table>"));
     TMLSymbolManager m;
     m.SetFollowsTopView(false);
     EXPECT_FALSE(m.FollowsTopView());
@@ -349,11 +353,14 @@ TEST_F(MLSymbolManagerTest, IncludesAreReadFromLocalFoldersOnly)
     secret.close();
     const QByteArray head = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
     folder.write("part.xsd", head + "<xs:element name=\"part\"/></xs:schema>");
-    folder.write("main.xsd", head + "<xs:include schemaLocation=\"part.xsd\"/>"
-                             "<xs:include schemaLocation=\"http://example.invalid/remote.xsd\"/>"
-                             "<xs:include schemaLocation=\"" + secret.fileName().toUtf8() + "\"/>"
-                             "<xs:include schemaLocation=\"../outside.xsd\"/>"
-                             "<xs:element name=\"main\"/></xs:schema>");
+    folder.write("main.xsd", head
+                                 + "<xs:include schemaLocation=\"part.xsd\"/>"
+                                   "<xs:include schemaLocation=\"http://example.invalid/remote.xsd\"/>"
+                                   "<xs:include schemaLocation=\""
+                                 + secret.fileName().toUtf8()
+                                 + "\"/>"
+                                   "<xs:include schemaLocation=\"../outside.xsd\"/>"
+                                   "<xs:element name=\"main\"/></xs:schema>");
     kx::MessageView().ClearAllMessages();
     GetFileToSchemaMapperService()->RegisterXMLFileSchema(".mx", "main.xsd");
     TMLSymbolManager m;

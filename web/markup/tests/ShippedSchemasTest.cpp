@@ -59,7 +59,8 @@ TEST_F(ShippedSchemasTest, WmlDecksUseOurDtd)
     const QByteArray deck = readPage("deck.wml");
     xmlDocPtr doc = xmlReadMemory(deck.constData(), int(deck.size()), "deck.wml", nullptr, XML_PARSE_NONET);
     ASSERT_TRUE(doc);
-    xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(QByteArray(KX_SCHEMAS_DIR "/wml12.dtd").constData()));
+    xmlDtdPtr dtd =
+        xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(QByteArray(KX_SCHEMAS_DIR "/wml12.dtd").constData()));
     ASSERT_TRUE(dtd);
     xmlValidCtxtPtr valid = xmlNewValidCtxt();
     EXPECT_EQ(xmlValidateDtd(valid, doc, dtd), 1) << "libxml2 finds the deck valid";
@@ -108,7 +109,8 @@ TEST_F(ShippedSchemasTest, StyleSheetsUseOurDtdWithTheOutputBelowTemplates)
 TEST_F(ShippedSchemasTest, ServerPagesOfferOurControlsAndDirectives)
 {
     TMLSymbolManager m;
-    parse(m, "<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"></form></body></html>", QStringLiteral("/w/a.aspx"));
+    parse(m, "<%@ Page Language=\"C#\" %>\n<html><body><form runat=\"server\"></form></body></html>",
+          QStringLiteral("/w/a.aspx"));
     EXPECT_TRUE(m.GetIsASPEnabled());
     EXPECT_EQ(messages(), QStringList());
     const IPtr<IOTAMLTag> root = m.GetHiddenRootNode();
@@ -157,12 +159,14 @@ TEST_F(ShippedSchemasTest, ServerPagesReportTheShippedDirectivesByName)
     IPtr<Directives> rec(new Directives);
     m.Parser()->AddCallback(rec.get());
     parse(m, page, QStringLiteral("/w/a.aspx"));
-    EXPECT_EQ(rec->seen, (QStringList{"%:@ Page Language=\"C#\" ", "%:@Register tagprefix=x ", "%:@\n  Import Namespace=\"N\" ",
-                                      "%:@\tOutputCache Duration=1 ", "%:@ Bogus a=1 ", "%: x "}));
+    EXPECT_EQ(rec->seen,
+              (QStringList{"%:@ Page Language=\"C#\" ", "%:@Register tagprefix=x ", "%:@\n  Import Namespace=\"N\" ",
+                           "%:@\tOutputCache Duration=1 ", "%:@ Bogus a=1 ", "%: x "}));
     rec->seen.clear();
     parse(m, page, QStringLiteral("/w/a.aspx"));
     m.Parser()->RemoveCallback(rec.get());
-    EXPECT_EQ(rec->seen, (QStringList{"@:@ Page", "@:@ Register", "@:@ Import", "@:@ OutputCache", "%:@ Bogus a=1 ", "%: x "}));
+    EXPECT_EQ(rec->seen,
+              (QStringList{"@:@ Page", "@:@ Register", "@:@ Import", "@:@ OutputCache", "%:@ Bogus a=1 ", "%: x "}));
 }
 
 // Resource files: the resource-file schema read by the XSD reader, its

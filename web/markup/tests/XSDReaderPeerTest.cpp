@@ -99,7 +99,8 @@ TEST(XSDReaderPeerTest, ShippedSchemasReadAsThePeerSeesThem)
 {
     if (!peerAvailable()) GTEST_SKIP() << "python3-xmlschema is not installed for " << kPython.toStdString();
     int compared = 0;
-    QDirIterator it(QStringLiteral(KX_SCHEMAS_DIR), {QStringLiteral("*.xsd")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(KX_SCHEMAS_DIR), {QStringLiteral("*.xsd")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         EXPECT_EQ(compareWithPeer(path), QStringList()) << path.toStdString();

@@ -65,16 +65,13 @@ TEST_F(XSDReaderTest, NamespacePrefixComesFromTheFileName)
         const char* file;
         const char* prefix;
     } cases[] = {
-        {"asp.xsd", "asp"},
-        {"/schemas/asp.xsd", "asp"},
-        {"c:\\schemas\\mobile.xsd", "mobile"},
-        {"asp_directives.xsd", ""},
-        {"ASP_Directives.xsd", ""},
-        {"page_directives.xsd", "page_directives"},
+        {"asp.xsd", "asp"},           {"/schemas/asp.xsd", "asp"}, {"c:\\schemas\\mobile.xsd", "mobile"},
+        {"asp_directives.xsd", ""},   {"ASP_Directives.xsd", ""},  {"page_directives.xsd", "page_directives"},
         {"resxschema", "resxschema"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TXSDReader::GetNamespacePrefixOfFile(QString::fromUtf8(c.file)), QString::fromUtf8(c.prefix)) << c.file;
+        EXPECT_EQ(TXSDReader::GetNamespacePrefixOfFile(QString::fromUtf8(c.file)), QString::fromUtf8(c.prefix))
+            << c.file;
 
     Loaded asp = load(schema("<xsd:element name=\"Button\"/>"), QStringLiteral("asp.xsd"));
     EXPECT_EQ(asp.reader->NamespacePrefix(), QStringLiteral("asp:"));
@@ -122,7 +119,7 @@ TEST_F(XSDReaderTest, DirectivesAndElementAnnotations)
         const char* name;
         bool hidden, implicit;
     } cases[] = {
-        {"Plain", false, false}, {"Hidden", true, false}, {"Macro", true, false}, {"Shown", false, false},
+        {"Plain", false, false}, {"Hidden", true, false},  {"Macro", true, false},   {"Shown", false, false},
         {"Open", false, true},   {"Implied", false, true}, {"Closed", false, false},
     };
     for (const auto& c : cases) {
@@ -167,8 +164,13 @@ TEST_F(XSDReaderTest, AttributesTypesEditorsAndValues)
     const struct {
         const char* type;
         const char* editor;
-    } expected[] = {{"xsd:anyURI", "uri"}, {"xsd:anyURI", "url"}, {"color", "color"}, {"xsd:string", ""},
-                    {"anyURI", ""},        {"", ""},              {"", ""}};
+    } expected[] = {{"xsd:anyURI", "uri"},
+                    {"xsd:anyURI", "url"},
+                    {"color", "color"},
+                    {"xsd:string", ""},
+                    {"anyURI", ""},
+                    {"", ""},
+                    {"", ""}};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(t->Attributes(i)->TypeName(), QString::fromUtf8(expected[i].type)) << i;
         EXPECT_EQ(t->Attributes(i)->Editor(), QString::fromUtf8(expected[i].editor)) << i;
@@ -279,8 +281,8 @@ TEST_F(XSDReaderTest, DuplicatesAreReportedWithinTheirScope)
         <xsd:complexType name="One"/>
         <xsd:attributeGroup name="g"/>
         <xsd:attributeGroup name="g"/>)"));
-    EXPECT_EQ(l.errors, (QStringList{"Element DUP already exists", "Element x already exists", "Type One already exists",
-                                     "AttributeGroup g already exists"}));
+    EXPECT_EQ(l.errors, (QStringList{"Element DUP already exists", "Element x already exists",
+                                     "Type One already exists", "AttributeGroup g already exists"}));
     EXPECT_EQ(l.reader->LookupType("one")->ChildCount(), 1);
     EXPECT_EQ(elementNames(*l.reader), (QStringList{"dup", "x", "x"}));
     EXPECT_NE(l.reader->LookupElement("x", QString(), 1, true), nullptr);
@@ -345,8 +347,9 @@ TEST_F(XSDReaderTest, DocumentsThatReadNothing)
 
     // An external entity is not fetched.
     writeFile(dir_.path() + "/secret.txt", "secret");
-    Loaded ext = load("<!DOCTYPE xsd:schema [<!ENTITY e SYSTEM \"secret.txt\">]>"
-                      "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><xsd:element name=\"a&e;\"/></xsd:schema>");
+    Loaded ext =
+        load("<!DOCTYPE xsd:schema [<!ENTITY e SYSTEM \"secret.txt\">]>"
+             "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><xsd:element name=\"a&e;\"/></xsd:schema>");
     for (TXSDClassEntry* e = ext.reader->GetFirstElement(); e; e = ext.reader->GetNextElement(e))
         EXPECT_FALSE(e->XSDClass->Name().contains("secret"));
 }

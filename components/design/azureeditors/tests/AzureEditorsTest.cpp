@@ -54,18 +54,23 @@ protected:
 TEST_F(AzureEditorsTest, TheComponentsGoOnTheirPageAndTheEditorsAreBoundByName)
 {
     QStringList names;
-    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("Microsoft Azure"))) names << QString::fromLatin1(e.Class->ClassName);
+    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("Microsoft Azure")))
+        names << QString::fromLatin1(e.Class->ClassName);
     EXPECT_EQ(names, (QStringList{QStringLiteral("TAzureConnectionString"), QStringLiteral("TAzureBlobManagement"),
                                   QStringLiteral("TAzureQueueManagement"), QStringLiteral("TAzureTableManagement")}));
     const TPersistentClass c = TAzureConnectionString::Class();
     const std::pair<const char*, TPropertyEditorClass> bound[] = {
-        {"Protocol", &DSAzureReg::TConnectionProtocolProperty::Class}, {"AccountKey", &DSAzureReg::TCtxEnabledProperty::Class},
-        {"AccountName", &DSAzureReg::TCtxEnabledProperty::Class},      {"BlobEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},
-        {"QueueEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},   {"TableEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},
+        {"Protocol", &DSAzureReg::TConnectionProtocolProperty::Class},
+        {"AccountKey", &DSAzureReg::TCtxEnabledProperty::Class},
+        {"AccountName", &DSAzureReg::TCtxEnabledProperty::Class},
+        {"BlobEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},
+        {"QueueEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},
+        {"TableEndpoint", &DSAzureReg::TCtx2EnabledProperty::Class},
         {"UseDefaultEndpoint", &DSAzureReg::TCtxEnabledProperty::Class}};
     for (const auto& [name, editor] : bound)
         EXPECT_EQ(GetEditorClass(QStringLiteral("string"), c, QString::fromLatin1(name)), editor) << name;
-    EXPECT_EQ(GetEditorClass(QStringLiteral("string"), TAzureBlobManagement::Class(), QStringLiteral("AccountName")), nullptr);
+    EXPECT_EQ(GetEditorClass(QStringLiteral("string"), TAzureBlobManagement::Class(), QStringLiteral("AccountName")),
+              nullptr);
 }
 
 TEST_F(AzureEditorsTest, TheSwitchesMakeTheirSettingsReadOnly)
@@ -74,12 +79,19 @@ TEST_F(AzureEditorsTest, TheSwitchesMakeTheirSettingsReadOnly)
         bool a, b;
         std::vector<const char*> readOnly;
     };
-    const char* all[] = {"AccountName", "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint", "TableEndpoint", "Protocol"};
+    const char* all[] = {"AccountName",   "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint",
+                         "TableEndpoint", "Protocol"};
     const Case cases[] = {
         {false, false, {}},
-        {true, false, {"AccountName", "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint", "TableEndpoint", "Protocol"}},
+        {true,
+         false,
+         {"AccountName", "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint", "TableEndpoint",
+          "Protocol"}},
         {false, true, {"BlobEndpoint", "QueueEndpoint", "TableEndpoint"}},
-        {true, true, {"AccountName", "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint", "TableEndpoint", "Protocol"}},
+        {true,
+         true,
+         {"AccountName", "AccountKey", "UseDefaultEndpoint", "BlobEndpoint", "QueueEndpoint", "TableEndpoint",
+          "Protocol"}},
     };
     for (const Case& c : cases) {
         auto* connection = new TAzureConnectionString(&root);
@@ -88,8 +100,9 @@ TEST_F(AzureEditorsTest, TheSwitchesMakeTheirSettingsReadOnly)
         auto r = rows({connection});
         for (const char* name : all) {
             ASSERT_TRUE(r.count(QString::fromLatin1(name))) << name;
-            const bool expected = std::find_if(c.readOnly.begin(), c.readOnly.end(),
-                                               [&](const char* n) { return qstrcmp(n, name) == 0; }) != c.readOnly.end();
+            const bool expected =
+                std::find_if(c.readOnly.begin(), c.readOnly.end(), [&](const char* n) { return qstrcmp(n, name) == 0; })
+                != c.readOnly.end();
             EXPECT_EQ(readOnly(r[QString::fromLatin1(name)]), expected) << name << " A=" << c.a << " B=" << c.b;
         }
         // The switches themselves stay editable.
@@ -149,18 +162,21 @@ TEST(AzureEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.packageLines(QStringLiteral("azureeditors")), (QStringList{
-        QStringLiteral("  component: Microsoft Azure.TAzureConnectionString"),
-        QStringLiteral("  component: Microsoft Azure.TAzureBlobManagement"),
-        QStringLiteral("  component: Microsoft Azure.TAzureQueueManagement"),
-        QStringLiteral("  component: Microsoft Azure.TAzureTableManagement"),
-        QStringLiteral("  property editor: string TAzureConnectionString.Protocol: TConnectionProtocolProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.AccountKey: TCtxEnabledProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.AccountName: TCtxEnabledProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.BlobEndpoint: TCtx2EnabledProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.QueueEndpoint: TCtx2EnabledProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.TableEndpoint: TCtx2EnabledProperty"),
-        QStringLiteral("  property editor: string TAzureConnectionString.UseDefaultEndpoint: TCtxEnabledProperty")}));
+    EXPECT_EQ(
+        r.packageLines(QStringLiteral("azureeditors")),
+        (QStringList{
+            QStringLiteral("  component: Microsoft Azure.TAzureConnectionString"),
+            QStringLiteral("  component: Microsoft Azure.TAzureBlobManagement"),
+            QStringLiteral("  component: Microsoft Azure.TAzureQueueManagement"),
+            QStringLiteral("  component: Microsoft Azure.TAzureTableManagement"),
+            QStringLiteral("  property editor: string TAzureConnectionString.Protocol: TConnectionProtocolProperty"),
+            QStringLiteral("  property editor: string TAzureConnectionString.AccountKey: TCtxEnabledProperty"),
+            QStringLiteral("  property editor: string TAzureConnectionString.AccountName: TCtxEnabledProperty"),
+            QStringLiteral("  property editor: string TAzureConnectionString.BlobEndpoint: TCtx2EnabledProperty"),
+            QStringLiteral("  property editor: string TAzureConnectionString.QueueEndpoint: TCtx2EnabledProperty"),
+            QStringLiteral("  property editor: string TAzureConnectionString.TableEndpoint: TCtx2EnabledProperty"),
+            QStringLiteral(
+                "  property editor: string TAzureConnectionString.UseDefaultEndpoint: TCtxEnabledProperty")}));
     EXPECT_FALSE(r.err.contains(QStringLiteral("azureeditors"))) << qPrintable(r.err);
 }
 

@@ -37,8 +37,8 @@ protected:
         kxtest::RunSqliteShell(file, "CREATE TABLE \"Order Details\" (Id INTEGER, Item TEXT);\n"
                                      "INSERT INTO \"Order Details\" VALUES (1, 'pen');\n"
                                      "INSERT INTO \"Order Details\" VALUES (2, 'ink');\n");
-        DVManager().AddConnectionDef(QStringLiteral("Sample SQLite"), QStringLiteral("SQLite"), {{QStringLiteral("Database"), file}},
-                                     false);
+        DVManager().AddConnectionDef(QStringLiteral("Sample SQLite"), QStringLiteral("SQLite"),
+                                     {{QStringLiteral("Database"), file}}, false);
         RegisterDadoVADClasses();
         bindwise::RegisterBindSourceClasses();
         designer = IPtr<TRootDesigner>(new TRootDesigner(&root));
@@ -88,9 +88,14 @@ protected:
 TEST(BindCompDVRegIdentifier, IdentifiersOfTexts)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"Order Details", "Order_Details"}, {"\"My Table\"", "My_Table"}, {"1st quarter", "_st_quarter"},
-        {"_x9", "_x9"},                     {"main.\"a-b\"", "main_a_b"},  {"Grüße", "Grüße"},
-        {"", ""},                           {"9", "_"},
+        {"Order Details", "Order_Details"},
+        {"\"My Table\"", "My_Table"},
+        {"1st quarter", "_st_quarter"},
+        {"_x9", "_x9"},
+        {"main.\"a-b\"", "main_a_b"},
+        {"Grüße", "Grüße"},
+        {"", ""},
+        {"9", "_"},
     };
     for (const auto& [text, id] : cases) EXPECT_EQ(BindCompDVReg::IdentifierOf(text), id) << text.toStdString();
     EXPECT_EQ(BindCompDVReg::SDadoVAD, QStringLiteral("DadoVAD"));
@@ -109,7 +114,8 @@ TEST_F(BindCompDVRegTest, ATableOnANewConnection)
     EXPECT_EQ(table->TableName, QStringLiteral("\"Order Details\""));
     EXPECT_TRUE(table->Active()) << "the new table is opened";
     EXPECT_EQ(table->RecordCount(), 2);
-    auto* connection = dynamic_cast<TDVConnection*>(designer->GetComponent(QStringLiteral("DVConnectionSample_SQLite")));
+    auto* connection =
+        dynamic_cast<TDVConnection*>(designer->GetComponent(QStringLiteral("DVConnectionSample_SQLite")));
     ASSERT_TRUE(connection);
     EXPECT_EQ(table->Connection, connection);
     EXPECT_EQ(connection->DriverName, QStringLiteral("SQLite"));
@@ -121,7 +127,8 @@ TEST_F(BindCompDVRegTest, ATableOnANewConnection)
 
     // Again on the same form: a second connection, but no second link or
     // wait cursor, and the taken names stay with the first components.
-    TBindSourceDB* again = BindCompDVReg::CreateDVScope(*designer, newConnection("Sample SQLite", "sqlite", "\"Order Details\""));
+    TBindSourceDB* again =
+        BindCompDVReg::CreateDVScope(*designer, newConnection("Sample SQLite", "sqlite", "\"Order Details\""));
     EXPECT_NE(again->Name(), QStringLiteral("BindSourceOrder_Details"));
     EXPECT_EQ(count("TDVConnection"), 2);
     EXPECT_EQ(count("TDVPhysSQLITEDriverLink"), 1);
@@ -165,7 +172,8 @@ TEST_F(BindCompDVRegTest, DriverLinksByDriverId)
         SCOPED_TRACE(c.Driver);
         root.DestroyComponents();
         shown.clear();
-        DVManager().AddConnectionDef(QStringLiteral("Def") + QString::fromLatin1(c.Driver), QString::fromLatin1(c.Driver), {}, false);
+        DVManager().AddConnectionDef(QStringLiteral("Def") + QString::fromLatin1(c.Driver),
+                                     QString::fromLatin1(c.Driver), {}, false);
         TBindSourceDB* source =
             BindCompDVReg::CreateDVScope(*designer, newConnection(QStringLiteral("Def") + QString::fromLatin1(c.Driver),
                                                                   QString::fromLatin1(c.Driver), "T"));
@@ -182,11 +190,13 @@ TEST_F(BindCompDVRegTest, DriverLinksByDriverId)
 
 TEST_F(BindCompDVRegTest, AMakingErrorFreesOnlyWhatWasMade)
 {
-    TDVConnection* existing = dynamic_cast<TDVConnection*>(designer->CreateComponent(FindClass(QStringLiteral("TDVConnection"))));
+    TDVConnection* existing =
+        dynamic_cast<TDVConnection*>(designer->CreateComponent(FindClass(QStringLiteral("TDVConnection"))));
     ASSERT_TRUE(existing);
     existing->SetName(QStringLiteral("Mine"));
     bindwise::UnregisterBindSourceClasses(); // the binding source cannot be made
-    EXPECT_THROW(BindCompDVReg::CreateDVScope(*designer, newConnection("Sample SQLite", "SQLite", "\"Order Details\"")), Exception);
+    EXPECT_THROW(BindCompDVReg::CreateDVScope(*designer, newConnection("Sample SQLite", "SQLite", "\"Order Details\"")),
+                 Exception);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Mine")}) << "the new connection, link and wait cursor are freed";
     TBindDVScopeAnswers chosen = newConnection({}, {}, "\"Order Details\"");
     chosen.ConnectionComponent = existing;
@@ -211,7 +221,7 @@ TEST_F(BindCompDVRegTest, HostileTableNamesOpenTheirTablesUnderIdentifierNames)
         const char* Source; // empty: the designer's default name
     };
     const QList<Case> cases = {
-        {"\"1st quarter\"", "BindSource_st_quarter"}, {"\"Grüße\"", "BindSourceGrüße"}, {"it's", "BindSourceit_s"},
+        {"\"1st quarter\"", "BindSource_st_quarter"},     {"\"Grüße\"", "BindSourceGrüße"}, {"it's", "BindSourceit_s"},
         {"\"Order Details\"", "BindSourceOrder_Details"}, {"\"Order-Details\"", ""},
     };
     for (const Case& c : cases) {
@@ -220,10 +230,8 @@ TEST_F(BindCompDVRegTest, HostileTableNamesOpenTheirTablesUnderIdentifierNames)
         a.ConnectionComponent = connection;
         TBindSourceDB* source = BindCompDVReg::CreateDVScope(*designer, a);
         connection = dynamic_cast<TDVDataSet*>(dynamic_cast<TComponent*>(source->DataSet()))->Connection;
-        if (*c.Source)
-            EXPECT_EQ(source->Name(), QString::fromUtf8(c.Source));
-        else
-            EXPECT_TRUE(source->Name().startsWith(QStringLiteral("BindSourceDB"))) << source->Name().toStdString();
+        if (*c.Source) EXPECT_EQ(source->Name(), QString::fromUtf8(c.Source));
+        else EXPECT_TRUE(source->Name().startsWith(QStringLiteral("BindSourceDB"))) << source->Name().toStdString();
         EXPECT_TRUE(source->DataSet()->Active());
     }
     EXPECT_EQ(shown, QStringList()) << "every table opened";

@@ -12,8 +12,8 @@
 #include "dadovad/DesignTime.h"
 #include "dadovad/Manager.h"
 #include "data/Params.h"
-#include "hostdbdesign/ThreadedMessageDialog.h"
 #include "hostbindingdesign/BindScopeWizard.h"
+#include "hostdbdesign/ThreadedMessageDialog.h"
 #include "hostdesign/PropertyEditors.h"
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
@@ -55,8 +55,8 @@ protected:
                                      "CREATE TABLE Customers (Id INTEGER);\n"
                                      "INSERT INTO \"Order Details\" VALUES (1, 'pen');\n");
         for (const char* name : {"Lite", "Lite2"})
-            DVManager().AddConnectionDef(QString::fromLatin1(name), QStringLiteral("SQLite"), {{QStringLiteral("Database"), file}},
-                                         false);
+            DVManager().AddConnectionDef(QString::fromLatin1(name), QStringLiteral("SQLite"),
+                                         {{QStringLiteral("Database"), file}}, false);
         DVManager().AddConnectionDef(QStringLiteral("Fire"), QStringLiteral("FB"), {}, false);
         RegisterDadoVADClasses();
         bindwise::RegisterBindSourceClasses();
@@ -260,8 +260,10 @@ TEST_F(BindDVDataSetFrameTest, AWizardRunMakesTheComponents)
 
     kx::DialogAnswer finish;
     finish.onForm = [](QWidget* Form) {
-        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxConnectionName"))->setCurrentText(QStringLiteral("Lite (SQLite)"));
-        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxCommandText"))->setEditText(QStringLiteral("\"Order Details\""));
+        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxConnectionName"))
+            ->setCurrentText(QStringLiteral("Lite (SQLite)"));
+        Form->findChild<QComboBox*>(QStringLiteral("ComboBoxCommandText"))
+            ->setEditText(QStringLiteral("\"Order Details\""));
     };
     finish.press = {QStringLiteral("Finish")};
     finish.result = mrCancel;
@@ -285,8 +287,10 @@ TEST_F(BindDVDataSetFrameTest, ASilentServerEndsInTheWaitDialogsCancel)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     DVManager().AddConnectionDef(QStringLiteral("Silent"), QStringLiteral("MySQL"),
-                                 {{"Server", "127.0.0.1"}, {"Port", QString::number(silent.serverPort())},
-                                  {"User_Name", "u"}, {"Password", "p"}},
+                                 {{"Server", "127.0.0.1"},
+                                  {"Port", QString::number(silent.serverPort())},
+                                  {"User_Name", "u"},
+                                  {"Password", "p"}},
                                  false);
     auto p = page();
     p->Initialize();

@@ -64,9 +64,9 @@ protected:
         DVManager().SetConnectionDefFileName(dir.filePath(QStringLiteral("definitions.dvdef")));
         DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
         DVManager().Load();
-        DVManager().AddConnectionDef(QStringLiteral("Local"), QStringLiteral("FB"),
-                                     {{QStringLiteral("Database"), file()}, {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")}},
-                                     false);
+        DVManager().AddConnectionDef(
+            QStringLiteral("Local"), QStringLiteral("FB"),
+            {{QStringLiteral("Database"), file()}, {QStringLiteral("User_Name"), QStringLiteral("SYSDBA")}}, false);
         RegisterDadoVADClasses();
         bindwise::RegisterBindSourceClasses();
         designer = IPtr<TRootDesigner>(new TRootDesigner(&root));

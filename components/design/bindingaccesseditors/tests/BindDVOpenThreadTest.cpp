@@ -73,9 +73,9 @@ protected:
         if (serverDown()) return;
         setUpDefinitions();
         // No password in the definition: the engine takes a login.
-        DVManager().AddConnectionDef(QStringLiteral("Zoë's server"), QStringLiteral("MySQL"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"User_Name", "stored"}},
-                                     false);
+        DVManager().AddConnectionDef(
+            QStringLiteral("Zoë's server"), QStringLiteral("MySQL"),
+            {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"User_Name", "stored"}}, false);
         connection.SetConnectionDefName(QStringLiteral("Zoë's server"));
     }
     void TearDown() override
@@ -138,8 +138,7 @@ TEST_F(BindDVOpenThreadServerTest, ACancelledLoginRaisesAndShowsNoWaitDialog)
     QString error, user, password;
     try {
         TThreadedOpenDVConnectionDialog::OpenConnection(
-            QStringLiteral("Connecting"), &connection, [](TDVConnection*) {},
-            error, user, password, 1000);
+            QStringLiteral("Connecting"), &connection, [](TDVConnection*) {}, error, user, password, 1000);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to database 'Zoë's server'"));
@@ -154,8 +153,7 @@ TEST_F(BindDVOpenThreadServerTest, WithoutALoginProcedureNoDialogIsShownAndTheCr
     kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
     QString error, user, password;
     const bool ok = TThreadedOpenDVConnectionDialog::OpenConnection(
-        QStringLiteral("Connecting"), &connection,
-        [](TDVConnection*) {}, error, user, password,
+        QStringLiteral("Connecting"), &connection, [](TDVConnection*) {}, error, user, password,
         TThreadedMessageDialog::INFINITE);
     EXPECT_TRUE(user.isEmpty());
     EXPECT_TRUE(password.isEmpty());
@@ -199,9 +197,10 @@ TEST_F(BindDVOpenThreadTest, ARefusedPortAndASilentServerGiveFalseWithTheConnect
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     for (const int port : {refusing.port(), int(silent.serverPort())}) {
         const QString name = QStringLiteral("Down%1").arg(port);
-        DVManager().AddConnectionDef(name, QStringLiteral("MySQL"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(port)}, {"User_Name", "u"}, {"Password", "p%s'x"}},
-                                     false);
+        DVManager().AddConnectionDef(
+            name, QStringLiteral("MySQL"),
+            {{"Server", "127.0.0.1"}, {"Port", QString::number(port)}, {"User_Name", "u"}, {"Password", "p%s'x"}},
+            false);
         TDVConnection connection;
         connection.SetConnectionDefName(name);
         const bool silentOne = port != refusing.port();
@@ -215,8 +214,7 @@ TEST_F(BindDVOpenThreadTest, ARefusedPortAndASilentServerGiveFalseWithTheConnect
         }
         QString error, user, password;
         EXPECT_FALSE(TThreadedOpenDVConnectionDialog::OpenConnection(
-            QStringLiteral("Connecting"), &connection,
-            [](TDVConnection*) {}, error, user, password,
+            QStringLiteral("Connecting"), &connection, [](TDVConnection*) {}, error, user, password,
             TThreadedMessageDialog::INFINITE));
         EXPECT_FALSE(error.isEmpty());
         if (silentOne) EXPECT_EQ(error, sThreadedDialogCancelled);

@@ -52,7 +52,9 @@ protected:
         DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
         DVManager().Load();
         DVManager().AddConnectionDef(QStringLiteral("Shop"), QStringLiteral("MySQL"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"Database", "kxshop"},
+                                     {{"Server", "127.0.0.1"},
+                                      {"Port", QString::number(server_->port())},
+                                      {"Database", "kxshop"},
                                       {"User_Name", server_->user()}},
                                      false);
         RegisterDadoVADClasses();
@@ -83,7 +85,8 @@ protected:
     {
         QProcess p;
         p.start(QStandardPaths::findExecutable(QStringLiteral("mariadb")),
-                {"--no-defaults", "--socket=" + server_->socket(), "--user=root", "--batch", "--skip-column-names", "-e", Sql});
+                {"--no-defaults", "--socket=" + server_->socket(), "--user=root", "--batch", "--skip-column-names",
+                 "-e", Sql});
         p.closeWriteChannel();
         p.waitForFinished(60000);
         QStringList names;
@@ -167,8 +170,11 @@ public:
     static void Prepare(dbservers::PostgresServer& server)
     {
         DVManager().AddConnectionDef(QStringLiteral("Setup"), QStringLiteral("PG"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())}, {"Database", "postgres"},
-                                      {"User_Name", server.user()}, {"Password", server.password()}},
+                                     {{"Server", "127.0.0.1"},
+                                      {"Port", QString::number(server.port())},
+                                      {"Database", "postgres"},
+                                      {"User_Name", server.user()},
+                                      {"Password", server.password()}},
                                      false);
         {
             TDVConnection c;
@@ -190,8 +196,11 @@ protected:
         DVManager().SetDriverDefFileName(dir.filePath(QStringLiteral("drivers.dvdef")));
         DVManager().Load();
         DVManager().AddConnectionDef(QStringLiteral("Books"), QStringLiteral("PG"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"Database", "postgres"},
-                                      {"User_Name", server_->user()}, {"Password", server_->password()}},
+                                     {{"Server", "127.0.0.1"},
+                                      {"Port", QString::number(server_->port())},
+                                      {"Database", "postgres"},
+                                      {"User_Name", server_->user()},
+                                      {"Password", server_->password()}},
                                      false);
         RegisterDadoVADClasses();
         bindwise::RegisterBindSourceClasses();
@@ -216,8 +225,8 @@ protected:
         env.insert(QStringLiteral("PGPASSWORD"), server_->password());
         p.setProcessEnvironment(env);
         p.start(QStandardPaths::findExecutable(QStringLiteral("psql")),
-                {"-h", "127.0.0.1", "-p", QString::number(server_->port()), "-U", server_->user(), "-d", "postgres", "-At", "-c",
-                 Command});
+                {"-h", "127.0.0.1", "-p", QString::number(server_->port()), "-U", server_->user(), "-d", "postgres",
+                 "-At", "-c", Command});
         p.closeWriteChannel();
         p.waitForFinished(60000);
         QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -249,7 +258,8 @@ TEST_F(BindDVPostgresTest, ThePageListsWhatPsqlShowsAndFinishOpensTableAndQuery)
         listed << page.DesignConnection()->DecodeObjectName(page.ComboBoxCommandText->itemText(i)).Object;
     listed.sort();
     EXPECT_EQ(listed, psql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'")));
-    EXPECT_TRUE(page.ComboBoxCommandText->findText(QStringLiteral("\"Order Details\"")) >= 0) << "listed with its quotes";
+    EXPECT_TRUE(page.ComboBoxCommandText->findText(QStringLiteral("\"Order Details\"")) >= 0)
+        << "listed with its quotes";
 
     BindCompDVReg::TBindDVScopeAnswers a;
     a.ConnectionDefName = page.ConnectionDefName();

@@ -36,9 +36,9 @@ protected:
                                      "CREATE VIEW OrderView AS SELECT * FROM Orders;\n");
         DVManager().AddConnectionDef(QStringLiteral("Shop"), QStringLiteral("SQLite"),
                                      {{QStringLiteral("Database"), file}}, false);
-        DVManager().AddConnectionDef(QStringLiteral("Broken"), QStringLiteral("SQLite"),
-                                     {{QStringLiteral("Database"), dir.filePath(QStringLiteral("no/such/dir/x.sqlite"))}},
-                                     false);
+        DVManager().AddConnectionDef(
+            QStringLiteral("Broken"), QStringLiteral("SQLite"),
+            {{QStringLiteral("Database"), dir.filePath(QStringLiteral("no/such/dir/x.sqlite"))}}, false);
         kx::applicationExceptionHandler() = [this](const std::exception& e) { handled << QString::fromUtf8(e.what()); };
     }
     void TearDown() override

@@ -51,8 +51,12 @@ protected:
 TEST(SkyholdFormIdent, IdentifiersOfResourceNames)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"orders api2", "OrdersapiResource"}, {"MyResource", "MyResource"},   {"my resource", "MyresourceResource"},
-        {"", "Resource"},                     {"1abc", "abcResource"},        {"Über_x", "ber_xResource"},
+        {"orders api2", "OrdersapiResource"},
+        {"MyResource", "MyResource"},
+        {"my resource", "MyresourceResource"},
+        {"", "Resource"},
+        {"1abc", "abcResource"},
+        {"Über_x", "ber_xResource"},
         {"ResourceResource", "ResourceResource"},
     };
     for (const auto& [name, ident] : cases) EXPECT_EQ(FormIdentOf(name), ident) << name.toStdString();
@@ -69,9 +73,10 @@ TEST_F(SkyholdGeneratorTest, PropertiesInOrder)
     m.UpdateProperties();
     QStringList names, values;
     for (const auto& [n, v] : m.TemplateProperties()) names << n, values << v;
-    EXPECT_EQ(names, (QStringList{"ResourceName", "FormIdent", "Get", "GetItem", "PutItem", "Post", "DeleteItem", "DBEndPoints",
-                                  "APIDoc", "DBEndPointsDecl", "DBEndPointsOfm", "DBEndPointsAttr"}));
-    EXPECT_EQ(values.mid(0, 9), (QStringList{"shop api", "ShopapiResource", "true", "false", "false", "false", "false", "true", "true"}));
+    EXPECT_EQ(names, (QStringList{"ResourceName", "FormIdent", "Get", "GetItem", "PutItem", "Post", "DeleteItem",
+                                  "DBEndPoints", "APIDoc", "DBEndPointsDecl", "DBEndPointsOfm", "DBEndPointsAttr"}));
+    EXPECT_EQ(values.mid(0, 9),
+              (QStringList{"shop api", "ShopapiResource", "true", "false", "false", "false", "false", "true", "true"}));
     EXPECT_EQ(m.DataModuleFormName(), QStringLiteral("ShopapiResource"));
     EXPECT_FALSE(m.TemplateProperty(QStringLiteral("DBEndPointsOfm")).isEmpty());
     EXPECT_TRUE(m.TemplateProperty(QStringLiteral("DBEndPointsAttr")).isEmpty()) << "Pascal has no attribute lines";
@@ -84,38 +89,58 @@ TEST_F(SkyholdGeneratorTest, PropertiesInOrder)
     o.ResourceOptions = TResourceModuleOptions::bit(TOption::Get);
     m.SetResourceModuleOptions(o);
     m.UpdateProperties();
-    EXPECT_TRUE(m.TemplateProperty(QStringLiteral("DBEndPointsDecl")).isEmpty()) << "no database endpoints unless asked";
+    EXPECT_TRUE(m.TemplateProperty(QStringLiteral("DBEndPointsDecl")).isEmpty())
+        << "no database endpoints unless asked";
     EXPECT_EQ(lines(m.ExpandFormTemplate()),
-              (QStringList{"object ShopapiResource: TShopapiResource", "  OldCreateOrder = False", "  Height = 300", "  Width = 600", "end"}));
+              (QStringList{"object ShopapiResource: TShopapiResource", "  OldCreateOrder = False", "  Height = 300",
+                           "  Width = 600", "end"}));
 }
 
 TEST_F(SkyholdGeneratorTest, DatabaseEndPointsInBothLanguages)
 {
-    const TResourceModuleOptions o = withTables(QStringLiteral("Lite"), {QStringLiteral("Orders"), QStringLiteral("ORDERS")});
+    const TResourceModuleOptions o =
+        withTables(QStringLiteral("Lite"), {QStringLiteral("Orders"), QStringLiteral("ORDERS")});
     const TDBEndPoints pascal = GenerateDBEndPoints(o, QStringLiteral("ornith.personality"));
-    EXPECT_EQ(lines(pascal.Declarations),
-              (QStringList{"    DVConnection1: TDVConnection;", "    qryOrders: TDVQuery;", "    [ResourceSuffix('Orders')]",
-                           "    dsrOrders: TSkyholdDataSetResource;", "    qryORDERS1: TDVQuery;", "    [ResourceSuffix('ORDERS')]",
-                           "    dsrORDERS1: TSkyholdDataSetResource;"}));
+    EXPECT_EQ(
+        lines(pascal.Declarations),
+        (QStringList{"    DVConnection1: TDVConnection;", "    qryOrders: TDVQuery;", "    [ResourceSuffix('Orders')]",
+                     "    dsrOrders: TSkyholdDataSetResource;", "    qryORDERS1: TDVQuery;",
+                     "    [ResourceSuffix('ORDERS')]", "    dsrORDERS1: TSkyholdDataSetResource;"}));
     EXPECT_EQ(pascal.Attributes, QString());
-    EXPECT_EQ(lines(pascal.FormText).mid(0, 21),
-              (QStringList{"  object DVConnection1: TDVConnection", "    Params.Strings = (", "      'ConnectionDef=Lite')",
-                           "    LoginPrompt = False", "    Left = 30", "    Top = 16", "  end", "  object qryOrders: TDVQuery",
-                           "    Connection = DVConnection1", "    SQL.Strings = (", "      'select * from Orders')", "    Left = 130",
-                           "    Top = 16", "  end", "  object dsrOrders: TSkyholdDataSetResource",
-                           "    AllowedActions = [List, Get, Post, Put, Delete]", "    DataSet = qryOrders", "    Left = 130",
-                           "    Top = 64", "  end", "  object qryORDERS1: TDVQuery"}));
+    EXPECT_EQ(lines(pascal.FormText).mid(0, 21), (QStringList{"  object DVConnection1: TDVConnection",
+                                                              "    Params.Strings = (",
+                                                              "      'ConnectionDef=Lite')",
+                                                              "    LoginPrompt = False",
+                                                              "    Left = 30",
+                                                              "    Top = 16",
+                                                              "  end",
+                                                              "  object qryOrders: TDVQuery",
+                                                              "    Connection = DVConnection1",
+                                                              "    SQL.Strings = (",
+                                                              "      'select * from Orders')",
+                                                              "    Left = 130",
+                                                              "    Top = 16",
+                                                              "  end",
+                                                              "  object dsrOrders: TSkyholdDataSetResource",
+                                                              "    AllowedActions = [List, Get, Post, Put, Delete]",
+                                                              "    DataSet = qryOrders",
+                                                              "    Left = 130",
+                                                              "    Top = 64",
+                                                              "  end",
+                                                              "  object qryORDERS1: TDVQuery"}));
     EXPECT_TRUE(pascal.FormText.endsWith(QStringLiteral("  end\r\n")));
 
     const TDBEndPoints cpp = GenerateDBEndPoints(o, QStringLiteral("Corvane.Personality"));
     EXPECT_EQ(lines(cpp.Declarations),
-              (QStringList{"    TDVConnection *DVConnection1;", "    TDVQuery *qryOrders;", "    TSkyholdDataSetResource *dsrOrders;",
-                           "    TDVQuery *qryORDERS1;", "    TSkyholdDataSetResource *dsrORDERS1;"}));
+              (QStringList{"    TDVConnection *DVConnection1;", "    TDVQuery *qryOrders;",
+                           "    TSkyholdDataSetResource *dsrOrders;", "    TDVQuery *qryORDERS1;",
+                           "    TSkyholdDataSetResource *dsrORDERS1;"}));
     EXPECT_EQ(lines(cpp.Attributes), (QStringList{"    attributes->ResourceSuffix[\"dsrOrders\"] = \"Orders\";",
                                                   "    attributes->ResourceSuffix[\"dsrORDERS1\"] = \"ORDERS\";"}));
     EXPECT_EQ(cpp.FormText, pascal.FormText);
 
-    EXPECT_EQ(GenerateDBEndPoints(withTables({}, {QStringLiteral("Orders")}), {}).FormText, QString()) << "no connection";
+    EXPECT_EQ(GenerateDBEndPoints(withTables({}, {QStringLiteral("Orders")}), {}).FormText, QString())
+        << "no connection";
     EXPECT_EQ(GenerateDBEndPoints(withTables(QStringLiteral("Lite"), {}), {}).Declarations, QString()) << "no tables";
 }
 
@@ -124,37 +149,46 @@ TEST_F(SkyholdGeneratorTest, PlacesNamesWithoutLettersAndQuoting)
     QStringList tables;
     for (int i = 0; i < 5; ++i) tables << QStringLiteral("T%1").arg(QChar(u'a' + i));
     tables << QStringLiteral("Order Details") << QStringLiteral("123") << QStringLiteral("it's");
-    const TDBEndPoints e = GenerateDBEndPoints(withTables(QStringLiteral("Zoë's"), tables), QStringLiteral("Ornith.Personality"));
+    const TDBEndPoints e =
+        GenerateDBEndPoints(withTables(QStringLiteral("Zoë's"), tables), QStringLiteral("Ornith.Personality"));
     const QStringList form = lines(e.FormText);
-    EXPECT_TRUE(form.contains(QStringLiteral("      'ConnectionDef=Zoë''s')"))) << "a quote in a form string is doubled";
+    EXPECT_TRUE(form.contains(QStringLiteral("      'ConnectionDef=Zoë''s')")))
+        << "a quote in a form string is doubled";
     const int sixth = int(form.indexOf(QStringLiteral("  object qryOrderDetails: TDVQuery")));
     ASSERT_GE(sixth, 0);
-    EXPECT_EQ(form.mid(sixth + 3, 3), (QStringList{"      'select * from \"Order Details\"')", "    Left = 130", "    Top = 112"}));
-    EXPECT_EQ(form.at(form.indexOf(QStringLiteral("  object dsrOrderDetails: TSkyholdDataSetResource")) + 4), QStringLiteral("    Top = 160"));
+    EXPECT_EQ(form.mid(sixth + 3, 3),
+              (QStringList{"      'select * from \"Order Details\"')", "    Left = 130", "    Top = 112"}));
+    EXPECT_EQ(form.at(form.indexOf(QStringLiteral("  object dsrOrderDetails: TSkyholdDataSetResource")) + 4),
+              QStringLiteral("    Top = 160"));
     EXPECT_TRUE(form.contains(QStringLiteral("  object qry: TDVQuery"))) << "a name without letters";
     EXPECT_TRUE(lines(e.Declarations).contains(QStringLiteral("    [ResourceSuffix('')]")));
     EXPECT_TRUE(form.contains(QStringLiteral("      'select * from \"it''s\"')"))) << form.join('|').toStdString();
 
     // Known dialect: a definition of the connection's driver.
-    const TDBEndPoints lite = GenerateDBEndPoints(withTables(QStringLiteral("Lite"), {QStringLiteral("\"My Table\"")}), {});
-    EXPECT_TRUE(lines(lite.FormText).contains(QStringLiteral("      'select * from \"My Table\"')"))) << "listed names keep their quotes";
+    const TDBEndPoints lite =
+        GenerateDBEndPoints(withTables(QStringLiteral("Lite"), {QStringLiteral("\"My Table\"")}), {});
+    EXPECT_TRUE(lines(lite.FormText).contains(QStringLiteral("      'select * from \"My Table\"')")))
+        << "listed names keep their quotes";
 }
 
 TEST_F(SkyholdGeneratorTest, RequiredPackagesAndProjectOptions)
 {
     TResourceModuleOptions o = withTables(QStringLiteral("Lite"), {QStringLiteral("Orders")});
     o.DriverPackage = QStringLiteral("DadoVADPhysSQLiteDriver");
-    EXPECT_EQ(RequiredPackages(o, QStringLiteral("corvane.personality")),
-              (QStringList{"skyholdserverapi.kpi", "rtl.kpi", "dbrtl.kpi", "skyholdserverresource.kpi", "DadoVADCommonDriver.kpi",
-                           "DadoVADCommon.kpi", "DadoVAD.kpi", "DadoVADPhysSQLiteDriver.kpi"}));
+    EXPECT_EQ(
+        RequiredPackages(o, QStringLiteral("corvane.personality")),
+        (QStringList{"skyholdserverapi.kpi", "rtl.kpi", "dbrtl.kpi", "skyholdserverresource.kpi",
+                     "DadoVADCommonDriver.kpi", "DadoVADCommon.kpi", "DadoVAD.kpi", "DadoVADPhysSQLiteDriver.kpi"}));
     TResourceModuleOptions plain;
-    EXPECT_EQ(RequiredPackages(plain, QStringLiteral("Ornith.Personality")), (QStringList{"skyholdserverapi.ocp", "rtl.ocp"}));
+    EXPECT_EQ(RequiredPackages(plain, QStringLiteral("Ornith.Personality")),
+              (QStringList{"skyholdserverapi.ocp", "rtl.ocp"}));
 
     TFleetcoreExpertsModule none;
     none.SetProjectOptions(); // no active project: nothing, no failure
 
     const QString personality = QStringLiteral("Ornith.Personality");
-    PlatformManager().SetAvailablePlatforms(personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
+    PlatformManager().SetAvailablePlatforms(
+        personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
     const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("Pkg1.oproj")));
     auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
     ASSERT_TRUE(configurable);
@@ -169,10 +203,12 @@ TEST_F(SkyholdGeneratorTest, RequiredPackagesAndProjectOptions)
     TBuildConfiguration* base = configurable->BaseConfiguration();
     EXPECT_EQ(base->GetValue(QStringLiteral("RuntimeOnlyPackage")), QStringLiteral("True"));
     EXPECT_EQ(base->GetValue(QStringLiteral("Debugger_RunParams")), QStringLiteral("-l\"$(TargetName)\""));
-    EXPECT_EQ(base->PlatformConfiguration(QStringLiteral("Win64"))->GetValue(QStringLiteral("Debugger_HostApplication")),
-              QStringLiteral("$(KPX)\\bin64\\SkyholdDevServer.exe"));
-    EXPECT_EQ(base->PlatformConfiguration(QStringLiteral("Linux64"))->GetValue(QStringLiteral("Debugger_HostApplication")),
-              QStringLiteral("/usr/lib/skyhold/SkyholdDevServerCommand"));
+    EXPECT_EQ(
+        base->PlatformConfiguration(QStringLiteral("Win64"))->GetValue(QStringLiteral("Debugger_HostApplication")),
+        QStringLiteral("$(KPX)\\bin64\\SkyholdDevServer.exe"));
+    EXPECT_EQ(
+        base->PlatformConfiguration(QStringLiteral("Linux64"))->GetValue(QStringLiteral("Debugger_HostApplication")),
+        QStringLiteral("/usr/lib/skyhold/SkyholdDevServerCommand"));
     const QStringList files = configurable->GetProjectFileList();
     EXPECT_EQ(files.mid(files.size() - 8), RequiredPackages(o, personality));
     kx::closeAllProjects();
@@ -182,12 +218,18 @@ TEST_F(SkyholdGeneratorTest, RequiredPackagesAndProjectOptions)
 TEST_F(SkyholdGeneratorTest, TheDriverPackageComesFromTheDriverClassesUnit)
 {
     DVManager().AddDriverDef(QStringLiteral("MyLite"), QStringLiteral("SQLite"));
-    DVRegisterDriverClass(QStringLiteral("CDSheets"), {QStringLiteral("TDVPhysCDSheetsDriver"), QStringLiteral("DadoVAD.Phys.CData.Sheets")});
+    DVRegisterDriverClass(QStringLiteral("CDSheets"),
+                          {QStringLiteral("TDVPhysCDSheetsDriver"), QStringLiteral("DadoVAD.Phys.CData.Sheets")});
     DVRegisterDriverClass(QStringLiteral("Odd"), {QStringLiteral("TOddDriver"), QStringLiteral("Vendor.Odd")});
     const QList<std::pair<QString, QString>> cases = {
-        {"SQLite", "DadoVADSQLiteDriver"},     {"sqlite", "DadoVADSQLiteDriver"}, {"MyLite", "DadoVADSQLiteDriver"},
-        {"FB", "DadoVADFBDriver"},             {"CDSheets", "CData.Sheets"},      {"Odd", ""},
-        {"Ora", ""} /* a name only: no class here */, {"", ""},
+        {"SQLite", "DadoVADSQLiteDriver"},
+        {"sqlite", "DadoVADSQLiteDriver"},
+        {"MyLite", "DadoVADSQLiteDriver"},
+        {"FB", "DadoVADFBDriver"},
+        {"CDSheets", "CData.Sheets"},
+        {"Odd", ""},
+        {"Ora", ""} /* a name only: no class here */,
+        {"", ""},
     };
     for (const auto& [id, package] : cases) EXPECT_EQ(DriverPackageOf(id), package) << id.toStdString();
     DVRegisterDriverClass(QStringLiteral("CDSheets"), {});

@@ -116,10 +116,12 @@ TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
         const char* Extension;
         int Kind;
     };
-    for (const Case& c : {Case{"Ornith.Personality", true, true, ".ocp", 3}, Case{"corvane.PERSONALITY", false, false, ".kpi", 4}}) {
+    for (const Case& c :
+         {Case{"Ornith.Personality", true, true, ".ocp", 3}, Case{"corvane.PERSONALITY", false, false, ".kpi", 4}}) {
         SCOPED_TRACE(c.Personality);
         const QString personality = QString::fromLatin1(c.Personality);
-        PlatformManager().SetAvailablePlatforms(personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
+        PlatformManager().SetAvailablePlatforms(
+            personality, {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Linux64")});
         kx::clearCreatedModules();
         TFleetcoreExpertsModule m;
         m.SetPersonality(personality);
@@ -130,15 +132,18 @@ TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
         m.SetProjectKind(SkyholdExpertsReg::PackageProjectKind(personality));
         const IPtr<IOTAProject> project = m.CreateProject();
         ASSERT_TRUE(project);
-        EXPECT_TRUE(m.ProjectCalls().contains(QStringLiteral("ProjectKind %1").arg(c.Kind))) << qPrintable(m.ProjectCalls().join(' '));
+        EXPECT_TRUE(m.ProjectCalls().contains(QStringLiteral("ProjectKind %1").arg(c.Kind)))
+            << qPrintable(m.ProjectCalls().join(' '));
         auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
         ASSERT_TRUE(configurable);
         EXPECT_EQ(kx::hostModuleServices()->GetActiveProject().get(), project.get()) << "the new project is open";
         EXPECT_EQ(configurable->GetPersonality(), personality);
         EXPECT_TRUE(configurable->GetSupported(QStringLiteral("Win64")));
         EXPECT_EQ(configurable->GetSupported(QStringLiteral("Linux64")), c.Linux);
-        EXPECT_EQ(configurable->BaseConfiguration()->GetValue(QStringLiteral("RuntimeOnlyPackage")), QStringLiteral("True"));
-        EXPECT_TRUE(configurable->GetProjectFileList().contains(QStringLiteral("rtl") + QString::fromLatin1(c.Extension)));
+        EXPECT_EQ(configurable->BaseConfiguration()->GetValue(QStringLiteral("RuntimeOnlyPackage")),
+                  QStringLiteral("True"));
+        EXPECT_TRUE(
+            configurable->GetProjectFileList().contains(QStringLiteral("rtl") + QString::fromLatin1(c.Extension)));
         const QList<kx::CreatedModule> made = kx::createdModules();
         ASSERT_EQ(made.size(), c.Module ? 1 : 0);
         if (c.Module) EXPECT_EQ(made.at(0).ownerFile, project->GetFileName());

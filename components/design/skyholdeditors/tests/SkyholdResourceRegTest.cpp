@@ -34,8 +34,8 @@ protected:
         const QString file = dir.filePath(QStringLiteral("books.sqlite"));
         kxtest::RunSqliteShell(file, "CREATE TABLE Books (Id INTEGER, Title TEXT, Author TEXT);\n"
                                      "INSERT INTO Books VALUES (1, 'Dune', 'Herbert');\n");
-        DVManager().AddConnectionDef(QStringLiteral("Books"), QStringLiteral("SQLite"), {{QStringLiteral("Database"), file}},
-                                     false);
+        DVManager().AddConnectionDef(QStringLiteral("Books"), QStringLiteral("SQLite"),
+                                     {{QStringLiteral("Database"), file}}, false);
     }
     void TearDown() override
     {
@@ -99,7 +99,8 @@ TEST_F(SkyholdResourceRegTest, TheComponentsAndTheirEditors)
         EXPECT_EQ(GetEditorClass(QStringLiteral("string"), TSkyholdDataSetResource::Class(), QString::fromLatin1(name)),
                   &SkyholdResourceReg::TFieldsProp::Class)
             << name;
-    EXPECT_FALSE(GetEditorClass(QStringLiteral("string"), TSkyholdFileResource::Class(), QStringLiteral("PathTemplate")));
+    EXPECT_FALSE(
+        GetEditorClass(QStringLiteral("string"), TSkyholdFileResource::Class(), QStringLiteral("PathTemplate")));
     auto* resource = new TSkyholdDataSetResource(&root);
     const TPropertyAttributes a = row(resource, QStringLiteral("KeyFields"))->GetAttributes();
     EXPECT_TRUE(a.contains(paDialog) && a.contains(paMultiSelect));
@@ -130,7 +131,8 @@ TEST_F(SkyholdResourceRegTest, TheFieldListDialogChoosesTheFields)
     a.onForm = [&seen, fill](QWidget* form) {
         auto* list = form->findChild<QListWidget*>(QStringLiteral("FieldList"));
         for (int i = 0; list && i < list->count(); ++i)
-            seen << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
+            seen << list->item(i)->text()
+                        + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
         fill(form);
     };
     kx::DialogScript::push(a);

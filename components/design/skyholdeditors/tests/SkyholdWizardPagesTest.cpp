@@ -50,7 +50,8 @@ TEST_F(SkyholdWizardPagesTest, TheFeatureListAndItsDefaults)
         ui.SetFeatureChecked(TFeature::APIDoc, false);
         return ui.ResourceModuleOptions();
     }();
-    EXPECT_EQ(o.ResourceOptions, TResourceModuleOptions::bit(TOption::Get) | TResourceModuleOptions::bit(TOption::GetItem)
+    EXPECT_EQ(o.ResourceOptions, TResourceModuleOptions::bit(TOption::Get)
+                                     | TResourceModuleOptions::bit(TOption::GetItem)
                                      | TResourceModuleOptions::bit(TOption::DeleteItem));
 }
 
@@ -68,7 +69,10 @@ TEST_F(SkyholdWizardPagesTest, PackageAndResourcePagesTextsAndValidation)
     TFleetcoreResourceFrame& r = ui.ResourceFrame();
     EXPECT_EQ(r.ResourceFileType, TResourceFileType::DataModuleFile);
     EXPECT_TRUE(r.GetInfo().startsWith("Create a resource data module."));
-    struct Case { QString name; bool complete; };
+    struct Case {
+        QString name;
+        bool complete;
+    };
     for (const Case& c : {Case{"", false}, Case{"   \t", false}, Case{" orders ", true}}) {
         kx::DialogScript::clear();
         r.EditResourceName = c.name;

@@ -80,16 +80,18 @@ TEST_F(SkyholdWizardRunTest, BothWizardsAreInTheGalleryForBothPersonalities)
         if (w->GetPage() != "Skyhold") continue;
         auto* r160 = dynamic_cast<IOTARepositoryWizard160*>(w.get());
         ASSERT_TRUE(r160);
-        items << QStringList{w->GetName(), w->GetIDString(), r160->GetPersonality(), w->GetAuthor(), w->GetGlyph(),
-                             r160->GetPlatforms().join(',')}
+        items << QStringList{w->GetName(),   w->GetIDString(), r160->GetPersonality(),
+                             w->GetAuthor(), w->GetGlyph(),    r160->GetPlatforms().join(',')}
                      .join('|');
     }
-    EXPECT_EQ(items, (QStringList{
-                         "Skyhold Package|Vantrel.FleetcorePackageWizard|Ornith.Personality|Vantrel|SkyholdPACKAGE|Win32,Win64",
-                         "Skyhold Package|Vantrel.FleetcorePackageWizard|Corvane.Personality|Vantrel|SkyholdPACKAGE|Win32,Win64",
-                         "Skyhold Module|Vantrel.FleetcoreModuleWizard|Ornith.Personality|Vantrel|SkyholdMODULE|",
-                         "Skyhold Module|Vantrel.FleetcoreModuleWizard|Corvane.Personality|Vantrel|SkyholdMODULE|",
-                     }));
+    EXPECT_EQ(
+        items,
+        (QStringList{
+            "Skyhold Package|Vantrel.FleetcorePackageWizard|Ornith.Personality|Vantrel|SkyholdPACKAGE|Win32,Win64",
+            "Skyhold Package|Vantrel.FleetcorePackageWizard|Corvane.Personality|Vantrel|SkyholdPACKAGE|Win32,Win64",
+            "Skyhold Module|Vantrel.FleetcoreModuleWizard|Ornith.Personality|Vantrel|SkyholdMODULE|",
+            "Skyhold Module|Vantrel.FleetcoreModuleWizard|Corvane.Personality|Vantrel|SkyholdMODULE|",
+        }));
     finalization();
     EXPECT_EQ(kx::galleryWizards().size(), before);
 }
@@ -142,7 +144,8 @@ void doubleClick(QWidget* Form, const char* Name)
 {
     auto* b = Form->findChild<QRadioButton*>(QString::fromLatin1(Name));
     ASSERT_TRUE(b) << Name;
-    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(b, &e);
 }
 
@@ -218,7 +221,9 @@ TEST_F(SkyholdWizardRunTest, TheModuleWizardAddsAResourceWithDatabaseEndpoints)
 
 TEST_F(SkyholdWizardRunTest, AModuleWithoutAProjectIsMadeOnItsOwn)
 {
-    wizardStartedHook() = [](TFleetcoreExpertsUIModule& m) { m.ResourceFrame().EditResourceName = QStringLiteral("x"); };
+    wizardStartedHook() = [](TFleetcoreExpertsUIModule& m) {
+        m.ResourceFrame().EditResourceName = QStringLiteral("x");
+    };
     kx::DialogScript::push(pressing({"Finish"}));
     EXPECT_TRUE(ExecuteModuleWizard(QStringLiteral("Ornith.Personality")));
     ASSERT_EQ(kx::createdModules().size(), 1);

@@ -16,8 +16,7 @@ namespace {
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 void roundTrip(const QString& text, const QString& quote)
@@ -26,8 +25,7 @@ void roundTrip(const QString& text, const QString& quote)
     for (const QString& n : FldEdit::ParseFieldNames(text, quote))
         // A name that itself starts with the quote character is read with
         // its first and last character taken off: it cannot come back.
-        if (quote.isEmpty() || !n.startsWith(quote))
-            names.append(n);
+        if (quote.isEmpty() || !n.startsWith(quote)) names.append(n);
     const QString written = FldEdit::FormatFieldNames(names, quote);
     check(FldEdit::ParseFieldNames(written, quote) == names);
 }

@@ -18,7 +18,8 @@ TEST(AddConnTest, TheFirstDriverIsNeverOfferedAndOnlyANamedConnectionIsAccepted)
         TModalResult result;
         bool want;
     };
-    const Case cases[] = {{QStringLiteral("Orders Zoë"), mrOk, true}, {QString(), mrOk, false}, {QStringLiteral("X"), mrCancel, false}};
+    const Case cases[] = {
+        {QStringLiteral("Orders Zoë"), mrOk, true}, {QString(), mrOk, false}, {QStringLiteral("X"), mrCancel, false}};
     for (const Case& c : cases) {
         kx::DialogScript::clear();
         QStringList offered;
@@ -27,8 +28,7 @@ TEST(AddConnTest, TheFirstDriverIsNeverOfferedAndOnlyANamedConnectionIsAccepted)
         a.result = c.result;
         a.onForm = [&](QWidget* w) {
             auto* drivers = w->findChild<QComboBox*>(QStringLiteral("DriverList"));
-            for (int i = 0; i < drivers->count(); ++i)
-                offered.append(drivers->itemText(i));
+            for (int i = 0; i < drivers->count(); ++i) offered.append(drivers->itemText(i));
             chosen = drivers->currentText();
             w->findChild<QLineEdit*>(QStringLiteral("ConnectionName"))->setText(c.typed);
         };

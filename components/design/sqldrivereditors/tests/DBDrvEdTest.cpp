@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* v : {"KPX_VEVIZERIV_DIR", "KPX_VEVIZERIV_CONNECTIONS", "KPX_VEVIZERIV_DRIVERS"}) saved.append({v, qgetenv(v)});
+        for (const char* v : {"KPX_VEVIZERIV_DIR", "KPX_VEVIZERIV_CONNECTIONS", "KPX_VEVIZERIV_DRIVERS"})
+            saved.append({v, qgetenv(v)});
         qunsetenv("KPX_VEVIZERIV_CONNECTIONS");
         qunsetenv("KPX_VEVIZERIV_DRIVERS");
         qputenv("KPX_VEVIZERIV_DIR", QFile::encodeName(dir.path()));
@@ -69,7 +70,8 @@ TEST_F(DBDrvEdTest, TheInstalledDriversAreListedWithTheirLibraries)
     DBDrvEd::EditDriverSettings(nullptr);
     EXPECT_EQ(caption, SDriverFormCaption + GetDriverRegistryFile(true));
     EXPECT_TRUE(caption.startsWith(QStringLiteral("veVizeriv Drivers /")));
-    EXPECT_EQ(shown, (QList<QStringList>{{"Sqlite", "libvvsqlite.so", "libsqlite3.so.0"}, {"Quillite", "libvvfb.so", "libfbclient.so.2"}}));
+    EXPECT_EQ(shown, (QList<QStringList>{{"Sqlite", "libvvsqlite.so", "libsqlite3.so.0"},
+                                         {"Quillite", "libvvfb.so", "libfbclient.so.2"}}));
 }
 
 TEST_F(DBDrvEdTest, ADamagedDriversFileIsReported)

@@ -20,8 +20,7 @@ using namespace FldEdit;
 QStringList items(const QListWidget* list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
+    for (int i = 0; i < list->count(); ++i) out.append(list->item(i)->text());
     return out;
 }
 
@@ -46,9 +45,17 @@ TEST_F(FldEditTest, QuotedNamesAreReadWithoutQuotesAndOnlyNamesThatNeedItAreQuot
         QString result;
     };
     const Case cases[] = {
-        {QStringLiteral("\"Last Name\",ID"), QStringLiteral("\""), {"ID", "Last Name", "id"}, {"Last Name", "ID"}, QStringLiteral("\"Last Name\", ID")},
+        {QStringLiteral("\"Last Name\",ID"),
+         QStringLiteral("\""),
+         {"ID", "Last Name", "id"},
+         {"Last Name", "ID"},
+         QStringLiteral("\"Last Name\", ID")},
         {QStringLiteral("id"), QStringLiteral("\""), {"id"}, {"id"}, QStringLiteral("\"id\"")},
-        {QStringLiteral("`ZOË`, B_1"), QStringLiteral("`"), {"ZOË", "B_1"}, {"ZOË", "B_1"}, QStringLiteral("`ZOË`, B_1")},
+        {QStringLiteral("`ZOË`, B_1"),
+         QStringLiteral("`"),
+         {"ZOË", "B_1"},
+         {"ZOË", "B_1"},
+         QStringLiteral("`ZOË`, B_1")},
         {QStringLiteral("A,GONE,b"), QString(), {"A", "B"}, {"A", "b"}, QStringLiteral("A,b")},
         {QStringLiteral("A B"), QString(), {"A", "B", "C"}, {"A", "B"}, QStringLiteral("A,B")},
     };
@@ -130,8 +137,7 @@ TEST_F(FldEditTest, MovesFollowTheButtonsRules)
     EXPECT_TRUE(form.IncludeBtn->isEnabled());
     form.Include(); // nothing selected: nothing moves
     EXPECT_TRUE(items(form.DstList).isEmpty());
-    for (int i = 0; i < 3; ++i)
-        form.SrcList->item(i)->setSelected(true);
+    for (int i = 0; i < 3; ++i) form.SrcList->item(i)->setSelected(true);
     form.Include();
     EXPECT_EQ(items(form.DstList), (QStringList{"C", "B", "A"}));
     EXPECT_EQ(items(form.SrcList), QStringList{"D"});

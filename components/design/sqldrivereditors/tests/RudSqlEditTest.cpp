@@ -24,8 +24,7 @@ using namespace RudSqlEdit;
 QStringList items(const QListWidget* list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
+    for (int i = 0; i < list->count(); ++i) out.append(list->item(i)->text());
     return out;
 }
 

@@ -43,8 +43,9 @@ struct TestWriter {
     bool fail = false;
     TGenerateProxyProc proc()
     {
-        return [this](TSQLConnection* connection, const QString& personality, const QString& unit, const TCreateProxyStream& create,
-                      const TCreateProxyStream& createHeader, const TProxyStreamEncoding& encoding, const TProxyGenerationFinished& finished) {
+        return [this](TSQLConnection* connection, const QString& personality, const QString& unit,
+                      const TCreateProxyStream& create, const TCreateProxyStream& createHeader,
+                      const TProxyStreamEncoding& encoding, const TProxyGenerationFinished& finished) {
             ++calls;
             lastUnit = unit;
             lastPersonality = personality;
@@ -52,8 +53,8 @@ struct TestWriter {
             EXPECT_TRUE(connection->Connected());
             QStringEncoder encode(encoding(), QStringEncoder::Flag::WriteBom);
             std::unique_ptr<QIODevice> code = create();
-            code->write(encode(QStringLiteral("unit ") + unit + QStringLiteral("; // ") + connection->GetServerMethodNames().join(',')
-                               + QStringLiteral(" Zoë")));
+            code->write(encode(QStringLiteral("unit ") + unit + QStringLiteral("; // ")
+                               + connection->GetServerMethodNames().join(',') + QStringLiteral(" Zoë")));
             std::unique_ptr<QIODevice> header;
             if (personality == QLatin1String("Corvane.Personality")) {
                 header = createHeader();
@@ -120,8 +121,15 @@ TEST_F(SqlConnectionEditorTest, VerbsDependOnTheDriverTheWriterAndTheParameters)
         {"rezaveza", false, {}, {SSaveConnectionParams, SReloadConnectionParams}},
         {"rezaveza", true, {}, {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses}},
         {"Sqlite", false, {"Database=x"}, {SSaveConnectionParams, SReloadConnectionParams, SAddConnectionString}},
-        {"REZAVEZA", true, {"HostName=h", "ConnectionString=a"}, {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses, SRefreshConnectionString, SRemoveConnectionString}},
-        {"Sqlite", true, {"HostName=h", "ConnectionString=a"}, {SSaveConnectionParams, SReloadConnectionParams, SRefreshConnectionString, SRemoveConnectionString}},
+        {"REZAVEZA",
+         true,
+         {"HostName=h", "ConnectionString=a"},
+         {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses, SRefreshConnectionString,
+          SRemoveConnectionString}},
+        {"Sqlite",
+         true,
+         {"HostName=h", "ConnectionString=a"},
+         {SSaveConnectionParams, SReloadConnectionParams, SRefreshConnectionString, SRemoveConnectionString}},
     };
     for (const Case& c : cases) {
         SQLProxyDesigner::GGenerateProxyProc = c.writer ? writer.proc() : TGenerateProxyProc();
@@ -188,7 +196,8 @@ TEST_F(SqlConnectionEditorTest, ANewIdTakesOverTheEntryRecordedUnderTheParameter
     QTemporaryDir dir;
     const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("P.kproj")));
     connection->Params.Assign(QStringList{"DriverName=RezaVeza", "Port=211"});
-    TDesignTimeProxyNodeManager(project, sRezaVezaProxyNode).AddNode(QStringLiteral("/p/Old.pas"), QString(), QStringLiteral("DriverName=RezaVeza;Port=211;"));
+    TDesignTimeProxyNodeManager(project, sRezaVezaProxyNode)
+        .AddNode(QStringLiteral("/p/Old.pas"), QString(), QStringLiteral("DriverName=RezaVeza;Port=211;"));
     QString id;
     MakeStorageNodeId(project, connection, id, designer);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(id).hasMatch()) << qPrintable(id);
@@ -197,7 +206,9 @@ TEST_F(SqlConnectionEditorTest, ANewIdTakesOverTheEntryRecordedUnderTheParameter
     TDesignTimeProxyNodeManager lookup(project, sRezaVezaProxyLookupNode);
     EXPECT_EQ(lookup.FindNode(QStringLiteral("/p/Old.pas")).attribute(QStringLiteral("Value")), id);
     TDesignTimeProxyNodeManager proxies(project, sRezaVezaProxyNode);
-    EXPECT_TRUE(proxies.GetNodeForConnection(proxies.GetProjectStorageNode(), QStringLiteral("DriverName=RezaVeza;Port=211;")).isNull());
+    EXPECT_TRUE(
+        proxies.GetNodeForConnection(proxies.GetProjectStorageNode(), QStringLiteral("DriverName=RezaVeza;Port=211;"))
+            .isNull());
     // A later call keeps the id and touches nothing.
     static_cast<TRootDesigner*>(designer.get())->ResetModified();
     QString again;
@@ -215,7 +226,8 @@ protected:
         kx::openProject(project);
         connection->SetDriverName(QStringLiteral("RezaVeza"));
         connection->Params.Assign(QStringList{"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                                              "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
+                                              "DSAuthenticationUser=" + server.user(),
+                                              "DSAuthenticationPassword=" + server.password()});
         SQLProxyDesigner::GGenerateProxyProc = writer.proc();
     }
     RezaVezaServerProcess server;
@@ -229,7 +241,8 @@ TEST_F(SqlGenerationTest, ThePascalPersonalityGetsOnePasFileAndTheConnectionIsCl
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     EXPECT_EQ(writer.lastPersonality, QStringLiteral("Ornith.Personality"));
     const QString file = dir.filePath(writer.lastUnit + QStringLiteral(".pas"));
-    EXPECT_TRUE(read(file).startsWith(QStringLiteral("unit ClientClassesUnit1; // TServerMethods.Directions,"))) << qPrintable(read(file));
+    EXPECT_TRUE(read(file).startsWith(QStringLiteral("unit ClientClassesUnit1; // TServerMethods.Directions,")))
+        << qPrintable(read(file));
     EXPECT_TRUE(read(file).endsWith(QStringLiteral(" Zoë")));
     EXPECT_FALSE(QFile::exists(dir.filePath(writer.lastUnit + QStringLiteral(".h"))));
     EXPECT_FALSE(connection->Connected());
@@ -245,8 +258,10 @@ TEST_F(SqlGenerationTest, TheCppPersonalityGetsASourceAndAHeader)
 {
     dynamic_cast<TConfigurableProject*>(project.get())->SetPersonality(QStringLiteral("Corvane.Personality"));
     run(SGenerateClientClasses);
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("ClientClassesUnit1.h"))), QStringLiteral("// header of ClientClassesUnit1"));
-    EXPECT_TRUE(read(dir.filePath(QStringLiteral("ClientClassesUnit1.cpp"))).startsWith(QStringLiteral("unit ClientClassesUnit1;")));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("ClientClassesUnit1.h"))),
+              QStringLiteral("// header of ClientClassesUnit1"));
+    EXPECT_TRUE(read(dir.filePath(QStringLiteral("ClientClassesUnit1.cpp")))
+                    .startsWith(QStringLiteral("unit ClientClassesUnit1;")));
 }
 
 TEST_F(SqlGenerationTest, FailuresAreShownAndLeaveTheConnectionClosed)
@@ -262,7 +277,8 @@ TEST_F(SqlGenerationTest, FailuresAreShownAndLeaveTheConnectionClosed)
     connection->Params.SetValue(QStringLiteral("DSAuthenticationPassword"), QStringLiteral("wrong"));
     run(SGenerateClientClasses);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
-    EXPECT_TRUE(kx::DialogScript::asked()[0].text.contains(QStringLiteral("Authentication failed"))) << qPrintable(kx::DialogScript::asked()[0].text);
+    EXPECT_TRUE(kx::DialogScript::asked()[0].text.contains(QStringLiteral("Authentication failed")))
+        << qPrintable(kx::DialogScript::asked()[0].text);
     EXPECT_FALSE(connection->Connected());
 }
 
@@ -278,8 +294,10 @@ TEST(SqlProxyDesigner, WithoutAWriterTheTextsAreEmpty)
 
 TEST(SqlProxyDesigner, StreamsAreReadInTheEncodingTheirMarkNames)
 {
-    const std::pair<QStringConverter::Encoding, bool> cases[] = {
-        {QStringConverter::Utf16LE, true}, {QStringConverter::Utf16BE, true}, {QStringConverter::Utf8, true}, {QStringConverter::Utf8, false}};
+    const std::pair<QStringConverter::Encoding, bool> cases[] = {{QStringConverter::Utf16LE, true},
+                                                                 {QStringConverter::Utf16BE, true},
+                                                                 {QStringConverter::Utf8, true},
+                                                                 {QStringConverter::Utf8, false}};
     for (const auto& [encoding, bom] : cases) {
         QStringEncoder encode(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
         QBuffer b;
@@ -335,7 +353,8 @@ TEST_F(SqlConnectionEditorTest, ThePeerCertificateRowShowsOnlyForAMultiTierConne
         for (TPersistent* p : selected) sel->Add(p);
         IPtr<TBasePropertyEditor> editor(TStringProperty::Class.Create(designer, 1));
         editor->SetPropEntry(0, connection, &info);
-        TPropertyList list{Supports<IProperty>(IPtr<IInterface>(static_cast<IProperty160*>(static_cast<TPropertyEditor*>(editor.get()))))};
+        TPropertyList list{Supports<IProperty>(
+            IPtr<IInterface>(static_cast<IProperty160*>(static_cast<TPropertyEditor*>(editor.get()))))};
         for (const auto& e : GetSelectionEditors(sel, designer))
             if (auto f = Supports<ISelectionPropertyFilter>(e)) f->FilterProperties(sel, list);
         return list.size();
@@ -361,7 +380,8 @@ TEST_F(SqlConnectionEditorTest, DataSetsOfferExecuteOnlyWithACommandAndNeedTheir
         return r;
     };
     const QStringList none, execute{QStringLiteral("Execute")};
-    const std::pair<QString, QStringList> commands[] = {{QString(), none}, {QStringLiteral(" "), none}, {QStringLiteral("select 1"), execute}};
+    const std::pair<QString, QStringList> commands[] = {
+        {QString(), none}, {QStringLiteral(" "), none}, {QStringLiteral("select 1"), execute}};
     for (const auto& [text, verbs] : commands) {
         dataSet->CommandText = text;
         proc->SetStoredProcName(text);
@@ -369,7 +389,8 @@ TEST_F(SqlConnectionEditorTest, DataSetsOfferExecuteOnlyWithACommandAndNeedTheir
         EXPECT_EQ(verbsOf(proc), verbs) << qPrintable(text);
     }
     // A query: no lines, two empty lines (a comma text of one comma), a statement.
-    const std::pair<QString, QStringList> sql[] = {{QString(), none}, {QStringLiteral("\n"), none}, {QStringLiteral("delete from t"), execute}};
+    const std::pair<QString, QStringList> sql[] = {
+        {QString(), none}, {QStringLiteral("\n"), none}, {QStringLiteral("delete from t"), execute}};
     for (const auto& [text, verbs] : sql) {
         query->SetSQL(text);
         EXPECT_EQ(verbsOf(query), verbs) << qPrintable(text);
@@ -385,20 +406,15 @@ TEST_F(SqlConnectionEditorTest, DataSetsOfferExecuteOnlyWithACommandAndNeedTheir
 TEST_F(SqlConnectionEditorTest, TheSqlComponentsPropertiesFallInTheDatabaseCategoryByPattern)
 {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"TSQLConnection", "ConnectionName", true},
-        {"TSQLConnection", "DriverName", true},
-        {"TSQLConnection", "Params", true},
-        {"TSQLConnection", "LoginPrompt", true},
-        {"TSQLConnection", "TableScope", false},
-        {"TSQLDataSet", "CommandText", true},
-        {"TSQLDataSet", "CommandType", true},
-        {"TSQLDataSet", "MaxBlobSize", true},
-        {"TSQLDataSet", "SchemaName", false},
-        {"TSQLQuery", "SQL", true},
-        {"TSQLQuery", "MaxBlobSize", true},
-        {"TSQLQuery", "SchemaName", false},
+        {"TSQLConnection", "ConnectionName", true}, {"TSQLConnection", "DriverName", true},
+        {"TSQLConnection", "Params", true},         {"TSQLConnection", "LoginPrompt", true},
+        {"TSQLConnection", "TableScope", false},    {"TSQLDataSet", "CommandText", true},
+        {"TSQLDataSet", "CommandType", true},       {"TSQLDataSet", "MaxBlobSize", true},
+        {"TSQLDataSet", "SchemaName", false},       {"TSQLQuery", "SQL", true},
+        {"TSQLQuery", "MaxBlobSize", true},         {"TSQLQuery", "SchemaName", false},
     };
     for (const auto& [cls, property, in] : cases)
-        EXPECT_EQ(IsPropertyInCategory(sDatabaseCategoryName, QString::fromLatin1(cls), QString::fromLatin1(property)), in)
+        EXPECT_EQ(IsPropertyInCategory(sDatabaseCategoryName, QString::fromLatin1(cls), QString::fromLatin1(property)),
+                  in)
             << cls << "." << property;
 }

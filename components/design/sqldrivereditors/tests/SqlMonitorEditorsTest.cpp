@@ -150,9 +150,13 @@ TEST_F(SqlMonitorEditorsTest, TheConnectionsParamsAreEditedAsKeysAndValuesWithTh
         const char* button;
         QStringList stored;
     } cases[] = {
-        {"cancel", [](QTableWidget* t) { t->item(0, 1)->setText("/elsewhere.db"); }, "CancelButton",
+        {"cancel",
+         [](QTableWidget* t) { t->item(0, 1)->setText("/elsewhere.db"); },
+         "CancelButton",
          {"Database=/data/shop.db", "User_Name=Zoë", "Password=s3cr%t=x"}},
-        {"edit a value, keep the mask", [](QTableWidget* t) { t->item(0, 1)->setText("/data/other.db"); }, "OkButton",
+        {"edit a value, keep the mask",
+         [](QTableWidget* t) { t->item(0, 1)->setText("/data/other.db"); },
+         "OkButton",
          {"Database=/data/other.db", "User_Name=Zoë", "Password=s3cr%t=x"}},
         {"add a row, delete one, drop an empty key",
          [](QTableWidget* t) {
@@ -165,8 +169,11 @@ TEST_F(SqlMonitorEditorsTest, TheConnectionsParamsAreEditedAsKeysAndValuesWithTh
              t->item(2, 1)->setText("db.example");
              form->findChild<QPushButton*>("InsertButton")->click();
          },
-         "OkButton", {"Database=/data/other.db", "Password=s3cr%t=x", "HostName=db.example"}},
-        {"a new password", [](QTableWidget* t) { t->item(1, 1)->setText("n3w"); }, "OkButton",
+         "OkButton",
+         {"Database=/data/other.db", "Password=s3cr%t=x", "HostName=db.example"}},
+        {"a new password",
+         [](QTableWidget* t) { t->item(1, 1)->setText("n3w"); },
+         "OkButton",
          {"Database=/data/other.db", "Password=n3w", "HostName=db.example"}},
     };
     for (const Case& c : cases) {

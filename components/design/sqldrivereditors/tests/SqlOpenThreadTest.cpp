@@ -47,8 +47,7 @@ public:
     ~SilentListener() { close(); }
     void close()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
     int port() const { return port_; }
@@ -193,8 +192,7 @@ TEST_F(SqlOpenThreadTest, ACancelledLoginRaisesTheLoginErrorAndShowsNoWaitDialog
     QString error, user, password;
     try {
         TThreadedOpenSQLConnectionDialog::OpenConnection(
-            QStringLiteral("Opening..."), connection.get(),
-            [](TSQLConnection*) {}, error, user, password, 0);
+            QStringLiteral("Opening..."), connection.get(), [](TSQLConnection*) {}, error, user, password, 0);
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to database 'Orders DB'"));
@@ -214,31 +212,36 @@ TEST_F(SqlOpenThreadTest, AFailingOpenOrProcedureIsReportedThroughTheErrorText)
         bool wantAnswer;
     };
     const Case cases[] = {
-        {"missing file", QStringLiteral("Sqlite"), {QStringLiteral("Database=") + QStringLiteral("/nonexistent/x.db")}, false, false},
-        {"refused port", QStringLiteral("MySQL"), {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(refusing.port()), QStringLiteral("Database=orders")}, false, false},
+        {"missing file",
+         QStringLiteral("Sqlite"),
+         {QStringLiteral("Database=") + QStringLiteral("/nonexistent/x.db")},
+         false,
+         false},
+        {"refused port",
+         QStringLiteral("MySQL"),
+         {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(refusing.port()),
+          QStringLiteral("Database=orders")},
+         false,
+         false},
         {"procedure raises", QStringLiteral("Sqlite"), {QStringLiteral("Database=") + database_}, true, true},
     };
     for (const Case& c : cases) {
         TSQLConnection connection;
         connection.SetDriverName(c.driver);
         connection.LoginPrompt = false;
-        for (const QString& p : c.params)
-            connection.Params.Add(p);
+        for (const QString& p : c.params) connection.Params.Add(p);
         kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
         QString error, user, password;
         const bool ok = TThreadedOpenSQLConnectionDialog::OpenConnection(
             QStringLiteral("Opening..."), &connection,
             [&](TSQLConnection*) {
-                if (c.procRaises)
-                    throw Exception(QStringLiteral("no metadata"));
+                if (c.procRaises) throw Exception(QStringLiteral("no metadata"));
             },
             error, user, password, 0);
         EXPECT_EQ(ok, c.wantAnswer) << c.name;
         EXPECT_EQ(connection.Connected(), c.wantAnswer) << c.name;
-        if (c.procRaises)
-            EXPECT_EQ(error, QStringLiteral("no metadata"));
-        else
-            EXPECT_FALSE(error.isEmpty()) << c.name;
+        if (c.procRaises) EXPECT_EQ(error, QStringLiteral("no metadata"));
+        else EXPECT_FALSE(error.isEmpty()) << c.name;
     }
 }
 
@@ -262,10 +265,11 @@ TEST_F(SqlOpenThreadTest, AServerThatNeverAnswersIsGivenUpByCancelOrTimeOutAndTh
         bool procRan = false;
         QString error, user, password;
         EXPECT_FALSE(TThreadedOpenSQLConnectionDialog::OpenConnection(
-            QStringLiteral("Opening..."), &connection, [&](TSQLConnection*) { procRan = true; }, error, user,
-            password, cancel ? 0 : 200))
+            QStringLiteral("Opening..."), &connection, [&](TSQLConnection*) { procRan = true; }, error, user, password,
+            cancel ? 0 : 200))
             << cancel;
-        EXPECT_EQ(error, cancel ? sThreadedDialogCancelled : QStringLiteral("The operation did not finish within 200 ms"));
+        EXPECT_EQ(error,
+                  cancel ? sThreadedDialogCancelled : QStringLiteral("The operation did not finish within 200 ms"));
         EXPECT_FALSE(connection.Connected());
         listener.close();
         drainGivenUpThreads();

@@ -40,7 +40,10 @@ void write(const QString& path, const QByteArray& text)
 class TFailingKeysDataSet : public TSQLDataSet {
 public:
     using TSQLDataSet::TSQLDataSet;
-    QStringList GetKeyFieldNames() override { throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("no such table")); }
+    QStringList GetKeyFieldNames() override
+    {
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("no such table"));
+    }
 };
 
 class SqlPropertyEditorsTest : public ::testing::Test {
@@ -49,7 +52,8 @@ public:
     QStringList sqlite3Tables() const
     {
         QProcess p;
-        p.start(QStringLiteral("sqlite3"), {db, QStringLiteral("select name from sqlite_master where type = 'table' order by name")});
+        p.start(QStringLiteral("sqlite3"),
+                {db, QStringLiteral("select name from sqlite_master where type = 'table' order by name")});
         if (!p.waitForFinished(30000)) return {QStringLiteral("<sqlite3 did not run>")};
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -67,7 +71,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* v : {"KPX_VEVIZERIV_DIR", "KPX_VEVIZERIV_CONNECTIONS", "KPX_VEVIZERIV_DRIVERS"}) saved.append({v, qgetenv(v)});
+        for (const char* v : {"KPX_VEVIZERIV_DIR", "KPX_VEVIZERIV_CONNECTIONS", "KPX_VEVIZERIV_DRIVERS"})
+            saved.append({v, qgetenv(v)});
         qunsetenv("KPX_VEVIZERIV_CONNECTIONS");
         qunsetenv("KPX_VEVIZERIV_DRIVERS");
         qputenv("KPX_VEVIZERIV_DIR", QFile::encodeName(dir.path()));
@@ -79,9 +84,10 @@ protected:
               "[Trace]\nDelegateDriver=True\nDriverUnit=Data.TraceDriver\nHostName=tracehost\n"
               "[Pool]\nDelegateDriver=True\n");
         write(dir.filePath(QStringLiteral("connections.vvreg")),
-              "[ShopDB]\nDriverName=Sqlite\nDatabase=" + QFile::encodeName(db) + "\n"
-                                                                                 "[TraceOn]\nDriverName=Trace\nHostName=logs.example\n"
-                                                                                 "[OtherDB]\nDriverName=Sqlite\n");
+              "[ShopDB]\nDriverName=Sqlite\nDatabase=" + QFile::encodeName(db)
+                  + "\n"
+                    "[TraceOn]\nDriverName=Trace\nHostName=logs.example\n"
+                    "[OtherDB]\nDriverName=Sqlite\n");
         TVEVizerivConnectionFactory::GetConnectionFactory().Close();
         hook = kx::installDesignRegistry();
         SqlReg::Register();
@@ -107,7 +113,8 @@ protected:
     {
         connection->SetDriverName(QStringLiteral("Sqlite"));
         connection->Params.SetValue(QStringLiteral("Database"), db);
-        connection->ExecuteDirect(QStringLiteral("create table ORDERS (ID integer, \"Last Name\" text, primary key (ID))"));
+        connection->ExecuteDirect(
+            QStringLiteral("create table ORDERS (ID integer, \"Last Name\" text, primary key (ID))"));
         connection->ExecuteDirect(QStringLiteral("create index IX_NAME on ORDERS (\"Last Name\")"));
         connection->ExecuteDirect(QStringLiteral("create table \"Order Lines\" (LINE integer)"));
     }
@@ -155,7 +162,8 @@ TEST_F(SqlPropertyEditorsTest, DropDownsListTheLiveDatabase)
     EXPECT_EQ(rows.Values(row(QStringLiteral("SchemaName"))), QStringList()) << "SQLite has no schemas";
     EXPECT_EQ(rows.Values(row(QStringLiteral("RudCommandType"))),
               (QStringList{"Rud.SQL", "Rud.StoredProcedure", "Rud.Table", "Rud.MetaData"}));
-    EXPECT_EQ(rows.Attributes(row(QStringLiteral("SortFieldNames"))), (TPropertyAttributes{paDialog, paMultiSelect, paRevertable}));
+    EXPECT_EQ(rows.Attributes(row(QStringLiteral("SortFieldNames"))),
+              (TPropertyAttributes{paDialog, paMultiSelect, paRevertable}));
 
     struct Case {
         const TPropertyEditorClassInfo* editor;
@@ -192,7 +200,8 @@ TEST_F(SqlPropertyEditorsTest, ATablesNameIndexAndIndexFieldsDropDownAndOrderIts
     auto firstColumn = [&] {
         QStringList names;
         table->Open();
-        for (table->First(); !table->Eof(); table->Next()) names << table->FieldByName(QStringLiteral("Last Name"))->AsString();
+        for (table->First(); !table->Eof(); table->Next())
+            names << table->FieldByName(QStringLiteral("Last Name"))->AsString();
         table->Close();
         return names;
     };
@@ -304,10 +313,12 @@ TEST_F(SqlPropertyEditorsTest, TheDriverRowExpandsIntoSettingsAndTheDelegateChai
     rows.Expand(driver);
     QStringList names;
     for (int i = driver + 1; i < rows.Count() && rows.At(i).Level == 1; ++i) names << rows.Name(i);
-    EXPECT_EQ(names, (QStringList{"DriverName", "Database", "UserName", "Password", "DelegateName", "DelegateConnection"}));
+    EXPECT_EQ(names,
+              (QStringList{"DriverName", "Database", "UserName", "Password", "DelegateName", "DelegateConnection"}));
 
     // A setting changed: into Params, and "ConnectionName" carries a "*".
-    EXPECT_EQ(rows.Values(row(QStringLiteral("ConnectionName"))), (QStringList{"ShopDB", "OtherDB"})) << "the driver's connections, in the file's order";
+    EXPECT_EQ(rows.Values(row(QStringLiteral("ConnectionName"))), (QStringList{"ShopDB", "OtherDB"}))
+        << "the driver's connections, in the file's order";
     rows.SetValue(row(QStringLiteral("Driver.Database")), db);
     EXPECT_EQ(connection->Params.Values(QStringLiteral("Database")), db);
     rows.SetValue(row(QStringLiteral("Driver.Password")), QStringLiteral("s3cret"));
@@ -319,13 +330,15 @@ TEST_F(SqlPropertyEditorsTest, TheDriverRowExpandsIntoSettingsAndTheDelegateChai
     // The delegate chain: a driver, then its own delegate, then removal.
     const int delegate = row(QStringLiteral("Driver.DelegateConnection"));
     EXPECT_EQ(rows.Values(delegate), (QStringList{"Trace", "Pool"}));
-    EXPECT_EQ(rows.Values(row(QStringLiteral("Driver.DelegateName"))), QStringList{"TraceOn"}) << "no delegate yet: connections of delegate drivers";
+    EXPECT_EQ(rows.Values(row(QStringLiteral("Driver.DelegateName"))), QStringList{"TraceOn"})
+        << "no delegate yet: connections of delegate drivers";
     rows.SetValue(delegate, QStringLiteral("Trace"));
     ASSERT_TRUE(connection->ConnectionData()->Delegate());
     EXPECT_EQ(connection->ConnectionData()->Delegate()->ConnectionName, QStringLiteral("Trace"));
     rows.Expand(row(QStringLiteral("Driver.DelegateConnection")));
     EXPECT_EQ(rows.Value(row(QStringLiteral("Driver.DelegateConnection.HostName"))), QStringLiteral("tracehost"));
-    EXPECT_THROW(rows.SetValue(row(QStringLiteral("Driver.DelegateConnection.Port")), QStringLiteral("80a")), EPropertyError);
+    EXPECT_THROW(rows.SetValue(row(QStringLiteral("Driver.DelegateConnection.Port")), QStringLiteral("80a")),
+                 EPropertyError);
     EXPECT_EQ(rows.Values(row(QStringLiteral("Driver.DelegateConnection"))), QStringList{rsRemoveDelegate});
     EXPECT_EQ(rows.Values(row(QStringLiteral("Driver.DelegateName"))), QStringList{"TraceOn"});
     rows.SetValue(row(QStringLiteral("Driver.DelegateName")), QStringLiteral("TraceOn"));
@@ -363,8 +376,8 @@ TEST_F(SqlPropertyEditorsTest, FirebirdProceduresAreQuotedByItsRulesAndPackagesL
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir.path()));
     connection->SetDriverName(QStringLiteral("Quillite"));
-    connection->Params.Assign(QStringList{"Database=" + dir.filePath(QStringLiteral("shop.fdb")), "CreateDatabase=True",
-                                          "User_Name=SYSDBA"});
+    connection->Params.Assign(
+        QStringList{"Database=" + dir.filePath(QStringLiteral("shop.fdb")), "CreateDatabase=True", "User_Name=SYSDBA"});
     try {
         connection->Open();
     } catch (const TVEVizerivError& e) {
@@ -418,7 +431,8 @@ TEST_F(SqlPropertyEditorsTest, ASimpleDataSetsCommandOpensTheHostsBuilderOverIts
         for (int i = 0; i < tableList->count(); ++i) tables << tableList->item(i)->text();
         for (int i = 0; i < fieldList->count(); ++i) fields << fieldList->item(i)->text();
         selected = tableList->currentItem() ? tableList->currentItem()->text() : QString();
-        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select \"Last Name\" from ORDERS"));
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))
+            ->setPlainText(QStringLiteral("select \"Last Name\" from ORDERS"));
     };
     answer.press = {QStringLiteral("OkButton")};
     kx::DialogScript::push(answer);

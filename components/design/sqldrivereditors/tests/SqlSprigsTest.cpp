@@ -1,8 +1,8 @@
 // The SQL components' structure-view nodes: where they sit, their captions
 // and problem markers, and connection nodes dropped on data sets and
 // monitors.
-#include "sqldrivereditors/SqlReg.h"
 #include "sqldrivereditors/SqlSprigs.h"
+#include "sqldrivereditors/SqlReg.h"
 
 #include "hostdesign/DesignRegistry.h"
 #include "kxtest/QtPrinters.h"
@@ -165,7 +165,8 @@ TEST_F(SqlSprigsTest, DataSetsOfAConnectionOnAnotherModuleSitUnderOneNodeOfItsCo
     // Figured again, the tree makes the same nodes once.
     tree->Refresh();
     int implied = 0;
-    for (int i = 0; i < tree->Count(); ++i) implied += dynamic_cast<TSQLImpliedConnectionSprig*>(tree->Items(i)) != nullptr;
+    for (int i = 0; i < tree->Count(); ++i)
+        implied += dynamic_cast<TSQLImpliedConnectionSprig*>(tree->Items(i)) != nullptr;
     EXPECT_EQ(implied, 2);
     EXPECT_EQ(PlaceSprigs(*tree), 0);
     tree.reset();

@@ -44,17 +44,18 @@ QString value(const QStringList& blocks, const QString& name)
 TClientModuleDescription restDescription(int port, const QString& host, const QString& user, const QString& password,
                                          const QString& path = {})
 {
-    return {mtRestProxyModule, IPtr<IConnectionComponentProperties>(static_cast<IRestConnectionComponentProperties*>(
-                                   new TRestConnectionComponentProperties(port, host, user, password, path, QStringLiteral("rezaveza/"),
-                                                                          QStringLiteral("rest/"), QStringLiteral("http"))))};
+    return {mtRestProxyModule,
+            IPtr<IConnectionComponentProperties>(static_cast<IRestConnectionComponentProperties*>(
+                new TRestConnectionComponentProperties(port, host, user, password, path, QStringLiteral("rezaveza/"),
+                                                       QStringLiteral("rest/"), QStringLiteral("http"))))};
 }
 
 TClientModuleDescription sqlDescription()
 {
-    return {mtSQLProxyModule, IPtr<IConnectionComponentProperties>(static_cast<ISQLConnectionComponentProperties*>(
-                                  new TSQLConnectionComponentProperties(QStringLiteral("tcp/ip"), 211, QStringLiteral("db.example"),
-                                                                        QStringLiteral("u"), QStringLiteral("p"), QString(),
-                                                                        QStringLiteral("rezaveza/"))))};
+    return {mtSQLProxyModule, IPtr<IConnectionComponentProperties>(
+                                  static_cast<ISQLConnectionComponentProperties*>(new TSQLConnectionComponentProperties(
+                                      QStringLiteral("tcp/ip"), 211, QStringLiteral("db.example"), QStringLiteral("u"),
+                                      QStringLiteral("p"), QString(), QStringLiteral("rezaveza/"))))};
 }
 
 // A template folder of the test's own: a probe that shows the variables.
@@ -63,13 +64,15 @@ public:
     ProbeTemplates()
     {
         old_ = qgetenv("KPX_TEMPLATE_DIR");
-        const QByteArray probe = "[!if=(RezaVezaModuleSource)]\nsource\n[!endif]\n[!if=(RezaVezaModuleIntf)]\nintf\n[!endif]\n"
-                                 "Host=[!HostName]|Pass=[!Password]|Port=[!PortNumber]|User=[!UserName]|Url=[!UrlPath]|"
-                                 "Ctx=[!RezaVezaContext]|Rest=[!RezaVezaRESTContext]|Proto=[!CommunicationProtocol]|FW=[!Framework]|"
-                                 "DS=[!DSRestConnection]|SQL=[!SQLConnection]|Fields=[!Fields]|Unit=[!ProxyUnit]|Id=[!UniqueID]|"
-                                 "CS=[!ConnectionString]";
+        const QByteArray probe =
+            "[!if=(RezaVezaModuleSource)]\nsource\n[!endif]\n[!if=(RezaVezaModuleIntf)]\nintf\n[!endif]\n"
+            "Host=[!HostName]|Pass=[!Password]|Port=[!PortNumber]|User=[!UserName]|Url=[!UrlPath]|"
+            "Ctx=[!RezaVezaContext]|Rest=[!RezaVezaRESTContext]|Proto=[!CommunicationProtocol]|FW=[!Framework]|"
+            "DS=[!DSRestConnection]|SQL=[!SQLConnection]|Fields=[!Fields]|Unit=[!ProxyUnit]|Id=[!UniqueID]|"
+            "CS=[!ConnectionString]";
         QDir(dir_.path()).mkdir(QStringLiteral("cpp"));
-        for (const QString& f : {QStringLiteral("RezaVezaClientModules.pas"), QStringLiteral("cpp/RezaVezaClientModules.cpp")}) {
+        for (const QString& f :
+             {QStringLiteral("RezaVezaClientModules.pas"), QStringLiteral("cpp/RezaVezaClientModules.cpp")}) {
             QFile file(dir_.filePath(f));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(f.startsWith(QLatin1String("cpp")) ? "cpp\n" + probe : "pas\n" + probe);
@@ -113,29 +116,39 @@ TEST(CodeBlocks, NamesLoseALeadingTAndPascalLosesItsTabs)
         QString fields, impl;
     } cases[] = {
         {"Ornith.Personality", true, QStringLiteral("    FCalc: TCalc;\r\n    FXy: TXy;\r\n"),
-         QStringLiteral("function T%1:s.GetCalc: TCalc;\r\nbegin\r\n  if FCalc = nil then\r\n    FCalc:= TCalc.Create(DSRestConnection1, "
+         QStringLiteral("function T%1:s.GetCalc: TCalc;\r\nbegin\r\n  if FCalc = nil then\r\n    FCalc:= "
+                        "TCalc.Create(DSRestConnection1, "
                         "FInstanceOwner);\r\n  Result := FCalc;\r\nend;\r\n")},
         {"Ornith.Personality", false, QStringLiteral("    FCalc: TCalc;\r\n    FXy: TXy;\r\n"),
-         QStringLiteral("function T%1:s.GetCalc: TCalc;\r\nbegin\r\n  if FCalc = nil then\r\n  begin\r\n    SQLConnection1.Open;\r\n"
-                        "    FCalc:= TCalc.Create(SQLConnection1.RUDConnection, FInstanceOwner);\r\n  end;\r\n  Result := FCalc;\r\nend;\r\n")},
+         QStringLiteral("function T%1:s.GetCalc: TCalc;\r\nbegin\r\n  if FCalc = nil then\r\n  begin\r\n    "
+                        "SQLConnection1.Open;\r\n"
+                        "    FCalc:= TCalc.Create(SQLConnection1.RUDConnection, FInstanceOwner);\r\n  end;\r\n  Result "
+                        ":= FCalc;\r\nend;\r\n")},
         {"Corvane.Personality", true, QStringLiteral("\tTCalc* FCalc;\r\n\tTXy* FXy;\r\n"),
-         QStringLiteral("TCalc* T%1:s::GetCalc(void)\r\n{\r\n\tif (FCalc == NULL)\r\n\t\tFCalc= new TCalc(DSRestConnection1, "
-                        "FInstanceOwner);\r\n\treturn FCalc;\r\n};\r\n")},
+         QStringLiteral(
+             "TCalc* T%1:s::GetCalc(void)\r\n{\r\n\tif (FCalc == NULL)\r\n\t\tFCalc= new TCalc(DSRestConnection1, "
+             "FInstanceOwner);\r\n\treturn FCalc;\r\n};\r\n")},
         {"Corvane.Personality", false, QStringLiteral("\tTCalc* FCalc;\r\n\tTXy* FXy;\r\n"),
-         QStringLiteral("TCalc* T%1:s::GetCalc(void)\r\n{\r\n\tif (FCalc == NULL)\r\n\t{\r\n\t\tSQLConnection1->Open();\r\n\t\tFCalc = "
-                        "new TCalc(SQLConnection1->RUDConnection, FInstanceOwner);\r\n\t}\r\n\treturn FCalc;\r\n};\r\n")},
+         QStringLiteral(
+             "TCalc* T%1:s::GetCalc(void)\r\n{\r\n\tif (FCalc == "
+             "NULL)\r\n\t{\r\n\t\tSQLConnection1->Open();\r\n\t\tFCalc = "
+             "new TCalc(SQLConnection1->RUDConnection, FInstanceOwner);\r\n\t}\r\n\treturn FCalc;\r\n};\r\n")},
     };
     for (const Case& c : cases) {
-        const QStringList blocks = CodeBlocks(QString::fromLatin1(c.personality), {QStringLiteral("TCalc"), QStringLiteral("Xy")}, c.rest);
+        const QStringList blocks =
+            CodeBlocks(QString::fromLatin1(c.personality), {QStringLiteral("TCalc"), QStringLiteral("Xy")}, c.rest);
         EXPECT_EQ(value(blocks, QStringLiteral("Fields")), c.fields) << c.personality << c.rest;
         EXPECT_TRUE(value(blocks, QStringLiteral("MethodsImpl")).startsWith(c.impl)) << c.personality << c.rest;
         EXPECT_EQ(blocks.size(), 5);
     }
-    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Ornith.Personality"), {QStringLiteral("TCalc")}, true), QStringLiteral("Properties")),
+    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Ornith.Personality"), {QStringLiteral("TCalc")}, true),
+                    QStringLiteral("Properties")),
               QStringLiteral("    property Calc: TCalc read GetCalc write FCalc;\r\n"));
-    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Corvane.Personality"), {QStringLiteral("TCalc")}, true), QStringLiteral("Properties")),
+    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Corvane.Personality"), {QStringLiteral("TCalc")}, true),
+                    QStringLiteral("Properties")),
               QStringLiteral("\t__property TCalc* Calc = {read=GetCalc, write=FCalc};\r\n"));
-    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Ornith.Personality"), {QStringLiteral("TCalc")}, true), QStringLiteral("FreeFields")),
+    EXPECT_EQ(value(CodeBlocks(QStringLiteral("Ornith.Personality"), {QStringLiteral("TCalc")}, true),
+                    QStringLiteral("FreeFields")),
               QStringLiteral("  FCalc.Free;\r\n"));
     EXPECT_TRUE(CodeBlocks(QStringLiteral("Ornith.Personality"), {}, true).isEmpty());
 }
@@ -145,17 +158,23 @@ TEST_F(ClientModuleTest, TemplatesSeeTheVariablesOfTheirConnectionKindAndTheFram
     ProbeTemplates probe;
     QTemporaryDir dir;
     const IPtr<IOTAProject> project = clienttest::openProjectIn(dir, QStringLiteral("Ornith.Personality"));
-    const QString rest = DSClientSource::GetSourceFromTemplate(QStringLiteral("Ornith.Personality"), DSClientSource::stRezaVezaModuleSource,
-                                                               restDescription(8080, QStringLiteral("h"), QStringLiteral("u"),
-                                                                               QStringLiteral("p"), QStringLiteral("app")),
-                                                               {QStringLiteral("Fields=F")}, DSClientSource::sfDSRestConnection);
-    EXPECT_EQ(rest, QStringLiteral("pas\nsource\nHost=h|Pass=p|Port=8080|User=u|Url=app|Ctx=rezaveza/|Rest=rest/|Proto=http|FW=Loom|DS=TRUE|"
-                                   "SQL=|Fields=F|Unit=|Id=|CS="));
+    const QString rest = DSClientSource::GetSourceFromTemplate(
+        QStringLiteral("Ornith.Personality"), DSClientSource::stRezaVezaModuleSource,
+        restDescription(8080, QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("app")),
+        {QStringLiteral("Fields=F")}, DSClientSource::sfDSRestConnection);
+    EXPECT_EQ(
+        rest,
+        QStringLiteral(
+            "pas\nsource\nHost=h|Pass=p|Port=8080|User=u|Url=app|Ctx=rezaveza/|Rest=rest/|Proto=http|FW=Loom|DS=TRUE|"
+            "SQL=|Fields=F|Unit=|Id=|CS="));
     dynamic_cast<TConfigurableProject*>(project.get())->SetFrameworkType(QStringLiteral("zuv"));
-    const QString sql = DSClientSource::GetSourceFromTemplate(QStringLiteral("Corvane.Personality"), DSClientSource::stRezaVezaModuleIntf,
-                                                              sqlDescription(), {}, DSClientSource::sfSqlConnection);
-    EXPECT_EQ(sql, QStringLiteral("cpp\nintf\nHost=db.example|Pass=p|Port=211|User=u|Url=|Ctx=rezaveza/|Rest=|Proto=tcp/ip|FW=ZUV|DS=|"
-                                  "SQL=TRUE|Fields=|Unit=|Id=|CS="));
+    const QString sql = DSClientSource::GetSourceFromTemplate(QStringLiteral("Corvane.Personality"),
+                                                              DSClientSource::stRezaVezaModuleIntf, sqlDescription(),
+                                                              {}, DSClientSource::sfSqlConnection);
+    EXPECT_EQ(sql,
+              QStringLiteral(
+                  "cpp\nintf\nHost=db.example|Pass=p|Port=211|User=u|Url=|Ctx=rezaveza/|Rest=|Proto=tcp/ip|FW=ZUV|DS=|"
+                  "SQL=TRUE|Fields=|Unit=|Id=|CS="));
 }
 
 TEST_F(ClientModuleTest, AMissingTemplateGivesEmptyTextsAndStillAModule)
@@ -184,8 +203,8 @@ TEST_F(ClientModuleTest, TheVeVizerivPathWithoutItsHookSetsNoBlocksAndWithItTheH
     ASSERT_EQ(kx::createdModules().size(), 1);
     EXPECT_TRUE(kx::createdModules()[0].implSource.endsWith(QStringLiteral("Fields=|Unit=|Id=|CS=")))
         << qPrintable(kx::createdModules()[0].implSource);
-    GGetConnectionStringProc = [](const IPtr<ISQLConnectionComponentProperties>& p, QString& id, QString& unit, QStringList& classes,
-                                  QString& cs) {
+    GGetConnectionStringProc = [](const IPtr<ISQLConnectionComponentProperties>& p, QString& id, QString& unit,
+                                  QStringList& classes, QString& cs) {
         EXPECT_EQ(p->GetHostName(), QStringLiteral("db.example"));
         id = QStringLiteral("{ID}");
         unit = QStringLiteral("ProxyUnit9");
@@ -194,15 +213,16 @@ TEST_F(ClientModuleTest, TheVeVizerivPathWithoutItsHookSetsNoBlocksAndWithItTheH
     };
     GeneratorDSClientModule(QStringLiteral("Ornith.Personality"), sqlDescription());
     ASSERT_EQ(kx::createdModules().size(), 2);
-    EXPECT_TRUE(kx::createdModules()[1].implSource.endsWith(
-        QStringLiteral("Fields=    FMethods: TMethods;\r\n|Unit=ProxyUnit9|Id={ID}|CS=DriverName=RezaVeza;Password=50%")))
+    EXPECT_TRUE(kx::createdModules()[1].implSource.endsWith(QStringLiteral(
+        "Fields=    FMethods: TMethods;\r\n|Unit=ProxyUnit9|Id={ID}|CS=DriverName=RezaVeza;Password=50%")))
         << qPrintable(kx::createdModules()[1].implSource);
 }
 
 TEST_F(ClientModuleTest, TheCreatorMakesItsTextsOnceAndGivesNoFormFileBeforeThem)
 {
     ProbeTemplates probe;
-    IPtr<TRezaVezaModuleCreator> c(new TRezaVezaModuleCreator(QStringLiteral("Ornith.Personality"), sqlDescription(), {}));
+    IPtr<TRezaVezaModuleCreator> c(
+        new TRezaVezaModuleCreator(QStringLiteral("Ornith.Personality"), sqlDescription(), {}));
     EXPECT_FALSE(c->NewFormFile(QStringLiteral("F"), QStringLiteral("DataModule")));
     EXPECT_EQ(c->GetAncestorName(), QStringLiteral("DataModule"));
     EXPECT_EQ(c->GetCreatorType(), QStringLiteral("Form"));
@@ -228,8 +248,9 @@ protected:
 TEST_F(ClientModuleServerTest, ThePascalModuleHoldsTheConnectionAndAGetterPerProxyClass)
 {
     clienttest::openProjectIn(dir, QStringLiteral("Ornith.Personality"));
-    GeneratorDSClientModule(QStringLiteral("Ornith.Personality"),
-                            restDescription(server.httpPort(), QStringLiteral("127.0.0.1"), server.user(), server.password()));
+    GeneratorDSClientModule(
+        QStringLiteral("Ornith.Personality"),
+        restDescription(server.httpPort(), QStringLiteral("127.0.0.1"), server.user(), server.password()));
     ASSERT_EQ(kx::createdModules().size(), 1);
     const kx::CreatedModule m = kx::createdModules()[0];
     EXPECT_EQ(QFileInfo(m.implFileName).fileName(), QStringLiteral("ClientModuleUnit1.pas"));
@@ -243,8 +264,9 @@ TEST_F(ClientModuleServerTest, ThePascalModuleHoldsTheConnectionAndAGetterPerPro
 TEST_F(ClientModuleServerTest, TheCppModuleHasAHeaderToo)
 {
     clienttest::openProjectIn(dir, QStringLiteral("Corvane.Personality"));
-    GeneratorDSClientModule(QStringLiteral("Corvane.Personality"),
-                            restDescription(server.httpPort(), QStringLiteral("127.0.0.1"), server.user(), server.password()));
+    GeneratorDSClientModule(
+        QStringLiteral("Corvane.Personality"),
+        restDescription(server.httpPort(), QStringLiteral("127.0.0.1"), server.user(), server.password()));
     ASSERT_EQ(kx::createdModules().size(), 1);
     const kx::CreatedModule m = kx::createdModules()[0];
     EXPECT_TRUE(m.hasIntf);
@@ -261,7 +283,8 @@ TEST_F(ClientModuleServerTest, PercentQuotesAndNonAsciiLettersInConnectionValues
     ASSERT_GT(odd.httpPort(), 0);
     clienttest::openProjectIn(dir, QStringLiteral("Ornith.Personality"));
     GeneratorDSClientModule(QStringLiteral("Ornith.Personality"),
-                            restDescription(odd.httpPort(), QStringLiteral("127.0.0.1"), odd.user(), odd.password(), QStringLiteral("50%off")));
+                            restDescription(odd.httpPort(), QStringLiteral("127.0.0.1"), odd.user(), odd.password(),
+                                            QStringLiteral("50%off")));
     ASSERT_EQ(kx::createdModules().size(), 1);
     const QString form = kx::createdModules()[0].formText;
     EXPECT_TRUE(form.contains(QStringLiteral("UserName = 'Zoë%d'"))) << qPrintable(form);
@@ -273,8 +296,9 @@ TEST_F(ClientModuleServerTest, AServerThatIsDownCreatesNoModuleAndAddsNothing)
 {
     kxtest::RefusingPort refusing;
     const IPtr<IOTAProject> project = clienttest::openProjectIn(dir, QStringLiteral("Ornith.Personality"));
-    EXPECT_THROW(GeneratorDSClientModule(QStringLiteral("Ornith.Personality"),
-                                         restDescription(refusing.port(), QStringLiteral("127.0.0.1"), server.user(), server.password())),
+    EXPECT_THROW(GeneratorDSClientModule(
+                     QStringLiteral("Ornith.Personality"),
+                     restDescription(refusing.port(), QStringLiteral("127.0.0.1"), server.user(), server.password())),
                  rezaveza::EIdSocketError);
     EXPECT_TRUE(kx::createdModules().isEmpty());
     EXPECT_TRUE(Supports<ICustomProject>(project)->GetProjectFileList().isEmpty());

@@ -25,7 +25,9 @@ public:
     {
         if (fail) throw Exception(QStringLiteral("server down"));
         TDSProxyMetadata m;
-        m.append({QStringLiteral("TCalc"), {{QStringLiteral("Add"), {{QStringLiteral("A"), TRUDParameterDirection::In, TRUDDataType::Int32, {}}}}}});
+        m.append(
+            {QStringLiteral("TCalc"),
+             {{QStringLiteral("Add"), {{QStringLiteral("A"), TRUDParameterDirection::In, TRUDDataType::Int32, {}}}}}});
         return m;
     }
     bool fail = false;
@@ -35,8 +37,14 @@ public:
 class StreamsWriter : public TDSCustomExtendedProxyWriter {
 public:
     explicit StreamsWriter(QStringList ids) : ids_(std::move(ids)) {}
-    TDSProxyWriterProperties Properties() const override { return {QStringLiteral("Pascal"), QStringLiteral(" A.B ;C,, D ")}; }
-    void Prepare(const TDSProxyMetadata&, const QString&) override { classNames_ = {QStringLiteral("TOne"), QStringLiteral("TTwo")}; }
+    TDSProxyWriterProperties Properties() const override
+    {
+        return {QStringLiteral("Pascal"), QStringLiteral(" A.B ;C,, D ")};
+    }
+    void Prepare(const TDSProxyMetadata&, const QString&) override
+    {
+        classNames_ = {QStringLiteral("TOne"), QStringLiteral("TTwo")};
+    }
     QStringList FileNames(const QString& d, const QString& u) const override
     {
         QStringList r;
@@ -82,7 +90,8 @@ protected:
     {
         IPtr<IDesignerSelections> sel(new TDesignerSelections);
         for (int i = 0; i < root.ComponentCount(); ++i)
-            if (ClassOf(*root.Components(i)) && ClassOf(*root.Components(i))->InheritsFrom(cls)) sel->Add(root.Components(i));
+            if (ClassOf(*root.Components(i)) && ClassOf(*root.Components(i))->InheritsFrom(cls))
+                sel->Add(root.Components(i));
         QStringList r;
         for (const auto& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { r << u; });
         return r;
@@ -135,8 +144,10 @@ TEST(TierClientEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const QStringList lines = r.packageLines(QStringLiteral("tierclienteditors"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("  component: RezaVeza Server.TDSRestConnection"))) << qPrintable(lines.join('\n'));
-    EXPECT_TRUE(lines.contains(QStringLiteral("  property editor: string TDSCustomRestConnection.Protocol: TDSRestProtocolProperty")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("  component: RezaVeza Server.TDSRestConnection")))
+        << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("  property editor: string TDSCustomRestConnection.Protocol: TDSRestProtocolProperty")))
         << qPrintable(lines.join('\n'));
     EXPECT_FALSE(r.err.contains(QStringLiteral("tierclienteditors"))) << qPrintable(r.err);
 }
@@ -186,7 +197,8 @@ TEST_F(DSClientRegTest, AProtocolTakesTheRegisteredSpellingOrIsRefused)
 
 TEST_F(DSClientRegTest, GeneratorsRequireTheirWritersUnitsEvenWhenTheWriterIsUnknown)
 {
-    TDSProxyWriterFactory::RegisterWriter(QStringLiteral("Test Streams"), [] { return std::make_unique<StreamsWriter>(QStringList{}); });
+    TDSProxyWriterFactory::RegisterWriter(QStringLiteral("Test Streams"),
+                                          [] { return std::make_unique<StreamsWriter>(QStringList{}); });
     auto* rud = new TDSProxyGenerator(&root);
     rud->Writer = QStringLiteral("Object Pascal RUD");
     auto* custom = new TDSProxyGenerator(&root);
@@ -195,8 +207,8 @@ TEST_F(DSClientRegTest, GeneratorsRequireTheirWritersUnitsEvenWhenTheWriterIsUnk
     unknown->Writer = QStringLiteral("Nobody's");
     unknown->OnCreateStream = QStringLiteral("GeneratorCreateStream");
     EXPECT_EQ(units(TDSCustomProxyGenerator::Class()),
-              (QStringList{"Rezaveza.DSProxyOrnithNative", "System.JSON", "Data.RUDCommon", "Data.RUDClient", "A.B", "C", "D",
-                           "Rezaveza.DSProxyWriter"}));
+              (QStringList{"Rezaveza.DSProxyOrnithNative", "System.JSON", "Data.RUDCommon", "Data.RUDClient", "A.B",
+                           "C", "D", "Rezaveza.DSProxyWriter"}));
 }
 
 TEST_F(DSClientRegTest, RestConnectionsRequireTheirUnitAndShowThePeerCertificateEventOnlyWhenOffered)
@@ -262,8 +274,10 @@ TEST_F(GenerationTest, TheCppPersonalityGetsAHeaderAndASource)
     QStringList classes;
     GenerateProxy(project, &connection, unit, classes);
     EXPECT_EQ(classes, QStringList{QStringLiteral("TServerMethodsClient")});
-    EXPECT_TRUE(read(dir.filePath(unit + QStringLiteral(".h"))).contains(QStringLiteral("class TServerMethodsClient : public TDSAdminRestClient")));
-    EXPECT_TRUE(read(dir.filePath(unit + QStringLiteral(".cpp"))).contains(QStringLiteral("TServerMethodsClient::EchoString")));
+    EXPECT_TRUE(read(dir.filePath(unit + QStringLiteral(".h")))
+                    .contains(QStringLiteral("class TServerMethodsClient : public TDSAdminRestClient")));
+    EXPECT_TRUE(
+        read(dir.filePath(unit + QStringLiteral(".cpp"))).contains(QStringLiteral("TServerMethodsClient::EchoString")));
 }
 
 TEST_F(GenerationTest, FailuresAreShownTheConnectionIsDisconnectedAndNothingIsAdded)
@@ -324,11 +338,18 @@ TEST_F(DSClientRegTest, AGeneratorsStreamsAreCaughtByTheirIds)
         QString code, header, failure;
     } cases[] = {
         {{QStringLiteral("anything")}, QStringLiteral("text of anything"), QString(), QString()},
-        {{QStringLiteral("interface"), QStringLiteral("implementation")}, QStringLiteral("text of implementation"), QStringLiteral("text of interface"), QString()},
-        {{QStringLiteral("interface"), QStringLiteral("implementation"), QStringLiteral("resources")}, QString(), QString(), sUnknownProxyWriterStream},
+        {{QStringLiteral("interface"), QStringLiteral("implementation")},
+         QStringLiteral("text of implementation"),
+         QStringLiteral("text of interface"),
+         QString()},
+        {{QStringLiteral("interface"), QStringLiteral("implementation"), QStringLiteral("resources")},
+         QString(),
+         QString(),
+         sUnknownProxyWriterStream},
     };
     for (const Case& c : cases) {
-        TDSProxyWriterFactory::RegisterWriter(QStringLiteral("Test Streams"), [ids = c.ids] { return std::make_unique<StreamsWriter>(ids); });
+        TDSProxyWriterFactory::RegisterWriter(QStringLiteral("Test Streams"),
+                                              [ids = c.ids] { return std::make_unique<StreamsWriter>(ids); });
         TDSProxyGenerator g;
         g.Writer = QStringLiteral("Test Streams");
         g.MetaDataProvider = &provider;
@@ -384,7 +405,8 @@ TEST_F(DSClientRegTest, TheVeVizerivPathUsesTheInstalledProviderAndANewIdEachTim
     };
     GenerateProxy(project, &connection, unit, classes);
     EXPECT_EQ(classes, QStringList{QStringLiteral("TCalcClient")});
-    EXPECT_TRUE(read(dir.filePath(unit + QStringLiteral(".pas"))).contains(QStringLiteral("FRUDConnection.CreateCommand")));
+    EXPECT_TRUE(
+        read(dir.filePath(unit + QStringLiteral(".pas"))).contains(QStringLiteral("FRUDConnection.CreateCommand")));
     QString second;
     GenerateProxy(project, &connection, second, classes);
     EXPECT_NE(second, unit);

@@ -153,7 +153,8 @@ TEST_F(ClientWizardTest, TheVeVizerivWizardOffersTheProtocolPageAndProposes211On
 TEST_F(ClientWizardTest, InfoTextsFollowTheChoicesAndTheFocusedField)
 {
     auto m = restWizard();
-    EXPECT_TRUE(m->PageInfo(sLocationPage).startsWith(QStringLiteral("A local RezaVeza server runs on this computer.")));
+    EXPECT_TRUE(
+        m->PageInfo(sLocationPage).startsWith(QStringLiteral("A local RezaVeza server runs on this computer.")));
     m->FDSConnectToTypeWizardFrame->SetSelected(atApacheModule);
     EXPECT_EQ(m->PageInfo(sTypePage), QStringLiteral("Apache supports HTTP and HTTPS."));
     EXPECT_EQ(m->PageInfo(sHTTPPage), QStringLiteral("Click a field for information"));
@@ -166,7 +167,8 @@ TEST_F(ClientWizardTest, ADoubleClickOnAChoiceGoesToTheNextPage)
     QString after;
     runWith(*m, [&](TSimpleWizardForm& form) {
         QRadioButton* remote = m->FDSConnectToWizardFrame->Buttons()[1];
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
         QApplication::sendEvent(remote, &dbl);
         after = pageTitle(form);
         form.CancelClick();

@@ -88,7 +88,8 @@ TEST_F(TierServerWizardsTest, ServerModuleItemsPerPersonalityCreateTheirModules)
     EXPECT_FALSE(m.hasIntf);
     EXPECT_EQ(m.formName, QStringLiteral("DSServerModule1"));
     EXPECT_TRUE(m.implSource.startsWith(QStringLiteral("unit Unit1;\n"))) << qPrintable(m.implSource);
-    EXPECT_TRUE(m.implSource.contains(QStringLiteral("  TDSServerModule1 = class(TDSServerModule)\n"))) << qPrintable(m.implSource);
+    EXPECT_TRUE(m.implSource.contains(QStringLiteral("  TDSServerModule1 = class(TDSServerModule)\n")))
+        << qPrintable(m.implSource);
 
     cpp->Execute();
     ASSERT_EQ(kx::createdModules().size(), 2);
@@ -97,12 +98,14 @@ TEST_F(TierServerWizardsTest, ServerModuleItemsPerPersonalityCreateTheirModules)
     EXPECT_TRUE(m.implSource.contains(QStringLiteral("TDSServerModule2::TDSServerModule2(TComponent* Owner)\n"
                                                      "    : TDSServerModule(Owner)")))
         << qPrintable(m.implSource);
-    EXPECT_TRUE(m.intfSource.contains(QStringLiteral("class TDSServerModule2 : public TDSServerModule\n"))) << qPrintable(m.intfSource);
+    EXPECT_TRUE(m.intfSource.contains(QStringLiteral("class TDSServerModule2 : public TDSServerModule\n")))
+        << qPrintable(m.intfSource);
 }
 
 TEST_F(TierServerWizardsTest, TheCreatorFillsAnEmptyAncestor)
 {
-    IPtr<TDSServerModuleCreator> c(new TDSServerModuleCreator(QStringLiteral("Ornith.Personality"), QStringLiteral("P"), QString(), {}));
+    IPtr<TDSServerModuleCreator> c(
+        new TDSServerModuleCreator(QStringLiteral("Ornith.Personality"), QStringLiteral("P"), QString(), {}));
     EXPECT_EQ(c->GetAncestorName(), QStringLiteral("DSServerModule"));
     EXPECT_EQ(c->GetCreatorType(), QStringLiteral("Form"));
     EXPECT_FALSE(c->GetShowForm());
@@ -114,7 +117,8 @@ TEST_F(TierServerWizardsTest, TheCreatorFillsAnEmptyAncestor)
 TEST_F(TierServerWizardsTest, FilterItemEditorsAndTheCustomModule)
 {
     const TPersistentClass item = TTransportFilterItem::Class();
-    EXPECT_EQ(GetEditorClass(QStringLiteral("TStrings"), item, QStringLiteral("Properties")), &TDSCustomFilterItemProperty::Class);
+    EXPECT_EQ(GetEditorClass(QStringLiteral("TStrings"), item, QStringLiteral("Properties")),
+              &TDSCustomFilterItemProperty::Class);
     EXPECT_EQ(GetEditorClass(QStringLiteral("string"), item, QStringLiteral("FilterId")), &TDSFilterIdProperty::Class);
     EXPECT_EQ(GetCustomModuleClass(TDSServerModule::Class()), &TDataModuleCustomModule);
 
@@ -159,8 +163,9 @@ TEST_F(TierServerWizardsTest, TheStandAloneWizardPassesItsAnswersInOrder)
     };
     EXPECT_EQ(galleryIds().count(QStringLiteral("Vantrel.NewRezaVezaStandAloneApp")), 2);
     ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Corvane.RezaVeza")));
-    EXPECT_EQ(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Corvane.RezaVeza"))->GetParent()->GetIDString(),
-              QStringLiteral("Kestrix.Corvane.New"));
+    EXPECT_EQ(
+        GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Corvane.RezaVeza"))->GetParent()->GetIDString(),
+        QStringLiteral("Kestrix.Corvane.New"));
 
     kx::DialogAnswer a;
     a.onForm = [](QWidget* w) {
@@ -178,13 +183,15 @@ TEST_F(TierServerWizardsTest, TheStandAloneWizardPassesItsAnswersInOrder)
     kx::DialogScript::push(a);
     ExecuteStandAloneWizard(QStringLiteral("Ornith.Personality"));
     const QStringList calls = kx::lastServerProjectCalls();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("PlatformTypes Win32,Win64"), QStringLiteral("FrameworkType "),
-                                  QStringLiteral("Personality Ornith.Personality"), QStringLiteral("ProjectType StandAlone"),
-                                  QStringLiteral("HTTPPort 9090"), QStringLiteral("HTTPSPort 8081"), QStringLiteral("TCPIPPort 2110"),
-                                  QStringLiteral("ServerFeatures TCPProtocol,ServerMethodClass"),
-                                  QStringLiteral("SelectedClassName TComponent"), QStringLiteral("CertFileInfo server.pem;;"),
-                                  QStringLiteral("ProjectLocation "), QStringLiteral("CreateProject Ornith.Personality"),
-                                  QStringLiteral("CreateModules")}));
+    EXPECT_EQ(
+        calls,
+        (QStringList{QStringLiteral("PlatformTypes Win32,Win64"), QStringLiteral("FrameworkType "),
+                     QStringLiteral("Personality Ornith.Personality"), QStringLiteral("ProjectType StandAlone"),
+                     QStringLiteral("HTTPPort 9090"), QStringLiteral("HTTPSPort 8081"),
+                     QStringLiteral("TCPIPPort 2110"), QStringLiteral("ServerFeatures TCPProtocol,ServerMethodClass"),
+                     QStringLiteral("SelectedClassName TComponent"), QStringLiteral("CertFileInfo server.pem;;"),
+                     QStringLiteral("ProjectLocation "), QStringLiteral("CreateProject Ornith.Personality"),
+                     QStringLiteral("CreateModules")}));
     EXPECT_FALSE(calls.join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     ASSERT_TRUE(modules->GetActiveProject());
@@ -217,15 +224,16 @@ TEST(TierServerWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     QStringList categories;
-    EXPECT_EQ(withoutCategories(r.packageLines(QStringLiteral("tierserverwizards")), categories), (QStringList{
-        QStringLiteral("  server wizard type: 1"),
-        QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
-        QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
-        QStringLiteral("  property editor: TStrings TTransportFilterItem.Properties: TDSCustomFilterItemProperty"),
-        QStringLiteral("  property editor: string TTransportFilterItem.FilterId: TDSFilterIdProperty"),
-        QStringLiteral("  custom module: TDSServerModule: TDataModuleCustomModule"),
-        QStringLiteral("  wizard: RezaVeza.ServerModule.Ornith.Personality"),
-        QStringLiteral("  wizard: RezaVeza.ServerModule.Corvane.Personality")}));
+    EXPECT_EQ(
+        withoutCategories(r.packageLines(QStringLiteral("tierserverwizards")), categories),
+        (QStringList{
+            QStringLiteral("  server wizard type: 1"), QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
+            QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
+            QStringLiteral("  property editor: TStrings TTransportFilterItem.Properties: TDSCustomFilterItemProperty"),
+            QStringLiteral("  property editor: string TTransportFilterItem.FilterId: TDSFilterIdProperty"),
+            QStringLiteral("  custom module: TDSServerModule: TDataModuleCustomModule"),
+            QStringLiteral("  wizard: RezaVeza.ServerModule.Ornith.Personality"),
+            QStringLiteral("  wizard: RezaVeza.ServerModule.Corvane.Personality")}));
     // The categories it needs, made here or by a package loaded before.
     for (const QString& c : categories)
         EXPECT_TRUE(c.startsWith(QLatin1String("  gallery category: Kestrix.Ornith."))

@@ -36,7 +36,8 @@ protected:
         for (TPersistent* p : selected) sel->Add(p);
         std::vector<bool> r;
         GetComponentProperties(sel, designer, [&](const IPtr<IProperty>& p) {
-            if (p->GetName().startsWith(QLatin1String("KeepAliveT")) || p->GetName() == QLatin1String("KeepAliveInterval")) {
+            if (p->GetName().startsWith(QLatin1String("KeepAliveT"))
+                || p->GetName() == QLatin1String("KeepAliveInterval")) {
                 const TPropertyAttributes a = p->GetAttributes();
                 EXPECT_EQ(a.contains(paReadOnly), a.contains(paDisplayReadOnly));
                 r.push_back(a.contains(paReadOnly));
@@ -95,10 +96,12 @@ TEST(TierTransportEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.packageLines(QStringLiteral("tiertransporteditors")), (QStringList{
-        QStringLiteral("  component: Rezaveza Server.TDSTCPServerTransport"),
-        QStringLiteral("  property editor: Integer TDSTCPServerTransport.KeepAliveTime: TCtxEnabledProperty"),
-        QStringLiteral("  property editor: Integer TDSTCPServerTransport.KeepAliveInterval: TCtxEnabledProperty")}));
+    EXPECT_EQ(r.packageLines(QStringLiteral("tiertransporteditors")),
+              (QStringList{
+                  QStringLiteral("  component: Rezaveza Server.TDSTCPServerTransport"),
+                  QStringLiteral("  property editor: Integer TDSTCPServerTransport.KeepAliveTime: TCtxEnabledProperty"),
+                  QStringLiteral(
+                      "  property editor: Integer TDSTCPServerTransport.KeepAliveInterval: TCtxEnabledProperty")}));
     EXPECT_FALSE(r.err.contains(QStringLiteral("tiertransporteditors"))) << qPrintable(r.err);
 }
 

@@ -58,7 +58,8 @@ protected:
         IPtr<IDesignerSelections> sel(new TDesignerSelections);
         sel->Add(selected);
         QStringList units;
-        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { units << u; });
+        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer))
+            e->RequiresUnits([&](const QString& u) { units << u; });
         return units;
     }
     kx::RegistrationHandle hook;
@@ -68,7 +69,8 @@ protected:
 TEST_F(TierWebWizardsTest, TheComponentsGoOnTheServerPage)
 {
     QStringList names;
-    for (const TPaletteEntry& e : PaletteEntries(sRezaVezaServerPalettePage)) names << QString::fromLatin1(e.Class->ClassName);
+    for (const TPaletteEntry& e : PaletteEntries(sRezaVezaServerPalettePage))
+        names << QString::fromLatin1(e.Class->ClassName);
     EXPECT_EQ(names, (QStringList{QStringLiteral("TDSHTTPService"), QStringLiteral("TDSHTTPServiceFileDispatcher"),
                                   QStringLiteral("TDSHTTPWebDispatcher")}));
     EXPECT_TRUE(SupportedWizardTypes().contains(2));
@@ -106,8 +108,9 @@ TEST_F(TierWebWizardsTest, TheWebBrokerWizardPassesItsAnswersInOrder)
               (QStringList{QStringLiteral("PlatformTypes Win32"), QStringLiteral("FrameworkType "),
                            QStringLiteral("Personality Corvane.Personality"), QStringLiteral("ProjectType StandAlone"),
                            QStringLiteral("HTTPPort 8080"), QStringLiteral("HTTPS True"),
-                           QStringLiteral("ServerFeatures TCPProtocol,ServerMethodClass"), QStringLiteral("SelectedClassName TComponent"),
-                           QStringLiteral("CertFileInfo ;;"), QStringLiteral("WebModuleAnswer WebModule"), QStringLiteral("ApacheInfo ;"),
+                           QStringLiteral("ServerFeatures TCPProtocol,ServerMethodClass"),
+                           QStringLiteral("SelectedClassName TComponent"), QStringLiteral("CertFileInfo ;;"),
+                           QStringLiteral("WebModuleAnswer WebModule"), QStringLiteral("ApacheInfo ;"),
                            QStringLiteral("CreateProject Corvane.Personality"), QStringLiteral("CreateModules")}));
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     ASSERT_TRUE(modules->GetActiveProject());
@@ -121,14 +124,15 @@ TEST(TierWebWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     // The categories are the server wizards' package's already.
     QStringList categories;
-    EXPECT_EQ(withoutCategories(r.packageLines(QStringLiteral("tierwebwizards")), categories), (QStringList{
-        QStringLiteral("  server wizard type: 2"),
-        QStringLiteral("  component: Rezaveza Server.TDSHTTPService"),
-        QStringLiteral("  component: Rezaveza Server.TDSHTTPServiceFileDispatcher"),
-        QStringLiteral("  component: Rezaveza Server.TDSHTTPWebDispatcher"),
-        QStringLiteral("  selection editor: TDSCustomHTTPServiceFileDispatcher: TDSCustomHTTPServiceFileDispatcherSelectionEditor"),
-        QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp"),
-        QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp")}));
+    EXPECT_EQ(withoutCategories(r.packageLines(QStringLiteral("tierwebwizards")), categories),
+              (QStringList{QStringLiteral("  server wizard type: 2"),
+                           QStringLiteral("  component: Rezaveza Server.TDSHTTPService"),
+                           QStringLiteral("  component: Rezaveza Server.TDSHTTPServiceFileDispatcher"),
+                           QStringLiteral("  component: Rezaveza Server.TDSHTTPWebDispatcher"),
+                           QStringLiteral("  selection editor: TDSCustomHTTPServiceFileDispatcher: "
+                                          "TDSCustomHTTPServiceFileDispatcherSelectionEditor"),
+                           QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp"),
+                           QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp")}));
     // The categories it needs, made here or by a package loaded before.
     for (const QString& c : categories)
         EXPECT_TRUE(c.startsWith(QLatin1String("  gallery category: Kestrix.Ornith."))

@@ -59,8 +59,9 @@ struct HtColEdtTest : ::testing::Test {
         ds = new TRowsDataSet(&root);
         ds->SetName(QStringLiteral("People"));
         ds->fields = {QStringLiteral("Name"), QStringLiteral("Note")};
-        ds->rows = {{Variant(QStringLiteral("Ann")), Variant(QStringLiteral("<script>document.title='x'</script>"))},
-                    {Variant(QStringLiteral("Bo")), Variant(QStringLiteral("<img src=\"http://example.invalid/a.png\">"))}};
+        ds->rows = {
+            {Variant(QStringLiteral("Ann")), Variant(QStringLiteral("<script>document.title='x'</script>"))},
+            {Variant(QStringLiteral("Bo")), Variant(QStringLiteral("<img src=\"http://example.invalid/a.png\">"))}};
         ds->Open();
         producer = new TDataSetTableProducer(&root);
         producer->SetName(QStringLiteral("Producer1"));
@@ -150,7 +151,8 @@ TEST_F(HtColEdtTest, OneWindowPerProducerAndThePreviewShowsTheDataAsText)
     EXPECT_FALSE(e->WebBrowser->DownloadControlFlags() & DLCTL_DLIMAGES);
     const QString html = body->innerHTML();
     EXPECT_TRUE(html.contains(QStringLiteral("People"))) << html.toStdString();
-    EXPECT_TRUE(body->innerText().contains(QStringLiteral("<script>document.title='x'</script>"))) << html.toStdString();
+    EXPECT_TRUE(body->innerText().contains(QStringLiteral("<script>document.title='x'</script>")))
+        << html.toStdString();
     for (THTMLElement* el : body->all()) {
         EXPECT_FALSE(el->isTag("script"));
         EXPECT_FALSE(el->isTag("img"));
@@ -202,14 +204,22 @@ TEST_F(HtColEdtTest, TableAttributesFromTheFields)
     };
     const Case cases[] = {
         {e->TableBorderEdit, QStringLiteral("abc"), Qt::Key_Return, &THTMLTableAttributes::Border, -1, QString()},
-        {e->TableBorderEdit, QStringLiteral("2"), Qt::Key_Return, &THTMLTableAttributes::Border, 2, QStringLiteral("2")},
-        {e->TableBorderEdit, QStringLiteral("7"), Qt::Key_Escape, &THTMLTableAttributes::Border, 2, QStringLiteral("2")},
-        {e->CellPaddingEdit, QStringLiteral("4"), Qt::Key_Enter, &THTMLTableAttributes::CellPadding, 4, QStringLiteral("4")},
-        {e->CellPaddingEdit, QStringLiteral("x1"), Qt::Key_Enter, &THTMLTableAttributes::CellPadding, -1, QStringLiteral("-1")},
-        {e->CellSpacingEdit, QStringLiteral("3"), Qt::Key_Return, &THTMLTableAttributes::CellSpacing, 3, QStringLiteral("3")},
-        {e->TableWidthEdit, QStringLiteral("60"), Qt::Key_Return, &THTMLTableAttributes::Width, 60, QStringLiteral("60")},
-        {e->TableWidthEdit, QStringLiteral("wide"), Qt::Key_Return, &THTMLTableAttributes::Width, 100, QStringLiteral("100")},
-        {e->TableWidthEdit, QStringLiteral("60"), Qt::Key_Return, &THTMLTableAttributes::Width, 60, QStringLiteral("60")},
+        {e->TableBorderEdit, QStringLiteral("2"), Qt::Key_Return, &THTMLTableAttributes::Border, 2,
+         QStringLiteral("2")},
+        {e->TableBorderEdit, QStringLiteral("7"), Qt::Key_Escape, &THTMLTableAttributes::Border, 2,
+         QStringLiteral("2")},
+        {e->CellPaddingEdit, QStringLiteral("4"), Qt::Key_Enter, &THTMLTableAttributes::CellPadding, 4,
+         QStringLiteral("4")},
+        {e->CellPaddingEdit, QStringLiteral("x1"), Qt::Key_Enter, &THTMLTableAttributes::CellPadding, -1,
+         QStringLiteral("-1")},
+        {e->CellSpacingEdit, QStringLiteral("3"), Qt::Key_Return, &THTMLTableAttributes::CellSpacing, 3,
+         QStringLiteral("3")},
+        {e->TableWidthEdit, QStringLiteral("60"), Qt::Key_Return, &THTMLTableAttributes::Width, 60,
+         QStringLiteral("60")},
+        {e->TableWidthEdit, QStringLiteral("wide"), Qt::Key_Return, &THTMLTableAttributes::Width, 100,
+         QStringLiteral("100")},
+        {e->TableWidthEdit, QStringLiteral("60"), Qt::Key_Return, &THTMLTableAttributes::Width, 60,
+         QStringLiteral("60")},
     };
     for (const Case& c : cases) {
         c.edit->setText(c.text);

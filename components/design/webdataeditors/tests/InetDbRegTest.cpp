@@ -64,8 +64,9 @@ TEST_F(InetDbRegTest, ThePaletteAndTheEditors)
     EXPECT_EQ(entries[2].Class, TDataSetPageProducer::Class());
     EXPECT_TRUE(IsNonActiveX(TDataSetTableProducer::Class()));
     EXPECT_FALSE(IsNonActiveX(TSQLQueryTableProducer::Class()));
-    EXPECT_EQ(GetEditorClass(QStringLiteral("THTMLTableColumns"), TSQLQueryTableProducer::Class(), QStringLiteral("Columns")),
-              &InetDbReg::THTMLTableColumnsEditor::Class);
+    EXPECT_EQ(
+        GetEditorClass(QStringLiteral("THTMLTableColumns"), TSQLQueryTableProducer::Class(), QStringLiteral("Columns")),
+        &InetDbReg::THTMLTableColumnsEditor::Class);
     EXPECT_EQ(GetEditorClass(QStringLiteral("string"), THTMLTableColumn::Class(), QStringLiteral("FieldName")),
               &InetDbReg::THTMLDSTableColumnFieldEditor::Class);
     EXPECT_EQ(GetEditorClass(QStringLiteral("TFileName"), TDataSetPageProducer::Class(), QStringLiteral("HTMLFile")),
@@ -74,8 +75,10 @@ TEST_F(InetDbRegTest, ThePaletteAndTheEditors)
     EXPECT_EQ(GetSprigType(TDataSetTableProducer::Class()), &InetDbReg::TDataSetTableProducerSprig::Class);
     EXPECT_EQ(GetSprigType(TSQLQueryTableProducer::Class()), &InetDbReg::TDSTableProducerSprig::Class);
     EXPECT_EQ(GetSprigType(TDataSetPageProducer::Class()), &InetDbReg::TDataSetPageProducerSprig::Class);
-    EXPECT_TRUE(IsPropertyInCategory(sLocalizableCategoryName, QStringLiteral("TSQLQueryTableProducer"), QStringLiteral("Footer")));
-    EXPECT_FALSE(IsPropertyInCategory(sLocalizableCategoryName, QStringLiteral("TSQLQueryTableProducer"), QStringLiteral("MaxRows")));
+    EXPECT_TRUE(IsPropertyInCategory(sLocalizableCategoryName, QStringLiteral("TSQLQueryTableProducer"),
+                                     QStringLiteral("Footer")));
+    EXPECT_FALSE(IsPropertyInCategory(sLocalizableCategoryName, QStringLiteral("TSQLQueryTableProducer"),
+                                      QStringLiteral("MaxRows")));
     InetDbReg::finalization();
     EXPECT_TRUE(PaletteEntries(NetDBConst::sInternet).isEmpty());
     EXPECT_FALSE(GetComponentEditorClass(TDataSetTableProducer::Class()));

@@ -35,7 +35,8 @@ void uddiBrowIni(std::uint8_t first, const QString& text, std::size_t size)
     TMemIniFile ini;
     ini.SetText(text);
     const QRect bounds(1, 2, 300, 200);
-    const TUDDIBrowSettings s = TUDDIBrowSettings::Read(ini, bounds, (first & 2) ? QStringLiteral("/x/UDDIBrow") : QString());
+    const TUDDIBrowSettings s =
+        TUDDIBrowSettings::Read(ini, bounds, (first & 2) ? QStringLiteral("/x/UDDIBrow") : QString());
     if (!UDDIRowChoices().contains(s.Rows)) std::abort();
     if (s.XMLTraceSize < 1 || s.XMLTraceSize > kMaxUDDITraceSlots) std::abort();
     if ((first & 2) && !s.DebugTraces) std::abort();
@@ -76,12 +77,11 @@ void wsdlImpIni(const QString& text)
 
     // Stored as the wizard stores it, with a location of the file's text.
     TMemIniFile out;
-    TBindingOptions options(QStringLiteral("InputFiles"), [&](const QString& section, const QString& name, const QString& value) {
-        if (name.isEmpty())
-            out.EraseSection(section);
-        else
-            out.WriteString(section, name, value);
-    });
+    TBindingOptions options(QStringLiteral("InputFiles"),
+                            [&](const QString& section, const QString& name, const QString& value) {
+                                if (name.isEmpty()) out.EraseSection(section);
+                                else out.WriteString(section, name, value);
+                            });
     QStringList stored = history;
     stored.prepend(QStringLiteral("http://") + text.left(64).trimmed());
     StoreWSDLFileHistory(options, stored);
@@ -100,9 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1) return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (data[0] & 1)
-        wsdlImpIni(text);
-    else
-        uddiBrowIni(data[0], text, size);
+    if (data[0] & 1) wsdlImpIni(text);
+    else uddiBrowIni(data[0], text, size);
     return 0;
 }

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WSDLImpWriter::LoadSymFileData(bytes);
     for (const QString& name : ExcludedFromRenameList)
         if (name.isEmpty()) std::abort();
-    QStringList names = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("[\\s=\\[\\]]+")),
-                                                         Qt::SkipEmptyParts);
+    QStringList names =
+        QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("[\\s=\\[\\]]+")), Qt::SkipEmptyParts);
     names << QStringLiteral("type") << QString();
     for (const QString& name : names.mid(0, 64)) {
         for (int language : {0, 1}) {

@@ -33,7 +33,8 @@ inline QString compileUnit(const QString& unitName, const QByteArray& unitBytes,
     run.timeoutSeconds = 120;
     const kx::ProcessOutcome outcome = kx::ExecWaitToString(run);
     if (!outcome.started) return QStringLiteral("fpc did not start: ") + outcome.errorText;
-    if (outcome.exitCode != 0) return outcome.output + QStringLiteral("\n---- unit ----\n") + QString::fromUtf8(unitBytes);
+    if (outcome.exitCode != 0)
+        return outcome.output + QStringLiteral("\n---- unit ----\n") + QString::fromUtf8(unitBytes);
     return {};
 }
 

@@ -90,7 +90,8 @@ TEST_F(GalleryBasesTest, IsPascalAndIsCLXProject)
 TEST_F(GalleryBasesTest, ActiveProjectFilesMatchByNamePartIgnoringCase)
 {
     EXPECT_FALSE(FileExistInActiveProject(QStringLiteral("Service.pas")));
-    openProjectWith(QStringLiteral("C:\\Work\\Calc.oproj"), {QStringLiteral("C:\\Work\\Other.pas"), QStringLiteral("C:\\Work\\SERVICE.PAS")});
+    openProjectWith(QStringLiteral("C:\\Work\\Calc.oproj"),
+                    {QStringLiteral("C:\\Work\\Other.pas"), QStringLiteral("C:\\Work\\SERVICE.PAS")});
     EXPECT_TRUE(FileExistInActiveProject(QStringLiteral("Service.pas")));
     EXPECT_TRUE(FileExistInActiveProject(QStringLiteral("/elsewhere/service.PAS")));
     EXPECT_FALSE(FileExistInActiveProject(QStringLiteral("Servic.pas")));
@@ -145,13 +146,15 @@ TEST_F(GalleryBasesTest, TemplateFoldersAreAskedOnceWhileThePackageLives)
 
 TEST_F(GalleryBasesTest, CreateModulesExpandsTemplatesFromTheirFolders)
 {
-    writeTemplate(QStringLiteral("Svc.pas"), QStringLiteral("unit [!Name];\n[!if=(Extra)]\n// extra\n[!endif]\nend.\n"));
+    writeTemplate(QStringLiteral("Svc.pas"),
+                  QStringLiteral("unit [!Name];\n[!if=(Extra)]\n// extra\n[!endif]\nend.\n"));
     writeTemplate(QStringLiteral("cpp/Svc.h"), QStringLiteral("// header of [!Name]\n"));
     const IPtr<IExpertFilter> filter = CoExpertFilter::Create();
     filter->SetVariable(QStringLiteral("Name"), QStringLiteral("Calc"));
     filter->SetVariable(QStringLiteral("Extra"), QStringLiteral("TRUE"));
-    const IPtr<IOTAModule> m = CreateModules(filter, QStringLiteral("Svc.pas"), work.filePath(QStringLiteral("Calc.pas")),
-                                             QStringLiteral("Svc.h"), work.filePath(QStringLiteral("Calc.h")));
+    const IPtr<IOTAModule> m =
+        CreateModules(filter, QStringLiteral("Svc.pas"), work.filePath(QStringLiteral("Calc.pas")),
+                      QStringLiteral("Svc.h"), work.filePath(QStringLiteral("Calc.h")));
     const auto files = Supports<IOTAModuleFiles>(m);
     ASSERT_TRUE(files);
     ASSERT_EQ(files->GetModuleFileCount(), 2);
@@ -167,7 +170,8 @@ TEST_F(GalleryBasesTest, CreateModulesExpandsTemplatesFromTheirFolders)
     EXPECT_FALSE(kx::createdModules()[1].hasIntf);
 
     // A missing template: the filter's error reaches the caller, nothing made.
-    EXPECT_THROW(CreateModules(filter, QStringLiteral("Missing.pas"), work.filePath(QStringLiteral("M.pas")), QString(), QString()),
+    EXPECT_THROW(CreateModules(filter, QStringLiteral("Missing.pas"), work.filePath(QStringLiteral("M.pas")), QString(),
+                               QString()),
                  Exception);
     EXPECT_EQ(kx::createdModules().size(), 2);
     EXPECT_FALSE(FindDocModule(work.filePath(QStringLiteral("M.pas"))));

@@ -59,9 +59,11 @@ struct WriterVariant {
 // client with constructors and array classes, without "specified" support.
 inline const WriterVariant kWriterVariants[] = {
     {"client", {}, {}},
-    {"server", {WSDLGenFlags::wfServer, WSDLGenFlags::wfUseSettersAndGetters},
+    {"server",
+     {WSDLGenFlags::wfServer, WSDLGenFlags::wfUseSettersAndGetters},
      {WSDLGenFlags::wfVerbose, WSDLGenFlags::wfUseScopedEnumeration, WSDLGenFlags::wfTypesInNamespace}},
-    {"terse", {WSDLGenFlags::wfAutoInitMembers, WSDLGenFlags::wfMapArraysToClasses},
+    {"terse",
+     {WSDLGenFlags::wfAutoInitMembers, WSDLGenFlags::wfMapArraysToClasses},
      {WSDLGenFlags::wfVerbose, WSDLGenFlags::wfProcessOptionalNillable}},
 };
 
@@ -69,25 +71,32 @@ inline const WriterVariant kWriterVariants[] = {
 // the operations of one rpc/encoded port type "Svc" (binding operations
 // generated from `operations`' names).
 inline QByteArray rpcDocument(const QString& types, const QString& messages, const QStringList& operations,
-                       const QString& portTypeName = QStringLiteral("Svc"), const QString& location = QStringLiteral("http://h.invalid/svc"))
+                              const QString& portTypeName = QStringLiteral("Svc"),
+                              const QString& location = QStringLiteral("http://h.invalid/svc"))
 {
     QString ops, binding;
     for (const QString& op : operations) {
-        ops += QStringLiteral("<operation name='%1'><input message='tns:%1In'/><output message='tns:%1Out'/></operation>").arg(op);
+        ops +=
+            QStringLiteral("<operation name='%1'><input message='tns:%1In'/><output message='tns:%1Out'/></operation>")
+                .arg(op);
         binding += QStringLiteral("<operation name='%1'><soap:operation soapAction='urn:t#%1'/>"
-                                  "<input><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
-                                  "<output><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
+                                  "<input><soap:body use='encoded' namespace='urn:t' "
+                                  "encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
+                                  "<output><soap:body use='encoded' namespace='urn:t' "
+                                  "encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
                                   "</operation>")
                        .arg(op);
     }
-    return QStringLiteral(
-               "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/' "
-               "xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/' xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:t'>"
-               "<types><xsd:schema targetNamespace='urn:t'>%1</xsd:schema></types>%2"
-               "<portType name='%3'>%4</portType>"
-               "<binding name='SvcBinding' type='tns:%3'><soap:binding style='rpc' transport='http://schemas.xmlsoap.org/soap/http'/>%5</binding>"
-               "<service name='SvcService'><port name='SvcPort' binding='tns:SvcBinding'><soap:address location='%6'/></port></service>"
-               "</definitions>")
+    return QStringLiteral("<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/' "
+                          "xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/' "
+                          "xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:t'>"
+                          "<types><xsd:schema targetNamespace='urn:t'>%1</xsd:schema></types>%2"
+                          "<portType name='%3'>%4</portType>"
+                          "<binding name='SvcBinding' type='tns:%3'><soap:binding style='rpc' "
+                          "transport='http://schemas.xmlsoap.org/soap/http'/>%5</binding>"
+                          "<service name='SvcService'><port name='SvcPort' binding='tns:SvcBinding'><soap:address "
+                          "location='%6'/></port></service>"
+                          "</definitions>")
         .arg(types, messages, portTypeName, ops, binding, location)
         .toUtf8();
 }

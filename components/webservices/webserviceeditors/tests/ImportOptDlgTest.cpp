@@ -1,7 +1,7 @@
 // The import options dialog: its controls and the option each stands for,
 // the "Import Options" section read and written, options no control shows.
-#include "SchemaTestSupport.h"
 #include "webserviceeditors/ImportOptDlg.h"
+#include "SchemaTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 
 #include "rtl/IniFiles.h"
@@ -26,8 +26,8 @@ TEST(ImportOptions, ReadFromIniFile)
     EXPECT_EQ(GetOptionsFromIniFile(ini), TWSDLGenFlags{});
     ini.SetText("[Import Options]\nGenServerImpl=TRUE\nVerboseMode=true\nGenLitTypes=yes\nDeclaredNamespace=True\n"
                 "UseClassForAttr=True\nQuietMode=True\n");
-    EXPECT_EQ(GetOptionsFromIniFile(ini), (TWSDLGenFlags{F::wfServer, F::wfVerbose, F::wfTypesInNamespace,
-                                                          F::wfUseSerializerClassForAttrs}));
+    EXPECT_EQ(GetOptionsFromIniFile(ini),
+              (TWSDLGenFlags{F::wfServer, F::wfVerbose, F::wfTypesInNamespace, F::wfUseSerializerClassForAttrs}));
 }
 
 TEST(ImportOptions, DialogShowsAndReturnsTheOptionsItHasControlsFor)
@@ -36,8 +36,8 @@ TEST(ImportOptions, DialogShowsAndReturnsTheOptionsItHasControlsFor)
     EXPECT_EQ(dlg.windowTitle(), "Import Options");
     EXPECT_EQ(dlg.Password->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dlg.GenerateNamespaceCB->isEnabled());
-    const TWSDLGenFlags given{F::wfServer, F::wfVerbose, F::wfForceSOAP12, F::wfQuietMode, F::wfDebug,
-                              F::wfTypesInNamespace};
+    const TWSDLGenFlags given{F::wfServer,    F::wfVerbose, F::wfForceSOAP12,
+                              F::wfQuietMode, F::wfDebug,   F::wfTypesInNamespace};
     dlg.SetWSDLGenFlags(given);
     dlg.SetWSDLGenFlags(given);
     ASSERT_EQ(dlg.CheckListBox1->count(), 18);

@@ -2,8 +2,8 @@
 // without a project (the command-line importer's), the host's answers that
 // the package installs, and the command-line importer itself, which links
 // the importer alone and writes what the package's writers write.
-#include "SchemaTestSupport.h"
 #include "webserviceeditors/ImporterHost.h"
+#include "SchemaTestSupport.h"
 #include "webserviceeditors/WSDLCppWriter.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
@@ -96,7 +96,8 @@ TEST_F(ImporterHost, AnAnswerLeftOutKeepsItsDefault)
                 return file == QLatin1String("Quotes.pas") || file == QLatin1String("Quotes.cpp");
             };
         SetImporterHost(&host);
-        EXPECT_EQ(ImporterBinDir(), c.folder ? "/opt/ide/bin" : QDir::cleanPath(QCoreApplication::applicationDirPath()));
+        EXPECT_EQ(ImporterBinDir(),
+                  c.folder ? "/opt/ide/bin" : QDir::cleanPath(QCoreApplication::applicationDirPath()));
         EXPECT_EQ(outFiles(), c.names);
     }
     EXPECT_EQ(asked, QStringList({"Quotes.pas", "Quotes1.pas", "Quotes.cpp", "Quotes1.cpp"}));
@@ -127,7 +128,8 @@ TEST_F(ImporterHost, TheCommandLineImporterLinksNoHostOrUiLibraryAndWritesWhatTh
     const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     EXPECT_TRUE(libraries.contains(QLatin1String("libwebserviceimporter.so"))) << libraries.toStdString();
     EXPECT_TRUE(libraries.contains(QLatin1String("libsoapcore.so"))) << libraries.toStdString();
-    for (const char* unwanted : {"libhost", "libloom.so", "libsoap.so", "webserviceeditors.so", "libQt6Gui", "libQt6Widgets"})
+    for (const char* unwanted :
+         {"libhost", "libloom.so", "libsoap.so", "webserviceeditors.so", "libQt6Gui", "libQt6Widgets"})
         EXPECT_FALSE(libraries.contains(QLatin1String(unwanted))) << unwanted << "\n" << libraries.toStdString();
 
     const QString location = QStringLiteral(KX_WSE_TEST_DIR "/wsdl/StockQuote.wsdl");

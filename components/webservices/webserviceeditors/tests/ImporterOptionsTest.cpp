@@ -54,7 +54,8 @@ const OptionCase kTable[] = {
     {F::wfStrongClassAliases, true, "StrongClassAliases", "x", false, "Gene&rate class aliases as class types"},
     {F::wfAllowOutParameters, false, "AllowMultipleOutParams", "m", false, "Allow out &parameters"},
     {F::wfUseSettersAndGetters, false, "UseSettersAndGetters", "b", false, "Use Setters a&nd Getters for properties"},
-    {F::wfProcessOptionalNillable, true, "ProcessNillableOptional", "a", false, "Process n&illable and optional elements"},
+    {F::wfProcessOptionalNillable, true, "ProcessNillableOptional", "a", false,
+     "Process n&illable and optional elements"},
     {F::wfUseXSTypeForSimpleNillable, false, "UseXSForSimpleNillable", "z", false,
      "Use T&XSxxxx classes for simple nillable types"},
     {F::wfUseScopedEnumeration, true, "UseScopedEnumerations", "e", false, "&Generate scoped enumerations"},
@@ -104,10 +105,10 @@ TEST(ImporterOptions, SortedBySwitchWithoutCase)
     // every option once
     for (int i = 0; i < WSDLGenFlagCount; ++i) EXPECT_LT(pos(static_cast<F>(i)), WSDLGenFlagCount);
     EXPECT_LT(pos(F::wfProcessOptionalNillable), pos(F::wfUseSettersAndGetters)); // a < b
-    EXPECT_LT(pos(F::wfAutoDestroyMembers), pos(F::wfDebug));                    // d < debug
+    EXPECT_LT(pos(F::wfAutoDestroyMembers), pos(F::wfDebug));                     // d < debug
     EXPECT_LT(pos(F::wfServer), pos(F::wfForceSOAP11));                           // s < SOAP11
     EXPECT_LT(pos(F::wfForceSOAP11), pos(F::wfForceSOAP12));
-    EXPECT_LT(pos(F::wfForceSOAP12), pos(F::wfSkipUnusedTypes));                  // SOAP12 < t
+    EXPECT_LT(pos(F::wfForceSOAP12), pos(F::wfSkipUnusedTypes)); // SOAP12 < t
     // options without a switch come first
     int noSwitch = 0;
     for (F f : sorted) noSwitch += WSDLImpConst::OptCommandLineFlags(f).isEmpty();
@@ -175,22 +176,19 @@ TEST_F(RenamingFile, UnitStartReadsTheHostProgramsFolder)
 
 TEST_F(RenamingFile, SectionsPerLanguage)
 {
-    WSDLImpWriter::LoadSymFile(write(tmp_.path(),
-                                     "[Reserved:Pascal]\ntype=type_\nSame=Same\n\n"
-                                     "[Reserved:C++]\nclass=class_\n\n"
-                                     "[NoRename]\nURL\nHTTPRIO\n"));
+    WSDLImpWriter::LoadSymFile(write(tmp_.path(), "[Reserved:Pascal]\ntype=type_\nSame=Same\n\n"
+                                                  "[Reserved:C++]\nclass=class_\n\n"
+                                                  "[NoRename]\nURL\nHTTPRIO\n"));
     struct Case {
         const char* name;
         int language;
         bool answer;
         const char* newName;
     } cases[] = {
-        {"Type", 0, true, "type_"},   // keys compare without regard to case
-        {"Type", 1, false, "Type"},   // the C++ section has no such key
-        {"Same", 0, false, "Same"},   // an entry equal to its key
-        {"class", 1, true, "class_"},
-        {"class", 0, false, "class"},
-        {"Other", 0, false, "Other"},
+        {"Type", 0, true, "type_"}, // keys compare without regard to case
+        {"Type", 1, false, "Type"}, // the C++ section has no such key
+        {"Same", 0, false, "Same"}, // an entry equal to its key
+        {"class", 1, true, "class_"}, {"class", 0, false, "class"}, {"Other", 0, false, "Other"},
     };
     for (const Case& c : cases) {
         QString renamed;

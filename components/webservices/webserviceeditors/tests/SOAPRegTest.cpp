@@ -69,7 +69,8 @@ protected:
         IPtr<IDesignerSelections> sel(new TDesignerSelections);
         sel->Add(selected);
         QStringList r;
-        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { r << u; });
+        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer))
+            e->RequiresUnits([&](const QString& u) { r << u; });
         return r;
     }
 
@@ -82,8 +83,10 @@ protected:
 TEST_F(SOAPRegTest, TheComponentsGoOnThePageAndTheEditorsAreBound)
 {
     QStringList names;
-    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("WebServices"))) names << QString::fromLatin1(e.Class->ClassName);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("THTTPRIO"), QStringLiteral("THTTPReqResp"), QStringLiteral("TOPToSoapDomConvert")}));
+    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("WebServices")))
+        names << QString::fromLatin1(e.Class->ClassName);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("THTTPRIO"), QStringLiteral("THTTPReqResp"),
+                                  QStringLiteral("TOPToSoapDomConvert")}));
     const QString string = QStringLiteral("string");
     EXPECT_EQ(GetEditorClass(string, THTTPRIO::Class(), QStringLiteral("Port")), &TWSDLRIOPortProperty::Class);
     EXPECT_EQ(GetEditorClass(string, THTTPRIO::Class(), QStringLiteral("Service")), &TWSDLRIOServiceProperty::Class);
@@ -94,8 +97,10 @@ TEST_F(SOAPRegTest, TheComponentsGoOnThePageAndTheEditorsAreBound)
 
     THTTPRIO rio(&root);
     THTTPReqResp node(&root);
-    EXPECT_EQ(units(&rio), (QStringList{QStringLiteral("Soap.InvokeRegistry"), QStringLiteral("System.Net.URLClient")}));
-    EXPECT_EQ(units(&node), (QStringList{QStringLiteral("System.Net.URLClient"), QStringLiteral("System.Net.HttpClient")}));
+    EXPECT_EQ(units(&rio),
+              (QStringList{QStringLiteral("Soap.InvokeRegistry"), QStringLiteral("System.Net.URLClient")}));
+    EXPECT_EQ(units(&node),
+              (QStringList{QStringLiteral("System.Net.URLClient"), QStringLiteral("System.Net.HttpClient")}));
 }
 
 TEST_F(SOAPRegTest, ServiceAndPortListsComeFromTheWSDLDocument)
@@ -161,7 +166,8 @@ TEST_F(SOAPRegTest, TheLocationOffersTheImportersHistoryElseTheOpenDialog)
     ini.WriteString(QStringLiteral("InputFiles"), QStringLiteral("1"), QStringLiteral("/home/u/b.wsdl"));
     ini.UpdateFile();
     EXPECT_EQ(location->GetAttributes(), (TPropertyAttributes{paValueList, paRevertable, TPropertyAttribute(10)}));
-    EXPECT_EQ(values(location), (QStringList{QStringLiteral("http://h.example/a.wsdl"), QStringLiteral("/home/u/b.wsdl")}));
+    EXPECT_EQ(values(location),
+              (QStringList{QStringLiteral("http://h.example/a.wsdl"), QStringLiteral("/home/u/b.wsdl")}));
 }
 
 TEST_F(SOAPRegTest, TheClientCertificateIsChosenFromTheStore)
@@ -169,11 +175,12 @@ TEST_F(SOAPRegTest, TheClientCertificateIsChosenFromTheStore)
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) GTEST_SKIP() << "openssl is not installed: no certificate can be made for the store";
     QProcess make;
-    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                         QStringLiteral("-nodes"), QStringLiteral("-keyout"), store.filePath(QStringLiteral("key.out")),
-                         QStringLiteral("-out"), store.filePath(QStringLiteral("client.pem")), QStringLiteral("-days"),
-                         QStringLiteral("30"), QStringLiteral("-subj"), QStringLiteral("/O=Kestrix Tests/CN=Test Client"),
-                         QStringLiteral("-set_serial"), QStringLiteral("4660")});
+    make.start(openssl,
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), store.filePath(QStringLiteral("key.out")),
+                QStringLiteral("-out"), store.filePath(QStringLiteral("client.pem")), QStringLiteral("-days"),
+                QStringLiteral("30"), QStringLiteral("-subj"), QStringLiteral("/O=Kestrix Tests/CN=Test Client"),
+                QStringLiteral("-set_serial"), QStringLiteral("4660")});
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 

@@ -35,8 +35,8 @@ public:
     {
         if (port_.port() == 0) return;
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({"-m", "http.server", QString::number(port_.port()), "--bind", "127.0.0.1",
-                               "--directory", folder});
+        process_.setArguments(
+            {"-m", "http.server", QString::number(port_.port()), "--bind", "127.0.0.1", "--directory", folder});
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start();
         if (!process_.waitForStarted(10000)) return;
@@ -53,7 +53,10 @@ public:
         process_.waitForFinished(5000);
     }
     bool ready() const { return ready_; }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_.port()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_.port()).arg(path);
+    }
     QString log() { return QString::fromUtf8(process_.readAll()); }
 
 private:
@@ -71,9 +74,13 @@ TEST(SchemaImportInput, IncludesAndImportsOverHttp)
         <xs:import namespace="urn:o" schemaLocation="sub/other.xsd"/>
         <xs:include schemaLocation="missing.xsd"/>
         <xs:element name="Top" type="m:Part"/></xs:schema>)");
-    writeFile(root + "/s/part.xsd", kHead + R"(><xs:complexType name="Part"><xs:sequence><xs:element name="o" type="o:Other" xmlns:o="urn:o"/></xs:sequence></xs:complexType></xs:schema>)");
+    writeFile(
+        root + "/s/part.xsd",
+        kHead
+            + R"(><xs:complexType name="Part"><xs:sequence><xs:element name="o" type="o:Other" xmlns:o="urn:o"/></xs:sequence></xs:complexType></xs:schema>)");
     writeFile(root + "/s/sub/other.xsd", kHead + R"(targetNamespace="urn:o"><xs:include schemaLocation="../shared.xsd"/>
-        <xs:include schemaLocation=")" + tmp.filePath("local.xsd").toUtf8() + R"("/></xs:schema>)");
+        <xs:include schemaLocation=")" + tmp.filePath("local.xsd").toUtf8()
+                                             + R"("/></xs:schema>)");
     writeFile(root + "/s/shared.xsd", kHead + R"(><xs:complexType name="Other"/></xs:schema>)");
     writeFile(tmp.filePath("local.xsd"), kHead + "/>"); // a local file, named from a document read over HTTP
     LoopbackServer server(root);
@@ -81,19 +88,19 @@ TEST(SchemaImportInput, IncludesAndImportsOverHttp)
 
     TImporterSchemaResolver resolver(10000);
     const QString text = wstest::importToText(&resolver, server.url("s/main.xsd"));
-    EXPECT_EQ(text.toStdString(),
-              "Part {urn:m} class [global,complex]\n"
-              "  o {urn:m} : Other {urn:o} [unqualified]\n"
-              "Other {urn:o} class [global,complex]\n"
-              "Top {urn:m} alias [global,element] : Part {urn:m}\n");
+    EXPECT_EQ(text.toStdString(), "Part {urn:m} class [global,complex]\n"
+                                  "  o {urn:m} : Other {urn:o} [unqualified]\n"
+                                  "Other {urn:o} class [global,complex]\n"
+                                  "Top {urn:m} alias [global,element] : Part {urn:m}\n");
     const QString base = server.url("s/");
     const QString local = base + "sub/" + tmp.filePath("local.xsd");
     const QStringList expected = {
         "Import : " + base + "main.xsd\r\n",
-        "Import : " + base + "part.xsd\r\n",              // a relative name from the same URL folder
+        "Import : " + base + "part.xsd\r\n", // a relative name from the same URL folder
         "Done   : " + base + "part.xsd\r\n",
         "*Error*: " + base + "missing.xsd\r\n",
-        "       > " + base + "missing.xsd: Error transferring " + base + "missing.xsd - server replied: File not found\r\n",
+        "       > " + base + "missing.xsd: Error transferring " + base
+            + "missing.xsd - server replied: File not found\r\n",
         "Import : " + base + "sub/other.xsd\r\n",
         "Import : " + base + "sub/../shared.xsd\r\n",
         "Done   : " + base + "sub/../shared.xsd\r\n",
@@ -117,7 +124,8 @@ TEST(SchemaImportInput, ResolverKeepsHttpDocumentsToHttp)
         resolver.fetch(tmp.filePath("a.xsd"), "https://h/main.xsd");
         ADD_FAILURE() << "fetched";
     } catch (const EXmlSchemaError& e) {
-        EXPECT_EQ(e.Message(), tmp.filePath("a.xsd") + ": a document read over HTTP may only refer to HTTP(S) locations");
+        EXPECT_EQ(e.Message(),
+                  tmp.filePath("a.xsd") + ": a document read over HTTP may only refer to HTTP(S) locations");
     }
     EXPECT_THROW(resolver.fetch(tmp.filePath("none.xsd"), QString()), EXmlSchemaError);
 }
@@ -142,7 +150,8 @@ TEST(SchemaImportInput, BadDocuments)
         const char* start;
     } cases[] = {
         {"malformed XML", kHead + "><xs:element name=\"a\"></xs:schema>", "http://h/x.xsd: "},
-        {"not a schema", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\"/>", "http://h/x.xsd: the document element"},
+        {"not a schema", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\"/>",
+         "http://h/x.xsd: the document element"},
         {"deep nesting", deep, "http://h/x.xsd: elements are nested deeper than 256 levels"},
         {"entity-expansion bomb", bomb, "http://h/x.xsd: "},
         {"empty", "", "http://h/x.xsd: "},
@@ -185,7 +194,9 @@ TEST(SchemaImportInput, LargeSchema)
     while (big.size() < 50 * 1024 * 1024) big += line + '\n';
     big += "</xs:documentation></xs:annotation>";
     for (int i = 0; i < 2000; ++i)
-        big += QStringLiteral("<xs:simpleType name=\"T%1\"><xs:restriction base=\"xs:string\"/></xs:simpleType>").arg(i).toUtf8();
+        big += QStringLiteral("<xs:simpleType name=\"T%1\"><xs:restriction base=\"xs:string\"/></xs:simpleType>")
+                   .arg(i)
+                   .toUtf8();
     big += "</xs:schema>";
     wstest::MemoryResolver r;
     TSchemaImportResult res = ImportSchemaData(big, "http://h/big.xsd", &r);

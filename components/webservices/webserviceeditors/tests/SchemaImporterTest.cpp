@@ -9,10 +9,7 @@ using namespace kx::xsd;
 
 namespace {
 
-QString fixture(const char* name)
-{
-    return QStringLiteral(KX_WSE_TEST_DIR "/schemas/") + QLatin1String(name);
-}
+QString fixture(const char* name) { return QStringLiteral(KX_WSE_TEST_DIR "/schemas/") + QLatin1String(name); }
 
 using O = WSDLImporterOpts;
 
@@ -23,68 +20,69 @@ TEST(SchemaImporter, EveryRuleOfTheVisitor)
     const QString text = wstest::importToText(&resolver, fixture("rules.xsd"), &options);
     const QString xs = "{http://www.w3.org/2001/XMLSchema}";
     const QString expected = QStringLiteral(
-        // a global attribute group: its attributes become members
-        "Stamp {urn:rules} attrGrp [global,attrGroup]\n"
-        "  at {urn:rules} : dateTime XS pAttribute [optional,qual]\n"
-        "dateTime XS undefined [global]\n"
-        // the complex type "Order" stays apart from the element "Order"
-        "Order {urn:rules} class [global,complex]\n"
-        "  x {urn:rules} : int XS [unqualified]\n"
-        "int XS undefined [global]\n"
-        // a referenced attribute group becomes a member named after it
-        "Line {urn:rules} class [global,complex]\n"
-        "  attributeGroup_Stamp {urn:rules} : Stamp {urn:rules}\n"
-        "  qty {urn:rules} : int XS [unqualified]\n"
-        // simple content: a "Text" member and the base type
-        "Price {urn:rules} class [global,complex] : decimal XS\n"
-        "  Text {urn:rules} : decimal XS [text]\n"
-        "  cur {urn:rules} : Currency {urn:rules} pAttribute [optional,qual]\n"
-        "decimal XS undefined [global]\n"
-        // enumerations in document order
-        "Currency {urn:rules} enum [global,simple]\n"
-        "  = EUR\n"
-        "  = USD\n"
-        "  = JPY\n"
-        "Special {urn:rules} class [global,complex] : Line {urn:rules}\n"
-        "  extra {urn:rules} : string XS [unqualified]\n"
-        "string XS undefined [global]\n"
-        // mixed content without elements
-        "Free {urn:rules} alias [global,complex,mixed] : schema XS\n"
-        "schema XS undefined [global]\n"
-        "Node {urn:rules} class [global,complex]\n"
-        "  next {urn:rules} : Node {urn:rules} [optional,unqualified]\n"
-        // list and union types become aliases of string
-        "Codes {urn:rules} alias [global,simple] : string XS\n"
-        "Either {urn:rules} alias [global,simple] : string XS\n"
-        "Short {urn:rules} alias [global,simple] : string XS\n"
-        // a global element with an anonymous type is the class itself;
-        // attributes come before elements; a local attribute defined inline
-        // stays a string
-        "Order {urn:rules} class [global,element]\n"
-        "  code {urn:rules} : string XS pAttribute\n"
-        "  flag {urn:rules} : string XS pAttribute [optional,qual]\n"
-        "  odd {urn:rules} : Undeclared {urn:rules} pAttribute [optional,qual]\n"
-        "  id {urn:rules} : int XS [unqualified]\n"
-        "  lines {urn:rules} : Line {urn:rules} [optional,unbounded,unqualified]\n"
-        "  phone {urn:rules} : string XS [optional,unqualified]\n"
-        "  mail {urn:rules} : string XS [optional,nillable]\n"
-        "  Note {urn:rules} : Note {urn:rules} [ref]\n"
-        "  kind {urn:rules} : kind {urn:rules} [unqualified] default=normal\n"
-        "Undeclared {urn:rules} undefined [global]\n"
-        "Note {urn:rules} alias [global,element] : string XS\n"
-        "kind {urn:rules} enum [simple]\n"
-        "  = normal\n"
-        "  = rush\n"
-        "Alias {urn:rules} alias [global,element] : Order {urn:rules}\n"
-        "lang {urn:rules} alias [global,attribute] : language XS\n"
-        "language XS undefined [global]\n").replace("XS", xs);
+                                 // a global attribute group: its attributes become members
+                                 "Stamp {urn:rules} attrGrp [global,attrGroup]\n"
+                                 "  at {urn:rules} : dateTime XS pAttribute [optional,qual]\n"
+                                 "dateTime XS undefined [global]\n"
+                                 // the complex type "Order" stays apart from the element "Order"
+                                 "Order {urn:rules} class [global,complex]\n"
+                                 "  x {urn:rules} : int XS [unqualified]\n"
+                                 "int XS undefined [global]\n"
+                                 // a referenced attribute group becomes a member named after it
+                                 "Line {urn:rules} class [global,complex]\n"
+                                 "  attributeGroup_Stamp {urn:rules} : Stamp {urn:rules}\n"
+                                 "  qty {urn:rules} : int XS [unqualified]\n"
+                                 // simple content: a "Text" member and the base type
+                                 "Price {urn:rules} class [global,complex] : decimal XS\n"
+                                 "  Text {urn:rules} : decimal XS [text]\n"
+                                 "  cur {urn:rules} : Currency {urn:rules} pAttribute [optional,qual]\n"
+                                 "decimal XS undefined [global]\n"
+                                 // enumerations in document order
+                                 "Currency {urn:rules} enum [global,simple]\n"
+                                 "  = EUR\n"
+                                 "  = USD\n"
+                                 "  = JPY\n"
+                                 "Special {urn:rules} class [global,complex] : Line {urn:rules}\n"
+                                 "  extra {urn:rules} : string XS [unqualified]\n"
+                                 "string XS undefined [global]\n"
+                                 // mixed content without elements
+                                 "Free {urn:rules} alias [global,complex,mixed] : schema XS\n"
+                                 "schema XS undefined [global]\n"
+                                 "Node {urn:rules} class [global,complex]\n"
+                                 "  next {urn:rules} : Node {urn:rules} [optional,unqualified]\n"
+                                 // list and union types become aliases of string
+                                 "Codes {urn:rules} alias [global,simple] : string XS\n"
+                                 "Either {urn:rules} alias [global,simple] : string XS\n"
+                                 "Short {urn:rules} alias [global,simple] : string XS\n"
+                                 // a global element with an anonymous type is the class itself;
+                                 // attributes come before elements; a local attribute defined inline
+                                 // stays a string
+                                 "Order {urn:rules} class [global,element]\n"
+                                 "  code {urn:rules} : string XS pAttribute\n"
+                                 "  flag {urn:rules} : string XS pAttribute [optional,qual]\n"
+                                 "  odd {urn:rules} : Undeclared {urn:rules} pAttribute [optional,qual]\n"
+                                 "  id {urn:rules} : int XS [unqualified]\n"
+                                 "  lines {urn:rules} : Line {urn:rules} [optional,unbounded,unqualified]\n"
+                                 "  phone {urn:rules} : string XS [optional,unqualified]\n"
+                                 "  mail {urn:rules} : string XS [optional,nillable]\n"
+                                 "  Note {urn:rules} : Note {urn:rules} [ref]\n"
+                                 "  kind {urn:rules} : kind {urn:rules} [unqualified] default=normal\n"
+                                 "Undeclared {urn:rules} undefined [global]\n"
+                                 "Note {urn:rules} alias [global,element] : string XS\n"
+                                 "kind {urn:rules} enum [simple]\n"
+                                 "  = normal\n"
+                                 "  = rush\n"
+                                 "Alias {urn:rules} alias [global,element] : Order {urn:rules}\n"
+                                 "lang {urn:rules} alias [global,attribute] : language XS\n"
+                                 "language XS undefined [global]\n")
+                                 .replace("XS", xs);
     EXPECT_EQ(text.toStdString(), expected.toStdString());
-    const TWSDLImporterOpts expectedOptions{O::woHasOptionalElem, O::woHasUnboundedElem, O::woHasNillableElem,
-                                            O::woHasUnqualifiedElem, O::woHasAttribute, O::woHasText,
-                                            O::woHasRef, O::woHasQualifiedAttr};
+    const TWSDLImporterOpts expectedOptions{
+        O::woHasOptionalElem, O::woHasUnboundedElem, O::woHasNillableElem, O::woHasUnqualifiedElem,
+        O::woHasAttribute,    O::woHasText,          O::woHasRef,          O::woHasQualifiedAttr};
     EXPECT_EQ(options, expectedOptions);
-    EXPECT_EQ(wstest::feedback(), (QStringList{"Import : " + fixture("rules.xsd") + "\r\n",
-                                               "Done   : " + fixture("rules.xsd") + "\r\n"}));
+    EXPECT_EQ(wstest::feedback(),
+              (QStringList{"Import : " + fixture("rules.xsd") + "\r\n", "Done   : " + fixture("rules.xsd") + "\r\n"}));
 }
 
 // Smaller schemas, each showing one rule.
@@ -104,9 +102,11 @@ TEST(SchemaImporter, SingleRules)
          "int {http://www.w3.org/2001/XMLSchema} undefined [global]\n"},
         {"a pure collection stays a class with one unbounded member",
          R"(<xs:complexType name="L"><xs:sequence><xs:element name="i" type="xs:int" maxOccurs="unbounded" nillable="true"/></xs:sequence></xs:complexType>)",
-         "L {urn:t} class [global,complex]\n  i {urn:t} : int {http://www.w3.org/2001/XMLSchema} [unbounded,nillable,unqualified]\n"
+         "L {urn:t} class [global,complex]\n  i {urn:t} : int {http://www.w3.org/2001/XMLSchema} "
+         "[unbounded,nillable,unqualified]\n"
          "int {http://www.w3.org/2001/XMLSchema} undefined [global]\n"},
-        {"a group referenced in a compositor gives members with the compositor's set; a top-level group alone gives none",
+        {"a group referenced in a compositor gives members with the compositor's set; a top-level group alone gives "
+         "none",
          R"(<xs:group name="G"><xs:choice><xs:element name="g" type="xs:int"/></xs:choice></xs:group>
             <xs:complexType name="C"><xs:sequence><xs:group ref="t:G"/></xs:sequence></xs:complexType>)",
          "C {urn:t} class [global,complex]\n  g {urn:t} : int {http://www.w3.org/2001/XMLSchema} [unqualified]\n"
@@ -122,7 +122,8 @@ TEST(SchemaImporter, SingleRules)
          "S {urn:t} class [global,complex]\n  // TODO: Simple Content Failure: dmSimpleRestriction\n"},
         {"a global element with an inline simple type",
          R"(<xs:element name="Size"><xs:simpleType><xs:restriction base="xs:int"/></xs:simpleType></xs:element>)",
-         "Size {urn:t} alias [global,element] : Size {urn:t}\nSize {urn:t} alias [simple] : int {http://www.w3.org/2001/XMLSchema}\n"
+         "Size {urn:t} alias [global,element] : Size {urn:t}\nSize {urn:t} alias [simple] : int "
+         "{http://www.w3.org/2001/XMLSchema}\n"
          "int {http://www.w3.org/2001/XMLSchema} undefined [global]\n"},
         {"an anonymous complex type of a local element becomes the member's type",
          R"(<xs:complexType name="C"><xs:sequence><xs:element name="in"><xs:complexType><xs:attribute name="a" type="xs:int" use="optional" form="unqualified"/></xs:complexType></xs:element></xs:sequence></xs:complexType>)",
@@ -132,9 +133,10 @@ TEST(SchemaImporter, SingleRules)
     };
     for (const Case& c : cases) {
         wstest::MemoryResolver r;
-        r.docs["mem:/t.xsd"] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:t="urn:t" targetNamespace="urn:t"
+        r.docs["mem:/t.xsd"] =
+            R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:t="urn:t" targetNamespace="urn:t"
             xmlns:soapenc="http://schemas.xmlsoap.org/soap/encoding/" xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/">)"
-                               + c.body + "</xs:schema>";
+            + c.body + "</xs:schema>";
         EXPECT_EQ(wstest::importToText(&r, "mem:/t.xsd").toStdString(), std::string(c.dump)) << c.what;
     }
 }
@@ -142,7 +144,8 @@ TEST(SchemaImporter, SingleRules)
 TEST(SchemaImporter, UnresolvableTypeIsNamed)
 {
     wstest::MemoryResolver r;
-    r.docs["mem:/u.xsd"] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:complexType name="C"><xs:sequence>
+    r.docs["mem:/u.xsd"] =
+        R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:complexType name="C"><xs:sequence>
         <xs:element name="broken" type="Missing"/></xs:sequence></xs:complexType></xs:schema>)";
     try {
         wstest::importToText(&r, "mem:/u.xsd");
@@ -163,7 +166,8 @@ TEST(SchemaImporter, ErrorsOfIncludedSchemasAreReported)
     r.docs["http://h/b.xsd"] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:b">
         <xs:element name="e" type="Nope"/></xs:schema>)";
     const QString text = wstest::importToText(&r, "http://h/m.xsd");
-    EXPECT_TRUE(text.contains("\nKept {urn:m} alias")) << text.toStdString(); // what the walk made before and after the errors
+    EXPECT_TRUE(text.contains("\nKept {urn:m} alias"))
+        << text.toStdString(); // what the walk made before and after the errors
     const QStringList expected = {
         "Import : http://h/m.xsd\r\n",
         "*Error*: http://h/gone.xsd\r\n",

@@ -2,9 +2,9 @@
 // feedback procedure that records its lines, and an import into text.
 #pragma once
 
+#include "rtl/XmlSchema.h"
 #include "webserviceeditors/SchemaImport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
-#include "rtl/XmlSchema.h"
 
 #include <QStringList>
 

@@ -30,18 +30,46 @@ public:
             if (t.contains(TElementType(i))) s += (s.isEmpty() ? "" : ",") + QString::fromLatin1(names[i]);
         return s;
     }
-    IPtr<IWSDLType> Start(const Schema&, const QString& loc) override { log << "start " + loc; return {}; }
-    IPtr<IWSDLType> Visit(const AttributeDef& a, const IPtr<IWSDLType>&) override { log << "attribute " + GetNameOf(a); return {}; }
+    IPtr<IWSDLType> Start(const Schema&, const QString& loc) override
+    {
+        log << "start " + loc;
+        return {};
+    }
+    IPtr<IWSDLType> Visit(const AttributeDef& a, const IPtr<IWSDLType>&) override
+    {
+        log << "attribute " + GetNameOf(a);
+        return {};
+    }
     IPtr<IWSDLType> Visit(const ElementDef& e, TElementTypes t, const IPtr<IWSDLType>&, int n) override
     {
         log << QStringLiteral("element %1 [%2] %3").arg(GetNameOf(e), typesText(t)).arg(n);
         return {};
     }
-    IPtr<IWSDLType> Visit(const SimpleTypeDef& t, const IPtr<IWSDLType>&) override { log << "simple " + t.name(); return {}; }
-    IPtr<IWSDLType> Visit(const ComplexTypeDef& t, const IPtr<IWSDLType>&) override { log << "complex " + t.name(); return {}; }
-    IPtr<IWSDLType> Visit(const AttributeGroupDef& g, const IPtr<IWSDLType>&) override { log << "attributeGroup " + GetNameOf(g); return {}; }
-    IPtr<IWSDLType> Visit(const ElementGroupDef& g, const IPtr<IWSDLType>&) override { log << "group " + GetNameOf(g); return {}; }
-    IPtr<IWSDLType> VisitAny(const SchemaItem&, const IPtr<IWSDLType>&) override { log << "any"; return {}; }
+    IPtr<IWSDLType> Visit(const SimpleTypeDef& t, const IPtr<IWSDLType>&) override
+    {
+        log << "simple " + t.name();
+        return {};
+    }
+    IPtr<IWSDLType> Visit(const ComplexTypeDef& t, const IPtr<IWSDLType>&) override
+    {
+        log << "complex " + t.name();
+        return {};
+    }
+    IPtr<IWSDLType> Visit(const AttributeGroupDef& g, const IPtr<IWSDLType>&) override
+    {
+        log << "attributeGroup " + GetNameOf(g);
+        return {};
+    }
+    IPtr<IWSDLType> Visit(const ElementGroupDef& g, const IPtr<IWSDLType>&) override
+    {
+        log << "group " + GetNameOf(g);
+        return {};
+    }
+    IPtr<IWSDLType> VisitAny(const SchemaItem&, const IPtr<IWSDLType>&) override
+    {
+        log << "any";
+        return {};
+    }
     void Skipping(const QString& loc) override { log << "skip " + loc; }
     void Done(const QString& loc) override { log << "done " + loc; }
     void Error(const QString& loc, const QString& msg) override { log << "error " + loc + " > " + msg; }
@@ -79,18 +107,33 @@ TEST(SchemaWalker, FixedVisitOrder)
       <xs:import namespace="urn:o" schemaLocation="o.xsd"/>
       <xs:include schemaLocation="inc.xsd"/>
     </xs:schema>)";
-    r.docs["http://h/s/inc.xsd"] = kHead + R"(targetNamespace="urn:m"><xs:simpleType name="I"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
+    r.docs["http://h/s/inc.xsd"] =
+        kHead
+        + R"(targetNamespace="urn:m"><xs:simpleType name="I"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
     r.docs["http://h/s/o.xsd"] = kHead + R"(targetNamespace="urn:o"/>)";
     const QStringList expected = {
         "start http://h/s/main.xsd",
-        "start http://h/s/inc.xsd", "simple I", "done http://h/s/inc.xsd",   // includes first
-        "start http://h/s/o.xsd", "done http://h/s/o.xsd",                   // then imports
-        "group G", "element g1 [global,group] 0",                            // element groups
-        "attributeGroup AG", "attribute ag1",                                // attribute groups
-        "complex C", "attribute at", "attributeGroup AG",                    // attributes before elements
-        "element a [sequence] 0", "element b [choice] 0", "element c [sequence] 0",
-        "group G", "element g1 [sequence,group] 0",
-        "element d [sequence] 0", "complex ", "element e [all] 0", "any",
+        "start http://h/s/inc.xsd",
+        "simple I",
+        "done http://h/s/inc.xsd", // includes first
+        "start http://h/s/o.xsd",
+        "done http://h/s/o.xsd", // then imports
+        "group G",
+        "element g1 [global,group] 0", // element groups
+        "attributeGroup AG",
+        "attribute ag1", // attribute groups
+        "complex C",
+        "attribute at",
+        "attributeGroup AG", // attributes before elements
+        "element a [sequence] 0",
+        "element b [choice] 0",
+        "element c [sequence] 0",
+        "group G",
+        "element g1 [sequence,group] 0",
+        "element d [sequence] 0",
+        "complex ",
+        "element e [all] 0",
+        "any",
         "simple S",
         "element topElem [global] -1",
         "attribute topAttr",
@@ -102,8 +145,11 @@ TEST(SchemaWalker, FixedVisitOrder)
 TEST(SchemaWalker, SelfIncludeAndMutualImportsAreShownOnce)
 {
     wstest::MemoryResolver r;
-    r.docs["http://h/a.xsd"] = kHead + R"(targetNamespace="urn:a"><xs:include schemaLocation="a.xsd"/><xs:import namespace="urn:b" schemaLocation="b.xsd"/></xs:schema>)";
-    r.docs["http://h/b.xsd"] = kHead + R"(targetNamespace="urn:b"><xs:import namespace="urn:a" schemaLocation="http://h/a.xsd"/></xs:schema>)";
+    r.docs["http://h/a.xsd"] =
+        kHead
+        + R"(targetNamespace="urn:a"><xs:include schemaLocation="a.xsd"/><xs:import namespace="urn:b" schemaLocation="b.xsd"/></xs:schema>)";
+    r.docs["http://h/b.xsd"] =
+        kHead + R"(targetNamespace="urn:b"><xs:import namespace="urn:a" schemaLocation="http://h/a.xsd"/></xs:schema>)";
     const QStringList expected = {"start http://h/a.xsd", "skip http://h/a.xsd", "start http://h/b.xsd",
                                   "skip http://h/a.xsd",  "done http://h/b.xsd", "done http://h/a.xsd"};
     EXPECT_EQ(walk(r, "http://h/a.xsd"), expected);
@@ -113,7 +159,9 @@ TEST(SchemaWalker, SelfIncludeAndMutualImportsAreShownOnce)
 TEST(SchemaWalker, MissingIncludeIsReportedAndTheWalkGoesOn)
 {
     wstest::MemoryResolver r;
-    r.docs["http://h/m.xsd"] = kHead + R"(><xs:include schemaLocation="gone.xsd"/><xs:include schemaLocation="bad.xsd"/><xs:simpleType name="After"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
+    r.docs["http://h/m.xsd"] =
+        kHead
+        + R"(><xs:include schemaLocation="gone.xsd"/><xs:include schemaLocation="bad.xsd"/><xs:simpleType name="After"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
     r.docs["http://h/bad.xsd"] = "<xs:schema";
     const QStringList log = walk(r, "http://h/m.xsd");
     ASSERT_EQ(log.size(), 5);
@@ -132,14 +180,14 @@ TEST(SchemaWalker, LocationRules)
     struct Case {
         QString location, referring, expected;
     } cases[] = {
-        {"HTTP://x/y.xsd", "/any/where.xsd", "HTTP://x/y.xsd"},                   // 1
-        {"https://x/y.xsd", "http://h/a.xsd", "https://x/y.xsd"},                 // 1
-        {"inc/b.xsd", "http://h/dir/a.xsd", "http://h/dir/inc/b.xsd"},            // 2
-        {"b.xsd", "HTTPS://h/a.xsd", "HTTPS://h/b.xsd"},                          // 2
-        {"here.xsd", "/other/a.xsd", tmp.filePath("d/here.xsd")},                 // 3: the current folder
-        {"sub/b.xsd", "/other/a.xsd", "sub/b.xsd"},                               // 4
-        {"b.xsd", "/other/dir/a.xsd", "/other/dir/b.xsd"},                        // 5
-        {"b.xsd", "a.xsd", "b.xsd"},                                              // 6
+        {"HTTP://x/y.xsd", "/any/where.xsd", "HTTP://x/y.xsd"},        // 1
+        {"https://x/y.xsd", "http://h/a.xsd", "https://x/y.xsd"},      // 1
+        {"inc/b.xsd", "http://h/dir/a.xsd", "http://h/dir/inc/b.xsd"}, // 2
+        {"b.xsd", "HTTPS://h/a.xsd", "HTTPS://h/b.xsd"},               // 2
+        {"here.xsd", "/other/a.xsd", tmp.filePath("d/here.xsd")},      // 3: the current folder
+        {"sub/b.xsd", "/other/a.xsd", "sub/b.xsd"},                    // 4
+        {"b.xsd", "/other/dir/a.xsd", "/other/dir/b.xsd"},             // 5
+        {"b.xsd", "a.xsd", "b.xsd"},                                   // 6
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveSchemaLocation(c.location, c.referring), c.expected) << c.location.toStdString();
@@ -149,8 +197,12 @@ TEST(SchemaWalker, LocationRules)
 TEST(SchemaWalker, ChameleonIncludeTakesTheIncludersNamespace)
 {
     wstest::MemoryResolver r;
-    r.docs["http://h/m.xsd"] = kHead + R"(targetNamespace="urn:m" xmlns:m="urn:m"><xs:include schemaLocation="c.xsd"/><xs:element name="e" type="m:C"/></xs:schema>)";
-    r.docs["http://h/c.xsd"] = kHead + R"(><xs:complexType name="C"><xs:sequence><xs:element name="s" type="S"/></xs:sequence></xs:complexType><xs:simpleType name="S"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
+    r.docs["http://h/m.xsd"] =
+        kHead
+        + R"(targetNamespace="urn:m" xmlns:m="urn:m"><xs:include schemaLocation="c.xsd"/><xs:element name="e" type="m:C"/></xs:schema>)";
+    r.docs["http://h/c.xsd"] =
+        kHead
+        + R"(><xs:complexType name="C"><xs:sequence><xs:element name="s" type="S"/></xs:sequence></xs:complexType><xs:simpleType name="S"><xs:restriction base="xs:int"/></xs:simpleType></xs:schema>)";
     SchemaSet set(&r);
     const Schema main = set.load("http://h/m.xsd");
     IPtr<IXMLSchemaVisitor> visitor(new RecordingVisitor);
@@ -189,7 +241,8 @@ TEST(SchemaWalker, SoapArraysAndPureCollections)
       </xs:restriction></xs:complexContent></xs:complexType>
       <xs:complexType name="Item"><xs:sequence><xs:element name="v" type="xs:int" maxOccurs="unbounded"/></xs:sequence></xs:complexType>
       <xs:complexType name="Inline"><xs:sequence><xs:element name="v" maxOccurs="2"><xs:complexType/></xs:element></xs:sequence></xs:complexType>
-    </xs:schema>)", "mem:a");
+    </xs:schema>)",
+                                      "mem:a");
     struct Case {
         const char* name;
         bool isArray;
@@ -237,7 +290,8 @@ TEST(SchemaWalker, ReadingRules)
       <xs:element name="none" xmlns="urn:def" type="Nowhere"/>
       <xs:attribute name="a"><xs:simpleType><xs:restriction base="xs:int"/></xs:simpleType></xs:attribute>
       <xs:attributeGroup name="g"><xs:attributeGroup ref="p:x"/></xs:attributeGroup>
-    </xs:schema>)", "mem:r");
+    </xs:schema>)",
+                                      "mem:r");
     const QList<ElementDef> els = s.elementDefs();
     EXPECT_EQ(GetDataTypeTie(els[0]), TDataTypeTie::dtType);
     EXPECT_EQ(GetDataTypeTie(els[3]), TDataTypeTie::dtRef);

@@ -1,8 +1,8 @@
 // The WSDL type model: lookups, generated arrays and aliases, the used mark,
 // cycles broken by Cleanup, and the registration-info text.
-#include "webserviceeditors/WSDLModel.h"
-#include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/Exceptions.h"
+#include "webserviceeditors/WSDLImpWriter.h"
+#include "webserviceeditors/WSDLModel.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +149,10 @@ TEST(TypeModel, GenArrayType)
     IPtr<IWSDLType> l1 = types->GenArrayType(local, true);
     EXPECT_EQ(l1->GetXMLItemInfo(), TXMLItemInfo{X::xtiFakeUnboundedType});
     EXPECT_EQ(l1->GetSerializerOpt(), TWSDLTypes::kInlineArray);
-    EXPECT_EQ(types->GenArrayType(local, true), l1);   // found by the array walk
+    EXPECT_EQ(types->GenArrayType(local, true), l1); // found by the array walk
     IPtr<IWSDLType> l2 = types->GenArrayType(local, false);
-    EXPECT_EQ(l2, l1);                                  // no inline filter: same walk
-    l1->SetBaseType(nullptr);                           // the walk no longer finds it
+    EXPECT_EQ(l2, l1);        // no inline filter: same walk
+    l1->SetBaseType(nullptr); // the walk no longer finds it
     IPtr<IWSDLType> l3 = types->GenArrayType(local, false);
     EXPECT_NE(l3, l1);
     EXPECT_EQ(l3->GetName(), "Array_Of_Local");
@@ -416,8 +416,19 @@ TEST(RegInfoAttribute, Load)
 // the chosen quote and a back-quote included.
 TEST(RegInfoAttribute, RoundTrip)
 {
-    const QString values[] = {"plain", "", "a\"b", "a'b", "a`b", "a\"b`c", "a'b`c", "\"`'", "``\"\"", "x\"",
-                              "Namespace=\"urn:evil\"", "]", "a, ExtName='y'"};
+    const QString values[] = {"plain",
+                              "",
+                              "a\"b",
+                              "a'b",
+                              "a`b",
+                              "a\"b`c",
+                              "a'b`c",
+                              "\"`'",
+                              "``\"\"",
+                              "x\"",
+                              "Namespace=\"urn:evil\"",
+                              "]",
+                              "a, ExtName='y'"};
     for (bool weak : {false, true})
         for (const QString& v : values) {
             TRegInfoAttribute a;

@@ -21,11 +21,9 @@ protected:
         ref_ = IPtr<IWSDLImporter>(importer_);
         wstest::feedback().clear();
     }
-    void TearDown() override
-    {
-        CleanupTypes(ref_->GetWSDLTypes());
-    }
-    IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const IPtr<IWSDLType>& base = {}, const QString& ns = NS)
+    void TearDown() override { CleanupTypes(ref_->GetWSDLTypes()); }
+    IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const IPtr<IWSDLType>& base = {},
+                        const QString& ns = NS)
     {
         IPtr<IWSDLType> t = ref_->GetWSDLTypes()->AddType(name, ns, {X::xtiGlobal});
         t->SetDataKind(kind);
@@ -203,11 +201,13 @@ TEST_F(TypePreparation, DumpTypes)
     add("B", WSDLTypeKind::wtEnumeration, {}, "urn:b");
     ref_->SetOnWrite(wstest::recordFeedback);
     ref_->DumpTypes();
-    EXPECT_EQ(wstest::feedback(), QStringList({
-        "0 - \"A:urn:prep\" [xtiGlobal] Used:Y, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtClass) + ", Flag:" +
-            WSDLTypeFlagStr(WSDLTypeFlag::wfFault) + "\r\n",
-        "1 - \"B:urn:b\" [xtiGlobal] Used:N, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtEnumeration) + ", Flag:\r\n",
-    }));
+    EXPECT_EQ(
+        wstest::feedback(),
+        QStringList({
+            "0 - \"A:urn:prep\" [xtiGlobal] Used:Y, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtClass)
+                + ", Flag:" + WSDLTypeFlagStr(WSDLTypeFlag::wfFault) + "\r\n",
+            "1 - \"B:urn:b\" [xtiGlobal] Used:N, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtEnumeration) + ", Flag:\r\n",
+        }));
 }
 
 // ---- registration data of headers and faults
@@ -246,11 +246,11 @@ TEST(RegTracker, HeaderLinesPerTypeOrPerMethod)
     EXPECT_EQ(tracker.Find("session"), 0);
     EXPECT_EQ(tracker.Find("none"), -1);
     EXPECT_EQ(writeLines(tracker, ops), QStringList({
-        "H(IIntf,Session,hmtRequest,True)",
-        "H(IIntf,Trace,hmtAll,False)",
-        "M(IIntf,Trace,A,hmtRequest,False)",
-        "M(IIntf,Trace,B,hmtAll,True)",
-    }));
+                                            "H(IIntf,Session,hmtRequest,True)",
+                                            "H(IIntf,Trace,hmtAll,False)",
+                                            "M(IIntf,Trace,A,hmtRequest,False)",
+                                            "M(IIntf,Trace,B,hmtAll,True)",
+                                        }));
 }
 
 TEST(RegTracker, FaultLines)
@@ -263,10 +263,10 @@ TEST(RegTracker, FaultLines)
     TRegTracker tracker("IIntf", "F(%s,%s,%s,%s)", "FM(%s,%s,%s)", TRegTrackType::rtFault);
     for (const auto& o : ops) AddFaultsForOperation(o, tracker);
     EXPECT_EQ(writeLines(tracker, ops), QStringList({
-        "F(IIntf,Oops,hmtAll,False)",
-        "F(IIntf,Rare,hmtAll,False)",
-        "FM(IIntf,Rare,B)",
-    }));
+                                            "F(IIntf,Oops,hmtAll,False)",
+                                            "F(IIntf,Rare,hmtAll,False)",
+                                            "FM(IIntf,Rare,B)",
+                                        }));
 }
 
 } // namespace

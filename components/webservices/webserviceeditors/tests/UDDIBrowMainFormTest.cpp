@@ -202,7 +202,8 @@ TEST_F(UDDIBrowMainFormTest, WithTracesOnTheResponseNamesMissingMembersAndUnhand
         const QString response = form.Trace.DisplayedResponse();
         ASSERT_TRUE(response.contains(QStringLiteral("businessDetail"))) << response.toStdString();
         // The business entity carries no contacts and the stub's own "lastAudit".
-        EXPECT_EQ(response.contains(QStringLiteral("Missing  : businessEntity.contacts\r\n")), on) << response.toStdString();
+        EXPECT_EQ(response.contains(QStringLiteral("Missing  : businessEntity.contacts\r\n")), on)
+            << response.toStdString();
         const qsizetype at = response.indexOf(QStringLiteral("Unhandled: lastAudit:\r\n"));
         EXPECT_EQ(at >= 0, on) << response.toStdString();
         if (on) {
@@ -210,7 +211,8 @@ TEST_F(UDDIBrowMainFormTest, WithTracesOnTheResponseNamesMissingMembersAndUnhand
             static const QRegularExpression indented(QStringLiteral("\n    <(\\w+:)?by>Archive Admin</(\\w+:)?by>\n"));
             EXPECT_TRUE(indented.match(response.mid(at)).hasMatch()) << response.toStdString();
             EXPECT_TRUE(form.ResponseMemo->toPlainText().contains(QStringLiteral("Unhandled: lastAudit:")));
-            EXPECT_TRUE(form.ResponseMemo->toPlainText().contains(QStringLiteral("Missing  : businessEntity.contacts")));
+            EXPECT_TRUE(
+                form.ResponseMemo->toPlainText().contains(QStringLiteral("Missing  : businessEntity.contacts")));
         }
         // The older request's response holds its own lines only.
         ASSERT_TRUE(form.XMLUpDownChangingEx(false));
@@ -221,7 +223,8 @@ TEST_F(UDDIBrowMainFormTest, WithTracesOnTheResponseNamesMissingMembersAndUnhand
 
 TEST_F(UDDIBrowMainFormTest, SettingsAreReadAtStartAndWrittenAtClose)
 {
-    writeIni(QStringLiteral("Timeout=7000\n[Wizard State]\nMaxRows=33\nExactMatch=True\nFormWidth=500\nFormHeight=400"));
+    writeIni(
+        QStringLiteral("Timeout=7000\n[Wizard State]\nMaxRows=33\nExactMatch=True\nFormWidth=500\nFormHeight=400"));
     {
         TUDDIBrowMainForm form;
         EXPECT_EQ(form.Rows->currentText(), QStringLiteral("20")); // not a choice: the default
@@ -236,7 +239,8 @@ TEST_F(UDDIBrowMainFormTest, SettingsAreReadAtStartAndWrittenAtClose)
     }
     const TMemIniFile ini(UDDIBrowIniFileName());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Wizard State"), QStringLiteral("MaxRows"), {}), QStringLiteral("250"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Wizard State"), QStringLiteral("CaseSensitive"), {}), QStringLiteral("true"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Wizard State"), QStringLiteral("CaseSensitive"), {}),
+              QStringLiteral("true"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("LastRegistry"), {}), QStringLiteral("Stub"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Timeout"), {}), QStringLiteral("7000"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Registries"), QStringLiteral("Stub"), {}), stub.url());
@@ -276,7 +280,8 @@ TEST_F(UDDIBrowMainFormTest, FindStaysVisibleAndTheDetailsStretch)
         form.resize(size);
         form.layout()->activate();
         details->layout()->activate();
-        for (QWidget* field : std::initializer_list<QWidget*>{form.NameEdit, form.KeyEdit, form.AuthNameEdit, form.Description})
+        for (QWidget* field :
+             std::initializer_list<QWidget*>{form.NameEdit, form.KeyEdit, form.AuthNameEdit, form.Description})
             EXPECT_EQ(field->width(), details->width() - 8) << field->objectName().toStdString();
         heights << form.Description->height();
     }

@@ -11,8 +11,8 @@
 namespace {
 
 const QString kForecastKey = QStringLiteral("10000000-0000-0000-0000-0000000000c1");
-const QString kWsdlBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d1");  // a wsdlSpec tModel second
-const QString kPlainBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d2"); // no WSDL tModel
+const QString kWsdlBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d1");   // a wsdlSpec tModel second
+const QString kPlainBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d2");  // no WSDL tModel
 const QString kAlertsBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d3"); // by the WSDL key only
 
 uddi::TModel tModel(const QString& key, bool overview, bool bag, const QString& refKey, const QString& value)
@@ -41,9 +41,12 @@ TEST(UDDIHlprDesign, TheLastQualifyingTModelIsTheWsdlOne)
         {"value in another case", {tModel("a", true, true, other, "WSDLSPEC")}, ""},
         {"no overview document", {tModel("a", false, true, other, sWSDLSpec)}, ""},
         {"no category bag", {tModel("a", true, false, other, sWSDLSpec)}, ""},
-        {"the last of two", {tModel("a", true, true, other, sWSDLSpec), tModel("b", true, true, sWSDLTModelKey, "")}, "b"},
+        {"the last of two",
+         {tModel("a", true, true, other, sWSDLSpec), tModel("b", true, true, sWSDLTModelKey, "")},
+         "b"},
         {"a later one that does not qualify",
-         {tModel("a", true, true, other, sWSDLSpec), tModel("b", true, true, other, "x")}, "a"},
+         {tModel("a", true, true, other, sWSDLSpec), tModel("b", true, true, other, "x")},
+         "a"},
         {"none", {}, ""},
     };
     for (const Case& c : cases) {
@@ -101,11 +104,12 @@ TEST(UDDIHlprDesign, RegistryRoutinesAgainstTheStub)
     EXPECT_EQ(paged.businessInfos.size(), 10);
     EXPECT_EQ(FindSvc(service, QStringLiteral("Al"), 20, false, false).serviceInfos.size(), 1);
 
-    const uddi::BusinessDetail detail =
-        GetBusDetail(service, FindBus(service, QStringLiteral("Kestrix Weather"), 20, true, false).businessInfos.first());
+    const uddi::BusinessDetail detail = GetBusDetail(
+        service, FindBus(service, QStringLiteral("Kestrix Weather"), 20, true, false).businessInfos.first());
     ASSERT_EQ(detail.businessEntities.size(), 1);
     // The discovery-URL form, one URL per line (empty lines left out).
-    const uddi::BusinessList byUrl = FindBus(service, {detail.businessEntities[0].discoveryURLs.first(), QString()}, 20);
+    const uddi::BusinessList byUrl =
+        FindBus(service, {detail.businessEntities[0].discoveryURLs.first(), QString()}, 20);
     ASSERT_EQ(byUrl.businessInfos.size(), 1);
     EXPECT_EQ(GetSvcDetail(service, kForecastKey).businessServices.size(), 1);
 

@@ -89,17 +89,20 @@ void compileWrittenUnit(const QString& document, const QString& dir)
     const QString scope = header.contains(QStringLiteral("\nnamespace NS_%1 {").arg(unit))
                               ? QStringLiteral("NS_%1::").arg(unit)
                               : QString();
-    QString program = QStringLiteral("#include \"%1.cpp\"\n#include <cstdio>\nint main()\n{\n  int made = 0;\n").arg(unit);
+    QString program =
+        QStringLiteral("#include \"%1.cpp\"\n#include <cstdio>\nint main()\n{\n  int made = 0;\n").arg(unit);
     int classes = 0;
     for (auto it = classDecl.globalMatch(header); it.hasNext(); ++classes)
         program += QStringLiteral("  (void)new %1%2(); ++made;\n").arg(scope, it.next().captured(1));
-    program += QStringLiteral("  %1RegTypes();\n  std::printf(\"%d %d\\n\", made, int(kxsoap::Registrations().size()));\n"
-                              "  return 0;\n}\n")
-                   .arg(scope);
+    program +=
+        QStringLiteral("  %1RegTypes();\n  std::printf(\"%d %d\\n\", made, int(kxsoap::Registrations().size()));\n"
+                       "  return 0;\n}\n")
+            .arg(scope);
     ASSERT_TRUE(writeText(QDir(dir).filePath("main.cpp"), program));
     const QString binary = QDir(dir).filePath("main");
-    const Outcome built = run(QStringLiteral(KX_GXX), {"-std=c++17", "-w", "-O0", "-I" + QStringLiteral(KX_SOAP_CPPFACE),
-                                                       "-I" + dir, QDir(dir).filePath("main.cpp"), "-o", binary});
+    const Outcome built =
+        run(QStringLiteral(KX_GXX), {"-std=c++17", "-w", "-O0", "-I" + QStringLiteral(KX_SOAP_CPPFACE), "-I" + dir,
+                                     QDir(dir).filePath("main.cpp"), "-o", binary});
     ASSERT_TRUE(built.ok) << built.output.left(20000).toStdString();
     const Outcome ran = run(binary, {});
     ASSERT_TRUE(ran.ok) << ran.output.toStdString();

@@ -2,9 +2,9 @@
 // files, compiled by g++ against the SOAP runtime's C++ face and run, their
 // registrations compared with the imported model; layout rules, escaping,
 // and hostile names that must still compile.
+#include "webserviceeditors/WSDLCppWriter.h"
 #include "GoldenSupport.h"
 #include "SchemaTestSupport.h"
-#include "webserviceeditors/WSDLCppWriter.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 
 #include "hostcore/ProcessRunner.h"
@@ -26,10 +26,7 @@ using wstest::kFixtures;
 using wstest::rpcDocument;
 
 // A recorded registration as the driver prints it (line breaks as "\n").
-QString recorded(const QStringList& fields)
-{
-    return fields.join(u'\t').replace(u'\n', QStringLiteral("\\n"));
-}
+QString recorded(const QStringList& fields) { return fields.join(u'\t').replace(u'\n', QStringLiteral("\\n")); }
 
 struct TCppUnit {
     QString name, header, source;
@@ -78,7 +75,8 @@ QStringList compileAndRegister(const TCppUnit& unit, bool inNamespace, QString* 
         QFile f(dir.filePath(file));
         return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
     };
-    const QString call = inNamespace ? QStringLiteral("NS_%1::RegTypes();").arg(unit.name) : QStringLiteral("RegTypes();");
+    const QString call =
+        inNamespace ? QStringLiteral("NS_%1::RegTypes();").arg(unit.name) : QStringLiteral("RegTypes();");
     if (!dir.isValid() || !put(unit.name + ".h", rewriteProperties(unit.header))
         || !put(unit.name + ".cpp", rewriteProperties(unit.source))
         || !put("driver.cpp", QStringLiteral("#include <type_traits>\n#include <cstdio>\n#include \"%1.cpp\"\n"
@@ -91,11 +89,17 @@ QStringList compileAndRegister(const TCppUnit& unit, bool inNamespace, QString* 
     }
     kx::ProcessRun build;
     build.program = gxx;
-    build.arguments = {"-std=c++17", "-w", "-I" + QStringLiteral(KX_SOAP_CPPFACE), "-I" + dir.path(), dir.filePath("driver.cpp"),
-                       "-o", dir.filePath("driver")};
+    build.arguments = {"-std=c++17",
+                       "-w",
+                       "-I" + QStringLiteral(KX_SOAP_CPPFACE),
+                       "-I" + dir.path(),
+                       dir.filePath("driver.cpp"),
+                       "-o",
+                       dir.filePath("driver")};
     const kx::ProcessOutcome built = kx::ExecWaitToString(build);
     if (!built.started || built.exitCode != 0) {
-        *errors = built.errorText + built.output + "\n---- header ----\n" + unit.header + "\n---- source ----\n" + unit.source;
+        *errors = built.errorText + built.output + "\n---- header ----\n" + unit.header + "\n---- source ----\n"
+                  + unit.source;
         return {};
     }
     kx::ProcessRun run;
@@ -156,9 +160,11 @@ TEST_F(WSDLCppWriterTest, FixturesMatchGoldenFilesCompileAndRegisterTheModel)
             const bool server = Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer);
             for (const auto& pt : importer->GetPortTypes()) {
                 const QString PT = pt->GetLangName();
-                EXPECT_TRUE(lines.contains(recorded({"RegisterInterface", PT, pt->GetNamespace(), importer->GetEncoding(), "",
-                                                     pt->GetName() != PT ? pt->GetName() : ""})))
-                    << PT.toStdString() << "\n" << lines.join('\n').toStdString();
+                EXPECT_TRUE(
+                    lines.contains(recorded({"RegisterInterface", PT, pt->GetNamespace(), importer->GetEncoding(), "",
+                                             pt->GetName() != PT ? pt->GetName() : ""})))
+                    << PT.toStdString() << "\n"
+                    << lines.join('\n').toStdString();
                 EXPECT_EQ(lines.count("RegisterInvokableClass\tT" + PT + "Impl"), server ? 2 : 0);
                 if (pt->GetHasDefaultSOAPAction() && !(server && pt->GetSOAPAction().contains("%operationName%")))
                     EXPECT_TRUE(lines.contains("RegisterDefaultSOAPAction\t" + PT + "\t" + pt->GetSOAPAction()));
@@ -167,13 +173,16 @@ TEST_F(WSDLCppWriterTest, FixturesMatchGoldenFilesCompileAndRegisterTheModel)
             }
             for (const auto& t : importer->GetTypes()) {
                 if (importer->SkipType(t, true)) continue;
-                const QString prefix = t->GetDataKind() == WSDLTypeKind::wtClass ? "RegisterXSClass\t"
+                const QString prefix = t->GetDataKind() == WSDLTypeKind::wtClass   ? "RegisterXSClass\t"
                                        : t->GetDataKind() == WSDLTypeKind::wtArray ? "RegisterXSInfo\t"
                                                                                    : QString();
                 if (prefix.isEmpty()) continue;
-                EXPECT_FALSE(lines.filter(QRegularExpression("^" + QRegularExpression::escape(prefix + t->GetLangName() + "\t"
-                                                                                              + t->GetNamespace() + "\t")))
-                                 .isEmpty())
+                EXPECT_FALSE(
+                    lines
+                        .filter(QRegularExpression(
+                            "^"
+                            + QRegularExpression::escape(prefix + t->GetLangName() + "\t" + t->GetNamespace() + "\t")))
+                        .isEmpty())
                     << t->GetLangName().toStdString();
             }
         }
@@ -185,15 +194,19 @@ TEST_F(WSDLCppWriterTest, FixturesMatchGoldenFilesCompileAndRegisterTheModel)
 TEST_F(WSDLCppWriterTest, ArraysAliasesAndEnumerations)
 {
     const QString types =
-        "<xsd:complexType name='Item'><xsd:sequence><xsd:element name='n' type='xsd:int'/></xsd:sequence></xsd:complexType>"
+        "<xsd:complexType name='Item'><xsd:sequence><xsd:element name='n' "
+        "type='xsd:int'/></xsd:sequence></xsd:complexType>"
         "<xsd:complexType name='Items'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-        "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='tns:Item[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+        "<xsd:attribute ref='soapenc:arrayType' "
+        "wsdl:arrayType='tns:Item[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
         "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-        "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:int[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+        "<xsd:attribute ref='soapenc:arrayType' "
+        "wsdl:arrayType='xsd:int[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
         "<xsd:simpleType name='Colour'><xsd:restriction base='xsd:string'><xsd:enumeration value='red'/>"
         "<xsd:enumeration value='green'/></xsd:restriction></xsd:simpleType>";
-    const QString messages = "<message name='UseIn'><part name='a' type='tns:Items'/><part name='b' type='tns:Grid'/></message>"
-                             "<message name='UseOut'><part name='r' type='tns:Colour'/></message>";
+    const QString messages =
+        "<message name='UseIn'><part name='a' type='tns:Items'/><part name='b' type='tns:Grid'/></message>"
+        "<message name='UseOut'><part name='r' type='tns:Colour'/></message>";
     QByteArray doc = rpcDocument(types, messages, {"Use"});
     doc.replace("xmlns:tns='urn:t'", "xmlns:tns='urn:t' xmlns:soapenc='http://schemas.xmlsoap.org/soap/encoding/' "
                                      "xmlns:wsdl='http://schemas.xmlsoap.org/wsdl/'");
@@ -202,13 +215,15 @@ TEST_F(WSDLCppWriterTest, ArraysAliasesAndEnumerations)
     const TCppUnit unit = unitOf(importText(doc), "Shapes");
     EXPECT_TRUE(unit.header.contains("typedef DynamicArray<Item*>")) << unit.header.toStdString();
     EXPECT_TRUE(unit.header.contains("typedef DynamicArray< DynamicArray<int> >")) << unit.header.toStdString();
-    EXPECT_TRUE(unit.header.contains("enum class Colour   \r\n{\r\n  red, \r\n  green\r\n};\r\n\r\n")) << unit.header.toStdString();
+    EXPECT_TRUE(unit.header.contains("enum class Colour   \r\n{\r\n  red, \r\n  green\r\n};\r\n\r\n"))
+        << unit.header.toStdString();
     // The stub's sample result names a scoped value through its type.
     EXPECT_TRUE(unit.source.contains("  return Colour::red;\r\n")) << unit.source.toStdString();
     bool skipped = false;
     const QStringList lines = registrations(unit, &skipped);
     if (skipped) GTEST_SKIP() << "g++ is not there";
-    EXPECT_TRUE(lines.contains("RegisterXSInfo\tColour_TypeInfoHolder\turn:t\tColour\t")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("RegisterXSInfo\tColour_TypeInfoHolder\turn:t\tColour\t"))
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(WSDLCppWriterTest, OutParametersAndServerStubs)
@@ -216,16 +231,19 @@ TEST_F(WSDLCppWriterTest, OutParametersAndServerStubs)
     Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
     Global_WSDLGenFlags << WSDLGenFlags::wfServer;
     Global_WSDLGenFlags << WSDLGenFlags::wfAllowOutParameters;
-    const QString messages = "<message name='GetIn'><part name='a' type='xsd:string'/></message>"
-                             "<message name='GetOut'><part name='r' type='xsd:double'/></message>"
-                             "<message name='SplitIn'><part name='a' type='xsd:string'/></message>"
-                             "<message name='SplitOut'><part name='r' type='xsd:double'/><part name='extra' type='xsd:int'/></message>";
+    const QString messages =
+        "<message name='GetIn'><part name='a' type='xsd:string'/></message>"
+        "<message name='GetOut'><part name='r' type='xsd:double'/></message>"
+        "<message name='SplitIn'><part name='a' type='xsd:string'/></message>"
+        "<message name='SplitOut'><part name='r' type='xsd:double'/><part name='extra' type='xsd:int'/></message>";
     const TCppUnit unit = unitOf(importText(rpcDocument({}, messages, {"Get", "Split"})), "Stubs");
-    EXPECT_TRUE(unit.source.contains("class TSvcImpl : public InvokeRegistry::TInvokableClass, public Svc\r\n{\r\npublic:\r\n\r\n  /* Svc */\r\n"))
+    EXPECT_TRUE(unit.source.contains(
+        "class TSvcImpl : public InvokeRegistry::TInvokableClass, public Svc\r\n{\r\npublic:\r\n\r\n  /* Svc */\r\n"))
         << unit.source.toStdString();
     EXPECT_TRUE(unit.source.contains("  void            Split(const UnicodeString a, double& r, int& extra); \r\n"))
         << unit.source.toStdString();
-    EXPECT_TRUE(unit.source.contains("  /* TODO : Implement WebService method Get */\r\n  return 9.87654321;\r\n}\r\n\r\n"))
+    EXPECT_TRUE(
+        unit.source.contains("  /* TODO : Implement WebService method Get */\r\n  return 9.87654321;\r\n}\r\n\r\n"))
         << unit.source.toStdString();
     bool skipped = false;
     const QStringList lines = registrations(unit, &skipped);
@@ -246,7 +264,8 @@ TEST_F(WSDLCppWriterTest, TypeNamedLikeItsOperationIsNamedThroughItsScope)
         if (!inNamespace) Global_WSDLGenFlags >> WSDLGenFlags::wfTypesInNamespace;
         const TCppUnit unit = unitOf(importText(rpcDocument(types, messages, {"Lookup"})), "Scoped");
         const QString scope = inNamespace ? "NS_Scoped::" : "::";
-        EXPECT_TRUE(unit.source.contains(scope + "Lookup* TSvcImpl::Lookup(const " + scope + "Lookup* q)\r\n")) << unit.source.toStdString();
+        EXPECT_TRUE(unit.source.contains(scope + "Lookup* TSvcImpl::Lookup(const " + scope + "Lookup* q)\r\n"))
+            << unit.source.toStdString();
         bool skipped = false;
         registrations(unit, &skipped);
         if (skipped) GTEST_SKIP() << "g++ is not there";
@@ -302,8 +321,9 @@ TEST_F(WSDLCppWriterTest, HostileNamesAndTextsStillCompile)
         "<xsd:element name='delete' type='xsd:int' minOccurs='0'/></xsd:sequence></xsd:complexType>"
         "<xsd:simpleType name='enum'><xsd:restriction base='xsd:string'><xsd:enumeration value='if'/>"
         "<xsd:enumeration value='a b'/><xsd:enumeration value='3'/></xsd:restriction></xsd:simpleType>";
-    const QString messages = "<message name='newIn'><part name='this' type='tns:class'/><part name='x' type='tns:enum'/></message>"
-                             "<message name='newOut'><part name='return' type='xsd:string'/></message>";
+    const QString messages =
+        "<message name='newIn'><part name='this' type='tns:class'/><part name='x' type='tns:enum'/></message>"
+        "<message name='newOut'><part name='return' type='xsd:string'/></message>";
     QByteArray doc = rpcDocument(types, messages, {"new"}, "struct", "http://h.invalid/a\"b*/\\&#13;&#10;x");
     doc.replace("targetNamespace='urn:t'", "targetNamespace='urn:t\"*/\\&#10;q'");
     doc.replace("xmlns:tns='urn:t'", "xmlns:tns='urn:t\"*/\\&#10;q'");
@@ -319,10 +339,12 @@ TEST_F(WSDLCppWriterTest, HostileNamesAndTextsStillCompile)
         if (skipped) GTEST_SKIP() << "g++ is not there";
         // The names, namespace and action reach the runtime as they stand.
         IPtr<IWSDLPortType> pt = held_.back()->GetPortTypes().front();
-        EXPECT_TRUE(lines.contains(recorded({"RegisterInterface", "struct_", pt->GetNamespace(), held_.back()->GetEncoding(), "", "struct"})))
+        EXPECT_TRUE(lines.contains(
+            recorded({"RegisterInterface", "struct_", pt->GetNamespace(), held_.back()->GetEncoding(), "", "struct"})))
             << lines.join('\n').toStdString();
-        if (!server) EXPECT_TRUE(lines.contains(recorded({"RegisterDefaultSOAPAction", "struct_", pt->GetSOAPAction()})))
-            << lines.join('\n').toStdString();
+        if (!server)
+            EXPECT_TRUE(lines.contains(recorded({"RegisterDefaultSOAPAction", "struct_", pt->GetSOAPAction()})))
+                << lines.join('\n').toStdString();
     }
 }
 

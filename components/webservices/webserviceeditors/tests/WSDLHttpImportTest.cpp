@@ -35,8 +35,8 @@ TEST_F(WSDLHttpImport, ImportsFollowTheDocumentAndAreNamed)
 {
     server_.requiredAuthorization = "user:pa55word";
     const QString url = server_.base() + "ws/StockQuote.wsdl";
-    IPtr<IWSDLImporter> importer = ImportWSDL(url, nullptr, wstest::recordFeedback, {}, "StockQuote", {}, "user",
-                                              "pa55word", 5000, nullptr);
+    IPtr<IWSDLImporter> importer =
+        ImportWSDL(url, nullptr, wstest::recordFeedback, {}, "StockQuote", {}, "user", "pa55word", 5000, nullptr);
     const QStringList& lines = wstest::feedback();
     for (const char* doc : {"ws/StockQuote.wsdl", "ws/xsd/quotes.xsd", "ws/xsd/common.xsd"})
         EXPECT_TRUE(lines.contains("Fetch  : " + server_.base() + doc + "\r\n")) << doc << lines.join("").toStdString();
@@ -61,9 +61,11 @@ TEST_F(WSDLHttpImport, LocalReferencesOfAnHttpDocumentAreRefused)
     const QString local = QStringLiteral(KX_WSE_TEST_DIR "/wsdl/imports/OrderTypes.xsd");
     server_.documents["/ws/evil.wsdl"] =
         "<wsdl:definitions xmlns:wsdl='http://schemas.xmlsoap.org/wsdl/' targetNamespace='urn:e'>"
-        "<wsdl:import namespace='urn:x' location='" + local.toUtf8() + "'/></wsdl:definitions>";
+        "<wsdl:import namespace='urn:x' location='"
+        + local.toUtf8() + "'/></wsdl:definitions>";
     try {
-        ImportWSDL(server_.base() + "ws/evil.wsdl", nullptr, wstest::recordFeedback, {}, "evil", {}, {}, {}, 5000, nullptr);
+        ImportWSDL(server_.base() + "ws/evil.wsdl", nullptr, wstest::recordFeedback, {}, "evil", {}, {}, {}, 5000,
+                   nullptr);
         ADD_FAILURE() << "a local file was read for an HTTP document";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains("may only refer to HTTP(S) locations")) << e.Message().toStdString();

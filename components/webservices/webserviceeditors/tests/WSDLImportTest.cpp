@@ -19,10 +19,7 @@ QString wsdl(const QString& name) { return QStringLiteral(KX_WSE_TEST_DIR "/wsdl
 // Every test starts from the default options and leaves them so.
 class WSDLImport : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        wstest::feedback().clear();
-    }
+    void SetUp() override { wstest::feedback().clear(); }
     void TearDown() override
     {
         for (const auto& importer : held_) CleanupTypes(importer->GetWSDLTypes());
@@ -93,7 +90,8 @@ TEST(MessageDigest5, StandardDigestsAndTextForms)
     for (int length : {1, 55, 56, 63, 64, 65, 127, 128, 1000}) {
         const QByteArray bytes(length, 'x');
         IPtr<IMD5> pieces = GetMD5();
-        for (int at = 0; at < length; at += 7) pieces->Update(bytes.constData() + at, std::size_t(std::min(7, length - at)));
+        for (int at = 0; at < length; at += 7)
+            pieces->Update(bytes.constData() + at, std::size_t(std::min(7, length - at)));
         EXPECT_EQ(pieces->AsString(),
                   QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()))
             << length;
@@ -101,7 +99,7 @@ TEST(MessageDigest5, StandardDigestsAndTextForms)
     md5->Init();
     md5->Update(QStringLiteral("Préférence€"));
     EXPECT_EQ(md5->AsString(), QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("Préférence€").toUtf8(),
-                                                                             QCryptographicHash::Md5)
+                                                                            QCryptographicHash::Md5)
                                                        .toHex()
                                                        .toUpper()));
 }
@@ -124,8 +122,12 @@ TEST(MessageDigest5, PortTypeGUIDFollowsTheNames)
 TEST(WSDLImportNames, ValidIdentAndOutFileName)
 {
     const std::pair<const char*, const char*> idents[] = {
-        {"2getQuote", "_2getQuote"}, {"stock-quote.service", "stock_quote_service"}, {"", "_"},
-        {"Already_OK9", "Already_OK9"}, {"é", "_"}, {"a b", "a_b"},
+        {"2getQuote", "_2getQuote"},
+        {"stock-quote.service", "stock_quote_service"},
+        {"", "_"},
+        {"Already_OK9", "Already_OK9"},
+        {"é", "_"},
+        {"a b", "a_b"},
     };
     for (const auto& [in, out] : idents) EXPECT_EQ(WSDLImpWriter::GetValidIdent(QString::fromUtf8(in)), out) << in;
     const std::pair<const char*, const char*> files[] = {
@@ -193,7 +195,8 @@ TEST_F(WSDLImport, DocumentLiteralIsUnwrapped)
     EXPECT_EQ(typeNamed(importer, "Quote")->GetBaseType(), typeNamed(importer, "Stamped"));
     EXPECT_EQ(typeNamed(importer, "Stamped")->GetNamespace(), "urn:example:quotes");
     EXPECT_EQ(typeNamed(importer, "Stamped")->GetDataKind(), WSDLTypeKind::wtClass);
-    EXPECT_TRUE(importer->GetOptions().containsAll({WSDLImporterOpts::woHasDocStyle, WSDLImporterOpts::woHasLiteralUse}));
+    EXPECT_TRUE(
+        importer->GetOptions().containsAll({WSDLImporterOpts::woHasDocStyle, WSDLImporterOpts::woHasLiteralUse}));
     EXPECT_TRUE(importer->GetWarningList().isEmpty()) << importer->GetWarningList().join('\n').toStdString();
 
     // The same document again: the same GUID; with true GUIDs a fresh one.
@@ -264,8 +267,10 @@ TEST_F(WSDLImport, RpcEncodedOverloads)
     const IPtr<IWSDLPortType> pt = importer->GetPortTypes().front();
     EXPECT_EQ(operation(importer, "Count", 0)->GetSOAPAction(), "urn:example:inventory#Count1");
     EXPECT_EQ(operation(importer, "Count", 1)->GetSOAPAction(), "urn:example:inventory#Count2");
-    EXPECT_EQ(signature(operation(importer, "Count", 1)->GetParts()), QStringList({"sku:pIn", "shelf:pIn", "count:pReturn"}));
-    EXPECT_EQ(pt->GetSOAPAction(), "|urn:example:inventory#ListItems|urn:example:inventory#Count1|urn:example:inventory#Count2");
+    EXPECT_EQ(signature(operation(importer, "Count", 1)->GetParts()),
+              QStringList({"sku:pIn", "shelf:pIn", "count:pReturn"}));
+    EXPECT_EQ(pt->GetSOAPAction(),
+              "|urn:example:inventory#ListItems|urn:example:inventory#Count1|urn:example:inventory#Count2");
     EXPECT_TRUE(pt->GetHasAllSOAPActions());
     EXPECT_EQ(pt->GetNamespace(), "urn:example:inventory");
     EXPECT_FALSE(pt->GetInvokeOptions() & (InvokeOption::ioDocument | InvokeOption::ioLiteral));
@@ -293,15 +298,24 @@ TEST_F(WSDLImport, ApplicationServerInterface)
 {
     QByteArray ops, bindingOps;
     for (const QString& name : AppServerSOAPOperations() + QStringList{"Extra"}) {
-        ops += QStringLiteral("<operation name='%1'><input message='tns:M'/><output message='tns:M'/></operation>").arg(name).toUtf8();
-        bindingOps += QStringLiteral("<operation name='%1'><soap:operation soapAction='urn:as#%1'/></operation>").arg(name).toUtf8();
+        ops += QStringLiteral("<operation name='%1'><input message='tns:M'/><output message='tns:M'/></operation>")
+                   .arg(name)
+                   .toUtf8();
+        bindingOps += QStringLiteral("<operation name='%1'><soap:operation soapAction='urn:as#%1'/></operation>")
+                          .arg(name)
+                          .toUtf8();
     }
-    const QByteArray text = "<definitions xmlns='http://schemas.xmlsoap.org/wsdl/' xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/'"
-                            " xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:as' targetNamespace='urn:as'>"
-                            "<message name='M'><part name='v' type='xsd:string'/></message>"
-                            "<portType name='IDataModule'>" + ops + "</portType>"
-                            "<binding name='B' type='tns:IDataModule'><soap:binding style='rpc'/>" + bindingOps + "</binding>"
-                            "</definitions>";
+    const QByteArray text =
+        "<definitions xmlns='http://schemas.xmlsoap.org/wsdl/' xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/'"
+        " xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:as' targetNamespace='urn:as'>"
+        "<message name='M'><part name='v' type='xsd:string'/></message>"
+        "<portType name='IDataModule'>"
+        + ops
+        + "</portType>"
+          "<binding name='B' type='tns:IDataModule'><soap:binding style='rpc'/>"
+        + bindingOps
+        + "</binding>"
+          "</definitions>";
     IPtr<IWSDLImporter> importer = importText(text);
     const IPtr<IWSDLPortType> pt = importer->GetPortTypes().front();
     EXPECT_EQ(pt->GetBaseInterfaceName(), "IAppServerSOAP");
@@ -323,9 +337,9 @@ TEST_F(WSDLImport, ImportedDocumentsAndSchemasOnce)
     IPtr<IWSDLImporter> importer = import(wsdl("imports/Orders.wsdl"));
     const QString dir = wsdl("imports/");
     const QStringList expected{
-        "Import : " + dir + "OrderTypes.xsd\r\n",   "Import : " + dir + "OrderTypes.xsd\r\n",
-        "Done   : " + dir + "OrderTypes.xsd\r\n",   "Import : " + dir + "OrdersPort.wsdl\r\n",
-        "(Skip) : " + dir + "OrderTypes.xsd\r\n",   "(Skip) : " + dir + "Orders.wsdl\r\n",
+        "Import : " + dir + "OrderTypes.xsd\r\n", "Import : " + dir + "OrderTypes.xsd\r\n",
+        "Done   : " + dir + "OrderTypes.xsd\r\n", "Import : " + dir + "OrdersPort.wsdl\r\n",
+        "(Skip) : " + dir + "OrderTypes.xsd\r\n", "(Skip) : " + dir + "Orders.wsdl\r\n",
         "(Skip) : " + dir + "OrderTypes.xsd\r\n",
     };
     EXPECT_EQ(wstest::feedback(), expected);
@@ -360,7 +374,8 @@ TEST_F(WSDLImport, SelfImportAndSkippedSchemas)
     TWSDLImportInfo info;
     info.SkipURLs << wsdl("xsd/QUOTES.xsd");
     importer = import(wsdl("StockQuote.wsdl"), {}, &info);
-    EXPECT_TRUE(wstest::feedback().contains("(Skip) : " + wsdl("xsd/quotes.xsd") + "\r\n")) << wstest::feedback().join('\n').toStdString();
+    EXPECT_TRUE(wstest::feedback().contains("(Skip) : " + wsdl("xsd/quotes.xsd") + "\r\n"))
+        << wstest::feedback().join('\n').toStdString();
     EXPECT_EQ(typeNamed(importer, "Quote")->GetDataKind(), WSDLTypeKind::wtNotDefined);
 }
 
@@ -393,7 +408,8 @@ TEST_F(WSDLImport, BadDocumentsGiveClearErrors)
     const QString derives = QStringLiteral(" derives from itself: ");
     const Case cases[] = {
         {"NotWsdl.xml",
-         {"*Error*: '" + wsdl("NotWsdl.xml") + "' - Missing <definition> node of namespace \"http://schemas.xmlsoap.org/wsdl/\""}},
+         {"*Error*: '" + wsdl("NotWsdl.xml")
+          + "' - Missing <definition> node of namespace \"http://schemas.xmlsoap.org/wsdl/\""}},
         {"Malformed.wsdl", {wsdl("Malformed.wsdl"), "line 4"}},
         {"Dangling.wsdl", {wsdl("Dangling.wsdl"), "tns:Nowhere", "not defined"}},
         {"NoSuchFile.wsdl", {"NoSuchFile.wsdl"}},
@@ -402,10 +418,11 @@ TEST_F(WSDLImport, BadDocumentsGiveClearErrors)
          {"*Error*: '" + wsdl("CycleSelf.wsdl") + "' - The type \"Item\" {urn:example:cycleself}" + derives
           + "\"Item\" {urn:example:cycleself} -> \"Item\" {urn:example:cycleself}"}},
         {"CycleMutual.wsdl",
-         {wsdl("CycleMutual.wsdl"), derives, "\"Item\" {urn:example:cyclemutual}", "\"Part\" {urn:example:cyclemutual}"}},
+         {wsdl("CycleMutual.wsdl"), derives, "\"Item\" {urn:example:cyclemutual}",
+          "\"Part\" {urn:example:cyclemutual}"}},
         {"CycleSimple.wsdl",
          {wsdl("CycleSimple.wsdl"), "The type \"Code\" {urn:example:cyclesimple}" + derives
-          + "\"Code\" {urn:example:cyclesimple} -> \"Code\" {urn:example:cyclesimple}"}},
+                                        + "\"Code\" {urn:example:cyclesimple} -> \"Code\" {urn:example:cyclesimple}"}},
         {"CycleChain.wsdl",
          {wsdl("CycleChain.wsdl"), derives, "\"Item\" {urn:example:cyclechain}", "\"Base\" {urn:example:cyclechain}",
           "\"Root\" {urn:example:cyclechain}"}},
@@ -421,7 +438,8 @@ TEST_F(WSDLImport, BadDocumentsGiveClearErrors)
                 import(wsdl(c.file));
                 ADD_FAILURE() << c.file << " imported";
             } catch (const Exception& e) {
-                for (const QString& part : c.mustHold) EXPECT_TRUE(e.Message().contains(part)) << e.Message().toStdString();
+                for (const QString& part : c.mustHold)
+                    EXPECT_TRUE(e.Message().contains(part)) << e.Message().toStdString();
             }
             QProcess tool;
             QStringList args{wsdl(c.file)};

@@ -138,7 +138,8 @@ TEST_F(WSDLImporterWizardTest, WithoutAProjectThePagesComeInOrderAndTheUnitIsThe
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Import WSDL"));
         // Language: both personalities installed, Back off.
         EXPECT_EQ(f->TitleLabel->text(), QStringLiteral("Language"));
-        EXPECT_EQ(f->DescriptionLabel->text(), QStringLiteral("Select the language for the WSDL you would like to import."));
+        EXPECT_EQ(f->DescriptionLabel->text(),
+                  QStringLiteral("Select the language for the WSDL you would like to import."));
         EXPECT_EQ(choices(f), (QStringList{QStringLiteral("&Ornith"), QStringLiteral("&C++")}));
         EXPECT_FALSE(f->BackButton->isEnabled());
         EXPECT_FALSE(f->FinishButton->isEnabled());
@@ -153,9 +154,10 @@ TEST_F(WSDLImporterWizardTest, WithoutAProjectThePagesComeInOrderAndTheUnitIsThe
         EXPECT_TRUE(f->NextButton->isEnabled());
         f->NextClick();
         EXPECT_EQ(f->TitleLabel->text(), QStringLiteral("SOAP Version"));
-        EXPECT_EQ(choices(f), (QStringList{QStringLiteral("&Automatic SOAP versioning. (Recommended)"),
-                                           QStringLiteral("&Process only WSDL Binding extensions for the SOAP 1.1 Protocol"),
-                                           QStringLiteral("Process &only WSDL Binding extensions for the SOAP 1.2 Protocol")}));
+        EXPECT_EQ(choices(f),
+                  (QStringList{QStringLiteral("&Automatic SOAP versioning. (Recommended)"),
+                               QStringLiteral("&Process only WSDL Binding extensions for the SOAP 1.1 Protocol"),
+                               QStringLiteral("Process &only WSDL Binding extensions for the SOAP 1.2 Protocol")}));
         // Back and Next again: the buttons of the location page return, and
         // the choices are not doubled.
         f->BackClick();
@@ -178,7 +180,8 @@ TEST_F(WSDLImporterWizardTest, WithoutAProjectThePagesComeInOrderAndTheUnitIsThe
             QListWidgetItem* item = options->item(listed++);
             EXPECT_EQ(item->text(), WSDLImpConst::OptDescriptions(flag)
                                         + QStringLiteral(" (-O%1)").arg(WSDLImpConst::OptCommandLineFlags(flag)));
-            EXPECT_EQ(item->checkState() == Qt::Checked, Default_WSDLGenFlags.contains(flag)) << item->text().toStdString();
+            EXPECT_EQ(item->checkState() == Qt::Checked, Default_WSDLGenFlags.contains(flag))
+                << item->text().toStdString();
         }
         EXPECT_EQ(listed, options->count());
         f->FinishClick();
@@ -281,9 +284,9 @@ TEST_F(WSDLImporterWizardTest, TheCppUnitHasItsHeaderAndBothAreOverwritten)
     EXPECT_EQ(made.intfFileName, work.filePath(QStringLiteral("StockQuote.h")));
     // The writer's output for the same import (weak aliases, as the C++
     // personality asks).
-    const IPtr<IWSDLImporter> importer = ImportWSDL(kStockQuote, nullptr, nullptr,
-                                                    TImporterFlags{ImporterFlag::ifWriterHasWeakAliases},
-                                                    QStringLiteral("StockQuote"), {}, {}, {}, 5000, nullptr);
+    const IPtr<IWSDLImporter> importer =
+        ImportWSDL(kStockQuote, nullptr, nullptr, TImporterFlags{ImporterFlag::ifWriterHasWeakAliases},
+                   QStringLiteral("StockQuote"), {}, {}, {}, 5000, nullptr);
     TWSDLCppWriter writer(importer);
     writer.WriteIntf();
     EXPECT_EQ(made.intfSource, writer.DataToString());
@@ -319,7 +322,8 @@ TEST_F(WSDLImporterWizardTest, OptionsCarryToTheNextRunAndTheHistoryKeepsTenWith
     TMemIniFile file(WSDLImpIniFileName());
     for (int i = 0; i < 10; ++i)
         file.WriteString(QStringLiteral("InputFiles"), QString::number(i),
-                         i == 3 ? QStringLiteral("http://user:secret@h.invalid/s.wsdl") : QStringLiteral("/old/%1.wsdl").arg(i));
+                         i == 3 ? QStringLiteral("http://user:secret@h.invalid/s.wsdl")
+                                : QStringLiteral("/old/%1.wsdl").arg(i));
     file.UpdateFile();
 
     const WSDLGenFlags unticked = WSDLGenFlags::wfProcessFaults;
@@ -383,10 +387,12 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
     EXPECT_EQ(asked[1].caption, QStringLiteral("WSDL Import Error"));
     EXPECT_EQ(asked[1].buttons, TMsgDlgButtons(mbYesNo));
     EXPECT_TRUE(asked[1].text.startsWith(
-        QStringLiteral("An error was encountered importing 'http://127.0.0.1:%1/svc.wsdl':\r\n\"").arg(refusing.port())))
+        QStringLiteral("An error was encountered importing 'http://127.0.0.1:%1/svc.wsdl':\r\n\"")
+            .arg(refusing.port())))
         << asked[1].text.toStdString();
-    EXPECT_TRUE(asked[1].text.endsWith(QStringLiteral(
-        "\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.\r\nDo you want to try again?")));
+    EXPECT_TRUE(
+        asked[1].text.endsWith(QStringLiteral("\"\r\nPlease verify that you've entered the correct URL/file and that "
+                                              "it's a valid WSDL file.\r\nDo you want to try again?")));
     EXPECT_FALSE(asked[1].text.contains(QStringLiteral("secret")));
     EXPECT_FALSE(TMemIniFile(WSDLImpIniFileName()).Text().contains(QStringLiteral("secret")));
 }
@@ -415,10 +421,11 @@ TEST_F(WSDLImporterWizardTest, AFailedImportFromTheGalleryIsAnErrorBox)
         ASSERT_EQ(asked.size(), 2);
         EXPECT_EQ(asked[1].caption, QStringLiteral("WSDL Import Error"));
         EXPECT_EQ(asked[1].buttons, TMsgDlgButtons(mbOK));
-        EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("An error was encountered importing '%1':\r\n\"").arg(location)))
+        EXPECT_TRUE(
+            asked[1].text.startsWith(QStringLiteral("An error was encountered importing '%1':\r\n\"").arg(location)))
             << asked[1].text.toStdString();
-        EXPECT_TRUE(asked[1].text.endsWith(
-            QStringLiteral("\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.")))
+        EXPECT_TRUE(asked[1].text.endsWith(QStringLiteral(
+            "\"\r\nPlease verify that you've entered the correct URL/file and that it's a valid WSDL file.")))
             << asked[1].text.toStdString();
     }
 }
@@ -434,7 +441,8 @@ TEST_F(WSDLImporterWizardTest, CyclesAndFailedSchemaImportsAreImportErrors)
         QStringList shown;
     };
     const Case cases[] = {
-        {"CycleMutual.wsdl", {"derives from itself", "\"Item\" {urn:example:cyclemutual}", "\"Part\" {urn:example:cyclemutual}"}},
+        {"CycleMutual.wsdl",
+         {"derives from itself", "\"Item\" {urn:example:cyclemutual}", "\"Part\" {urn:example:cyclemutual}"}},
         {"CycleSimple.wsdl", {"derives from itself", "\"Code\" {urn:example:cyclesimple}"}},
         {"MissingSchema.wsdl", {"A schema could not be imported", "NoSuchSchema.xsd"}},
     };
@@ -452,7 +460,8 @@ TEST_F(WSDLImporterWizardTest, CyclesAndFailedSchemaImportsAreImportErrors)
             const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
             ASSERT_EQ(asked.size(), 2);
             EXPECT_EQ(asked[1].caption, QStringLiteral("WSDL Import Error"));
-            for (const QString& part : c.shown) EXPECT_TRUE(asked[1].text.contains(part)) << asked[1].text.toStdString();
+            for (const QString& part : c.shown)
+                EXPECT_TRUE(asked[1].text.contains(part)) << asked[1].text.toStdString();
         }
 }
 
@@ -479,7 +488,8 @@ TEST_F(WSDLImporterWizardTest, AnHttpDocumentWithALoginIsImportedAndThePasswordI
     });
     RunWSDLImportWizard(true);
     ASSERT_EQ(kx::createdModules().size(), 1);
-    EXPECT_TRUE(kx::createdModules()[0].implSource.contains(QStringLiteral("StockQuotePortType = interface(IInvokable)")));
+    EXPECT_TRUE(
+        kx::createdModules()[0].implSource.contains(QStringLiteral("StockQuotePortType = interface(IInvokable)")));
     EXPECT_EQ(ini(QStringLiteral("InputFiles"), QStringLiteral("0")), url);
     EXPECT_FALSE(TMemIniFile(WSDLImpIniFileName()).Text().contains(QStringLiteral("pa55word")));
 }
@@ -504,9 +514,10 @@ TEST_F(WSDLImporterWizardTest, HistoryLocationsLoseTheirLoginWhateverTheScheme)
 
 TEST_F(WSDLImporterWizardTest, TheErrorTextIsBuiltInThreeSteps)
 {
-    EXPECT_EQ(WSDLImportErrorText(QStringLiteral("a.wsdl"), QStringLiteral("bad")),
-              QStringLiteral("An error was encountered importing 'a.wsdl':\r\n\"bad\"\r\nPlease verify that you've "
-                             "entered the correct URL/file and that it's a valid WSDL file.\r\nDo you want to try again?"));
+    EXPECT_EQ(
+        WSDLImportErrorText(QStringLiteral("a.wsdl"), QStringLiteral("bad")),
+        QStringLiteral("An error was encountered importing 'a.wsdl':\r\n\"bad\"\r\nPlease verify that you've "
+                       "entered the correct URL/file and that it's a valid WSDL file.\r\nDo you want to try again?"));
 }
 
 TEST_F(WSDLImporterWizardTest, TheGalleryItemsAndTheComponentMenuCommand)

@@ -1,12 +1,12 @@
 // The Pascal unit writer: whole units of the import fixtures against golden
 // files and compiled by fpc against the runtime's stub units, the layout
 // rules one by one, escaping, and hostile names that must still compile.
+#include "webserviceeditors/WSDLPasWriter.h"
 #include "FpcSupport.h"
 #include "GoldenSupport.h"
 #include "SchemaTestSupport.h"
 #include "WriterTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
-#include "webserviceeditors/WSDLPasWriter.h"
 
 #include "hostcore/ProcessRunner.h"
 
@@ -72,7 +72,8 @@ TEST_F(WSDLPasWriterTest, TwoImportsGiveTheSameUnit)
 TEST_F(WSDLPasWriterTest, DocumentWithoutBindingsIsACompilableUnit)
 {
     QString unitName;
-    const QString text = unitOf(importText("<definitions xmlns='http://schemas.xmlsoap.org/wsdl/'/>"), "Empty", &unitName);
+    const QString text =
+        unitOf(importText("<definitions xmlns='http://schemas.xmlsoap.org/wsdl/'/>"), "Empty", &unitName);
     EXPECT_TRUE(text.contains("uses Soap.InvokeRegistry, Soap.SOAPHTTPClient, System.Types, Soap.XSBuiltIns;\r\n"
                               "\r\n{ No supported Bindings found in document }\r\n\r\nimplementation\r\n"))
         << text.toStdString();
@@ -88,17 +89,20 @@ TEST_F(WSDLPasWriterTest, EnumerationsOnOneLineUpToTenValues)
     auto enumType = [](const char* name, int n) {
         QString values;
         for (int i = 0; i < n; ++i) values += QStringLiteral("<xsd:enumeration value='v%1'/>").arg(i);
-        return QStringLiteral("<xsd:simpleType name='%1'><xsd:restriction base='xsd:string'>%2</xsd:restriction></xsd:simpleType>")
+        return QStringLiteral(
+                   "<xsd:simpleType name='%1'><xsd:restriction base='xsd:string'>%2</xsd:restriction></xsd:simpleType>")
             .arg(QLatin1String(name), values);
     };
-    const QString messages = "<message name='UseIn'><part name='a' type='tns:Ten'/><part name='b' type='tns:Eleven'/></message>"
-                             "<message name='UseOut'/>";
+    const QString messages =
+        "<message name='UseIn'><part name='a' type='tns:Ten'/><part name='b' type='tns:Eleven'/></message>"
+        "<message name='UseOut'/>";
     QString unitName;
-    const QString text = unitOf(importText(rpcDocument(enumType("Ten", 10) + enumType("Eleven", 11), messages, {"Use"})),
-                                "Enums", &unitName);
+    const QString text = unitOf(
+        importText(rpcDocument(enumType("Ten", 10) + enumType("Eleven", 11), messages, {"Use"})), "Enums", &unitName);
     EXPECT_TRUE(text.contains("  {$SCOPEDENUMS ON}\r\n  Ten = (v0, v1, v2, v3, v4, v5, v6, v7, v8, v9);\r\n\r\n"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("  Eleven = (\r\n      v0, \r\n      v1, \r\n") && text.contains("      v10\r\n  );\r\n\r\n"))
+    EXPECT_TRUE(text.contains("  Eleven = (\r\n      v0, \r\n      v1, \r\n")
+                && text.contains("      v10\r\n  );\r\n\r\n"))
         << text.toStdString();
     // The enumerations end the declarations: no epilogue follows them.
     EXPECT_FALSE(text.contains("{$SCOPEDENUMS OFF}")) << text.toStdString();
@@ -113,19 +117,25 @@ TEST_F(WSDLPasWriterTest, ParameterLinesBreakAtEveryFifthPosition)
         for (int i = 1; i <= n; ++i) r += QStringLiteral("<part name='p%1' type='xsd:int'/>").arg(i);
         return r;
     };
-    const QString messages = "<message name='SevenIn'>" + parts(7) + "</message><message name='SevenOut'><part name='r' type='xsd:int'/></message>"
-                             "<message name='SixIn'>" + parts(6) + "</message><message name='SixOut'/>";
+    const QString messages = "<message name='SevenIn'>" + parts(7)
+                             + "</message><message name='SevenOut'><part name='r' type='xsd:int'/></message>"
+                               "<message name='SixIn'>"
+                             + parts(6) + "</message><message name='SixOut'/>";
     QString unitName;
     const QString text = unitOf(importText(rpcDocument({}, messages, {"Seven", "Six"})), "Params", &unitName);
     const QString head = "    function  Seven(";
     const QString indent(head.size(), u' ');
     // The return part stands last in the list, so the break follows p6 (position 5).
-    EXPECT_TRUE(text.contains(head + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
-                                     "const p5: Integer; const p6: Integer; \r\n" + indent + "const p7: Integer): Integer; stdcall;\r\n"))
+    EXPECT_TRUE(text.contains(head
+                              + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
+                                "const p5: Integer; const p6: Integer; \r\n"
+                              + indent + "const p7: Integer): Integer; stdcall;\r\n"))
         << text.toStdString();
     const QString head6 = "    procedure Six(";
-    EXPECT_TRUE(text.contains(head6 + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
-                                      "const p5: Integer; const p6: Integer\r\n" + QString(head6.size(), u' ') + "); stdcall;\r\n"))
+    EXPECT_TRUE(text.contains(head6
+                              + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
+                                "const p5: Integer; const p6: Integer\r\n"
+                              + QString(head6.size(), u' ') + "); stdcall;\r\n"))
         << text.toStdString();
     expectCompiles(unitName, text);
 }
@@ -139,11 +149,15 @@ TEST_F(WSDLPasWriterTest, OverloadsAndServerStubs)
                              "<message name='Get2In'><part name='n' type='xsd:int'/></message>";
     QByteArray doc = rpcDocument({}, messages, {"Get"});
     // A second operation of the same name with another input message.
-    doc.replace("</portType>", "<operation name='Get'><input message='tns:Get2In'/><output message='tns:GetOut'/></operation></portType>");
+    doc.replace(
+        "</portType>",
+        "<operation name='Get'><input message='tns:Get2In'/><output message='tns:GetOut'/></operation></portType>");
     QString unitName;
     const QString text = unitOf(importText(doc), "Overloads", &unitName);
-    EXPECT_TRUE(text.contains("    function  Get(const a: string): Double; overload;  stdcall;\r\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("  SvcImpl = class(TInvokableClass, Svc)\r\n  public\r\n    { Svc }\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("    function  Get(const a: string): Double; overload;  stdcall;\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("  SvcImpl = class(TInvokableClass, Svc)\r\n  public\r\n    { Svc }\r\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("function SvcImpl.Get(const a: string): Double; overload; \r\nbegin\r\n"
                               "  { TODO - Implement method Get }\r\nend;\r\n\r\n"))
         << text.toStdString();
@@ -159,8 +173,10 @@ TEST_F(WSDLPasWriterTest, TypeRegistrationMovesIntoProceduresAbove400Types)
         QString types;
         for (int i = 0; i < classes; ++i)
             types += QStringLiteral("<xsd:complexType name='T%1'><xsd:sequence><xsd:element name='v' type='xsd:int'/>"
-                                    "</xsd:sequence></xsd:complexType>").arg(i);
-        const QString messages = "<message name='UseIn'><part name='a' type='tns:T0'/></message><message name='UseOut'/>";
+                                    "</xsd:sequence></xsd:complexType>")
+                         .arg(i);
+        const QString messages =
+            "<message name='UseIn'><part name='a' type='tns:T0'/></message><message name='UseOut'/>";
         return rpcDocument(types, messages, {"Use"});
     };
     // The importer's type list also holds the predefined types used.
@@ -183,7 +199,8 @@ TEST_F(WSDLPasWriterTest, TypeRegistrationMovesIntoProceduresAbove400Types)
         const int used = (classes + 99) / 100;
         for (int i = 0; i <= used; ++i)
             EXPECT_TRUE(text.contains(QStringLiteral("procedure RegisterTypeProc%1;\r\nbegin\r\n").arg(i))) << i;
-        EXPECT_TRUE(text.contains(QStringLiteral("procedure RegisterTypeProc%1;\r\nbegin\r\nend;\r\n\r\ninitialization\r\n").arg(used)));
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("procedure RegisterTypeProc%1;\r\nbegin\r\nend;\r\n\r\ninitialization\r\n").arg(used)));
         EXPECT_TRUE(text.contains(QStringLiteral("  RegisterTypeProc%1;\r\n").arg(used - 1)));
         EXPECT_FALSE(text.contains(QStringLiteral("  RegisterTypeProc%1;\r\n").arg(used)));
         expectCompiles(unitName, text);
@@ -192,8 +209,9 @@ TEST_F(WSDLPasWriterTest, TypeRegistrationMovesIntoProceduresAbove400Types)
 
 TEST_F(WSDLPasWriterTest, UnitName)
 {
-    const QByteArray doc = rpcDocument("<xsd:complexType name='Svc2'><xsd:sequence/></xsd:complexType>",
-                                       "<message name='UseIn'><part name='a' type='tns:Svc2'/></message><message name='UseOut'/>", {"Use"});
+    const QByteArray doc = rpcDocument(
+        "<xsd:complexType name='Svc2'><xsd:sequence/></xsd:complexType>",
+        "<message name='UseIn'><part name='a' type='tns:Svc2'/></message><message name='UseOut'/>", {"Use"});
     IPtr<IWSDLImporter> importer = importText(doc);
     struct Case {
         const char* given;
@@ -235,21 +253,23 @@ TEST_F(WSDLPasWriterTest, LongActionListsSplitIntoOneLiteralPerAction)
     QString unitName;
     const QString text = unitOf(importText(doc), "Actions", &unitName);
     const QString indent(QStringLiteral("Svc").size() + 48, u' ');
-    EXPECT_TRUE(text.contains("  InvRegistry.RegisterAllSOAPActions(TypeInfo(Svc), '|urn:a0:OperationWithARatherLongName0'\r\n" + indent
-                              + "+'|urn:a7919:OperationWithARatherLongName1'\r\n" + indent + "+"))
+    EXPECT_TRUE(
+        text.contains("  InvRegistry.RegisterAllSOAPActions(TypeInfo(Svc), '|urn:a0:OperationWithARatherLongName0'\r\n"
+                      + indent + "+'|urn:a7919:OperationWithARatherLongName1'\r\n" + indent + "+"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("'|urn:a87109:OperationWithARatherLongName11'\r\n" + indent + ");\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("'|urn:a87109:OperationWithARatherLongName11'\r\n" + indent + ");\r\n"))
+        << text.toStdString();
     expectCompiles(unitName, text);
 }
 
 TEST_F(WSDLPasWriterTest, AliasesAndArrays)
 {
     Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
-    const QString types =
-        "<xsd:simpleType name='Code'><xsd:restriction base='xsd:string'/></xsd:simpleType>"
-        "<xsd:simpleType name='Integer'><xsd:restriction base='xsd:int'/></xsd:simpleType>"
-        "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-        "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:string[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>";
+    const QString types = "<xsd:simpleType name='Code'><xsd:restriction base='xsd:string'/></xsd:simpleType>"
+                          "<xsd:simpleType name='Integer'><xsd:restriction base='xsd:int'/></xsd:simpleType>"
+                          "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
+                          "<xsd:attribute ref='soapenc:arrayType' "
+                          "wsdl:arrayType='xsd:string[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>";
     const QString messages = "<message name='UseIn'><part name='a' type='tns:Code'/><part name='b' type='tns:Integer'/>"
                              "<part name='c' type='tns:Grid'/></message><message name='UseOut'/>";
     QByteArray doc = rpcDocument(types, messages, {"Use"});
@@ -295,10 +315,11 @@ TEST_F(WSDLPasWriterTest, HostileNamesAndTextsStillCompile)
         "<xsd:element name='Result' type='xsd:int' minOccurs='0'/></xsd:sequence></xsd:complexType>"
         "<xsd:simpleType name='type'><xsd:restriction base='xsd:string'><xsd:enumeration value='if'/>"
         "<xsd:enumeration value='a b'/><xsd:enumeration value='3'/></xsd:restriction></xsd:simpleType>";
-    const QString messages = "<message name='procedureIn'><part name='var' type='tns:begin'/><part name='x' type='tns:type'/></message>"
-                             "<message name='procedureOut'><part name='string' type='xsd:string'/></message>";
-    QByteArray doc = rpcDocument(types, messages, {"procedure"}, "interface",
-                                 "http://h.invalid/a&apos;b}{*/&#13;&#10;end.&#10;x");
+    const QString messages =
+        "<message name='procedureIn'><part name='var' type='tns:begin'/><part name='x' type='tns:type'/></message>"
+        "<message name='procedureOut'><part name='string' type='xsd:string'/></message>";
+    QByteArray doc =
+        rpcDocument(types, messages, {"procedure"}, "interface", "http://h.invalid/a&apos;b}{*/&#13;&#10;end.&#10;x");
     doc.replace("targetNamespace='urn:t'", "targetNamespace='urn:t&apos;}*/&#10;q'");
     doc.replace("xmlns:tns='urn:t'", "xmlns:tns='urn:t&apos;}*/&#10;q'");
     doc.replace("namespace='urn:t'", "namespace='urn:t&apos;}*/&#10;q'");

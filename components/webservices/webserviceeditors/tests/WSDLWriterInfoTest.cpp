@@ -15,8 +15,6 @@ namespace {
 
 using X = XMLItemInfo;
 
-
-
 class WSDLWriterInfo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,13 +54,21 @@ TEST_F(WSDLWriterInfo, FileHeader)
     w.Init(importer, "out");
     w.WriteWSDLInfo();
     const QString stars = "// ************************************************************************ //";
-    const QString expected = stars + "\r\n// The types declared in this file were generated from data read from the\r\n"
-                             "// WSDL File described below:\r\n// WSDL     : " + dir + "StockQuote.wsdl\r\n"
-                             "//  >Import : " + dir + "xsd/quotes.xsd\r\n"
-                             "//  >Import : " + dir + "xsd/common.xsd\r\n"
-                             "// Encoding : UTF-8\r\n"
-                             "// Version  : 1.0\r\n"
-                             "// ( - Doc-style, Lit-use, Opt, Unbnd, Attr)\r\n" + stars + "\r\n\r\n";
+    const QString expected = stars
+                             + "\r\n// The types declared in this file were generated from data read from the\r\n"
+                               "// WSDL File described below:\r\n// WSDL     : "
+                             + dir
+                             + "StockQuote.wsdl\r\n"
+                               "//  >Import : "
+                             + dir
+                             + "xsd/quotes.xsd\r\n"
+                               "//  >Import : "
+                             + dir
+                             + "xsd/common.xsd\r\n"
+                               "// Encoding : UTF-8\r\n"
+                               "// Version  : 1.0\r\n"
+                               "// ( - Doc-style, Lit-use, Opt, Unbnd, Attr)\r\n"
+                             + stars + "\r\n\r\n";
     EXPECT_EQ(w.DataToString().toStdString(), expected.toStdString());
 
     // Two imports give the same text; options that differ are listed.
@@ -75,7 +81,8 @@ TEST_F(WSDLWriterInfo, FileHeader)
     wstest::TRecordingWriter server;
     server.Init(importer, "out");
     server.WriteWSDLInfo();
-    EXPECT_TRUE(server.DataToString().contains("// Codegen  : [wfVerbose-, wfServer+]\r\n")) << server.DataToString().toStdString();
+    EXPECT_TRUE(server.DataToString().contains("// Codegen  : [wfVerbose-, wfServer+]\r\n"))
+        << server.DataToString().toStdString();
     NoDateStamp = false;
     wstest::TRecordingWriter dated;
     dated.Init(importer, "out");
@@ -88,8 +95,8 @@ TEST_F(WSDLWriterInfo, DocumentTextsCannotEndACommentLine)
     QBuffer buffer;
     buffer.setData("<definitions xmlns='http://schemas.xmlsoap.org/wsdl/'/>");
     buffer.open(QIODevice::ReadOnly);
-    IPtr<IWSDLImporter> importer = ImportWSDL("evil\r\nprocedure Injected;\n.wsdl", &buffer, nullptr, {}, "x", {}, {}, {},
-                                              5000, nullptr);
+    IPtr<IWSDLImporter> importer =
+        ImportWSDL("evil\r\nprocedure Injected;\n.wsdl", &buffer, nullptr, {}, "x", {}, {}, {}, 5000, nullptr);
     held_.push_back(importer);
     wstest::TRecordingWriter w;
     w.Init(importer, "x");
@@ -101,7 +108,8 @@ TEST_F(WSDLWriterInfo, DocumentTextsCannotEndACommentLine)
 TEST_F(WSDLWriterInfo, ClassInterfaceAndMethodComments)
 {
     IPtr<IWSDLImporter> importer = empty();
-    IPtr<IWSDLType> t = importer->GetWSDLTypes()->AddType("Person", "urn:x", {X::xtiGlobal, X::xtiElement, X::xtiComplex});
+    IPtr<IWSDLType> t =
+        importer->GetWSDLTypes()->AddType("Person", "urn:x", {X::xtiGlobal, X::xtiElement, X::xtiComplex});
     t->SetDataKind(WSDLTypeKind::wtClass);
     t->SetTypeFlag(WSDLTypeFlag::wfFault);
     t->SetSerializerOpt(1u << 0 | 1u << 3);
@@ -113,9 +121,11 @@ TEST_F(WSDLWriterInfo, ClassInterfaceAndMethodComments)
     EXPECT_EQ(w.GetTypeInfo(t), "\"urn:x\"[Flt][GblElmCplx]");
     w.WriteComplexClassInfo(t);
     const QString stars = "// ************************************************************************ //";
-    EXPECT_EQ(w.DataToString(), "\r\n\r\n" + stars + "\r\n// XML       : Person, global, <element>, <complexType>\r\n"
-                                "// Namespace : urn:x\r\n// Serializtn: [soParamHolder,soLiteralParam]\r\n"
-                                "// Info      : Fault\r\n// Base Types: A, B\r\n" + stars + "\r\n");
+    EXPECT_EQ(w.DataToString(), "\r\n\r\n" + stars
+                                    + "\r\n// XML       : Person, global, <element>, <complexType>\r\n"
+                                      "// Namespace : urn:x\r\n// Serializtn: [soParamHolder,soLiteralParam]\r\n"
+                                      "// Info      : Fault\r\n// Base Types: A, B\r\n"
+                                    + stars + "\r\n");
 
     auto* pt = new TWSDLPortType("IPort", "urn:x");
     IPtr<IWSDLPortType> ref(pt);
@@ -123,8 +133,10 @@ TEST_F(WSDLWriterInfo, ClassInterfaceAndMethodComments)
     pt->SetSOAPAction("|" + QString(1100, 'a'), true);
     w.Clear();
     w.WriteInterfaceInfo(ref);
-    EXPECT_EQ(w.DataToString(), "\r\n" + stars + "\r\n// Namespace : urn:x\r\n// style     : ????\r\n// use       : ????\r\n"
-                                "// URL       : http://h/x\r\n" + stars + "\r\n");
+    EXPECT_EQ(w.DataToString(), "\r\n" + stars
+                                    + "\r\n// Namespace : urn:x\r\n// style     : ????\r\n// use       : ????\r\n"
+                                      "// URL       : http://h/x\r\n"
+                                    + stars + "\r\n");
     pt->SetSOAPAction("|a|b", true);
     w.Clear();
     w.WriteInterfaceInfo(ref);
@@ -159,9 +171,10 @@ TEST_F(WSDLWriterInfo, PredefinedTypesAndWarnings)
     EXPECT_EQ(w.DataToString(), "// !:string          - \"http://www.w3.org/2001/XMLSchema\"[!U][Gbl]\r\n");
     w.Clear();
     w.WriteWarnings();
-    EXPECT_EQ(w.DataToString(), "// [WARNINGS]************************************************************** //\r\n"
-                                "// first\r\n// second line\r\n"
-                                "// ************************************************************************ //\r\n\r\n");
+    EXPECT_EQ(w.DataToString(),
+              "// [WARNINGS]************************************************************** //\r\n"
+              "// first\r\n// second line\r\n"
+              "// ************************************************************************ //\r\n\r\n");
     Global_WSDLGenFlags >> WSDLGenFlags::wfGenerateWarnings;
     w.Clear();
     w.WriteWarnings();
@@ -190,7 +203,8 @@ TEST_F(WSDLWriterInfo, TypeLog)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).toStdString(),
               "<WSDLImpLog file=\"\">\r\n<types count=\"2\">\r\n"
-              "<type name=\"NS1:A&quot;&lt;&amp;\" kind=\"class\" base=\"NS0:Base\" used=\"Yes\" xml=\"global\">\r\n</type>\r\n"
+              "<type name=\"NS1:A&quot;&lt;&amp;\" kind=\"class\" base=\"NS0:Base\" used=\"Yes\" "
+              "xml=\"global\">\r\n</type>\r\n"
               "<type name=\"NS0:Base\" kind=\"undefined\" used=\"Yes\" xml=\"global, complex\">\r\n</type>\r\n"
               "<namespace NS0=\"urn:b\">\r\n</namespace>\r\n<namespace NS1=\"urn:a\">\r\n</namespace>\r\n"
               "</types>\r\n</WSDLImpLog>\r\n");

@@ -1,11 +1,11 @@
 // The code writer base: its text (UTF-8, CR LF, the byte-order mark rule,
 // the overflow file), the type names, and the renaming of every name that
 // reaches the output.
+#include "webserviceeditors/WSDLWriter.h"
 #include "SchemaTestSupport.h"
 #include "WriterTestSupport.h"
-#include "webserviceeditors/WSDLImpWriter.h"
-#include "webserviceeditors/WSDLWriter.h"
 #include "rtl/FileUtils.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,6 @@ namespace {
 using X = XMLItemInfo;
 const QString kWriterXs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
-
-
 class WSDLWriter : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,11 +30,9 @@ protected:
         importer_->SetDefName("Service");
         wstest::feedback().clear();
     }
-    void TearDown() override
-    {
-        CleanupTypes(importer_->GetWSDLTypes());
-    }
-    IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const QString& ns = "urn:w", TXMLItemInfo info = {X::xtiGlobal})
+    void TearDown() override { CleanupTypes(importer_->GetWSDLTypes()); }
+    IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const QString& ns = "urn:w",
+                        TXMLItemInfo info = {X::xtiGlobal})
     {
         IPtr<IWSDLType> t = importer_->GetWSDLTypes()->AddType(name, ns, info);
         t->SetDataKind(kind);
@@ -165,7 +161,8 @@ TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)
     ASSERT_TRUE(w.InOverflowFile());
     const QString file = w.OverflowFileName();
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith("w$d1")) << file.toStdString();
-    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
     EXPECT_EQ(w.DataToUTF8String(), expected);
     EXPECT_EQ(w.Size(), expected.size());
     w.Clear();
@@ -190,7 +187,8 @@ TEST_F(WSDLWriter, TextSavedWhileWrittenMatchesTheTextHeldWhole)
         bool wide;
         bool taken;
     };
-    for (const Case& c : {Case{"ascii.pas", false, false}, Case{"wide.pas", true, false}, Case{"taken.pas", true, true}}) {
+    for (const Case& c :
+         {Case{"ascii.pas", false, false}, Case{"wide.pas", true, false}, Case{"taken.pas", true, true}}) {
         SCOPED_TRACE(c.name);
         const QString target = dir.filePath(c.name);
         ASSERT_TRUE(kx::writeFileAtomically(target, "old"));
@@ -200,7 +198,8 @@ TEST_F(WSDLWriter, TextSavedWhileWrittenMatchesTheTextHeldWhole)
         QByteArray expected = "before\r\n";
         w.SaveWhileWriting(target);
         for (int i = 0; expected.size() < (5 << 20); ++i) {
-            const QString piece = QString(i % 97 + 1, QChar(u'a' + i % 26)) + (c.wide && i == 40000 ? QStringLiteral("ü") : QString());
+            const QString piece =
+                QString(i % 97 + 1, QChar(u'a' + i % 26)) + (c.wide && i == 40000 ? QStringLiteral("ü") : QString());
             w.WriteLn(piece);
             expected += piece.toUtf8() + "\r\n";
             if (i == 1000) w.WriteStr(QString(3 << 20, u'z')), expected += QByteArray(3 << 20, 'z');
@@ -257,7 +256,8 @@ TEST_F(WSDLWriter, LargeTextGrowsWholeAndClearStartsAfresh)
     w.Init(importer_, "x");
     QByteArray expected;
     for (int i = 0; expected.size() < (9 << 20); ++i) {
-        const QString piece = QString(i % 97 + 1, QChar(u'a' + i % 26)) + (i % 7 == 0 ? QStringLiteral("ü") : QString());
+        const QString piece =
+            QString(i % 97 + 1, QChar(u'a' + i % 26)) + (i % 7 == 0 ? QStringLiteral("ü") : QString());
         w.WriteLn(piece);
         expected += piece.toUtf8() + "\r\n";
     }
@@ -307,8 +307,8 @@ TEST_F(WSDLWriter, PiecesAppendedStraightMatchFormattedLines)
         int width;
         bool right;
     };
-    const Case cases[] = {{"ab", 8, false}, {"ab", 8, true}, {"abcdefgh", 8, false}, {"abcdefghij", 8, true},
-                          {"", 3, false},   {"x", 150, false}, {"y", 130, true},     {"ü", 4, false}};
+    const Case cases[] = {{"ab", 8, false}, {"ab", 8, true},   {"abcdefgh", 8, false}, {"abcdefghij", 8, true},
+                          {"", 3, false},   {"x", 150, false}, {"y", 130, true},       {"ü", 4, false}};
     for (const qint64 limit : {qint64(1) << 30, qint64(100000)}) {
         wstest::TRecordingWriter put, fmt;
         put.Init(importer_, "x");
@@ -323,7 +323,8 @@ TEST_F(WSDLWriter, PiecesAppendedStraightMatchFormattedLines)
             put.PutBlanks(i % 5 - 1);
             put.Put(";\r\n");
             const QString padded = QStringLiteral("%") + (c.right ? "" : "-") + QString::number(c.width) + "s";
-            fmt.WriteLn("  F%s%s" + padded + "|%s;", {text, i % 2 ? "; " : ": ", text, QString(std::max(0, i % 5 - 1), u' ')});
+            fmt.WriteLn("  F%s%s" + padded + "|%s;",
+                        {text, i % 2 ? "; " : ": ", text, QString(std::max(0, i % 5 - 1), u' ')});
         }
         EXPECT_EQ(put.InOverflowFile(), limit < 1000000) << limit;
         EXPECT_TRUE(put.DataToUTF8String() == fmt.DataToUTF8String()) << limit;
@@ -377,14 +378,10 @@ TEST_F(WSDLWriter, RuntimeTypesKnownByTheirNamespacesPath)
         const char* ns;
         bool runtime;
     } cases[] = {
-        {"http://example.org/namespaces/Types", true},
-        {"http://example.org/namespaces/%54ypes", true},
-        {"http://example.org/namespaces/Types?v=2#a", true},
-        {"urn:Types", true},
-        {"http://example.org/namespaces/Typesx", false},
-        {"http://example.org/NameSpaces/Types", false},
-        {"http://example.org/x?p=/namespaces/Types", false},
-        {"urn:w", false},
+        {"http://example.org/namespaces/Types", true},       {"http://example.org/namespaces/%54ypes", true},
+        {"http://example.org/namespaces/Types?v=2#a", true}, {"urn:Types", true},
+        {"http://example.org/namespaces/Typesx", false},     {"http://example.org/NameSpaces/Types", false},
+        {"http://example.org/x?p=/namespaces/Types", false}, {"urn:w", false},
     };
     std::vector<IPtr<IWSDLType>> types;
     for (const auto& c : cases) types.push_back(add("Thing", WSDLTypeKind::wtClass, c.ns));
@@ -458,7 +455,8 @@ TEST_F(WSDLWriter, OperationsAndParameters)
         pt->GetOperations().push_back(o);
         return o;
     };
-    const auto get1 = op("Get", {{"id", PartType::pIn}, {"ID", PartType::pIn}, {"id", PartType::pIn}, {"id", PartType::pReturn}});
+    const auto get1 =
+        op("Get", {{"id", PartType::pIn}, {"ID", PartType::pIn}, {"id", PartType::pIn}, {"id", PartType::pReturn}});
     const auto get2 = op("get", {});
     const auto get3 = op("Get", {});
     const auto other = op("Other", {});
@@ -536,8 +534,9 @@ TEST_F(WSDLWriter, PassOrderAndSelectiveMode)
     EXPECT_EQ(w.DataToString().toStdString(),
               ("header\r\nclass C fwd\r\n\r\n"
                "enums {\r\nenum E1\r\nenum E2\r\n} enums\r\nclass C decl\r\nalias A\r\n"
-               "\r\n" + methods + methods +
-               "implementation\r\n" + methods + "class C decl\r\nregistrations\r\nfooter\r\n").toStdString());
+               "\r\n"
+               + methods + methods + "implementation\r\n" + methods + "class C decl\r\nregistrations\r\nfooter\r\n")
+                  .toStdString());
 
     // Selective: only what is selected; a run of enumerations at the end
     // gets its prologue and no epilogue.
@@ -558,7 +557,8 @@ TEST(WSDLWriterHelpers, SetToStrAndIdentifiers)
     EXPECT_EQ(SetToStr(names, 0b11, SetToStrOpts{SetToStrOpt::stsInsertion}), "<< first<< second");
     EXPECT_EQ(SetToStr(names, 0b101, false), "first,third");
     EXPECT_EQ(SetToStr(names, 0, true), "[]");
-    for (const auto& [text, valid] : {std::pair{"Abc_1", true}, {"_x", true}, {"1a", false}, {"", false}, {"a-b", false}, {"é", false}})
+    for (const auto& [text, valid] :
+         {std::pair{"Abc_1", true}, {"_x", true}, {"1a", false}, {"", false}, {"a-b", false}, {"é", false}})
         EXPECT_EQ(IsValidIdent(QString::fromUtf8(text)), valid) << text;
 }
 

@@ -3,9 +3,9 @@
 // parts, results, HTTP-bound port types left out, and renamed parts
 // recorded under their own message; the types of the schemas and their
 // declarations (compiled by fpc); the "Web Services Import" dialog.
+#include "webserviceeditors/WebServImp.h"
 #include "FpcSupport.h"
 #include "webserviceeditors/WSDLImportDlg.h"
-#include "webserviceeditors/WebServImp.h"
 
 #include "loom/Dialogs.h"
 #include "rtl/XmlSchema.h"
@@ -44,7 +44,8 @@ const char* const kLegacyWsdl =
     "<operation name='Swap'><input message='tns:SwapIn'/><output message='tns:SwapOut'/></operation>"
     "</portType>"
     "<portType name='HttpSvc'><operation name='Get'/></portType>"
-    "<binding name='SvcBinding' type='tns:Svc'><soap:binding style='rpc' transport='http://schemas.xmlsoap.org/soap/http'/></binding>"
+    "<binding name='SvcBinding' type='tns:Svc'><soap:binding style='rpc' "
+    "transport='http://schemas.xmlsoap.org/soap/http'/></binding>"
     "<binding name='HttpBinding' type='tns:HttpSvc'><http:binding verb='GET'/></binding>"
     "</definitions>";
 
@@ -57,12 +58,15 @@ TEST(WebServImp, InterfacesArgumentsAndRenamingRecords)
     imp.GetPascalInterface(items, list);
     ASSERT_EQ(list.size(), 8) << list.join('\n').toStdString();
     EXPECT_EQ(list[0], QStringLiteral("  Svc = interface(IInvokable)"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^    \\['\\{[0-9A-F-]{36}\\}'\\]$")).match(list[1]).hasMatch()) << list[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^    \\['\\{[0-9A-F-]{36}\\}'\\]$")).match(list[1]).hasMatch())
+        << list[1].toStdString();
     EXPECT_EQ(list[2], QStringLiteral("    procedure begin_(const a: string);  stdcall;"));
     EXPECT_EQ(list[3], QStringLiteral("    function Echo(const text: string): string;  stdcall; overload;"));
     EXPECT_EQ(list[4], QStringLiteral("    procedure Echo(const n: Integer);  stdcall; overload;"));
     EXPECT_EQ(list[5], QStringLiteral("    procedure Ping;  stdcall;"));
-    EXPECT_EQ(list[6], QStringLiteral("    procedure Swap(var value: Integer; const type_: string; out extra: Double);  stdcall;"));
+    EXPECT_EQ(
+        list[6],
+        QStringLiteral("    procedure Swap(var value: Integer; const type_: string; out extra: Double);  stdcall;"));
     EXPECT_EQ(list[7], QStringLiteral("  end;"));
 
     // Two renamed names: the operation and a part of the input message.
@@ -87,7 +91,8 @@ TEST(WebServImp, OneOutAsFunctionAndNames)
     imp.Options << TWSDLImportOption::wiOneOutAsFunction;
     bool hasReturn = false;
     const soap::TWSDLPortTypeOperation swap = items.PortTypes().first().Operations[4];
-    EXPECT_EQ(imp.GetPascalArguments(items, swap, hasReturn), QStringLiteral("(var value: Integer; const type_: string): Double; "));
+    EXPECT_EQ(imp.GetPascalArguments(items, swap, hasReturn),
+              QStringLiteral("(var value: Integer; const type_: string): Double; "));
     EXPECT_TRUE(hasReturn);
     const soap::TWSDLPortTypeOperation ping = items.PortTypes().first().Operations[3];
     EXPECT_EQ(imp.GetPascalArguments(items, ping, hasReturn), QStringLiteral("; "));
@@ -96,8 +101,10 @@ TEST(WebServImp, OneOutAsFunctionAndNames)
     const struct {
         const char* name;
         const char* valid;
-    } names[] = {{"plain", "plain"}, {"my-name.x", "my_name_x"}, {"Begin", "Begin_"}, {"stdcall", "stdcall_"}, {"ÄÖ", "__"}};
-    for (const auto& n : names) EXPECT_EQ(imp.ValidateName(QString::fromUtf8(n.name)), QString::fromUtf8(n.valid)) << n.name;
+    } names[] = {
+        {"plain", "plain"}, {"my-name.x", "my_name_x"}, {"Begin", "Begin_"}, {"stdcall", "stdcall_"}, {"ÄÖ", "__"}};
+    for (const auto& n : names)
+        EXPECT_EQ(imp.ValidateName(QString::fromUtf8(n.name)), QString::fromUtf8(n.valid)) << n.name;
     imp.AutoValidate = false;
     EXPECT_EQ(imp.ValidateName(QStringLiteral("my-name")), QStringLiteral("my-name"));
     imp.StringType = QStringLiteral("WideString");
@@ -106,7 +113,6 @@ TEST(WebServImp, OneOutAsFunctionAndNames)
     EXPECT_EQ(imp.GetPascalDataType(QStringLiteral("tns:Unknown")), QStringLiteral("Unknown"));
     EXPECT_EQ(imp.GetPascalDataType(QString()), QString());
 }
-
 
 const char* const kTypesWsdl =
     "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/'"
@@ -125,18 +131,22 @@ const char* const kTypesWsdl =
     "<xsd:element name='Wrapped'><xsd:complexType><xsd:sequence><xsd:element name='x' type='xsd:int'/>"
     "</xsd:sequence></xsd:complexType></xsd:element>"
     "<xsd:complexType name='ArrayOfString'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:string[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:attribute ref='soapenc:arrayType' "
+    "wsdl:arrayType='xsd:string[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
     "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:int[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:attribute ref='soapenc:arrayType' "
+    "wsdl:arrayType='xsd:int[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
     "<xsd:complexType name='ArrayOfColor'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
-    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='tns:Color[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:attribute ref='soapenc:arrayType' "
+    "wsdl:arrayType='tns:Color[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
     "<xsd:complexType name='Numbers'><xsd:sequence><xsd:element name='n' type='xsd:int' maxOccurs='unbounded'/>"
     "</xsd:sequence></xsd:complexType>"
     "<xsd:complexType name='Person'><xsd:sequence><xsd:element name='name' type='xsd:string'/>"
     "<xsd:element name='age' type='xsd:int'/></xsd:sequence></xsd:complexType>"
     "<xsd:complexType name='my-rec'><xsd:sequence><xsd:element name='a' type='xsd:int'/>"
     "<xsd:element name='end' type='tns:Shade'/></xsd:sequence><xsd:attribute name='id'/></xsd:complexType>"
-    "<xsd:complexType name='TStringDynArray'><xsd:sequence><xsd:element name='s' type='xsd:string' maxOccurs='unbounded'/>"
+    "<xsd:complexType name='TStringDynArray'><xsd:sequence><xsd:element name='s' type='xsd:string' "
+    "maxOccurs='unbounded'/>"
     "</xsd:sequence></xsd:complexType>"
     "</xsd:schema></types></definitions>";
 
@@ -168,7 +178,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const auto& [name, text] : {std::pair{"types.wsdl", kTypesWsdl}, std::pair{"more.xsd", kMoreXsd}, std::pair{"other.wsdl", kOtherWsdl}}) {
+    for (const auto& [name, text] :
+         {std::pair{"types.wsdl", kTypesWsdl}, std::pair{"more.xsd", kMoreXsd}, std::pair{"other.wsdl", kOtherWsdl}}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -187,7 +198,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
                                 "Title Title alias urn:t", "Person Person alias urn:t", "Wrapped Wrapped alias urn:t",
                                 "ArrayOfString ArrayOfString array urn:t", "Grid Grid array urn:t",
                                 "ArrayOfColor ArrayOfColor array urn:t", "Numbers Numbers array urn:t",
-                                "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more", "Mood Mood enum urn:o"}))
+                                "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more",
+                                "Mood Mood enum urn:o"}))
         << got.join('\n').toStdString();
 
     // A base type name is the base class of that class alone.
@@ -201,7 +213,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
         "\r\n{ Grid }\r\n\r\n  Grid =   array of array of Integer;\r\n\r\n"
         "\r\n{ ArrayOfColor }\r\n\r\n  ArrayOfColor =   array of Color;\r\n\r\n"
         "\r\n{ Numbers }\r\n\r\n  Numbers =   TIntegerDynArray ;\r\n\r\n"
-        "\r\n{ Person }\r\n\r\n  Person = class(TRemotable)\r\n  private\r\n    Fname_: string;\r\n    Fage: Integer;\r\n"
+        "\r\n{ Person }\r\n\r\n  Person = class(TRemotable)\r\n  private\r\n    Fname_: string;\r\n    Fage: "
+        "Integer;\r\n"
         "  published\r\n    property name_: string read Fname_ write Fname_;\r\n"
         "    property age: Integer read Fage write Fage;\r\n  end;\r\n"
         "\r\n{ my_rec }\r\n\r\n  my_rec = class(TBase)\r\n  private\r\n    Fa: Integer;\r\n    Fend_: Shade;\r\n"
@@ -218,8 +231,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
 
     bool skipped = false;
     const QString unit = QStringLiteral("unit LegacyTypes;\r\ninterface\r\nuses Types;\r\ntype\r\n"
-                                        "  TRemotable = class end;\r\n  TBase = class(TRemotable) end;\r\n") + text
-                         + QStringLiteral("\r\nimplementation\r\nend.\r\n");
+                                        "  TRemotable = class end;\r\n  TBase = class(TRemotable) end;\r\n")
+                         + text + QStringLiteral("\r\nimplementation\r\nend.\r\n");
     const QString errors = wstest::compileUnit(QStringLiteral("LegacyTypes"), unit.toUtf8(), &skipped);
     if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
@@ -249,7 +262,8 @@ TEST(WebServImp, TypesOfABareSchema)
          "\r\n{ Note }\r\n\r\n  Note = string;\r\n"
          "\r\n{ Ints }\r\n\r\n  Ints =   TIntegerDynArray ;\r\n\r\n"
          "\r\n{ my_pair }\r\n\r\n  my_pair = class(TRemotable)\r\n  private\r\n    Fk: Level;\r\n    Fv: Integer;\r\n"
-         "  published\r\n    property k: Level read Fk write Fk;\r\n    property v: Integer read Fv write Fv;\r\n  end;\r\n"},
+         "  published\r\n    property k: Level read Fk write Fk;\r\n    property v: Integer read Fv write Fv;\r\n  "
+         "end;\r\n"},
         {"<xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
          "<xsd:simpleType name='Side'><xsd:restriction base='xsd:string'>"
          "<xsd:enumeration value='left'/><xsd:enumeration value='right'/></xsd:restriction></xsd:simpleType>"
@@ -293,9 +307,10 @@ TEST(WebServImp, PredefinedAndArrayNames)
         const char* name;
         bool dynArray, predefined;
         const char* dynType;
-    } cases[] = {{"TStringDynArray", true, true, "TStringDynArray"}, {"tstringdynarray", false, true, "tstringdynarray"},
-                 {"Integer", false, true, "TIntegerDynArray"},        {"wideSTRING", false, true, "wideSTRING"},
-                 {"WideString", false, true, "TWideStringDynArray"},  {"Person", false, false, "Person"}};
+    } cases[] = {
+        {"TStringDynArray", true, true, "TStringDynArray"}, {"tstringdynarray", false, true, "tstringdynarray"},
+        {"Integer", false, true, "TIntegerDynArray"},       {"wideSTRING", false, true, "wideSTRING"},
+        {"WideString", false, true, "TWideStringDynArray"}, {"Person", false, false, "Person"}};
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(IsDynArrayType(name), c.dynArray) << c.name;

@@ -22,7 +22,10 @@ public:
     QString Escape(const QString& text) override { return text; }
 
 protected:
-    void WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWriterType) override { WriteLn("begin " + pt->GetName()); }
+    void WriteInterfaceBegin(const IPtr<IWSDLPortType>& pt, TPassWriterType) override
+    {
+        WriteLn("begin " + pt->GetName());
+    }
     void WriteInterfaceEnd(const IPtr<IWSDLPortType>& pt, TPassWriterType) override { WriteLn("end " + pt->GetName()); }
     void WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSDLPortType>&, TPassWriterType) override
     {
@@ -33,7 +36,9 @@ protected:
     void WriteArray(const IPtr<IWSDLType>& t) override { WriteLn("array " + t->GetName()); }
     void WriteComplexTypeClass(const IPtr<IWSDLType>& t, TPassWriterType pass) override
     {
-        WriteLn(QStringLiteral("class %1 %2").arg(t->GetName()).arg(pass.contains(PassWriterType::ptForwardDecl) ? "fwd" : "decl"));
+        WriteLn(QStringLiteral("class %1 %2")
+                    .arg(t->GetName())
+                    .arg(pass.contains(PassWriterType::ptForwardDecl) ? "fwd" : "decl"));
     }
     void WriteRegCalls() override { WriteLn("registrations"); }
     void WriteIntfHeader() override { WriteLn("header"); }

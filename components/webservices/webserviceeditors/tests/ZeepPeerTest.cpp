@@ -45,7 +45,8 @@ QStringList ours(const IPtr<IWSDLPortType>& pt, const IPtr<IWSDLOperation>& op, 
     QStringList names;
     for (const auto& p : op->GetParts()) {
         const PartType k = p->GetPartKind();
-        const bool mine = k == PartType::pInOut || (input ? k == PartType::pIn : (k == PartType::pOut || k == PartType::pReturn));
+        const bool mine =
+            k == PartType::pInOut || (input ? k == PartType::pIn : (k == PartType::pOut || k == PartType::pReturn));
         if (!mine) continue;
         const IPtr<IWSDLType> t = UnwindType(p->GetDataType());
         if (!unwrapped && p->GetDataType() && p->GetDataType()->GetXMLItemInfo().contains(XMLItemInfo::xtiElement) && t
@@ -75,8 +76,9 @@ void compare(const QString& file)
                         .arg(op->GetName(), ours(pt, op, true).join(','), ours(pt, op, false).join(','));
     for (const QString& line : peer) {
         if (line.startsWith("op ")) {
-            EXPECT_TRUE(mine.contains(line)) << QFileInfo(file).fileName().toStdString() << ": zeep " << line.toStdString()
-                                             << "\nours:\n" << mine.join('\n').toStdString();
+            EXPECT_TRUE(mine.contains(line))
+                << QFileInfo(file).fileName().toStdString() << ": zeep " << line.toStdString() << "\nours:\n"
+                << mine.join('\n').toStdString();
             continue;
         }
         // "type Name: sorted,members" (own members with those of the bases).
@@ -136,8 +138,8 @@ TEST(XmlSchemaPeerFiles, SchemaOnlyImports)
     while (it.hasNext()) {
         const QString file = it.next();
         try {
-            IPtr<IWSDLImporter> importer = ImportWSDL(file, nullptr, nullptr, {ImporterFlag::ifImportXMLSchema}, "x", {}, {},
-                                                      {}, 5000, nullptr, std::make_shared<LocalOnly>());
+            IPtr<IWSDLImporter> importer = ImportWSDL(file, nullptr, nullptr, {ImporterFlag::ifImportXMLSchema}, "x",
+                                                      {}, {}, {}, 5000, nullptr, std::make_shared<LocalOnly>());
             EXPECT_FALSE(importer->GetTypes().empty()) << file.toStdString();
             EXPECT_TRUE(importer->GetPortTypes().empty());
             CleanupTypes(importer->GetWSDLTypes());

@@ -9,18 +9,18 @@
 // from the command line.
 #include "webserviceeditors/SchemaImport.h"
 #include "webserviceeditors/WSDLCppWriter.h"
-#include "webserviceeditors/WSDLPasWriter.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
+#include "webserviceeditors/WSDLPasWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
 #include <future>
+#include <malloc.h>
 #include <memory>
 #include <vector>
-#include <malloc.h>
 
 namespace {
 

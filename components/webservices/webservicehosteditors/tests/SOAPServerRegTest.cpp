@@ -14,7 +14,8 @@ TEST(SOAPServerReg, TheServerComponentsAndTheirUnits)
     kx::RegistrationHandle hook = kx::installDesignRegistry();
     SOAPServerReg::Register();
     QStringList names;
-    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("WebServices"))) names << QString::fromLatin1(e.Class->ClassName);
+    for (const TPaletteEntry& e : PaletteEntries(QStringLiteral("WebServices")))
+        names << QString::fromLatin1(e.Class->ClassName);
     EXPECT_EQ(names, (QStringList{QStringLiteral("THTTPSoapDispatcher"), QStringLiteral("TWSDLHTMLPublish"),
                                   QStringLiteral("THTTPSoapPascalInvoker"), QStringLiteral("THTTPSoapCppInvoker")}));
 
@@ -24,7 +25,8 @@ TEST(SOAPServerReg, TheServerComponentsAndTheirUnits)
         IPtr<IDesignerSelections> sel(new TDesignerSelections);
         sel->Add(selected);
         QStringList r;
-        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { r << u; });
+        for (const IPtr<ISelectionEditor>& e : GetSelectionEditors(sel, designer))
+            e->RequiresUnits([&](const QString& u) { r << u; });
         return r;
     };
     THTTPSoapPascalInvoker invoker(&root);

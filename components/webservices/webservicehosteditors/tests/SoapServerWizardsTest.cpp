@@ -50,7 +50,8 @@ void expectGolden(const QString& name, const QString& text)
 // A new GUID each run: the golden files hold a fixed one.
 QString fixedGuid(QString text)
 {
-    static const QRegularExpression guid(QStringLiteral("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+    static const QRegularExpression guid(
+        QStringLiteral("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
     EXPECT_EQ(text.count(guid), 1);
     return text.replace(guid, QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
 }
@@ -99,7 +100,8 @@ protected:
 TEST_F(SoapServerWizardsTest, TheInterfaceWizardAnswersPerPersonality)
 {
     IPtr<TSOAPWebCodeGenWizard> pascal(new TSOAPWebCodeGenWizard(QStringLiteral("Ornith.Personality")));
-    IPtr<TSOAPWebCodeGenWizard> cpp(new TSOAPWebCodeGenWizard(QStringLiteral("Corvane.Personality"), QStringLiteral("ZUV")));
+    IPtr<TSOAPWebCodeGenWizard> cpp(
+        new TSOAPWebCodeGenWizard(QStringLiteral("Corvane.Personality"), QStringLiteral("ZUV")));
     const auto w = Supports<IOTARepositoryWizard160>(IPtr<IGenericWizard>(pascal.get()));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->GetIDString(), QStringLiteral("Ornith.Personality.Kestrix.SOAPInterfaceWizard"));
@@ -116,9 +118,11 @@ TEST_F(SoapServerWizardsTest, TheInterfaceWizardAnswersPerPersonality)
 TEST_F(SoapServerWizardsTest, TheDialogFollowsTheServiceNameUntilTheUnitIsTypedIn)
 {
     QStringList calls;
-    TFrmInvWiz form(nullptr, QString(), true, [&](const QString& u, const QString& t, const QString& a, bool s, bool c, bool p, const QString& f) {
-        calls << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(u, t, a).arg(s).arg(c).arg(p).arg(f);
-    });
+    TFrmInvWiz form(
+        nullptr, QString(), true,
+        [&](const QString& u, const QString& t, const QString& a, bool s, bool c, bool p, const QString& f) {
+            calls << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(u, t, a).arg(s).arg(c).arg(p).arg(f);
+        });
     EXPECT_EQ(form.cmbInvokeType->currentText(), QStringLiteral("Per Request"));
     EXPECT_EQ(form.lblUnitIdent->text(), QStringLiteral("&Unit identifier"));
     EXPECT_FALSE(form.btnOK->isEnabled());
@@ -174,7 +178,8 @@ TEST_F(SoapServerWizardsTest, CppUnitWithHeaderAndImplClass)
 {
     openProject(QStringLiteral("Corvane.Personality"), QStringLiteral("ZUV"));
     IPtr<TSOAPWebCodeGenWizard> w(new TSOAPWebCodeGenWizard(QStringLiteral("Corvane.Personality")));
-    w->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), false, true, false, QString());
+    w->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), false, true,
+                   false, QString());
     const QList<kx::CreatedModule> made = kx::createdModules();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(made[0].implFileName, work.filePath(QStringLiteral("Calculator.cpp")));
@@ -188,7 +193,8 @@ TEST_F(SoapServerWizardsTest, CppUnitWithHeaderAndImplClass)
 
 TEST_F(SoapServerWizardsTest, SourceGenNamesPerOption)
 {
-    TSoapSourceGen pascal(QStringLiteral("Calc"), QStringLiteral("Adder"), QStringLiteral("Global"), false, false, true, QString());
+    TSoapSourceGen pascal(QStringLiteral("Calc"), QStringLiteral("Adder"), QStringLiteral("Global"), false, false, true,
+                          QString());
     struct Case {
         TIntfImplOption option;
         const char *impl, *intf, *cls, *implUnit, *intfUnit;
@@ -203,7 +209,8 @@ TEST_F(SoapServerWizardsTest, SourceGenNamesPerOption)
         EXPECT_EQ(pascal.GetIntfFileUnit(), QString::fromLatin1(c.intfUnit));
     }
     EXPECT_EQ(pascal.GetIntfSource(), QString());
-    TSoapSourceGen cpp(QStringLiteral("Calc"), QStringLiteral("Adder"), QStringLiteral("Global"), false, false, false, QString());
+    TSoapSourceGen cpp(QStringLiteral("Calc"), QStringLiteral("Adder"), QStringLiteral("Global"), false, false, false,
+                       QString());
     cpp.SetOption(iiCorvane);
     EXPECT_EQ(cpp.ImplFileName(), QStringLiteral("Calc.cpp"));
     EXPECT_EQ(cpp.IntfFileName(), QStringLiteral("Calc.h"));
@@ -224,7 +231,8 @@ TEST_F(SoapServerWizardsTest, AMissingTemplateCreatesNothing)
     qputenv("KPX_TEMPLATE_DIR", empty.path().toUtf8());
     soapdesconst::finalization();
     IPtr<TSOAPWebCodeGenWizard> w(new TSOAPWebCodeGenWizard(QStringLiteral("Ornith.Personality")));
-    EXPECT_THROW(w->CreateUnits(QStringLiteral("Calc"), QStringLiteral("Calc"), QStringLiteral("Global"), false, false, true, QString()),
+    EXPECT_THROW(w->CreateUnits(QStringLiteral("Calc"), QStringLiteral("Calc"), QStringLiteral("Global"), false, false,
+                                true, QString()),
                  Exception);
     EXPECT_TRUE(kx::createdModules().isEmpty());
 }
@@ -267,14 +275,17 @@ TEST_F(SoapServerWizardsTest, TheTemplatesShippedWithTheBuildMakeBothLanguagesUn
     soapdesconst::finalization();
     openProject(QStringLiteral("Ornith.Personality"));
     IPtr<TSOAPWebCodeGenWizard> w(new TSOAPWebCodeGenWizard(QStringLiteral("Ornith.Personality")));
-    w->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true, true, QString());
+    w->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true,
+                   true, QString());
     QList<kx::CreatedModule> made = kx::createdModules();
     ASSERT_EQ(made.size(), 2);
     const QString impl = made[0].implSource, intf = made[1].implSource;
     EXPECT_TRUE(impl.contains(QStringLiteral("unit CalculatorImpl;"))) << qPrintable(impl);
-    EXPECT_TRUE(impl.contains(QStringLiteral("uses Soap.InvokeRegistry, System.Types, Soap.XSBuiltIns, CalculatorIntf;")));
+    EXPECT_TRUE(
+        impl.contains(QStringLiteral("uses Soap.InvokeRegistry, System.Types, Soap.XSBuiltIns, CalculatorIntf;")));
     EXPECT_TRUE(impl.contains(QStringLiteral("TCalculator = class(TInvokableClass, ICalculator)")));
-    EXPECT_TRUE(impl.contains(QStringLiteral("function TCalculator.echoDouble(const Value: Double): Double; stdcall;")));
+    EXPECT_TRUE(
+        impl.contains(QStringLiteral("function TCalculator.echoDouble(const Value: Double): Double; stdcall;")));
     EXPECT_TRUE(impl.contains(QStringLiteral("InvRegistry.RegisterInvokableClass(TCalculator);")));
     EXPECT_TRUE(impl.contains(QStringLiteral("the Global implementation of ICalculator")));
     EXPECT_TRUE(intf.contains(QStringLiteral("unit CalculatorIntf;"))) << qPrintable(intf);
@@ -286,7 +297,8 @@ TEST_F(SoapServerWizardsTest, TheTemplatesShippedWithTheBuildMakeBothLanguagesUn
     // Without samples and comments: neither.
     kx::clearCreatedModules();
     kx::clearOpenDocModules();
-    w->CreateUnits(QStringLiteral("Plain"), QStringLiteral("Plain"), QStringLiteral("Per Request"), false, false, true, QString());
+    w->CreateUnits(QStringLiteral("Plain"), QStringLiteral("Plain"), QStringLiteral("Per Request"), false, false, true,
+                   QString());
     made = kx::createdModules();
     ASSERT_EQ(made.size(), 2);
     EXPECT_FALSE(made[0].implSource.contains(QStringLiteral("echo")));
@@ -297,12 +309,14 @@ TEST_F(SoapServerWizardsTest, TheTemplatesShippedWithTheBuildMakeBothLanguagesUn
     kx::closeAllProjects();
     openProject(QStringLiteral("Corvane.Personality"));
     IPtr<TSOAPWebCodeGenWizard> cpp(new TSOAPWebCodeGenWizard(QStringLiteral("Corvane.Personality")));
-    cpp->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true, false, QString());
+    cpp->CreateUnits(QStringLiteral("Calculator"), QStringLiteral("Calculator"), QStringLiteral("Global"), true, true,
+                     false, QString());
     made = kx::createdModules();
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made[0].intfSource.contains(QStringLiteral("ICalculator : public IInvokable")));
     EXPECT_TRUE(made[0].intfSource.contains(QStringLiteral("#ifndef   CalculatorH"))) << qPrintable(made[0].intfSource);
-    EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("class TCalculatorImpl : public InvokeRegistry::TInvokableClass, public ICalculator")))
+    EXPECT_TRUE(made[0].implSource.contains(
+        QStringLiteral("class TCalculatorImpl : public InvokeRegistry::TInvokableClass, public ICalculator")))
         << qPrintable(made[0].implSource);
     EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("#include \"Calculator.h\"")));
 }
@@ -336,7 +350,8 @@ TEST_F(SoapServerWizardsTest, TheServerApplicationWizardWithAndWithoutAnInterfac
     EXPECT_EQ(web.formName, QStringLiteral("WebModule1"));
     expectGolden(QStringLiteral("SoapWebModule.ofm"), web.formText);
     EXPECT_TRUE(web.implSource.contains(QStringLiteral("// SoapWebModuleSource=TRUE\n")));
-    EXPECT_EQ(kx::hostModuleServices()->GetActiveProject()->GetFileName(), work.filePath(QStringLiteral("Project1.oproj")));
+    EXPECT_EQ(kx::hostModuleServices()->GetActiveProject()->GetFileName(),
+              work.filePath(QStringLiteral("Project1.oproj")));
 
     runWizard(true);
     ASSERT_EQ(kx::createdModules().size(), 4);
@@ -369,10 +384,12 @@ TEST(WebServiceHostEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const QStringList lines = r.packageLines(QStringLiteral("webservicehosteditors"));
     ASSERT_GE(lines.size(), 3) << qPrintable(r.out);
-    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("  requires: webserviceeditors"),
-                                            QStringLiteral("  wizard: Ornith.Personality.Kestrix.SOAPInterfaceWizard"),
-                                            QStringLiteral("  wizard: Corvane.Personality.Kestrix.SOAPInterfaceWizard")}));
-    for (const char* w : {"  wizard: Kestrix.NewSoapModule.Ornith.Personality", "  wizard: Kestrix.NewSoapModule.Corvane.Personality"})
+    EXPECT_EQ(lines.mid(0, 3),
+              (QStringList{QStringLiteral("  requires: webserviceeditors"),
+                           QStringLiteral("  wizard: Ornith.Personality.Kestrix.SOAPInterfaceWizard"),
+                           QStringLiteral("  wizard: Corvane.Personality.Kestrix.SOAPInterfaceWizard")}));
+    for (const char* w :
+         {"  wizard: Kestrix.NewSoapModule.Ornith.Personality", "  wizard: Kestrix.NewSoapModule.Corvane.Personality"})
         EXPECT_EQ(lines.count(QString::fromLatin1(w)), 1) << w;
     EXPECT_FALSE(r.err.contains(QStringLiteral("webservicehosteditors"))) << qPrintable(r.err);
 }

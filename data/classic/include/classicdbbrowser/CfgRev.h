@@ -4,8 +4,8 @@
 // libraries, and the check of a picked file name.
 #pragma once
 
-#include "classicdbbrowser/Export.h"
 #include "classicdbbrowser/ExploreProperties.h"
+#include "classicdbbrowser/Export.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,7 +47,8 @@ inline const QStringList Db2LibraryNames = {QStringLiteral("db2cli.dll"), QStrin
 // "SQLDataSources": at most 100 fetches, stopping when the first name comes
 // round again; a name equal to the last one added is not added twice.
 // With `driverDescription` empty every data source is listed (DB2).
-CLASSICDBBROWSER_EXPORT QStringList GetDSN(const QString& driverDescription, const QStringList& libraries = OdbcLibraryNames);
+CLASSICDBBROWSER_EXPORT QStringList GetDSN(const QString& driverDescription,
+                                           const QStringList& libraries = OdbcLibraryNames);
 
 // A picked file name longer than the engine holds (127 characters) is
 // refused: the message to show, or empty when it fits.
@@ -56,12 +57,12 @@ CLASSICDBBROWSER_EXPORT QString CheckPickedPath(const QString& path);
 
 // ---- Registered editors and value lists ----------------------------------
 
+using DbExplIF::ERuDError;
+using DbExplIF::TEGetStrProc;
 using DbExplIF::TEProperty;
 using DbExplIF::TERegisteredEditor;
 using DbExplIF::TERegisteredValues;
 using DbExplIF::TExploreObjectClass;
-using DbExplIF::TEGetStrProc;
-using DbExplIF::ERuDError;
 
 // Folder picker ("Select Directory", starting at the display text).
 CLASSICDBBROWSER_EXPORT void EditPath(TEProperty* property);

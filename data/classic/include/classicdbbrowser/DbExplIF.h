@@ -52,22 +52,62 @@ CLASSICDBBROWSER_EXPORT int CompareNamesOrdinal(const QString& a, const QString&
 // The enumerations; the order is significant.  A set of them is a bit set
 // with bit n for the n-th value.
 enum TECategory {
-    ecNone, ecSystem, ecDatabase, ecDataset, ecPrimaryKey, ecForeignKey, ecUniqueConstraint, ecIndex,
-    ecColumn, ecColumnReference, ecType, ecExecutable, ecExpression
+    ecNone,
+    ecSystem,
+    ecDatabase,
+    ecDataset,
+    ecPrimaryKey,
+    ecForeignKey,
+    ecUniqueConstraint,
+    ecIndex,
+    ecColumn,
+    ecColumnReference,
+    ecType,
+    ecExecutable,
+    ecExpression
 };
 enum TExploreAttribute {
-    eaCustom, eaData, eaText, eaOpen, eaRefresh, eaEditText, eaNew, eaDelete, eaModify, eaRename, eaSave,
+    eaCustom,
+    eaData,
+    eaText,
+    eaOpen,
+    eaRefresh,
+    eaEditText,
+    eaNew,
+    eaDelete,
+    eaModify,
+    eaRename,
+    eaSave,
     eaCancel
 };
 enum TEDirtyState { esOld, esChildModified, esModified, esNew, esDeleted };
 enum TELockState {
-    lsNone, lsUsing, lsLoading, lsModifying, lsCreating, lsDestroying, lsSaving, lsCanceling,
-    lsValidating, lsPropagating
+    lsNone,
+    lsUsing,
+    lsLoading,
+    lsModifying,
+    lsCreating,
+    lsDestroying,
+    lsSaving,
+    lsCanceling,
+    lsValidating,
+    lsPropagating
 };
 enum TEValidState { vsValid, vsPending, vsInvalid };
 enum TEChangeType {
-    exAttributes, exProperties, exActiveChanging, exActiveChanged, exDirtyState, exValid, exConnect,
-    exDisconnect, exName, exOrder, exSelect, exWarning, exDestroy
+    exAttributes,
+    exProperties,
+    exActiveChanging,
+    exActiveChanged,
+    exDirtyState,
+    exValid,
+    exConnect,
+    exDisconnect,
+    exName,
+    exOrder,
+    exSelect,
+    exWarning,
+    exDestroy
 };
 enum TEAcceptType { atCopy, atMove, atLink };
 enum TEnabledState { enDisabled, enEnabled, enNotPresent };
@@ -82,16 +122,32 @@ public:
     constexpr TESet() = default;
     constexpr TESet(std::initializer_list<E> values)
     {
-        for (E e : values)
-            bits_ |= Bits(Bits(1) << int(e));
+        for (E e : values) bits_ |= Bits(Bits(1) << int(e));
     }
-    static constexpr TESet fromBits(Bits bits) { TESet s; s.bits_ = bits; return s; }
+    static constexpr TESet fromBits(Bits bits)
+    {
+        TESet s;
+        s.bits_ = bits;
+        return s;
+    }
     constexpr Bits bits() const { return bits_; }
     constexpr bool contains(E e) const { return bits_ & (Bits(1) << int(e)); }
     constexpr bool isEmpty() const { return bits_ == 0; }
-    constexpr TESet& operator+=(TESet o) { bits_ |= o.bits_; return *this; }
-    constexpr TESet& operator-=(TESet o) { bits_ &= Bits(~o.bits_); return *this; }
-    constexpr TESet& operator*=(TESet o) { bits_ &= o.bits_; return *this; }
+    constexpr TESet& operator+=(TESet o)
+    {
+        bits_ |= o.bits_;
+        return *this;
+    }
+    constexpr TESet& operator-=(TESet o)
+    {
+        bits_ &= Bits(~o.bits_);
+        return *this;
+    }
+    constexpr TESet& operator*=(TESet o)
+    {
+        bits_ &= o.bits_;
+        return *this;
+    }
     friend constexpr TESet operator+(TESet a, TESet b) { return a += b; }
     friend constexpr TESet operator-(TESet a, TESet b) { return a -= b; }
     friend constexpr TESet operator*(TESet a, TESet b) { return a *= b; }

@@ -17,9 +17,7 @@
 
 namespace DbSql::query {
 
-enum TJunction { jopNone,
-                 jopAnd,
-                 jopOr };
+enum TJunction { jopNone, jopAnd, jopOr };
 // "", "AND", "OR".
 CLASSICDBBROWSER_EXPORT QString JunctionWord(TJunction junction);
 

@@ -109,14 +109,22 @@ private:
     void LeaveIndexes(int fieldNumber);
 
     QString acceptedType_;
-    Variant acceptedUnits_[2] = { Variant::null(), Variant::null() };
+    Variant acceptedUnits_[2] = {Variant::null(), Variant::null()};
 };
 
 // The kinds of index of standard tables, and the attributes an engine
 // index type offers.
 enum TVQEIndexType { itUnknown, itPDoxPrimary, itPDox1ColCaseSense, itPDoxNColSec, itDBase };
 enum TVQEIndexAttr {
-    iaComposite, iaPrimary, iaUnique, iaKeyDesc, iaFldDesc, iaMaintained, iaSubset, iaKeyExpr, iaCaseInsensitive
+    iaComposite,
+    iaPrimary,
+    iaUnique,
+    iaKeyDesc,
+    iaFldDesc,
+    iaMaintained,
+    iaSubset,
+    iaKeyExpr,
+    iaCaseInsensitive
 };
 using TVQEIndexAttrs = DbExplIF::TESet<TVQEIndexAttr>;
 
@@ -185,7 +193,6 @@ private:
     QList<TVQEIndexAttrs> indexTypes_;
     bool indexTypesRead_ = false;
 };
-
 
 // An index of an engine-native table.
 class CLASSICDBBROWSER_EXPORT TDbVQEIndex : public ExplDx::TEObject {

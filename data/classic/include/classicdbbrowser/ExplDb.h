@@ -3,8 +3,8 @@
 // statement by statement when it is opened.
 #pragma once
 
-#include "classicdbbrowser/Export.h"
 #include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/Export.h"
 
 #include "rtl/StringList.h"
 #include "vqe/DBTables.h"
@@ -20,7 +20,8 @@ enum class TExceptAction { eaNone, eaAbort, eaRaise };
 
 class TQueryScript;
 // Asked what to do with an engine error of one statement; may change the action.
-using TExceptActionEvent = std::function<void(TQueryScript* sender, const EDBEngineError& error, TExceptAction& action)>;
+using TExceptActionEvent =
+    std::function<void(TQueryScript* sender, const EDBEngineError& error, TExceptAction& action)>;
 
 class CLASSICDBBROWSER_EXPORT TQueryScript : public TQuery {
 public:

@@ -102,7 +102,8 @@ private:
     void Deselect();
     // Runs an engine call with the session's dictionary-login flag set
     // unless the explorer logs in itself; the flag is reset in every case.
-    template <typename F> auto WithDbLogin(F&& call);
+    template <typename F>
+    auto WithDbLogin(F&& call);
     void ApplyStaticAttrs();
 
     QString drName_;

@@ -404,7 +404,7 @@ public:
 private:
     std::unique_ptr<TEObjectRefs> objectRefs_;
     TEObjectClass newObject_ = nullptr;
-    DbExplIF::TExploreAttributes defaultAttrs_ { DbExplIF::eaRefresh };
+    DbExplIF::TExploreAttributes defaultAttrs_{DbExplIF::eaRefresh};
     bool byId_ = false;
     DbExplIF::TEWarning warning_ = DbExplIF::ewNone;
 };
@@ -710,10 +710,7 @@ private:
 };
 
 // Whether the node is an object of a definition-driven type.
-inline bool IsTEObject(const TExploreObject* node)
-{
-    return node && node->InheritsFrom(TEObject::StaticClass());
-}
+inline bool IsTEObject(const TExploreObject* node) { return node && node->InheritsFrom(TEObject::StaticClass()); }
 
 // Whether the node belongs to a root of the class (or one derived from it).
 CLASSICDBBROWSER_EXPORT bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass);

@@ -30,8 +30,7 @@ using TEPropClass = TEProp* (*)(DbExplIF::TEProperties* properties, TEPropDef* d
 using TEPropDefClass = TEPropDef* (*)(DbExplIF::TEPropertyDefs* definitions);
 
 // The property definitions of one object type.
-class CLASSICDBBROWSER_EXPORT TEPropDefs : public DbExplIF::TEPropertyDefs {
-};
+class CLASSICDBBROWSER_EXPORT TEPropDefs : public DbExplIF::TEPropertyDefs {};
 
 // A property definition of a definition-driven type: the class of the
 // properties it makes, and the root methods run before a value is fetched

@@ -114,16 +114,16 @@ TESimpleValues* ValuesClass()
 // such list.  `rootClass` is the root's object class (the cache key's
 // first part), `root` its ids for the definition lookups.
 CLASSICDBBROWSER_EXPORT TESimpleValues* GetStaticValues(const RudCtrl::TMDRootIds* root, const QString& rootClass,
-                                                       const QString& listName, TEValuesClass editorClass);
+                                                        const QString& listName, TEValuesClass editorClass);
 // GetStaticValues, raising "No editor defined for <list>" when there is none.
 CLASSICDBBROWSER_EXPORT TESimpleValues* GetEditor(const RudCtrl::TMDRootIds* root, const QString& rootClass,
-                                                 const QString& listName, TEValuesClass editorClass);
+                                                  const QString& listName, TEValuesClass editorClass);
 // A new list (the caller owns it) of the data set's records from the current
 // one to the end: the value field's text, or "value=name" with a name field,
 // in upper or lower case as asked.
 CLASSICDBBROWSER_EXPORT TESimpleValues* GetDatasetValues(TDataSet* dataSet, const QString& valueField,
-                                                        const QString& nameField, TCharCase charCase,
-                                                        TEValuesClass editorClass);
+                                                         const QString& nameField, TCharCase charCase,
+                                                         TEValuesClass editorClass);
 
 // The property event that trims a property's definition text (unless the
 // property fetches its value on reading).

@@ -261,7 +261,7 @@ private:
     QString name_;
     QString oldName_;
     TExploreAttributes staticAttrs_;
-    TExploreAttributes disallowedAttrs_ { eaRefresh, eaSave, eaCancel };
+    TExploreAttributes disallowedAttrs_{eaRefresh, eaSave, eaCancel};
     TExploreAttributes currentAttrs_;
     TEDirtyState state_ = esOld;
     TEValidState valid_ = vsValid;
@@ -270,7 +270,7 @@ private:
     TEProperties* properties_ = nullptr;
     TExploreObject* owner_ = nullptr;
     TExploreList* children_ = nullptr;
-    std::array<TExploreList*, 2> referenceList_ { nullptr, nullptr };
+    std::array<TExploreList*, 2> referenceList_{nullptr, nullptr};
     int helpContext_ = 0;
     void* data_ = nullptr;
     TEChangeEvent onChange_;
@@ -308,7 +308,6 @@ CLASSICDBBROWSER_EXPORT TExploreObject* FindByClassName(const std::function<bool
 CLASSICDBBROWSER_EXPORT void ReleaseMade(TExploreObject* object);
 // Unique names.
 CLASSICDBBROWSER_EXPORT QString MakeUniqueName(TExploreObject* object, const QString& name);
-CLASSICDBBROWSER_EXPORT ERuDError* CheckUniqueName(TExploreObject* parent, TExploreObject* object,
-                                                   const QString& name);
+CLASSICDBBROWSER_EXPORT ERuDError* CheckUniqueName(TExploreObject* parent, TExploreObject* object, const QString& name);
 
 } // namespace DbExplIF

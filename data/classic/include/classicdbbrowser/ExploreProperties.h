@@ -29,8 +29,17 @@ class TEPropertyDefs;
 class TEPropertyEditor;
 
 enum TEPropertyAttribute {
-    paEditable, paEditNew, paRequired, paSubProperties, paAutoUpdate, paSortList, paEditor, paValues,
-    paCompare, paGetEditor, paGetValue
+    paEditable,
+    paEditNew,
+    paRequired,
+    paSubProperties,
+    paAutoUpdate,
+    paSortList,
+    paEditor,
+    paValues,
+    paCompare,
+    paGetEditor,
+    paGetValue
 };
 using TEPropertyAttributes = TESet<TEPropertyAttribute>;
 
@@ -110,7 +119,7 @@ private:
     std::int8_t titleLevel_ = 0;
     TFieldType dataType_ = ftUnknown;
     std::uint16_t dataSize_ = 0;
-    TEPropertyAttributes attributes_ { paGetEditor };
+    TEPropertyAttributes attributes_{paGetEditor};
     TEPropertyEditor* editor_ = nullptr;
 };
 
@@ -285,7 +294,7 @@ protected:
 // A list of choices (attributes paValues).
 class CLASSICDBBROWSER_EXPORT TEStringValues : public TEPropertyEditor {
 public:
-    TEStringValues() { attributes_ = { paValues }; }
+    TEStringValues() { attributes_ = {paValues}; }
 
     const QStringList& Strings() const { return values_; }
     void SetStrings(const QStringList& values) { values_ = values; }
@@ -342,9 +351,8 @@ CLASSICDBBROWSER_EXPORT const QList<TERegisteredPE*>* RegisteredPropertyEditors(
 // matches when its class is none or the given class is or derives from it,
 // its object class is empty or equal, and its property name is empty or
 // equal (exact comparisons).
-CLASSICDBBROWSER_EXPORT TERegisteredPE* GetRegisteredPropertyEditor(TExploreObjectClass exploreClass,
-                                                                   const QString& objectClass,
-                                                                   const QString& propertyName);
+CLASSICDBBROWSER_EXPORT TERegisteredPE*
+GetRegisteredPropertyEditor(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName);
 
 class TEAction;
 

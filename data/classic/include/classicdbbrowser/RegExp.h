@@ -108,12 +108,12 @@ private:
     QByteArray pattern_;
     QByteArray text_;
     TREOptions options_ = 0;
-    std::array<int, 2> charCounts_ { 0, 0 };
+    std::array<int, 2> charCounts_{0, 0};
     std::array<TCharSet, 2> charSets_;
     TIsMatch isMatch_ = imUnknown;
     int matchCount_ = 1;
-    std::array<int, 10> starts_ {};
-    std::array<int, 10> ends_ {};
+    std::array<int, 10> starts_{};
+    std::array<int, 10> ends_{};
     std::unique_ptr<TCompiledRE> compiled_;
 };
 

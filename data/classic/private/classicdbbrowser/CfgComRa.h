@@ -40,11 +40,11 @@ CLASSICDBBROWSER_EXPORT QString LocalPath(const QString& path);
 
 // One vendor tool.
 struct CLASSICDBBROWSER_EXPORT TVendorTool {
-    QString Text;            // the menu text
-    QStringList Candidates;  // tried in order before locating
-    QString RememberedAs;    // the value under CfgUtilsKey
-    QString Program;         // the name asked for when locating
-    QString DebianProgram;   // a Linux program of the same purpose, or empty
+    QString Text;           // the menu text
+    QStringList Candidates; // tried in order before locating
+    QString RememberedAs;   // the value under CfgUtilsKey
+    QString Program;        // the name asked for when locating
+    QString DebianProgram;  // a Linux program of the same purpose, or empty
 };
 
 // The tool's candidate paths as the settings store gives them now.

@@ -32,8 +32,8 @@ CLASSICDBBROWSER_EXPORT void ShowHelp(int context);
 CLASSICDBBROWSER_EXPORT TModalResult ShowDialog(QDialog* dialog, int context);
 // A message box whose Help button shows the topic of `context` and asks
 // again; answers the first other button chosen.
-CLASSICDBBROWSER_EXPORT TModalResult MessageDlgHelp(const QString& message, TMsgDlgType type,
-                                                    TMsgDlgButtons buttons, int context);
+CLASSICDBBROWSER_EXPORT TModalResult MessageDlgHelp(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+                                                    int context);
 
 // "New Database Alias": the session's driver names, the first selected.
 class CLASSICDBBROWSER_EXPORT TNewAliasForm : public QDialog {

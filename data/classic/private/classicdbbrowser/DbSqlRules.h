@@ -29,8 +29,7 @@ struct TNamePart {
 CLASSICDBBROWSER_EXPORT QList<TNamePart> SplitParts(const QString& name);
 
 // Which plain identifiers a dialect writes without quotes.
-enum class TIdentCase { Upper,
-                        Lower };
+enum class TIdentCase { Upper, Lower };
 // Upper: "A" to "Z" then "A" to "Z", "0" to "9" or "_"; Lower likewise in
 // lower case.
 CLASSICDBBROWSER_EXPORT bool IsPlainIdentifier(const QString& part, TIdentCase identCase);

@@ -112,15 +112,16 @@ CLASSICDBBROWSER_EXPORT QString UniqueObjectName(const TDrStore& store, const QS
 // the domain's SRVDOMAINNAME or name, else a new one.  SRVCHECK is
 // checked as a field constraint, DEFAULT as a default value (trimmed);
 // REQUIRED is "True" when required.
-CLASSICDBBROWSER_EXPORT void ApplyColumnRules(TDrStore& store, TDrObjId table, TDrObjId field, const TColumnRules& rules);
+CLASSICDBBROWSER_EXPORT void ApplyColumnRules(TDrStore& store, TDrObjId table, TDrObjId field,
+                                              const TColumnRules& rules);
 
 // One server check constraint into the table's CONSTRAINT set: the
 // condition of "CHECK (...)" (nothing without one), checked as a record
 // constraint, as SRVCHECK of the constraint of that name (made, with a
 // unique name, when missing).  Oracle's system constraints are skipped.
 // Answers whether one was written.
-CLASSICDBBROWSER_EXPORT bool ImportCheckConstraint(TDrStore& store, TDrObjId table, const QString& driver, const QString& name,
-                                                   const QString& text, bool systemConstraint);
+CLASSICDBBROWSER_EXPORT bool ImportCheckConstraint(TDrStore& store, TDrObjId table, const QString& driver,
+                                                   const QString& name, const QString& text, bool systemConstraint);
 // The table's constraints without LOCCHECK whose names the server no
 // longer has go.
 CLASSICDBBROWSER_EXPORT void DropGoneConstraints(TDrStore& store, TDrObjId table, const QStringList& serverNames);
@@ -166,7 +167,7 @@ private:
 
     ExplDr::TRepository* repository_;
     bool impConstr_ = true;
-    int upgradeAnswer_ = 0;  // the question's answer, once asked
+    int upgradeAnswer_ = 0; // the question's answer, once asked
 };
 
 // What a column of a server database says of its rules: its own text, its

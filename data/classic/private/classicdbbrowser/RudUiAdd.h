@@ -68,10 +68,9 @@ CLASSICDBBROWSER_EXPORT void TreeChange(DbExplFm::TDbExplorerForm* form, TExplor
 
 CLASSICDBBROWSER_EXPORT TExploreObject* FindBestDb(TExploreObject* object, const QString& name);
 CLASSICDBBROWSER_EXPORT TExploreObject* FindBestClassEO(TExploreObject* object, const QStringList& classes,
-                                                      const QString& name);
-CLASSICDBBROWSER_EXPORT TExploreObject* FindBestCategoryEO(TExploreObject* object,
-                                                         const QList<DbExplIF::TECategory>& categories,
-                                                         const QString& name);
+                                                        const QString& name);
+CLASSICDBBROWSER_EXPORT TExploreObject*
+FindBestCategoryEO(TExploreObject* object, const QList<DbExplIF::TECategory>& categories, const QString& name);
 
 CLASSICDBBROWSER_EXPORT void initialization();
 CLASSICDBBROWSER_EXPORT void finalization();

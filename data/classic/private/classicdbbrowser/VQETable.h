@@ -14,7 +14,11 @@
 // set, else the data set's own (its database's language driver).
 class CLASSICDBBROWSER_EXPORT TMetaDataList : public TDBDataSet {
 public:
-    void SetLocale(const QString& locale) { locale_ = locale; localeSet_ = true; }
+    void SetLocale(const QString& locale)
+    {
+        locale_ = locale;
+        localeSet_ = true;
+    }
     QString Locale() const;
     // The current record as the engine's descriptor record: each field of
     // the list, in order, at the running sum of the sizes before it, in the
@@ -72,7 +76,7 @@ protected:
 
 class CLASSICDBBROWSER_EXPORT TObjectItems : public TDriverItems {
 public:
-    QString ObjectName;  // a table's file name, or the table type of field types
+    QString ObjectName; // a table's file name, or the table type of field types
 
 protected:
     bool NeedsDatabase() const override { return true; }

@@ -52,15 +52,15 @@ public:
     void SelectNewChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name) override
     {
         calls << QStringLiteral("SelectNewChildNode %1 %2").arg(nameOf(Parent), Name);
-        if (onSelectNewChild)
-            onSelectNewChild();
+        if (onSelectNewChild) onSelectNewChild();
     }
     void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name, bool) override
     {
         calls << QStringLiteral("RefreshChildNode %1 %2").arg(nameOf(Parent), Name);
     }
     int AddImages(QObject*) override { return 0; }
-    void AddTab(const QString& Caption, const TFrameClass& FrameClass, const std::function<void(QWidget*)>& Created) override
+    void AddTab(const QString& Caption, const TFrameClass& FrameClass,
+                const std::function<void(QWidget*)>& Created) override
     {
         calls << QStringLiteral("AddTab %1").arg(Caption);
         tabs[Caption] = FrameClass(&parent);
@@ -132,7 +132,8 @@ QStringList namesBelow(const IPtr<IOTADataExplorerItem>& item)
         if (const auto collection = Supports<IOTADataExplorerNodeCollectionItem>(c))
             out << QStringLiteral("each ") + collection->GetEnumeratorScopeName();
         else
-            out << c->GetNameValue().Text + (c->GetEnabledValue().Text.isEmpty() ? QString() : u' ' + c->GetEnabledValue().Text);
+            out << c->GetNameValue().Text
+                       + (c->GetEnabledValue().Text.isEmpty() ? QString() : u' ' + c->GetEnabledValue().Text);
     }
     return out;
 }

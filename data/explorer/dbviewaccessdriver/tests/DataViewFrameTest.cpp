@@ -42,8 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        if (conn_)
-            conn_->Close();
+        if (conn_) conn_->Close();
         driver_.reset();
         DVManager().GetConnectionDefs().Clear();
         kx::DialogScript::clear();
@@ -57,8 +56,7 @@ protected:
     static QStringList column(TDataSet& d, int field)
     {
         QStringList out;
-        for (int r = 0; r < d.RecordCount(); ++r)
-            out << d.ValueAt(r, field).toString();
+        for (int r = 0; r < d.RecordCount(); ++r) out << d.ValueAt(r, field).toString();
         return out;
     }
     static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)

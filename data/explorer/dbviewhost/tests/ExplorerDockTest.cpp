@@ -37,8 +37,7 @@ struct ExplorerDockTest : ::testing::Test {
     static QStringList namesBelow(TMenuItem* item)
     {
         QStringList names;
-        for (int i = 0; item && i < item->Count(); ++i)
-            names << item->Items(i)->Name();
+        for (int i = 0; item && i < item->Count(); ++i) names << item->Items(i)->Name();
         return names;
     }
 };
@@ -85,7 +84,8 @@ TEST_F(ExplorerDockTest, WithoutTheNamedItemsTheCommandGoesUnderToolWindows)
     views->Add(desktops);
     ProductStartup();
     EXPECT_EQ(namesBelow(views), QStringList({"ViewToolWindowsItem", "ViewDesktopsMenu"}));
-    EXPECT_EQ(namesBelow(kx::HostMainMenu()->FindItem("ViewToolWindowsItem")), QStringList({"ViewDataExplorerMenuItem"}));
+    EXPECT_EQ(namesBelow(kx::HostMainMenu()->FindItem("ViewToolWindowsItem")),
+              QStringList({"ViewDataExplorerMenuItem"}));
     EXPECT_EQ(kx::HostMainMenu()->FindItem("ViewToolWindowsItem")->Caption(), "&Tool Windows");
 }
 

@@ -62,11 +62,12 @@ struct ExplorerTreeTest : ::testing::Test {
         sqlite->add(QStringLiteral("Orders"))->add(QStringLiteral("Id"));
         sqlite->add(QStringLiteral("Lines"));
         objects.add(QStringLiteral("Firebird"))->add(QStringLiteral("Items"));
-        root = IPtr<TExprRootItem>(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Main\""),
-                                                     QStringLiteral("\"Main\""),
-                                                     {{QStringLiteral("Objects"), &objects}, {QStringLiteral("Commands"), &commands}}));
+        root = IPtr<TExprRootItem>(
+            new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Main\""), QStringLiteral("\"Main\""),
+                              {{QStringLiteral("Objects"), &objects}, {QStringLiteral("Commands"), &commands}}));
         auto drivers = root->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetChildren()"));
-        driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
+        driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"),
+                                        QStringLiteral("Driver.Name"));
         tables = driver->AddStaticItem(QString(), QStringLiteral("\"Tables\""), QStringLiteral("\"Tables\""));
         auto tableList = tables->AddCollectionItem(QStringLiteral("Obj"), QStringLiteral("Driver.GetChildren()"));
         tableList->SetRefreshValue(TDEValueRec(QStringLiteral("Driver.DiscardChildren()")));
@@ -93,11 +94,9 @@ struct ExplorerTreeTest : ::testing::Test {
     {
         PVirtualNode n = nullptr;
         for (const QString& name : path.split(QLatin1Char('.'))) {
-            if (n)
-                f.GetTree()->SetExpanded(n, true);
+            if (n) f.GetTree()->SetExpanded(n, true);
             n = TDataNodeHelper::FindChildNodeName(f.GetTree(), n, name, false);
-            if (!n)
-                return nullptr;
+            if (!n) return nullptr;
         }
         f.SyncView();
         return n;
@@ -148,12 +147,14 @@ TEST_F(ExplorerTreeTest, RootsExpandAndRefreshKeepsTheState)
 TEST_F(ExplorerTreeTest, ALaterRootIsExpandedAndTheTreeFollowsThemeAndNodeHeight)
 {
     TExplorerTreeFrame frame;
-    IPtr<TExprRootItem> second(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Second\""), QStringLiteral("\"Second\""),
+    IPtr<TExprRootItem> second(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Second\""),
+                                                 QStringLiteral("\"Second\""),
                                                  {{QStringLiteral("Objects"), &objects}}));
     auto drivers = second->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetChildren()"));
     drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
     service->RegisterRootNode(second->AsItem());
-    EXPECT_EQ(shown(frame), QStringList({"Main", "Main.Sqlite", "Main.Firebird", "Second", "Second.Sqlite", "Second.Firebird"}));
+    EXPECT_EQ(shown(frame),
+              QStringList({"Main", "Main.Sqlite", "Main.Firebird", "Second", "Second.Sqlite", "Second.Firebird"}));
     PVirtualNode node = TDataNodeHelper::FindChildNodeName(frame.GetTree(), nullptr, QStringLiteral("Second"), false);
     ASSERT_TRUE(node);
     EXPECT_TRUE(frame.TreeView->isExpanded(frame.GetTree()->IndexOf(node))) << "the view shows it expanded too";
@@ -308,7 +309,9 @@ TEST_F(ExplorerTreeTest, DragDataObject)
     };
     const Case cases[] = {
         {"accepted", {CF_COMPONENTS, DVASPECT_CONTENT, 0, TYMED_HGLOBAL}, ExplorerTree::S_OK},
-        {"also with a stream medium offered", {CF_COMPONENTS, DVASPECT_CONTENT, 0, TYMED_HGLOBAL | TYMED_ISTREAM}, ExplorerTree::S_OK},
+        {"also with a stream medium offered",
+         {CF_COMPONENTS, DVASPECT_CONTENT, 0, TYMED_HGLOBAL | TYMED_ISTREAM},
+         ExplorerTree::S_OK},
         {"no global memory", {CF_COMPONENTS, DVASPECT_CONTENT, 0, TYMED_ISTREAM}, DV_E_TYMED},
         {"an icon", {CF_COMPONENTS, DVASPECT_ICON, 0, TYMED_HGLOBAL}, DV_E_DVASPECT},
         {"index -1", {CF_COMPONENTS, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_LINDEX},

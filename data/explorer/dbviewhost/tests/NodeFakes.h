@@ -92,12 +92,16 @@ public:
     {
         requests << QStringLiteral("RefreshNode %1 %2").arg(Identity->objectName()).arg(Children);
     }
-    void DeleteNode(QObject* Identity) override { requests << QStringLiteral("DeleteNode %1").arg(Identity->objectName()); }
+    void DeleteNode(QObject* Identity) override
+    {
+        requests << QStringLiteral("DeleteNode %1").arg(Identity->objectName());
+    }
     void SelectNewChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name) override
     {
         requests << QStringLiteral("SelectNewChildNode %1 %2").arg(Parent->objectName(), Name);
     }
-    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name, bool Children) override
+    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name,
+                          bool Children) override
     {
         requests << QStringLiteral("RefreshChildNode %1 %2 %3").arg(Parent->objectName(), Name).arg(Children);
     }

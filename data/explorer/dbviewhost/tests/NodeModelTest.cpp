@@ -28,18 +28,21 @@ struct ExplorerTree {
 
     ExplorerTree()
     {
-        root = IPtr<TExprRootItem>(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Main\""),
-                                                     QStringLiteral("\"Main\""), {{QStringLiteral("Objects"), &objects}}));
+        root =
+            IPtr<TExprRootItem>(new TExprRootItem(QStringLiteral("Objects"), QStringLiteral("\"Main\""),
+                                                  QStringLiteral("\"Main\""), {{QStringLiteral("Objects"), &objects}}));
         root->SetImageIndex(2);
         drivers = root->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetChildren()"));
         drivers->SetRefreshValue(TDEValueRec(QStringLiteral("Objects.DiscardChildren()")));
-        driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
+        driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"),
+                                        QStringLiteral("Driver.Name"));
         tables = driver->AddStaticItem(QString(), QStringLiteral("\"Tables\""), QStringLiteral("\"Tables\""));
         tables->SetEnabledValue(TDEValueRec(QStringLiteral("Driver.Shown")));
         tableList = tables->AddCollectionItem(QStringLiteral("Obj"), QStringLiteral("Driver.GetChildren()"));
         table = tableList->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
         fieldList = table->AddCollectionItem(QStringLiteral("Field"), QStringLiteral("Obj.GetChildren()"));
-        field = fieldList->AddStaticItem(QStringLiteral("Field"), QStringLiteral("Field.Name"), QStringLiteral("Field.Name"));
+        field = fieldList->AddStaticItem(QStringLiteral("Field"), QStringLiteral("Field.Name"),
+                                         QStringLiteral("Field.Name"));
         // The expanding handler of an explorer window: the node's scopes on
         // a fresh stack, then the children of its item.
         tree.OnExpanding = [this](PVirtualNode n, bool&) {
@@ -132,7 +135,8 @@ TEST(NodeModel, TheEnabledTestPathsAndFinding)
     e.tree.SetExpanded(hiddenNode, true);
     EXPECT_EQ(e.tree.ChildCount(hiddenNode), 0) << "a Boolean false enabled result gives no node";
 
-    EXPECT_EQ(TDataNodeHelper::FindIdentityNode(&e.tree, employee), e.at(QStringLiteral("Main.Sqlite.Tables.EMPLOYEE")));
+    EXPECT_EQ(TDataNodeHelper::FindIdentityNode(&e.tree, employee),
+              e.at(QStringLiteral("Main.Sqlite.Tables.EMPLOYEE")));
     EXPECT_EQ(TDataNodeHelper::FindIdentityNode(&e.tree, &e.objects), e.tree.GetFirst());
     EXPECT_EQ(TDataNodeHelper::FindItemNode(&e.tree, e.tree.GetFirst(), e.field->AsItem()),
               e.at(QStringLiteral("Main.Sqlite.Tables.EMPLOYEE.NAME")));
@@ -143,7 +147,8 @@ TEST(NodeModel, TheEnabledTestPathsAndFinding)
 
     // The walk goes on past a deep subtree's last node.
     EXPECT_EQ(TDataNodeHelper::GetNodeName(&e.tree, TDataNodeHelper::GetNextNode(salary)), QStringLiteral("DEPT"));
-    EXPECT_EQ(TDataNodeHelper::GetNodeName(&e.tree, TDataNodeHelper::GetNextNode(e.at(QStringLiteral("Main.Sqlite.Tables.DEPT")))),
+    EXPECT_EQ(TDataNodeHelper::GetNodeName(
+                  &e.tree, TDataNodeHelper::GetNextNode(e.at(QStringLiteral("Main.Sqlite.Tables.DEPT")))),
               QStringLiteral("Hidden"));
 
     EXPECT_EQ(TDataNodeHelper::FindVisibleNode(&e.tree, QStringLiteral("^sal"), false), salary);
@@ -163,8 +168,8 @@ TEST(NodeModel, NodeValuesFollowTheRulesForOddResults)
 {
     FakeNode obj(QStringLiteral("obj"));
     obj.Number = 9;
-    IPtr<TExprRootItem> root(new TExprRootItem(QStringLiteral("Obj"), QStringLiteral("Obj.Number"), QStringLiteral("Obj.Number"),
-                                               {{QStringLiteral("Obj"), &obj}}));
+    IPtr<TExprRootItem> root(new TExprRootItem(QStringLiteral("Obj"), QStringLiteral("Obj.Number"),
+                                               QStringLiteral("Obj.Number"), {{QStringLiteral("Obj"), &obj}}));
     root->SetImageIndexValue(TDEValueRec(QStringLiteral("Obj.Name")));
     TBaseVirtualTree tree;
     PVirtualNode n = TDataNodeHelper::AddNode(&tree, nullptr, nullptr, root->AsItem());
@@ -197,9 +202,9 @@ TEST(NodeModel, BuildingFailuresReachTheCallerAndLeaveNothingBehind)
         const char* displayName;
         const char* error;
     } cases[] = {
-        {"Driver.Name", "Obj.Name", "EInvalidCast"},           // an enumerator value that is no object
+        {"Driver.Name", "Obj.Name", "EInvalidCast"},              // an enumerator value that is no object
         {"Driver.GetChildren()", "Obj.Nothing", "EBindingError"}, // a failing child after the list was made
-        {"Driver.GetChildren(", "Obj.Name", "EBindingError"},   // a syntax error
+        {"Driver.GetChildren(", "Obj.Name", "EBindingError"},     // a syntax error
     };
     for (const auto& c : cases) {
         e.tableList->SetEnumeratorValue(TDEValueRec(QString::fromLatin1(c.enumerator)));
@@ -235,7 +240,8 @@ TEST(NodeModel, BuildingFailuresReachTheCallerAndLeaveNothingBehind)
     PVirtualNode tablesNode = e.at(QStringLiteral("Main.Sqlite.Tables"));
     TScopeList stack;
     stack.AddRange(TDataNodeHelper::GetNodeData(&e.tree, tablesNode)->Scopes);
-    EXPECT_THROW(TDataNodeHelper::AddChildNodes(&e.tree, tablesNode, &stack, e.tables->GetItemsArray(), false), EListError);
+    EXPECT_THROW(TDataNodeHelper::AddChildNodes(&e.tree, tablesNode, &stack, e.tables->GetItemsArray(), false),
+                 EListError);
     EXPECT_EQ(nodetest::gListsAlive, 0);
     EXPECT_TRUE(stack.Contains(QStringLiteral("Driver"))) << "the first binding stays";
 }
@@ -294,8 +300,9 @@ TEST(TreeViewState, ARefreshRestoresExpansionSelectionFocusAndTop)
     EXPECT_EQ(e.tree.TotalCount(), 1);
     state.RestoreSelection();
     state.RestoreTop();
-    PVirtualNode tables = TDataNodeHelper::FindChildNodeName(&e.tree, TDataNodeHelper::FindChildNodeName(&e.tree, main, QStringLiteral("Sqlite"), false),
-                                                             QStringLiteral("Tables"), false);
+    PVirtualNode tables = TDataNodeHelper::FindChildNodeName(
+        &e.tree, TDataNodeHelper::FindChildNodeName(&e.tree, main, QStringLiteral("Sqlite"), false),
+        QStringLiteral("Tables"), false);
     ASSERT_TRUE(tables) << "expanded again level by level";
     QStringList shown;
     for (PVirtualNode c = e.tree.GetFirstChild(tables); c; c = e.tree.GetNextSibling(c))
@@ -309,8 +316,9 @@ TEST(TreeViewState, ARefreshRestoresExpansionSelectionFocusAndTop)
     EXPECT_EQ(TDataNodeHelper::GetNodePathStr(&e.tree, e.tree.TopNode()), QStringLiteral("Main.Sqlite"));
     // Expanded paths under the same top-level node are all restored; the
     // anchor decides which top-level node counts.
-    PVirtualNode otherTables = TDataNodeHelper::FindChildNodeName(&e.tree, TDataNodeHelper::FindChildNodeName(&e.tree, main, QStringLiteral("Other"), false),
-                                                                  QStringLiteral("Tables"), false);
+    PVirtualNode otherTables = TDataNodeHelper::FindChildNodeName(
+        &e.tree, TDataNodeHelper::FindChildNodeName(&e.tree, main, QStringLiteral("Other"), false),
+        QStringLiteral("Tables"), false);
     ASSERT_TRUE(otherTables);
     EXPECT_TRUE(e.tree.Expanded(otherTables));
 }
@@ -332,7 +340,8 @@ TEST(TreeViewState, NothingIsRestoredWithoutAnAnchorOrWhenItsRootIsGone)
     TTreeViewState state(&e.tree);
     e.tree.Clear();
     // A root of another name: the saved root's name is on no top-level node.
-    IPtr<TExprRootItem> other(new TExprRootItem(QString(), QStringLiteral("\"Other\""), QStringLiteral("\"Other\""), {}));
+    IPtr<TExprRootItem> other(
+        new TExprRootItem(QString(), QStringLiteral("\"Other\""), QStringLiteral("\"Other\""), {}));
     other->AddStaticItem(QString(), QStringLiteral("\"Sqlite\""), QStringLiteral("\"Sqlite\""));
     PVirtualNode otherNode = TDataNodeHelper::AddNode(&e.tree, nullptr, nullptr, other->AsItem());
     state.RestoreSelection();

@@ -46,9 +46,9 @@ struct ServiceTest : ::testing::Test {
     }
     IPtr<IOTADataExplorerItem> makeRoot(const QString& name)
     {
-        IPtr<TExprRootItem> root(new TExprRootItem(QStringLiteral("Objects"), QLatin1Char('"') + name + QLatin1Char('"'),
-                                                   QLatin1Char('"') + name + QLatin1Char('"'),
-                                                   {{QStringLiteral("Objects"), &objects}}));
+        IPtr<TExprRootItem> root(
+            new TExprRootItem(QStringLiteral("Objects"), QLatin1Char('"') + name + QLatin1Char('"'),
+                              QLatin1Char('"') + name + QLatin1Char('"'), {{QStringLiteral("Objects"), &objects}}));
         root->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetChildren()"))
             ->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
         return root->AsItem();
@@ -90,7 +90,8 @@ TEST_F(ServiceTest, RootsAreMirroredIntoEveryFrameAndForgottenPerGroup)
     EXPECT_EQ(later->tree.ChildCount(later->tree.GetFirst()), 1);
     QStringList kinds;
     for (const auto& r : kx::registrations()) kinds << r.package + QLatin1Char(':') + r.kind;
-    EXPECT_EQ(kinds.count(QStringLiteral("pkg.plugin:data explorer root")), 1) << kinds.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(kinds.count(QStringLiteral("pkg.plugin:data explorer root")), 1)
+        << kinds.join(QLatin1Char(',')).toStdString();
 
     // The plug-in's group goes: its root goes from every frame.
     kx::unloadGroupOf(QStringLiteral("pkg.plugin"));
@@ -212,7 +213,8 @@ TEST_F(ServiceTest, WhatAPackageLeavesBehindIsTakenAwayWithIt)
     service->AddTab(QStringLiteral("Tab"), [](QWidget* p) { return new QWidget(p); }, {});
     kx::closeAllEditorViews();
     UnregisterTreeFrame(frame.get());
-    for (const auto& r : kx::registrations()) EXPECT_FALSE(r.kind.startsWith(QStringLiteral("data "))) << r.kind.toStdString();
+    for (const auto& r : kx::registrations())
+        EXPECT_FALSE(r.kind.startsWith(QStringLiteral("data "))) << r.kind.toStdString();
 }
 
 namespace {
@@ -233,7 +235,9 @@ TPersistentClassInfo inspectedConnectionClass()
     driver.Name = "DriverName";
     driver.Kind = pkString;
     driver.Get = [](TPersistent& o) { return QVariant(static_cast<TInspectedConnection&>(o).DriverName); };
-    driver.Set = [](TPersistent& o, const QVariant& v) { static_cast<TInspectedConnection&>(o).DriverName = v.toString(); };
+    driver.Set = [](TPersistent& o, const QVariant& v) {
+        static_cast<TInspectedConnection&>(o).DriverName = v.toString();
+    };
     c.Properties.push_back(driver);
     return c;
 }

@@ -74,10 +74,11 @@ TEST(SqlitePlugin, ListsTablesAndColumnsAndARefreshRestoresTheTree)
     {
         kx::PackageLoader loader;
         QString error;
-        ASSERT_TRUE(loader.loadPackage(qEnvironmentVariable("KX_PACKAGE_DIR") + QStringLiteral("/dbviewservices.so"), &error))
+        ASSERT_TRUE(
+            loader.loadPackage(qEnvironmentVariable("KX_PACKAGE_DIR") + QStringLiteral("/dbviewservices.so"), &error))
             << error.toStdString();
-        const kx::PackageHandle plugin =
-            loader.loadPackage(qEnvironmentVariable("KX_EXPLORER_FIXTURES") + QStringLiteral("/dbviewfxsqlite.so"), &error);
+        const kx::PackageHandle plugin = loader.loadPackage(
+            qEnvironmentVariable("KX_EXPLORER_FIXTURES") + QStringLiteral("/dbviewfxsqlite.so"), &error);
         ASSERT_TRUE(plugin) << error.toStdString();
         ASSERT_EQ(service->GetRootNodes().size(), 1);
 
@@ -99,7 +100,9 @@ TEST(SqlitePlugin, ListsTablesAndColumnsAndARefreshRestoresTheTree)
         TDataNodeHelper::GotoNode(tree, name, true);
 
         // Another process adds and drops tables.
-        sqlite3(db, QStringLiteral("create table AUDIT(AT text); drop table DEPT; alter table EMPLOYEE add column SALARY integer;"));
+        sqlite3(db,
+                QStringLiteral(
+                    "create table AUDIT(AT text); drop table DEPT; alter table EMPLOYEE add column SALARY integer;"));
         refresh(frame.get(), tables);
         EXPECT_EQ(childNames(tree, tables), QStringList({"AUDIT", "EMPLOYEE"}));
         employee = TDataNodeHelper::FindChildNodeName(tree, tables, QStringLiteral("EMPLOYEE"), false);
@@ -115,7 +118,8 @@ TEST(SqlitePlugin, ListsTablesAndColumnsAndARefreshRestoresTheTree)
         sqlite3(db, QStringLiteral("alter table EMPLOYEE add column BONUS integer;"));
         refresh(frame.get(), employee);
         EXPECT_EQ(childNames(tree, employee), QStringList({"ID", "NAME", "SALARY", "BONUS"}));
-        EXPECT_EQ(TDataNodeHelper::GetNodePathStr(tree, tree->FocusedNode()), QStringLiteral("SQLite.Tables.EMPLOYEE.NAME"));
+        EXPECT_EQ(TDataNodeHelper::GetNodePathStr(tree, tree->FocusedNode()),
+                  QStringLiteral("SQLite.Tables.EMPLOYEE.NAME"));
 
         // The plug-in goes: its root goes from the frame.
         ASSERT_TRUE(loader.unloadPackage(plugin, &error)) << error.toStdString();

@@ -20,15 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& line : lines) {
         // At least one part per line; parts are added until they hold the
         // whole line.
-        if (next >= list.Count())
-            std::abort();
+        if (next >= list.Count()) std::abort();
         QString joined = list[next++];
-        while (joined.size() < line.size() && next < list.Count())
-            joined += list[next++];
-        if (joined != line)
-            std::abort();
+        while (joined.size() < line.size() && next < list.Count()) joined += list[next++];
+        if (joined != line) std::abort();
     }
-    if (next != list.Count())
-        std::abort();
+    if (next != list.Count()) std::abort();
     return 0;
 }

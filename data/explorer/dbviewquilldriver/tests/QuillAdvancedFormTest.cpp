@@ -38,8 +38,7 @@ protected:
     int row(const QString& name) const
     {
         for (int i = 0; i < form.ValueListEditor1->rowCount(); ++i)
-            if (form.ValueListEditor1->item(i, 0)->text() == name)
-                return i;
+            if (form.ValueListEditor1->item(i, 0)->text() == name) return i;
         return -1;
     }
     void edit(const QString& name, const QString& value) { form.ValueListEditor1->item(row(name), 1)->setText(value); }
@@ -141,8 +140,7 @@ TEST_F(QuillAdvancedNodeTest, TheNodeOffersTheDriverNames)
     const auto offered = conn_->GetDriverProperties();
     ASSERT_TRUE(offered);
     QStringList names;
-    for (const QStringList& group : *offered)
-        names << group;
+    for (const QStringList& group : *offered) names << group;
     EXPECT_FALSE(names.isEmpty());
     form.ShowProperties(conn_, conn_->GetConnectionProperties(), {"Password"}, {});
     EXPECT_EQ(form.windowTitle(), "Advanced Properties: Frames");

@@ -42,8 +42,7 @@ protected:
     static QStringList column(TDataSet& d, int field)
     {
         QStringList out;
-        for (int r = 0; r < d.RecordCount(); ++r)
-            out << d.ValueAt(r, field).toString();
+        for (int r = 0; r < d.RecordCount(); ++r) out << d.ValueAt(r, field).toString();
         return out;
     }
     static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
@@ -132,12 +131,11 @@ TEST_F(QuillDataViewFrameTest, NamesFromTheCatalogAreQuotedWhereTheyMustBe)
     };
     for (const auto& c : cases) {
         TTableObject table(conn_, c.name, c.schema);
-        if (c.rows < 0)
-            EXPECT_THROW(frame.InitQuery(conn_, &table), TVEVizerivError) << c.memo.toStdString();
-        else
-            frame.InitQuery(conn_, &table);
+        if (c.rows < 0) EXPECT_THROW(frame.InitQuery(conn_, &table), TVEVizerivError) << c.memo.toStdString();
+        else frame.InitQuery(conn_, &table);
         EXPECT_EQ(frame.MemoSQL->toPlainText(), c.memo);
-        EXPECT_EQ(frame.ClientDataSet1.Active() ? frame.ClientDataSet1.RecordCount() : -1, c.rows) << c.memo.toStdString();
+        EXPECT_EQ(frame.ClientDataSet1.Active() ? frame.ClientDataSet1.RecordCount() : -1, c.rows)
+            << c.memo.toStdString();
     }
     EXPECT_EQ(sql("SELECT count(*) FROM Log;"), "0") << "the log table is still there";
 }

@@ -28,7 +28,8 @@ TEST(QuillDefaultsTest, TheWrittenConnectionsOpenWithoutAServer)
     const QString file = GetConnectionRegistryFile(true);
     EXPECT_EQ(QFileInfo(file).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     VeVizerivIntImpl::ReleaseConnectionAdmin();
-    IPtr<VEVizerivIntf::IVEVizerivConnectionConfig> c = VEVizerivServices::TVEVizerivServices::GetConnectionConfigAdmin();
+    IPtr<VEVizerivIntf::IVEVizerivConnectionConfig> c =
+        VEVizerivServices::TVEVizerivServices::GetConnectionConfigAdmin();
     c->ReloadDrivers();
     EXPECT_EQ(c->GetConnectionNames("Sqlite"), QStringList({"Sample Sqlite"}));
     EXPECT_EQ(c->GetConnectionNames("Quillite"), QStringList({"Local Quillite"}));

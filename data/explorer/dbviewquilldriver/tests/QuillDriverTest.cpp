@@ -7,12 +7,12 @@
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
+#include "QuillTestSupport.h"
 #include "dbservers/DbServers.h"
 #include "hostcore/DemandLoad.h"
-#include "hostdesign/ComponentRoot.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/ComponentRoot.h"
 #include "kxtest/PackageUnits.h"
-#include "QuillTestSupport.h"
 #include "kxtest/QtPrinters.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Registry.h"
@@ -65,7 +65,8 @@ public:
 
 TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
 {
-    TVEVizerivServices::RegisterDriverClass("Fake", [](const QString& n, const QString& d) { return new FakeDriver(n, d); });
+    TVEVizerivServices::RegisterDriverClass("Fake",
+                                            [](const QString& n, const QString& d) { return new FakeDriver(n, d); });
     EXPECT_THROW(TVEVizerivServices::RegisterDriverClass("Fake", {}), EListError);
     EXPECT_TRUE(TVEVizerivServices::HasDriverClass("Fake"));
     EXPECT_FALSE(TVEVizerivServices::HasDriverClass("fake"));
@@ -75,7 +76,8 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
     EXPECT_EQ(d->DisplayName(), "First");
     EXPECT_EQ(TVEVizerivServices::GetDriver("fake", "x"), nullptr);
 
-    TVEVizerivServices::RegisterConnnectionFactoryClass("Fake", [](const QString& n) { return new TDefaultConnectionFactory(n); });
+    TVEVizerivServices::RegisterConnnectionFactoryClass(
+        "Fake", [](const QString& n) { return new TDefaultConnectionFactory(n); });
     TVEVizerivConnectionFactory* f = TVEVizerivServices::GetConnectionFactory("Fake");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(TVEVizerivServices::GetConnectionFactory("Fake"), f);
@@ -93,13 +95,15 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
         const QString& message;
     };
     const Case cases[] = {
-        {[] { TVEVizerivServices::SetTableAdminClass([](TConnectionObject* c) -> IInterface* {
-             return static_cast<IDataAdmin*>(new NotAnAdmin(c));
-         }); },
+        {[] {
+             TVEVizerivServices::SetTableAdminClass(
+                 [](TConnectionObject* c) -> IInterface* { return static_cast<IDataAdmin*>(new NotAnAdmin(c)); });
+         },
          RUDExplorerResStrs::sUnsupportedTableAdminIntf},
-        {[] { TVEVizerivServices::SetRudMethodAdminClass([](TConnectionObject* c) -> IInterface* {
-             return static_cast<IDataAdmin*>(new NotAnAdmin(c));
-         }); },
+        {[] {
+             TVEVizerivServices::SetRudMethodAdminClass(
+                 [](TConnectionObject* c) -> IInterface* { return static_cast<IDataAdmin*>(new NotAnAdmin(c)); });
+         },
          RUDExplorerResStrs::sUnsupportedMethodAdminIntf},
     };
     for (const Case& k : cases) {
@@ -167,8 +171,7 @@ TEST(QuillRegistryTest, MethodAdminsAreSetByTheInitialization)
     EXPECT_TRUE(dsGetters.contains("AsBlob"));
     EXPECT_EQ(rud->GetParamSetters({}, {}), ds->GetParamSetters({}, {}));
     for (const QStringList& list : {rudGetters, dsGetters, rud->GetParamSetters({}, {})})
-        for (const QString& name : list)
-            EXPECT_TRUE(name.startsWith("As")) << name.toStdString();
+        for (const QString& name : list) EXPECT_TRUE(name.startsWith("As")) << name.toStdString();
 }
 
 // Replacing the configuration class: a class without the interface is
@@ -221,10 +224,10 @@ protected:
         c.SetDriverName("Sqlite");
         c.LoginPrompt = false;
         c.Params.Add("Database=" + db_);
-        for (const char* sql : {"CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Customer TEXT)",
-                                "CREATE TABLE \"My Table\" (Id INTEGER, \"Select\" TEXT)",
-                                "CREATE INDEX IX_Orders_Customer ON Orders (Customer)",
-                                "CREATE VIEW BigOrders AS SELECT Id FROM Orders"})
+        for (const char* sql :
+             {"CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Customer TEXT)",
+              "CREATE TABLE \"My Table\" (Id INTEGER, \"Select\" TEXT)",
+              "CREATE INDEX IX_Orders_Customer ON Orders (Customer)", "CREATE VIEW BigOrders AS SELECT Id FROM Orders"})
             c.ExecuteDirect(sql);
         c.Close();
         connections_ = dir_.filePath("connections.vvreg");
@@ -243,8 +246,7 @@ protected:
         for (const QStringList& e : entries) {
             TRegistrySection& s = f.Ensure(e[0]);
             s.SetValue("DriverName", e[1]);
-            for (int i = 2; i < e.size(); ++i)
-                s.SetValue(e[i].section('=', 0, 0), e[i].section('=', 1));
+            for (int i = 2; i < e.size(); ++i) s.SetValue(e[i].section('=', 0, 0), e[i].section('=', 1));
         }
         f.Save();
     }
@@ -252,8 +254,7 @@ protected:
     {
         TRegistryFile f(drivers_);
         TRegistrySection& installed = f.Ensure("Installed Drivers");
-        for (const QString& n : names)
-            installed.SetValue(n, "1");
+        for (const QString& n : names) installed.SetValue(n, "1");
         f.Ensure("Extra").SetValue("DisplayName", "Extra Driver");
         f.Save();
     }
@@ -358,8 +359,6 @@ TEST_F(QuillConnectionsTest, NoRegistryFileListsNoConnections)
     EXPECT_EQ(c->GetDisplayDriverName("Quillite"), "Quillite Server");
 }
 
-
-
 TEST_F(QuillConnectionsTest, NodeListsAreBuiltOnceAndAgainAfterADiscard)
 {
     // "Sqlite" comes from a driver package; here the test registers it.
@@ -421,11 +420,15 @@ TEST_F(QuillConnectionsTest, NodeListsAreBuiltOnceAndAgainAfterADiscard)
 TEST(QuillNamesTest, CleanedComponentNames)
 {
     const std::pair<QString, QString> cases[] = {
-        {"SALES-2019", "Sales2019"}, {"2019 sales", "_2019sales"}, {"--!!", "_"}, {"", "_"},
-        {"my_table", "My_table"},    {"_x", "_x"},                 {QStringLiteral("Größe"), QStringLiteral("Größe")},
+        {"SALES-2019", "Sales2019"},
+        {"2019 sales", "_2019sales"},
+        {"--!!", "_"},
+        {"", "_"},
+        {"my_table", "My_table"},
+        {"_x", "_x"},
+        {QStringLiteral("Größe"), QStringLiteral("Größe")},
     };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(CleanComponentName(in), out) << in.toStdString();
+    for (const auto& [in, out] : cases) EXPECT_EQ(CleanComponentName(in), out) << in.toStdString();
 }
 
 // One Firebird database through the three names of the plug-in's
@@ -447,9 +450,11 @@ TEST_F(QuillConnectionsTest, FirebirdUnderItsThreeNames)
             GTEST_SKIP() << "Firebird: the embedded engine cannot make the fixture: " << e.Message().toStdString();
         }
     }
-    writeConnections({{"FB", "Firebird", "Database=" + fdb}, {"QL", "Quillite", "Database=" + fdb},
+    writeConnections({{"FB", "Firebird", "Database=" + fdb},
+                      {"QL", "Quillite", "Database=" + fdb},
                       {"MP", "Mosspack", "Database=" + fdb}});
-    for (const auto& [driver, name] : {std::pair{"Firebird", "FB"}, std::pair{"Quillite", "QL"}, std::pair{"Mosspack", "MP"}}) {
+    for (const auto& [driver, name] :
+         {std::pair{"Firebird", "FB"}, std::pair{"Quillite", "QL"}, std::pair{"Mosspack", "MP"}}) {
         TDefaultConnection c(driver, name);
         EXPECT_EQ(c.GetSchemaNames(), QStringList({""}));
         EXPECT_EQ(c.GetTableNames(""), QStringList({"\"My Table\"", "ORDERS"})) << driver;
@@ -590,8 +595,7 @@ public:
     TNotesRoot()
         : TComponentRoot({}, {}, QStringLiteral("Unit1.ofm"), false, std::nullopt, std::nullopt,
                          QStringLiteral("Form1"), QString(), QString(), {}, QString())
-    {
-    }
+    {}
     std::unique_ptr<TComponent> NewRoot() override
     {
         auto form = std::make_unique<TDropForm>(nullptr);

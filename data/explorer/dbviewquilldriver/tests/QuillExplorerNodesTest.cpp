@@ -30,17 +30,14 @@ void dump(const IPtr<IOTADataExplorerItem>& item, int depth, QStringList& out)
         line += QStringLiteral("static %1 %2").arg(s->GetNameValue().Text, s->GetDisplayNameValue().Text);
         line += s->GetImageIndexValue().Text.isEmpty() ? QStringLiteral(" image %1").arg(s->GetImageIndex())
                                                        : QStringLiteral(" image ") + s->GetImageIndexValue().Text;
-        if (!s->GetEnabledValue().Text.isEmpty())
-            line += QStringLiteral(" enabled ") + s->GetEnabledValue().Text;
-        if (!s->GetComponentStreamsArray().isEmpty())
-            line += QStringLiteral(" stream");
+        if (!s->GetEnabledValue().Text.isEmpty()) line += QStringLiteral(" enabled ") + s->GetEnabledValue().Text;
+        if (!s->GetComponentStreamsArray().isEmpty()) line += QStringLiteral(" stream");
     }
     out << line;
     for (const auto& c : item->GetCommandsArray())
         out << QString(depth * 2 + 2, u' ') + QStringLiteral("command ")
                    + Supports<IExprCommand>(c)->GetCaptionExpression();
-    for (const auto& child : item->GetItemsArray())
-        dump(child, depth + 1, out);
+    for (const auto& child : item->GetItemsArray()) dump(child, depth + 1, out);
 }
 
 class QuillExplorerNodesTest : public quilltest::SqliteHomeTest {
@@ -76,8 +73,7 @@ protected:
     {
         QStringList out;
         for (const kx::DialogRecord& r : kx::DialogScript::asked())
-            if (r.kind == kind)
-                out << (kind == kx::DialogKind::Message ? QString() : r.caption) + u'|' + r.text;
+            if (r.kind == kind) out << (kind == kx::DialogKind::Message ? QString() : r.caption) + u'|' + r.text;
         return out;
     }
     // The connection item of the tree as its "_Item" argument.
@@ -136,7 +132,8 @@ TEST_F(QuillExplorerNodesTest, TheTreeAsDescribed)
     ASSERT_GE(tree.size(), expected.size());
     EXPECT_EQ(tree.mid(0, expected.size()), expected);
     const QString all = tree.join(u'\n');
-    EXPECT_TRUE(all.contains("static \"ServerMethods\" \"ServerMethods\" image 13 enabled UpperCase(Driver.Name) = \"REZAVEZA\""));
+    EXPECT_TRUE(all.contains(
+        "static \"ServerMethods\" \"ServerMethods\" image 13 enabled UpperCase(Driver.Name) = \"REZAVEZA\""));
     EXPECT_TRUE(all.contains("collection Parameter Obj.GetParameterNodes() / Obj.DiscardParameterNodes()"));
     EXPECT_EQ(all.count("stream"), 5) << "connection, table, view, procedure, server method";
 
@@ -162,7 +159,9 @@ TEST_F(QuillExplorerNodesTest, AddAndRenameAskForNames)
     Commands()->AddConnection(driver_.get());
     EXPECT_EQ(asked(kx::DialogKind::InputQuery).size(), 2);
     EXPECT_EQ(asked(kx::DialogKind::Message), QStringList({"|Connection name exists already!"}));
-    EXPECT_TRUE(VEVizerivServices::TVEVizerivServices::GetConnectionConfigAdmin()->GetConnectionNames("Sqlite").contains("Second"));
+    EXPECT_TRUE(
+        VEVizerivServices::TVEVizerivServices::GetConnectionConfigAdmin()->GetConnectionNames("Sqlite").contains(
+            "Second"));
     EXPECT_TRUE(service_->calls.contains("SelectNewChildNode Sqlite Second"));
 
     kx::DialogScript::clearAsked();
@@ -224,12 +223,11 @@ TEST_F(QuillExplorerNodesTest, TabsAndDrops)
     Commands()->CreateNewTable(conn_, nullptr);
     Commands()->OpenSQLWindow(conn_);
     Commands()->AlterTable(conn_, &orders);
-    EXPECT_EQ(service_->calls,
-              QStringList({"RegisterRootNode", "AddTab Frames: View Orders",
-                           "RefreshNode Frames nil 0", // the view connected: the picture follows
-                           "ActivateTab Frames: View Orders",
-                           "AddTab Frames: New Table 1", "AddTab Frames: New Table 2", "AddTab Frames: New Table 1",
-                           "AddTab Frames: SQL Window", "AddTab Frames: Alter Orders"}));
+    EXPECT_EQ(service_->calls, QStringList({"RegisterRootNode", "AddTab Frames: View Orders",
+                                            "RefreshNode Frames nil 0", // the view connected: the picture follows
+                                            "ActivateTab Frames: View Orders", "AddTab Frames: New Table 1",
+                                            "AddTab Frames: New Table 2", "AddTab Frames: New Table 1",
+                                            "AddTab Frames: SQL Window", "AddTab Frames: Alter Orders"}));
 
     sql("CREATE TABLE Tmp (A INTEGER);");
     service_->calls.clear();

@@ -66,10 +66,8 @@ public:
     QStringList GetParamSetters(const QString& s, const QString& m) override { return GetParamGetters(s, m); }
     QObject* GetParamObj(const QString&, const QString&, const TParamInfo& AParamInfo) override
     {
-        if (AParamInfo.ParamName.isEmpty() && AParamInfo.ParamIndex == -1)
-            return &whole;
-        if (!AParamInfo.ParamName.isEmpty())
-            return params.ParamByName(AParamInfo.ParamName);
+        if (AParamInfo.ParamName.isEmpty() && AParamInfo.ParamIndex == -1) return &whole;
+        if (!AParamInfo.ParamName.isEmpty()) return params.ParamByName(AParamInfo.ParamName);
         return params[AParamInfo.ParamIndex];
     }
     QString GetValueFrameClass() override { return {}; }
@@ -91,8 +89,7 @@ protected:
     QStringList listed() const
     {
         QStringList texts;
-        for (int i = 0; i < frame.ListBox1->count(); ++i)
-            texts << frame.ListBox1->item(i)->text();
+        for (int i = 0; i < frame.ListBox1->count(); ++i) texts << frame.ListBox1->item(i)->text();
         return texts;
     }
     void select(int row)
@@ -125,8 +122,8 @@ TEST_F(QuillMethodsFrameTest, ListsEachParameterOnce)
     add("CUSTNO", ftString, ptInput);
     add("CUSTNO", ftString, ptOutput);
     bind();
-    EXPECT_EQ(listed(), QStringList({"CUSTNO (ptInput)", "(Unnamed Param 1) (ptOutput)",
-                                     "(Unnamed Param 2) (ptInput)", "CUSTNO (ptOutput)"}));
+    EXPECT_EQ(listed(), QStringList({"CUSTNO (ptInput)", "(Unnamed Param 1) (ptOutput)", "(Unnamed Param 2) (ptInput)",
+                                     "CUSTNO (ptOutput)"}));
     EXPECT_EQ(frame.Params().size(), 4u);
     EXPECT_EQ(frame.ListBox1->currentRow(), 0);
     EXPECT_TRUE(frame.Loaded());
@@ -179,10 +176,8 @@ TEST_F(QuillMethodsFrameTest, BinaryParametersShowTheirType)
         SCOPED_TRACE(accessor);
         select(0);
         // Bytes read as a number: the conversion error, and still the type.
-        if (QLatin1String(accessor) == QLatin1String("AsInteger"))
-            EXPECT_THROW(choose(accessor), EConvertError);
-        else
-            choose(accessor);
+        if (QLatin1String(accessor) == QLatin1String("AsInteger")) EXPECT_THROW(choose(accessor), EConvertError);
+        else choose(accessor);
         EXPECT_EQ(frame.Edit1->text(), "(Blob)");
         EXPECT_TRUE(frame.Edit1->isReadOnly());
     }
@@ -334,11 +329,11 @@ TEST_F(QuillMethodsFrameTest, ADataSetOutputFillsTheGrid)
     admin->run = [](TParams& p) {
         const int min = p.ParamByName("Min")->AsInteger();
         std::vector<std::vector<Variant>> rows;
-        for (int n = min; n < 4; ++n)
-            rows.push_back({Variant(n), Variant(QStringLiteral("row %1").arg(n))});
+        for (int n = min; n < 4; ++n) rows.push_back({Variant(n), Variant(QStringLiteral("row %1").arg(n))});
         auto data = std::make_shared<TClientDataSet>();
         data->SetProvider(std::make_unique<TRowsProvider>(
-            std::vector<TFieldDef>{TFieldDef("N", ftInteger, 0), TFieldDef("Text", ftWideString, 10)}, std::move(rows)));
+            std::vector<TFieldDef>{TFieldDef("N", ftInteger, 0), TFieldDef("Text", ftWideString, 10)},
+            std::move(rows)));
         p.ParamByName("Rows")->SetAsDataSet(data);
     };
     bind();
@@ -401,8 +396,7 @@ TEST_F(QuillMethodsFrameTest, EditActionsOnTheValueEdit)
     frame.activateWindow();
     frame.Edit1->setFocus();
     QApplication::processEvents();
-    if (!frame.Edit1->hasFocus())
-        GTEST_FAIL() << "the value edit took no focus";
+    if (!frame.Edit1->hasFocus()) GTEST_FAIL() << "the value edit took no focus";
     QApplication::clipboard()->setText("clip");
     EXPECT_TRUE(frame.EditAction(eaSelectAll));
     EXPECT_EQ(frame.GetEditState() & (esCanCopy | esCanCut | esCanDelete | esCanPaste),

@@ -62,8 +62,7 @@ protected:
     {
         QStringList texts;
         for (const kx::DialogRecord& r : kx::DialogScript::asked())
-            if (r.kind == kx::DialogKind::Message)
-                texts << r.text;
+            if (r.kind == kx::DialogKind::Message) texts << r.text;
         return texts;
     }
     static void type(QLineEdit* edit, const QString& text)
@@ -152,13 +151,14 @@ TEST_F(QuillModifyFormTest, AdvancedEditsTheProperties)
     form.ShowProperties(conn_);
     type(form.EditDBPassword, "secret");
     QString seen;
-    kx::DialogScript::push(kx::DialogAnswer{.onForm =
-                                                [&](QWidget* w) {
-                                                    auto* adv = static_cast<ModifyConnectionAdvancedForm::TModifyAdvancedForm*>(w);
-                                                    seen = adv->ConnectionString();
-                                                    adv->UpdateProperty("Database", "other.db");
-                                                },
-                                            .press = {"ButtonOK"}});
+    kx::DialogScript::push(
+        kx::DialogAnswer{.onForm =
+                             [&](QWidget* w) {
+                                 auto* adv = static_cast<ModifyConnectionAdvancedForm::TModifyAdvancedForm*>(w);
+                                 seen = adv->ConnectionString();
+                                 adv->UpdateProperty("Database", "other.db");
+                             },
+                         .press = {"ButtonOK"}});
     form.ButtonAdvancedClick();
     EXPECT_TRUE(seen.contains("Password=******"));
     EXPECT_FALSE(seen.contains("secret"));
@@ -166,13 +166,12 @@ TEST_F(QuillModifyFormTest, AdvancedEditsTheProperties)
     EXPECT_EQ(form.Properties().Values("Password"), "secret");
 
     form.CheckBoxHideDBPassword->setChecked(false);
-    kx::DialogScript::push(kx::DialogAnswer{.result = mrCancel,
-                                            .onForm =
-                                                [&](QWidget* w) {
-                                                    auto* adv = static_cast<ModifyConnectionAdvancedForm::TModifyAdvancedForm*>(w);
-                                                    seen = adv->ConnectionString();
-                                                    adv->UpdateProperty("Database", "third.db");
-                                                }});
+    kx::DialogScript::push(kx::DialogAnswer{.result = mrCancel, .onForm = [&](QWidget* w) {
+                                                auto* adv =
+                                                    static_cast<ModifyConnectionAdvancedForm::TModifyAdvancedForm*>(w);
+                                                seen = adv->ConnectionString();
+                                                adv->UpdateProperty("Database", "third.db");
+                                            }});
     form.ButtonAdvancedClick();
     EXPECT_TRUE(seen.contains("Password=secret"));
     EXPECT_EQ(form.EditDB->text(), "other.db");
@@ -224,8 +223,7 @@ TEST_F(QuillModifyFormTest, TestConnectionReportsOrAborts)
     kx::DialogScript::push(kx::DialogAnswer{.result = mrAbort});
     closed.ButtonTestClick();
     const QDeadlineTimer bound(60000);
-    while (closed.TestThread() && !bound.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (closed.TestThread() && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(closed.TestThread(), nullptr);
     EXPECT_TRUE(messages().isEmpty());
 }

@@ -89,7 +89,15 @@ TEST(QuillNodeInspector, SecretParameters)
     const struct {
         const char* name;
         bool secret;
-    } cases[] = {{"Password", true}, {"password", true}, {" PASSWORD ", true}, {"DSAuthenticationPassword", true}, {"dsauthenticationpassword", true}, {"User_Name", false}, {"PasswordHint", false}, {"DSAuthenticationUser", false}, {"", false}};
+    } cases[] = {{"Password", true},
+                 {"password", true},
+                 {" PASSWORD ", true},
+                 {"DSAuthenticationPassword", true},
+                 {"dsauthenticationpassword", true},
+                 {"User_Name", false},
+                 {"PasswordHint", false},
+                 {"DSAuthenticationUser", false},
+                 {"", false}};
     for (const auto& c : cases) EXPECT_EQ(IsSecretParameter(QString::fromLatin1(c.name)), c.secret) << c.name;
 }
 

@@ -24,8 +24,7 @@ QStringList split(const QStringList& lines)
     list.AddStrings(lines);
     TSQLUtils::FixupSQLStatements(&list);
     QStringList out;
-    for (int i = 0; i < list.Count(); ++i)
-        out << list[i];
+    for (int i = 0; i < list.Count(); ++i) out << list[i];
     return out;
 }
 
@@ -47,14 +46,15 @@ TEST(QuillSQLServicesTest, SplitsEachLineAfterItsSemicolons)
         {"a semicolon in a literal", {"SELECT 'a;b' FROM t;"}, {"SELECT 'a;", "b' FROM t;"}},
         {"a semicolon in a comment", {"SELECT 1 -- one; two"}, {"SELECT 1 -- one;", " two"}},
         {"BEGIN and END inside words", {"SELECT beginning; SELECT ending;"}, {"SELECT beginning; SELECT endi", "ng;"}},
-        {"END before the semicolon moves nothing", {"SELECT backend, beginner; x"}, {"SELECT backend, beginner;", " x"}},
+        {"END before the semicolon moves nothing",
+         {"SELECT backend, beginner; x"},
+         {"SELECT backend, beginner;", " x"}},
         {"no semicolon, an ending one, an empty line", {"SELECT 1", "SELECT 2;", ""}, {"SELECT 1", "SELECT 2;", ""}},
         {"each line on its own", {"a;b", "c;d;"}, {"a;", "b", "c;", "d;"}},
         {"only semicolons", {";;;"}, {";", ";", ";"}},
         {"letter case of the block words", {"begin x; End; y"}, {"begin x; End;", " y"}},
     };
-    for (const Golden& g : goldens)
-        EXPECT_EQ(split(g.lines), g.expected) << g.why;
+    for (const Golden& g : goldens) EXPECT_EQ(split(g.lines), g.expected) << g.why;
 
     TSQLUtils::FixupSQLStatements(nullptr);
     EXPECT_EQ(split({}), QStringList());
@@ -77,8 +77,7 @@ TEST(QuillSQLServicesTest, SplitsEachLineAfterItsSemicolons)
 TEST(QuillSQLServicesTest, AgreesWithSQLitesStatementEndsExceptWhereDescribed)
 {
     const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 is not installed";
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
     const QStringList agree = {
         "SELECT 1;",
         "SELECT 1; SELECT 2;",
@@ -96,8 +95,7 @@ TEST(QuillSQLServicesTest, AgreesWithSQLitesStatementEndsExceptWhereDescribed)
         "BEGIN TRANSACTION; UPDATE t SET a = 1; END;",
     };
     QJsonArray lines;
-    for (const QString& l : agree + differ)
-        lines.append(l);
+    for (const QString& l : agree + differ) lines.append(l);
     QProcess oracle;
     oracle.start(python, {"-c", "import json, sqlite3, sys\n"
                                 "out = []\n"
@@ -117,12 +115,9 @@ TEST(QuillSQLServicesTest, AgreesWithSQLitesStatementEndsExceptWhereDescribed)
     ASSERT_EQ(answers.size(), lines.size()) << oracle.readAllStandardError().toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringList sqlite;
-        for (const QJsonValue& part : answers[i].toArray())
-            sqlite << part.toString();
+        for (const QJsonValue& part : answers[i].toArray()) sqlite << part.toString();
         const QString line = lines[i].toString();
-        if (i < agree.size())
-            EXPECT_EQ(split({line}), sqlite) << line.toStdString();
-        else
-            EXPECT_NE(split({line}), sqlite) << line.toStdString();
+        if (i < agree.size()) EXPECT_EQ(split({line}), sqlite) << line.toStdString();
+        else EXPECT_NE(split({line}), sqlite) << line.toStdString();
     }
 }

@@ -43,12 +43,10 @@ using quilltest::namesOf;
 void writeServerConnection(const QString& file, const QString& name, const QString& driver, const QStringList& params)
 {
     TRegistryFile f(file);
-    if (QFile::exists(file))
-        f.Load();
+    if (QFile::exists(file)) f.Load();
     TRegistrySection& s = f.Ensure(name);
     s.SetValue("DriverName", driver);
-    for (const QString& p : params)
-        s.SetValue(p.section('=', 0, 0), p.section('=', 1));
+    for (const QString& p : params) s.SetValue(p.section('=', 0, 0), p.section('=', 1));
     f.Save();
 }
 
@@ -66,7 +64,9 @@ public:
                    "CREATE PROCEDURE shop.Gone() SELECT 1;\n"
                    "CREATE PROCEDURE shop.`Odd Name` () SELECT 1;\n");
         // A UTF-8 database of hostile names: KEEP and a table of each.
-        const auto q = [](const QString& name) { return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`'; };
+        const auto q = [](const QString& name) {
+            return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
+        };
         QString hostile = QStringLiteral("CREATE DATABASE hostile CHARACTER SET utf8mb4;\nUSE hostile;\n"
                                          "CREATE TABLE KEEP (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(40));\n"
                                          "INSERT INTO KEEP VALUES (1, 'keep');\n");
@@ -80,15 +80,15 @@ public:
     static QString client(const QString& sql)
     {
         QProcess p;
-        p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server_->socket(),
-                                            QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
-                                            QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("hostile")});
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server_->socket(),
+                 QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-N"),
+                 QStringLiteral("-B"), QStringLiteral("hostile")});
         p.write(sql.toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(60000);
         QString out = QString::fromUtf8(p.readAllStandardOutput());
-        if (out.endsWith(u'\n'))
-            out.chop(1);
+        if (out.endsWith(u'\n')) out.chop(1);
         return out;
     }
 
@@ -96,8 +96,7 @@ protected:
     void SetUp() override
     {
         ServerSuite::SetUp();
-        if (serverDown())
-            return;
+        if (serverDown()) return;
         file_ = dir_.filePath("connections.vvreg");
         writeServerConnection(file_, "Shop", "MySQL",
                               {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=shop",
@@ -201,9 +200,11 @@ TEST(QuillRezaVezaTest, MethodsAndTheServersTablesThroughServerConnection)
     RezaVezaServerProcess server(db);
     const QString file = dir.filePath("connections.vvreg");
     const QStringList common = {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                                "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()};
+                                "DSAuthenticationUser=" + server.user(),
+                                "DSAuthenticationPassword=" + server.password()};
     writeServerConnection(file, "Methods", "RezaVeza", common);
-    writeServerConnection(file, "Remote Db", "RezaVeza", QStringList(common) << "ServerConnection=TServerMethods.GetConnection");
+    writeServerConnection(file, "Remote Db", "RezaVeza",
+                          QStringList(common) << "ServerConnection=TServerMethods.GetConnection");
     qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
     ReleaseConnectionAdmin();
 
@@ -213,7 +214,8 @@ TEST(QuillRezaVezaTest, MethodsAndTheServersTablesThroughServerConnection)
     const QStringList methods = namesOf(driver.GetConnectionObject("Methods")->GetServerMethodNodes());
     EXPECT_TRUE(methods.contains("TServerMethods.EchoString"));
     EXPECT_TRUE(methods.contains("TServerMethods.GetConnection"));
-    EXPECT_EQ(namesOf(driver.GetConnectionObject("Remote Db")->GetTableNodes()), QStringList({"\"My Table\"", "Orders"}));
+    EXPECT_EQ(namesOf(driver.GetConnectionObject("Remote Db")->GetTableNodes()),
+              QStringList({"\"My Table\"", "Orders"}));
     TVEVizerivServices::UnregisterDriver("RezaVeza");
 }
 
@@ -309,7 +311,8 @@ struct MethodsServer {
         const QString file = dir.filePath("connections.vvreg");
         writeServerConnection(file, "Methods", "RezaVeza",
                               {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                               "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
+                               "DSAuthenticationUser=" + server.user(),
+                               "DSAuthenticationPassword=" + server.password()});
         qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
         ReleaseConnectionAdmin();
         driver = std::make_unique<quilltest::RegisteredDriver>("RezaVeza", "RezaVeza");
@@ -477,8 +480,7 @@ using ModifyConnectionForm::TLoadServerConnectionsListThread;
 QStringList itemsOf(const QComboBox& combo)
 {
     QStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items << combo.itemText(i);
+    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
     return items;
 }
 
@@ -488,8 +490,7 @@ void waitForWorker(TThread* worker)
 {
     const QPointer<TThread> alive(worker);
     const QDeadlineTimer bound(60000);
-    while (alive && !bound.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (alive && !bound.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     QApplication::processEvents();
     EXPECT_TRUE(alive.isNull());
 }
@@ -516,8 +517,9 @@ TEST(QuillRezaVezaTest, ServerConnectionListFromTheServersMethods)
     const QString before = form.Properties().Text();
     form.GenerateServerConnectionsList();
     waitForWorker(form.ListThread());
-    EXPECT_EQ(itemsOf(*form.ComboBoxServerConnection),
-              QStringList({"TServerMethods.GetConnection()", R"(TServerMethods.GetNamedConnection("Name","ReadOnly"))"}));
+    EXPECT_EQ(
+        itemsOf(*form.ComboBoxServerConnection),
+        QStringList({"TServerMethods.GetConnection()", R"(TServerMethods.GetNamedConnection("Name","ReadOnly"))"}));
     EXPECT_EQ(form.ComboBoxServerConnection->currentText(), "typed");
     EXPECT_EQ(form.Properties().Text(), before);
     form.GenerateServerConnectionsList();
@@ -557,10 +559,9 @@ TEST(QuillRezaVezaTest, ServerConnectionListFromServersThatFail)
 TEST(QuillRezaVezaTest, ServerConnectionListEntriesForAGoneOrStaleList)
 {
     MethodsServer home;
-    const QStringList props = {"DriverName=RezaVeza", "HostName=127.0.0.1",
-                               QStringLiteral("Port=%1").arg(home.server.port()),
-                               "DSAuthenticationUser=" + home.server.user(),
-                               "DSAuthenticationPassword=" + home.server.password()};
+    const QStringList props = {
+        "DriverName=RezaVeza", "HostName=127.0.0.1", QStringLiteral("Port=%1").arg(home.server.port()),
+        "DSAuthenticationUser=" + home.server.user(), "DSAuthenticationPassword=" + home.server.password()};
     auto* gone = new QComboBox;
     TLoadServerConnectionsListThread::SetListKey("first");
     auto* worker = new TLoadServerConnectionsListThread(props, gone);

@@ -59,10 +59,10 @@ TEST_F(QuillTableAdminTest, LoadsATableWithItsKeysAndIndexes)
     TTableObject lines(conn_, "Lines", "");
     IPtr<ITableInfo> t = admin_->GetTableInfo(&lines);
     EXPECT_EQ(t->GetTableName(), "Lines");
-    EXPECT_EQ(describe(t), QStringList({"OrderId INTEGER(0,0) notnull pk=1 ix=1 sqlite_autoindex_Lines_1",
-                                        "Line INTEGER(0,0) notnull pk=1 ix=1 sqlite_autoindex_Lines_1",
-                                        "Item VARCHAR(30,0) null pk=0 ix=1 IX_Item",
-                                        "Qty NUMERIC(8,2) null pk=0 ix=0 "}));
+    EXPECT_EQ(describe(t),
+              QStringList({"OrderId INTEGER(0,0) notnull pk=1 ix=1 sqlite_autoindex_Lines_1",
+                           "Line INTEGER(0,0) notnull pk=1 ix=1 sqlite_autoindex_Lines_1",
+                           "Item VARCHAR(30,0) null pk=0 ix=1 IX_Item", "Qty NUMERIC(8,2) null pk=0 ix=0 "}));
     // A type the connection does not know is kept as a name.
     EXPECT_EQ(t->GetColumn(2)->GetTypeIndex(), 0);
     // The row id's key is an index of its own.

@@ -58,13 +58,15 @@ protected:
         kx::DialogScript::clear();
         SqliteHomeTest::TearDown();
     }
-    static void answerName(const QString& name) { kx::DialogScript::push(kx::DialogAnswer{.result = mrOk, .text = name}); }
+    static void answerName(const QString& name)
+    {
+        kx::DialogScript::push(kx::DialogAnswer{.result = mrOk, .text = name});
+    }
     static void cancelName() { kx::DialogScript::push(kx::DialogAnswer{.result = mrCancel}); }
     static int asked()
     {
         int n = 0;
-        for (const kx::DialogRecord& r : kx::DialogScript::asked())
-            n += r.kind == kx::DialogKind::InputQuery ? 1 : 0;
+        for (const kx::DialogRecord& r : kx::DialogScript::asked()) n += r.kind == kx::DialogKind::InputQuery ? 1 : 0;
         return n;
     }
     TFieldEditFrame* row(int i) const { return frame_.Fields().at(i); }
@@ -77,8 +79,7 @@ protected:
     static QStringList rowNames(const TTableEditFrame& f)
     {
         QStringList names;
-        for (TFieldEditFrame* r : f.Fields())
-            names << QStringLiteral("%1@%2").arg(r->objectName()).arg(r->y());
+        for (TFieldEditFrame* r : f.Fields()) names << QStringLiteral("%1@%2").arg(r->objectName()).arg(r->y());
         return names;
     }
     QString memo() const { return frame_.SQLFrame()->MemoSQL->toPlainText(); }
@@ -121,7 +122,8 @@ TEST_F(QuillTableDesignerTest, SaveCreatesRenamesTheTabAndThenAlters)
               "Id|INTEGER|1|1\nNote|TEXT|0|0");
     EXPECT_EQ(frame_.TableName(), "Things");
     EXPECT_EQ(frame_.Caption(), "Frames: New Table 1");
-    EXPECT_EQ(service_->calls.filter("RenameTab"), QStringList({"RenameTab Frames: New Table 1 -> Frames: Alter Things"}));
+    EXPECT_EQ(service_->calls.filter("RenameTab"),
+              QStringList({"RenameTab Frames: New Table 1 -> Frames: Alter Things"}));
     EXPECT_EQ(events_, QStringList({"created Things on Frames"}));
     EXPECT_FALSE(frame_.ButtonSave->isEnabled());
 
@@ -219,8 +221,7 @@ TEST_F(QuillTableDesignerTest, ShowDDLPreviewsAndTakesThePreviewNameBack)
     alter.Fields().at(2)->EditName->setText("Article");
     alter.ShowDDL1Click();
     EXPECT_EQ(asked(), 2) << "an alter asks no name";
-    EXPECT_EQ(alter.SQLFrame()->MemoSQL->toPlainText(),
-              "ALTER TABLE \"Lines\" RENAME COLUMN \"Item\" TO \"Article\"");
+    EXPECT_EQ(alter.SQLFrame()->MemoSQL->toPlainText(), "ALTER TABLE \"Lines\" RENAME COLUMN \"Item\" TO \"Article\"");
 }
 
 // A new table like an existing one: unnamed, every row kept; its save
@@ -243,8 +244,7 @@ TEST_F(QuillTableDesignerTest, NewSimilarCreatesACopy)
 // the layout is made again.  Rows sit below the toolbar, named by place.
 TEST_F(QuillTableDesignerTest, RemoveFieldAndTheRowLayout)
 {
-    for (int i = 0; i < 3; ++i)
-        frame_.AddNewField();
+    for (int i = 0; i < 3; ++i) frame_.AddNewField();
     const int top = frame_.Panel1->height();
     const int h = TFieldEditFrame::kHeight;
     const QStringList laidOut = {QStringLiteral("TFieldEditFrame0@%1").arg(top),
@@ -281,8 +281,7 @@ TEST_F(QuillTableDesignerTest, EditActionsOnTheActiveRow)
     frame_.activateWindow();
     row(0)->EditName->setFocus();
     QApplication::processEvents();
-    if (!row(0)->EditName->hasFocus())
-        GTEST_FAIL() << "the name edit took no focus";
+    if (!row(0)->EditName->hasFocus()) GTEST_FAIL() << "the name edit took no focus";
     EXPECT_EQ(frame_.ActiveFrame(), row(0));
     QApplication::clipboard()->setText("Ident");
     EXPECT_TRUE(frame_.EditAction(eaPaste));
@@ -332,8 +331,7 @@ protected:
     void TearDown() override
     {
         frame_.reset();
-        if (conn_)
-            conn_->Close();
+        if (conn_) conn_->Close();
         check_.reset();
         driver_.reset();
         VEVizerivServices::TVEVizerivServices::UnregisterDriver("Firebird");
@@ -357,8 +355,7 @@ protected:
         QStringList out;
         for (result->First(); !result->Eof(); result->Next()) {
             QStringList values;
-            for (int i = 0; i < result->FieldCount(); ++i)
-                values << result->Fields(i)->AsString().trimmed();
+            for (int i = 0; i < result->FieldCount(); ++i) values << result->Fields(i)->AsString().trimmed();
             out << values.join(u'|');
         }
         return out;
@@ -379,11 +376,11 @@ protected:
 // index on what stays and the key on what stays remain.
 TEST_F(QuillTableDesignerFirebirdTest, RemovingAnIndexedKeyColumnKeepsEverythingElse)
 {
-    for (const char* sql : {"CREATE TABLE \"Order Lines\" (\"Order\" INTEGER NOT NULL, Line INTEGER NOT NULL, "
-                            "Item VARCHAR(20), Qty INTEGER, PRIMARY KEY (\"Order\", Line))",
-                            "CREATE INDEX \"IX Item Line\" ON \"Order Lines\" (Item, Line)",
-                            "INSERT INTO \"Order Lines\" VALUES (1, 1, 'pen', 3)",
-                            "INSERT INTO \"Order Lines\" VALUES (2, 1, 'ink', 5)"})
+    for (const char* sql :
+         {"CREATE TABLE \"Order Lines\" (\"Order\" INTEGER NOT NULL, Line INTEGER NOT NULL, "
+          "Item VARCHAR(20), Qty INTEGER, PRIMARY KEY (\"Order\", Line))",
+          "CREATE INDEX \"IX Item Line\" ON \"Order Lines\" (Item, Line)",
+          "INSERT INTO \"Order Lines\" VALUES (1, 1, 'pen', 3)", "INSERT INTO \"Order Lines\" VALUES (2, 1, 'ink', 5)"})
         check().ExecuteDirect(QString::fromUtf8(sql));
     check().Close();
 
@@ -407,11 +404,12 @@ TEST_F(QuillTableDesignerFirebirdTest, RemovingAnIndexedKeyColumnKeepsEverything
                    "ORDER BY RDB$FIELD_POSITION"),
               (QStringList{"Order", "ITEM", "QTY"}));
     EXPECT_EQ(rows("SELECT * FROM \"Order Lines\" ORDER BY 1"), (QStringList{"1|pen|3", "2|ink|5"}));
-    EXPECT_EQ(rows("SELECT TRIM(s.RDB$INDEX_NAME), TRIM(s.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS s JOIN RDB$INDICES i "
-                   "ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME WHERE i.RDB$RELATION_NAME = 'Order Lines' "
-                   "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
-                   "ORDER BY 1, s.RDB$FIELD_POSITION"),
-              QStringList{"IX Item Line|ITEM"});
+    EXPECT_EQ(
+        rows("SELECT TRIM(s.RDB$INDEX_NAME), TRIM(s.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS s JOIN RDB$INDICES i "
+             "ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME WHERE i.RDB$RELATION_NAME = 'Order Lines' "
+             "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+             "ORDER BY 1, s.RDB$FIELD_POSITION"),
+        QStringList{"IX Item Line|ITEM"});
     EXPECT_EQ(rows("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s "
                    "ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$RELATION_NAME = 'Order Lines' "
                    "AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),

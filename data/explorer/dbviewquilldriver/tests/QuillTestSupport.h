@@ -91,8 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        if (conn_)
-            conn_->Close();
+        if (conn_) conn_->Close();
         driver_.reset();
         VEVizerivServices::TVEVizerivServices::UnregisterDriver("Sqlite");
         VeVizerivIntImpl::ReleaseConnectionAdmin();
@@ -122,8 +121,7 @@ public:
     void record(const QString& call)
     {
         calls << call;
-        if (onCall)
-            onCall(call);
+        if (onCall) onCall(call);
     }
     static QString nameOf(QObject* o) { return o ? o->property("Name").toString() : QStringLiteral("nil"); }
     void DeleteGroup(int) override {}
@@ -147,12 +145,14 @@ public:
     {
         record(QStringLiteral("SelectNewChildNode %1 %2").arg(nameOf(Parent), Name));
     }
-    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name, bool Children) override
+    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name,
+                          bool Children) override
     {
         record(QStringLiteral("RefreshChildNode %1 %2 %3").arg(nameOf(Parent), Name).arg(Children));
     }
     int AddImages(QObject*) override { return 0; }
-    void AddTab(const QString& Caption, const TFrameClass& FrameClass, const std::function<void(QWidget*)>& Created) override
+    void AddTab(const QString& Caption, const TFrameClass& FrameClass,
+                const std::function<void(QWidget*)>& Created) override
     {
         record(QStringLiteral("AddTab %1").arg(Caption));
         QWidget* frame = FrameClass(&parent);
@@ -162,13 +162,11 @@ public:
     void RenameTab(const QString& OldCaption, const QString& NewCaption) override
     {
         record(QStringLiteral("RenameTab %1 -> %2").arg(OldCaption, NewCaption));
-        if (auto t = tabs.extract(OldCaption))
-            tabs[NewCaption] = t.mapped();
+        if (auto t = tabs.extract(OldCaption)) tabs[NewCaption] = t.mapped();
     }
     void RemoveTab(const QString& Caption) override
     {
-        if (auto t = tabs.extract(Caption))
-            delete t.mapped();
+        if (auto t = tabs.extract(Caption)) delete t.mapped();
     }
     bool HasTab(const QString& Caption) override { return tabs.count(Caption) > 0; }
     void ActivateTab(const QString& Caption) override { record(QStringLiteral("ActivateTab %1").arg(Caption)); }

@@ -30,18 +30,15 @@ TEST(DriverCommands, ARefusedNameIsAskedAgainWithNothingOffered)
     for (const Case& c : cases) {
         kx::DialogScript::clear();
         // The "taken" message takes no answer of the script.
-        for (const QString& t : c.typed)
-            kx::DialogScript::pushText(t);
-        const QString answer = DriverCommands::AskConnectionName(QStringLiteral("Add"), QStringLiteral("Name:"), c.current, names,
-                                                                 QStringLiteral("The name is taken"));
+        for (const QString& t : c.typed) kx::DialogScript::pushText(t);
+        const QString answer = DriverCommands::AskConnectionName(QStringLiteral("Add"), QStringLiteral("Name:"),
+                                                                 c.current, names, QStringLiteral("The name is taken"));
         EXPECT_EQ(answer, c.answer);
         QStringList offered;
         QStringList messages;
         for (const kx::DialogRecord& r : kx::DialogScript::asked()) {
-            if (r.kind == kx::DialogKind::Message)
-                messages << r.text;
-            else
-                offered << r.value;
+            if (r.kind == kx::DialogKind::Message) messages << r.text;
+            else offered << r.value;
         }
         EXPECT_EQ(offered, c.offered.mid(0, c.typed.size()));
         EXPECT_EQ(messages, QStringList{QStringLiteral("The name is taken")});

@@ -47,8 +47,9 @@ public:
     QStringList calls;
     Q_INVOKABLE void Refresh(QObject* a, QObject* item)
     {
-        calls << QStringLiteral("Refresh(%1,%2)").arg(a ? a->objectName() : QStringLiteral("nil"),
-                                                       item ? item->objectName() : QStringLiteral("nil"));
+        calls << QStringLiteral("Refresh(%1,%2)")
+                     .arg(a ? a->objectName() : QStringLiteral("nil"),
+                          item ? item->objectName() : QStringLiteral("nil"));
     }
     Q_INVOKABLE bool Is(QObject* item, QObject* expected) { return item == expected; }
 };

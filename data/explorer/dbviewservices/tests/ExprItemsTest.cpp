@@ -18,7 +18,8 @@ namespace {
 
 IPtr<TExprRootItem> makeRoot(const TScopeArray& scopes = {}, const QString& identity = QStringLiteral("Objects"))
 {
-    return IPtr<TExprRootItem>(new TExprRootItem(identity, QStringLiteral("\"Main\""), QStringLiteral("\"Main\""), scopes));
+    return IPtr<TExprRootItem>(
+        new TExprRootItem(identity, QStringLiteral("\"Main\""), QStringLiteral("\"Main\""), scopes));
 }
 
 TValue eval(const IPtr<IOTADataExplorerItem>& item, const QString& text, const TScopeArray& scopes = {})
@@ -59,7 +60,8 @@ TEST(ExprItems, BuildingGivesTheItemsTheirExpressionsAndTheRootIsARoot)
     EXPECT_FALSE(Supports<IOTADataExplorerStaticNodeItem>(root->GetItemsArray()[0]));
 
     driver->AddCommand(QStringLiteral("\"&Refresh\""), QStringLiteral("Commands.Refresh(Driver, _Item)"));
-    driver->AddCommand(QStringLiteral("\"&Add\""), QStringLiteral("x"), QStringLiteral("True"), QStringLiteral("False"));
+    driver->AddCommand(QStringLiteral("\"&Add\""), QStringLiteral("x"), QStringLiteral("True"),
+                       QStringLiteral("False"));
     ASSERT_EQ(driver->GetCommandsArray().size(), 2);
     const auto second = Supports<IExprCommand>(driver->GetCommandsArray()[1]);
     ASSERT_TRUE(second);
@@ -114,20 +116,24 @@ TEST(ExprItems, EvaluationBindsTheItemThenTheChainThenUnboundCallerScopes)
     FakeCommands commands;
     commands.setObjectName(QStringLiteral("commands"));
     const auto root = makeRoot({{QStringLiteral("Objects"), &objects}, {QStringLiteral("Commands"), &commands}});
-    const auto child = root->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
+    const auto child =
+        root->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"), QStringLiteral("Driver.Name"));
     child->setObjectName(QStringLiteral("child"));
     const IPtr<IOTADataExplorerItem> item = child->AsItem();
 
     EXPECT_TRUE(eval(item, QString()).IsEmpty()) << "an empty expression touches nothing";
     EXPECT_EQ(eval(item, QStringLiteral("Objects.Name")), TValue(QStringLiteral("objects")));
-    EXPECT_EQ(eval(item, QStringLiteral("Driver.Name"), {{QStringLiteral("Driver"), &driver}}), TValue(QStringLiteral("driver")));
-    EXPECT_EQ(eval(item, QStringLiteral("Objects.Name"), {{QStringLiteral("Objects"), &other}}), TValue(QStringLiteral("objects")))
+    EXPECT_EQ(eval(item, QStringLiteral("Driver.Name"), {{QStringLiteral("Driver"), &driver}}),
+              TValue(QStringLiteral("driver")));
+    EXPECT_EQ(eval(item, QStringLiteral("Objects.Name"), {{QStringLiteral("Objects"), &other}}),
+              TValue(QStringLiteral("objects")))
         << "a caller scope never shadows the chain's";
     EXPECT_EQ(eval(item, QStringLiteral("Commands.Is(_Item, Caller)"),
                    {{QStringLiteral("_Item"), &other}, {QStringLiteral("Caller"), child.get()}}),
               TValue(true))
         << "\"_Item\" is the evaluating item, whatever the caller binds";
-    EXPECT_TRUE(eval(item, QStringLiteral("Commands.Refresh(Driver, _Item)"), {{QStringLiteral("Driver"), &driver}}).IsEmpty());
+    EXPECT_TRUE(
+        eval(item, QStringLiteral("Commands.Refresh(Driver, _Item)"), {{QStringLiteral("Driver"), &driver}}).IsEmpty());
     EXPECT_EQ(commands.calls, QStringList{QStringLiteral("Refresh(driver,child)")});
 
     // A scope named along the chain twice, or named "_Item", fails every
@@ -139,7 +145,8 @@ TEST(ExprItems, EvaluationBindsTheItemThenTheChainThenUnboundCallerScopes)
     } catch (const EListError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Objects.Name\""))) << e.Message().toStdString();
     }
-    EXPECT_EQ(eval(root->AsItem(), QStringLiteral("Objects.Name")), TValue(QStringLiteral("objects"))) << "above it all is well";
+    EXPECT_EQ(eval(root->AsItem(), QStringLiteral("Objects.Name")), TValue(QStringLiteral("objects")))
+        << "above it all is well";
     const auto grandChild = child->AddStaticItem(QString(), QString(), QString());
     EXPECT_THROW(eval(grandChild->AsItem(), QStringLiteral("1")), EListError);
     const auto selfNamed = root->AddStaticItem(QString(), QString(), QString());
@@ -159,8 +166,8 @@ TEST(ExprItems, OnlyABooleanFalseDisablesAStaticItem)
     const struct {
         const char* expression;
         bool enabled;
-    } cases[] = {{"", true}, {"True", true}, {"False", false}, {"\"False\"", true}, {"0", true},
-                 {"nil", true}, {"F.Flag", true}, {"F.Flag = False", false}};
+    } cases[] = {{"", true},  {"True", true}, {"False", false}, {"\"False\"", true},
+                 {"0", true}, {"nil", true},  {"F.Flag", true}, {"F.Flag = False", false}};
     for (const auto& c : cases) {
         item->SetEnabledValue(TDEValueRec(QString::fromLatin1(c.expression)));
         EXPECT_EQ(item->AsItem()->GetEnabled({}), c.enabled) << c.expression;
@@ -240,9 +247,11 @@ TEST(ExprItems, ComponentStreamsWriteOnlyPersistentObjectsOfStaticItems)
     FakePersistent table(QStringLiteral("table"));
     FakeObject plain(QStringLiteral("plain"));
     const auto root = makeRoot();
-    const auto node = root->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
+    const auto node =
+        root->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
     IPtr<RecordingStream> stream(new RecordingStream);
-    node->GetComponentStreams()->Add(Supports<IOTADataExplorerComponentStream>(static_cast<IOTADataExplorerComponentStreamForObject*>(stream.get())));
+    node->GetComponentStreams()->Add(Supports<IOTADataExplorerComponentStream>(
+        static_cast<IOTADataExplorerComponentStreamForObject*>(stream.get())));
     EXPECT_EQ(stream->GetFormat(), CF_COMPONENTS);
     EXPECT_EQ(stream->GetCaption(), QString());
     EXPECT_TRUE(stream->GetEnabled() && stream->GetVisible());
@@ -254,7 +263,8 @@ TEST(ExprItems, ComponentStreamsWriteOnlyPersistentObjectsOfStaticItems)
     EXPECT_FALSE(stream->GetStream(node->AsItem(), {{QStringLiteral("Obj"), &plain}}, &out)) << "not persistent";
     EXPECT_FALSE(stream->GetStream(node->AsItem(), {{QStringLiteral("Obj"), nullptr}}, &out)) << "nil";
     const auto collection = root->AddCollectionItem(QStringLiteral("Obj"), QStringLiteral("x"));
-    EXPECT_FALSE(stream->GetStream(collection->AsItem(), {{QStringLiteral("Obj"), &table}}, &out)) << "a collection item";
+    EXPECT_FALSE(stream->GetStream(collection->AsItem(), {{QStringLiteral("Obj"), &table}}, &out))
+        << "a collection item";
     EXPECT_EQ(stream->written, QList<QObject*>{&table});
 
     IPtr<TDEComponentStreamForObject> base(new TDEComponentStreamForObject);
@@ -266,7 +276,9 @@ TEST(ExprItems, TheTreeHasNoReferenceCycle)
     QPointer<QObject> child;
     {
         const auto root = makeRoot();
-        child = root->AddCollectionItem(QStringLiteral("X"), QStringLiteral("Y"))->AddStaticItem(QString(), QString(), QString()).get();
+        child = root->AddCollectionItem(QStringLiteral("X"), QStringLiteral("Y"))
+                    ->AddStaticItem(QString(), QString(), QString())
+                    .get();
         ASSERT_TRUE(child);
     }
     EXPECT_FALSE(child) << "releasing the root frees the whole tree";

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+// clang-format off
 #define NDE_MI_COMMANDS(X)                                                                              \
     X(ctUnknown) X(ctBreakAfter) X(ctBreakCondition) X(ctBreakDelete) X(ctBreakDisable) X(ctBreakEnable)  \
     X(ctBreakInfo) X(ctBreakInsert) X(ctBreakList) X(ctBreakWatch) X(ctExecArguments)                     \
@@ -48,6 +49,7 @@
     X(ctTargetInfoAsync) X(ctEnableDebugHook) X(ctCLInfoLineAddress) X(ctCLSetVariable)                   \
     X(ctCLSetEnvironment) X(ctCLKill) X(ctCLHandle) X(ctCLSetTargetEnvironment) X(ctCLRegisterWrite)      \
     X(ctCLSettingsSet) X(ctCLSettingsShow) X(ctCLProcessHandle)
+// clang-format on
 
 #define NDE_MI_ENUMERATOR(name) name,
 enum TMiCommand : std::uint8_t { NDE_MI_COMMANDS(NDE_MI_ENUMERATOR) };
@@ -153,12 +155,15 @@ public:
     QString CreateExecUntilCommand(QString& Token, const QString& FileName, std::int32_t Line);
     QString CreateStackInfoFrameCommand(QString& Token);
     QString CreateStackInfoDepthCommand(QString& Token, std::int32_t MaxDepth);
-    QString CreateStackListArgumentsCommand(QString& Token, bool NameOnly, std::int32_t LowFrame, std::int32_t HighFrame);
+    QString CreateStackListArgumentsCommand(QString& Token, bool NameOnly, std::int32_t LowFrame,
+                                            std::int32_t HighFrame);
     QString CreateStackListFramesCommand(QString& Token, std::int32_t LowFrame, std::int32_t HighFrame);
     QString CreateStackListLocalsCommand(QString& Token, TPrintValuesFormat PrintValues);
     QString CreateStackSelectFrameCommand(QString& Token, std::int32_t FrameIndex);
-    QString CreateVarCreateCommand(QString& Token, const QString& Name, const QString& Expr, std::uint64_t FrameAddress);
-    QString CreateVarCreateCommand(QString& Token, const QString& Name, std::uint64_t Address, std::uint64_t FrameAddress);
+    QString CreateVarCreateCommand(QString& Token, const QString& Name, const QString& Expr,
+                                   std::uint64_t FrameAddress);
+    QString CreateVarCreateCommand(QString& Token, const QString& Name, std::uint64_t Address,
+                                   std::uint64_t FrameAddress);
     QString CreateVarDeleteCommand(QString& Token, const QString& Name, bool ChildrenOnly);
     QString CreateVarSetFormatCommand(QString& Token, const QString& Name, TDataValueFormat Format);
     QString CreateVarInfoNumChildrenCommand(QString& Token, const QString& Name);
@@ -166,7 +171,8 @@ public:
     QString CreateVarInfoExpressionCommand(QString& Token, const QString& Name);
     QString CreateVarInfoPathExpressionCommand(QString& Token, const QString& Name);
     QString CreateVarShowAttributesCommand(QString& Token, const QString& Name);
-    QString CreateVarListChildrenCommand(QString& Token, const QString& Name, bool IsLLDB, TPrintValuesFormat PrintValues);
+    QString CreateVarListChildrenCommand(QString& Token, const QString& Name, bool IsLLDB,
+                                         TPrintValuesFormat PrintValues);
     QString CreateVarEvaluateExpressionCommand(QString& Token, const QString& Name, TDataValueFormat Format);
     QString CreateVarAssignCommand(QString& Token, const QString& Name, const QString& TypeName, const QString& Expr,
                                    bool IsLLDB);

@@ -22,7 +22,14 @@ enum TGDBLanguage : std::uint8_t { glPascal, glCPP, glC };
 enum TGDBRetCode : std::uint8_t { ercOk, ercError, ercDeferred, ercBusy };
 enum TThreadState : std::uint8_t { tsStop, tsRunnable, tsBlocked, tsNone, tsZombie };
 enum TThreadStopReason : std::uint8_t {
-    tsrNotStopped, tsrUnknown, tsrAtBreakpoint, tsrStepDone, tsrFCallDone, tsrSignal, tsrError, tsrExceptRaised
+    tsrNotStopped,
+    tsrUnknown,
+    tsrAtBreakpoint,
+    tsrStepDone,
+    tsrFCallDone,
+    tsrSignal,
+    tsrError,
+    tsrExceptRaised
 };
 enum TGDBEvent : std::uint8_t { etUnknown, etError, etConsole, etInternal };
 enum TInspectItem : std::uint8_t { iiUnknown, iiVariable, iiMethod, iiProperty };
@@ -57,28 +64,28 @@ NATIVEDEBUGENGINE_EXPORT QString GDBLanguageName(TGDBLanguage Language);
 // Records (fields in declaration order)
 
 struct TGDBLocation {
-    std::int32_t Line = 0;      // source line, 0 = none
-    QString Source;             // source file as the front end reports it
+    std::int32_t Line = 0; // source line, 0 = none
+    QString Source;        // source file as the front end reports it
     std::uint64_t Address = 0;
     friend bool operator==(const TGDBLocation&, const TGDBLocation&) = default;
 };
 
 struct TGDBModule {
-    std::int32_t Id = -1;       // engine-assigned module number
-    QString Name;               // file name only
+    std::int32_t Id = -1; // engine-assigned module number
+    QString Name;         // file name only
     std::uint64_t BaseAddress = 0;
     std::uint64_t EntryPoint = 0;
     QString Kind;
-    QString Path;               // host path of the loaded file
-    QString SymPath;            // where its symbols came from; empty when not loaded
+    QString Path;    // host path of the loaded file
+    QString SymPath; // where its symbols came from; empty when not loaded
     friend bool operator==(const TGDBModule&, const TGDBModule&) = default;
 };
 
 struct TGDBException {
     TGDBLocation Location;
-    QString Name;               // exception class or signal name
-    QString Desc;               // message or signal meaning
-    std::uint64_t EObject = 0;  // address of the exception object
+    QString Name;              // exception class or signal name
+    QString Desc;              // message or signal meaning
+    std::uint64_t EObject = 0; // address of the exception object
     std::int32_t Kind = -1;
     friend bool operator==(const TGDBException&, const TGDBException&) = default;
 };
@@ -106,8 +113,8 @@ using TNameValueArray = QList<TNameValue>;
 
 struct TGDBStackFrame {
     TGDBLocation Location;
-    QString Header;             // display line of the frame
-    TStringArray Params;        // argument names
+    QString Header;      // display line of the frame
+    TStringArray Params; // argument names
     friend bool operator==(const TGDBStackFrame&, const TGDBStackFrame&) = default;
 };
 
@@ -117,7 +124,7 @@ struct TGDBStackArgument {
 };
 
 struct TGDBVarChild {
-    QString Name;               // variable-object name
+    QString Name; // variable-object name
     QString Expr;
     std::int32_t NumChild = 0;
     QString VarType;
@@ -126,8 +133,8 @@ struct TGDBVarChild {
 
 struct TGDBDisassembleData {
     std::uint64_t Address = 0;
-    std::int32_t Size = 0;      // bytes of the instruction
-    QString AsmData;            // instruction text
+    std::int32_t Size = 0; // bytes of the instruction
+    QString AsmData;       // instruction text
     std::int32_t Line = 0;
     QString Source;
     friend bool operator==(const TGDBDisassembleData&, const TGDBDisassembleData&) = default;
@@ -176,10 +183,10 @@ using TGDBDisassembleDataArray = QList<TGDBDisassembleData>;
 // ---------------------------------------------------------------------------
 // Dummy values: stand for "nothing known"
 
-NATIVEDEBUGENGINE_EXPORT extern const TGDBLocation DummyLocation;     // Line 0, no source, Address 0
-NATIVEDEBUGENGINE_EXPORT extern const TGDBException DummyException;   // DummyLocation, no texts, EObject 0, Kind -1
-NATIVEDEBUGENGINE_EXPORT extern const TGDBModule DummyModule;         // Id -1, no texts, addresses 0
-NATIVEDEBUGENGINE_EXPORT extern const TXMMRegValue DummyXMMRegValue;  // 16 zero bytes
+NATIVEDEBUGENGINE_EXPORT extern const TGDBLocation DummyLocation;    // Line 0, no source, Address 0
+NATIVEDEBUGENGINE_EXPORT extern const TGDBException DummyException;  // DummyLocation, no texts, EObject 0, Kind -1
+NATIVEDEBUGENGINE_EXPORT extern const TGDBModule DummyModule;        // Id -1, no texts, addresses 0
+NATIVEDEBUGENGINE_EXPORT extern const TXMMRegValue DummyXMMRegValue; // 16 zero bytes
 
 // An address of all ones in a breakpoint location: not resolved.
 inline constexpr std::uint64_t UnresolvedAddress = ~std::uint64_t(0);
@@ -228,15 +235,15 @@ struct IGDBInspect : IInterface {
     virtual TGDBRetCode Refresh() = 0;
     virtual std::int32_t GetAncestorCount() = 0;
     virtual std::int32_t GetMemberCount() = 0;
-    virtual std::int32_t GetPropertyCount() = 0;   // always 0
-    virtual std::int32_t GetMethodCount() = 0;     // always 0
-    virtual bool GetMember(std::int32_t Index, QString& Name, QString& VarType, QString& Value,
-                           std::uint64_t& Address, TInspectFlags& Flags) = 0;
+    virtual std::int32_t GetPropertyCount() = 0; // always 0
+    virtual std::int32_t GetMethodCount() = 0;   // always 0
+    virtual bool GetMember(std::int32_t Index, QString& Name, QString& VarType, QString& Value, std::uint64_t& Address,
+                           TInspectFlags& Flags) = 0;
     virtual QString GetExpr() = 0;
     virtual QString GetFullExpr() = 0;
     virtual QString GetType() = 0;
     virtual QString GetValue() = 0;
-    virtual QString GetAddress() = 0;              // always empty
+    virtual QString GetAddress() = 0; // always empty
     virtual TInspectKind GetKind() = 0;
     virtual TInspectFlags GetFlags() = 0;
     virtual TGDBRetCode ResultsAvailable() = 0;
@@ -260,19 +267,21 @@ struct IGDBThread : IInterface {
     virtual bool GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress) = 0;
     virtual bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters) = 0;
     virtual bool GetFPURegisters(TFPURegValueArray& FPURegisters) = 0;
-    virtual bool SetFPURegisters(const TFPURegValueArray& OldFPURegisters, const TFPURegValueArray& NewFPURegisters) = 0;
+    virtual bool SetFPURegisters(const TFPURegValueArray& OldFPURegisters,
+                                 const TFPURegValueArray& NewFPURegisters) = 0;
     virtual bool GetXMMRegisters(TXMMRegValueArray& XMMRegisters) = 0;
-    virtual bool SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters, const TXMMRegValueArray& NewXMMRegisters) = 0;
+    virtual bool SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters,
+                                 const TXMMRegValueArray& NewXMMRegisters) = 0;
     virtual bool SetRunToMainBreakpoint(bool& AlreadyInMain) = 0;
     virtual void StepInto() = 0;
     virtual void StepOver() = 0;
     virtual void StepOut() = 0;
     virtual void InstStepInto() = 0;
     virtual void InstStepOver() = 0;
-    virtual void Stop() = 0;    // does nothing
-    virtual void Run() = 0;     // does nothing
-    virtual TGDBRetCode Evaluate(const QString& Expr, std::int32_t FrameIndex, QString& ResultStr,
-                                 bool& CanModify, QString& TypeName) = 0;
+    virtual void Stop() = 0; // does nothing
+    virtual void Run() = 0;  // does nothing
+    virtual TGDBRetCode Evaluate(const QString& Expr, std::int32_t FrameIndex, QString& ResultStr, bool& CanModify,
+                                 QString& TypeName) = 0;
     virtual TGDBRetCode Modify(const QString& NewValue, QString& ResultStr) = 0;
     virtual IPtr<IGDBDisassemble> GetDisassembler() = 0;
     virtual IPtr<IGDBInspect> CreateLocalVarsInspector(std::int32_t FrameIndex) = 0;
@@ -289,7 +298,7 @@ struct IGDBProcess : IInterface {
                                          const IPtr<IGDBBreakpointListener>& BreakpointListener) = 0;
     virtual void CreateWatchBreakpoint(std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                        const IPtr<IGDBBreakpointListener>& BreakpointListener) = 0;
-    virtual void DeleteBreakpoint(std::int32_t Breakpoint) = 0;     // -1 is ignored
+    virtual void DeleteBreakpoint(std::int32_t Breakpoint) = 0; // -1 is ignored
     virtual void EnableBreakpoint(std::int32_t Breakpoint) = 0;
     virtual void DisableBreakpoint(std::int32_t Breakpoint) = 0;
     virtual void GetSourceLines(const QString& FileName, TIntegerArray& Lines) = 0;
@@ -314,8 +323,8 @@ struct IGDBProcess : IInterface {
     virtual void Detach() = 0;
     virtual TGDBLanguage GetEvaluator() = 0;
     virtual void SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication) = 0;
-    virtual TGDBLocation GetSuspendedLocation() = 0;   // DummyLocation without a current thread
-    virtual std::int32_t GetSuspendedThreadId() = 0;   // -1 without a current thread
+    virtual TGDBLocation GetSuspendedLocation() = 0; // DummyLocation without a current thread
+    virtual std::int32_t GetSuspendedThreadId() = 0; // -1 without a current thread
     virtual bool EvaluatorBusy() = 0;
     virtual IPtr<IGDBThread> GetThread(std::int32_t ThreadId) = 0; // never null (zombie thread)
     virtual std::int32_t GetPid() = 0;

@@ -156,10 +156,10 @@ private:
     std::atomic<bool> FReplyBusy{false};
     std::int64_t FFrontPid = 0;
     bool FReaped = false;
-    bool FExitedCleanly = false; // it ended with code 0 (not by a signal)
+    bool FExitedCleanly = false;             // it ended with code 0 (not by a signal)
     std::atomic<bool> FExitRequested{false}; // "-gdb-exit" was sent
     QMutex FChildLock;
-    int FStdIn = -1; // our write end of the front end's input
+    int FStdIn = -1;  // our write end of the front end's input
     int FStdOut = -1; // our read end of its output
     int FWake[2] = {-1, -1};
     int FInterruptPipe = -1;

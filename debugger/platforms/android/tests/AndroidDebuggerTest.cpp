@@ -1,10 +1,10 @@
 // The Android debugger: values, registration, process and thread kinds,
 // the local front end's path, and a launcher that does not exist.
+#include "androiddebugview/AndroidDebugger.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
-#include "androiddebugview/AndroidDebugger.h"
 
 #include "kxtest/QtPrinters.h"
 

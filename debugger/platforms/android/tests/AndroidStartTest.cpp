@@ -25,7 +25,8 @@ TEST(AndroidStart, TheLocalAgentProfileRunsTheAppAndTheAttachNeedsTheFrontEnd)
     profiles->AddProfile(QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc"), QStringLiteral("Android"),
                          QStringLiteral("127.0.0.1"), 1, {}, QString(), {}, false);
     const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.oproj"), QStringLiteral("Android"));
-    TRecordedDeviceInfo::AddTo(project, QStringLiteral("emulator-5554"), QString(), QStringLiteral("com.example.droid"));
+    TRecordedDeviceInfo::AddTo(project, QStringLiteral("emulator-5554"), QString(),
+                               QStringLiteral("com.example.droid"));
     kx::openProject(project);
     TAndroidDebugger debugger;
     auto* p = dynamic_cast<TAndroidProcess*>(debugger.NewProcess());
@@ -47,7 +48,8 @@ TEST(AndroidStart, TheLocalAgentProfileRunsTheAppAndTheAttachNeedsTheFrontEnd)
     QTemporaryDir kpx;
     ASSERT_TRUE(kpx.isValid());
     ::setenv("KPX", kpx.path().toLocal8Bit().constData(), 1);
-    EXPECT_ANY_THROW(p->CreateProcess(0, QStringLiteral("libApp.so"), QString(), QString(), {}, QStringLiteral("/w"), 7));
+    EXPECT_ANY_THROW(
+        p->CreateProcess(0, QStringLiteral("libApp.so"), QString(), QString(), {}, QStringLiteral("/w"), 7));
     ::unsetenv("KPX");
     EXPECT_EQ(profiles->Calls.size(), 2);
     EXPECT_EQ(p->GDBProcess(), nullptr);

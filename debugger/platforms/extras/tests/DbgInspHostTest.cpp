@@ -96,7 +96,8 @@ TEST_F(InspectorInHost, VisualizerMenusListTheViewersOfTheRowsTypeAndOpenTheChos
     EXPECT_EQ(requests[0].Data.Value, QStringLiteral("(...)"));
     EXPECT_EQ(requests[0].Data.Index, 0);
     // Offered at the name column's edge just below the row.
-    EXPECT_EQ(requests[0].SuggestedPos, list->viewport()->mapToGlobal(QPoint(list->NameColumnWidth(), list->RowHeight())));
+    EXPECT_EQ(requests[0].SuggestedPos,
+              list->viewport()->mapToGlobal(QPoint(list->NameColumnWidth(), list->RowHeight())));
 
     // A glyph click with one viewer opens it at once; with two, the popup
     // offers them; a type without viewers has no menu.

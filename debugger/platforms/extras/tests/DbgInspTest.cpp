@@ -17,9 +17,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QSet>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTextCursor>
 
@@ -205,10 +205,10 @@ TEST_P(DebugInspectorRules, EnableAndShowPerProcessState)
     ASSERT_TRUE(w);
     w->ActivePropList()->SetItemIndex(0);
     Process->SetState(c.State);
-    const TDebugInspector::TCommand commands[8] = {
-        TDebugInspector::cmRange,   TDebugInspector::cmChange,        TDebugInspector::cmShowInherited,
-        TDebugInspector::cmSortBy,  TDebugInspector::cmInspect,       TDebugInspector::cmNewExpression,
-        TDebugInspector::cmTypeCast, TDebugInspector::cmBind};
+    const TDebugInspector::TCommand commands[8] = {TDebugInspector::cmRange,         TDebugInspector::cmChange,
+                                                   TDebugInspector::cmShowInherited, TDebugInspector::cmSortBy,
+                                                   TDebugInspector::cmInspect,       TDebugInspector::cmNewExpression,
+                                                   TDebugInspector::cmTypeCast,      TDebugInspector::cmBind};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(w->CommandState(commands[i]).Enabled, c.Enabled[i]) << i;
     EXPECT_EQ(w->CommandState(TDebugInspector::cmRange).Visible, c.Visible[0]);
     EXPECT_EQ(w->CommandState(TDebugInspector::cmSortBy).Visible, c.Visible[1]);
@@ -216,23 +216,23 @@ TEST_P(DebugInspectorRules, EnableAndShowPerProcessState)
     EXPECT_FALSE(w->CommandState(TDebugInspector::cmDynamicProperties).Visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DebugInspectorRules,
-    ::testing::Values(
-        // Stopped (3, 4, 5, 7) with a changeable, rangeable value and an inspectable row.
-        RuleCase{"Breakpoint", psBreakpoint, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
-        RuleCase{"Stopped", psStopped, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
-        RuleCase{"Paused", psPaused, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
-        RuleCase{"Exception", psException, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
-        // Running (1, 2): only a changeable row's Change is left (it needs no kernel flag).
-        RuleCase{"Running", psRunning, 0x0A, 0x2, 1, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0}},
-        RuleCase{"Stepping", psStepping, 0x0A, 0x3, 1, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0}},
-        // Blank value (kernel bit 2): display options, inspect and type cast are off.
-        RuleCase{"Blank", psBreakpoint, 0x04, 0x2, 1, {0, 0, 0, 0, 0, 1, 0, 0}, {1, 1, 0}},
-        // Evaluator 0: no Range, no Sort By; 7: Bind to Object.
-        RuleCase{"EvaluatorZero", psBreakpoint, 0x0A, 0x2, 0, {0, 1, 1, 0, 1, 1, 1, 0}, {0, 0, 0}},
-        RuleCase{"EvaluatorSeven", psBreakpoint, 0x0A, 0x0, 7, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1}}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DebugInspectorRules,
+                         ::testing::Values(
+                             // Stopped (3, 4, 5, 7) with a changeable, rangeable value and an inspectable row.
+                             RuleCase{"Breakpoint", psBreakpoint, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
+                             RuleCase{"Stopped", psStopped, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
+                             RuleCase{"Paused", psPaused, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
+                             RuleCase{"Exception", psException, 0x0A, 0x2, 1, {1, 1, 1, 1, 1, 1, 1, 0}, {1, 1, 0}},
+                             // Running (1, 2): only a changeable row's Change is left (it needs no kernel flag).
+                             RuleCase{"Running", psRunning, 0x0A, 0x2, 1, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0}},
+                             RuleCase{"Stepping", psStepping, 0x0A, 0x3, 1, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0}},
+                             // Blank value (kernel bit 2): display options, inspect and type cast are off.
+                             RuleCase{"Blank", psBreakpoint, 0x04, 0x2, 1, {0, 0, 0, 0, 0, 1, 0, 0}, {1, 1, 0}},
+                             // Evaluator 0: no Range, no Sort By; 7: Bind to Object.
+                             RuleCase{"EvaluatorZero", psBreakpoint, 0x0A, 0x2, 0, {0, 1, 1, 0, 1, 1, 1, 0}, {0, 0, 0}},
+                             RuleCase{
+                                 "EvaluatorSeven", psBreakpoint, 0x0A, 0x0, 7, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1}}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST_F(InspectorWindow, HistoryHoldsAHundredAndMovesRepeatsToTheFront)
 {
@@ -464,7 +464,8 @@ TEST_F(InspectorWindow, WatchEvaluateTypeCastAndBind)
 
     kx::DialogScript::pushText(QStringLiteral("TOther"));
     w->RunCommand(TDebugInspector::cmTypeCast);
-    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("(TOther)(rec)"))) << w->InstanceLabelText().toStdString();
+    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("(TOther)(rec)")))
+        << w->InstanceLabelText().toStdString();
     EXPECT_EQ(w->History().first(), QStringLiteral("rec"));
     EXPECT_FALSE(w->Bound());
 }

@@ -125,8 +125,8 @@ TEST_F(InspectorHooks, UnloadingFreesTheCommandModule)
     EXPECT_FALSE(module);
     // No hook outlives the package: the host unloads its code next.
     const auto anyHookSet = [] {
-        return bool(OnInspect) || bool(OnInspectAtSource) || bool(OnInspectDbkInsp) || bool(OnInspectInspector) ||
-               bool(OnCreateInspector) || bool(OnCreateInspectorAtSource) || bool(OnCreateLocalsInspector);
+        return bool(OnInspect) || bool(OnInspectAtSource) || bool(OnInspectDbkInsp) || bool(OnInspectInspector)
+               || bool(OnCreateInspector) || bool(OnCreateInspectorAtSource) || bool(OnCreateLocalsInspector);
     };
     EXPECT_FALSE(anyHookSet());
     // A start-up object whose module its owner freed forgets it, and the

@@ -140,9 +140,9 @@ namespace {
 struct GroupCase {
     const char* Name;
     std::vector<TScriptBase> Bases;
-    int Total;      // kernel members
-    int Limit;      // inspector range limit
-    int Rows;       // rows shown
+    int Total;                      // kernel members
+    int Limit;                      // inspector range limit
+    int Rows;                       // rows shown
     std::vector<int> KernelIndexes; // per row; -1 for a group row
 };
 } // namespace
@@ -179,23 +179,26 @@ TEST_P(ExprInspectorGroups, MapRowsToKernelIndexes)
     EXPECT_EQ(Log->OutOfRange, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExprInspectorGroups,
-    ::testing::Values(
-        // No ancestor contributes data members: rows map one to one.
-        GroupCase{"NoContributors", {{"TMethodsOnly", {0, 0, 0}, {0, 3, 0}}}, 4, 100, 4, {0, 1, 2, 3}},
-        // Inherited members listed first: own row k maps to k - Groups + Inherited.
-        GroupCase{"InheritedFirst",
-                  {{"TBase", {0, 0, 0}, {2, 0, 0}}, {"TMiddle", {2, 0, 0}, {1, 0, 0}}},
-                  5, 100, 4, {-1, -1, 3, 4}},
-        // Own members first: the ancestors' members follow them.
-        GroupCase{"OwnFirst", {{"TBase", {3, 0, 0}, {2, 0, 0}}}, 5, 100, 4, {-1, 0, 1, 2}},
-        // Own members above the range limit are cut to it.
-        GroupCase{"RangeLimit", {{"TBase", {0, 0, 0}, {1, 0, 0}}}, 11, 4, 5, {-1, 1, 2, 3, 4}},
-        // More inherited than the kernel's count (negative own): the limit,
-        // and rows beyond the kernel's members are never asked for.
-        GroupCase{"NegativeOwn", {{"TBase", {0, 0, 0}, {6, 0, 0}}}, 3, 2, 3, {-1, 6, 7}}),
-    [](const auto& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExprInspectorGroups,
+                         ::testing::Values(
+                             // No ancestor contributes data members: rows map one to one.
+                             GroupCase{
+                                 "NoContributors", {{"TMethodsOnly", {0, 0, 0}, {0, 3, 0}}}, 4, 100, 4, {0, 1, 2, 3}},
+                             // Inherited members listed first: own row k maps to k - Groups + Inherited.
+                             GroupCase{"InheritedFirst",
+                                       {{"TBase", {0, 0, 0}, {2, 0, 0}}, {"TMiddle", {2, 0, 0}, {1, 0, 0}}},
+                                       5,
+                                       100,
+                                       4,
+                                       {-1, -1, 3, 4}},
+                             // Own members first: the ancestors' members follow them.
+                             GroupCase{"OwnFirst", {{"TBase", {3, 0, 0}, {2, 0, 0}}}, 5, 100, 4, {-1, 0, 1, 2}},
+                             // Own members above the range limit are cut to it.
+                             GroupCase{"RangeLimit", {{"TBase", {0, 0, 0}, {1, 0, 0}}}, 11, 4, 5, {-1, 1, 2, 3, 4}},
+                             // More inherited than the kernel's count (negative own): the limit,
+                             // and rows beyond the kernel's members are never asked for.
+                             GroupCase{"NegativeOwn", {{"TBase", {0, 0, 0}, {6, 0, 0}}}, 3, 2, 3, {-1, 6, 7}}),
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST_F(ExprInspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
 {
@@ -213,9 +216,9 @@ TEST_F(ExprInspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
     ASSERT_EQ(r, erOK);
     EXPECT_EQ(insp->GetMemberFlags(imtData, 0), 1u | 2u); // inspectable, expandable
     EXPECT_EQ(insp->GetMemberFullExpression(imtData, 0), QStringLiteral("rec.inner"));
-    EXPECT_EQ(insp->GetMemberFlags(imtData, 1), 4u);      // changeable only: no longer inspectable
+    EXPECT_EQ(insp->GetMemberFlags(imtData, 1), 4u); // changeable only: no longer inspectable
     EXPECT_EQ(insp->GetMemberFullExpression(imtData, 1), QString());
-    EXPECT_EQ(insp->GetMemberFlags(imtData, 2), 1u);      // a sub-inspector without members cannot expand
+    EXPECT_EQ(insp->GetMemberFlags(imtData, 2), 1u); // a sub-inspector without members cannot expand
     IPtr<IOTAExpressionInspector> sub;
     insp->SubInspectMember(imtData, 0, sub, r);
     ASSERT_TRUE(sub);
@@ -226,9 +229,8 @@ TEST_F(ExprInspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
 TEST_F(ExprInspectorModel, ValueReplacersApplyOnlyWithVisualizers)
 {
     const std::int32_t cookie = DebugMgr().RegisterValueReplacer(
-        {{QStringLiteral("TDate")}, [](const QString& e, const QString& t, const QString& v) {
-             return QStringLiteral("%1|%2|%3").arg(e, t, v);
-         }});
+        {{QStringLiteral("TDate")},
+         [](const QString& e, const QString& t, const QString& v) { return QStringLiteral("%1|%2|%3").arg(e, t, v); }});
     auto date = Record("rec.day", 1);
     date->Original = "rec.day";
     auto s = Record("rec", 0);
@@ -400,8 +402,8 @@ TEST_F(ExprInspectorModel, DisplayFlagsAreReadOnceAndSentConverted)
     EXPECT_EQ(s->DisplayWord, 0x81u); // put back
     EXPECT_EQ(insp->GetDisplayFlags(), 0x3u);
     EXPECT_EQ(Log->DisplayWords, (QList<std::uint32_t>{0u, 0x81u}));
-    insp->SetDisplayFlags(0x3u);      // unchanged: nothing sent
-    insp->SetDisplayFlags(0x4u);      // sort by name
+    insp->SetDisplayFlags(0x3u); // unchanged: nothing sent
+    insp->SetDisplayFlags(0x4u); // sort by name
     EXPECT_EQ(Log->DisplayWords.last(), 0x40u);
 }
 
@@ -464,8 +466,8 @@ TEST_F(ExprInspectorModel, SubInspectorsOnDemandWithoutPrefetchAndAncestorViewRo
     s->Bases.push_back(base);
     Kernel->Expressions["obj"] = s;
     TOTAEvaluateResult r = erError;
-    IPtr<TDebuggerExpressionInspector> insp(new TDebuggerExpressionInspector(
-        QStringLiteral("obj"), r, false, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> insp(
+        new TDebuggerExpressionInspector(QStringLiteral("obj"), r, false, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK);
     ASSERT_EQ(insp->GetMemberCount(imtData), 2); // the TBase group and "own"
     EXPECT_EQ(insp->GetMemberName(imtData, 1), QStringLiteral("own"));
@@ -517,7 +519,7 @@ TEST_F(ExprInspectorModel, ExtraValuesComeFromTheDetailsInterfaceWhenTheKernelIn
     struct Case {
         const char* name;
         bool withoutDetails;
-        int dataRows;                 // a group row for TBase only with its ranges
+        int dataRows; // a group row for TBase only with its ranges
         TExpressionInspectorMemberFlags propertyFlags;
         const char* methodValue;
         std::uint64_t methodAddress;

@@ -52,8 +52,7 @@ bool TAddDataBP::ValidContents()
 {
     if (!TAddAdrBP::ValidContents()) return false;
     int length = 0;
-    if (!VerifyIntInPropComboBox(LengthEdit, 1, 0x7FFFFFFF, FieldNameOfCaption(lbLength->text()), length))
-        return false;
+    if (!VerifyIntInPropComboBox(LengthEdit, 1, 0x7FFFFFFF, FieldNameOfCaption(lbLength->text()), length)) return false;
     LengthEdit->UpdateHistory();
     return true;
 }
@@ -70,8 +69,8 @@ void TAddDataBP::SetData(const QString& Address, std::int32_t NumBytes, const QS
     LengthEdit->setEditText(QString::number(NumBytes));
 }
 
-void TAddDataBP::GetData(DbkProcAddr_t& Address, std::int32_t& NumBytes, QString& AddressExpression,
-                         QString& Condition, QString& ThreadCondition, std::int32_t& PassCount, QString& LogMessage,
+void TAddDataBP::GetData(DbkProcAddr_t& Address, std::int32_t& NumBytes, QString& AddressExpression, QString& Condition,
+                         QString& ThreadCondition, std::int32_t& PassCount, QString& LogMessage,
                          QString& EvalExpression, QString& EnableGroup, QString& DisableGroup, QString& GroupName,
                          std::int32_t& LogCallStackFrames, bool& LogResult, bool& IgnoreExceptions,
                          bool& HandleExceptions, bool& Break)

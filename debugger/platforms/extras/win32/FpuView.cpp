@@ -5,8 +5,8 @@
 #include "hostdebugkernel/CPUParse.h"
 #include "hostdebugkernel/ContextX64.h"
 #include "hostdebugkernel/ContextX86.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/EditorFont.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/RegistrationHandles.h"
@@ -38,10 +38,7 @@ static const QString kDisabledText = QStringLiteral("<disabled>");
 static constexpr int kFlagRowHeight = 14;
 static constexpr int kFlagFirstRow = 2;
 
-bool IsFxSaveProcType(std::uint8_t ProcType)
-{
-    return ProcType == 7 || ProcType == 11 || ProcType == 12;
-}
+bool IsFxSaveProcType(std::uint8_t ProcType) { return ProcType == 7 || ProcType == 11 || ProcType == 12; }
 
 TFpuLayout TFpuLayout::ForProcType(std::uint8_t ProcType)
 {
@@ -80,12 +77,10 @@ std::uint16_t TFpuLayout::Word(const QByteArray& Context, int Offset) const
 
 void TFpuLayout::SetWord(QByteArray& Context, int Offset, std::uint16_t Value) const
 {
-    if (X64 && Offset == TagWord)
-        ctx64::Put<std::uint8_t>(Context, Offset, static_cast<std::uint8_t>(Value));
+    if (X64 && Offset == TagWord) ctx64::Put<std::uint8_t>(Context, Offset, static_cast<std::uint8_t>(Value));
     else if (WordSize == 4)
         ctx64::Put<std::uint32_t>(Context, Offset, (ctx64::Get<std::uint32_t>(Context, Offset) & 0xFFFF0000u) | Value);
-    else
-        ctx64::Put<std::uint16_t>(Context, Offset, Value);
+    else ctx64::Put<std::uint16_t>(Context, Offset, Value);
 }
 
 std::uint32_t TFpuLayout::Pointer(const QByteArray& Context, int Offset) const
@@ -245,9 +240,9 @@ TFPUWindow::TFPUWindow(QWidget* Parent) : QWidget(Parent)
     add(FXmmMenu, "XmmChangeItem", "&Change...", 5781, [this] { ChangeXmm(FXmmView->currentRow()); });
     QMenu* xmmAs = FXmmMenu->addMenu(QStringLiteral("&Display As"));
     xmmAs->menuAction()->setObjectName(QStringLiteral("XmmDisplayAsItem"));
-    const std::pair<const char*, int> xmmTypes[] = {{"&Bytes", vtBytes},   {"&Words", vtWords},       {"&DWords", vtDWords},
-                                                    {"&QWords", vtQWords}, {"DQW&ords", vtDQWords}, {"&Singles", vtSingles},
-                                                    {"Do&ubles", vtDoubles}};
+    const std::pair<const char*, int> xmmTypes[] = {
+        {"&Bytes", vtBytes},     {"&Words", vtWords},     {"&DWords", vtDWords},  {"&QWords", vtQWords},
+        {"DQW&ords", vtDQWords}, {"&Singles", vtSingles}, {"Do&ubles", vtDoubles}};
     int help = 5783;
     for (const auto& [caption, type] : xmmTypes) {
         QAction* a = radio(xmmAs, "XmmTypeItem", caption, help++, [this, t = type] { SetXmmDisplayType(t); });
@@ -521,10 +516,8 @@ void TFPUWindow::ZeroXmm(int Row)
     Debug::TThread* t = Stopped() ? currentThread() : nullptr;
     TOTAXMMRegs block;
     if (Row < 0 || Row > 16 || !t || !t->GetOTAXMMRegisters(block)) return;
-    if (Row == 16)
-        block.MxCsr = 0;
-    else
-        std::memset(block.Regs[Row], 0, 16);
+    if (Row == 16) block.MxCsr = 0;
+    else std::memset(block.Regs[Row], 0, 16);
     t->SetOTAXMMRegisters(block);
     InternalUpdate();
 }
@@ -562,10 +555,8 @@ void TFPUWindow::SetRegisterKind(int Kind)
 {
     TDbkFPURegs& r = *DbkFPURegisters;
     if (Kind == r.RegisterKind || Kind < 0 || Kind > 1) return;
-    if (r.RegisterKind == 0)
-        FPUDisplayAsType = r.DisplayType;
-    else
-        MMXDisplayAsType = r.DisplayType;
+    if (r.RegisterKind == 0) FPUDisplayAsType = r.DisplayType;
+    else MMXDisplayAsType = r.DisplayType;
     r.RegisterKind = Kind;
     r.DisplayType = Kind == 0 ? FPUDisplayAsType : MMXDisplayAsType;
     refreshViews();
@@ -635,10 +626,7 @@ void TFPUWindow::RegistersMenuPopup(int Row)
     Action("MMXItem")->setEnabled(MMXSupported() == msSupported);
 }
 
-void TFPUWindow::FlagsMenuPopup()
-{
-    Action("ToggleFlagItem")->setEnabled(Stopped());
-}
+void TFPUWindow::FlagsMenuPopup() { Action("ToggleFlagItem")->setEnabled(Stopped()); }
 
 void TFPUWindow::XmmMenuPopup()
 {
@@ -710,15 +698,9 @@ unsigned TFPUWindow::GetEditState() const
     return 1u << 3; // copy only
 }
 
-int TFPUWindow::RegisterPaneWidth() const
-{
-    return FRightPanel->width();
-}
+int TFPUWindow::RegisterPaneWidth() const { return FRightPanel->width(); }
 
-int TFPUWindow::FlagPaneWidth() const
-{
-    return FStatusView->width();
-}
+int TFPUWindow::FlagPaneWidth() const { return FStatusView->width(); }
 
 void TFPUWindow::SaveWindowState(const QString& DesktopFile) const
 {
@@ -747,7 +729,10 @@ namespace {
 kx::RegistrationHandle gView;
 } // namespace
 
-void initialization() { gView = kx::addDesktopForm(QStringLiteral("TFPUWindow"), TFPUWindow::DesktopSection, QStringLiteral("FPUWindow")); }
+void initialization()
+{
+    gView = kx::addDesktopForm(QStringLiteral("TFPUWindow"), TFPUWindow::DesktopSection, QStringLiteral("FPUWindow"));
+}
 
 void finalization() { gView.reset(); }
 

@@ -52,10 +52,8 @@ TWin32DebugProCommands::TWin32DebugProCommands(TComponent* Owner) : TComponent(O
     auto item = [this](const char* name, const QString& caption, TAction* action, TMenuItem* parent) {
         auto* i = new TMenuItem(this);
         i->SetName(QString::fromLatin1(name));
-        if (action)
-            i->SetAction(action);
-        else
-            i->SetCaption(caption);
+        if (action) i->SetAction(action);
+        else i->SetCaption(caption);
         parent->Add(i);
         return i;
     };
@@ -64,7 +62,8 @@ TWin32DebugProCommands::TWin32DebugProCommands(TComponent* Owner) : TComponent(O
     ViewDebugItem->SetHelpContext(1074);
     ViewFPUItem = item("ViewFPUItem", QString(), DebugFPUCommand, ViewDebugItem);
     RunAddBreakItem = item("RunAddBreakItem", QStringLiteral("Add &Breakpoint"), nullptr, PopupMenu1->Items());
-    RunAddDataBreakpointItem = item("RunAddDataBreakpointItem", QString(), RunAddDataBreakpointCommand, RunAddBreakItem);
+    RunAddDataBreakpointItem =
+        item("RunAddDataBreakpointItem", QString(), RunAddDataBreakpointCommand, RunAddBreakItem);
 
     // The host finds (and clears) the view through this field.
     FPUWindowField = kx::addFieldAddress(QStringLiteral("FPUWindow"), &FPUWindow);
@@ -110,10 +109,7 @@ void TWin32DebugProCommands::RunAddDataBreakpointCommandUpdate()
     RunAddDataBreakpointCommand->SetEnabled(p != nullptr);
 }
 
-void TWin32DebugProCommands::RunAddDataBreakpointCommandExecute()
-{
-    DataBPAdd::AddDataBreakpoint();
-}
+void TWin32DebugProCommands::RunAddDataBreakpointCommandExecute() { DataBPAdd::AddDataBreakpoint(); }
 
 // --- start-up -------------------------------------------------------------------
 
@@ -191,12 +187,12 @@ void TWin32ProductStartup::placeMenuItems(INTAServices& services, TWin32DebugPro
     for (const char* after : {"RunAddAddressBreakpointItem", "RunAddSourceBreakpointItem"})
         if (!placed && has(after)) {
             services.AddActionMenu(QString::fromLatin1(after), c->RunAddDataBreakpointCommand,
-                              c->RunAddDataBreakpointItem, true);
+                                   c->RunAddDataBreakpointItem, true);
             placed = true;
         }
     if (!placed)
         services.AddActionMenu(QStringLiteral("RunAddBreakItem"), c->RunAddDataBreakpointCommand,
-                              c->RunAddDataBreakpointItem, true, true);
+                               c->RunAddDataBreakpointItem, true, true);
 }
 
 namespace Win32DebugProCmd {
@@ -210,14 +206,8 @@ void IDERegister()
     if (!gWin32Startup) gWin32Startup = std::make_unique<TWin32ProductStartup>();
 }
 
-void finalization()
-{
-    gWin32Startup.reset();
-}
+void finalization() { gWin32Startup.reset(); }
 
-TWin32ProductStartup* Startup()
-{
-    return gWin32Startup.get();
-}
+TWin32ProductStartup* Startup() { return gWin32Startup.get(); }
 
 } // namespace Win32DebugProCmd

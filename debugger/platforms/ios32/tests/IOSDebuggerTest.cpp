@@ -1,10 +1,10 @@
 // The 32-bit iOS device debugger: values, registration, process and thread
 // kinds, and the messages of a restarted start.
+#include "ios32debugview/IOSDebugger.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
-#include "ios32debugview/IOSDebugger.h"
 
 #include "kxtest/QtPrinters.h"
 

@@ -1,9 +1,9 @@
 // The 64-bit iOS device debugger: values, registration, process and thread kinds.
+#include "ios64debugview/IOS64Debugger.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
-#include "ios64debugview/IOS64Debugger.h"
 
 #include "kxtest/QtPrinters.h"
 

@@ -35,8 +35,9 @@ TEST(IOS64Start, TheLauncherCarriesTheLLDBOptionAndAFailedRunRaises)
     }
     EXPECT_EQ(p->GDBProcess(), nullptr);
     // The launcher of the project's device family, the run of its bundle.
-    EXPECT_EQ(profiles->Calls, (QStringList{QStringLiteral("GetIOSLauncher iPhone debug"),
-                                            QStringLiteral("Run App.app||-v|ioslaunch -a arm64 -n|/w|com.example.ios")}));
+    EXPECT_EQ(profiles->Calls,
+              (QStringList{QStringLiteral("GetIOSLauncher iPhone debug"),
+                           QStringLiteral("Run App.app||-v|ioslaunch -a arm64 -n|/w|com.example.ios")}));
     kx::closeAllProjects();
     DebuggerKernel()->ntfyProcGone(p);
     DebugMgr().ReleaseGoneProcesses();

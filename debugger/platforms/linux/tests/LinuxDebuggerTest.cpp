@@ -59,9 +59,9 @@ TEST(LinuxTables, PosixListsPerPackage)
         std::uint32_t code;
         bool stop, ownedLinux, ownedMac;
     };
-    const Row rows[] = {{"SIGHUP", 1, true, false, false},  {"SIGINT", 2, true, true, false},
-                        {"SIGTRAP", 5, true, true, true},   {"SIGSEGV", 11, true, false, false},
-                        {"SIGURG", 16, false, false, false}, {"SIGCHLD", 20, false, false, false},
+    const Row rows[] = {{"SIGHUP", 1, true, false, false},    {"SIGINT", 2, true, true, false},
+                        {"SIGTRAP", 5, true, true, true},     {"SIGSEGV", 11, true, false, false},
+                        {"SIGURG", 16, false, false, false},  {"SIGCHLD", 20, false, false, false},
                         {"SIGINFO", 29, false, false, false}, {"SIGUSR2", 31, true, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -194,7 +194,8 @@ TEST_F(LinuxProcess, ModulesAreLoggedOnceBoundToTheKernel)
     EXPECT_TRUE(DebugMgr().Log().isEmpty());
     ASSERT_TRUE(process->GetDbkProc());
     process->ModuleLoaded(libc);
-    TGDBModule prog{6, QStringLiteral("prog"), 0x400000, 0, {}, QStringLiteral("/tmp/prog"), QStringLiteral("/tmp/prog")};
+    TGDBModule prog{
+        6, QStringLiteral("prog"), 0x400000, 0, {}, QStringLiteral("/tmp/prog"), QStringLiteral("/tmp/prog")};
     process->ModuleLoaded(prog);
     ASSERT_EQ(DebugMgr().Log().size(), 2);
     EXPECT_EQ(DebugMgr().Log()[0].Text,
@@ -253,7 +254,10 @@ TEST_F(LinuxProcess, ExceptionOptionsAndSourceLines)
     EXPECT_EQ(seen, (QList<int>{9, 12}));
     EXPECT_TRUE(session->Calls.contains(QStringLiteral("SourceLines main.c")));
     seen.clear();
-    lines->DoGetSourceLines(QStringLiteral("main.c"), 100, nullptr, [&](void*, std::int32_t l) { seen << l; return true; });
+    lines->DoGetSourceLines(QStringLiteral("main.c"), 100, nullptr, [&](void*, std::int32_t l) {
+        seen << l;
+        return true;
+    });
     EXPECT_TRUE(seen.isEmpty());
 }
 
@@ -399,11 +403,16 @@ TEST(LinuxModuleSymbols, TheScopeTreeFollowsTheQualifiedNamesPerObjectFile)
                          sym("main()", "int (void)", "/src/s.cpp", 20),
                          sym("__libc_init_first", "void (int, char **, char **)", "./csu/init.c", 40),
                          sym("lost", "void (void)", "/src/unknown.c", 1)};
-    symbols.Variables = {sym("geo::Point::count", "int", "/src/s.cpp", 12), sym("geo::inner::depth", "int", "/src/s.cpp", 16)};
-    symbols.Types = {sym("geo", "", "/src/s.cpp", 4),          sym("geo::Point", "", "/src/s.cpp", 5),
-                     sym("geo::Point::Axis", "", "/src/s.cpp", 10), sym("geo::Meters", "", "/src/s.cpp", 13),
-                     sym("geo::inner", "", "/src/s.cpp", 15),  sym("int", "", "/src/s.cpp", 0),
-                     sym("only::T", "", "/src/s.cpp", 30),     sym("only", "", "/src/s.cpp", 29)};
+    symbols.Variables = {sym("geo::Point::count", "int", "/src/s.cpp", 12),
+                         sym("geo::inner::depth", "int", "/src/s.cpp", 16)};
+    symbols.Types = {sym("geo", "", "/src/s.cpp", 4),
+                     sym("geo::Point", "", "/src/s.cpp", 5),
+                     sym("geo::Point::Axis", "", "/src/s.cpp", 10),
+                     sym("geo::Meters", "", "/src/s.cpp", 13),
+                     sym("geo::inner", "", "/src/s.cpp", 15),
+                     sym("int", "", "/src/s.cpp", 0),
+                     sym("only::T", "", "/src/s.cpp", 30),
+                     sym("only", "", "/src/s.cpp", 29)};
     const auto roots = DebugScopes(symbols, objfiles);
     ASSERT_EQ(roots.size(), 2u);
     const TDebugScope& app = *roots[0];
@@ -411,7 +420,8 @@ TEST(LinuxModuleSymbols, TheScopeTreeFollowsTheQualifiedNamesPerObjectFile)
     EXPECT_EQ(roots[1]->Name, QStringLiteral("libc.so.6")); // the separate debug file's owner
     EXPECT_EQ(roots[1]->Members[2], QStringList{QStringLiteral("__libc_init_first")});
     EXPECT_EQ(app.Members[2], QStringList{QStringLiteral("main()")});
-    EXPECT_TRUE(app.Members[5].isEmpty()) << qPrintable(app.Members[5].join(QLatin1Char(','))); // no base types, no namespaces
+    EXPECT_TRUE(app.Members[5].isEmpty())
+        << qPrintable(app.Members[5].join(QLatin1Char(','))); // no base types, no namespaces
     ASSERT_EQ(app.Namespaces.size(), 2u);
     const TDebugScope& geo = *app.Namespaces[0];
     EXPECT_EQ(geo.Name, QStringLiteral("geo"));

@@ -18,7 +18,8 @@ class LinuxStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        service_ = kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
+        service_ = kx::addExtension(
+            IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
         profiles->AddProfile(QStringLiteral("box"), QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"), 1, {},
                              QString(), {}, false);
         process = dynamic_cast<TLinux64Process*>(debugger.NewProcess());

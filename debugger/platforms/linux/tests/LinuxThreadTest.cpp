@@ -17,11 +17,11 @@ namespace {
 
 class TContextThread : public TLinux64Thread {
 public:
-    using TLinux64Thread::TLinux64Thread;
     using TLinux64Thread::DoGetContext;
     using TLinux64Thread::DoGetOTAXMMRegisters;
     using TLinux64Thread::DoSetContext;
     using TLinux64Thread::DoSetOTAXMMRegisters;
+    using TLinux64Thread::TLinux64Thread;
 };
 
 class LinuxThread : public ::testing::Test {
@@ -53,15 +53,17 @@ protected:
         session->Memory.insert(0x10000, le(0x20000 + 200) + le(0) + le(0x40000));
         // Class records: name slot at -136, parent slot at -120.
         QByteArray classes(400, '\0');
-        classes.replace(200 - 136, 8, le(0x30000));         // child name
-        classes.replace(200 - 120, 8, le(0x20000 + 300));   // parent
-        classes.replace(300 - 136, 8, le(0x30100));         // parent name
+        classes.replace(200 - 136, 8, le(0x30000));       // child name
+        classes.replace(200 - 120, 8, le(0x20000 + 300)); // parent
+        classes.replace(300 - 136, 8, le(0x30100));       // parent name
         classes.replace(300 - 120, 8, le(0));
         session->Memory.insert(0x20000, classes);
         QByteArray names(0x200, '\0');
         const QByteArray child(ClassName);
         names.replace(0, 1 + child.size(), char(child.size()) + child);
-        names.replace(0x100, 10, QByteArray("\x09" "Exception"));
+        names.replace(0x100, 10,
+                      QByteArray("\x09"
+                                 "Exception"));
         session->Memory.insert(0x30000, names);
         session->Memory.insert(0x40000 - 8, le(static_cast<std::uint64_t>(Text.size())) + Text);
     }
@@ -91,7 +93,8 @@ TEST_F(LinuxThread, SignalsStopAsTheListSays)
         process->SuppressStops = c.suppress;
         thread->OsException = false;
         bool stop = !c.stops;
-        thread->DoHandleNotifySignalReceived(stop, {{}, QLatin1String(c.name), QStringLiteral("Segmentation fault"), 0, 0});
+        thread->DoHandleNotifySignalReceived(stop,
+                                             {{}, QLatin1String(c.name), QStringLiteral("Segmentation fault"), 0, 0});
         EXPECT_EQ(stop, c.stops);
         EXPECT_EQ(thread->SavedException().Name, QLatin1String(c.saved));
         EXPECT_EQ(thread->OsException, c.stops);
@@ -127,7 +130,9 @@ TEST_F(LinuxThread, ACycleInTheClassChainEndsTheWalk)
     cls.replace(200 - 136, 8, le(0x30000));
     cls.replace(200 - 120, 8, le(0x20000 + 200)); // its own parent
     session->Memory.insert(0x20000, cls);
-    session->Memory.insert(0x30000, QByteArray("\x04" "Loop", 5));
+    session->Memory.insert(0x30000, QByteArray("\x04"
+                                               "Loop",
+                                               5));
     bool stop = false;
     thread->DoHandleNotifyExceptionRaised(stop, {{}, QStringLiteral("Loop"), {}, 0x10000, 16});
     EXPECT_FALSE(thread->IsPascalException(0x10000));
@@ -172,9 +177,9 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
 {
     TUInt64Array regs;
     for (int i = 0; i < 24; ++i) regs << 0x1111111111111111ull * static_cast<std::uint64_t>(i % 15 + 1);
-    regs[16] = 0x401136;   // rip
+    regs[16] = 0x401136;     // rip
     regs[17] = 0x1234000246; // eflags: low 32 bits
-    regs[18] = 0xABCD0033; // cs: low 16 bits
+    regs[18] = 0xABCD0033;   // cs: low 16 bits
     session->Thread->Regs = regs;
     TFPURegValueArray fpu(16, TFPURegValue{});
     fpu[0] = TFPURegValue::Of(0xC90FDAA22168C235ull, 0x4000); // pi, all 80 bits

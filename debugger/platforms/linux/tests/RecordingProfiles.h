@@ -20,17 +20,20 @@ public:
     }
     QString GetIOSLauncher(const OTAProfile&, const QString& Family, bool Debug, const OTAConnectionCallback&) override
     {
-        Calls << QStringLiteral("GetIOSLauncher %1 %2").arg(Family, Debug ? QStringLiteral("debug") : QStringLiteral("run"));
+        Calls << QStringLiteral("GetIOSLauncher %1 %2")
+                     .arg(Family, Debug ? QStringLiteral("debug") : QStringLiteral("run"));
         return QStringLiteral("ioslaunch");
     }
-    QString GetAndroidLauncher(const OTAProfile&, const QString& Device, bool Debug, const OTAConnectionCallback&) override
+    QString GetAndroidLauncher(const OTAProfile&, const QString& Device, bool Debug,
+                               const OTAConnectionCallback&) override
     {
-        Calls << QStringLiteral("GetAndroidLauncher %1 %2").arg(Device, Debug ? QStringLiteral("debug") : QStringLiteral("run"));
+        Calls << QStringLiteral("GetAndroidLauncher %1 %2")
+                     .arg(Device, Debug ? QStringLiteral("debug") : QStringLiteral("run"));
         return QStringLiteral("droidlaunch");
     }
-    bool Run(const OTAProfile&, const QString& Path, const QString& Exe, const QString& Params,
-             const QString& Launcher, const QString& WorkDir, const QStringList&, const QString& AppId,
-             QString& Error, int& Pid, const OTAConnectionCallback&) override
+    bool Run(const OTAProfile&, const QString& Path, const QString& Exe, const QString& Params, const QString& Launcher,
+             const QString& WorkDir, const QStringList&, const QString& AppId, QString& Error, int& Pid,
+             const OTAConnectionCallback&) override
     {
         Calls << QStringLiteral("Run %1|%2|%3|%4|%5|%6").arg(Path, Exe, Params, Launcher, WorkDir, AppId);
         Error = RunError;
@@ -56,8 +59,7 @@ public:
     KX_INTERFACES(IOTAProjectDeviceInfo)
     TRecordedDeviceInfo(QString Family, QString BundleId, QString PackageName)
         : family_(std::move(Family)), bundleId_(std::move(BundleId)), packageName_(std::move(PackageName))
-    {
-    }
+    {}
     QString GetDeviceFamily() override { return family_; }
     QString GetIOSBundleId() override { return bundleId_; }
     QString GetAndroidPackageName() override { return packageName_; }

@@ -1,13 +1,13 @@
 // The 32-bit macOS debugger over a stand-in of the host's kernel client:
 // values, registration, Mach exception filtering, language-exception
 // events and exception messages.
+#include "mac32debugview/MacOSXDebug.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
 #include "linuxdebugview/TargetTables.h"
-#include "mac32debugview/MacOSXDebug.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -67,9 +67,9 @@ protected:
         e = {};
         e.NotificationType = Type;
         e.Words[0] = Lang;
-        e.Words[1] = 1;        // handler address, 32-bit form
+        e.Words[1] = 1; // handler address, 32-bit form
         e.Words[2] = 0x2000;
-        e.Words[5] = 1;        // object address
+        e.Words[5] = 1; // object address
         e.Words[6] = Object;
         e.Name = Name;
         std::int32_t stop = -1;
@@ -102,7 +102,8 @@ TEST(Mac32Tables, ValuesAndRegistration)
     kx::fireMainFormCreated();
     ASSERT_NE(MacOSXDebug::Instance(), nullptr);
     kx::mainFormDestroyed();
-    EXPECT_EQ(FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(QStringLiteral("macOS32MachExceptions")).size(), 31);
+    EXPECT_EQ(FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(QStringLiteral("macOS32MachExceptions")).size(),
+              31);
     MacOSXDebug::finalization();
     EXPECT_EQ(MacOSXDebug::Instance(), nullptr);
 }

@@ -1,10 +1,10 @@
 // The 64-bit macOS debugger: its values, its registration for the iOS
 // simulator alone, and its process and thread kinds.
+#include "mac64debugview/MacOSX64Debugger.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
-#include "mac64debugview/MacOSX64Debugger.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -74,8 +74,8 @@ TEST(Mac64, RegistersForTheSimulatorAloneOnce)
     EXPECT_EQ(Mac64Debug::Instance(), nullptr);
     kx::mainFormDestroyed();
     // "iOSSimulator64" is no standard platform: known only once added.
-    ASSERT_TRUE(PlatformManager().Add(IPtr<IOTAPlatform>(
-        new TBasePlatform(QStringLiteral("iOSSimulator64"), QStringLiteral("iOS Simulator 64-bit"), QStringLiteral("/"), 0))));
+    ASSERT_TRUE(PlatformManager().Add(IPtr<IOTAPlatform>(new TBasePlatform(
+        QStringLiteral("iOSSimulator64"), QStringLiteral("iOS Simulator 64-bit"), QStringLiteral("/"), 0))));
     kx::fireMainFormCreated();
     TDebugger* d = Mac64Debug::Instance();
     ASSERT_NE(d, nullptr);

@@ -3,8 +3,8 @@
 // engine breakpoint of one host breakpoint, and foreign objects refused.
 #include "FakeSession.h"
 #include "GdbDbkBreakpoints.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
 #include "kxtest/QtPrinters.h"

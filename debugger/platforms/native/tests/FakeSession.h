@@ -41,12 +41,36 @@ public:
         at = Regs.size() > 16 ? Regs[16] : 0;
         return !Regs.isEmpty();
     }
-    bool SetRegisters(const TUInt64Array&, const TUInt64Array& n) override { WrittenRegs = n; return true; }
-    bool GetFPURegisters(TFPURegValueArray& r) override { r = Fpu; return !Fpu.isEmpty(); }
-    bool SetFPURegisters(const TFPURegValueArray&, const TFPURegValueArray& n) override { WrittenFpu = n; return true; }
-    bool GetXMMRegisters(TXMMRegValueArray& r) override { r = Xmm; return !Xmm.isEmpty(); }
-    bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray& n) override { WrittenXmm = n; return true; }
-    bool SetRunToMainBreakpoint(bool& a) override { a = true; return true; }
+    bool SetRegisters(const TUInt64Array&, const TUInt64Array& n) override
+    {
+        WrittenRegs = n;
+        return true;
+    }
+    bool GetFPURegisters(TFPURegValueArray& r) override
+    {
+        r = Fpu;
+        return !Fpu.isEmpty();
+    }
+    bool SetFPURegisters(const TFPURegValueArray&, const TFPURegValueArray& n) override
+    {
+        WrittenFpu = n;
+        return true;
+    }
+    bool GetXMMRegisters(TXMMRegValueArray& r) override
+    {
+        r = Xmm;
+        return !Xmm.isEmpty();
+    }
+    bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray& n) override
+    {
+        WrittenXmm = n;
+        return true;
+    }
+    bool SetRunToMainBreakpoint(bool& a) override
+    {
+        a = true;
+        return true;
+    }
     void StepInto() override { Calls << QStringLiteral("StepInto"); }
     void StepOver() override { Calls << QStringLiteral("StepOver"); }
     void StepOut() override { Calls << QStringLiteral("StepOut"); }

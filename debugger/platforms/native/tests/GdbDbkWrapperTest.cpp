@@ -1,11 +1,11 @@
 // The debug-kernel wrappers over an in-process engine session: result
 // codes, texts into caller buffers, address forms, evaluation, and the
 // breakpoint wrappers as engine listeners.
+#include "nativedebugview/GdbDbkWrapper.h"
 #include "FakeSession.h"
 #include "GdbDbkBreakpoints.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
-#include "nativedebugview/GdbDbkWrapper.h"
+#include "hostdebugkernel/DebugMgr.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -136,7 +136,7 @@ TEST_F(TWrapperTest, EvaluationResultAddress)
     const Case cases[] = {
         {"(int *) 0x1F <g>", 0x1F},
         {"0x7ffde000 \"abc\"", 0x7ffde000},
-        {"(int *) 0x1F", 0},  // kept: no blank after the number
+        {"(int *) 0x1F", 0}, // kept: no blank after the number
         {"42", 0},
         {"0xZZ tail", 0},
     };
@@ -208,8 +208,8 @@ TEST_F(TWrapperTest, ThreadStatesMasksAndContext)
 {
     IPtr<IDbkThread> t = thread();
     const std::pair<TThreadStopReason, std::uint32_t> masks[] = {
-        {tsrNotStopped, 0x10}, {tsrAtBreakpoint, 0x4}, {tsrStepDone, 0x2}, {tsrFCallDone, 0x1000},
-        {tsrSignal, 0x100},    {tsrExceptRaised, 0x100}, {tsrError, 0x8}, {tsrUnknown, 0x40}};
+        {tsrNotStopped, 0x10}, {tsrAtBreakpoint, 0x4},   {tsrStepDone, 0x2}, {tsrFCallDone, 0x1000},
+        {tsrSignal, 0x100},    {tsrExceptRaised, 0x100}, {tsrError, 0x8},    {tsrUnknown, 0x40}};
     for (auto [reason, mask] : masks) {
         session->Thread->Reason = reason;
         std::uint32_t m = 0;
@@ -232,7 +232,7 @@ TEST_F(TWrapperTest, ThreadStatesMasksAndContext)
     IPtr<IDbkTContext> c1, c2;
     t->getContext(c1);
     t->getContext(c2);
-    EXPECT_EQ(c1.get(), c2.get()); // cached
+    EXPECT_EQ(c1.get(), c2.get());      // cached
     EXPECT_NE(thread().get(), t.get()); // a new thread wrapper per call
     std::int32_t cpu = 0;
     c1->cpuType(cpu);
@@ -282,8 +282,8 @@ TEST_F(TWrapperTest, InspectorWithoutEngineInspectorRefuses)
 
 TEST_F(TWrapperTest, LinkUnitsDescribeTheModuleOrTheDummy)
 {
-    session->Modules.insert(2, TGDBModule{2, "libc.so.6", 0x7f0000000000ull, 0x7f0000001000ull, "", "/lib/libc.so.6",
-                                          "/lib/libc.so.6"});
+    session->Modules.insert(
+        2, TGDBModule{2, "libc.so.6", 0x7f0000000000ull, 0x7f0000001000ull, "", "/lib/libc.so.6", "/lib/libc.so.6"});
     IPtr<IDbkLinkUnit> lu, dummy;
     proc->getLinkUnit(2, lu);
     proc->getLinkUnit(1, dummy);

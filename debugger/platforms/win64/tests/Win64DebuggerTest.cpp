@@ -1,12 +1,12 @@
 // The Win64 debugger: values, registration, the memory checker's process
 // interface, and the thread's context over a stand-in Win64 kernel thread.
+#include "win64debugview/Win64Debugger.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/ContextX64.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
-#include "win64debugview/Win64Debugger.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -42,10 +42,23 @@ protected:
         thread = std::make_unique<TWin64TestThread>(1, process);
         thread->DbkThread = IPtr<IDbkThread>(static_cast<IDbkThread*>(kernel.get()));
         TWin64RegBlock& b = kernel->Context->Block;
-        b.Rax = 1; b.Rbx = 2; b.Rcx = 3; b.Rdx = 4; b.Rsi = 5; b.Rdi = 6;
+        b.Rax = 1;
+        b.Rbx = 2;
+        b.Rcx = 3;
+        b.Rdx = 4;
+        b.Rsi = 5;
+        b.Rdi = 6;
         for (int i = 0; i < 8; ++i) b.R[i] = 8 + static_cast<std::uint64_t>(i);
-        b.Rbp = 0x7ffe0010; b.Rsp = 0x7ffe0000; b.Rip = 0x140001000; b.EFlags = 0x246;
-        b.SegCs = 0x33; b.SegSs = 0x2B; b.SegDs = 0x2B; b.SegEs = 0x2B; b.SegFs = 0x53; b.SegGs = 0x2B;
+        b.Rbp = 0x7ffe0010;
+        b.Rsp = 0x7ffe0000;
+        b.Rip = 0x140001000;
+        b.EFlags = 0x246;
+        b.SegCs = 0x33;
+        b.SegSs = 0x2B;
+        b.SegDs = 0x2B;
+        b.SegEs = 0x2B;
+        b.SegFs = 0x53;
+        b.SegGs = 0x2B;
         b.FltSave[0] = 0x7F;
         b.FltSave[511] = 0xEE;
     }
@@ -84,7 +97,8 @@ TEST(Win64Tables, ValuesAndRegistration)
     EXPECT_EQ(d.GetSupportedProcessTypes(), 128u);
     EXPECT_EQ(d.GetOsExceptionType(), QStringLiteral("Windows64Exceptions"));
     EXPECT_EQ(d.GetOsExceptionTypeDisplayName(), QStringLiteral("64-bit Windows OS Exceptions"));
-    EXPECT_EQ(d.DoGetAddModuleFilter(), QStringLiteral("Windows Modules (*.dll;*.ocx;*.kpl;*.exe)|*.dll;*.kpl;*.ocx;*.exe"));
+    EXPECT_EQ(d.DoGetAddModuleFilter(),
+              QStringLiteral("Windows Modules (*.dll;*.ocx;*.kpl;*.exe)|*.dll;*.kpl;*.ocx;*.exe"));
     EXPECT_EQ(d.DoGetSupportedRunParametersCommands(), 0x07u);
     EXPECT_EQ(d.DoGetSupportedLoadProcessCommands(), (0x3FFFu & ~(1u << 9)) & ~(1u << 13));
     EXPECT_EQ(d.DoGetSupportedAttachCommands(), 0x0Fu);
@@ -94,7 +108,8 @@ TEST(Win64Tables, ValuesAndRegistration)
     kx::fireMainFormCreated();
     ASSERT_NE(Win64Debug::Instance(), nullptr);
     kx::mainFormDestroyed();
-    EXPECT_EQ(FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(QStringLiteral("Windows64Exceptions")).size(), 21);
+    EXPECT_EQ(FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(QStringLiteral("Windows64Exceptions")).size(),
+              21);
     Win64Debug::finalization();
     EXPECT_EQ(Win64Debug::Instance(), nullptr);
 }

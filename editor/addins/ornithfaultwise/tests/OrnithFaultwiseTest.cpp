@@ -60,12 +60,13 @@ public:
     int GetModuleFileCount() override { return int(EditorFiles.size()); }
     IPtr<IOTASourceEditor> GetModuleFileEditor(int Index) override
     {
-        return IPtr<IOTASourceEditor>(new TSourceEditor(IPtr<TEditBuffer>(new TEditBuffer(EditorFiles.at(Index), {})),
-            EditorFiles.at(Index)));
+        return IPtr<IOTASourceEditor>(
+            new TSourceEditor(IPtr<TEditBuffer>(new TEditBuffer(EditorFiles.at(Index), {})), EditorFiles.at(Index)));
     }
     IPtr<IOTASourceEditor> GetCurrentEditor() override
     {
-        return CurrentEditor.isEmpty() ? IPtr<IOTASourceEditor>() : GetModuleFileEditor(int(EditorFiles.indexOf(CurrentEditor)));
+        return CurrentEditor.isEmpty() ? IPtr<IOTASourceEditor>()
+                                       : GetModuleFileEditor(int(EditorFiles.indexOf(CurrentEditor)));
     }
     bool GetModuleErrors(const QString& File, TOTAErrors& Errors) override
     {
@@ -109,7 +110,7 @@ TEST(OrnithFaultwiseTest, TheMemberGivesPascalUnitsAndProjectsAProvider)
         bool Expected;
     };
     for (const Case& c : {Case{"Shapes.pas", true}, Case{"SHAPES.PAS", true}, Case{"Main.opr", false},
-             Case{"Shapes.inc", false}, Case{"notes.txt", false}}) {
+                          Case{"Shapes.inc", false}, Case{"notes.txt", false}}) {
         const QString file = dir.filePath(QLatin1String(c.File));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -123,15 +124,19 @@ TEST(OrnithFaultwiseTest, TheMemberGivesPascalUnitsAndProjectsAProvider)
     IPtr<TFakeModule> form(new TFakeModule);
     form->FileName = u"/src/Shapes.ofm"_s;
     form->EditorFiles = {u"/src/Shapes.ofm"_s, u"/src/Shapes.pas"_s};
-    EXPECT_TRUE(TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAModule*>(form.get()))));
+    EXPECT_TRUE(
+        TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAModule*>(form.get()))));
     form->EditorFiles = {u"/src/Shapes.ofm"_s};
-    EXPECT_FALSE(TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAModule*>(form.get()))));
+    EXPECT_FALSE(
+        TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAModule*>(form.get()))));
 
     // A Pascal project qualifies (rule 3), another project does not.
     IPtr<TBaseOrnithProject> pascal(new TBaseOrnithProject(u"/proj/App.oproj"_s, u"Application"_s));
-    EXPECT_TRUE(TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAProject*>(pascal.get()))));
+    EXPECT_TRUE(TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(
+        IPtr<IInterface>(static_cast<IOTAProject*>(pascal.get()))));
     IPtr<TConfigurableProject> other(new TConfigurableProject(u"Other"_s));
-    EXPECT_FALSE(TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAProject*>(other.get()))));
+    EXPECT_FALSE(
+        TOrnithFaultwiseFileGauntletHandlerMember::Qualifies(IPtr<IInterface>(static_cast<IOTAProject*>(other.get()))));
 
     // The project answers its provider as a module handler.
     OrnithFaultwiseModuleHandler::IDERegister();
@@ -147,10 +152,10 @@ TEST(OrnithFaultwiseTest, ErrorsArriveWithColumnsMadeZeroBased)
     const IPtr<IOTAModuleErrors> provider = providerOf(module.get());
     ASSERT_TRUE(provider) << "the module holds the provider as its notifier";
     module->Symbols->Errors = {{10, 1, 10, 5, u"Identifier not found \"x\""_s},
-        {3, 0x10007, 4, 0x20002, u"high bits of the columns are not counted"_s}};
+                               {3, 0x10007, 4, 0x20002, u"high bits of the columns are not counted"_s}};
     EXPECT_EQ(provider->GetErrors(u"/src/Shapes.pas"_s),
-        (TOTAErrors{err(10, 0, 10, 4, u"Identifier not found \"x\""_s),
-            err(3, 6, 4, 1, u"high bits of the columns are not counted"_s)}));
+              (TOTAErrors{err(10, 0, 10, 4, u"Identifier not found \"x\""_s),
+                          err(3, 6, 4, 1, u"high bits of the columns are not counted"_s)}));
     EXPECT_EQ(module->Symbols->Requested, QStringList{u"/src/Shapes.pas"_s});
     EXPECT_EQ(module->Symbols->LastArray->AccessCount(), 0) << "the data access is released";
 
@@ -189,7 +194,7 @@ TEST(OrnithFaultwiseTest, EveryFailureGivesNoErrors)
 {
     using Canned = fpcfilesymbols::TCannedFileSymbols;
     for (const Canned::TMode mode : {Canned::NoSource, Canned::SourceFails, Canned::NoArray, Canned::Records,
-             Canned::ErrorsFail, Canned::LockedArray}) {
+                                     Canned::ErrorsFail, Canned::LockedArray}) {
         IPtr<TFakeModule> module(new TFakeModule);
         TOrnithModuleErrors::Create(IPtr<IInterface>(static_cast<IOTAModule*>(module.get())));
         const IPtr<IOTAModuleErrors> provider = providerOf(module.get());

@@ -55,8 +55,8 @@ QString kept(IOTACodeTemplate* t, bool kpx)
         for (int i = 0; i < t->KeywordCount(); ++i) out << QStringLiteral("k ") + t->GetKeywords(i);
         for (int i = 0; i < t->NamespaceCount(); ++i) out << QStringLiteral("n ") + t->GetImportedNamespaces(i);
         for (int i = 0; i < t->ReferencesCount(); ++i)
-            out << QStringLiteral("r ") + t->GetReferences(i)->GetReference() + QLatin1Char('|') +
-                       t->GetReferences(i)->GetUrl();
+            out << QStringLiteral("r ") + t->GetReferences(i)->GetReference() + QLatin1Char('|')
+                       + t->GetReferences(i)->GetUrl();
     }
     auto script = [](IOTACodeTemplateScript* s) {
         return QStringLiteral("s %1 %2 %3").arg(s->GetScriptLanguage()).arg(s->GetExecution()).arg(s->GetScript());
@@ -64,7 +64,11 @@ QString kept(IOTACodeTemplate* t, bool kpx)
     for (int i = 0; i < t->GetPointsCount(); ++i) {
         const auto p = t->GetPoints(i);
         const auto o = Supports<IOTACodeTemplateObject>(p);
-        out << QStringLiteral("p %1 %2 %3 %4 %5 %6").arg(p->GetID()).arg(p->GetEditable()).arg(p->GetToolTip(), p->GetValue(), o ? o->GetType() : QString()).arg(bool(o));
+        out << QStringLiteral("p %1 %2 %3 %4 %5 %6")
+                   .arg(p->GetID())
+                   .arg(p->GetEditable())
+                   .arg(p->GetToolTip(), p->GetValue(), o ? o->GetType() : QString())
+                   .arg(bool(o));
         if (kpx) {
             out << QStringLiteral("  %1 %2").arg(p->GetMultiLine()).arg(p->GetIsDefault());
             for (int k = 0; k < p->GetScriptCount(); ++k) out << script(p->GetScripts(k).get());

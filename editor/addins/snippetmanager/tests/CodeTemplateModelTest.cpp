@@ -10,7 +10,10 @@
 
 namespace {
 
-IPtr<IOTACodeTemplate> newTemplate() { return IPtr<IOTACodeTemplate>(static_cast<IOTACodeTemplate*>(new TCodeTemplate)); }
+IPtr<IOTACodeTemplate> newTemplate()
+{
+    return IPtr<IOTACodeTemplate>(static_cast<IOTACodeTemplate*>(new TCodeTemplate));
+}
 IPtr<IOTACodeTemplatePoint> newPoint(const QString& id)
 {
     IPtr<IOTACodeTemplatePoint> p(static_cast<IOTACodeTemplateObject*>(new TCodeTemplatePoint));
@@ -76,10 +79,11 @@ TEST(CodeTemplateModel, SettersStoreChangesOnlyAndMarkDirty)
     t->SetInvokeKind(ikAuto); // stores without marking
     EXPECT_FALSE(t->GetIsDirty());
     EXPECT_EQ(t->GetInvokeKind(), ikAuto);
-    for (auto change : {+[](IOTACodeTemplate* x) { x->AddNamespace(QStringLiteral("N")); },
-                        +[](IOTACodeTemplate* x) { x->AddKeyword(QStringLiteral("K")); },
-                        +[](IOTACodeTemplate* x) { x->AddPoint(newPoint(QStringLiteral("p"))); },
-                        +[](IOTACodeTemplate* x) { x->AddReference(IPtr<IOTATemplateCodeReference>(new TTemplateCodeReference)); }}) {
+    for (auto change :
+         {+[](IOTACodeTemplate* x) { x->AddNamespace(QStringLiteral("N")); },
+          +[](IOTACodeTemplate* x) { x->AddKeyword(QStringLiteral("K")); },
+          +[](IOTACodeTemplate* x) { x->AddPoint(newPoint(QStringLiteral("p"))); },
+          +[](IOTACodeTemplate* x) { x->AddReference(IPtr<IOTATemplateCodeReference>(new TTemplateCodeReference)); }}) {
         t->SetIsDirty(false);
         change(t.get());
         EXPECT_TRUE(t->GetIsDirty());

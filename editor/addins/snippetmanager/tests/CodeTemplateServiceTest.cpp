@@ -22,8 +22,7 @@ public:
     QString GetLanguage() override { return language_; }
     void Execute(const IPtr<IOTACodeTemplate>&, const IPtr<IOTACodeTemplatePoint>&, const IPtr<IInterface>&,
                  const IPtr<IOTACodeTemplateScript>&, bool&) override
-    {
-    }
+    {}
 
 private:
     QString id_, language_;
@@ -256,7 +255,8 @@ TEST_F(StoreTest, UnloadingAGroupDropsItsEnginesReadersWritersExtensionsAndItems
     const IPtr<IOTATemplateWriterFactory> writer(new TTemplateWriterFactory);
     {
         kx::PackageScope scope(QStringLiteral("pkg.unloads"));
-        service->RegisterScriptEngine(IPtr<IOTACodeTemplateScriptEngine>(new TEngine(QStringLiteral("e"), QStringLiteral("E"))));
+        service->RegisterScriptEngine(
+            IPtr<IOTACodeTemplateScriptEngine>(new TEngine(QStringLiteral("e"), QStringLiteral("E"))));
         service->RegisterReader(reader, QStringLiteral("Group"));
         service->RegisterWriter(writer, QStringLiteral("Group"));
         service->RegisterWriter(writer, QStringLiteral("Mem"));
@@ -306,13 +306,15 @@ TEST(CodeTemplateUnit, TheServiceAnswersBothIdsThroughTheHostAndGoesWithTheUnit)
     EXPECT_TRUE(Supports<IInternalCodeTemplateManager>(s));
     QStringList kinds;
     for (const auto& r : kx::registrations()) kinds << r.kind + QLatin1Char(' ') + r.name;
-    EXPECT_TRUE(kinds.contains(QStringLiteral("service TCodeTemplateManager"))) << kinds.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("service TCodeTemplateManager")))
+        << kinds.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(kinds.contains(QStringLiteral("group notifier NotifyGroupChange")));
 
     // The host tells the unit that a group went: its engines go.
     {
         kx::PackageScope scope(QStringLiteral("pkg.engine"));
-        s->RegisterScriptEngine(IPtr<IOTACodeTemplateScriptEngine>(new TEngine(QStringLiteral("e"), QStringLiteral("E"))));
+        s->RegisterScriptEngine(
+            IPtr<IOTACodeTemplateScriptEngine>(new TEngine(QStringLiteral("e"), QStringLiteral("E"))));
     }
     ASSERT_TRUE(s->FindEngine(QStringLiteral("E")));
     kx::unloadGroupOf(QStringLiteral("pkg.engine"));

@@ -168,7 +168,8 @@ TEST_F(CompletionTest, TheSortedListNarrowsAsTheTextGrowsAndResetsAsItShrinks)
     completion->SetFilter(QStringLiteral("azu"));
     EXPECT_EQ(listed(), (QStringList{"azure"}));
     completion->SetFilter(QStringLiteral("a"));
-    EXPECT_EQ(listed(), (QStringList{"Apple", "az", "AZ2", "azure", "a_x"})) << "a shorter filter starts from the whole list";
+    EXPECT_EQ(listed(), (QStringList{"Apple", "az", "AZ2", "azure", "a_x"}))
+        << "a shorter filter starts from the whole list";
     completion->SetFilter(QStringLiteral("b"));
     EXPECT_EQ(listed(), QStringList()) << "a filter as long searches within the current range";
     completion->SetFilter(QString());
@@ -203,7 +204,8 @@ TEST_F(CompletionTest, TheHelpPageIsEscapedAndAcceptingInsertsWithTheShortcutRem
     viewer->selected = 0;
     const QString page = completion->GetHelpwiseHtml();
     EXPECT_TRUE(page.contains(QLatin1String("<title>a&lt;b</title>"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QLatin1String("class=\"maincaption\">less &amp; &quot;more&quot;</td>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("class=\"maincaption\">less &amp; &quot;more&quot;</td>")))
+        << page.toStdString();
     EXPECT_TRUE(page.contains(QLatin1String("<pre>if (a &gt; b &amp;&amp; c) s := &quot;q&quot;;</pre>")))
         << page.toStdString();
     EXPECT_TRUE(page.contains(QLatin1String("width=\"100%\""))) << page.toStdString();

@@ -22,7 +22,8 @@ public:
     }
 
 protected:
-    void ShellNotification(TDirectoryWatcher* sender, TNotificationType type, const QString& p1, const QString& p2) override
+    void ShellNotification(TDirectoryWatcher* sender, TNotificationType type, const QString& p1,
+                           const QString& p2) override
     {
         EXPECT_EQ(sender, this);
         events.append({type, p1, p2});
@@ -48,7 +49,8 @@ TEST(DirectoryWatcher, ReportsTheShellsNotificationTypesBelowTheFolder)
     writeFile(root + QStringLiteral("a.txt"), QStringLiteral("2"));
     ASSERT_TRUE(waitUntil([&] { return w.seen(ntFileChange, root + QStringLiteral("a.txt")); }));
     ASSERT_TRUE(QFile::rename(root + QStringLiteral("a.txt"), root + QStringLiteral("before/b.txt")));
-    ASSERT_TRUE(waitUntil([&] { return w.seen(ntFileRename, root + QStringLiteral("a.txt"), root + QStringLiteral("before/b.txt")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.seen(ntFileRename, root + QStringLiteral("a.txt"), root + QStringLiteral("before/b.txt")); }));
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("before/b.txt")));
     ASSERT_TRUE(waitUntil([&] { return w.seen(ntFileDelete, root + QStringLiteral("before/b.txt")); }));
     ASSERT_TRUE(QDir().mkdir(root + QStringLiteral("later")));
@@ -57,7 +59,8 @@ TEST(DirectoryWatcher, ReportsTheShellsNotificationTypesBelowTheFolder)
     ASSERT_TRUE(waitUntil([&] { return w.seen(ntFileCreate, root + QStringLiteral("later/c.txt")); }))
         << "a subfolder made after the watch began is watched";
     ASSERT_TRUE(QDir().rename(root + QStringLiteral("later"), root + QStringLiteral("renamed")));
-    ASSERT_TRUE(waitUntil([&] { return w.seen(ntFolderRename, root + QStringLiteral("later"), root + QStringLiteral("renamed")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.seen(ntFolderRename, root + QStringLiteral("later"), root + QStringLiteral("renamed")); }));
     writeFile(root + QStringLiteral("renamed/d.txt"), QStringLiteral("d"));
     ASSERT_TRUE(waitUntil([&] { return w.seen(ntFileCreate, root + QStringLiteral("renamed/d.txt")); }))
         << "a renamed subfolder reports under its new name";
@@ -115,14 +118,16 @@ TEST_F(WatchedFoldersTest, FilesMadeChangedRenamedAndDeletedReachTheStoreWithout
     EXPECT_FALSE(manager->WatcherOf(ide(QString()))) << "a missing folder is not watched";
 
     // Created.
-    writeFile(user(QStringLiteral("made.xml")), kpxText(QStringLiteral("made"), QStringLiteral("Ornith"), QStringLiteral("one")));
+    writeFile(user(QStringLiteral("made.xml")),
+              kpxText(QStringLiteral("made"), QStringLiteral("Ornith"), QStringLiteral("one")));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("made")) >= 0; }));
     const int index = find(QStringLiteral("made"));
     const auto t = service->GetCodeObjects(index);
 
     // Changed: the same index, and notifiers hear kind 2.
     notifier->calls.clear();
-    writeFile(user(QStringLiteral("made.xml")), kpxText(QStringLiteral("made"), QStringLiteral("Ornith"), QStringLiteral("two")));
+    writeFile(user(QStringLiteral("made.xml")),
+              kpxText(QStringLiteral("made"), QStringLiteral("Ornith"), QStringLiteral("two")));
     ASSERT_TRUE(waitUntil([&] { return t->GetCode() == QLatin1String("two"); }));
     EXPECT_EQ(find(QStringLiteral("made")), index);
     EXPECT_EQ(service->GetCodeObjects(index).get(), t.get());

@@ -17,8 +17,8 @@ public:
     KX_INTERFACES(IOTACodeTemplateScriptEngine)
     QString GetIDString() override { return QStringLiteral("test.recorder"); }
     QString GetLanguage() override { return QStringLiteral("Recorder"); }
-    void Execute(const IPtr<IOTACodeTemplate>& t, const IPtr<IOTACodeTemplatePoint>& point, const IPtr<IInterface>& syncPoints,
-                 const IPtr<IOTACodeTemplateScript>& script, bool& cancel) override
+    void Execute(const IPtr<IOTACodeTemplate>& t, const IPtr<IOTACodeTemplatePoint>& point,
+                 const IPtr<IInterface>& syncPoints, const IPtr<IOTACodeTemplateScript>& script, bool& cancel) override
     {
         runs.append(QStringLiteral("%1%2 %3 %4%5")
                         .arg(t->GetShortcut(), point ? QLatin1Char('.') + point->GetID() : QString())
@@ -56,7 +56,8 @@ protected:
     }
     // A template of the Pascal editor with editable points of those values.
     int add(const QString& shortcut, const QString& code, const QList<QPair<QString, QString>>& points = {},
-            TOTATemplateInvokeKind invoke = ikAuto, TOTATemplateKind kind = tkAny, const QString& edOpts = snippettest::kPascal)
+            TOTATemplateInvokeKind invoke = ikAuto, TOTATemplateKind kind = tkAny,
+            const QString& edOpts = snippettest::kPascal)
     {
         last = newTemplate(shortcut, edOpts);
         last->SetCode(code);
@@ -80,7 +81,10 @@ protected:
         original = text;
         return v;
     }
-    IPtr<IOTAEditView> intf(const IPtr<TEditView>& v) { return IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(v.get())); }
+    IPtr<IOTAEditView> intf(const IPtr<TEditView>& v)
+    {
+        return IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(v.get()));
+    }
     bool insert(const IPtr<TEditView>& v, int index, bool remove = false, const IPtr<IOTATemplateArgs>& args = nullptr)
     {
         return service->InsertCode(index, intf(v), remove, args);
@@ -109,7 +113,8 @@ protected:
 
 TEST_F(InsertCodeTest, InsertsAtTheCaretPlacesThePointsAndRunsALiveSyncEdit)
 {
-    const int index = add(QStringLiteral("and"), QStringLiteral("$a$ and $a$"), {{QStringLiteral("a"), QStringLiteral("x")}});
+    const int index =
+        add(QStringLiteral("and"), QStringLiteral("$a$ and $a$"), {{QStringLiteral("a"), QStringLiteral("x")}});
     // The caret stands after "é" and blanks: the points' character indexes
     // count the two bytes of "é".
     auto v = open(QStringLiteral("begin\n \u00e9  \nend"), {5, 2});
@@ -140,7 +145,8 @@ TEST_F(InsertCodeTest, ThreeLinesAtColumnFiveAndTheSelectedTextWithItsIndent)
 {
     // With a point the further lines get the caret's indent; without one
     // the code goes in as it stands, and no sync edit starts.
-    const int lines = add(QStringLiteral("three"), QStringLiteral("one\n$p$\nthree"), {{QStringLiteral("p"), QStringLiteral("two")}});
+    const int lines =
+        add(QStringLiteral("three"), QStringLiteral("one\n$p$\nthree"), {{QStringLiteral("p"), QStringLiteral("two")}});
     const int plain = add(QStringLiteral("plain"), QStringLiteral("one\ntwo\nthree"));
     auto v = open(QStringLiteral("    \n"), {5, 1});
     ASSERT_TRUE(insert(v, lines));
@@ -192,7 +198,8 @@ TEST_F(InsertCodeTest, RemovesTheTypedShortcutFirstAndUndoesBothAsOne)
 
 TEST_F(InsertCodeTest, ScriptsValidateEnterAndLeave)
 {
-    const int index = add(QStringLiteral("sc"), QStringLiteral("[$p$]$end$"), {{QStringLiteral("p"), QStringLiteral("v")}});
+    const int index =
+        add(QStringLiteral("sc"), QStringLiteral("[$p$]$end$"), {{QStringLiteral("p"), QStringLiteral("v")}});
     last->AddScript(script(seValidation, QStringLiteral("check")));
     last->AddScript(script(seEnter | seLeave, QStringLiteral("both")));
     last->GetPoints(0)->AddScript(script(seValidation | seEnter | seLeave | seSyncEvent, QStringLiteral("point")));
@@ -310,9 +317,23 @@ TEST_F(InsertCodeTest, BadInputInsertsNothingOrExactlyTheTextAndUndoesInOneStep)
         {"a column selection", "ab\ncd", {1, 1}, "X", {}, false, btColumn},
         {"unbalanced delimiters", "ab", {2, 1}, "<$p$ $q", "a<v $qb"},
         {"special names in another case", "", {1, 1}, "[$END$][$Selected$][$*$]", "[][][  ]"},
-        {"invalid UTF-8 in the buffer", QString::fromUtf8("\xff\xc3(z"), {3, 1}, "\u00e4$p$", QString::fromUtf8("\xff\xc3\u00e4v(z")},
-        {"a caret far beyond a tabbed line's end", "\tx", {40, 1}, "y", QStringLiteral("\tx") + QString(30, QLatin1Char(' ')) + QStringLiteral("y")},
-        {"a very large selection", big, {1, 1}, "<$selected$>", QStringLiteral("<") + big + QStringLiteral(">"), false, btNormal},
+        {"invalid UTF-8 in the buffer",
+         QString::fromUtf8("\xff\xc3(z"),
+         {3, 1},
+         "\u00e4$p$",
+         QString::fromUtf8("\xff\xc3\u00e4v(z")},
+        {"a caret far beyond a tabbed line's end",
+         "\tx",
+         {40, 1},
+         "y",
+         QStringLiteral("\tx") + QString(30, QLatin1Char(' ')) + QStringLiteral("y")},
+        {"a very large selection",
+         big,
+         {1, 1},
+         "<$selected$>",
+         QStringLiteral("<") + big + QStringLiteral(">"),
+         false,
+         btNormal},
     };
     for (const Case& c : cases) {
         kx::closeAllEditors();
@@ -341,7 +362,8 @@ TEST_F(InsertCodeTest, PointsStandOnTheirTextWhereTheEditorCountsLinesOtherwise)
 {
     // Processing counts LF CR as one break, the editor as two: the point
     // still stands on its text in the buffer.
-    const int index = add(QStringLiteral("lf"), QStringLiteral("a\n\r$p$;"), {{QStringLiteral("p"), QStringLiteral("v")}});
+    const int index =
+        add(QStringLiteral("lf"), QStringLiteral("a\n\r$p$;"), {{QStringLiteral("p"), QStringLiteral("v")}});
     auto v = open(QStringLiteral("x\n"), {2, 1});
     ASSERT_TRUE(insert(v, index));
     EXPECT_EQ(buffer->Text(), QStringLiteral("xa\n\r v;\n"));

@@ -79,12 +79,13 @@ TEST_P(SnippetUnload, LeavesNothingOfThePackageAlive)
     ASSERT_TRUE(dir.isValid());
     qputenv("KPX_DOCUMENTS_DIR", dir.filePath(QStringLiteral("docs")).toUtf8());
     qputenv("KPX_TEMPLATE_DIR", dir.filePath(QStringLiteral("ide")).toUtf8());
-    writeFile(dir.filePath(QStringLiteral("docs/code_templates/fori.xml")),
-              QStringLiteral("<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" xmlns=\"%1\">\n"
-                             "  <template name=\"fori\">\n    <point name=\"i\"><text>i</text></point>\n"
-                             "    <code language=\"Ornith\" delimiter=\"$\"><![CDATA[for $i$ := 0 to 9 do $end$;]]></code>\n"
-                             "  </template>\n</codetemplate>\n")
-                  .arg(KPXTemplates::kNamespace));
+    writeFile(
+        dir.filePath(QStringLiteral("docs/code_templates/fori.xml")),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" xmlns=\"%1\">\n"
+                       "  <template name=\"fori\">\n    <point name=\"i\"><text>i</text></point>\n"
+                       "    <code language=\"Ornith\" delimiter=\"$\"><![CDATA[for $i$ := 0 to 9 do $end$;]]></code>\n"
+                       "  </template>\n</codetemplate>\n")
+            .arg(KPXTemplates::kNamespace));
 
     const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
     kx::PackageLoader loader;

@@ -3,9 +3,9 @@
 // file times set explicitly, xmllint, and waiting for the event loop.
 #pragma once
 
+#include "snippetmanager/CodeTemp.h"
 #include "snippetmanager/KPXTemplates.h"
 #include "snippetmanager/MSTemplates.h"
-#include "snippetmanager/CodeTemp.h"
 
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -63,7 +63,8 @@ protected:
         KPXTemplates::PostCreate();
         MSTemplates::PostCreate();
     }
-    IPtr<IOTACodeTemplate> newTemplate(const QString& shortcut, const QString& edOpts = QStringLiteral("Kestrix.EditOptions.Pascal"))
+    IPtr<IOTACodeTemplate> newTemplate(const QString& shortcut,
+                                       const QString& edOpts = QStringLiteral("Kestrix.EditOptions.Pascal"))
     {
         auto t = Supports<IOTACodeTemplate>(service->CreateClass(IOTACodeTemplate::IID));
         t->SetShortcut(shortcut);
@@ -131,7 +132,10 @@ inline void writeFile(const QString& fileName, const QString& text, TDateTime ag
 }
 
 // A sample file of the fuzz seeds.
-inline QString corpus(const QString& name) { return qEnvironmentVariable("KX_SNIPPET_CORPUS") + QLatin1Char('/') + name; }
+inline QString corpus(const QString& name)
+{
+    return qEnvironmentVariable("KX_SNIPPET_CORPUS") + QLatin1Char('/') + name;
+}
 
 inline QString readText(const QString& fileName)
 {

@@ -82,7 +82,8 @@ TEST_F(TemplateCommandsTest, WithoutToolWindowsTheCommandsBringTheirOwnItems)
     TMenuItem* tools = item(QStringLiteral("ViewToolWindowsItem"));
     ASSERT_TRUE(tools);
     EXPECT_EQ(tools->Caption(), QStringLiteral("&Tool Windows"));
-    EXPECT_EQ(tools->MenuIndex() + 1, item(QStringLiteral("ViewDesktopsMenu"))->MenuIndex()) << "before ViewDesktopsMenu";
+    EXPECT_EQ(tools->MenuIndex() + 1, item(QStringLiteral("ViewDesktopsMenu"))->MenuIndex())
+        << "before ViewDesktopsMenu";
     TMenuItem* templates = item(QStringLiteral("ViewTemplateManagerItem"));
     ASSERT_TRUE(templates);
     EXPECT_EQ(templates->Parent(), tools);
@@ -101,7 +102,8 @@ TEST_F(TemplateCommandsTest, WithoutToolWindowsTheCommandsBringTheirOwnItems)
     EXPECT_GE(NotifierIndex(), 0);
     bool listed = false;
     for (const auto& l : kx::editorActionLists())
-        if (l.list == startup->CodeTemplateCmds()->SurroundActnList) listed = l.category == QLatin1String("Format") && l.states == QList<int>{0, 1, 2};
+        if (l.list == startup->CodeTemplateCmds()->SurroundActnList)
+            listed = l.category == QLatin1String("Format") && l.states == QList<int>{0, 1, 2};
     EXPECT_TRUE(listed);
 
     startup.reset();
@@ -119,9 +121,13 @@ TEST_F(TemplateCommandsTest, SurroundGoesByTheFirstRuleThatApplies)
         int offset; // the Surround item's index minus the target's
     };
     const QList<Case> cases = {
-        {{QStringLiteral("miEditorFindRoot"), QStringLiteral("mnuFormatSource")}, QStringLiteral("miEditorFindRoot"), 1},
+        {{QStringLiteral("miEditorFindRoot"), QStringLiteral("mnuFormatSource")},
+         QStringLiteral("miEditorFindRoot"),
+         1},
         {{QStringLiteral("mnuFormatSource"), QStringLiteral("miToogleComment")}, QStringLiteral("mnuFormatSource"), -1},
-        {{QStringLiteral("miToogleComment"), QStringLiteral("ViewCompleteClassItem")}, QStringLiteral("miToogleComment"), -1},
+        {{QStringLiteral("miToogleComment"), QStringLiteral("ViewCompleteClassItem")},
+         QStringLiteral("miToogleComment"),
+         -1},
         {{QStringLiteral("ViewCompleteClassItem")}, QStringLiteral("ViewCompleteClassItem"), 1},
     };
     for (const Case& c : cases) {
@@ -174,7 +180,8 @@ TEST_F(TemplateCommandsTest, SurroundListsTheLanguagesSurroundTemplatesAndWrapsT
     EXPECT_EQ(entry->Action()->HelpContext(), 16730);
     TSurroundMenuItem* trysur = nullptr;
     for (int i = 0; i < root->Count(); ++i)
-        if (auto* s = dynamic_cast<TSurroundMenuItem*>(root->Items(i)); s && s->Caption() == QLatin1String("trysur")) trysur = s;
+        if (auto* s = dynamic_cast<TSurroundMenuItem*>(root->Items(i)); s && s->Caption() == QLatin1String("trysur"))
+            trysur = s;
     ASSERT_TRUE(trysur);
     EXPECT_EQ(trysur->Action()->Hint(), QStringLiteral("trysur around"));
 
@@ -260,7 +267,8 @@ protected:
     void SetUp() override
     {
         TemplateCommandsTest::SetUp();
-        const QString shipped = qEnvironmentVariable("KX_SNIPPET_IDE_TEMPLATES") + QStringLiteral("/code_templates/template_template.xml");
+        const QString shipped =
+            qEnvironmentVariable("KX_SNIPPET_IDE_TEMPLATES") + QStringLiteral("/code_templates/template_template.xml");
         writeFile(ide(QStringLiteral("template_template.xml")), readText(shipped));
     }
 };
@@ -347,7 +355,8 @@ TEST_F(TemplateWizardTest, TheWizardIsRegisteredWithTheMainFormAndGoesWithThePac
     service->ValidateTemplates();
     wizard->Execute();
     ASSERT_TRUE(kx::currentModule());
-    EXPECT_TRUE(kx::currentModule()->Buffer()->Text().contains(QStringLiteral("<![CDATA[]]>"))) << "the gallery passes no selection";
+    EXPECT_TRUE(kx::currentModule()->Buffer()->Text().contains(QStringLiteral("<![CDATA[]]>")))
+        << "the gallery passes no selection";
 
     IDETemplate::finalization();
     EXPECT_EQ(IDETemplate::TTemplateWizard::WizardIndex(), -1);

@@ -10,7 +10,6 @@ using namespace snippettest;
 
 namespace {
 
-
 class FoldersTest : public FolderServiceTest {
 protected:
     IPtr<IOTACodeTemplate> byShortcut(const QString& shortcut, const QString& opts = kPascal)
@@ -89,8 +88,10 @@ TEST_F(FoldersTest, OfTwoFilesWithOneShortcutTheNewerWinsAndATieGoesToTheUsersFo
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        writeFile(user(QStringLiteral("t.xml")), kpxText(QStringLiteral("same"), QStringLiteral("Ornith"), QStringLiteral("user")), c.userAge);
-        writeFile(ide(QStringLiteral("t.xml")), kpxText(QStringLiteral("SAME"), QStringLiteral("Ornith"), QStringLiteral("ide")), c.ideAge);
+        writeFile(user(QStringLiteral("t.xml")),
+                  kpxText(QStringLiteral("same"), QStringLiteral("Ornith"), QStringLiteral("user")), c.userAge);
+        writeFile(ide(QStringLiteral("t.xml")),
+                  kpxText(QStringLiteral("SAME"), QStringLiteral("Ornith"), QStringLiteral("ide")), c.ideAge);
         service->ValidateTemplates();
         EXPECT_EQ(stored(), 1);
         EXPECT_EQ(byShortcut(QStringLiteral("same"))->GetCode(), QString::fromLatin1(c.winner)) << c.winner;
@@ -102,20 +103,25 @@ TEST_F(FoldersTest, BadFilesAreSkippedSilentlyAndTheOthersLoad)
 {
     writeFile(user(QStringLiteral("good.xml")), kpxText(QStringLiteral("good")));
     writeFile(user(QStringLiteral("malformed.xml")), QStringLiteral("<codetemplate version=\"1.0.0\""));
-    writeFile(user(QStringLiteral("version.xml")),
-              kpxText(QStringLiteral("v")).replace(QStringLiteral("version=\"1.0.0\""), QStringLiteral("version=\"9.0\"")));
-    writeFile(user(QStringLiteral("notemplate.xml")), QStringLiteral("<?xml version=\"1.0\"?><project><item/></project>"));
+    writeFile(
+        user(QStringLiteral("version.xml")),
+        kpxText(QStringLiteral("v")).replace(QStringLiteral("version=\"1.0.0\""), QStringLiteral("version=\"9.0\"")));
+    writeFile(user(QStringLiteral("notemplate.xml")),
+              QStringLiteral("<?xml version=\"1.0\"?><project><item/></project>"));
     writeFile(user(QStringLiteral("badbool.xml")),
-              kpxText(QStringLiteral("bb")).replace(QStringLiteral("<template "), QStringLiteral("<template inplace=\"perhaps\" ")));
+              kpxText(QStringLiteral("bb"))
+                  .replace(QStringLiteral("<template "), QStringLiteral("<template inplace=\"perhaps\" ")));
     writeFile(user(QStringLiteral("empty.xml")), QString());
     writeFile(user(QStringLiteral("unreadable.xml")), kpxText(QStringLiteral("unreadable")));
     QFile::setPermissions(user(QStringLiteral("unreadable.xml")), QFileDevice::Permissions());
-    const bool canStillRead = ::access(QFile::encodeName(user(QStringLiteral("unreadable.xml"))).constData(), R_OK) == 0;
+    const bool canStillRead =
+        ::access(QFile::encodeName(user(QStringLiteral("unreadable.xml"))).constData(), R_OK) == 0;
     // A template with thousands of points.
     QString points;
     for (int i = 0; i < 5000; ++i) points += QStringLiteral("<point name=\"p%1\"><text>v</text></point>").arg(i);
     writeFile(user(QStringLiteral("many.xml")),
-              kpxText(QStringLiteral("many")).replace(QStringLiteral("<description>"), points + QStringLiteral("<description>")));
+              kpxText(QStringLiteral("many"))
+                  .replace(QStringLiteral("<description>"), points + QStringLiteral("<description>")));
     // A folder loop through a symbolic link, and a link to a file.
     QDir().mkpath(user(QStringLiteral("loop")));
     ASSERT_TRUE(QFile::link(user(QString()), user(QStringLiteral("loop/up"))));
@@ -158,7 +164,8 @@ TEST_F(FoldersTest, ReloadingKeepsTheIndexAndTheOldFilingAndSavingWritesChangedT
     EXPECT_EQ(t->GetShortcut(), QStringLiteral("new"));
     EXPECT_FALSE(t->GetIsDirty()) << "reloading leaves the template clean";
     EXPECT_EQ(kinds(), QList<TOTATemplateNotificationType>{ntTemplateReloaded});
-    EXPECT_EQ(service->FindByID(QStringLiteral("new"), kPascal), -1) << "filed under its old shortcut until the next start";
+    EXPECT_EQ(service->FindByID(QStringLiteral("new"), kPascal), -1)
+        << "filed under its old shortcut until the next start";
     TTemplateIndexArray found;
     service->MatchTemplates(QStringLiteral("new"), kPascal, found);
     EXPECT_EQ(found, TTemplateIndexArray{index}) << "the incomplete match reads the current shortcut";

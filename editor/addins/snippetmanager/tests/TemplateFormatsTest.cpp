@@ -29,7 +29,8 @@ protected:
         return {};
     }
     // Reads `text` as a file of the format into a new template.
-    IPtr<IOTACodeTemplate> read(const QString& format, const QString& text, const QString& name = QStringLiteral("in.xml"))
+    IPtr<IOTACodeTemplate> read(const QString& format, const QString& text,
+                                const QString& name = QStringLiteral("in.xml"))
     {
         const QString file = path(name);
         writeFile(file, text);
@@ -38,7 +39,8 @@ protected:
         return t;
     }
     // Writes the template as a file of the format and answers the text.
-    QString write(const QString& format, const IPtr<IOTACodeTemplate>& t, const QString& name = QStringLiteral("out.xml"))
+    QString write(const QString& format, const IPtr<IOTACodeTemplate>& t,
+                  const QString& name = QStringLiteral("out.xml"))
     {
         t->SetFileName(path(name));
         writer(format)->CreateWriter()->Save(t);
@@ -53,7 +55,8 @@ protected:
     }
     QString vsDoc(const QString& body) const
     {
-        return QStringLiteral("<?xml version=\"1.0\"?><CodeTemplates xmlns=\"%1\">%2</CodeTemplates>").arg(MSTemplates::kNamespace, body);
+        return QStringLiteral("<?xml version=\"1.0\"?><CodeTemplates xmlns=\"%1\">%2</CodeTemplates>")
+            .arg(MSTemplates::kNamespace, body);
     }
 };
 
@@ -62,9 +65,9 @@ const QString kVs = QStringLiteral("VSTemplate1.0");
 
 TEST_F(FormatsTest, KpxDefaultsWhenAttributesAreAbsent)
 {
-    const auto t = read(kKpx, kpxDoc(QStringLiteral(
-                                  "<template name=\"d\"><point name=\"p\"><script>S</script></point>"
-                                  "<script>T</script><code language=\"Ornith\">x</code></template>")));
+    const auto t =
+        read(kKpx, kpxDoc(QStringLiteral("<template name=\"d\"><point name=\"p\"><script>S</script></point>"
+                                         "<script>T</script><code language=\"Ornith\">x</code></template>")));
     EXPECT_EQ(t->GetShortcut(), QStringLiteral("d"));
     EXPECT_EQ(t->GetInvokeKind(), ikNone);
     EXPECT_EQ(t->GetTemplateType(), ttInPlace);
@@ -94,10 +97,18 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
         const char* written; // nullptr: the attribute is left out
     };
     const Context contexts[] = {
-        {"methodbody", 1, "methodbody"}, {"METHODBODY", 1, "methodbody"}, {"methoddecl", 2, "methoddecl"},
-        {"memberdecl", 3, "memberdecl"}, {"decl", 4, "decl"},             {"typedecl", 5, "typedecl"},
-        {"comment", 6, "comment"},       {"page", 8, "page"},             {"file", 9, "file"},
-        {"any", 10, "any"},              {"any-no-memberref", 11, nullptr}, {"memberref", 12, "memberref"},
+        {"methodbody", 1, "methodbody"},
+        {"METHODBODY", 1, "methodbody"},
+        {"methoddecl", 2, "methoddecl"},
+        {"memberdecl", 3, "memberdecl"},
+        {"decl", 4, "decl"},
+        {"typedecl", 5, "typedecl"},
+        {"comment", 6, "comment"},
+        {"page", 8, "page"},
+        {"file", 9, "file"},
+        {"any", 10, "any"},
+        {"any-no-memberref", 11, nullptr},
+        {"memberref", 12, "memberref"},
         {"nonsense", 0, "any"},
     };
     for (const Context& c : contexts) {
@@ -105,7 +116,9 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
                                              .arg(QString::fromLatin1(c.word))));
         EXPECT_EQ(t->GetKind(), c.kind) << c.word;
         const QString out = write(kKpx, t);
-        if (c.written) EXPECT_TRUE(out.contains(QStringLiteral("context=\"%1\"").arg(QString::fromLatin1(c.written)))) << out.toStdString();
+        if (c.written)
+            EXPECT_TRUE(out.contains(QStringLiteral("context=\"%1\"").arg(QString::fromLatin1(c.written))))
+                << out.toStdString();
         else EXPECT_FALSE(out.contains(QStringLiteral("context="))) << out.toStdString();
     }
     const auto seven = read(kKpx, kpxDoc(QStringLiteral("<template name=\"s\"/>")));
@@ -117,10 +130,13 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
         TOTATemplateInvokeKind kind;
         const char* written;
     };
-    const Invoke invokes[] = {{"auto", ikAuto, "auto"}, {"MANUAL", ikManual, "manual"}, {"none", ikNone, "none"},
+    const Invoke invokes[] = {{"auto", ikAuto, "auto"},
+                              {"MANUAL", ikManual, "manual"},
+                              {"none", ikNone, "none"},
                               {"sometimes", ikNone, "none"}};
     for (const Invoke& i : invokes) {
-        const auto t = read(kKpx, kpxDoc(QStringLiteral("<template name=\"i\" invoke=\"%1\"/>").arg(QString::fromLatin1(i.word))));
+        const auto t =
+            read(kKpx, kpxDoc(QStringLiteral("<template name=\"i\" invoke=\"%1\"/>").arg(QString::fromLatin1(i.word))));
         EXPECT_EQ(t->GetInvokeKind(), i.kind) << i.word;
         EXPECT_TRUE(write(kKpx, t).contains(QStringLiteral("invoke=\"%1\"").arg(QString::fromLatin1(i.written))));
     }
@@ -134,7 +150,8 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
                            {"surround=\"True\"", ttInPlace | ttSurround},
                            {"inplace=\"0\" surround=\"1\"", ttSurround}};
     for (const Flags& f : flags) {
-        const auto t = read(kKpx, kpxDoc(QStringLiteral("<template name=\"f\" %1/>").arg(QString::fromLatin1(f.attributes))));
+        const auto t =
+            read(kKpx, kpxDoc(QStringLiteral("<template name=\"f\" %1/>").arg(QString::fromLatin1(f.attributes))));
         EXPECT_EQ(t->GetTemplateType(), f.type) << f.attributes;
     }
     // A Boolean that is no Boolean makes the file unreadable.
@@ -143,11 +160,12 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
 
 TEST_F(FormatsTest, KpxTemplateElementsMergeAndOneWithoutNameReadsNoChildren)
 {
-    const auto t = read(kKpx, kpxDoc(QStringLiteral(
-                                  "<template name=\"first\" invoke=\"auto\"><description>one</description>"
-                                  "<point name=\"a\"/><code language=\"C\">a</code></template>"
-                                  "<other/>"
-                                  "<template name=\"second\"><point name=\"b\"/><code language=\"Ornith\">b</code></template>")));
+    const auto t =
+        read(kKpx, kpxDoc(QStringLiteral(
+                       "<template name=\"first\" invoke=\"auto\"><description>one</description>"
+                       "<point name=\"a\"/><code language=\"C\">a</code></template>"
+                       "<other/>"
+                       "<template name=\"second\"><point name=\"b\"/><code language=\"Ornith\">b</code></template>")));
     EXPECT_EQ(t->GetShortcut(), QStringLiteral("second"));
     EXPECT_EQ(t->GetDescription(), QStringLiteral("one"));
     EXPECT_EQ(t->GetInvokeKind(), ikNone) << "each template element sets the invoke kind";
@@ -156,9 +174,9 @@ TEST_F(FormatsTest, KpxTemplateElementsMergeAndOneWithoutNameReadsNoChildren)
     EXPECT_EQ(t->GetPoints(1)->GetID(), QStringLiteral("b"));
     EXPECT_EQ(t->GetCode(), QStringLiteral("b"));
 
-    const auto unnamed = read(kKpx, kpxDoc(QStringLiteral(
-                                        "<template invoke=\"manual\" surround=\"true\"><point name=\"a\"/>"
-                                        "<script>s</script><code language=\"C\">code</code></template>")));
+    const auto unnamed =
+        read(kKpx, kpxDoc(QStringLiteral("<template invoke=\"manual\" surround=\"true\"><point name=\"a\"/>"
+                                         "<script>s</script><code language=\"C\">code</code></template>")));
     EXPECT_EQ(unnamed->GetShortcut(), QString());
     EXPECT_EQ(unnamed->GetCode(), QString());
     EXPECT_EQ(unnamed->GetPointsCount() + unnamed->ScriptCount(), 0);
@@ -179,7 +197,10 @@ TEST_F(FormatsTest, KpxCodeIsTheFirstCDATASection)
         {"a &lt;b&gt; c", "a <b> c"},
     };
     for (const Case& c : cases) {
-        const auto t = read(kKpx, kpxDoc(QStringLiteral("<template name=\"c\"><code>%1</code></template>").arg(QString::fromUtf8(c.content))));
+        const auto t = read(
+            kKpx,
+            kpxDoc(
+                QStringLiteral("<template name=\"c\"><code>%1</code></template>").arg(QString::fromUtf8(c.content))));
         EXPECT_EQ(t->GetCode(), QString::fromUtf8(c.code)) << c.content;
     }
 }
@@ -192,20 +213,26 @@ TEST_F(FormatsTest, KpxRecognitionAndThe2005Namespace)
     };
     EXPECT_TRUE(handles(kpxDoc(QString())));
     EXPECT_TRUE(handles(kpxDoc(QString(), KPXTemplates::kNamespace2005)));
-    EXPECT_TRUE(handles(QStringLiteral("<any version=\"1.0.0\" xmlns=\"%1\"/>").arg(KPXTemplates::kNamespace))) << "any root name";
-    EXPECT_FALSE(handles(QStringLiteral("<codetemplate version=\"1.0.1\" xmlns=\"%1\"/>").arg(KPXTemplates::kNamespace)));
+    EXPECT_TRUE(handles(QStringLiteral("<any version=\"1.0.0\" xmlns=\"%1\"/>").arg(KPXTemplates::kNamespace)))
+        << "any root name";
+    EXPECT_FALSE(
+        handles(QStringLiteral("<codetemplate version=\"1.0.1\" xmlns=\"%1\"/>").arg(KPXTemplates::kNamespace)));
     EXPECT_FALSE(handles(QStringLiteral("<codetemplate xmlns=\"%1\"/>").arg(KPXTemplates::kNamespace)));
-    EXPECT_FALSE(handles(QStringLiteral("<codetemplate version=\"1.0.0\" xmlns=\"http://other.example/Ornith/2006/codetemplates\"/>")));
+    EXPECT_FALSE(handles(
+        QStringLiteral("<codetemplate version=\"1.0.0\" xmlns=\"http://other.example/Ornith/2006/codetemplates\"/>")));
     EXPECT_FALSE(handles(vsText(QStringLiteral("v"))));
     EXPECT_THROW(handles(QStringLiteral("<codetemplate version=\"1.0.0\"")), Exception) << "not well-formed";
 
     // A wrong version reads nothing.
-    const auto none = read(kKpx, QStringLiteral("<codetemplate version=\"2\" xmlns=\"%1\"><template name=\"x\"/></codetemplate>").arg(KPXTemplates::kNamespace));
+    const auto none =
+        read(kKpx, QStringLiteral("<codetemplate version=\"2\" xmlns=\"%1\"><template name=\"x\"/></codetemplate>")
+                       .arg(KPXTemplates::kNamespace));
     EXPECT_EQ(none->GetTemplateType(), 0);
     EXPECT_EQ(none->GetShortcut(), QString());
 
     // Read with the 2005 path, written with the 2006 path.
-    const auto old = read(kKpx, kpxDoc(QStringLiteral("<template name=\"o\"><code language=\"C\">c</code></template>"), KPXTemplates::kNamespace2005));
+    const auto old = read(kKpx, kpxDoc(QStringLiteral("<template name=\"o\"><code language=\"C\">c</code></template>"),
+                                       KPXTemplates::kNamespace2005));
     EXPECT_EQ(old->GetShortcut(), QStringLiteral("o"));
     const QString out = write(kKpx, old);
     EXPECT_TRUE(out.contains(KPXTemplates::kNamespace)) << out.toStdString();
@@ -226,38 +253,41 @@ TEST_F(FormatsTest, KpxWriterOrderAndRoundTrip)
 {
     const auto t = read(kKpx, readText(corpus(QStringLiteral("kpx_full.xml"))));
     const QString out = write(kKpx, t);
-    const QString expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<codetemplate version=\"1.0.0\" xmlns=\"%1\">\n"
-        "  <template name=\"forb\" inplace=\"True\" surround=\"True\" invoke=\"auto\">\n"
-        "    <description>for loop over a range</description>\n"
-        "    <author>Snippet Team</author>\n"
-        "    <point name=\"i\" editable=\"True\" multiline=\"False\" default=\"True\">\n"
-        "      <hint>the counter</hint>\n"
-        "      <text>I</text>\n"
-        "      <type>Integer</type>\n"
-        "      <script language=\"Ornith\" onleave=\"True\" onvalidate=\"True\">CheckIdent</script>\n"
-        "    </point>\n"
-        "    <point name=\"n\" editable=\"True\" multiline=\"False\" default=\"False\">\n"
-        "      <text>List.Count - 1</text>\n"
-        "    </point>\n"
-        "    <script language=\"IDE\" onenter=\"False\">Prepare</script>\n"
-        "    <code language=\"Ornith\" delimiter=\"|\" context=\"methodbody\"><![CDATA[for |i| := 0 to |n| do\n"
-        "begin\n"
-        "  |end|\n"
-        "end;]]></code>\n"
-        "  </template>\n"
-        "</codetemplate>\n")
-                                 .arg(KPXTemplates::kNamespace);
+    const QString expected =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<codetemplate version=\"1.0.0\" xmlns=\"%1\">\n"
+            "  <template name=\"forb\" inplace=\"True\" surround=\"True\" invoke=\"auto\">\n"
+            "    <description>for loop over a range</description>\n"
+            "    <author>Snippet Team</author>\n"
+            "    <point name=\"i\" editable=\"True\" multiline=\"False\" default=\"True\">\n"
+            "      <hint>the counter</hint>\n"
+            "      <text>I</text>\n"
+            "      <type>Integer</type>\n"
+            "      <script language=\"Ornith\" onleave=\"True\" onvalidate=\"True\">CheckIdent</script>\n"
+            "    </point>\n"
+            "    <point name=\"n\" editable=\"True\" multiline=\"False\" default=\"False\">\n"
+            "      <text>List.Count - 1</text>\n"
+            "    </point>\n"
+            "    <script language=\"IDE\" onenter=\"False\">Prepare</script>\n"
+            "    <code language=\"Ornith\" delimiter=\"|\" context=\"methodbody\"><![CDATA[for |i| := 0 to |n| do\n"
+            "begin\n"
+            "  |end|\n"
+            "end;]]></code>\n"
+            "  </template>\n"
+            "</codetemplate>\n")
+            .arg(KPXTemplates::kNamespace);
     EXPECT_EQ(out, expected);
     const auto again = read(kKpx, out, QStringLiteral("again.xml"));
     EXPECT_EQ(CodeTemp::describeTemplate(again.get()), CodeTemp::describeTemplate(t.get()));
 
     // Without in place, with an empty description and author.
-    const auto bare = read(kKpx, kpxDoc(QStringLiteral("<template name=\"b\" inplace=\"false\"><code language=\"SQL\"/></template>")));
+    const auto bare = read(
+        kKpx, kpxDoc(QStringLiteral("<template name=\"b\" inplace=\"false\"><code language=\"SQL\"/></template>")));
     const QString bareOut = write(kKpx, bare);
-    EXPECT_TRUE(bareOut.contains(QStringLiteral("<template name=\"b\" inplace=\"False\" invoke=\"none\">\n    <description/>\n    <author/>\n"
-                                                "    <code language=\"SQL\"><![CDATA[]]></code>")))
+    EXPECT_TRUE(bareOut.contains(
+        QStringLiteral("<template name=\"b\" inplace=\"False\" invoke=\"none\">\n    <description/>\n    <author/>\n"
+                       "    <code language=\"SQL\"><![CDATA[]]></code>")))
         << bareOut.toStdString();
     EXPECT_EQ(CodeTemp::describeTemplate(read(kKpx, bareOut, QStringLiteral("b2.xml")).get()),
               CodeTemp::describeTemplate(bare.get()));
@@ -336,14 +366,24 @@ TEST_F(FormatsTest, VsRecognitionFormatsAndKindWords)
     struct Kind {
         const char* attribute; // nullptr: absent
         TOTATemplateKind kind;
-        const char* written;   // nullptr: left out
+        const char* written; // nullptr: left out
     };
-    const Kind kinds[] = {{nullptr, 0, nullptr},          {"MethodBody", 1, "MethodBody"}, {"Method decl", 2, "Method decl"},
-                          {"Type decl", 5, "Type decl"},  {"Page", 8, "Page"},             {"File", 9, "File"},
-                          {"Any", 10, "Any"},             {"methodbody", 0, nullptr},      {"Nonsense", 0, nullptr}};
+    const Kind kinds[] = {{nullptr, 0, nullptr},
+                          {"MethodBody", 1, "MethodBody"},
+                          {"Method decl", 2, "Method decl"},
+                          {"Type decl", 5, "Type decl"},
+                          {"Page", 8, "Page"},
+                          {"File", 9, "File"},
+                          {"Any", 10, "Any"},
+                          {"methodbody", 0, nullptr},
+                          {"Nonsense", 0, nullptr}};
     for (const Kind& k : kinds) {
-        const QString attr = k.attribute ? QStringLiteral(" Kind=\"%1\"").arg(QString::fromLatin1(k.attribute)) : QString();
-        const auto r = read(kVs, vsDoc(QStringLiteral("<CodeTemplate Format=\"1.0.0\"><Template><Code%1>c</Code></Template></CodeTemplate>").arg(attr)));
+        const QString attr =
+            k.attribute ? QStringLiteral(" Kind=\"%1\"").arg(QString::fromLatin1(k.attribute)) : QString();
+        const auto r = read(
+            kVs,
+            vsDoc(QStringLiteral("<CodeTemplate Format=\"1.0.0\"><Template><Code%1>c</Code></Template></CodeTemplate>")
+                      .arg(attr)));
         EXPECT_EQ(r->GetKind(), k.kind) << (k.attribute ? k.attribute : "(absent)");
         const QString out = write(kVs, r);
         if (k.written) EXPECT_TRUE(out.contains(QStringLiteral("Kind=\"%1\"").arg(QString::fromLatin1(k.written))));
@@ -358,59 +398,60 @@ TEST_F(FormatsTest, VsWriterOrderAndRoundTrip)
 {
     const auto t = read(kVs, readText(corpus(QStringLiteral("vs_full.xml"))));
     const QString out = write(kVs, t);
-    const QString expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<CodeTemplates xmlns=\"%1\">\n"
-        "  <CodeTemplate Format=\"1.0.0\">\n"
-        "    <Header>\n"
-        "      <Title>Property</Title>\n"
-        "      <Author>Snippet Team</Author>\n"
-        "      <Description>A property with a field</Description>\n"
-        "      <HelpUrl>http://help.example/prop</HelpUrl>\n"
-        "      <Shortcut>prop</Shortcut>\n"
-        "      <Keywords>\n"
-        "        <Keyword>property</Keyword>\n"
-        "        <Keyword>field</Keyword>\n"
-        "      </Keywords>\n"
-        "      <TemplateTypes>\n"
-        "        <TemplateType>Refactoring</TemplateType>\n"
-        "        <TemplateType>Expansion</TemplateType>\n"
-        "      </TemplateTypes>\n"
-        "    </Header>\n"
-        "    <Template>\n"
-        "      <Code Delimiter=\"$\" Kind=\"Type decl\" Language=\"CSharp\"><![CDATA[public $type$ $name$ { get; set; }]]></Code>\n"
-        "      <Declarations>\n"
-        "        <Literal Editable=\"False\">\n"
-        "          <ID>name</ID>\n"
-        "          <Function>ClassName()</Function>\n"
-        "          <Default>Value</Default>\n"
-        "          <ToolTip>the name</ToolTip>\n"
-        "        </Literal>\n"
-        "        <Object Editable=\"True\">\n"
-        "          <ID>type</ID>\n"
-        "          <Default>int</Default>\n"
-        "          <Type>System.Type</Type>\n"
-        "        </Object>\n"
-        "      </Declarations>\n"
-        "      <Imports>\n"
-        "        <Import>\n"
-        "          <Namespace>System</Namespace>\n"
-        "          <Namespace>System.IO</Namespace>\n"
-        "        </Import>\n"
-        "      </Imports>\n"
-        "      <References>\n"
-        "        <Reference>\n"
-        "          <Url>http://ref.example</Url>\n"
-        "          <Assembly>System.dll</Assembly>\n"
-        "        </Reference>\n"
-        "        <Reference>\n"
-        "          <Assembly/>\n"
-        "        </Reference>\n"
-        "      </References>\n"
-        "    </Template>\n"
-        "  </CodeTemplate>\n"
-        "</CodeTemplates>\n")
-                                 .arg(MSTemplates::kNamespace);
+    const QString expected =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<CodeTemplates xmlns=\"%1\">\n"
+                       "  <CodeTemplate Format=\"1.0.0\">\n"
+                       "    <Header>\n"
+                       "      <Title>Property</Title>\n"
+                       "      <Author>Snippet Team</Author>\n"
+                       "      <Description>A property with a field</Description>\n"
+                       "      <HelpUrl>http://help.example/prop</HelpUrl>\n"
+                       "      <Shortcut>prop</Shortcut>\n"
+                       "      <Keywords>\n"
+                       "        <Keyword>property</Keyword>\n"
+                       "        <Keyword>field</Keyword>\n"
+                       "      </Keywords>\n"
+                       "      <TemplateTypes>\n"
+                       "        <TemplateType>Refactoring</TemplateType>\n"
+                       "        <TemplateType>Expansion</TemplateType>\n"
+                       "      </TemplateTypes>\n"
+                       "    </Header>\n"
+                       "    <Template>\n"
+                       "      <Code Delimiter=\"$\" Kind=\"Type decl\" Language=\"CSharp\"><![CDATA[public $type$ "
+                       "$name$ { get; set; }]]></Code>\n"
+                       "      <Declarations>\n"
+                       "        <Literal Editable=\"False\">\n"
+                       "          <ID>name</ID>\n"
+                       "          <Function>ClassName()</Function>\n"
+                       "          <Default>Value</Default>\n"
+                       "          <ToolTip>the name</ToolTip>\n"
+                       "        </Literal>\n"
+                       "        <Object Editable=\"True\">\n"
+                       "          <ID>type</ID>\n"
+                       "          <Default>int</Default>\n"
+                       "          <Type>System.Type</Type>\n"
+                       "        </Object>\n"
+                       "      </Declarations>\n"
+                       "      <Imports>\n"
+                       "        <Import>\n"
+                       "          <Namespace>System</Namespace>\n"
+                       "          <Namespace>System.IO</Namespace>\n"
+                       "        </Import>\n"
+                       "      </Imports>\n"
+                       "      <References>\n"
+                       "        <Reference>\n"
+                       "          <Url>http://ref.example</Url>\n"
+                       "          <Assembly>System.dll</Assembly>\n"
+                       "        </Reference>\n"
+                       "        <Reference>\n"
+                       "          <Assembly/>\n"
+                       "        </Reference>\n"
+                       "      </References>\n"
+                       "    </Template>\n"
+                       "  </CodeTemplate>\n"
+                       "</CodeTemplates>\n")
+            .arg(MSTemplates::kNamespace);
     EXPECT_EQ(out, expected);
     EXPECT_EQ(CodeTemp::describeTemplate(read(kVs, out, QStringLiteral("again.xml")).get()),
               CodeTemp::describeTemplate(t.get()));
@@ -418,7 +459,8 @@ TEST_F(FormatsTest, VsWriterOrderAndRoundTrip)
     // A bare template: the title always, no other header field, no code.
     const auto bare = newTemplate(QString());
     const QString bareOut = write(kVs, bare);
-    EXPECT_TRUE(bareOut.contains(QStringLiteral("<Header>\n      <Title/>\n    </Header>\n    <Template>\n      <Code Language=\"\"/>\n    </Template>")))
+    EXPECT_TRUE(bareOut.contains(QStringLiteral(
+        "<Header>\n      <Title/>\n    </Header>\n    <Template>\n      <Code Language=\"\"/>\n    </Template>")))
         << bareOut.toStdString();
 }
 

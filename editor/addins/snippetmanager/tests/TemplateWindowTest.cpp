@@ -3,8 +3,8 @@
 // the window state; and the options page's grid and code editor.
 #include "SnippetTestSupport.h"
 
-#include "snippetmanager/CodeTemplatesOptionsPage.h"
 #include "snippetmanager/CodeTemplates.h"
+#include "snippetmanager/CodeTemplatesOptionsPage.h"
 #include "snippetmanager/TemplateViewForm.h"
 
 #include "hostdesign/DocumentModules.h"
@@ -79,7 +79,8 @@ protected:
     QStringList children(PVirtualNode language) const
     {
         QStringList out;
-        for (PVirtualNode n = tree()->GetFirstChild(language); n; n = tree()->GetNextSibling(n)) out << view->CellText(n, 0);
+        for (PVirtualNode n = tree()->GetFirstChild(language); n; n = tree()->GetNextSibling(n))
+            out << view->CellText(n, 0);
         return out;
     }
     TTemplateView* view = nullptr;
@@ -87,7 +88,8 @@ protected:
 
 TEST_F(TemplateWindowTest, TemplatesStandUnderTheirLanguageAndCShowsAsCpp)
 {
-    const auto fora = add(QStringLiteral("fora"), QStringLiteral("Ornith"), kPascal, QStringLiteral("a loop"), QStringLiteral("for;"));
+    const auto fora = add(QStringLiteral("fora"), QStringLiteral("Ornith"), kPascal, QStringLiteral("a loop"),
+                          QStringLiteral("for;"));
     add(QStringLiteral("forc"), QStringLiteral("C"), kC);
     add(QStringLiteral("ifc"), QStringLiteral("C"), kC);
 
@@ -101,7 +103,8 @@ TEST_F(TemplateWindowTest, TemplatesStandUnderTheirLanguageAndCShowsAsCpp)
     PVirtualNode foraNode = tree()->GetFirstChild(ornith);
     EXPECT_EQ(view->NodeValue(foraNode), TemplateNodeValue(service, fora));
     EXPECT_EQ(view->CellText(foraNode, 1), QStringLiteral("a loop"));
-    EXPECT_EQ(tree()->data(tree()->IndexOf(foraNode), Qt::ToolTipRole).toString(), QStringLiteral("for;")) << "the hint is the code";
+    EXPECT_EQ(tree()->data(tree()->IndexOf(foraNode), Qt::ToolTipRole).toString(), QStringLiteral("for;"))
+        << "the hint is the code";
     // A language met again (by its shown name, case ignored) gets no second node.
     EXPECT_EQ(view->GetLanguageNode(QStringLiteral("ornith")), ornith);
     EXPECT_EQ(view->GetLanguageNode(QStringLiteral("C")), c);
@@ -140,7 +143,8 @@ TEST_F(TemplateWindowTest, SortingFollowsTheHeader)
     view->SetVisible(true);
     view->Filter(false);
 
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("C/C++"), QStringLiteral("Ornith")})) << "case-sensitive: 'C' before 'O'";
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("C/C++"), QStringLiteral("Ornith")}))
+        << "case-sensitive: 'C' before 'O'";
     const QModelIndex ornith = shownLanguage(QStringLiteral("Ornith"));
     EXPECT_EQ(shown(ornith), (QStringList{QStringLiteral("Beta"), QStringLiteral("alpha"), QStringLiteral("zeta")}));
 
@@ -226,7 +230,8 @@ TEST_F(TemplateWindowTest, RemoveAsksAndDeletesTheFileSoTheServiceDropsIt)
 
 TEST_F(TemplateWindowTest, ExecuteInsertsIntoTheSourceEditorAndEditOpensTheFile)
 {
-    writeFile(user(QStringLiteral("hi.xml")), kpxText(QStringLiteral("hi"), QStringLiteral("Ornith"), QStringLiteral("Hello;")));
+    writeFile(user(QStringLiteral("hi.xml")),
+              kpxText(QStringLiteral("hi"), QStringLiteral("Ornith"), QStringLiteral("Hello;")));
     service->ValidateTemplates();
     const auto t = service->GetCodeObjects(find(QStringLiteral("hi")));
     view->UpdateActions();
@@ -310,8 +315,10 @@ TEST_F(TemplateWindowTest, TheWindowOutlivesTheMainWindowThatShowedIt)
 
 TEST_F(TemplateWindowTest, OptionsPageListsTemplatesAndStoresEditedCode)
 {
-    writeFile(user(QStringLiteral("b.xml")), kpxText(QStringLiteral("bb"), QStringLiteral("Ornith"), QStringLiteral("B;"), QStringLiteral("second")));
-    writeFile(user(QStringLiteral("a.xml")), kpxText(QStringLiteral("aa"), QStringLiteral("Ornith"), QStringLiteral("A;"), QStringLiteral("first")));
+    writeFile(user(QStringLiteral("b.xml")),
+              kpxText(QStringLiteral("bb"), QStringLiteral("Ornith"), QStringLiteral("B;"), QStringLiteral("second")));
+    writeFile(user(QStringLiteral("a.xml")),
+              kpxText(QStringLiteral("aa"), QStringLiteral("Ornith"), QStringLiteral("A;"), QStringLiteral("first")));
     CodeTemplatesOptionsPage::TCodeTemplatesOptionsPg page;
     EXPECT_FALSE(page.EditButton()->isEnabled());
     EXPECT_FALSE(page.DeleteButton()->isEnabled());

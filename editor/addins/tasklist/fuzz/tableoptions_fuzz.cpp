@@ -18,7 +18,9 @@ namespace {
 class TFixedItem : public TInterfacedObject, public INTAToDoItem {
 public:
     KX_INTERFACES(INTAToDoItem)
-    TFixedItem(QString Text, int Priority, bool Checked) : FText(std::move(Text)), FPriority(Priority), FChecked(Checked) {}
+    TFixedItem(QString Text, int Priority, bool Checked)
+        : FText(std::move(Text)), FPriority(Priority), FChecked(Checked)
+    {}
     bool CanDelete() override { return false; }
     bool CanEdit() override { return false; }
     bool CanShow() override { return false; }
@@ -44,8 +46,9 @@ private:
     bool FChecked;
 };
 
-const QStringList tofTags{QStringLiteral("TABLE"), QStringLiteral("CAPTION"), QStringLiteral("TR"), QStringLiteral("TH"),
-                          QStringLiteral("TD"),    QStringLiteral("FONT"),    QStringLiteral("B"),  QStringLiteral("I")};
+const QStringList tofTags{QStringLiteral("TABLE"), QStringLiteral("CAPTION"), QStringLiteral("TR"),
+                          QStringLiteral("TH"),    QStringLiteral("TD"),      QStringLiteral("FONT"),
+                          QStringLiteral("B"),     QStringLiteral("I")};
 
 // Checks the tags and answers the number of rows.
 int tofCheck(const QString& H)

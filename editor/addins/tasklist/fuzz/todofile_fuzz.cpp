@@ -64,9 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // A line comment's text ends with its line break, which the new text keeps.
     const QString oldText = item->GetText();
     const QString text = QStringLiteral(" new")
-        + (oldText.endsWith(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : oldText.endsWith(u'\n') ? QStringLiteral("\n") : QString());
-    if (!item->ApplyChanges({.Text = text, .Owner = QStringLiteral("Ann"),
-            .Category = QStringLiteral("UI"), .Priority = priority, .Checked = !item->GetChecked()}))
+                         + (oldText.endsWith(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
+                            : oldText.endsWith(u'\n')                ? QStringLiteral("\n")
+                                                                     : QString());
+    if (!item->ApplyChanges({.Text = text,
+                             .Owner = QStringLiteral("Ann"),
+                             .Category = QStringLiteral("UI"),
+                             .Priority = priority,
+                             .Checked = !item->GetChecked()}))
         std::abort();
     const QByteArray after = tffRead(path);
     if (!after.startsWith(bytes.left(start - 1)) || !after.endsWith(bytes.mid(end - 1))) std::abort();

@@ -56,7 +56,8 @@ protected:
         return kx::showModule(dir.filePath(Name));
     }
     // A person fills the dialog and presses OK.
-    static kx::DialogAnswer fill(const QString& Text, const QString& Priority, const QString& Owner, const QString& Category)
+    static kx::DialogAnswer fill(const QString& Text, const QString& Priority, const QString& Owner,
+                                 const QString& Category)
     {
         kx::DialogAnswer a;
         a.onForm = [=](QWidget* Form) {
@@ -120,7 +121,7 @@ TEST_F(ToDoCommandTest, ANewItemGoesToTheCursorInTheFilesLanguage)
     kx::DialogAnswer look;
     look.onForm = [&](QWidget* Form) {
         prefilled = static_cast<TAddToDoItemForm*>(Form)->Memo->toPlainText() + u'|'
-            + static_cast<TAddToDoItemForm*>(Form)->cbCategory->currentText();
+                    + static_cast<TAddToDoItemForm*>(Form)->cbCategory->currentText();
     };
     look.result = mrCancel;
     kx::DialogScript::push(look);

@@ -109,8 +109,16 @@ TEST(ToDoCommentTest, RangesOfTheExampleAndOfBadInput)
 
     // Every range lies inside the text, also for comments cut short and bad bytes.
     const QList<QByteArray> bad = {
-        "{TODO:", "(*TODO:*", "(*TODO:", "{ TODO -o\xc3 :", "{ TODO -o:", "// TODO: \xc3", "{ TODO: \xf4\x80}",
-        QByteArray("{ TODO\0 -oA\0B: x\0y }", 20), "{ TODO \xff\xfe: \x80 }", "// TODO:\rx\ry",
+        "{TODO:",
+        "(*TODO:*",
+        "(*TODO:",
+        "{ TODO -o\xc3 :",
+        "{ TODO -o:",
+        "// TODO: \xc3",
+        "{ TODO: \xf4\x80}",
+        QByteArray("{ TODO\0 -oA\0B: x\0y }", 20),
+        "{ TODO \xff\xfe: \x80 }",
+        "// TODO:\rx\ry",
     };
     for (const QByteArray& c : bad) {
         SCOPED_TRACE(c.toStdString());
@@ -132,12 +140,8 @@ TEST(ToDoCommentTest, RangesOfTheExampleAndOfBadInput)
 TEST(ToDoCommentTest, DisplayFormOfTheText)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {u" ship it\r\n"_qs, u"ship it"_qs},
-        {u"a\r\nb"_qs, u"a b"_qs},
-        {u"\t a\tb \t"_qs, u"ab"_qs},
-        {u"\x01 x \x02"_qs, u"x"_qs},
-        {u"a\nb"_qs, u"a\nb"_qs},
-        {u""_qs, u""_qs},
+        {u" ship it\r\n"_qs, u"ship it"_qs}, {u"a\r\nb"_qs, u"a b"_qs}, {u"\t a\tb \t"_qs, u"ab"_qs},
+        {u"\x01 x \x02"_qs, u"x"_qs},        {u"a\nb"_qs, u"a\nb"_qs},  {u""_qs, u""_qs},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(TrimText(in), out) << in.toStdString();
 }

@@ -77,13 +77,14 @@ TEST_F(ToDoCorpusTest, ItemsEqualTheReferenceReader)
             const auto* item = static_cast<const TSourceToDoItem*>(m->GetItem(i).get());
             auto* mutableItem = const_cast<TSourceToDoItem*>(item);
             const TToDoParts& p = item->Parts();
-            if (item->Comment().Text.mid(p.ToDo.StartPos - 1, 4) != "TODO" &&
-                item->Comment().Text.mid(p.ToDo.StartPos - 1, 4) != "DONE")
+            if (item->Comment().Text.mid(p.ToDo.StartPos - 1, 4) != "TODO"
+                && item->Comment().Text.mid(p.ToDo.StartPos - 1, 4) != "DONE")
                 ++lowerCase;
-            found << QByteArray(rootDir.relativeFilePath(file).toUtf8() + '\t' + QByteArray::number(item->Comment().StartPos) +
-                                '\t' + QByteArray::number(mutableItem->GetPriority()) + '\t' +
-                                (mutableItem->GetChecked() ? "1" : "0") + '\t' + tdcCut(*item, p.Owner, 2).toHex() + '\t' +
-                                tdcCut(*item, p.Category, 2).toHex() + '\t' + tdcCut(*item, p.Text, 0).toHex());
+            found << QByteArray(
+                rootDir.relativeFilePath(file).toUtf8() + '\t' + QByteArray::number(item->Comment().StartPos) + '\t'
+                + QByteArray::number(mutableItem->GetPriority()) + '\t' + (mutableItem->GetChecked() ? "1" : "0") + '\t'
+                + tdcCut(*item, p.Owner, 2).toHex() + '\t' + tdcCut(*item, p.Category, 2).toHex() + '\t'
+                + tdcCut(*item, p.Text, 0).toHex());
             EXPECT_EQ(mutableItem->GetText(), QString::fromUtf8(tdcCut(*item, p.Text, 0)));
         }
     }
@@ -119,8 +120,11 @@ TEST_F(ToDoCorpusTest, WritersAndDeletionOnACopyKeepEveryOtherByte)
             const QByteArray suffix = before.mid(item->Comment().EndPos - 1);
             const bool checked = !item->GetChecked();
             const int priority = item->GetPriority() == 4 ? 2 : 4;
-            ASSERT_TRUE(item->ApplyChanges({.Text = u" rewritten \u00e9 text "_s, .Owner = u"Ann Lee"_s,
-                .Category = u"Core"_s, .Priority = priority, .Checked = checked}));
+            ASSERT_TRUE(item->ApplyChanges({.Text = u" rewritten \u00e9 text "_s,
+                                            .Owner = u"Ann Lee"_s,
+                                            .Category = u"Core"_s,
+                                            .Priority = priority,
+                                            .Checked = checked}));
             const QByteArray after = tdcRead(file);
             ASSERT_TRUE(after.startsWith(prefix) && after.endsWith(suffix)) << "bytes outside the comment changed";
             m->Parse();

@@ -50,9 +50,18 @@ QList<Tok> scan(const QByteArray& Source, bool CommentMode)
 
 TEST(ToDoFileScannerTest, TokensAndComments)
 {
-    EXPECT_EQ(scan("a1 := 'it''s' + #13; x..y {c} 3.", false),
-        (QList<Tok>{{2, 1, "a1"}, {':', 4, ":"}, {'=', 5, "="}, {19, 7, "'it''s'"}, {'+', 15, "+"}, {3, 17, "#13"},
-            {';', 20, ";"}, {2, 22, "x"}, {134, 23, ".."}, {2, 25, "y"}, {3, 31, "3"}, {'.', 32, "."}}))
+    EXPECT_EQ(scan("a1 := 'it''s' + #13; x..y {c} 3.", false), (QList<Tok>{{2, 1, "a1"},
+                                                                           {':', 4, ":"},
+                                                                           {'=', 5, "="},
+                                                                           {19, 7, "'it''s'"},
+                                                                           {'+', 15, "+"},
+                                                                           {3, 17, "#13"},
+                                                                           {';', 20, ";"},
+                                                                           {2, 22, "x"},
+                                                                           {134, 23, ".."},
+                                                                           {2, 25, "y"},
+                                                                           {3, 31, "3"},
+                                                                           {'.', 32, "."}}))
         << "comments are skipped outside comment mode";
 
     struct Case {
@@ -61,7 +70,9 @@ TEST(ToDoFileScannerTest, TokensAndComments)
         QList<Tok> Comments;
     };
     const QList<Case> cases = {
-        {"three kinds", "{ TODO: a }\r\n(* b *) text // c\r\nz", {{18, 1, "{ TODO: a }"}, {18, 14, "(* b *)"}, {18, 27, "// c\r\n"}}},
+        {"three kinds",
+         "{ TODO: a }\r\n(* b *) text // c\r\nz",
+         {{18, 1, "{ TODO: a }"}, {18, 14, "(* b *)"}, {18, 27, "// c\r\n"}}},
         {"a brace in a literal", "'{ no' {yes}", {{18, 8, "{yes}"}}},
         {"a literal ends at the line end", "'open\n{yes}", {{18, 7, "{yes}"}}},
         {"no nesting", "{ a { b } c }", {{18, 1, "{ a { b }"}}},
@@ -175,7 +186,8 @@ TEST_F(ProjectToDoTest, TheFileIsMadeAddedAndWrittenWithoutAnEditor)
     EXPECT_FALSE(second->CanShow());
 
     m->GetItem(0)->Delete();
-    EXPECT_EQ(read(todo), QByteArray("\r\n{DONE 2 -oAnn -cUI : two\r\nlines}\r\n")) << "the comment goes, its line break stays";
+    EXPECT_EQ(read(todo), QByteArray("\r\n{DONE 2 -oAnn -cUI : two\r\nlines}\r\n"))
+        << "the comment goes, its line break stays";
     EXPECT_FALSE(second->CanEdit()) << "items of an edited file offer no edit until parsed again";
 }
 
@@ -406,7 +418,8 @@ TEST_F(ProjectToDoTest, ItemsAddedThroughTheUpdaterSurviveAForcedSaveOfTheHidden
     EXPECT_EQ(Supports<IOTAProject>(module->OwnerModules().at(0)).get(), project.get());
 
     configurable->SetModified(false);
-    for (const char* body : {" one", " two", " three"}) m->AddItem(0, kx::FormatItem(QString::fromUtf8(body), {}, {}, 0, false));
+    for (const char* body : {" one", " two", " three"})
+        m->AddItem(0, kx::FormatItem(QString::fromUtf8(body), {}, {}, 0, false));
     const QByteArray three("{TODO : one}\r\n{TODO : two}\r\n{TODO : three}\r\n");
     EXPECT_EQ(read(todo), three);
     EXPECT_EQ(module->Buffer()->Text(), QString::fromUtf8(three));

@@ -141,7 +141,8 @@ TEST_F(ToDoFormTest, WithoutTheNamedViewItemsAToolWindowsSubmenuIsMade)
 {
     IDEToDoCmd::finalization();
     kx::resetMainMenu(true);
-    for (const char* name : {"ViewMessagesItem", "ViewToolPaletteItem", "ViewObjInspItem", "ViewStructureItem", "ViewPrjMgrItem"})
+    for (const char* name :
+         {"ViewMessagesItem", "ViewToolPaletteItem", "ViewObjInspItem", "ViewStructureItem", "ViewPrjMgrItem"})
         delete kx::HostMainMenu()->FindItem(QString::fromLatin1(name));
     IDEToDoCmd::ProductStartup();
     TMenuItem* tools = kx::HostMainMenu()->FindItem(u"ViewToolWindowsItem"_s);
@@ -200,14 +201,17 @@ TEST_F(ToDoFormTest, TheGridShowsSortsAndTicksOffItems)
     EXPECT_EQ(w->Grid->model()->index(0, 0).data(TToDoGridModel::CheckImageRole).toInt(), 1);
 
     // A header click sorts; the same header again reverses; the arrow follows.
-    auto arrow = [&](int Column) { return w->Grid->model()->headerData(Column, Qt::Horizontal, TToDoGridModel::SortImageRole).toInt(); };
+    auto arrow = [&](int Column) {
+        return w->Grid->model()->headerData(Column, Qt::Horizontal, TToDoGridModel::SortImageRole).toInt();
+    };
     EXPECT_EQ(arrow(2), 8);
     w->HeaderClick(1);
     settle();
     EXPECT_EQ(w->SortOrder(), tdsPriority);
     EXPECT_EQ(arrow(1), 8);
     EXPECT_EQ(arrow(2), -1);
-    EXPECT_EQ((QStringList{cell(w, 0, 0), cell(w, 1, 0), cell(w, 2, 0)}), (QStringList{u"third"_s, u"first line two"_s, u"second"_s}));
+    EXPECT_EQ((QStringList{cell(w, 0, 0), cell(w, 1, 0), cell(w, 2, 0)}),
+              (QStringList{u"third"_s, u"first line two"_s, u"second"_s}));
     w->HeaderClick(1);
     settle();
     EXPECT_EQ(arrow(1), 9);
@@ -396,7 +400,8 @@ TEST_F(ToDoFormTest, TablePropertiesApplyPreviewAndStore)
         ASSERT_TRUE(preview.open(QIODevice::ReadOnly));
         const QByteArray bytes = preview.readAll();
         EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
-        const QString html = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        const QString html =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         EXPECT_TRUE(html.contains(u"&lt;b&gt;bold&lt;/b&gt; &amp; more"_s)) << html.toStdString();
         EXPECT_FALSE(html.contains(u"<b>"_s));
         EXPECT_TRUE(dlg->Browser->UserMode());

@@ -133,10 +133,10 @@ TEST_F(ToDoListTest, SortOrdersAndTheirDirections)
         QStringList Expected;
     };
     for (const Case& c : {Case{tdsPriority, {u"d"_s, u"b"_s, u"e"_s, u"c"_s, u"a"_s}},
-             Case{tdsActionItem, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
-             Case{tdsStatus, {u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s}},
-             Case{tdsOwner, {u"c"_s, u"d"_s, u"e"_s, u"a"_s, u"b"_s}},
-             Case{tdsCategory, {u"a"_s, u"d"_s, u"e"_s, u"c"_s, u"b"_s}}}) {
+                          Case{tdsActionItem, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
+                          Case{tdsStatus, {u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s}},
+                          Case{tdsOwner, {u"c"_s, u"d"_s, u"e"_s, u"a"_s, u"b"_s}},
+                          Case{tdsCategory, {u"a"_s, u"d"_s, u"e"_s, u"c"_s, u"b"_s}}}) {
         list->SetSortOrder(c.Order);
         EXPECT_TRUE(list->SortAscending());
         EXPECT_EQ(texts(), c.Expected) << int(c.Order) << ": no priority after 5, equal values by text";
@@ -187,7 +187,7 @@ TEST_F(ToDoListTest, TextExportAndFiltersRoundTrip)
     showAndParse();
     EXPECT_EQ(list->ItemsText(), u"Action Item\tStatus\tPriority\tOwner\tCategory\tModule\t\r\n"
                                  "two lines\tCompleted\t3\tAnn\tUI\t"_s
-            + unit + u"\t\r\n"_s);
+                                     + unit + u"\t\r\n"_s);
 
     {
         std::lock_guard g(list->ManagerLock());

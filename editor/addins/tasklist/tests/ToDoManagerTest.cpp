@@ -76,10 +76,9 @@ ItemFields fieldsOf(const IPtr<INTAToDoItem>& Item)
 
 TEST_F(ToDoManagerTest, FindsItemsOfPascalAndCFilesOnDisk)
 {
-    const QString pas = write("a.pas",
-        "unit a; { TODO 2 -oAnn -cUI : check }\n"
-        "s := '{ TODO: in a literal }'; (* no item *)\n"
-        "// done: ship it");
+    const QString pas = write("a.pas", "unit a; { TODO 2 -oAnn -cUI : check }\n"
+                                       "s := '{ TODO: in a literal }'; (* no item *)\n"
+                                       "// done: ship it");
     const IPtr<TSourceToDoManager> m = parsed(pas);
     ASSERT_TRUE(m->GetIsParsed());
     ASSERT_EQ(m->GetItemCount(), 2);
@@ -92,7 +91,8 @@ TEST_F(ToDoManagerTest, FindsItemsOfPascalAndCFilesOnDisk)
     EXPECT_FALSE(m->GetItem(0)->CanEdit()) << "a file not open in an editor offers no edit";
     EXPECT_FALSE(m->GetItem(2)) << "an index out of range";
 
-    const IPtr<TSourceToDoManager> c = parsed(write("b.cpp", "int a = '\"'; /* TODO 1: c */ \"// TODO: no\"\n// DONE -cX: d\n"));
+    const IPtr<TSourceToDoManager> c =
+        parsed(write("b.cpp", "int a = '\"'; /* TODO 1: c */ \"// TODO: no\"\n// DONE -cX: d\n"));
     ASSERT_EQ(c->GetItemCount(), 2);
     EXPECT_EQ(fieldsOf(c->GetItem(0)), (ItemFields{u" c "_s, {}, {}, 1, false}));
     EXPECT_EQ(fieldsOf(c->GetItem(1)), (ItemFields{u" d"_s, {}, u"X"_s, 0, true}));
@@ -122,32 +122,37 @@ TEST_F(ToDoManagerTest, WritersChangeOnlyTheirPartOfTheComment)
         {"uncheck", "{ done: x }", [](TSourceToDoItem& I) { I.SetChecked(false); }, "{ TODO: x }"},
         {"check to the same state", "{ TODO: x }", [](TSourceToDoItem& I) { I.SetChecked(false); }, "{ TODO: x }"},
         {"a new priority", "{ TODO: x }", [](TSourceToDoItem& I) { I.SetPriority(3); }, "{ TODO 3: x }"},
-        {"priority 0 keeps both blanks", "{ TODO 3 : x }", [](TSourceToDoItem& I) { I.SetPriority(0); }, "{ TODO  : x }"},
-        {"owner after the priority", "{ TODO 2 : x }", [](TSourceToDoItem& I) { I.SetOwner("Ann"); }, "{ TODO 2 -oAnn : x }"},
-        {"owner after the keyword", "{ TODO : x }", [](TSourceToDoItem& I) { I.SetOwner("Ann"); }, "{ TODO -oAnn : x }"},
+        {"priority 0 keeps both blanks", "{ TODO 3 : x }", [](TSourceToDoItem& I) { I.SetPriority(0); },
+         "{ TODO  : x }"},
+        {"owner after the priority", "{ TODO 2 : x }", [](TSourceToDoItem& I) { I.SetOwner("Ann"); },
+         "{ TODO 2 -oAnn : x }"},
+        {"owner after the keyword", "{ TODO : x }", [](TSourceToDoItem& I) { I.SetOwner("Ann"); },
+         "{ TODO -oAnn : x }"},
         {"owner replaced", "{ TODO -oAnn : x }", [](TSourceToDoItem& I) { I.SetOwner("Bob"); }, "{ TODO -oBob : x }"},
         {"category cleared", "{ TODO -cUI : x }", [](TSourceToDoItem& I) { I.SetCategory(""); }, "{ TODO  : x }"},
         {"text", "(* TODO: x *)", [](TSourceToDoItem& I) { I.SetText(" y\r\nz "); }, "(* TODO: y\r\nz *)"},
-        {"a priority above 5 reads 0 and is replaced", "{ TODO 7: x }", [](TSourceToDoItem& I) { I.SetPriority(1); }, "{ TODO 1: x }"},
+        {"a priority above 5 reads 0 and is replaced", "{ TODO 7: x }", [](TSourceToDoItem& I) { I.SetPriority(1); },
+         "{ TODO 1: x }"},
         {"category before owner, all changed in one run", "{ TODO -cUI -oAnn : x }",
-            [](TSourceToDoItem& I) {
-                I.ApplyChanges({.Text = u" y "_s, .Owner = u"Bob"_s, .Category = u"Core"_s, .Priority = 4, .Checked = true});
-            },
-            "{ DONE 4 -cCore -oBob : y }"},
+         [](TSourceToDoItem& I) {
+             I.ApplyChanges(
+                 {.Text = u" y "_s, .Owner = u"Bob"_s, .Category = u"Core"_s, .Priority = 4, .Checked = true});
+         },
+         "{ DONE 4 -cCore -oBob : y }"},
         {"options inserted before an existing one", "{ TODO -cUI : x }",
-            [](TSourceToDoItem& I) { I.ApplyChanges({.Owner = u"Ann"_s, .Priority = 2}); }, "{ TODO 2 -oAnn -cUI : x }"},
+         [](TSourceToDoItem& I) { I.ApplyChanges({.Owner = u"Ann"_s, .Priority = 2}); }, "{ TODO 2 -oAnn -cUI : x }"},
         {"everything inserted at once", "{ todo: x }",
-            [](TSourceToDoItem& I) {
-                I.ApplyChanges({.Text = u"z"_s, .Owner = u"A"_s, .Category = u"B"_s, .Priority = 5, .Checked = true});
-            },
-            "{ DONE 5 -oA -cB:z}"},
+         [](TSourceToDoItem& I) {
+             I.ApplyChanges({.Text = u"z"_s, .Owner = u"A"_s, .Category = u"B"_s, .Priority = 5, .Checked = true});
+         },
+         "{ DONE 5 -oA -cB:z}"},
         {"a later priority after an ended option", "{ TODO -oAnn -x 4 : x }",
-            [](TSourceToDoItem& I) { I.ApplyChanges({.Owner = u"Bo"_s, .Priority = 1}); }, "{ TODO -oBo -x 1 : x }"},
+         [](TSourceToDoItem& I) { I.ApplyChanges({.Owner = u"Bo"_s, .Priority = 1}); }, "{ TODO -oBo -x 1 : x }"},
         {"nothing changed", "{ TODO 1 -oA -cB : x }",
-            [](TSourceToDoItem& I) {
-                I.ApplyChanges({.Text = u" x "_s, .Owner = u"A"_s, .Category = u"B"_s, .Priority = 1, .Checked = false});
-            },
-            "{ TODO 1 -oA -cB : x }"},
+         [](TSourceToDoItem& I) {
+             I.ApplyChanges({.Text = u" x "_s, .Owner = u"A"_s, .Category = u"B"_s, .Priority = 1, .Checked = false});
+         },
+         "{ TODO 1 -oA -cB : x }"},
     };
     const QByteArray before = "\xff\xfeunit \xc3\xa9; {$H+}\r\n";
     const QByteArray after = "\r\n\x80 end. { TODO: another }";
@@ -172,7 +177,8 @@ TEST_F(ToDoManagerTest, AnItemReadsBackWhatTheWritersSet)
     IPtr<TSourceToDoManager> m = parsed(path);
     ASSERT_EQ(m->GetItemCount(), 1);
     static_cast<TSourceToDoItem*>(m->GetItem(0).get())
-        ->ApplyChanges({.Text = u" new text"_s, .Owner = u"Ann Lee"_s, .Category = u"Core"_s, .Priority = 5, .Checked = true});
+        ->ApplyChanges(
+            {.Text = u" new text"_s, .Owner = u"Ann Lee"_s, .Category = u"Core"_s, .Priority = 5, .Checked = true});
     m->Parse();
     ASSERT_EQ(m->GetItemCount(), 1);
     EXPECT_EQ(fieldsOf(m->GetItem(0)), (ItemFields{u" new text"_s, u"Ann Lee"_s, u"Core"_s, 5, true}));
@@ -238,10 +244,8 @@ TEST_F(ToDoManagerTest, AnOpenModuleAnswersTheUpdaterAndIsEditedInItsEditor)
 TEST_F(ToDoManagerTest, MakeCommentKeepsEveryBodyWhole)
 {
     const QList<QString> bodies = {
-        kx::FormatItem(u" check"_s, u"Ann"_s, u"UI"_s, 2, false),
-        kx::FormatItem(u" a } b"_s, {}, {}, 0, true),
-        kx::FormatItem(u" a } *) b"_s, u"X"_s, {}, 5, false),
-        kx::FormatItem(u" a */ b"_s, {}, u"C"_s, 1, false),
+        kx::FormatItem(u" check"_s, u"Ann"_s, u"UI"_s, 2, false), kx::FormatItem(u" a } b"_s, {}, {}, 0, true),
+        kx::FormatItem(u" a } *) b"_s, u"X"_s, {}, 5, false),     kx::FormatItem(u" a */ b"_s, {}, u"C"_s, 1, false),
         kx::FormatItem(u" two\r\nlines"_s, {}, {}, 3, false),
     };
     for (TSourceLanguage language : {TSourceLanguage::Pascal, TSourceLanguage::C}) {

@@ -23,10 +23,9 @@ class TFakeItem : public TInterfacedObject, public INTAToDoItem {
 public:
     KX_INTERFACES(INTAToDoItem)
     TFakeItem(QString Text, int Priority, bool Checked, QString Owner = {}, QString Category = {}, QString Module = {})
-        : FText(std::move(Text)), FPriority(Priority), FChecked(Checked), FOwner(std::move(Owner)), FCategory(std::move(Category)),
-          FModule(std::move(Module))
-    {
-    }
+        : FText(std::move(Text)), FPriority(Priority), FChecked(Checked), FOwner(std::move(Owner)),
+          FCategory(std::move(Category)), FModule(std::move(Module))
+    {}
     bool CanDelete() override { return false; }
     bool CanEdit() override { return false; }
     bool CanShow() override { return false; }
@@ -53,8 +52,8 @@ private:
     QString FOwner, FCategory, FModule;
 };
 
-IPtr<INTAToDoItem> item(const QString& Text, int Priority, bool Checked, const QString& Owner = {}, const QString& Category = {},
-                        const QString& Module = {})
+IPtr<INTAToDoItem> item(const QString& Text, int Priority, bool Checked, const QString& Owner = {},
+                        const QString& Category = {}, const QString& Module = {})
 {
     return IPtr<INTAToDoItem>(new TFakeItem(Text, Priority, Checked, Owner, Category, Module));
 }
@@ -101,11 +100,25 @@ TEST_F(ToDoTableTest, CellTemplatesFollowTheColumnSettings)
     };
     const Case cases[] = {
         {"defaults", [](THTMLColumn&) {}, u"<TD ALIGN=CENTER WIDTH=\"0%\">v</TD>"_s},
-        {"top, no wrap, height", [](THTMLColumn& c) { c.SetVAlign(vaTop); c.SetWrap(false); c.SetHeight(12); },
+        {"top, no wrap, height",
+         [](THTMLColumn& c) {
+             c.SetVAlign(vaTop);
+             c.SetWrap(false);
+             c.SetHeight(12);
+         },
          u"<TD ALIGN=CENTER VALIGN=TOP NOWRAP HEIGHT=12 WIDTH=\"0%\">v</TD>"_s},
-        {"bottom and baseline", [](THTMLColumn& c) { c.SetVAlign(vaBaseline); c.SetAlign(taRightJustify); },
+        {"bottom and baseline",
+         [](THTMLColumn& c) {
+             c.SetVAlign(vaBaseline);
+             c.SetAlign(taRightJustify);
+         },
          u"<TD ALIGN=RIGHT VALIGN=BASELINE WIDTH=\"0%\">v</TD>"_s},
-        {"bold without a font tag", [](THTMLColumn& c) { THTMLFont f; f.Bold = true; c.SetFont(f); },
+        {"bold without a font tag",
+         [](THTMLColumn& c) {
+             THTMLFont f;
+             f.Bold = true;
+             c.SetFont(f);
+         },
          u"<TD ALIGN=CENTER WIDTH=\"0%\"><B>v</B></TD>"_s},
         {"size, face, colour, italic",
          [](THTMLColumn& c) {
@@ -172,7 +185,10 @@ TEST_F(ToDoTableTest, OptionsStreamReadsBackWithTheFont)
     // The font streams as 44 raw bytes right after its name.
     const QByteArray fontBytes = f.ToBytes();
     ASSERT_EQ(fontBytes.size(), 44);
-    EXPECT_TRUE(stream.contains(QByteArray("\x04" "Font", 5) + fontBytes));
+    EXPECT_TRUE(stream.contains(QByteArray("\x04"
+                                           "Font",
+                                           5)
+                                + fontBytes));
     EXPECT_EQ(THTMLFont::FromBytes(fontBytes), f);
 
     THTMLTable back;
@@ -197,7 +213,10 @@ TEST_F(ToDoTableTest, ADamagedStoredValueIsIgnored)
         good.left(good.size() / 2),
         good.left(good.size() - 1),
         QByteArray(good).replace("ctOwner", "ctOwnex"),
-        QByteArray(good).replace(QByteArray("\x04" "Font"), QByteArray("\x04" "Fonx")),
+        QByteArray(good).replace(QByteArray("\x04"
+                                            "Font"),
+                                 QByteArray("\x04"
+                                            "Fonx")),
         QByteArray(good).replace(columns + 1, 4, QByteArray("\xFF\xFF\xFF\x7F", 4)),
     };
     ASSERT_EQ(good.at(columns), char(10)) << "a binary value";
@@ -269,7 +288,9 @@ class P(html.parser.HTMLParser):
         if tag == 'script': self.scripts += 1
 p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())
 print(' '.join(map(str, p.rows)), p.scripts)
-)"_s, page});
+)"_s,
+                            page});
     ASSERT_TRUE(py.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"5 5 5 0"_s) << py.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"5 5 5 0"_s)
+        << py.readAllStandardError().constData();
 }

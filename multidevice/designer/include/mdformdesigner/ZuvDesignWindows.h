@@ -27,9 +27,9 @@
 #include <functional>
 
 class MDFORMDESIGNER_EXPORT TZuvDesignWindow : public Zuv::TForm,
-                                                public IActivatable,
-                                                public IEditHandler,
-                                                public IDesignWindow {
+                                               public IActivatable,
+                                               public IEditHandler,
+                                               public IDesignWindow {
 public:
     explicit TZuvDesignWindow(TComponent* owner = nullptr);
     ~TZuvDesignWindow() override;

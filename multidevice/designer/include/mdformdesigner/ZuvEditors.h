@@ -71,9 +71,11 @@ MDFORMDESIGNER_EXPORT std::vector<std::unique_ptr<TComponent>> ReadComponentStre
 // Default drawing of property editors on a ZUV canvas: the text filled
 // into the rectangle with word wrap, opacity 1, no flags, leading and
 // centred.  The canvas must be in a scene.
-MDFORMDESIGNER_EXPORT void DefaultPropertyDrawName(TPropertyEditor& prop, Zuv::TCanvas& canvas, const Zuv::TRectF& rect);
+MDFORMDESIGNER_EXPORT void DefaultPropertyDrawName(TPropertyEditor& prop, Zuv::TCanvas& canvas,
+                                                   const Zuv::TRectF& rect);
 // The editor's visual value (its value as the inspector shows it).
-MDFORMDESIGNER_EXPORT void DefaultPropertyDrawValue(TPropertyEditor& prop, Zuv::TCanvas& canvas, const Zuv::TRectF& rect);
+MDFORMDESIGNER_EXPORT void DefaultPropertyDrawValue(TPropertyEditor& prop, Zuv::TCanvas& canvas,
+                                                    const Zuv::TRectF& rect);
 // Selected does not change the drawing.
 MDFORMDESIGNER_EXPORT void DefaultPropertyListDrawValue(const QString& value, Zuv::TCanvas& canvas,
                                                         const Zuv::TRectF& rect, bool selected);
@@ -92,8 +94,7 @@ public:
 protected:
     TForceOnClickEditor(TComponent* component, const IPtr<IDesigner>& designer, const char* eventName)
         : TDefaultEditor(component, designer), eventName_(eventName)
-    {
-    }
+    {}
     IPtr<IProperty> FProp;
 
 private:
@@ -105,8 +106,7 @@ class MDFORMDESIGNER_EXPORT TForceOnSwitchEditor : public TForceOnClickEditor {
 public:
     TForceOnSwitchEditor(TComponent* component, const IPtr<IDesigner>& designer)
         : TForceOnClickEditor(component, designer, "ONSWITCH")
-    {
-    }
+    {}
     static const TComponentEditorClassInfo Class;
 };
 

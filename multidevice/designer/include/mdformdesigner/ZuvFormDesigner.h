@@ -70,14 +70,15 @@ public:
                            const QString& ARootName, const QString& AAncestor, const QString& AFileSystem,
                            const IPtr<IRoot>& ARoot, const QString& AViewName) override;
     // A root read from the stream.
-    IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& AModule, const QString& AFileName,
-                                 const QString& AFileSystem, const TDatedStream& Stream, const IPtr<IRoot>& ARoot,
+    IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& AModule, const QString& AFileName, const QString& AFileSystem,
+                                 const TDatedStream& Stream, const IPtr<IRoot>& ARoot,
                                  const QString& AViewName) override;
     // A root from a module creator: its form file (with its design file,
     // when it gives one) stamped with the file's age or the environment's;
     // without a form file, the creator's form and ancestor names.
     IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& AModule, const QString& AFileName,
-                              const IPtr<IInterface>& Creator, const IPtr<IRoot>& ARoot, const QString& AViewName) override;
+                              const IPtr<IInterface>& Creator, const IPtr<IRoot>& ARoot,
+                              const QString& AViewName) override;
 };
 
 // Tells the host about ZUV top-level windows.

@@ -53,14 +53,7 @@ private:
     QPointer<TZuvObject> parent_;
 };
 
-enum class TGrabLocation { gTopLeft,
-                           gTop,
-                           gTopRight,
-                           gRight,
-                           gBottomRight,
-                           gBottom,
-                           gBottomLeft,
-                           gLeft };
+enum class TGrabLocation { gTopLeft, gTop, gTopRight, gRight, gBottomRight, gBottom, gBottomLeft, gLeft };
 
 class TGrabHandles;
 

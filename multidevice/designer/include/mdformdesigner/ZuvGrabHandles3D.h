@@ -16,10 +16,8 @@
 
 namespace ZuvSurface {
 
-enum class TSelectionPointKind { spMove,
-                                 spRotation };
-enum class TSelectionPointRenderKind { sprCube,
-                                       sprSphere };
+enum class TSelectionPointKind { spMove, spRotation };
+enum class TSelectionPointRenderKind { sprCube, sprSphere };
 
 // A point of the gizmo: dragged, it moves on the plane through itself
 // whose normal is WorkPlane (in its own coordinates), or turns about that
@@ -93,19 +91,18 @@ private:
 // first).
 class MDFORMDESIGNER_EXPORT TGizmo3D {
 public:
-    enum TResize { ResizeLT,
-                   ResizeRB,
-                   ResizeXZ,
-                   ResizeXY,
-                   ResizeYZ,
-                   ResizeXZInv,
-                   ResizeXYInv,
-                   ResizeYZInv,
-                   ResizeCount };
-    enum TRotate { RotateX,
-                   RotateY,
-                   RotateZ,
-                   RotateCount };
+    enum TResize {
+        ResizeLT,
+        ResizeRB,
+        ResizeXZ,
+        ResizeXY,
+        ResizeYZ,
+        ResizeXZInv,
+        ResizeXYInv,
+        ResizeYZInv,
+        ResizeCount
+    };
+    enum TRotate { RotateX, RotateY, RotateZ, RotateCount };
     explicit TGizmo3D(QObject* Tag = nullptr);
     ~TGizmo3D();
     TGizmo3D(const TGizmo3D&) = delete;

@@ -24,8 +24,8 @@ MDFORMDESIGNER_EXPORT Zuv::TAlphaColor GetZUVColor(qint64 Color);
 // (cell (0, 0) Color1, then alternating; partial cells at the right and
 // bottom) into a 32-bit picture of Rect's size; Preview is made when null.
 // HighSpeed takes the nearest pixel when scaling.
-MDFORMDESIGNER_EXPORT void CreatePreview(const Zuv::TBitmap* Bitmap, QImage& Preview, const QRect& Rect,
-                                         qint64 Color1, qint64 Color2, int CellSize, bool HighSpeed);
+MDFORMDESIGNER_EXPORT void CreatePreview(const Zuv::TBitmap* Bitmap, QImage& Preview, const QRect& Rect, qint64 Color1,
+                                         qint64 Color2, int CellSize, bool HighSpeed);
 
 // The same for the picture of one scale of a multi-resolution bitmap
 // (null: the checkerboard alone).
@@ -44,7 +44,7 @@ MDFORMDESIGNER_EXPORT qint64 GetHighLightColor(qint64 Color, int Luminance = 19)
 // cells' transparent colour; an image with no picture shows a dotted frame
 // instead.  Index -1 converts all, another index only that one.
 MDFORMDESIGNER_EXPORT void ZUVImageListToLoomImageList(Zuv::TCustomImageList* Source, TImageList* Dest, bool UseSource,
-                                                      int Index);
+                                                       int Index);
 
 // The placeholder of an empty image in Rect: a dotted frame in the system's
 // grey-text colour and a small cross in Color.  The painter's pen and

@@ -275,16 +275,14 @@ private:
 // n + 1 equal parts, n = trunc(|Q - P| / L) div 2, the first half of each
 // part drawn; pairs of points, in order.
 MDFORMDESIGNER_EXPORT std::vector<std::pair<QVector3D, QVector3D>> DashedEdge(const QVector3D& P, const QVector3D& Q,
-                                                                             double L);
+                                                                              double L);
 // The dashes of the twelve edges of the box about Centre, as one line
 // buffer (pairs of indices).
 MDFORMDESIGNER_EXPORT Zuv::TMeshData3D DashedBox(const QVector3D& Centre, const QVector3D& Size, double L);
 
 // Makes the surface of a root; the root designer calls it once per root.
-MDFORMDESIGNER_EXPORT IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form,
-                                                                        TZuvObject* container, TComponent* root,
-                                                                        ISurfaceHost* host,
-                                                                        const IPtr<IEditHandler>& editHandler,
-                                                                        IDesigner* designer);
+MDFORMDESIGNER_EXPORT IPtr<IComponentDesignSurface>
+GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root, ISurfaceHost* host,
+                    const IPtr<IEditHandler>& editHandler, IDesigner* designer);
 
 } // namespace ZuvSurface

@@ -45,8 +45,7 @@ private:
 
 class MDFORMDESIGNER_EXPORT TZuvDesignerDropTarget : public QObject {
 public:
-    enum TEffect : int { deNone = 0,
-                         deCopy = 1 };
+    enum TEffect : int { deNone = 0, deCopy = 1 };
     explicit TZuvDesignerDropTarget(TZuvDesignSurface* Surface);
     ~TZuvDesignerDropTarget() override;
 

@@ -16,10 +16,10 @@
 namespace ZuvMenus {
 
 class MDFORMDESIGNER_EXPORT TMenuItemWrapper : public TInterfacedObject,
-                                              public IMenuItem,
-                                              public IMenuItems,
-                                              public IMenuItem2,
-                                              public IInterfaceComponentReference {
+                                               public IMenuItem,
+                                               public IMenuItems,
+                                               public IMenuItem2,
+                                               public IInterfaceComponentReference {
 public:
     KX_INTERFACES(IMenuItem, IMenuItems, IMenuItem2, IInterfaceComponentReference)
     explicit TMenuItemWrapper(TMenuItem* AItem) : item_(AItem) {}

@@ -7,8 +7,8 @@
 //                              as form text, then "entries N"
 #include "mdformdesigner/ZuvEditors.h"
 
-#include "rtl/ObjectStream.h"
 #include "TwoComponents.h"
+#include "rtl/ObjectStream.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

@@ -57,8 +57,7 @@ public:
     KX_INTERFACES(IOTADesignerDevice)
     TShotDevice(QString Name, TOTADeviceFormFactor FormFactor, TOTADeviceLayout Layout)
         : name_(std::move(Name)), formFactor_(FormFactor), layout_(std::move(Layout))
-    {
-    }
+    {}
     QString GetName() override { return name_; }
     QString GetDisplayName() override { return name_; }
     bool GetDefault() override { return true; }
@@ -66,7 +65,10 @@ public:
     TOTADeviceFormFactor GetFormFactor() override { return formFactor_; }
     TOTAOSFamily GetOSFamily() override { return osfWindows; }
     int GetListOrder() override { return 0; }
-    TOTADeviceLayout GetLayout(TOTADeviceOrientation o) override { return o == doPortrait ? layout_ : TOTADeviceLayout(); }
+    TOTADeviceLayout GetLayout(TOTADeviceOrientation o) override
+    {
+        return o == doPortrait ? layout_ : TOTADeviceLayout();
+    }
 
 private:
     QString name_;
@@ -112,9 +114,10 @@ bool shoot(const IPtr<IRoot>& Root, const QString& Folder, const char* Window)
     settle(400);
     ZuvFormContainer::TFormContainerForm* container = host->Form();
     ZuvControlSizer::TControlSizer* sizer = container->Sizer();
-    const QPoint at = container->Boundary()->Window().mapToGlobal(QPoint(int(sizer->Position.X()), int(sizer->Position.Y())));
-    const QString file = QDir(Folder).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(Window),
-                                                                              QLatin1String(modeName(sizer->PaintMode()))));
+    const QPoint at =
+        container->Boundary()->Window().mapToGlobal(QPoint(int(sizer->Position.X()), int(sizer->Position.Y())));
+    const QString file = QDir(Folder).filePath(
+        QStringLiteral("%1-%2.png").arg(QLatin1String(Window), QLatin1String(modeName(sizer->PaintMode()))));
     if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file)) return false;
     std::printf("%s %d %d %d %d %s\n", qPrintable(file), at.x(), at.y(), int(sizer->Width()), int(sizer->Height()),
                 modeName(sizer->PaintMode()));
@@ -228,7 +231,8 @@ int main(int argc, char** argv)
         // A view of a device nobody knows: the custom body; then the
         // phone's picture and the desktop window.
         for (const char* view : {"Unknown", "Phone", "Desk"}) {
-            IPtr<IRoot> root = designer->CreateFromStream({}, file, {}, TDatedStream{kForm, 1}, master, QLatin1String(view));
+            IPtr<IRoot> root =
+                designer->CreateFromStream({}, file, {}, TDatedStream{kForm, 1}, master, QLatin1String(view));
             root->Open();
             if (!shoot(root, folder, window)) rc = 1;
             root->Close();

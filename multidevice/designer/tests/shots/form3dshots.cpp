@@ -45,8 +45,10 @@ void print(const char* name, const QVector3D& v)
 Zuv::TMeshData3D cubeData()
 {
     Zuv::TMeshData3D m;
-    for (int i = 0; i < 8; ++i) m.Vertices.emplace_back(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
-    m.Indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    for (int i = 0; i < 8; ++i)
+        m.Vertices.emplace_back(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+    m.Indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     return m;
 }
 
@@ -97,7 +99,7 @@ int main(int argc, char** argv)
     label->SetBounds(40, 30, 80, 60);
     label->Fill.Color = 0xFF20A040;
     for (TZuvObject* o : {static_cast<TZuvObject*>(light), static_cast<TZuvObject*>(cube),
-                               static_cast<TZuvObject*>(layer), static_cast<TZuvObject*>(label)})
+                          static_cast<TZuvObject*>(layer), static_cast<TZuvObject*>(label)})
         o->SetDesign(true, true);
 
     IPtr<TRootDesigner> designer(new TRootDesigner(&form));
@@ -122,7 +124,8 @@ int main(int argc, char** argv)
     const QPoint origin = form.Window().mapToGlobal(QPoint(0, 0));
     const QString file = QDir(folder).filePath(QStringLiteral("form3d-gizmo.png"));
     if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file)) return 1;
-    std::printf("shot %s %d %d %d %d\n", qPrintable(file), origin.x(), origin.y(), form.ClientWidth(), form.ClientHeight());
+    std::printf("shot %s %d %d %d %d\n", qPrintable(file), origin.x(), origin.y(), form.ClientWidth(),
+                form.ClientHeight());
     const Zuv::TCamera& camera = form.CurrentCamera();
     const QVector3D eye = camera.LocalToAbsolute3D({0, 0, 0});
     const QVector3D forward = camera.LocalToAbsoluteDirection({0, 0, -1}).normalized();

@@ -147,10 +147,10 @@ private:
     TPersistent* persistent_ = nullptr;
 };
 
-#define MDCE_DRAWABLE_SHIM(Name)                                        \
-    class MDCONTROLEDITORS_EXPORT Name : public TListItemDrawableShim { \
-    public:                                                             \
-        using TListItemDrawableShim::TListItemDrawableShim;             \
+#define MDCE_DRAWABLE_SHIM(Name)                                                                                       \
+    class MDCONTROLEDITORS_EXPORT Name : public TListItemDrawableShim {                                                \
+    public:                                                                                                            \
+        using TListItemDrawableShim::TListItemDrawableShim;                                                            \
     };
 MDCE_DRAWABLE_SHIM(TListItemTextShim)
 MDCE_DRAWABLE_SHIM(TListItemImageShim)
@@ -165,8 +165,7 @@ class MDCONTROLEDITORS_EXPORT TPosticheItems : public Zuv::TAppearanceListViewIt
 public:
     TPosticheItems(Zuv::TCustomListView* listView, Zuv::TAppearanceListViewItems* realItems)
         : TAppearanceListViewItems(listView), real_(realItems)
-    {
-    }
+    {}
     Zuv::TAppearanceListViewItems* RealItems() const { return real_; }
     void Lock() { locked_ = true; }
     void Unlock() { locked_ = false; }
@@ -185,7 +184,8 @@ private:
 
 // The presentation of one list view in design mode: a background and the
 // item shims.
-class MDCONTROLEDITORS_EXPORT TListViewDesignPresentation : public TInterfacedObject, public Zuv::IListViewPresentation {
+class MDCONTROLEDITORS_EXPORT TListViewDesignPresentation : public TInterfacedObject,
+                                                            public Zuv::IListViewPresentation {
 public:
     KX_INTERFACES(Zuv::IListViewPresentation)
     explicit TListViewDesignPresentation(Zuv::TCustomListView* listView);

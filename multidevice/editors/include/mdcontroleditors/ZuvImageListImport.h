@@ -47,24 +47,24 @@ MDCONTROLEDITORS_EXPORT bool IsImageFileName(const QString& fileName);
 MDCONTROLEDITORS_EXPORT QStringList ImageFilesOfFolder(const QString& folder);
 
 struct TBitmapInfo {
-    QString Name;  // full path
+    QString Name; // full path
     int Width = 0;
 };
 // Narrowest first, then by name ignoring case.
 MDCONTROLEDITORS_EXPORT bool InfoLess(const TBitmapInfo& left, const TBitmapInfo& right);
 
 struct TBitmapGroup {
-    QString SubName;  // spelled as in the group's first file
+    QString SubName; // spelled as in the group's first file
     QList<TBitmapInfo> List;
 };
 
 // Counters of a multi-file import.
 struct TImportCounters {
-    int Added = 0;      // new sources
-    int Updated = 0;    // further pictures placed into sources
-    int Failed = 0;     // files not readable as images
-    int Skipped = 0;    // too large, or no scale fits
-    int Unmatched = 0;  // names or types not recognised
+    int Added = 0;     // new sources
+    int Updated = 0;   // further pictures placed into sources
+    int Failed = 0;    // files not readable as images
+    int Skipped = 0;   // too large, or no scale fits
+    int Unmatched = 0; // names or types not recognised
 };
 
 // Groups by the upper-case source name.

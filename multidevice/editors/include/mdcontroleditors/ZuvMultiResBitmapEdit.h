@@ -249,9 +249,9 @@ private:
     QList<TBitmapItemFrame*> order_;
     bool showing_ = false;
     friend MDCONTROLEDITORS_EXPORT TMultiResBitmapForm* ShowMultiResBitmapEditor(const IPtr<IDesigner>&,
-                                                                                  Zuv::TCustomMultiResBitmap*,
-                                                                                  const QString&,
-                                                                                  const TMultiResBitmapFormClass&);
+                                                                                 Zuv::TCustomMultiResBitmap*,
+                                                                                 const QString&,
+                                                                                 const TMultiResBitmapFormClass&);
     TBitmapItemFrame* lastSelected_ = nullptr;
 };
 

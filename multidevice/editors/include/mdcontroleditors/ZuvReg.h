@@ -63,7 +63,8 @@ public:
 // The behaviour service that gives presented controls their overlay icon
 // at design time: the package's picture PRESENTATIONICON, none when the
 // package carries none.  The caller owns the bitmap.
-class MDCONTROLEDITORS_EXPORT TPresentedControlBehavior : public TInterfacedObject, public Zuv::IPresentedControlBehavior {
+class MDCONTROLEDITORS_EXPORT TPresentedControlBehavior : public TInterfacedObject,
+                                                          public Zuv::IPresentedControlBehavior {
 public:
     KX_INTERFACES(Zuv::IPresentedControlBehavior)
     Zuv::TBitmap* GetOverlayIcon() override;

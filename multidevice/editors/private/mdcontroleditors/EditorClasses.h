@@ -39,7 +39,8 @@ TPropertyEditorClassInfo propertyEditorClass(const char* name)
 template <class T>
 TComponentEditorClassInfo componentEditorClass(const char* name)
 {
-    return {QString::fromLatin1(name), [](TComponent* component, const IPtr<IDesigner>& designer) -> TBaseComponentEditor* {
+    return {QString::fromLatin1(name),
+            [](TComponent* component, const IPtr<IDesigner>& designer) -> TBaseComponentEditor* {
                 return new T(component, designer);
             }};
 }
@@ -53,7 +54,8 @@ TSelectionEditorClassInfo selectionEditorClass(const char* name)
 
 } // namespace mdce
 
-#define MDCE_DEFINE_PROPERTY_EDITOR(Name) const TPropertyEditorClassInfo Name::Class = mdce::propertyEditorClass<Name>(#Name);
+#define MDCE_DEFINE_PROPERTY_EDITOR(Name)                                                                              \
+    const TPropertyEditorClassInfo Name::Class = mdce::propertyEditorClass<Name>(#Name);
 #define MDCE_DEFINE_COMPONENT_EDITOR(Name)                                                                             \
     const TComponentEditorClassInfo Name::Class = mdce::componentEditorClass<Name>(#Name);
 #define MDCE_DEFINE_SELECTION_EDITOR(Name)                                                                             \

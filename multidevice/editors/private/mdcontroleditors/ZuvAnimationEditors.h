@@ -18,7 +18,7 @@
 namespace Zuv {
 class TAnimation;
 class TBitmap;
-}
+} // namespace Zuv
 
 // The PropertyName row of an animation: a value list of the paths the
 // animation's kind can drive on its parent.  Typed text is kept as typed.
@@ -104,7 +104,7 @@ private:
 // The rows that draw their animation: the name at (2, 1), and the start
 // value, the play-mode glyph and the stop value.
 class MDCONTROLEDITORS_EXPORT TDrawnAnimationVisualizationProperty : public TZuvAnimationVisualizationProperty,
-                                                                      public ICustomPropertyDrawing80 {
+                                                                     public ICustomPropertyDrawing80 {
 public:
     KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing80)
     using TZuvAnimationVisualizationProperty::TZuvAnimationVisualizationProperty;
@@ -148,7 +148,8 @@ inline constexpr int kPlayModeHeight = 7;
 // what follows is drawn.
 MDCONTROLEDITORS_EXPORT int DrawPlayModeGlyph(QPainter& canvas, const QRect& rect, bool looping, bool autoReverse);
 // A colour's swatch at the box's left, over a checkerboard.
-MDCONTROLEDITORS_EXPORT void DrawColorSwatch(QPainter& canvas, const QRect& rect, Zuv::TAlphaColor color, bool selected);
+MDCONTROLEDITORS_EXPORT void DrawColorSwatch(QPainter& canvas, const QRect& rect, Zuv::TAlphaColor color,
+                                             bool selected);
 
 // ---- the animatable editors ------------------------------------------------------------------------------------
 

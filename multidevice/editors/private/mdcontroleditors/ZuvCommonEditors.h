@@ -3,8 +3,8 @@
 // (unit ZuvReg), as the registration binds them.
 #pragma once
 
-#include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/EditorClasses.h"
+#include "mdcontroleditors/ZuvBitmapEditors.h"
 #include "mdcontroleditors/ZuvGestureEditors.h"
 
 #include <QHash>

@@ -113,8 +113,8 @@ class MDCONTROLEDITORS_EXPORT TBrushDialog : public TComponent {
 public:
     explicit TBrushDialog(TComponent* owner = nullptr);
     ~TBrushDialog() override;
-    TBrushKinds ShowStyles{Zuv::TBrushKind::None, Zuv::TBrushKind::Solid, Zuv::TBrushKind::Gradient, Zuv::TBrushKind::Bitmap,
-                           Zuv::TBrushKind::Resource};
+    TBrushKinds ShowStyles{Zuv::TBrushKind::None, Zuv::TBrushKind::Solid, Zuv::TBrushKind::Gradient,
+                           Zuv::TBrushKind::Bitmap, Zuv::TBrushKind::Resource};
     bool ShowBrushList = true;
     bool ShowMakeResource = false;
     TPersistent* Component = nullptr;

@@ -32,10 +32,10 @@ public:
     };
 
     Zuv::TViewport3D* Viewport1;
-    Zuv::TDummy* cameray;  // yaw
-    Zuv::TDummy* camerax;  // pitch, inside the yaw dummy
-    Zuv::TCamera* camera;  // inside the pitch dummy
-    Zuv::TLight* Light1;   // with the camera
+    Zuv::TDummy* cameray; // yaw
+    Zuv::TDummy* camerax; // pitch, inside the yaw dummy
+    Zuv::TCamera* camera; // inside the pitch dummy
+    Zuv::TLight* Light1;  // with the camera
     Zuv::TModel3D* Model3D1;
     Zuv::TLayout* Layout1;
     Zuv::TLayout* MoveLayout;

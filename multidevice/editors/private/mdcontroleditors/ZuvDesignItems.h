@@ -25,7 +25,8 @@ struct TItemClassDesc {
     TPersistentClass ItemClass = nullptr;
     bool CanContainSimilarItem = false;
     bool ShowOnlyInMenu = false;
-    static TItemClassDesc Create(TPersistentClass itemClass, bool canContainSimilarItem = false, bool showOnlyInMenu = false)
+    static TItemClassDesc Create(TPersistentClass itemClass, bool canContainSimilarItem = false,
+                                 bool showOnlyInMenu = false)
     {
         return {itemClass, canContainSimilarItem, showOnlyInMenu};
     }

@@ -46,7 +46,7 @@ protected:
         static const TComponentEditorClassInfo Class;                                                                  \
                                                                                                                        \
     protected:                                                                                                         \
-        QString EditorClassName() const override { return QStringLiteral("ZUV.Editor.Items." #Name); }                \
+        QString EditorClassName() const override { return QStringLiteral("ZUV.Editor.Items." #Name); }                 \
     };
 MDCE_ITEMS_EDITOR(TMenuEditor, TItemsEditor)
 MDCE_ITEMS_EDITOR(TEditEditor, TItemsEditor)

@@ -74,12 +74,12 @@ public:
     // edit appearance and the other way round.
     void SetValue(const QString& value) override;
 };
-#define MDCE_APPEARANCE_NAME_EDITOR(Name, Filter)                                           \
-    class MDCONTROLEDITORS_EXPORT Name : public TListViewAppearanceNamePropertyEditor {     \
-    public:                                                                                 \
-        using TListViewAppearanceNamePropertyEditor::TListViewAppearanceNamePropertyEditor; \
-        static const TPropertyEditorClassInfo Class;                                        \
-        int GetFilter() override { return Filter; }                                         \
+#define MDCE_APPEARANCE_NAME_EDITOR(Name, Filter)                                                                      \
+    class MDCONTROLEDITORS_EXPORT Name : public TListViewAppearanceNamePropertyEditor {                                \
+    public:                                                                                                            \
+        using TListViewAppearanceNamePropertyEditor::TListViewAppearanceNamePropertyEditor;                            \
+        static const TPropertyEditorClassInfo Class;                                                                   \
+        int GetFilter() override { return Filter; }                                                                    \
     };
 MDCE_APPEARANCE_NAME_EDITOR(TListViewHeaderAppearanceNamePropertyEditor, 2)
 MDCE_APPEARANCE_NAME_EDITOR(TListViewFooterAppearanceNamePropertyEditor, 1)
@@ -250,7 +250,8 @@ public:
     TListViewObjectsProperties* ObjectsProperties() const { return properties_.get(); }
 
 private:
-    TListViewObjectsSprig(Zuv::TItemAppearanceProperties* appearance, std::unique_ptr<TListViewObjectsProperties> properties);
+    TListViewObjectsSprig(Zuv::TItemAppearanceProperties* appearance,
+                          std::unique_ptr<TListViewObjectsProperties> properties);
     void dropSubscription();
     Zuv::TItemAppearanceProperties* appearance_;
     std::unique_ptr<TListViewObjectsProperties> properties_;

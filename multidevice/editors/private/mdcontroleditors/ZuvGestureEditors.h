@@ -89,8 +89,8 @@ private:
 // One gesture: a check box and the gesture's path; the value is its action.
 // The row works on a copy of the gesture it is made with.
 class MDCONTROLEDITORS_EXPORT TGestureProperty : public TCustomSyntheticProperty,
-                                                  public ICustomPropertyDrawing80,
-                                                  public ICustomPropertyMessage {
+                                                 public ICustomPropertyDrawing80,
+                                                 public ICustomPropertyMessage {
 public:
     KX_INTERFACES(IProperty80, IPropertyKind, ICustomPropertyDrawing80, ICustomPropertyMessage)
     TGestureProperty(const IPtr<IDesigner>& designer, int propCount, Zuv::TCustomGestureCollectionItem* gesture,

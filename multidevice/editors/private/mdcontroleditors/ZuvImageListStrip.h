@@ -31,13 +31,13 @@ class MDCONTROLEDITORS_EXPORT TImageListStrip {
 public:
     // What the strip needs of the editor window.
     struct THost {
-        std::function<void(TChangeParts)> RequestUpdate;  // coalesced
-        std::function<void(TChangeParts)> RunUpdate;      // at once
+        std::function<void(TChangeParts)> RequestUpdate; // coalesced
+        std::function<void(TChangeParts)> RunUpdate;     // at once
         std::function<int()> LayerIndex;
-        std::function<void(int)> SetLayerIndex;  // the window's LayerIndex := i
-        std::function<void(int)> ForgetLayer;    // the current layer without updates
-        std::function<bool()> SourcesActive;     // the sources list is the active control
-        std::function<void()> CloseEditor;       // the embedded bitmap editor
+        std::function<void(int)> SetLayerIndex; // the window's LayerIndex := i
+        std::function<void(int)> ForgetLayer;   // the current layer without updates
+        std::function<bool()> SourcesActive;    // the sources list is the active control
+        std::function<void()> CloseEditor;      // the embedded bitmap editor
         std::function<void()> Repaint;
     };
 
@@ -46,8 +46,8 @@ public:
     Zuv::TCustomImageList* Images = nullptr;
 
     // The scroll box's state, as its widget reports it.
-    int PanelClientHeight = 56;  // of PanelDestination
-    int ScrollBarHeight = 17;    // the system's horizontal scroll-bar height
+    int PanelClientHeight = 56; // of PanelDestination
+    int ScrollBarHeight = 17;   // the system's horizontal scroll-bar height
     int ClientWidth = 200;
     int ClientHeight = 39;
     bool Focused = false;

@@ -14,7 +14,8 @@ inline const QString StrNewSourceItemName = QStringLiteral("Name of the new sour
 inline const QString StrYouSureYouWantTo = QStringLiteral("Are you sure you want to delete the source \"%s\"?");
 inline const QString SAddImagesTitle = QStringLiteral("Add Images");
 inline const QString SExportImagesTitle = QStringLiteral("Export Images");
-inline const QString SImageListDivide = QStringLiteral("The image %s can be divided into %d separate images. Divide it?");
+inline const QString SImageListDivide =
+    QStringLiteral("The image %s can be divided into %d separate images. Divide it?");
 inline const QString SSourcesAdded =
     QStringLiteral("Sources added: %d\nSources updated: %d\nTotal: %d\nFailed: %d\nSkipped: %d\nUnmatched: %d");
 inline const QString SClearDesignInfo = QStringLiteral("Clear information used only at design time?");

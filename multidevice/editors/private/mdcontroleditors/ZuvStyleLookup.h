@@ -49,7 +49,8 @@ protected:
     static TZuvObject* StyleOfScene(Zuv::TCustomForm* scene, bool* fromBook = nullptr);
 };
 
-class MDCONTROLEDITORS_EXPORT TStyleLookupProperty : public TStyleLookupPropertyValues, public ICustomPropertyListDrawing {
+class MDCONTROLEDITORS_EXPORT TStyleLookupProperty : public TStyleLookupPropertyValues,
+                                                     public ICustomPropertyListDrawing {
 public:
     KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind, ICustomPropertyListDrawing)
     using TStyleLookupPropertyValues::TStyleLookupPropertyValues;

@@ -47,7 +47,8 @@ protected:
     }
     static QString screen(const TfrmMobileDevices& d)
     {
-        return QStringLiteral("%1,%2 %3x%4").arg(d.ebLeft->text(), d.ebTop->text(), d.ebWidth->text(), d.ebHeight->text());
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(d.ebLeft->text(), d.ebTop->text(), d.ebWidth->text(), d.ebHeight->text());
     }
     QTemporaryDir dir;
 };
@@ -164,7 +165,8 @@ TEST_F(DeviceEditorTest, EveryValidationMessageInItsOrder)
         QString message;
     };
     const QList<Case> cases{
-        {"no form factor", [](TfrmMobileDevices& d) { d.cbFormFactor->setCurrentIndex(-1); }, "Form Factor field must be set"},
+        {"no form factor", [](TfrmMobileDevices& d) { d.cbFormFactor->setCurrentIndex(-1); },
+         "Form Factor field must be set"},
         {"empty name", [](TfrmMobileDevices& d) { d.SetDeviceName("   "); }, "Name cannot be empty"},
         {"duplicate", [](TfrmMobileDevices& d) { d.OnCheckForDuplicates = [](TfrmMobileDevices*) { return false; }; },
          "'Phone' already exists as another device's internal name.\rPlease try a different name"},
@@ -179,7 +181,8 @@ TEST_F(DeviceEditorTest, EveryValidationMessageInItsOrder)
         {"height", [](TfrmMobileDevices& d) { d.ebHeight->setText(""); }, "Height must be a positive integer value"},
         {"status bar", [](TfrmMobileDevices& d) { d.ebStatusbarSize->setText(""); },
          "Status bar size must be a non negative integer value"},
-        {"screen", [](TfrmMobileDevices& d) { d.ebWidth->setText("191"); }, "The screen area is out of the current image bounds"},
+        {"screen", [](TfrmMobileDevices& d) { d.ebWidth->setText("191"); },
+         "The screen area is out of the current image bounds"},
         {"bar", [](TfrmMobileDevices& d) { d.ebStatusbarSize->setText("281"); },
          "The status bar is out of the current screen area bounds"},
     };

@@ -176,7 +176,9 @@ TEST_F(DeviceManagerPageTest, AddingGivesA32DigitNameCancelDiscardsAndOkAppliesW
         const auto desk = Supports<IOTADesignerDeviceEditor>(DesignerDeviceServices()->GetDevice(name));
         ASSERT_TRUE(desk);
         EXPECT_TRUE(QFileInfo(desk->GetThumbnail()).isFile());
-        EXPECT_TRUE(QFileInfo(Supports<IOTADesignerDeviceEditor>(DesignerDeviceServices()->GetDevice("Phone"))->GetThumbnail()).isFile())
+        EXPECT_TRUE(
+            QFileInfo(Supports<IOTADesignerDeviceEditor>(DesignerDeviceServices()->GetDevice("Phone"))->GetThumbnail())
+                .isFile())
             << "a missing thumbnail is drawn and stored on OK";
     }
     // The store keeps both, with their thumbnails.
@@ -192,9 +194,11 @@ TEST_F(DeviceManagerPageTest, TheDuplicateCheckRefusesAnExistingInternalNameAndS
     page.PageShown();
     kx::DialogScript::push(fillEditor("phone", mrCancel));
     page.acAddExecute();
-    EXPECT_EQ(messages(), QStringList({"'phone' already exists as another device's internal name.\rPlease try a different name"}));
+    EXPECT_EQ(messages(),
+              QStringList({"'phone' already exists as another device's internal name.\rPlease try a different name"}));
     EXPECT_EQ(page.Items().size(), 1);
-    EXPECT_EQ(Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices())->DeviceNames(), QStringList({"Phone"}));
+    EXPECT_EQ(Supports<IOTADesignerDeviceEditServices>(DesignerDeviceServices())->DeviceNames(),
+              QStringList({"Phone"}));
 }
 
 TEST_F(DeviceManagerPageTest, EditingCopiesTheDialogBackAndSetAsDefaultKeepsOneDefault)

@@ -94,8 +94,7 @@ struct LivePreviewServerTest : ::testing::Test {
     void TearDown() override
     {
         server = nullptr;
-        if (hubStarted)
-            MirrorHub::finalization();
+        if (hubStarted) MirrorHub::finalization();
         kx::setCurrentSourceModule(nullptr);
         LivePreviewAddInOpts::finalization();
         Zuv::UnregisterZuvClasses();
@@ -113,8 +112,7 @@ struct LivePreviewServerTest : ::testing::Test {
     QString idOf(const QString& name)
     {
         for (const QString& id : server->DeviceIDs())
-            if (server->GetDeviceName(id) == name)
-                return id;
+            if (server->GetDeviceName(id) == name) return id;
         return {};
     }
 
@@ -196,8 +194,7 @@ TEST_F(LivePreviewServerTest, TheChannelIsSetUpAndTheOptionsAreStored)
     s.SetEnabled(true);
     send(s, "TPF0");
     QDeadlineTimer deadline(20000);
-    while (queued() != 1 && !deadline.hasExpired())
-        QThread::msleep(5);
+    while (queued() != 1 && !deadline.hasExpired()) QThread::msleep(5);
     EXPECT_EQ(queued(), 1);
 }
 
@@ -265,10 +262,8 @@ TEST_F(LivePreviewServerTest, BadPeersAreRefusedOrDroppedAndTheGoodOneStays)
     ASSERT_TRUE(dropping.waitForLine("dropped"));
     PreviewPeerProcess huge(port.port(), "right", {"--fault", "huge-strings"});
     ASSERT_TRUE(huge.waitForLine("connected"));
-    ASSERT_TRUE(huge.waitUntil([&] {
-        return s.DeviceIDs().size() == 2 && listener->disconnected.size() == 2;
-    })) << listener->connected.join(',').toStdString()
-        << " / " << listener->disconnected.join(',').toStdString();
+    ASSERT_TRUE(huge.waitUntil([&] { return s.DeviceIDs().size() == 2 && listener->disconnected.size() == 2; }))
+        << listener->connected.join(',').toStdString() << " / " << listener->disconnected.join(',').toStdString();
 
     // Only the good device and the one with capped strings are left.
     const QString hugeId = idOf(QString(kMaxDeviceText, QLatin1Char('N')));
@@ -303,15 +298,16 @@ TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
     TTetheringAppProfile app;
     app.SetGroup(TLivePreviewServer::GroupName);
     app.SetEnabled(true);
-    const QList<std::pair<QString, TResourceValue>> values = {
-        {"DeviceName", TResourceValue::FromString("Inside")}, {"DeviceDescription", TResourceValue::FromString("")}, {"Version", TResourceValue::FromString("1")}, {"DevicePlatform", TResourceValue::FromInteger(5)}};
+    const QList<std::pair<QString, TResourceValue>> values = {{"DeviceName", TResourceValue::FromString("Inside")},
+                                                              {"DeviceDescription", TResourceValue::FromString("")},
+                                                              {"Version", TResourceValue::FromString("1")},
+                                                              {"DevicePlatform", TResourceValue::FromInteger(5)}};
     for (const auto& [name, value] : values)
         app.AddResource(TTetheringRemoteKind::Shared, TRemoteResourceType::Data, name)->SetValue(value);
     app.SetManager(&manager);
     QStringList forms;
     app.OnResourceUpdated = [&](QObject*, const TRemoteResource& r) {
-        if (r.Name == TLivePreviewServer::StreamName)
-            forms << readBackName(r.Value.AsStream());
+        if (r.Name == TLivePreviewServer::StreamName) forms << readBackName(r.Value.AsStream());
     };
     QList<TTetheringProfileInfo> found;
     bool ended = false;
@@ -343,8 +339,7 @@ TEST_F(LivePreviewServerTest, AnAppInThisProcessGetsTheNewestFormsInOrder)
     // Three forms in a row: whatever the worker skips, the app never gets
     // an older one after a newer one, and the last it gets is the third.
     const QStringList names = {"Form1", "Form2", "Form3"};
-    for (const QString& name : names)
-        send(s, zuvForm(name));
+    for (const QString& name : names) send(s, zuvForm(name));
     ASSERT_TRUE(wait([&] { return !forms.isEmpty() && forms.last() == "Form3"; })) << forms.join(',').toStdString();
     for (qsizetype i = 1; i < forms.size(); ++i)
         EXPECT_LT(names.indexOf(forms[i - 1]), names.indexOf(forms[i])) << forms.join(',').toStdString();

@@ -32,10 +32,7 @@ namespace {
 
 const QString kKey = rkBaseRegKey + "\\LivePreview";
 
-std::optional<kx::SettingsValue> stored(const QString& name)
-{
-    return kx::SettingsStore::instance().value(kKey, name);
-}
+std::optional<kx::SettingsValue> stored(const QString& name) { return kx::SettingsStore::instance().value(kKey, name); }
 
 struct LivePreviewUiTest : ::testing::Test {
     void SetUp() override
@@ -130,7 +127,8 @@ TEST_F(LivePreviewUiTest, TheTwoActionsShowTheirImagesFromTheIDEsImages)
     ASSERT_TRUE(shown);
     ASSERT_FALSE(shown->icon().isNull());
     EXPECT_EQ(shown->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
-              QImage(kx::findPackageResource(QLatin1String(kx::rtBitmap), QStringLiteral("TOGGLEBROADCAST"))).convertToFormat(QImage::Format_ARGB32));
+              QImage(kx::findPackageResource(QLatin1String(kx::rtBitmap), QStringLiteral("TOGGLEBROADCAST")))
+                  .convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(LivePreviewUiTest, WindowAndPageListTheDevicesAndDisconnectOne)
@@ -148,8 +146,7 @@ TEST_F(LivePreviewUiTest, WindowAndPageListTheDevicesAndDisconnectOne)
     ASSERT_EQ(window->lvDevices->topLevelItemCount(), 2);
     QString phoneId;
     for (const QString& id : LivePreviewSrv()->DeviceIDs())
-        if (LivePreviewSrv()->GetDeviceName(id) == "Phone")
-            phoneId = id;
+        if (LivePreviewSrv()->GetDeviceName(id) == "Phone") phoneId = id;
     QTreeWidgetItem* phoneItem = window->ItemOf(phoneId);
     ASSERT_NE(phoneItem, nullptr);
     EXPECT_EQ(phoneItem->text(0), QStringLiteral("Phone"));

@@ -28,8 +28,7 @@ public:
     QByteArray WriteToStream(const QString& ViewName) override
     {
         views << ViewName;
-        if (fail)
-            throw Exception("cannot write");
+        if (fail) throw Exception("cannot write");
         return WriteRootComponent(*root_);
     }
     IPtr<IDesigner> GetRootDesigner() override { return IPtr<IDesigner>(static_cast<IDesigner*>(this)); }
@@ -79,7 +78,10 @@ struct TFormClass {
 
 IPtr<TWritingDesigner> designer(const QString& name) { return IPtr<TWritingDesigner>(new TWritingDesigner(name)); }
 
-IPtr<IDesigner> asDesigner(const IPtr<TWritingDesigner>& d) { return IPtr<IDesigner>(static_cast<IDesigner*>(d.get())); }
+IPtr<IDesigner> asDesigner(const IPtr<TWritingDesigner>& d)
+{
+    return IPtr<IDesigner>(static_cast<IDesigner*>(d.get()));
+}
 
 IPtr<IMirrorListener> asListener(const IPtr<TRecordingListener>& l)
 {

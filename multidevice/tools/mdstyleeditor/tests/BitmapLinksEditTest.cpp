@@ -79,9 +79,12 @@ TEST_F(BitmapLinksEditTest, EachScaleHasItsFileBesideTheSourcePicture)
         const char* expected;
     };
     const Case cases[] = {
-        {"/d/btn.png", 1, "/d/btn.png"},       {"/d/btn.png", 2, "/d/btn@2x.png"},
-        {"/d/btn.png", 1.5, "/d/btn@1.5x.png"}, {"/d/btn.png", 3.05, "/d/btn@3x.png"},
-        {"/d/btn.png", 0.75, "/d/btn@0.8x.png"}, {"/d/btn", 2, ""},
+        {"/d/btn.png", 1, "/d/btn.png"},
+        {"/d/btn.png", 2, "/d/btn@2x.png"},
+        {"/d/btn.png", 1.5, "/d/btn@1.5x.png"},
+        {"/d/btn.png", 3.05, "/d/btn@3x.png"},
+        {"/d/btn.png", 0.75, "/d/btn@0.8x.png"},
+        {"/d/btn", 2, ""},
         {"/d/btn", 1, "/d/btn"},
     };
     for (const Case& c : cases)

@@ -123,7 +123,8 @@ TEST(StyleController, NamesFollowTheRules)
         const char* base;
     } cases[] = {{"Button1", "Button1Style"}, {"Track1", "TTrack1Style"}, {"TTrack", "TTrackStyle"}, {"", "Style"}};
     for (const auto& k : cases)
-        EXPECT_EQ(noDesigner->GenerateCustomStyleName(QString::fromLatin1(k.component)), QString::fromLatin1(k.base)) << k.component;
+        EXPECT_EQ(noDesigner->GenerateCustomStyleName(QString::fromLatin1(k.component)), QString::fromLatin1(k.base))
+            << k.component;
 
     // Two rectangles under one parent.
     IPtr<TStyleController> c(new TStyleController(f.book, 0, IPtr<IDesigner>(f.designer.get())));

@@ -19,10 +19,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
-#include <QProcess>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -78,7 +78,8 @@ TEST(StyleDesignerShots, TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheTo
     host.style = style.get();
     IPtr<TRootDesigner> designer(new TRootDesigner(&host.root));
     IPtr<TStyleStructure> structure(new TStyleStructure(style.get(), {}, IPtr<IDesigner>(designer.get())));
-    StructureView()->SetStructureContext(IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(structure.get())));
+    StructureView()->SetStructureContext(
+        IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(structure.get())));
 
     QWidget window;
     window.resize(900, 420);
@@ -124,8 +125,9 @@ TEST(StyleDesignerShots, TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheTo
     // The off-screen picture is "styledesigner.png"; on another platform
     // the platform's name follows ("styledesigner-xcb.png").
     const QString platform = QGuiApplication::platformName();
-    const QString shot = platform == QLatin1String("offscreen") ? QStringLiteral("/styledesigner.png")
-                                                                : QStringLiteral("/styledesigner-") + platform + QStringLiteral(".png");
+    const QString shot = platform == QLatin1String("offscreen")
+                             ? QStringLiteral("/styledesigner.png")
+                             : QStringLiteral("/styledesigner-") + platform + QStringLiteral(".png");
     EXPECT_TRUE(image.save(folder + shot));
 
     // The tool bar names the platform; the tree shows the style; the button
@@ -182,11 +184,13 @@ TEST(StyleDesignerShots, TheSameDesignerDrawsOnAPrivateXDisplay)
     // names by no module of ours: the child does not look for leaks (the
     // off-screen run of the same test does).
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=StyleDesignerShots.TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheToolBar")});
+                {QStringLiteral(
+                    "--gtest_filter=StyleDesignerShots.TheAndroidButtonStyleIsEditedBesideItsPreviewUnderTheToolBar")});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     display.reset();

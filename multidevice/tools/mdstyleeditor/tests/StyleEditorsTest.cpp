@@ -54,8 +54,10 @@ TEST(CustomPropertyFilter, ATopLevelStyleObjectGetsItsFixedSizeRowsBeforeHitTest
     const QStringList rows{"Align", "HitTest", "HitTestFrame", "Width"};
     EXPECT_EQ(filteredRows({element}, rows), rows) << "no style name";
     element->StyleName = QStringLiteral("panelstyle");
-    EXPECT_EQ(filteredRows({element}, rows), (QStringList{"Align", "FixedHeight", "FixedWidth", "HitTest", "HitTestFrame", "Width"}));
-    EXPECT_EQ(filteredRows({element}, {"Align"}), (QStringList{"Align", "FixedHeight", "FixedWidth"})) << "no HitTest row";
+    EXPECT_EQ(filteredRows({element}, rows),
+              (QStringList{"Align", "FixedHeight", "FixedWidth", "HitTest", "HitTestFrame", "Width"}));
+    EXPECT_EQ(filteredRows({element}, {"Align"}), (QStringList{"Align", "FixedHeight", "FixedWidth"}))
+        << "no HitTest row";
     EXPECT_EQ(filteredRows({element, inner}, rows), rows) << "two selected";
     EXPECT_EQ(filteredRows({inner}, rows), rows) << "not top-level";
 

@@ -34,7 +34,10 @@ public:
     {
         return new Zuv::TProgressBar(owner);
     }
-    bool CheckStyleName(const QString& s) const override { return s.contains(QLatin1String("ruler")) || s == "buttonruler"; }
+    bool CheckStyleName(const QString& s) const override
+    {
+        return s.contains(QLatin1String("ruler")) || s == "buttonruler";
+    }
 };
 
 } // namespace
@@ -91,8 +94,7 @@ TEST_F(StylePreviewTest, EachStyleNameGetsTheControlOfTheFirstClassThatTakesIt)
         if (auto* text = dynamic_cast<Zuv::TTextControl*>(control); text && QString(c.className) != "TProgressBar")
             EXPECT_EQ(text->Text, "Sample Text");
         if (auto* edit = dynamic_cast<Zuv::TCustomEdit*>(control)) EXPECT_EQ(edit->Text, "Sample Text");
-        if (c.children == 20)
-            EXPECT_EQ(static_cast<Zuv::TTextControl*>(control->Children(19))->Text, "Sample Text");
+        if (c.children == 20) EXPECT_EQ(static_cast<Zuv::TTextControl*>(control->Children(19))->Text, "Sample Text");
     }
     UnregisterStylePreview(&ruler);
     EXPECT_EQ(StylePreviews(), StandardStylePreviews());

@@ -119,14 +119,15 @@ TEST_F(StyleToolbarTest, TheFileCommandsUseTheirFiltersAndHandTheChosenFileOn)
 TEST_F(StyleToolbarTest, AddingAPlatformOffersThoseNotPresentAndNoneWhenAllFourAre)
 {
     kx::DialogScript::push(kx::DialogAnswer{mrOk, {}, {}, {}, [](QWidget* form) {
-        auto* dialog = static_cast<TSelectPlatformFrm*>(form);
-        QStringList offered;
-        for (int i = 0; i < dialog->PlatformList->count(); ++i) offered << dialog->PlatformList->item(i)->text();
-        EXPECT_EQ(offered, (QStringList{"Windows", "OSX", "iOS"}));
-        EXPECT_EQ(dialog->PlatformList->currentRow(), 0);
-        EXPECT_EQ(dialog->windowTitle(), "Select New Platform");
-        dialog->PlatformList->setCurrentRow(2);
-    }});
+                                                auto* dialog = static_cast<TSelectPlatformFrm*>(form);
+                                                QStringList offered;
+                                                for (int i = 0; i < dialog->PlatformList->count(); ++i)
+                                                    offered << dialog->PlatformList->item(i)->text();
+                                                EXPECT_EQ(offered, (QStringList{"Windows", "OSX", "iOS"}));
+                                                EXPECT_EQ(dialog->PlatformList->currentRow(), 0);
+                                                EXPECT_EQ(dialog->windowTitle(), "Select New Platform");
+                                                dialog->PlatformList->setCurrentRow(2);
+                                            }});
     run("PlatformAdd");
     EXPECT_EQ(host.calls, (QStringList{"AddNewPlatform iOS", "ChangePlatform iOS"}));
 

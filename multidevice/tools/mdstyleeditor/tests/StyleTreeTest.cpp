@@ -100,11 +100,15 @@ protected:
     void open()
     {
         structure = IPtr<TStyleStructure>(new TStyleStructure(style.get(), hooks, IPtr<IDesigner>(designer.get())));
-        StructureView()->SetStructureContext(IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(structure.get())));
+        StructureView()->SetStructureContext(
+            IPtr<IOTAStructureContext>(static_cast<IOTAStructureContext*>(structure.get())));
     }
     TStyleStructureNode* styleNode() { return structure->TreeRoot()->Child(0); }
     TStyleStructureNode* node(TZuvObject* o) { return structure->TreeRoot()->Find(o, true); }
-    IPtr<IOTAStructureNode> iface(TZuvObject* o) { return IPtr<IOTAStructureNode>(static_cast<IOTAStructureNode*>(node(o))); }
+    IPtr<IOTAStructureNode> iface(TZuvObject* o)
+    {
+        return IPtr<IOTAStructureNode>(static_cast<IOTAStructureNode*>(node(o)));
+    }
     QList<TPersistent*> designerSelection()
     {
         IPtr<IDesignerSelections> list(new TDesignerSelections);
@@ -203,8 +207,8 @@ TEST_F(StyleTreeTest, NodeDragsMoveObjectsAboveOntoAndBelowOthers)
         const char* dragged;
         const char* target;
         int position;
-        QStringList top;   // the top-level objects afterwards
-        QStringList inT;   // the children of T afterwards
+        QStringList top; // the top-level objects afterwards
+        QStringList inT; // the children of T afterwards
         int effect;
     };
     const Case cases[] = {
@@ -314,10 +318,8 @@ TEST_F(StyleTreeTest, TheToolBarDeletesAndMovesInnerObjectsAndTheStyleRootIsNeve
     };
     const Case cases[] = {
         {top, true, false, false}, // a top-level style stays in place
-        {x, true, false, false},
-        {y, true, true, true},
-        {z, true, true, false},
-        {style.get(), false, false, false}, // the style root: no delete
+        {x, true, false, false},   {y, true, true, true},
+        {z, true, true, false},    {style.get(), false, false, false}, // the style root: no delete
     };
     for (const Case& c : cases) {
         designerSelects({c.selected});
@@ -389,13 +391,15 @@ TEST_F(StyleTreeTest, AnExceptionInsideAViewCallIsAnErrorResultAndTheTreeStays)
     int effect = -1;
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-        logged << QString::fromLatin1(context.category) + QLatin1Char(' ') + text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            logged << QString::fromLatin1(context.category) + QLatin1Char(' ') + text;
+        });
     const HResult result = node(top)->DragDrop(drag.get(), sdpOnto, effect);
     qInstallMessageHandler(previous);
     EXPECT_NE(result, S_OK);
-    EXPECT_EQ(logged, QStringList{"kx.mdstyleeditor DragDrop failed: Exception: naming failed"}) << "logged under the package's category";
+    EXPECT_EQ(logged, QStringList{"kx.mdstyleeditor DragDrop failed: Exception: naming failed"})
+        << "logged under the package's category";
     EXPECT_EQ(effect, sdeNone);
     EXPECT_EQ(node(top)->ChildCount(), 0);
     EXPECT_EQ(top->ChildrenCount(), 0) << "the object made for the drop goes again";

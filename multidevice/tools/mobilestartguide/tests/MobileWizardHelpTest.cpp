@@ -44,14 +44,16 @@ class MobileWizardHelpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* page : {"android/en/index.html", "ios/en/index.html", "android/en/deployandroidfailedhelppage.html",
-                                 "android/en/runandroidtargetfailedhelppage.html", "ios/en/deployfailedhelppage.html",
-                                 "ios/en/runiosdevicefailedhelppage.html", "ios/en/runiossimulatorfailedhelppage.html"}) {
+        for (const char* page :
+             {"android/en/index.html", "ios/en/index.html", "android/en/deployandroidfailedhelppage.html",
+              "android/en/runandroidtargetfailedhelppage.html", "ios/en/deployfailedhelppage.html",
+              "ios/en/runiosdevicefailedhelppage.html", "ios/en/runiossimulatorfailedhelppage.html"}) {
             const QString path = QDir(dir_.path()).filePath(QString::fromLatin1(page));
             QDir().mkpath(QFileInfo(path).path());
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("<html><head><title>%1</title></head><body><a href=\"https://example.org/sdk\">SDK</a></body></html>")
+            f.write(QStringLiteral("<html><head><title>%1</title></head><body><a "
+                                   "href=\"https://example.org/sdk\">SDK</a></body></html>")
                         .arg(QString::fromLatin1(page))
                         .toUtf8());
         }
@@ -76,8 +78,10 @@ protected:
         kx::closeAllProjects();
         IPtr<IOTAProject> p = kx::newProject(QDir(dir_.path()).filePath(QStringLiteral("App.oproj")), Platform);
         if (!BuildType.isEmpty())
-            Supports<IProjectBuildConfigurations>(p)->Configuration(QStringLiteral("Debug"))->PlatformConfiguration(Platform)->SetValue(
-                QStringLiteral("BT_BuildType"), BuildType);
+            Supports<IProjectBuildConfigurations>(p)
+                ->Configuration(QStringLiteral("Debug"))
+                ->PlatformConfiguration(Platform)
+                ->SetValue(QStringLiteral("BT_BuildType"), BuildType);
         kx::openProject(p);
     }
     // The page the walk-through window shows now (its file name), empty
@@ -110,7 +114,11 @@ TEST_F(MobileWizardHelpTest, TheMenuCommandShowsTheIndexOfThePlatform)
     struct Case {
         const char* platform; // null: no active project
         const char* folder;
-    } cases[] = {{nullptr, "android"}, {"Android", "android"}, {"iOSDevice64", "ios"}, {"iOSSimulator", "ios"}, {"Win32", "android"}};
+    } cases[] = {{nullptr, "android"},
+                 {"Android", "android"},
+                 {"iOSDevice64", "ios"},
+                 {"iOSSimulator", "ios"},
+                 {"Win32", "android"}};
     TMobileWizardHelp wizard;
     EXPECT_EQ(wizard.GetMenuText(), QStringLiteral("Mo&bile Help Wizard"));
     EXPECT_EQ(wizard.GetIDString(), QStringLiteral("VNTL.HelpMobileWizard"));
@@ -121,7 +129,8 @@ TEST_F(MobileWizardHelpTest, TheMenuCommandShowsTheIndexOfThePlatform)
         wizard.Execute();
         EXPECT_EQ(shown(), QStringLiteral("index.html"));
         EXPECT_EQ(shownFolder(), QString::fromLatin1(c.folder));
-        EXPECT_EQ(WalkThrough()->Caption(), QStringLiteral("%1/en/index.html").arg(QString::fromLatin1(c.folder))) << "the title";
+        EXPECT_EQ(WalkThrough()->Caption(), QStringLiteral("%1/en/index.html").arg(QString::fromLatin1(c.folder)))
+            << "the title";
     }
 }
 
@@ -166,10 +175,9 @@ TEST_F(MobileWizardHelpTest, OpeningAProjectThatIsNotSetUpShowsItsIndex)
         const char* file;
         const char* folder; // "": nothing shown
     } cases[] = {
-        {"iOSDevice64", ofnFileOpened, "App.oproj", "ios"},   // no connection profile
-        {"Android", ofnFileOpened, "App.cvproj", "android"},  // no Android SDK
-        {"Android", ofnFileOpening, "App.oproj", ""},
-        {"Android", ofnFileOpened, "Unit1.pas", ""},
+        {"iOSDevice64", ofnFileOpened, "App.oproj", "ios"},  // no connection profile
+        {"Android", ofnFileOpened, "App.cvproj", "android"}, // no Android SDK
+        {"Android", ofnFileOpening, "App.oproj", ""},        {"Android", ofnFileOpened, "Unit1.pas", ""},
         {"Win32", ofnFileOpened, "App.oproj", ""},
     };
     for (const Case& c : cases) {

@@ -10,14 +10,14 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/ProjectModel.h"
 #include "loom/Dialogs.h"
+#include "ornithhostcore/PascalUnit.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
-#include "ornithhostcore/PascalUnit.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,14 +55,16 @@ void asExpectGolden(const QString& Name, const QString& Text)
 // The wizard's side picture is the package's bitmap WIZARDIMAGE.
 void expectSidePicture(TSimpleWizardForm* Form, const char* Package)
 {
-    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    const QImage expected(
+        kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
     ASSERT_FALSE(expected.isNull()) << Package << " registered its resources";
     EXPECT_TRUE(Form->ImageLabel->isVisibleTo(Form));
     EXPECT_EQ(Form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               expected.convertToFormat(QImage::Format_ARGB32));
 }
 
-void asScript(std::function<void(TSimpleWizardForm*, TAndroidServicesIDECmdWizardNew*)> Steps, TModalResult Result = mrOk)
+void asScript(std::function<void(TSimpleWizardForm*, TAndroidServicesIDECmdWizardNew*)> Steps,
+              TModalResult Result = mrOk)
 {
     kx::DialogAnswer a;
     a.result = Result;
@@ -137,7 +139,11 @@ TEST_F(AndroidServicesIDECmdTest, TheDialogChecksTheStoredTypeAndAConfirmedTypeM
     struct Case {
         int stored;
         const char* checked; // null: none
-    } cases[] = {{0, "rLocalService"}, {1, "rItentLocalService"}, {2, "rRemoteService"}, {3, "rIntentRemoteService"}, {9, nullptr}};
+    } cases[] = {{0, "rLocalService"},
+                 {1, "rItentLocalService"},
+                 {2, "rRemoteService"},
+                 {3, "rIntentRemoteService"},
+                 {9, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         AppIniFile()->WriteInteger(kGlobals, sWizardAndroidServiceType, c.stored);
@@ -147,7 +153,8 @@ TEST_F(AndroidServicesIDECmdTest, TheDialogChecksTheStoredTypeAndAConfirmedTypeM
             EXPECT_EQ(form->DescriptionLabel->text(), QStringLiteral("Select Local or Remote Android Service"));
             EXPECT_EQ(form->FinishButton->text(), QStringLiteral("OK"));
             QStringList checked;
-            for (QRadioButton* b : {page->rLocalService, page->rItentLocalService, page->rRemoteService, page->rIntentRemoteService})
+            for (QRadioButton* b :
+                 {page->rLocalService, page->rItentLocalService, page->rRemoteService, page->rIntentRemoteService})
                 if (b->isChecked()) checked << b->objectName();
             EXPECT_EQ(checked, c.checked ? QStringList{QString::fromLatin1(c.checked)} : QStringList());
             EXPECT_EQ(form->FinishButton->isEnabled(), c.checked != nullptr);
@@ -199,7 +206,8 @@ TEST_F(AndroidServicesIDECmdTest, EachTypeGivesItsAncestorAndSetting)
         }
         EXPECT_TRUE(ServiceTemplate(0).isEmpty()) << "released once the module exists";
 
-        IPtr<TAndroidServiceProjectCreator> creator(new TAndroidServiceProjectCreator(file(QStringLiteral("Calibrate.oproj")), c.type));
+        IPtr<TAndroidServiceProjectCreator> creator(
+            new TAndroidServiceProjectCreator(file(QStringLiteral("Calibrate.oproj")), c.type));
         EXPECT_EQ(creator->GetSupportedPlatforms(), QStringList{QStringLiteral("Android")});
         EXPECT_EQ(creator->PreferredPlatform(), QStringLiteral("Android"));
         EXPECT_EQ(creator->GetFrameworkType(), QStringLiteral("ZUV"));
@@ -208,15 +216,18 @@ TEST_F(AndroidServicesIDECmdTest, EachTypeGivesItsAncestorAndSetting)
         creator->SetInitialOptions(project);
         EXPECT_EQ(Supports<ICustomProject>(project)->GetMSBuildOutputKind(), QStringLiteral("Library"));
         TBuildConfiguration* base = Supports<IOTAProjectOptionsConfigurations>(project)->BaseConfiguration();
-        EXPECT_EQ(base->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
-                  QString::fromLatin1(c.setting));
-        EXPECT_TRUE(base->GetValue(QStringLiteral("AndroidServiceType")).isEmpty()) << "only in the Android configuration";
+        EXPECT_EQ(
+            base->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("AndroidServiceType")),
+            QString::fromLatin1(c.setting));
+        EXPECT_TRUE(base->GetValue(QStringLiteral("AndroidServiceType")).isEmpty())
+            << "only in the Android configuration";
     }
 }
 
 TEST_F(AndroidServicesIDECmdTest, TheProgramUnitAndFormTextOfAService)
 {
-    IPtr<TAndroidServiceProjectCreator> creator(new TAndroidServiceProjectCreator(file(QStringLiteral("Calibrate.oproj")), 0));
+    IPtr<TAndroidServiceProjectCreator> creator(
+        new TAndroidServiceProjectCreator(file(QStringLiteral("Calibrate.oproj")), 0));
     const QString program = creator->NewProjectSource(QStringLiteral("Calibrate"));
     asExpectGolden(QStringLiteral("service_program.opr"), program);
     EXPECT_EQ(ParsePascalUnit(program).Kind, TPasModuleKind::Program);
@@ -258,7 +269,8 @@ TEST_F(AndroidServicesIDECmdTest, TheDataModulesOfTwoServicesHaveNamesOfTheirOwn
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->ServiceName(), QStringLiteral("Calibrate"));
     EXPECT_EQ(second->ServiceName(), QStringLiteral("Tracker_2")) << "made an identifier";
-    EXPECT_TRUE(second->GetSource()->GetSource().contains(QStringLiteral("  TTracker_2DM = class(TAndroidIntentService)")));
+    EXPECT_TRUE(
+        second->GetSource()->GetSource().contains(QStringLiteral("  TTracker_2DM = class(TAndroidIntentService)")));
     EXPECT_TRUE(second->GetSource()->GetSource().contains(QStringLiteral("  Tracker_2DM: TTracker_2DM;")));
 }
 
@@ -271,24 +283,28 @@ void asWrite(const QString& Path, const QByteArray& Text)
 
 TEST_F(AndroidServicesIDECmdTest, TheServiceUnitsAndProgramCompileOverTheStubs)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+        GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     const QDir stubs(qEnvironmentVariable("KX_ZUV_STUBS"));
-    ASSERT_TRUE(stubs.exists(QStringLiteral("System.Android.Service.pas"))) << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
+    ASSERT_TRUE(stubs.exists(QStringLiteral("System.Android.Service.pas")))
+        << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
     QTemporaryDir build;
     const QDir d(build.path());
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
     QByteArray res(32, '\0');
     res[4] = 0x20;
     res[8] = res[9] = res[12] = res[13] = char(0xFF);
-    IPtr<TAndroidServiceProjectCreator> holder(new TAndroidServiceProjectCreator(d.filePath(QStringLiteral("PlainSvc.oproj")), 0));
+    IPtr<TAndroidServiceProjectCreator> holder(
+        new TAndroidServiceProjectCreator(d.filePath(QStringLiteral("PlainSvc.oproj")), 0));
     struct Case {
         const char* name;
         const char* ancestor;
     } cases[] = {{"PlainSvc", "TAndroidService"}, {"IntentSvc", "TAndroidIntentService"}};
     for (const Case& c : cases) {
         const QString unit = d.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pas"));
-        IPtr<TAndroidServiceDataModuleCreator> dm(
-            new TAndroidServiceDataModuleCreator(QString::fromLatin1(c.name), unit, QString::fromLatin1(c.name), QString::fromLatin1(c.ancestor)));
+        IPtr<TAndroidServiceDataModuleCreator> dm(new TAndroidServiceDataModuleCreator(
+            QString::fromLatin1(c.name), unit, QString::fromLatin1(c.name), QString::fromLatin1(c.ancestor)));
         asWrite(unit, dm->GetSource()->GetSource().toUtf8());
         asWrite(d.filePath(QString::fromLatin1(c.name) + QStringLiteral(".zuv")), res);
     }

@@ -81,10 +81,11 @@ TEST_F(AndroidServicesManagerTest, AServiceCountsAsCarriedWhenListedAndReporting
         const char* name;
         bool registered;
     } cases[] = {
-        {app, "Calibrate", true}, {app, "cALIBRATE", true}, {app, "Helper", false}, {app, "Desk", false},
+        {app, "Calibrate", true}, {app, "cALIBRATE", true},    {app, "Helper", false},   {app, "Desk", false},
         {app, "Tracker", false},  {other, "Calibrate", false}, {{}, "Calibrate", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsServiceRegistered(c.app, QString::fromLatin1(c.name)), c.registered) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsServiceRegistered(c.app, QString::fromLatin1(c.name)), c.registered) << c.name;
 }
 
 TEST_F(AndroidServicesManagerTest, TheSearchPassesOverServicesTheApplicationCarries)

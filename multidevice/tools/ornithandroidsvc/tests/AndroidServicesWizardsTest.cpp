@@ -44,9 +44,11 @@ void awScript(std::function<void(TSimpleWizardForm*)> Steps)
         auto* form = dynamic_cast<TSimpleWizardForm*>(w);
         ASSERT_TRUE(form);
         // Both wizards show the package's bitmap WIZARDIMAGE at their side.
-        const QImage side(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+        const QImage side(kx::packageResourcePath(QStringLiteral("ornithandroidsvc"), QLatin1String(kx::rtBitmap),
+                                                  QStringLiteral("WIZARDIMAGE")));
         ASSERT_FALSE(side.isNull());
-        EXPECT_EQ(form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), side.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  side.convertToFormat(QImage::Format_ARGB32));
         Steps(form);
     };
     kx::DialogScript::push(a);
@@ -217,11 +219,13 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
                                       QStringLiteral("/w/svc/Gauge.inc")});
     rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
     rwForm(calibrate, QStringLiteral("/w/svc/Gauge.inc"), QStringLiteral("GaugeForm"));
-    const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
+    const auto tracker =
+        rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto helper = rwProject(QStringLiteral("/w/Helper.oproj"), "Application");
     const auto list = NewAndroidServiceList();
     for (const auto& s : {calibrate, helper, tracker}) list->Add(s);
-    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())->SetServices(app, list);
+    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())
+        ->SetServices(app, list);
 
     for (const bool withShared : {true, false}) {
         IPtr<TAndroidServicesIDEWizardRemoveServices> w(new TAndroidServicesIDEWizardRemoveServices);
@@ -247,7 +251,8 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
             f->CancelClick();
         });
         EXPECT_FALSE(w->Execute());
-        EXPECT_EQ(listed, QStringList({QStringLiteral("/w/svc/Calibrate.oproj"), QStringLiteral("/w/svc/Tracker.oproj")}))
+        EXPECT_EQ(listed,
+                  QStringList({QStringLiteral("/w/svc/Calibrate.oproj"), QStringLiteral("/w/svc/Tracker.oproj")}))
             << "the application is no service";
         if (withShared) {
             EXPECT_EQ(shared, QStringList({QStringLiteral("svc\\CalibrateDM.pas"), QStringLiteral("svc\\Gauge.inc")}));
@@ -266,14 +271,18 @@ TEST_F(AndroidServicesWizardsTest, TheRemoveWizardListsServicesAndTheUnitsTheApp
 TEST_F(AndroidServicesWizardsTest, GoingBackAndChoosingOtherServicesForgetsWhatWasListedBefore)
 {
     kx::closeAllProjects();
-    const auto app = rwProject(QStringLiteral("/w/App.oproj"), "Application", {QStringLiteral("/w/svc/CalibrateDM.pas")});
-    const auto calibrate = rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto app =
+        rwProject(QStringLiteral("/w/App.oproj"), "Application", {QStringLiteral("/w/svc/CalibrateDM.pas")});
+    const auto calibrate =
+        rwProject(QStringLiteral("/w/svc/Calibrate.oproj"), "Library", {QStringLiteral("/w/svc/CalibrateDM.pas")});
     rwForm(calibrate, QStringLiteral("/w/svc/CalibrateDM.pas"), QStringLiteral("CalibrateDM"));
-    const auto tracker = rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
+    const auto tracker =
+        rwProject(QStringLiteral("/w/svc/Tracker.oproj"), "Library", {QStringLiteral("/w/svc/TrackerDM.pas")});
     const auto list = NewAndroidServiceList();
     list->Add(calibrate);
     list->Add(tracker);
-    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())->SetServices(app, list);
+    Supports<IOTAAndroidServiceRegistry>(Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup())
+        ->SetServices(app, list);
     IPtr<TAndroidServicesIDEWizardRemoveServices> w(new TAndroidServicesIDEWizardRemoveServices);
     w->SetHostApp(app);
     QStringList first;

@@ -32,9 +32,11 @@ QByteArray sfProject(const QByteArray& Include, const QByteArray& DesignClass = 
            "  <PropertyGroup><ProjectGuid>{1}</ProjectGuid></PropertyGroup>\n"
            "  <ItemGroup>\n"
            "    <PQCReference Include=\"Other.pas\"><Form>Other</Form></PQCReference>\n"
-           "    <PQCReference Include=\"" + Include + "\"><Form>SvcDM</Form><DesignClass>" + DesignClass + "</DesignClass></PQCReference>\n"
-           "  </ItemGroup>\n"
-           "</Project>\n";
+           "    <PQCReference Include=\""
+           + Include + "\"><Form>SvcDM</Form><DesignClass>" + DesignClass
+           + "</DesignClass></PQCReference>\n"
+             "  </ItemGroup>\n"
+             "</Project>\n";
 }
 
 class ServiceFilesTest : public ::testing::Test {
@@ -59,11 +61,18 @@ TEST_F(ServiceFilesTest, FindsTheLibraryArchiveProjectAndUnitOfAService)
 TEST_F(ServiceFilesTest, OnlyOneLeadingLibOfTheFileNameIsTaken)
 {
     // "lib" inside the name or in a folder's name stays.
-    struct Case { const char* file; const char* service; } cases[] = {
-        {"/out/calibration/libcalibrate.so", "calibrate"}, {"/out/libliblib.so", "liblib"}, {"/out/Svc.jar", "Svc"},
-        {"/out/LibSvc.so", "LibSvc"}, {"/out/lib.so", ""},
+    struct Case {
+        const char* file;
+        const char* service;
+    } cases[] = {
+        {"/out/calibration/libcalibrate.so", "calibrate"},
+        {"/out/libliblib.so", "liblib"},
+        {"/out/Svc.jar", "Svc"},
+        {"/out/LibSvc.so", "LibSvc"},
+        {"/out/lib.so", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(ServiceNameOf(QString::fromUtf8(c.file)), QString::fromUtf8(c.service)) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(ServiceNameOf(QString::fromUtf8(c.file)), QString::fromUtf8(c.service)) << c.file;
 
     sfWrite(path(QStringLiteral("calibration/libcalibrate.so")));
     sfWrite(path(QStringLiteral("calibration/calibrate.jar")));
@@ -97,7 +106,8 @@ TEST_F(ServiceFilesTest, FolderLinksAreNotFollowedSoALoopEnds)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("x")), path(QStringLiteral("x/y/back"))));
     QStringList names{QStringLiteral("kept")};
     EXPECT_TRUE(GetFileNamesFromDir(dir_.path(), QStringLiteral(".so"), names));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("kept"), path(QStringLiteral("x/libSvc.so")), path(QStringLiteral("x/y/Other.SO"))}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("kept"), path(QStringLiteral("x/libSvc.so")),
+                                  path(QStringLiteral("x/y/Other.SO"))}));
     QStringList none;
     EXPECT_FALSE(GetFileNamesFromDir(path(QStringLiteral("missing")), QStringLiteral(".so"), none));
     EXPECT_FALSE(GetFileNamesFromDir(dir_.path(), QStringLiteral(".jar"), none));
@@ -106,7 +116,11 @@ TEST_F(ServiceFilesTest, FolderLinksAreNotFollowedSoALoopEnds)
 TEST_F(ServiceFilesTest, ProjectsThatNameNoUsableUnitGiveNone)
 {
     sfWrite(path(QStringLiteral("outside/Far.pas")));
-    struct Case { const char* what; QByteArray text; QString expected; } cases[] = {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QString expected;
+    } cases[] = {
         {"not well-formed", "<Project><ItemGroup><PQCReference Include=\"A.pas\">", QString()},
         {"document type with an entity",
          "<!DOCTYPE Project [<!ENTITY u \"A.pas\">]>\n<Project><ItemGroup><PQCReference Include=\"&u;\">"
@@ -117,7 +131,8 @@ TEST_F(ServiceFilesTest, ProjectsThatNameNoUsableUnitGiveNone)
         {"outside, there", sfProject("../outside/Far.pas"), path(QStringLiteral("outside/Far.pas"))},
         {"inside, normalised", sfProject("Units\\..\\Units\\.\\C.pas"), path(QStringLiteral("svc/Units/C.pas"))},
     };
-    for (const Case& c : cases) EXPECT_EQ(ServicePasFileFromXml(c.text, path(QStringLiteral("svc"))), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(ServicePasFileFromXml(c.text, path(QStringLiteral("svc"))), c.expected) << c.what;
 
     sfWrite(path(QStringLiteral("libSvc.so")));
     sfWrite(path(QStringLiteral("Svc.jar")));

@@ -55,7 +55,8 @@ TEST_F(OrnithZuvFrameworkTest, StartUpStepsLeaveOneFrameworkAndOneDesigner)
     EXPECT_EQ(TopLevelsHandlers().size(), 1);
     EXPECT_EQ(Designers()->FindByExtension(QStringLiteral("zuv")), ZuvFormDesigner::Designer());
     // A framework the host already knows stays the one it knows.
-    kx::registerFramework(QStringLiteral("ZUV"), sOrnithPersonality, QStringLiteral("Known"), {QStringLiteral("Win32")});
+    kx::registerFramework(QStringLiteral("ZUV"), sOrnithPersonality, QStringLiteral("Known"),
+                          {QStringLiteral("Win32")});
     EnsureZuvFramework();
     EXPECT_EQ(FrameworkServices()->GetFramework(QStringLiteral("ZUV"), sOrnithPersonality)->GetDisplayName(),
               QStringLiteral("Known"));
@@ -116,7 +117,8 @@ TEST_F(OrnithZuvFrameworkTest, ComponentsFromThePaletteRegistrations)
     kx::RegistrationHandle zuvPage = kx::addComponents(
         QStringLiteral("Shapes"), {{Zuv::FindZuvClass(QStringLiteral("TRectangle")), &typeid(Zuv::TRectangle)},
                                    {Zuv::FindZuvClass(QStringLiteral("TText")), &typeid(Zuv::TText)}});
-    kx::RegistrationHandle loomPage = kx::addComponents(QStringLiteral("Standard"), {{&kLoomPanelClass, &typeid(TComponent)}});
+    kx::RegistrationHandle loomPage =
+        kx::addComponents(QStringLiteral("Standard"), {{&kLoomPanelClass, &typeid(TComponent)}});
     QStringList list;
     creator->GetRegisteredComponents(list);
     EXPECT_EQ(list, (QStringList{QStringLiteral("TRectangle"), QStringLiteral("TText"), kTemplateClass}));
@@ -161,7 +163,8 @@ TEST_F(OrnithZuvFrameworkTest, NewComponentUnitsComeFromTheZuvDesigner)
     EXPECT_EQ(source.FillingList(), nullptr);
     const QString text = source.NewImplSource(QString(), QString(), QString());
     EXPECT_TRUE(text.startsWith(QStringLiteral("unit RoundBox;\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("uses\n  System.SysUtils, System.Classes, ZUV.Objects, ZUV.Controls, ZUV.Types;\n")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("uses\n  System.SysUtils, System.Classes, ZUV.Objects, ZUV.Controls, ZUV.Types;\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("  TRoundBox = class(TRectangle)\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("RegisterComponents('Samples', [TRoundBox]);")));

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
-#include "kxtest/FpcSource.h"
 
 using namespace ZuvIDECmd;
 
@@ -86,8 +86,9 @@ TEST_F(ZuvIDECmdTest, RegistersTheFrameItemAndTheInheritedFormTemplateAndTakesTh
     EXPECT_EQ(frame.categories, QStringList{QStringLiteral("Kestrix.Ornith.IndividualFiles")});
     EXPECT_TRUE(frame.usesOperations);
     EXPECT_EQ(frame.operations, 4u) << "only the third operation";
-    EXPECT_EQ(frame.description, QStringLiteral("A set of UI controls in their own container, which can be reused by placing "
-                                                "them on another form or frame"));
+    EXPECT_EQ(frame.description,
+              QStringLiteral("A set of UI controls in their own container, which can be reused by placing "
+                             "them on another form or frame"));
     const auto files = GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.IndividualFiles"));
     ASSERT_TRUE(files);
     ASSERT_TRUE(files->GetParent());
@@ -95,7 +96,8 @@ TEST_F(ZuvIDECmdTest, RegistersTheFrameItemAndTheInheritedFormTemplateAndTakesTh
 
     QStringList zuvClasses;
     GetRegisteredComponentsUtil(zuvClasses, {QStringLiteral("TZuvObject")});
-    EXPECT_TRUE(zuvClasses.contains(QStringLiteral("TNewZuvInheritedProjectModule"))) << qPrintable(zuvClasses.join(' '));
+    EXPECT_TRUE(zuvClasses.contains(QStringLiteral("TNewZuvInheritedProjectModule")))
+        << qPrintable(zuvClasses.join(' '));
 
     // Only ZUV projects are offered ZUV forms to inherit from.
     EXPECT_FALSE(CreateProjFormTemplate(sOrnithPersonality, QStringLiteral("Loom")));
@@ -162,7 +164,8 @@ TEST_F(ZuvIDECmdTest, NamesThatAreNoIdentifiersMakeNoUnit)
         {"Unit1.pas", "begin", "Frame"},
     };
     for (const Case& c : cases) {
-        TPascalZuvFrameCreator frame(file(QString::fromUtf8(c.unit)), QString::fromUtf8(c.form), QString::fromUtf8(c.ancestor));
+        TPascalZuvFrameCreator frame(file(QString::fromUtf8(c.unit)), QString::fromUtf8(c.form),
+                                     QString::fromUtf8(c.ancestor));
         EXPECT_THROW(frame.NewImplSource({}, {}, {}), EInvalidIdent) << c.unit << " " << c.form << " " << c.ancestor;
     }
 }
@@ -186,20 +189,26 @@ QByteArray zcEmptyResource()
 
 TEST_F(ZuvIDECmdTest, GeneratedFrameFormAndProgramCompileOverTheZuvStubs)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+        GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     const QDir stubs(qEnvironmentVariable("KX_ZUV_STUBS"));
     ASSERT_TRUE(stubs.exists(QStringLiteral("ZUV.Forms.pas"))) << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
     const QDir d(dir_.path());
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
 
-    TPascalZuvFormCreator form(d.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("Form1"), QStringLiteral("Form"));
+    TPascalZuvFormCreator form(d.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("Form1"),
+                               QStringLiteral("Form"));
     zcWrite(d.filePath(QStringLiteral("Unit1.pas")), form.NewImplSource({}, {}, {}).toUtf8());
-    TPascalZuvFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"), QStringLiteral("Frame"));
+    TPascalZuvFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"),
+                                 QStringLiteral("Frame"));
     zcWrite(d.filePath(QStringLiteral("Unit2.pas")), frame.NewImplSource({}, {}, {}).toUtf8());
-    for (const char* n : {"Unit1.zuv", "Unit2.zuv", "Project1.res"}) zcWrite(d.filePath(QLatin1String(n)), zcEmptyResource());
+    for (const char* n : {"Unit1.zuv", "Unit2.zuv", "Project1.res"})
+        zcWrite(d.filePath(QLatin1String(n)), zcEmptyResource());
     EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("ZuvFrameHarness.pas")), QStringLiteral("OK"));
 
-    zcWrite(d.filePath(QStringLiteral("Project1.opr")), FormatSource(ZuvTemplate(1), {QStringLiteral("Project1")}).toUtf8());
+    zcWrite(d.filePath(QStringLiteral("Project1.opr")),
+            FormatSource(ZuvTemplate(1), {QStringLiteral("Project1")}).toUtf8());
     EXPECT_EQ(kxtest::fpcCompileAndRun(dir_.path(), QStringLiteral("Project1.opr")), QStringLiteral("run"));
 }
 

@@ -4,12 +4,12 @@
 // sets released after a project is made, an unknown kind, the initial
 // options, and a grid application compiled and driven by fpc over the ZUV
 // stub units.
+#include "ornithmdforms/ZuvTilvoIDECmd.h"
 #include "hostdesign/ModuleCreation.h"
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
-#include "ornithmdforms/ZuvTilvoIDECmd.h"
 
 #include "hostcore/Settings.h"
 #include "hostdesign/Gallery.h"
@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kxtest/QtPrinters.h"
 #include "kxtest/FpcSource.h"
+#include "kxtest/QtPrinters.h"
 
 using namespace ZuvTilvoIDECmd;
 
@@ -71,7 +71,8 @@ protected:
         TPascalZuvTilvoProjectCreator c(file(QStringLiteral("Tiles.oproj")), Kind);
         TNewProjectModules modules;
         c.CreateDefaultModule(modules);
-        for (TTilvoSet s : {tsGrid, tsSplit, tsBlank}) EXPECT_FALSE(SetLoaded(s)) << "sets are released once the forms are made";
+        for (TTilvoSet s : {tsGrid, tsSplit, tsBlank})
+            EXPECT_FALSE(SetLoaded(s)) << "sets are released once the forms are made";
         QList<Made> made;
         for (const auto& e : modules.Entries) {
             auto* creator = dynamic_cast<TTilvoZuvFormCreator*>(e.Module->GetCreator().get());
@@ -92,7 +93,8 @@ TEST_F(ZuvTilvoIDECmdTest, RegistersTheApplicationAndFormItems)
     const auto items = RegisteredNewItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].id, QStringLiteral("NewOrnithZuvTilvoApp"));
-    EXPECT_EQ(items[0].categories, (QStringList{QStringLiteral("Kestrix.Ornith.Windows"), QStringLiteral("Kestrix.Ornith.MultiDevice")}));
+    EXPECT_EQ(items[0].categories,
+              (QStringList{QStringLiteral("Kestrix.Ornith.Windows"), QStringLiteral("Kestrix.Ornith.MultiDevice")}));
     EXPECT_EQ(items[0].caption, QStringLiteral("VozaRurevo Tilescape UI Application"));
     EXPECT_EQ(items[0].icon, QStringLiteral("NEWZUVTILVOAPP"));
     EXPECT_TRUE(items[0].lastFlag);
@@ -170,8 +172,10 @@ TEST_F(ZuvTilvoIDECmdTest, EachKindMakesItsFormsInOrder)
     ASSERT_EQ(blank.size(), 1);
     EXPECT_TRUE(blank[0].flag);
     // The blank form's object and class are named after the form.
-    EXPECT_TRUE(blank[0].formFile.startsWith(QStringLiteral("object %1: T%1\n").arg(blank[0].form))) << qPrintable(blank[0].formFile);
-    EXPECT_TRUE(blank[0].source.contains(QStringLiteral("  T%1 = class(TForm)").arg(blank[0].form))) << qPrintable(blank[0].source);
+    EXPECT_TRUE(blank[0].formFile.startsWith(QStringLiteral("object %1: T%1\n").arg(blank[0].form)))
+        << qPrintable(blank[0].formFile);
+    EXPECT_TRUE(blank[0].source.contains(QStringLiteral("  T%1 = class(TForm)").arg(blank[0].form)))
+        << qPrintable(blank[0].source);
     ztExpectGolden(QStringLiteral("tilvo_blank.zuv"), blank[0].formFile);
 
     EXPECT_TRUE(formsOf(7).isEmpty()) << "an unknown kind makes no form";
@@ -204,7 +208,8 @@ TEST_F(ZuvTilvoIDECmdTest, EveryFormOfEachKindReadsIntoTheClassLibrarysForm)
         for (const Made& m : formsOf(kind)) {
             Zuv::TZuvClassGroupScope group; // the class library's names, as the designer reads
             Zuv::TForm form;
-            EXPECT_NO_THROW(ReadRootComponent(ObjectTextToBinary(m.formFile.toUtf8()), 0, &form)) << qPrintable(m.formFile);
+            EXPECT_NO_THROW(ReadRootComponent(ObjectTextToBinary(m.formFile.toUtf8()), 0, &form))
+                << qPrintable(m.formFile);
             EXPECT_TRUE(form.FormFactor.Has(Zuv::dkDesktop)) << qPrintable(m.form);
             EXPECT_GT(form.ComponentCount(), 0) << qPrintable(m.form);
         }
@@ -261,11 +266,13 @@ void ztWrite(const QString& Path, const QByteArray& Text)
 
 TEST_F(ZuvTilvoIDECmdTest, AGridApplicationCompilesAndItsFormsBehaveOverTheZuvStubs)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+        GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     const QDir stubs(qEnvironmentVariable("KX_ZUV_STUBS"));
     ASSERT_TRUE(stubs.exists(QStringLiteral("ZUV.Forms.pas"))) << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
     const QDir d(dir_.path());
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
     QByteArray res(32, '\0');
     res[4] = 0x20;
     res[8] = res[9] = res[12] = res[13] = char(0xFF);

@@ -20,8 +20,8 @@
 using namespace ZuvMobileIDECmd;
 
 namespace {
-const QStringList kAll{QStringLiteral("Win32"),       QStringLiteral("Win64"),       QStringLiteral("OSX32"),
-                       QStringLiteral("OSX64"),       QStringLiteral("iOSDevice32"), QStringLiteral("iOSDevice64"),
+const QStringList kAll{QStringLiteral("Win32"),        QStringLiteral("Win64"),       QStringLiteral("OSX32"),
+                       QStringLiteral("OSX64"),        QStringLiteral("iOSDevice32"), QStringLiteral("iOSDevice64"),
                        QStringLiteral("iOSSimulator"), QStringLiteral("Android")};
 
 class MobileProjectSettingsTest : public ::testing::Test {
@@ -60,7 +60,8 @@ TEST_F(MobileProjectSettingsTest, PlatformsAddedAndEnabledFollowWhatTheIDEOffers
         QStringList added;   // after Win32, in the order added
         QStringList enabled; // in the order enabled
     } cases[] = {
-        {"everything", kAll,
+        {"everything",
+         kAll,
          {"iOSSimulator", "iOSDevice32", "iOSDevice64", "Android", "Win64", "OSX32", "OSX64"},
          {"iOSDevice32", "iOSSimulator", "iOSDevice64", "Android", "Win32", "Win64", "OSX32", "OSX64"}},
         // The simulator hangs on the 32-bit iOS device.
@@ -74,8 +75,8 @@ TEST_F(MobileProjectSettingsTest, PlatformsAddedAndEnabledFollowWhatTheIDEOffers
         EXPECT_EQ(p->GetSupportedPlatforms(), QStringList{QStringLiteral("Win32")} + c.added);
         EXPECT_EQ(p->PlatformsEnabled(), c.enabled);
         // The supported flags are set whatever is offered; two never.
-        EXPECT_EQ(p->PlatformsSupported(),
-                  (QStringList{"iOSDevice32", "iOSDevice64", "iOSSimulator", "Android", "Win32", "OSX32", "OSX64", "Win64"}));
+        EXPECT_EQ(p->PlatformsSupported(), (QStringList{"iOSDevice32", "iOSDevice64", "iOSSimulator", "Android",
+                                                        "Win32", "OSX32", "OSX64", "Win64"}));
         EXPECT_FALSE(p->GetPlatformSupported(QStringLiteral("WinNX32")));
         EXPECT_FALSE(p->GetPlatformSupported(QStringLiteral("WinIoT32")));
         const bool win32 = c.offered.contains(QStringLiteral("Win32"));
@@ -83,8 +84,9 @@ TEST_F(MobileProjectSettingsTest, PlatformsAddedAndEnabledFollowWhatTheIDEOffers
         EXPECT_EQ(value(p, {}, QStringLiteral("Icns_MainIcns")).isEmpty(), !win32);
         for (const QString& platform : kAll)
             EXPECT_EQ(value(p, platform, QStringLiteral("BT_BuildType")),
-                      (c.enabled.contains(platform) && platform.startsWith(QLatin1String("iOSDevice"))) ? QStringLiteral("Debug")
-                                                                                                   : QString())
+                      (c.enabled.contains(platform) && platform.startsWith(QLatin1String("iOSDevice")))
+                          ? QStringLiteral("Debug")
+                          : QString())
                 << qPrintable(platform);
     }
 }
@@ -115,7 +117,8 @@ TEST_F(MobileProjectSettingsTest, ArtworkGoesToPlatformConfigurationsAndPermissi
         EXPECT_EQ(value(p, QString::fromLatin1(c.platform), QString::fromLatin1(c.name)), QString::fromLatin1(c.value))
             << c.platform << " " << c.name;
     // The iOS device configuration holds the whole iPhone block, then iPad's.
-    const QStringList names = p->BaseConfiguration()->PlatformConfiguration(QStringLiteral("iOSDevice64"))->ValueNames();
+    const QStringList names =
+        p->BaseConfiguration()->PlatformConfiguration(QStringLiteral("iOSDevice64"))->ValueNames();
     ASSERT_EQ(names.size(), 51);
     EXPECT_EQ(names.first(), QStringLiteral("BT_BuildType"));
     EXPECT_EQ(names[1], QStringLiteral("iPhone_AppIcon57"));
@@ -140,7 +143,8 @@ TEST_F(MobileProjectSettingsTest, TheProjectFileWithTheSettingsIsOfTheProjectFor
         const auto p = make(offered);
         // Written as the personality's project writes its configurations.
         const QString file = QDir(dir.path()).filePath(QStringLiteral("Mobile%1.oproj").arg(offered.size()));
-        TProjectDocument doc = CreateXmlMSBProjectFile(file, QStringLiteral("Ornith.Personality"), QStringLiteral("20.0"));
+        TProjectDocument doc =
+            CreateXmlMSBProjectFile(file, QStringLiteral("Ornith.Personality"), QStringLiteral("20.0"));
         const IPtr<IMSProjectFile> msb(new TMSProjectFile(doc));
         msb->BeginItems();
         SaveBuildConfigurations(*p, *msb);

@@ -8,22 +8,22 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/Gallery.h"
-#include "hostdesign/ProjectModel.h"
-#include "loom/Dialogs.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ProjectModel.h"
 #include "loom/Classes.h"
+#include "loom/Dialogs.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
+#include "ornithhostcore/PascalUnit.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Forms.h"
 #include "zuv/Registration.h"
-#include "ornithhostcore/PascalUnit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QImage>
@@ -74,7 +74,8 @@ TNewItemInfo zmItem(const QString& Id)
 // The wizard's side picture is the package's bitmap WIZARDIMAGE.
 void expectSidePicture(TSimpleWizardForm* Form, const char* Package)
 {
-    const QImage expected(kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
+    const QImage expected(
+        kx::packageResourcePath(QLatin1String(Package), QLatin1String(kx::rtBitmap), QStringLiteral("WIZARDIMAGE")));
     ASSERT_FALSE(expected.isNull()) << Package << " registered its resources";
     EXPECT_TRUE(Form->ImageLabel->isVisibleTo(Form));
     EXPECT_EQ(Form->ImageLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
@@ -136,7 +137,11 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
         QStringList categories;
         bool usesOperations;
     } cases[] = {
-        {"NewOrnithFmiApp", "Multi-Device Application", "NEWZUVMOBAPP", {"Kestrix.Ornith.New", "Kestrix.Ornith.MultiDevice"}, false},
+        {"NewOrnithFmiApp",
+         "Multi-Device Application",
+         "NEWZUVMOBAPP",
+         {"Kestrix.Ornith.New", "Kestrix.Ornith.MultiDevice"},
+         false},
         {"NewOrnithMobZuvForm", "Multi-Device Form", "NEWZUVMOBFORM", {"Kestrix.Ornith.IndividualFiles"}, true},
         {"NewOrnithFmiMobileHDApp", "Blank Application", "NEWZUVMOBHDAPP", {"Kestrix.Ornith.MultiDevice"}, false},
         {"NewOrnithFmiMobile3DApp", "3D Application", "NEWZUVMOB3DAPP", {"Kestrix.Ornith.MultiDevice"}, false},
@@ -152,9 +157,14 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
     }
     EXPECT_EQ(zmItem(QStringLiteral("NewOrnithFmiApp")).description,
               QStringLiteral("A UI app that works on any OS or device, using the VozaRurevo framework"));
-    EXPECT_EQ(zmItem(QStringLiteral("NewOrnithMobZuvForm")).description, QStringLiteral("A UI window that works on any OS or device"));
-    EXPECT_TRUE(zmItem(QStringLiteral("NewOrnithFmiMobile3DApp")).description.startsWith(QStringLiteral("The 3D Application Template")));
-    EXPECT_EQ(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.MultiDevice"))->GetParent()->GetIDString(),
+    EXPECT_EQ(zmItem(QStringLiteral("NewOrnithMobZuvForm")).description,
+              QStringLiteral("A UI window that works on any OS or device"));
+    EXPECT_TRUE(zmItem(QStringLiteral("NewOrnithFmiMobile3DApp"))
+                    .description.startsWith(QStringLiteral("The 3D Application Template")));
+    EXPECT_EQ(GalleryCategoryManager()
+                  ->FindCategory(QStringLiteral("Kestrix.Ornith.MultiDevice"))
+                  ->GetParent()
+                  ->GetIDString(),
               QStringLiteral("Kestrix.Ornith.New"));
 
     ASSERT_TRUE(GetFormCreator());
@@ -191,8 +201,10 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
 
 TEST_F(ZuvMobileIDECmdTest, FormUnitsAndFormTextsOfEachKind)
 {
-    kx::addDesignerDevice(kx::makeDesignerDevice(QStringLiteral("Phone"), QStringLiteral("A phone"), dffPhone, TOSFamily(3), false));
-    kx::addDesignerDevice(kx::makeDesignerDevice(QStringLiteral("Surface"), QStringLiteral("A desk"), dffDesktop, TOSFamily(0), false, true));
+    kx::addDesignerDevice(
+        kx::makeDesignerDevice(QStringLiteral("Phone"), QStringLiteral("A phone"), dffPhone, TOSFamily(3), false));
+    kx::addDesignerDevice(kx::makeDesignerDevice(QStringLiteral("Surface"), QStringLiteral("A desk"), dffDesktop,
+                                                 TOSFamily(0), false, true));
     EXPECT_EQ(DefaultDesignerDeviceName(), QStringLiteral("Surface"));
     struct Case {
         int kind;
@@ -221,7 +233,8 @@ TEST_F(ZuvMobileIDECmdTest, FormUnitsAndFormTextsOfEachKind)
         EXPECT_TRUE(unit.contains(QString::fromLatin1(c.classLine))) << qPrintable(unit);
         zmExpectParses(unit, QStringLiteral("Unit1"));
         const QString form = creator->GetFormFile()->GetSource();
-        EXPECT_TRUE(form.startsWith(QStringLiteral("object %1: T%1\n").arg(QString::fromLatin1(c.formName)))) << qPrintable(form);
+        EXPECT_TRUE(form.startsWith(QStringLiteral("object %1: T%1\n").arg(QString::fromLatin1(c.formName))))
+            << qPrintable(form);
         if (c.unitGolden) {
             zmExpectGolden(QString::fromLatin1(c.unitGolden), unit);
             zmExpectGolden(QString::fromLatin1(c.formGolden), form);
@@ -240,7 +253,8 @@ TEST_F(ZuvMobileIDECmdTest, FormUnitsAndFormTextsOfEachKind)
     kx::clearDesignerDevices();
     TPascalMobileFormCreator plain(file(QStringLiteral("Unit7.pas")), QString(), QStringLiteral("Form"));
     EXPECT_TRUE(plain.GetFormFile()->GetSource().contains(QStringLiteral("DesignerDeviceName = ''\n")));
-    TPascalMobileFormCreator bad(file(QStringLiteral("Unit7.pas")), QStringLiteral("not a name"), QStringLiteral("Form"));
+    TPascalMobileFormCreator bad(file(QStringLiteral("Unit7.pas")), QStringLiteral("not a name"),
+                                 QStringLiteral("Form"));
     EXPECT_THROW(bad.GetSource(), EInvalidIdent);
 }
 
@@ -261,8 +275,10 @@ TEST_F(ZuvMobileIDECmdTest, ProjectsOfEachKindWithTheirFirstForm)
         const char* ancestor;
     } cases[] = {
         {hd, "Form1", "Form"},
-        {IPtr<TPascalMobileProjectCreator>(new TPascalMobileProjectHRHCreator(file(QStringLiteral("H.oproj")))), "FormHRH1", "Form"},
-        {IPtr<TPascalMobileProjectCreator>(new TPascalMobileProject3DCreator(file(QStringLiteral("D.oproj")))), "Form3D1", "Form3D"},
+        {IPtr<TPascalMobileProjectCreator>(new TPascalMobileProjectHRHCreator(file(QStringLiteral("H.oproj")))),
+         "FormHRH1", "Form"},
+        {IPtr<TPascalMobileProjectCreator>(new TPascalMobileProject3DCreator(file(QStringLiteral("D.oproj")))),
+         "Form3D1", "Form3D"},
     };
     for (const Case& c : cases) {
         TNewProjectModules modules;
@@ -338,16 +354,18 @@ TEST_F(ZuvMobileIDECmdTest, ATemplateChoiceRunsTheGalleryItemAndNeedsOneSelected
 TEST_F(ZuvMobileIDECmdTest, TheFormDialogOpensOnTheStoredKindAndCancellingChangesNothing)
 {
     AppIniFile()->WriteInteger(kGlobals, sWizardZuvNewMobileFormType, NewZuvType3D);
-    zmScript([](TSimpleWizardForm* form, TZuvMobileIDECmdWizardNew* page) {
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Multi-Device Form"));
-        EXPECT_EQ(form->DescriptionLabel->text(), QStringLiteral("Select a Form type."));
-        EXPECT_EQ(page->rHDZuv->text(), QStringLiteral("&HD Form"));
-        EXPECT_TRUE(page->r3DZuv->isChecked());
-        EXPECT_TRUE(page->rMobileTemplateZuv->isHidden());
-        EXPECT_TRUE(page->GalleryPanel->isHidden());
-        page->rHDZuv->click();
-        form->CancelClick();
-    }, mrCancel);
+    zmScript(
+        [](TSimpleWizardForm* form, TZuvMobileIDECmdWizardNew* page) {
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Multi-Device Form"));
+            EXPECT_EQ(form->DescriptionLabel->text(), QStringLiteral("Select a Form type."));
+            EXPECT_EQ(page->rHDZuv->text(), QStringLiteral("&HD Form"));
+            EXPECT_TRUE(page->r3DZuv->isChecked());
+            EXPECT_TRUE(page->rMobileTemplateZuv->isHidden());
+            EXPECT_TRUE(page->GalleryPanel->isHidden());
+            page->rHDZuv->click();
+            form->CancelClick();
+        },
+        mrCancel);
     auto item = CreateNewItem(QStringLiteral("NewOrnithMobZuvForm"));
     item->Execute();
     EXPECT_TRUE(made_.isEmpty());
@@ -389,7 +407,8 @@ TEST_F(ZuvMobileIDECmdTest, TheFormItemMakesItsModuleThroughThePersonalitysSinkA
     EXPECT_EQ(made[0].ownerFile, file(QStringLiteral("App.oproj"))) << "owned by the active project";
     EXPECT_TRUE(made[0].implSource.contains(QStringLiteral("TForm1 = class(TForm)"))) << qPrintable(made[0].implSource);
     ASSERT_TRUE(made[0].hasForm);
-    EXPECT_TRUE(made[0].formText.contains(QStringLiteral("FormFactor.Devices = [dkDesktop]"))) << qPrintable(made[0].formText);
+    EXPECT_TRUE(made[0].formText.contains(QStringLiteral("FormFactor.Devices = [dkDesktop]")))
+        << qPrintable(made[0].formText);
 
     // The form text reads into the class library's form, every property.
     Zuv::RegisterZuvClasses();
@@ -417,7 +436,8 @@ TEST_F(ZuvMobileIDECmdTest, TheHRHChoiceShowsOnlyInHRHModeAndAnUnknownKindChecks
     EXPECT_EQ(page->rHRHZuv->text(), QStringLiteral("H&RH Form"));
     EXPECT_TRUE(page->ValidSelection());
     page->SetSelection(7);
-    for (QRadioButton* b : {page->rHDZuv, page->rHRHZuv, page->r3DZuv, page->rMobileTemplateZuv}) EXPECT_FALSE(b->isChecked());
+    for (QRadioButton* b : {page->rHDZuv, page->rHRHZuv, page->r3DZuv, page->rMobileTemplateZuv})
+        EXPECT_FALSE(b->isChecked());
     EXPECT_FALSE(page->ValidSelection());
 }
 
@@ -442,12 +462,14 @@ void zmWrite(const QString& Path, const QByteArray& Text)
 
 TEST_F(ZuvMobileIDECmdTest, TheUnitsOfEachKindAndTheProgramCompileOverTheZuvStubs)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+        GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     const QDir stubs(qEnvironmentVariable("KX_ZUV_STUBS"));
     ASSERT_TRUE(stubs.exists(QStringLiteral("ZUV.Forms3D.pas"))) << "KX_ZUV_STUBS: " << qPrintable(stubs.path());
     QTemporaryDir build;
     const QDir d(build.path());
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
     // An empty resource file stands for each form file and the program's.
     QByteArray res(32, '\0');
     res[4] = 0x20;
@@ -470,7 +492,8 @@ TEST_F(ZuvMobileIDECmdTest, TheUnitsOfEachKindAndTheProgramCompileOverTheZuvStub
               QStringLiteral("TForm1<TForm TFormHRH1<TForm TForm3D1<TForm3D<TForm"));
 
     // The program, with the form unit the host adds to its uses clause.
-    IPtr<TPascalMobileProjectCreator> project(new TPascalMobileProjectCreator(d.filePath(QStringLiteral("Mobile.oproj"))));
+    IPtr<TPascalMobileProjectCreator> project(
+        new TPascalMobileProjectCreator(d.filePath(QStringLiteral("Mobile.oproj"))));
     QString program = project->NewProjectSource(QStringLiteral("Mobile"));
     program.replace(QStringLiteral("  ZUV.Forms;"), QStringLiteral("  ZUV.Forms, MobileHD;"));
     zmWrite(d.filePath(QStringLiteral("Mobile.opr")), program.toUtf8());

@@ -1,7 +1,7 @@
 // The transactional object: its creator, its wizard, and the start-up
 // object that places the install command in the Run menu.
-#include "ornithcomserver/PasEnterprise.h"
 #include "PasMtsRes.h"
+#include "ornithcomserver/PasEnterprise.h"
 
 #include "comserverbase/ComEntConst.h"
 #include "hostcore/HostEvents.h"
@@ -43,7 +43,8 @@ void IDERegister()
 IPtr<IOTAFile> TPascalMTSAutoObjectCreator::GetSource()
 {
     CreateCodeGenStrings();
-    const TVarRec args[] = {ModuleName(), FCoClassName, FInstancing, FUsesClause, FThreadingModel, FInterfaces, FIntfPart, FImplPart};
+    const TVarRec args[] = {ModuleName(),    FCoClassName, FInstancing, FUsesClause,
+                            FThreadingModel, FInterfaces,  FIntfPart,   FImplPart};
     return FormatText(MtsTemplate(0), args);
 }
 
@@ -66,8 +67,8 @@ void TPascalNewMTSAutoObject::CollectData()
 
 IPtr<IOTAModuleCreator> TPascalNewMTSAutoObject::GetUnitCreator()
 {
-    return IPtr<IOTAModuleCreator>(
-        new TPascalMTSAutoObjectCreator(FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel, Data.GenerateEvents));
+    return IPtr<IOTAModuleCreator>(new TPascalMTSAutoObjectCreator(FileName, Data.ClassName, Data.Instancing,
+                                                                   Data.ThreadingModel, Data.GenerateEvents));
 }
 
 TProductStartup::TProductStartup(TComponent* Owner) : TComponent(Owner)

@@ -1,6 +1,6 @@
 // The transactional data module: its creator and its wizard.
-#include "ornithcomserver/PasEnterprise.h"
 #include "PasMtsRes.h"
+#include "ornithcomserver/PasEnterprise.h"
 
 #include "comserverbase/ComEntConst.h"
 #include "hostdesign/ProjectModel.h"
@@ -20,8 +20,10 @@ void initialization() { rdmSources() = InitModuleSources(PasMtsRes::TextResource
 void finalization() { rdmSources().clear(); }
 QString MtsTemplate(int Index) { return rdmSources().value(Index); }
 
-TPascalMTSRemoteDataModuleCreator::TPascalMTSRemoteDataModuleCreator(const QString& AFileName, const QString& AClassName,
-                                                                     const QString& Instancing, const QString& ThreadingModel)
+TPascalMTSRemoteDataModuleCreator::TPascalMTSRemoteDataModuleCreator(const QString& AFileName,
+                                                                     const QString& AClassName,
+                                                                     const QString& Instancing,
+                                                                     const QString& ThreadingModel)
     : TPascalCoClassCreator(AFileName, AClassName, ThreadingModel), FInstancing(Instancing)
 {
     type_ = QStringLiteral("Form");
@@ -48,7 +50,8 @@ TPascalNewMTSRemoteDataModule::TPascalNewMTSRemoteDataModule()
 
 IPtr<IOTAModuleCreator> TPascalNewMTSRemoteDataModule::GetUnitCreator()
 {
-    return IPtr<IOTAModuleCreator>(new TPascalMTSRemoteDataModuleCreator(FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel));
+    return IPtr<IOTAModuleCreator>(
+        new TPascalMTSRemoteDataModuleCreator(FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel));
 }
 
 } // namespace PasMtsRdm

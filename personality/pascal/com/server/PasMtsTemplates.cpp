@@ -5,8 +5,8 @@
 namespace PasMtsRes {
 
 static const char kPasMts[] =
-// 0: transactional object
-R"PAS(unit %0:s;
+    // 0: transactional object
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 
@@ -29,8 +29,8 @@ initialization
     %2:s, %4:s);
 end.
 |)PAS"
-// 1: transactional data module
-R"PAS(unit %0:s;
+    // 1: transactional data module
+    R"PAS(unit %0:s;
 
 {$WARN SYMBOL_PLATFORM OFF}
 

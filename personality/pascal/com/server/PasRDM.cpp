@@ -12,7 +12,9 @@ TPascalNewRemoteDataModule::TPascalNewRemoteDataModule()
 {
     if (auto manager = GalleryCategoryManager()) {
         auto newCat = manager->FindCategory(QStringLiteral("Kestrix.Ornith.New"));
-        if (!newCat) newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
+        if (!newCat)
+            newCat =
+                manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
         if (!manager->FindCategory(QStringLiteral("Kestrix.Ornith.Database")))
             manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Database"), hoststr::sCategoryDatabase, 0);
     }
@@ -36,8 +38,8 @@ void TPascalNewRemoteDataModule::CollectData() { CollectAutoObjectData(); }
 
 IPtr<IOTAModuleCreator> TPascalNewRemoteDataModule::GetUnitCreator()
 {
-    return IPtr<IOTAModuleCreator>(
-        new PasProCrtrs::TPascalRemoteDataModuleCreator(FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel));
+    return IPtr<IOTAModuleCreator>(new PasProCrtrs::TPascalRemoteDataModuleCreator(
+        FileName, Data.ClassName, Data.Instancing, Data.ThreadingModel));
 }
 
 } // namespace PasRDM

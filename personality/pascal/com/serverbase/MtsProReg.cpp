@@ -5,8 +5,8 @@ namespace MtsProReg {
 
 const QString sRemoteDataModuleWizardTitle = QStringLiteral("Remote Data Module Wizard");
 const QString sRemoteDataModuleLabel = QStringLiteral("Remote Data Module");
-const QString sRemoteDataModuleDescription =
-    QStringLiteral("Use the Remote Data Module wizard to create an application server in a multi-tiered database application.");
+const QString sRemoteDataModuleDescription = QStringLiteral(
+    "Use the Remote Data Module wizard to create an application server in a multi-tiered database application.");
 
 TNewRemoteDataModule::TNewRemoteDataModule() { Kind = 0; }
 

@@ -7,11 +7,13 @@ TEST_F(CoClassUpdaterTest, ActiveServerObjectExpert)
 {
     open(QStringLiteral("Page"));
     TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IPage"));
-    addMember(intf, QStringLiteral("OnStartPage"), TInvokeKind::Func, {param(QStringLiteral("AScriptingContext"), vtcUnknown)});
+    addMember(intf, QStringLiteral("OnStartPage"), TInvokeKind::Func,
+              {param(QStringLiteral("AScriptingContext"), vtcUnknown)});
     addMember(intf, QStringLiteral("OnEndPage"), TInvokeKind::Func);
     const QString path = file(QStringLiteral("Page1.pas"));
-    writeAll(path, QStringLiteral("unit Page1;\n\ninterface\n\nuses\n  ComObj, ASPTypeLibrary, Server1_TLB;\n\ntype\n"
-                                  "  TPage = class(TASPObject, IPage)\n  protected\n  end;\n\nimplementation\n\nend.\n"));
+    writeAll(path,
+             QStringLiteral("unit Page1;\n\ninterface\n\nuses\n  ComObj, ASPTypeLibrary, Server1_TLB;\n\ntype\n"
+                            "  TPage = class(TASPObject, IPage)\n  protected\n  end;\n\nimplementation\n\nend.\n"));
     TPascalClassManager manager(path);
     TActiveServerPageExpert expert(&manager);
     expert.Project = project_;
@@ -23,18 +25,20 @@ TEST_F(CoClassUpdaterTest, ActiveServerObjectExpert)
     EXPECT_EQ(body, QStringLiteral("begin\r\n  inherited OnEndPage;\r\nend;\r\n"));
     SetSafeCallMapping(2);
     expert.GenMethod(intf->Members[0], body);
-    EXPECT_EQ(body, QStringLiteral("begin\r\n  try\r\n    Result := S_OK;\r\n    inherited OnStartPage(AScriptingContext);\r\n"
-                                   "  except\r\n    Result := E_UNEXPECTED;\r\n  end;\r\nend;\r\n"));
+    EXPECT_EQ(body, QStringLiteral(
+                        "begin\r\n  try\r\n    Result := S_OK;\r\n    inherited OnStartPage(AScriptingContext);\r\n"
+                        "  except\r\n    Result := E_UNEXPECTED;\r\n  end;\r\nend;\r\n"));
     SetSafeCallMapping(0);
     // A third member: not an Active Server Object this expert handles.
     addMember(intf, QStringLiteral("Extra"), TInvokeKind::Func);
     EXPECT_FALSE(expert.ConnectToClass(*pos));
     // Through the updater (the package's start-up registered the expert).
     intf->Members.removeLast();
-    EXPECT_EQ(CoClassExpertCount(), 4);  // ActiveX control, ActiveForm, remote data module, Active Server Object
+    EXPECT_EQ(CoClassExpertCount(), 4); // ActiveX control, ActiveForm, remote data module, Active Server Object
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("Page1"));
-    EXPECT_TRUE(text.contains(QStringLiteral("procedure TPage.OnEndPage;\r\nbegin\r\n  inherited OnEndPage;\r\nend;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TPage.OnEndPage;\r\nbegin\r\n  inherited OnEndPage;\r\nend;")))
+        << qPrintable(text);
 }
 
 namespace {
@@ -135,13 +139,14 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     how.Name = QStringLiteral("How");
     TTypeLibParameter oleColorOut = oleColor;
     oleColorOut.Flags = pfOut | pfRetval;
-    addMember(intf, QStringLiteral("Caption"), TInvokeKind::PropertyGet, {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
+    addMember(intf, QStringLiteral("Caption"), TInvokeKind::PropertyGet,
+              {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
     addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyGet, {oleColorOut});
     addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyPut, {oleColor});
     addMember(intf, QStringLiteral("Alignment"), TInvokeKind::PropertyGet, {oleAlign});
     addMember(intf, QStringLiteral("Alignment"), TInvokeKind::PropertyPut, {oleAlignIn});
     TTypeLibParameter oleKind = oleAlign;
-    oleKind.TypeName = QStringLiteral("TxKind");  // not an enumeration of the library
+    oleKind.TypeName = QStringLiteral("TxKind"); // not an enumeration of the library
     addMember(intf, QStringLiteral("Kind"), TInvokeKind::PropertyGet, {oleKind});
     addMember(intf, QStringLiteral("AlignTo"), TInvokeKind::Func, {how});
     addMember(intf, QStringLiteral("Placement"), TInvokeKind::Func, {oleAlign});
@@ -151,8 +156,9 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     addMember(intf, QStringLiteral("AboutBox"), TInvokeKind::Func).MemberId = -552;
     TTypeLibInterface* events = library()->FindInterface(QStringLiteral("IButtonXEvents"));
     addMember(events, QStringLiteral("OnClick"), TInvokeKind::Func);
-    addMember(events, QStringLiteral("OnKeyPress"), TInvokeKind::Func, {param(QStringLiteral("Key"), vtcSmallint, pfIn | pfOut)});
-    addMember(events, QStringLiteral("OnNothing"), TInvokeKind::Func);  // no such Loom event: left out
+    addMember(events, QStringLiteral("OnKeyPress"), TInvokeKind::Func,
+              {param(QStringLiteral("Key"), vtcSmallint, pfIn | pfOut)});
+    addMember(events, QStringLiteral("OnNothing"), TInvokeKind::Func); // no such Loom event: left out
     writeAll(file(QStringLiteral("StdCtrls.pas")), QString::fromUtf8(kLoomStub));
     const QString path = file(QStringLiteral("ButtonImpl.pas"));
     writeAll(path, QString::fromUtf8(kButtonUnit));
@@ -166,19 +172,22 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     // Enumerations of the library: cast both ways; another user-defined type keeps the empty body.
     EXPECT_TRUE(text.contains(QStringLiteral("function TButtonX.Get_Kind: TxKind;\r\nbegin\r\n\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Alignment := TAlignment(Value);\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n  FOrnithControl.AlignTo(TAlignment(How));\r\nend;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n  FOrnithControl.AlignTo(TAlignment(How));\r\nend;")))
+        << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n Result := TxAlignment(FOrnithControl.Placement);\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Click;\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Measure(Width);\r\n")));  // Self left out
+    EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Measure(Width);\r\n"))); // Self left out
     EXPECT_TRUE(text.contains(QStringLiteral("  ShowButtonXAbout;\r\n")));
     // Events: handlers that fire the COM event, wired in InitializeControl.
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TButtonX.ClickEvent(Sender: TObject);\r\nbegin\r\n"
                                              "  if FEvents <> nil then FEvents.OnClick;\r\nend;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("procedure TButtonX.KeyPressEvent(Sender: TObject; var Key: Char);\r\nvar\r\n"
-                                             "  TempKey: Smallint;\r\nbegin\r\n  TempKey := Smallint(Key);\r\n"
-                                             "  if FEvents <> nil then FEvents.OnKeyPress(TempKey);\r\n  Key := Char(TempKey);\r\nend;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("begin\n  FOrnithControl.OnClick := ClickEvent;\r\n  FOrnithControl.OnKeyPress := KeyPressEvent;\r\n"
-                                             "  FOrnithControl := Control as TButton;\nend;")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("procedure TButtonX.KeyPressEvent(Sender: TObject; var Key: Char);\r\nvar\r\n"
+                       "  TempKey: Smallint;\r\nbegin\r\n  TempKey := Smallint(Key);\r\n"
+                       "  if FEvents <> nil then FEvents.OnKeyPress(TempKey);\r\n  Key := Char(TempKey);\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "begin\n  FOrnithControl.OnClick := ClickEvent;\r\n  FOrnithControl.OnKeyPress := KeyPressEvent;\r\n"
+        "  FOrnithControl := Control as TButton;\nend;")));
     EXPECT_FALSE(text.contains(QStringLiteral("Nothing")));
 }
 
@@ -233,7 +242,7 @@ TEST_F(CoClassUpdaterTest, RejectedEventHandlerLeavesNoWiring)
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("ButtonImpl"));
     EXPECT_TRUE(shown) << "the handler's change was planned";
-    EXPECT_TRUE(text.contains(QStringLiteral("StdLoom")));  // the accepted change is made
+    EXPECT_TRUE(text.contains(QStringLiteral("StdLoom"))); // the accepted change is made
     EXPECT_FALSE(text.contains(QStringLiteral("ClickEvent"))) << qPrintable(text);
 }
 
@@ -265,19 +274,22 @@ TEST_F(CoClassUpdaterTest, ActiveFormForwardsToItsFormWhenTheDesignerHasIt)
 {
     RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
     const QString path = file(QStringLiteral("AF.pas"));
-    const QString created = readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("activeform.pas")));
+    const QString created =
+        readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("activeform.pas")));
     const auto prepare = [&] {
         open(QStringLiteral("MyForm"));
-        addMember(library()->FindInterface(QStringLiteral("IMyForm")), QStringLiteral("Caption"), TInvokeKind::PropertyGet,
-                  {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
-        addMember(library()->FindInterface(QStringLiteral("IMyFormEvents")), QStringLiteral("OnClick"), TInvokeKind::Func);
+        addMember(library()->FindInterface(QStringLiteral("IMyForm")), QStringLiteral("Caption"),
+                  TInvokeKind::PropertyGet, {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
+        addMember(library()->FindInterface(QStringLiteral("IMyFormEvents")), QStringLiteral("OnClick"),
+                  TInvokeKind::Func);
         writeAll(path, created);
     };
     writeAll(file(QStringLiteral("Loom.AxCtrls.pas")), QString::fromUtf8(kAxCtrlsStub));
     // Without the form in the designer: no expert, the default bodies.
     prepare();
     QString text = update(path);
-    EXPECT_TRUE(text.contains(QStringLiteral("function TMyForm.Get_Caption: WideString;\r\nbegin\r\n\r\nend;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("function TMyForm.Get_Caption: WideString;\r\nbegin\r\n\r\nend;")))
+        << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("ClickEvent")));
     // A form that is no ActiveForm: the same.
     prepare();
@@ -285,7 +297,8 @@ TEST_F(CoClassUpdaterTest, ActiveFormForwardsToItsFormWhenTheDesignerHasIt)
     EXPECT_EQ(update(path), text);
     // The ActiveForm: forwarded to the form's own members, its events wired in Initialize.
     prepare();
-    kx::openFormDesigner(path, QStringLiteral("MyForm"), QStringLiteral("TMyForm"), {QStringLiteral("TActiveForm"), QStringLiteral("TForm")});
+    kx::openFormDesigner(path, QStringLiteral("MyForm"), QStringLiteral("TMyForm"),
+                         {QStringLiteral("TActiveForm"), QStringLiteral("TForm")});
     text = update(path);
     comtest::expectGolden(QStringLiteral("activeform_updated.pas"), text);
     comtest::expectParses(text, QStringLiteral("AF"));
@@ -310,16 +323,20 @@ TEST_F(CoClassUpdaterTest, RemoteDataModuleGettersAnswerTheProviderOfTheirCompon
     TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IDataSrv"));
     addMember(intf, QStringLiteral("Orders"), TInvokeKind::PropertyGet, {server});
     addMember(intf, QStringLiteral("Customers"), TInvokeKind::PropertyGet, {server});
-    addMember(intf, QStringLiteral("Orders"), TInvokeKind::Func, {param(QStringLiteral("Id"), vtcInt)}).Name = QStringLiteral("Refresh");
+    addMember(intf, QStringLiteral("Orders"), TInvokeKind::Func, {param(QStringLiteral("Id"), vtcInt)}).Name =
+        QStringLiteral("Refresh");
     const QString path = file(QStringLiteral("DataSrv1.pas"));
-    writeAll(path, QStringLiteral("unit DataSrv1;\n\ninterface\n\nuses\n  Classes, DataBkr, Server1_TLB;\n\ntype\n"
-                                  "  TDataSrv = class(TRemoteDataModule, IDataSrv)\n  protected\n  end;\n\nimplementation\n\nend.\n"));
+    writeAll(path,
+             QStringLiteral(
+                 "unit DataSrv1;\n\ninterface\n\nuses\n  Classes, DataBkr, Server1_TLB;\n\ntype\n"
+                 "  TDataSrv = class(TRemoteDataModule, IDataSrv)\n  protected\n  end;\n\nimplementation\n\nend.\n"));
     TPascalClassManager manager(path);
     const auto pos = manager.ClassPos(QStringLiteral("TDataSrv"));
     ASSERT_TRUE(pos);
     const auto connects = [&](const QStringList& Ancestors) {
         kx::closeFormDesigners();
-        if (!Ancestors.isEmpty()) kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"), Ancestors);
+        if (!Ancestors.isEmpty())
+            kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"), Ancestors);
         TRemoteDataModuleCoClassExpert expert(&manager);
         return expert.ConnectToClass(*pos);
     };
@@ -328,11 +345,13 @@ TEST_F(CoClassUpdaterTest, RemoteDataModuleGettersAnswerTheProviderOfTheirCompon
     for (const char* base : {"TRemoteDataModule", "TDataModule", "TCorbaDataModule", "tmtsdatamodule"})
         EXPECT_TRUE(connects({QStringLiteral("TDerived"), QString::fromLatin1(base)})) << base;
     // Through the updater: Orders is a component of the module, Customers is not.
-    kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"), {QStringLiteral("TRemoteDataModule")})
+    kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"),
+                         {QStringLiteral("TRemoteDataModule")})
         ->AddComponent(QStringLiteral("Orders"));
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("DataSrv1"));
-    EXPECT_TRUE(text.contains(QStringLiteral("function TDataSrv.Get_Orders: IAppServer;\r\nbegin\r\n  Result := Orders.Provider;\r\nend;")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("function TDataSrv.Get_Orders: IAppServer;\r\nbegin\r\n  Result := Orders.Provider;\r\nend;")))
         << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("function TDataSrv.Get_Customers: IAppServer;\r\nbegin\r\n\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TDataSrv.Refresh(Id: Integer);\r\nbegin\r\n\r\nend;")));

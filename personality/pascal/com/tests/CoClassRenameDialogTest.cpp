@@ -9,7 +9,8 @@ TEST_F(CoClassUpdaterTest, InterfaceListAndRenames)
     open(QStringLiteral("Robot"));
     TTypeLibrary* lib = library();
     TTypeLibInterface* intf = lib->FindInterface(QStringLiteral("IRobot"));
-    TTypeLibMember& m = addMember(intf, QStringLiteral("Run"), TInvokeKind::Func, {param(QStringLiteral("Fast"), vtcBool)});
+    TTypeLibMember& m =
+        addMember(intf, QStringLiteral("Run"), TInvokeKind::Func, {param(QStringLiteral("Fast"), vtcBool)});
     m.OldLangName = QStringLiteral("Walk");
     m.Modified = true; // the library marks a renamed member changed
     lib->AddInterface(QStringLiteral("IArm"));
@@ -18,8 +19,10 @@ TEST_F(CoClassUpdaterTest, InterfaceListAndRenames)
     GetTypeLibModule(project_)->SetPreviousUnitName(QStringLiteral("Server1_TLB"));
     const QString path = robotUnit();
     QString unit = readAll(path);
-    unit.replace(QStringLiteral("  protected\n"), QStringLiteral("  protected\n    procedure Walk(Fast: WordBool); safecall;\n"));
-    unit.replace(QStringLiteral("uses ComServ;\n"), QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk(Fast: WordBool);\nbegin\nend;\n"));
+    unit.replace(QStringLiteral("  protected\n"),
+                 QStringLiteral("  protected\n    procedure Walk(Fast: WordBool); safecall;\n"));
+    unit.replace(QStringLiteral("uses ComServ;\n"),
+                 QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk(Fast: WordBool);\nbegin\nend;\n"));
     writeAll(path, unit);
     const QString text = update(path);
     comtest::expectGolden(QStringLiteral("renamed_robot.pas"), text);
@@ -45,12 +48,16 @@ TEST_F(CoClassUpdaterTest, RenamedCoClassRenamesItsClassEverywhereButInTexts)
     const QString path = robotUnit();
     QString unit = readAll(path);
     unit.replace(QStringLiteral("  protected\n"), QStringLiteral("  protected\n    procedure Walk; safecall;\n"));
-    unit.replace(QStringLiteral("uses ComServ;\n"),
-                 QStringLiteral("uses ComServ;\n\n{ TRobot walks }\nprocedure TRobot.Walk;\nbegin\n  Caption := 'TRobot';\nend;\n"));
+    unit.replace(
+        QStringLiteral("uses ComServ;\n"),
+        QStringLiteral(
+            "uses ComServ;\n\n{ TRobot walks }\nprocedure TRobot.Walk;\nbegin\n  Caption := 'TRobot';\nend;\n"));
     writeAll(path, unit);
     // The module's form is named after the coclass and follows it; another module's does not.
-    const auto form = kx::openFormDesigner(path, QStringLiteral("robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
-    const auto other = kx::openFormDesigner(file(QStringLiteral("Other.pas")), QStringLiteral("Robot"), QStringLiteral("TRobot"), {});
+    const auto form =
+        kx::openFormDesigner(path, QStringLiteral("robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
+    const auto other =
+        kx::openFormDesigner(file(QStringLiteral("Other.pas")), QStringLiteral("Robot"), QStringLiteral("TRobot"), {});
     const QString text = update(path);
     EXPECT_EQ(form->GetFormName(), QStringLiteral("Droid"));
     EXPECT_EQ(form->GetFormClassName(), QStringLiteral("TDroid"));
@@ -70,12 +77,14 @@ TEST_F(CoClassUpdaterTest, RenameClassGoesToTheModulesDesigner)
     const QString path = robotUnit();
     TPascalClassManager manager(path);
     TCoClassUpdater updater(&manager);
-    updater.RenameClass(QStringLiteral("TRobot"), QStringLiteral("TDroid"));  // no designer: nothing happens
-    const auto form = kx::openFormDesigner(path, QStringLiteral("Robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
+    updater.RenameClass(QStringLiteral("TRobot"), QStringLiteral("TDroid")); // no designer: nothing happens
+    const auto form =
+        kx::openFormDesigner(path, QStringLiteral("Robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
     updater.RenameClass(QStringLiteral("TRobot"), QStringLiteral("TDroid"));
     EXPECT_EQ(form->ClassRenames(), QStringList{QStringLiteral("TRobot=TDroid")});
     EXPECT_EQ(form->GetFormClassName(), QStringLiteral("TDroid"));
-    EXPECT_EQ(readAll(path), readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("autoobject.pas"))))
+    EXPECT_EQ(readAll(path),
+              readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("autoobject.pas"))))
         << "the designer makes the source change";
 }
 
@@ -83,8 +92,9 @@ TEST_F(CoClassUpdaterTest, ShowMethodPutsTheEditorOnTheMethodsCode)
 {
     const QString path = robotUnit();
     QString unit = readAll(path);
-    unit.replace(QStringLiteral("  protected\n"),
-                 QStringLiteral("  protected\n    procedure Walk; safecall;\n    function Get_Speed: Double; safecall;\n"));
+    unit.replace(
+        QStringLiteral("  protected\n"),
+        QStringLiteral("  protected\n    procedure Walk; safecall;\n    function Get_Speed: Double; safecall;\n"));
     unit.replace(QStringLiteral("uses ComServ;\n"),
                  QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk;\nbegin\n  Beep;\nend;\n\n"
                                 "function TRobot.Get_Speed: Double;\nbegin\n  Result := 1;\nend;\n"));
@@ -96,7 +106,9 @@ TEST_F(CoClassUpdaterTest, ShowMethodPutsTheEditorOnTheMethodsCode)
     speed.InvokeKind = TInvokeKind::PropertyGet;
     TPascalClassManager manager(path);
     TCoClassUpdater updater(&manager);
-    const auto lineOf = [](const QString& Text, const QString& Line) { return int(Text.left(Text.indexOf(Line)).count(u'\n')) + 1; };
+    const auto lineOf = [](const QString& Text, const QString& Line) {
+        return int(Text.left(Text.indexOf(Line)).count(u'\n')) + 1;
+    };
     // No editor open: one is opened on the unit.
     updater.ShowMethod(QStringLiteral("Robot"), walk);
     ASSERT_EQ(kx::openEditors().size(), 1);
@@ -135,19 +147,21 @@ TEST_F(CoClassUpdaterTest, ChangeQueuedInTwoRunsIsShownOnceAndTheOldRecordRetire
     QList<int> shown;
     const auto answer = [&](const QString& Button) {
         kx::DialogAnswer a;
-        a.onForm = [&](QWidget* form) { shown << form->findChild<QTreeWidget*>(QStringLiteral("Changes"))->topLevelItemCount(); };
+        a.onForm = [&](QWidget* form) {
+            shown << form->findChild<QTreeWidget*>(QStringLiteral("Changes"))->topLevelItemCount();
+        };
         a.press = {Button};
         kx::DialogScript::push(a);
     };
     answer(QStringLiteral("CancelButton"));
     u.Update(project_);
-    EXPECT_EQ(readAll(path), before);  // everything rejected
+    EXPECT_EQ(readAll(path), before); // everything rejected
     const auto planned = u.GetUpdates().size();
     ASSERT_GT(planned, 0u);
     answer(QStringLiteral("OKButton"));
     u.Update(project_);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1], shown[0]);  // the same changes, shown once each
+    EXPECT_EQ(shown[1], shown[0]); // the same changes, shown once each
     EXPECT_TRUE(u.GetUpdates().empty());
     EXPECT_TRUE(readAll(path).contains(QStringLiteral("procedure TRobot.Walk;")));
 }
@@ -178,7 +192,8 @@ TEST_F(CoClassUpdaterTest, LogIsWrittenOnlyWhenTheFileExists)
     library()->FindInterface(QStringLiteral("IRobot"))->Members.last().Name = QStringLiteral("Jump");
     update(robotUnit());
     QDir::setCurrent(old);
-    const QStringList lines = readAll(QDir(cwd.path()).filePath(QStringLiteral(".tlbpdlg"))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        readAll(QDir(cwd.path()).filePath(QStringLiteral(".tlbpdlg"))).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("Jump"))) << qPrintable(lines.join(u'\n'));
     for (const QString& l : lines) EXPECT_TRUE(l.front().isDigit()) << qPrintable(l);

@@ -108,8 +108,8 @@ protected:
         return p;
     }
 
-    static TTypeLibMember& addMember(TTypeLibInterface* Intf, const QString& Name, TInvokeKind Kind, QList<TTypeLibParameter> Params = {},
-                                      int Result = vtcEmpty)
+    static TTypeLibMember& addMember(TTypeLibInterface* Intf, const QString& Name, TInvokeKind Kind,
+                                     QList<TTypeLibParameter> Params = {}, int Result = vtcEmpty)
     {
         TTypeLibMember& m = Intf->AddMethod(Name, Params);
         m.InvokeKind = Kind;

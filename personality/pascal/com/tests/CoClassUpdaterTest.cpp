@@ -10,7 +10,8 @@ TEST_F(CoClassUpdaterTest, NewMethodAndPropertyOfACreatedAutomationObject)
     open(QStringLiteral("Robot"));
     TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IRobot"));
     addMember(intf, QStringLiteral("Walk"), TInvokeKind::Func, {param(QStringLiteral("Steps"), vtcInt)});
-    addMember(intf, QStringLiteral("Speed"), TInvokeKind::PropertyGet, {param(QStringLiteral("Value"), vtcDouble, pfOut | pfRetval)});
+    addMember(intf, QStringLiteral("Speed"), TInvokeKind::PropertyGet,
+              {param(QStringLiteral("Value"), vtcDouble, pfOut | pfRetval)});
     addMember(intf, QStringLiteral("Speed"), TInvokeKind::PropertyPut, {param(QStringLiteral("Value"), vtcDouble)});
     const QString path = robotUnit();
     // The class TRobot implements coclass Robot: found without its "T".
@@ -55,7 +56,8 @@ TEST_F(CoClassUpdaterTest, InheritedMembersFollowOnlyWithTheOption)
     };
     EXPECT_EQ(methodsAfterUpdate(false), QStringList{QStringLiteral("Walk")});
     // Ancestor by ancestor, nearest first, without the standard interfaces' members.
-    EXPECT_EQ(methodsAfterUpdate(true), (QStringList{QStringLiteral("Walk"), QStringLiteral("Reset"), QStringLiteral("Ping")}));
+    EXPECT_EQ(methodsAfterUpdate(true),
+              (QStringList{QStringLiteral("Walk"), QStringLiteral("Reset"), QStringLiteral("Ping")}));
 }
 
 TEST_F(CoClassUpdaterTest, ClassNamedWithItsTAndHResultStyleCompiles)
@@ -65,7 +67,8 @@ TEST_F(CoClassUpdaterTest, ClassNamedWithItsTAndHResultStyleCompiles)
     TTypeLibrary* lib = library();
     lib->FindCoClassByOldLangName(QStringLiteral("TGadget"))->Implemented = {{QStringLiteral("IGadget"), ifDefault}};
     TTypeLibInterface* intf = lib->AddInterface(QStringLiteral("IGadget"));
-    TTypeLibMember& bar = addMember(intf, QStringLiteral("Bar"), TInvokeKind::Func, {param(QStringLiteral("S"), vtcBStr)}, vtcHResult);
+    TTypeLibMember& bar =
+        addMember(intf, QStringLiteral("Bar"), TInvokeKind::Func, {param(QStringLiteral("S"), vtcBStr)}, vtcHResult);
     (void)bar;
     addMember(intf, QStringLiteral("Reset"), TInvokeKind::Func, {}, vtcHResult);
     addMember(intf, QStringLiteral("Idle"), TInvokeKind::Func, {}, vtcVoid);
@@ -75,8 +78,10 @@ TEST_F(CoClassUpdaterTest, ClassNamedWithItsTAndHResultStyleCompiles)
     comtest::expectParses(text, QStringLiteral("Gadget1"));
     // Bar keeps its place but not its signature: an alias and a new method.
     EXPECT_TRUE(text.contains(QStringLiteral("function IGadget.Bar = IGadget_Bar;"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("function TGadget.IGadget_Bar(S: WideString): HResult;\r\nbegin\r\n   Result := S_OK;\r\nend;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("function TGadget.Reset: HResult;\r\nbegin\r\n   Result := S_OK;\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "function TGadget.IGadget_Bar(S: WideString): HResult;\r\nbegin\r\n   Result := S_OK;\r\nend;")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("function TGadget.Reset: HResult;\r\nbegin\r\n   Result := S_OK;\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TGadget.Idle;\r\nbegin\r\n\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("Server1_TLB, Windows, StdLoom;")));
 
@@ -84,12 +89,15 @@ TEST_F(CoClassUpdaterTest, ClassNamedWithItsTAndHResultStyleCompiles)
     if (fpc.isEmpty()) GTEST_SKIP() << "needs fpc (Debian package)";
     QTemporaryDir build;
     writeAll(QDir(build.path()).filePath(QStringLiteral("Gadget1.pas")), text);
-    writeAll(QDir(build.path()).filePath(QStringLiteral("Windows.pas")), QStringLiteral("unit Windows;\ninterface\nimplementation\nend.\n"));
-    writeAll(QDir(build.path()).filePath(QStringLiteral("StdLoom.pas")), QStringLiteral("unit StdLoom;\ninterface\nimplementation\nend.\n"));
-    writeAll(QDir(build.path()).filePath(QStringLiteral("Server1_TLB.pas")),
-             QStringLiteral("unit Server1_TLB;\n{$mode delphi}\ninterface\ntype\n  IGadget = interface\n"
-                            "    function Bar(S: WideString): HResult; stdcall;\n    function Reset: HResult; stdcall;\n"
-                            "    procedure Idle; stdcall;\n  end;\nimplementation\nend.\n"));
+    writeAll(QDir(build.path()).filePath(QStringLiteral("Windows.pas")),
+             QStringLiteral("unit Windows;\ninterface\nimplementation\nend.\n"));
+    writeAll(QDir(build.path()).filePath(QStringLiteral("StdLoom.pas")),
+             QStringLiteral("unit StdLoom;\ninterface\nimplementation\nend.\n"));
+    writeAll(
+        QDir(build.path()).filePath(QStringLiteral("Server1_TLB.pas")),
+        QStringLiteral("unit Server1_TLB;\n{$mode delphi}\ninterface\ntype\n  IGadget = interface\n"
+                       "    function Bar(S: WideString): HResult; stdcall;\n    function Reset: HResult; stdcall;\n"
+                       "    procedure Idle; stdcall;\n  end;\nimplementation\nend.\n"));
     QProcess p;
     p.setProgram(fpc);
     p.setArguments({QStringLiteral("-FE") + build.path(), QStringLiteral("-FU") + build.path(),
@@ -109,15 +117,17 @@ TEST_F(CoClassUpdaterTest, AliasesCountUpWhileTheNameIsTaken)
     QString unit = readAll(path);
     unit.replace(QStringLiteral("  protected\n"),
                  QStringLiteral("  protected\n    procedure Bar; safecall;\n    procedure IRobot_Bar; safecall;\n"));
-    unit.replace(QStringLiteral("uses ComServ;\n"),
-                 QStringLiteral("uses ComServ;\n\nprocedure TRobot.Bar;\nbegin\nend;\n\nprocedure TRobot.IRobot_Bar;\nbegin\nend;\n"));
+    unit.replace(
+        QStringLiteral("uses ComServ;\n"),
+        QStringLiteral(
+            "uses ComServ;\n\nprocedure TRobot.Bar;\nbegin\nend;\n\nprocedure TRobot.IRobot_Bar;\nbegin\nend;\n"));
     writeAll(path, unit);
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("Unit1"));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure IRobot.Bar = IRobot_Bar1;"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("procedure IRobot_Bar1(A: Integer); safecall;")));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TRobot.IRobot_Bar1(A: Integer);")));
-    EXPECT_TRUE(text.contains(QStringLiteral("procedure Bar; safecall;")));  // left alone
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure Bar; safecall;"))); // left alone
 }
 
 TEST_F(CoClassUpdaterTest, MakeComObjectAddsUnitsAndTheFactory)
@@ -127,11 +137,14 @@ TEST_F(CoClassUpdaterTest, MakeComObjectAddsUnitsAndTheFactory)
     writeAll(path, QString::fromUtf8(kHandUnit));
     TPascalClassManager manager(path);
     TCoClassUpdater u(&manager);
-    u.MakeComObject(QStringLiteral("Gadget"), QStringLiteral("ciMultiInstance"), {QStringLiteral("Server1_TLB"), QStringLiteral("Extra")});
+    u.MakeComObject(QStringLiteral("Gadget"), QStringLiteral("ciMultiInstance"),
+                    {QStringLiteral("Server1_TLB"), QStringLiteral("Extra")});
     const QString text = readAll(path);
     comtest::expectParses(text, QStringLiteral("Gadget1"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Server1_TLB, ComServ, ComObj, LoomCom, StdLoom, Extra;"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("initialization\r\nTComponentFactory.Create(ComServer, TGadget,\r\nClass_Gadget, ciMultiInstance);\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Server1_TLB, ComServ, ComObj, LoomCom, StdLoom, Extra;")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "initialization\r\nTComponentFactory.Create(ComServer, TGadget,\r\nClass_Gadget, ciMultiInstance);\r\n")));
     TPascalClassManager again(path);
     EXPECT_TRUE(again.Unit().InitializationStart.IsValid());
 }
@@ -166,9 +179,12 @@ TEST_F(CoClassUpdaterTest, DuplicateRuleSupersedesTheEarlierGroup)
     TPascalClassManager manager(robotUnit());
     TCoClassUpdater u(&manager);
     auto& batch = u.GetUpdates();
-    batch.push_back(TUpdateInfoClass::Insert(0, 10, QStringLiteral("a"), 2, QStringLiteral("first"), QStringLiteral("A")));
-    batch.push_back(TUpdateInfoClass::Insert(0, 12, QStringLiteral("b"), 2, QStringLiteral("first"), QStringLiteral("B")));
-    batch.push_back(TUpdateInfoClass::Insert(1, 14, QStringLiteral("c"), 2, QStringLiteral("second"), QStringLiteral("C")));
+    batch.push_back(
+        TUpdateInfoClass::Insert(0, 10, QStringLiteral("a"), 2, QStringLiteral("first"), QStringLiteral("A")));
+    batch.push_back(
+        TUpdateInfoClass::Insert(0, 12, QStringLiteral("b"), 2, QStringLiteral("first"), QStringLiteral("B")));
+    batch.push_back(
+        TUpdateInfoClass::Insert(1, 14, QStringLiteral("c"), 2, QStringLiteral("second"), QStringLiteral("C")));
     auto again = TUpdateInfoClass::Insert(2, 12, QStringLiteral("b"), 2, QStringLiteral("new"), QStringLiteral("B"));
     EXPECT_FALSE(u.IsNewUpdate(*again));
     EXPECT_EQ(again->Heading(), QStringLiteral("first"));
@@ -191,7 +207,8 @@ TEST_F(CoClassUpdaterTest, BadInputChangesNothing)
     const QString broken = file(QStringLiteral("Broken.pas"));
     writeAll(broken, QStringLiteral("unit Broken;\ninterface\ntype\n  TRobot = class(TAutoObject, IRobot)\n"));
     EXPECT_THROW(update(broken), EParseError);
-    EXPECT_EQ(readAll(broken), QStringLiteral("unit Broken;\ninterface\ntype\n  TRobot = class(TAutoObject, IRobot)\n"));
+    EXPECT_EQ(readAll(broken),
+              QStringLiteral("unit Broken;\ninterface\ntype\n  TRobot = class(TAutoObject, IRobot)\n"));
     // A changed method whose implementation is missing.
     const QString path = robotUnit();
     QString unit = readAll(path);
@@ -213,7 +230,8 @@ TEST_F(CoClassUpdaterTest, BadInputChangesNothing)
         TCoClassUpdater u(&manager);
         EXPECT_THROW(u.Update(project_), Exception);
         EXPECT_EQ(readAll(path), unit);
-        unit.replace(QStringLiteral("uses ComServ;\n"), QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk;\nbegin\nend;\n"));
+        unit.replace(QStringLiteral("uses ComServ;\n"),
+                     QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk;\nbegin\nend;\n"));
         writeAll(path, unit);
         manager.Modified();
         u.Update(project_);

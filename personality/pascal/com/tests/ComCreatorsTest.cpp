@@ -31,17 +31,21 @@ TEST_F(ComCreatorsTest, TheTableHoldsThirteenTemplates)
     EXPECT_TRUE(SourceTemplate(stEventsUses).startsWith(QStringLiteral("AxCtrls, Classes,\n")));
     EXPECT_TRUE(SourceTemplate(stEventsIntf).startsWith(QStringLiteral("private")));
     EXPECT_TRUE(SourceTemplate(stEventsImpl).startsWith(QStringLiteral("\n\nprocedure")));
-    EXPECT_TRUE(SourceTemplate(stComponentFactorySource).contains(QStringLiteral("  TComponentFactory.Create(ComServer, T%s,\n    Class_%s, ciMultiInstance);")));
+    EXPECT_TRUE(
+        SourceTemplate(stComponentFactorySource)
+            .contains(QStringLiteral("  TComponentFactory.Create(ComServer, T%s,\n    Class_%s, ciMultiInstance);")));
     EXPECT_TRUE(SourceTemplate(stASPSource).endsWith(QStringLiteral("end.\n")));
 }
 
 TEST_F(ComCreatorsTest, AutomationObjectWithoutEventsHasAnEmptyProtectedSection)
 {
     comtest::openServerProject(dir_.path(), true, QStringLiteral("Robot"));
-    TPascalAutoObjectCreator c(file(QStringLiteral("Unit1.pas")), QStringLiteral("Robot"), QStringLiteral("ciMultiInstance"),
-                               QStringLiteral("tmApartment"), false, QStringLiteral("unused"), QString());
+    TPascalAutoObjectCreator c(file(QStringLiteral("Unit1.pas")), QStringLiteral("Robot"),
+                               QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"), false,
+                               QStringLiteral("unused"), QString());
     const QString text = sourceOf(c);
-    EXPECT_TRUE(text.contains(QStringLiteral("  TRobot = class(TAutoObject, IRobot)\n  protected\n\n  end;\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("  TRobot = class(TAutoObject, IRobot)\n  protected\n\n  end;\n")))
+        << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("  ComObj, ActiveX, Server1_TLB;\n")));
     EXPECT_EQ(c.GetClasses(), QStringList{QStringLiteral("Robot")});
     comtest::expectGolden(QStringLiteral("autoobject.pas"), text);
@@ -52,10 +56,12 @@ TEST_F(ComCreatorsTest, AutomationObjectWithoutEventsHasAnEmptyProtectedSection)
 TEST_F(ComCreatorsTest, AutomationObjectWithEvents)
 {
     comtest::openServerProject(dir_.path(), true, QStringLiteral("Robot"));
-    TPascalAutoObjectCreator c(file(QStringLiteral("Unit2.pas")), QStringLiteral("Robot"), QStringLiteral("ciSingleInstance"),
-                               QStringLiteral("tmFree"), true, QString(), QString());
+    TPascalAutoObjectCreator c(file(QStringLiteral("Unit2.pas")), QStringLiteral("Robot"),
+                               QStringLiteral("ciSingleInstance"), QStringLiteral("tmFree"), true, QString(),
+                               QString());
     const QString text = sourceOf(c);
-    EXPECT_TRUE(text.contains(QStringLiteral("class(TAutoObject, IConnectionPointContainer, IRobot)"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("class(TAutoObject, IConnectionPointContainer, IRobot)")))
+        << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("    FEvents: IRobotEvents;")));
     EXPECT_TRUE(text.contains(QStringLiteral("  FEvents := EventSink as IRobotEvents;")));
     comtest::expectGolden(QStringLiteral("autoobject_events.pas"), text);
@@ -66,8 +72,9 @@ TEST_F(ComCreatorsTest, AutomationObjectWithEvents)
 TEST_F(ComCreatorsTest, AutomationObjectWithoutProjectLeavesNoDanglingSeparators)
 {
     comtest::closeProjects();
-    TPascalAutoObjectCreator c(file(QStringLiteral("Unit3.pas")), QStringLiteral("Robot"), QStringLiteral("ciMultiInstance"),
-                               QStringLiteral("tmApartment"), false, QString(), QString());
+    TPascalAutoObjectCreator c(file(QStringLiteral("Unit3.pas")), QStringLiteral("Robot"),
+                               QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"), false, QString(),
+                               QString());
     const QString text = sourceOf(c);
     EXPECT_TRUE(text.contains(QStringLiteral("  ComObj, ActiveX;\n"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("  TRobot = class(TAutoObject)\n")));
@@ -77,13 +84,13 @@ TEST_F(ComCreatorsTest, AutomationObjectWithoutProjectLeavesNoDanglingSeparators
 TEST_F(ComCreatorsTest, RemoteDataModuleNeedsTheTypeLibrary)
 {
     comtest::openServerProject(dir_.path(), false);
-    TPascalRemoteDataModuleCreator none(file(QStringLiteral("Rdm.pas")), QStringLiteral("AppServer"), QStringLiteral("ciMultiInstance"),
-                                        QStringLiteral("tmApartment"));
+    TPascalRemoteDataModuleCreator none(file(QStringLiteral("Rdm.pas")), QStringLiteral("AppServer"),
+                                        QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"));
     EXPECT_FALSE(none.GetSource());
     EXPECT_EQ(none.NewImplSource({}, {}, {}), QString());
     comtest::openServerProject(dir_.path(), true, QStringLiteral("AppServer"));
-    TPascalRemoteDataModuleCreator c(file(QStringLiteral("Rdm.pas")), QStringLiteral("AppServer"), QStringLiteral("ciMultiInstance"),
-                                     QStringLiteral("tmApartment"));
+    TPascalRemoteDataModuleCreator c(file(QStringLiteral("Rdm.pas")), QStringLiteral("AppServer"),
+                                     QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"));
     EXPECT_EQ(c.GetAncestorName(), QStringLiteral("RemoteDataModule"));
     EXPECT_EQ(c.GetFormName(), QStringLiteral("AppServer"));
     EXPECT_EQ(c.GetClasses(), QStringList{QStringLiteral("AppServer")});
@@ -107,12 +114,16 @@ TEST_F(ComCreatorsTest, ActiveLibraryProject)
 TEST_F(ComCreatorsTest, ActiveFormLicensedAndNot)
 {
     comtest::closeProjects();
-    TPascalActiveFormCreator orphan(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"), QStringLiteral("tmApartment"), 1, true);
+    TPascalActiveFormCreator orphan(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"),
+                                    QStringLiteral("tmApartment"), 1, true);
     EXPECT_FALSE(orphan.GetSource()) << "no project, no source";
     comtest::openServerProject(dir_.path(), true, QStringLiteral("MyForm"));
-    TPascalActiveFormCreator lic(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"), QStringLiteral("tmApartment"), 7, true);
-    TPascalActiveFormCreator plain(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"), QStringLiteral("tmApartment"), 7, false);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(lic.GetLicenseString()).hasMatch()) << qPrintable(lic.GetLicenseString());
+    TPascalActiveFormCreator lic(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"),
+                                 QStringLiteral("tmApartment"), 7, true);
+    TPascalActiveFormCreator plain(file(QStringLiteral("AF.pas")), QStringLiteral("MyForm"),
+                                   QStringLiteral("tmApartment"), 7, false);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(lic.GetLicenseString()).hasMatch())
+        << qPrintable(lic.GetLicenseString());
     EXPECT_EQ(plain.GetLicenseString(), QString());
     EXPECT_TRUE(sourceOf(plain).contains(QStringLiteral("    7,\n    '',\n")));
     EXPECT_EQ(lic.GetAncestorName(), QStringLiteral("ActiveForm"));
@@ -126,9 +137,9 @@ TEST_F(ComCreatorsTest, ActiveFormLicensedAndNot)
 TEST_F(ComCreatorsTest, ActiveXControl)
 {
     comtest::openServerProject(dir_.path(), true, QStringLiteral("ButtonX"));
-    TPascalActiveControlCreator c(file(QStringLiteral("ButtonImpl.pas")), QStringLiteral("StdCtrls"), QStringLiteral("TButton"),
-                                  QStringLiteral("ButtonX"), 3, false, QStringLiteral("OLEMISC_ACTSLIKEBUTTON"),
-                                  QStringLiteral("tmApartment"));
+    TPascalActiveControlCreator c(file(QStringLiteral("ButtonImpl.pas")), QStringLiteral("StdCtrls"),
+                                  QStringLiteral("TButton"), QStringLiteral("ButtonX"), 3, false,
+                                  QStringLiteral("OLEMISC_ACTSLIKEBUTTON"), QStringLiteral("tmApartment"));
     EXPECT_EQ(c.GetLicenseString(), QString());
     EXPECT_EQ(c.GetClasses(), QStringList{QStringLiteral("ButtonX")});
     const QString text = sourceOf(c);
@@ -162,12 +173,14 @@ TEST_F(ComCreatorsTest, PropertyPageAndAboutBox)
 TEST_F(ComCreatorsTest, ComObjectWithoutTypeLibrary)
 {
     comtest::closeProjects();
-    TPascalComObjectCreator c(file(QStringLiteral("Obj.pas")), QStringLiteral("Shape"), QStringLiteral("IShape, IPersist"),
-                              QStringLiteral("ciMultiInstance"), QStringLiteral("It's a \"shape\"\nsecond line"),
-                              QStringLiteral("tmApartment"), false, true);
+    TPascalComObjectCreator c(file(QStringLiteral("Obj.pas")), QStringLiteral("Shape"),
+                              QStringLiteral("IShape, IPersist"), QStringLiteral("ciMultiInstance"),
+                              QStringLiteral("It's a \"shape\"\nsecond line"), QStringLiteral("tmApartment"), false,
+                              true);
     EXPECT_TRUE(c.GetClasses().isEmpty());
     const QString text = sourceOf(c);
-    EXPECT_TRUE(text.contains(QStringLiteral("    'Shape', 'It''s a \"shape\"'#13#10'second line', ciMultiInstance, tmApartment);")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("    'Shape', 'It''s a \"shape\"'#13#10'second line', ciMultiInstance, tmApartment);")))
         << qPrintable(text);
     comtest::expectGolden(QStringLiteral("comobject.pas"), text);
     comtest::expectParses(text, QStringLiteral("Obj"));
@@ -181,8 +194,9 @@ TEST_F(ComCreatorsTest, ComObjectWithTypeLibraryMarksTheInterface)
     auto p = comtest::openServerProject(dir_.path(), true, QStringLiteral("Shape"));
     TTypeLibInterface* intf = GetTypeLibModule(p)->Library()->FindInterface(QStringLiteral("IShape"));
     intf->TypeFlags = tfDual;
-    TPascalComObjectCreator c(file(QStringLiteral("Obj.pas")), QStringLiteral("Shape"), QString(), QStringLiteral("ciMultiInstance"),
-                              QStringLiteral("desc"), QStringLiteral("tmFree"), true, true);
+    TPascalComObjectCreator c(file(QStringLiteral("Obj.pas")), QStringLiteral("Shape"), QString(),
+                              QStringLiteral("ciMultiInstance"), QStringLiteral("desc"), QStringLiteral("tmFree"), true,
+                              true);
     EXPECT_TRUE(intf->TypeFlags & tfOleAutomation);
     EXPECT_TRUE(GetTypeLibModule(p)->Modified());
     EXPECT_EQ(c.GetClasses(), QStringList{QStringLiteral("Shape")});
@@ -194,16 +208,17 @@ TEST_F(ComCreatorsTest, ComObjectWithTypeLibraryMarksTheInterface)
     TTypeLibInterface* other = GetTypeLibModule(p)->Library()->AddInterface(QStringLiteral("IOther"));
     other->TypeFlags = tfDual;
     GetTypeLibModule(p)->ClearModified();
-    TPascalComObjectCreator unmarked(file(QStringLiteral("Obj2.pas")), QStringLiteral("Other"), QString(), QStringLiteral("ciMultiInstance"),
-                                     QString(), QStringLiteral("tmFree"), true, true);
+    TPascalComObjectCreator unmarked(file(QStringLiteral("Obj2.pas")), QStringLiteral("Other"), QString(),
+                                     QStringLiteral("ciMultiInstance"), QString(), QStringLiteral("tmFree"), true,
+                                     true);
     EXPECT_FALSE(GetTypeLibModule(p)->Modified()) << "no coclass of that name";
 }
 
 TEST_F(ComCreatorsTest, ActiveServerObjectsAddPageMembers)
 {
     auto p = comtest::openServerProject(dir_.path(), true, QStringLiteral("Page"));
-    TPascalActiveServerPageCreator c(file(QStringLiteral("Asp.pas")), QStringLiteral("Page"), QStringLiteral("ciMultiInstance"),
-                                     QStringLiteral("tmApartment"), false);
+    TPascalActiveServerPageCreator c(file(QStringLiteral("Asp.pas")), QStringLiteral("Page"),
+                                     QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"), false);
     TTypeLibInterface* intf = GetTypeLibModule(p)->Library()->FindInterface(QStringLiteral("IPage"));
     ASSERT_EQ(intf->Members.size(), 2);
     EXPECT_EQ(intf->Members[0].Name, QStringLiteral("OnStartPage"));
@@ -217,20 +232,24 @@ TEST_F(ComCreatorsTest, ActiveServerObjectsAddPageMembers)
     const QString text = sourceOf(c);
     comtest::expectGolden(QStringLiteral("asp.pas"), text);
     comtest::expectParses(text, QStringLiteral("Asp"));
-    TPascalActiveServerPageObjContextCreator mts(file(QStringLiteral("Asp2.pas")), QStringLiteral("Page"), QStringLiteral("ciMultiInstance"),
-                                                 QStringLiteral("tmApartment"), false);
+    TPascalActiveServerPageObjContextCreator mts(file(QStringLiteral("Asp2.pas")), QStringLiteral("Page"),
+                                                 QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"),
+                                                 false);
     EXPECT_TRUE(sourceOf(mts).contains(QStringLiteral("  TPage = class(TASPMTSObject, IPage)\n")));
 }
 
 TEST_F(ComCreatorsTest, ClassNamesThatAreNoIdentifiersAreRefused)
 {
-    for (const char* bad : {"", "1Robot", "My Robot", "Rob'ot", "end", "R\xC3\xB6" "bot"}) {
+    for (const char* bad : {"", "1Robot", "My Robot", "Rob'ot", "end",
+                            "R\xC3\xB6"
+                            "bot"}) {
         const QString name = QString::fromUtf8(bad);
         EXPECT_THROW(TPascalAutoObjectCreator(file(QStringLiteral("U.pas")), name, QStringLiteral("ciMultiInstance"),
                                               QStringLiteral("tmApartment"), false, QString(), QString()),
                      EInvalidIdent)
             << bad;
-        EXPECT_THROW(TPascalComObjectCreator(file(QStringLiteral("U.pas")), name, QString(), QString(), QString(), QString(), false, false),
+        EXPECT_THROW(TPascalComObjectCreator(file(QStringLiteral("U.pas")), name, QString(), QString(), QString(),
+                                             QString(), false, false),
                      EInvalidIdent)
             << bad;
         EXPECT_THROW(TPascalPropertyPageCreator(file(QStringLiteral("U.pas")), name), EInvalidIdent) << bad;

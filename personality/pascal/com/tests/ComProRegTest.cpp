@@ -19,8 +19,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -103,14 +103,16 @@ TEST_F(ComProRegTest, StartupRegistersTheTenWizardsInOrder)
         {"Kestrix.Ornith.ComObject", "Kestrix.Ornith.IndividualFiles", "XCOMOBJ", ComConst::SComObjectWizardName, 3},
         {"Kestrix.Ornith.AutoObject", "Kestrix.Ornith.IndividualFiles", "XAUTO", ComConst::SAutoObjectWizardName, 4},
         {"Kestrix.Ornith.ActiveForm", "Kestrix.Ornith.IndividualFiles", "XFORM", ComConst::SActiveFormWizardName, 0},
-        {"Kestrix.Ornith.PropertyPage", "Kestrix.Ornith.IndividualFiles", "XPROP", ComConst::SPropertyPageWizardName, 0},
+        {"Kestrix.Ornith.PropertyPage", "Kestrix.Ornith.IndividualFiles", "XPROP", ComConst::SPropertyPageWizardName,
+         0},
         {"Kestrix.Ornith.ActiveServerObject", "Kestrix.Ornith.IndividualFiles", "XASPOBJ",
          ComConst::SActiveServerObjectWizardName, 0},
         {"Kestrix.Ornith.ComPlusEventObject", "Kestrix.Ornith.ActiveX", "COMPLUSEVENT",
          ComConst::SComPlusEventObjectWizardName, 0},
         {"Kestrix.Ornith.ComPlusSubscriptionObject", "Kestrix.Ornith.ActiveX", "COMPLUSSUBSCRIPTION",
          ComConst::SComPlusSubscriptionObjectWizardName, 0},
-        {"Kestrix.Ornith.ActiveXControl", "Kestrix.Ornith.IndividualFiles", "XCTRL", ComConst::SActiveXControlWizardName, 0},
+        {"Kestrix.Ornith.ActiveXControl", "Kestrix.Ornith.IndividualFiles", "XCTRL",
+         ComConst::SActiveXControlWizardName, 0},
     };
     ASSERT_EQ(w.size(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -127,13 +129,15 @@ TEST_F(ComProRegTest, StartupRegistersTheTenWizardsInOrder)
     auto trait = PersonalityServices()->GetTrait(sOrnithPersonality, IImportComponentTrait::IID);
     ASSERT_TRUE(trait);
     for (const TGUID& id : ComProReg::ImportTraitIds)
-        EXPECT_EQ(PersonalityServices()->GetTrait(sOrnithPersonality, id).get(), trait.get()) << "one object under all three ids";
+        EXPECT_EQ(PersonalityServices()->GetTrait(sOrnithPersonality, id).get(), trait.get())
+            << "one object under all three ids";
 
     // Freeing the start-up object withdraws everything again.
     ComProReg::finalization();
     EXPECT_TRUE(RegisteredComWizards().isEmpty());
     EXPECT_EQ(Updaters::PascalUpdatersClassName(), QString());
-    for (const TGUID& id : ComProReg::ImportTraitIds) EXPECT_FALSE(PersonalityServices()->GetTrait(sOrnithPersonality, id));
+    for (const TGUID& id : ComProReg::ImportTraitIds)
+        EXPECT_FALSE(PersonalityServices()->GetTrait(sOrnithPersonality, id));
 }
 
 TEST_F(ComProRegTest, SafeCallMappingComesFromTheSettingsText)
@@ -191,23 +195,32 @@ TEST_F(ComProRegTest, EachWizardChoosesItsCreator)
     const Case cases[] = {
         {2, {}, [](IOTAModuleCreator* c) { return dynamic_cast<TPascalComObjectCreator*>(c); }, false, "COM object"},
         {2, [](TAxWizardDialog& d) { d.Automation = true; },
-         [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false, "automation-compatible"},
+         [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false,
+         "automation-compatible"},
         {3, {}, [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false, "automation"},
         {4, [](TAxWizardDialog& d) { d.About = true; },
          [](IOTAModuleCreator* c) { return dynamic_cast<TPascalActiveFormCreator*>(c); }, true, "ActiveForm"},
-        {5, {}, [](IOTAModuleCreator* c) { return dynamic_cast<TPascalPropertyPageCreator*>(c); }, false, "property page"},
-        {6, {},
+        {5,
+         {},
+         [](IOTAModuleCreator* c) { return dynamic_cast<TPascalPropertyPageCreator*>(c); },
+         false,
+         "property page"},
+        {6,
+         {},
          [](IOTAModuleCreator* c) {
-             return dynamic_cast<TPascalActiveServerPageCreator*>(c) && !dynamic_cast<TPascalActiveServerPageObjContextCreator*>(c);
+             return dynamic_cast<TPascalActiveServerPageCreator*>(c)
+                    && !dynamic_cast<TPascalActiveServerPageObjContextCreator*>(c);
          },
-         false, "Active Server"},
+         false,
+         "Active Server"},
         {6, [](TAxWizardDialog& d) { d.Context = true; },
          [](IOTAModuleCreator* c) { return dynamic_cast<TPascalActiveServerPageObjContextCreator*>(c); }, false,
          "Active Server with object context"},
         {7, {}, [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false, "COM+ event"},
         {8, {}, [](IOTAModuleCreator* c) { return dynamic_cast<TPascalComObjectCreator*>(c); }, false, "subscription"},
         {8, [](TAxWizardDialog& d) { d.Automation = true; },
-         [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false, "subscription, automation"},
+         [](IOTAModuleCreator* c) { return dynamic_cast<TPascalAutoObjectCreator*>(c); }, false,
+         "subscription, automation"},
         {9,
          [](TAxWizardDialog& d) {
              d.About = true;
@@ -291,27 +304,30 @@ TEST_F(ComProRegTest, ActiveServerTestPage)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     const QString expected =
-        QStringLiteral("<HTML>\r\n<BODY>\r\n<TITLE> Testing ") + OrnithDisplayName +
-        QStringLiteral(" ASP </TITLE>\r\n<CENTER>\r\n<H3> You should see the results of your ") + OrnithDisplayName +
-        QStringLiteral(" Active Server method below </H3>\r\n</CENTER>\r\n<HR>\r\n<% Set OrnithASPObj = "
-                       "Server.CreateObject(\"Server1.Shop\") \r\n   OrnithASPObj.{Insert Method name here}\r\n%>\r\n"
-                       "<HR>\r\n</BODY>\r\n</HTML>");
+        QStringLiteral("<HTML>\r\n<BODY>\r\n<TITLE> Testing ") + OrnithDisplayName
+        + QStringLiteral(" ASP </TITLE>\r\n<CENTER>\r\n<H3> You should see the results of your ") + OrnithDisplayName
+        + QStringLiteral(" Active Server method below </H3>\r\n</CENTER>\r\n<HR>\r\n<% Set OrnithASPObj = "
+                         "Server.CreateObject(\"Server1.Shop\") \r\n   OrnithASPObj.{Insert Method name here}\r\n%>\r\n"
+                         "<HR>\r\n</BODY>\r\n</HTML>");
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(PasProCmd::TPascalNewActiveServerObject::TestPageText(QStringLiteral("%s.X")).count(QStringLiteral("%s.X")), 1)
+    EXPECT_EQ(
+        PasProCmd::TPascalNewActiveServerObject::TestPageText(QStringLiteral("%s.X")).count(QStringLiteral("%s.X")), 1)
         << "the ProgID is placed as it is";
 }
 
 TEST_F(ComProRegTest, ImportTraitOpensWhatTheGeneratorWrote)
 {
     start();
-    auto tlb = Supports<IImportTypeLibrary>(PersonalityServices()->GetTrait(sOrnithPersonality, IImportTypeLibrary::IID));
+    auto tlb =
+        Supports<IImportTypeLibrary>(PersonalityServices()->GetTrait(sOrnithPersonality, IImportTypeLibrary::IID));
     ASSERT_TRUE(tlb);
     QList<TOcxGenRequest> asked;
     kx::ocxGenerator() = [&](const TOcxGenRequest& r) {
         asked << r;
         return QString();
     };
-    EXPECT_FALSE(tlb->ImportTLB(QStringLiteral("Shapes"), dir_.path(), QStringLiteral("ActiveX"), true, {QStringLiteral("TOval")}));
+    EXPECT_FALSE(tlb->ImportTLB(QStringLiteral("Shapes"), dir_.path(), QStringLiteral("ActiveX"), true,
+                                {QStringLiteral("TOval")}));
     EXPECT_TRUE(kx::openEditors().isEmpty());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].Personality, sOrnithPersonality);
@@ -325,7 +341,8 @@ TEST_F(ComProRegTest, ImportTraitOpensWhatTheGeneratorWrote)
         if (f.open(QIODevice::WriteOnly)) f.write("unit Shapes_TLB;\n");
         return unit;
     };
-    auto opened = Supports<IOTAEditBuffer>(tlb->ImportAssembly(QStringLiteral("Shapes.dll"), dir_.path(), QStringLiteral("NET")));
+    auto opened =
+        Supports<IOTAEditBuffer>(tlb->ImportAssembly(QStringLiteral("Shapes.dll"), dir_.path(), QStringLiteral("NET")));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->GetFileName(), unit);
     EXPECT_EQ(asked.last().Personality, QString()) << "an assembly is imported without personality";
@@ -340,8 +357,9 @@ TEST_F(ComProRegTest, OptionsPageStoresTheMappingText)
 {
     using PasTypeLibraryOptionsPage::TPasTypeLibOptions;
     EXPECT_TRUE(kx::registeredPropertySheets().contains(TPasTypeLibOptions::ClassName));
-    kx::SettingsStore::instance().setValue(kTypeLibKey, QStringLiteral("SafeCallMapping"),
-                                           kx::SettingsValue::string(QStringLiteral("map ONLY dual interfaces to safecall")));
+    kx::SettingsStore::instance().setValue(
+        kTypeLibKey, QStringLiteral("SafeCallMapping"),
+        kx::SettingsValue::string(QStringLiteral("map ONLY dual interfaces to safecall")));
     TPasTypeLibOptions page;
     // The two groups, in order, on the host page's form.
     EXPECT_EQ(page.Form()->objectName(), QStringLiteral("TPASTYPELIBOPTIONS"));

@@ -20,7 +20,8 @@ namespace comtest {
 
 inline QString foldGuids(QString Text)
 {
-    static const QRegularExpression guid(QStringLiteral("\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}"));
+    static const QRegularExpression guid(
+        QStringLiteral("\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}"));
     return Text.replace(guid, QStringLiteral("{GUID}"));
 }
 

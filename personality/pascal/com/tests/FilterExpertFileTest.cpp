@@ -20,8 +20,8 @@ TEST(FilterExpertFileTest, FiltersTheTemplateIntoANewFile)
     IPtr<IExpertFilter> filter = CoExpertFilter::Create();
     filter->SetVariable(QStringLiteral("ClassName"), QStringLiteral("Page1"));
     filter->SetVariable(QStringLiteral("Events"), QStringLiteral("FALSE"));
-    IPtr<IOTAFile> f = PasComExpertCodegen::FilterExpertFile(filter, QStringLiteral("page.asp"), QStringLiteral("/w/Unit1.pas"),
-                                                              QStringLiteral(".asp"));
+    IPtr<IOTAFile> f = PasComExpertCodegen::FilterExpertFile(filter, QStringLiteral("page.asp"),
+                                                             QStringLiteral("/w/Unit1.pas"), QStringLiteral(".asp"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetSource(), QStringLiteral("<%= Page1 %>\ndone\n"));
     EXPECT_EQ(static_cast<TStringFile*>(f.get())->FileName(), QStringLiteral("/w/Unit1.asp"));
@@ -34,8 +34,8 @@ TEST(FilterExpertFileTest, AMissingTemplateRaisesWithItsPathAndMakesNoFile)
     qputenv("KPX_TEMPLATE_DIR", dir.path().toUtf8());
     const QString expected = dir.filePath(QStringLiteral("OrnithWin32/none.asp"));
     try {
-        PasComExpertCodegen::FilterExpertFile(CoExpertFilter::Create(), QStringLiteral("none.asp"), dir.filePath(QStringLiteral("Unit1.pas")),
-                                              QStringLiteral(".asp"));
+        PasComExpertCodegen::FilterExpertFile(CoExpertFilter::Create(), QStringLiteral("none.asp"),
+                                              dir.filePath(QStringLiteral("Unit1.pas")), QStringLiteral(".asp"));
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Wizard template file %1 not found").arg(expected));

@@ -20,10 +20,7 @@ int gInitCount = 0;
 kx::RegistrationHandle gCompiler;
 } // namespace
 
-IPtr<IPascalCompiler> TPascalBrowserCompiler::GetCompiler() const
-{
-    return Compiler(sOrnithPersonality, FPlatform);
-}
+IPtr<IPascalCompiler> TPascalBrowserCompiler::GetCompiler() const { return Compiler(sOrnithPersonality, FPlatform); }
 
 bool TPascalBrowserCompiler::CanCompile(const QString& UnitName)
 {
@@ -67,7 +64,8 @@ PSymbol TPascalBrowserCompiler::FindClassSymbol(const QString& ClassName, const 
         dialog.Title = sFindUnit;
         dialog.Filter = sUnitOnlyFilter;
         if (!dialog.Execute()) throw EAbort();
-        const QString folder = dialog.FileName.isEmpty() ? QString() : IncludeTrailingPathDelimiter(ExtractFilePath(dialog.FileName));
+        const QString folder =
+            dialog.FileName.isEmpty() ? QString() : IncludeTrailingPathDelimiter(ExtractFilePath(dialog.FileName));
         // Quoted where needed, so a folder with blanks stays one entry.
         if (!folder.isEmpty()) commandLine = AppendUnitFolder(commandLine, folder);
     }
@@ -75,7 +73,8 @@ PSymbol TPascalBrowserCompiler::FindClassSymbol(const QString& ClassName, const 
     return compiler ? compiler->FindSymbol(ClassName.toUtf8().constData(), unit, 0) : nullptr;
 }
 
-bool TPascalBrowserCompiler::Compile(const QString& ClassName, const QString& UnitName, const TCompilerCallback& Callback)
+bool TPascalBrowserCompiler::Compile(const QString& ClassName, const QString& UnitName,
+                                     const TCompilerCallback& Callback)
 {
     PSymbol symbol = FindClassSymbol(ClassName, UnitName);
     if (!symbol) return false;

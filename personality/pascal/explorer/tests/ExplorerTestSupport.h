@@ -28,8 +28,16 @@ private:
 class TRecordingListener final : public TInterfacedObject, public IGraphModelListener, public IEventListener {
 public:
     KX_INTERFACES(IGraphModelListener, IEventListener)
-    void BeginUpdate() override { std::lock_guard g(FMutex); ++Begins; }
-    void EndUpdate() override { std::lock_guard g(FMutex); ++Ends; }
+    void BeginUpdate() override
+    {
+        std::lock_guard g(FMutex);
+        ++Begins;
+    }
+    void EndUpdate() override
+    {
+        std::lock_guard g(FMutex);
+        ++Ends;
+    }
     void ModelChanged(const TGraphModelEvent& E) override { Record(E); }
     void EventFired(const TGraphModelEvent& E) override { Record(E); }
     bool Changed(PascalParserNodes::TNode* Node)
@@ -102,8 +110,12 @@ protected:
             PascalParserNodes::TNode* next = nullptr;
             if (Node)
                 for (const auto& c : Node->Children())
-                    if (c->GetString() == QString::fromUtf8(step)) { next = c.get(); break; }
-            if (!next) ADD_FAILURE() << "no node " << step << " under " << (Node ? qPrintable(Node->GetString()) : "(none)");
+                    if (c->GetString() == QString::fromUtf8(step)) {
+                        next = c.get();
+                        break;
+                    }
+            if (!next)
+                ADD_FAILURE() << "no node " << step << " under " << (Node ? qPrintable(Node->GetString()) : "(none)");
             Node = next;
         }
         return Node;

@@ -84,7 +84,8 @@ TEST_F(OrnithProCmdTest, CompleteClassLandsBeforeTheFirstAnchor)
     ASSERT_NE(Commands(), nullptr);
     TMenuItem* complete = Commands()->ViewCompleteClassItem;
     const QStringList names = siblings(complete);
-    EXPECT_EQ(names.indexOf(QStringLiteral("ViewCompleteClassItem")) + 1, names.indexOf(QStringLiteral("ViewParameterHintItem")))
+    EXPECT_EQ(names.indexOf(QStringLiteral("ViewCompleteClassItem")) + 1,
+              names.indexOf(QStringLiteral("ViewParameterHintItem")))
         << qPrintable(names.join(QLatin1Char(' ')));
     EXPECT_EQ(Commands()->ViewEditorItem->Parent(), Commands()->PopupMenu1->Items()) << "no Editor submenu";
     EXPECT_EQ(item("ViewEditorItem"), nullptr);
@@ -114,7 +115,8 @@ TEST_F(OrnithProCmdTest, EditorSubmenuPlacesWithoutHistoryAndJoinsTheHostsOwn)
     delete item("HistoryMenuItem");
     ProductStartup();
     QStringList names = siblings(item("ViewEditorItem"));
-    EXPECT_EQ(names.indexOf(QStringLiteral("ViewEditorItem")) + 1, names.indexOf(QStringLiteral("EditWindowSeparator")));
+    EXPECT_EQ(names.indexOf(QStringLiteral("ViewEditorItem")) + 1,
+              names.indexOf(QStringLiteral("EditWindowSeparator")));
     OrnithCoreProCmd::finalization();
 
     kx::resetMainMenu(true);
@@ -219,7 +221,8 @@ TEST_F(OrnithProCmdTest, UpdatersClassCompletesAndHasOneController)
     auto controller = updaters->GetExplorerController();
     ASSERT_TRUE(controller);
     EXPECT_EQ(Updaters::CreatePascalUpdaters()->GetExplorerController().get(), controller.get()) << "one per process";
-    auto* explorer = dynamic_cast<PasModuleExplorer::TPascalModuleExplorer*>(Supports<IExplorerController>(controller).get());
+    auto* explorer =
+        dynamic_cast<PasModuleExplorer::TPascalModuleExplorer*>(Supports<IExplorerController>(controller).get());
     ASSERT_NE(explorer, nullptr);
     IPtr<IModuleExplorer> first = explorer->CreateExplorer(), second = explorer->CreateExplorer();
     ASSERT_TRUE(first);

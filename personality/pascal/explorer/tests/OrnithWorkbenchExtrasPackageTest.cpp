@@ -22,7 +22,8 @@ TEST(OrnithWorkbenchExtrasPackage, TheHostLoadsItAndReportsTheUpdaters)
     EXPECT_LT(base, at);
     EXPECT_LT(com, at);
     const QString section = r.out.mid(at, r.out.indexOf(QStringLiteral("source updaters:"), at) + 40 - at);
-    EXPECT_TRUE(section.contains(QStringLiteral("  requires: workbenchextras, ornithcomwizards\n"))) << qPrintable(section);
+    EXPECT_TRUE(section.contains(QStringLiteral("  requires: workbenchextras, ornithcomwizards\n")))
+        << qPrintable(section);
     EXPECT_TRUE(section.contains(QStringLiteral("  source updaters: TResourceFormUpdaters\n"))) << qPrintable(section);
     EXPECT_FALSE(r.err.contains(QStringLiteral("ornithworkbenchextras"))) << qPrintable(r.err);
 }

@@ -132,11 +132,13 @@ TEST_F(PascalParserNodesTest, GroupsMembersByVisibility)
     EXPECT_EQ(inner->GetIndex(), 2);
 
     // Without the visibility switches: the seven tables, no groups.
-    for (const char* s : {"ShowPrivate", "ShowStrictPrivate", "ShowProtected", "ShowStrictProtected", "ShowPublic", "ShowPublished"})
+    for (const char* s :
+         {"ShowPrivate", "ShowStrictPrivate", "ShowProtected", "ShowStrictProtected", "ShowPublic", "ShowPublished"})
         ModExplorerOpts()->SetBool(QLatin1String(s), false);
     const auto flat = Open(QString::fromUtf8(kNodesUnit));
     PNode* flatBar = Path(flat->RootNode(), {"Classes", "TBar(TPersistent)"});
-    EXPECT_EQ(ChildTexts(flatBar), (QStringList{"Interfaces", "Fields", "Properties", "Methods", "Classes", "Interfaces", "Types"}));
+    EXPECT_EQ(ChildTexts(flatBar),
+              (QStringList{"Interfaces", "Fields", "Properties", "Methods", "Classes", "Interfaces", "Types"}));
     auto* field = dynamic_cast<TPascalFieldSymbolNode*>(Path(flatBar, {"Fields", "FCount: Integer"}));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->GetTop(), QString::fromUtf8(kNodesUnit).indexOf(u"TBar = class"));
@@ -179,8 +181,9 @@ TEST_F(PascalParserNodesTest, AnIncompletePropertyBecomesCompleteAndReportsTheCh
     EXPECT_FALSE(count->GetIncomplete(count->Symbol()));
     IPtr<TRecordingListener> events(new TRecordingListener);
     m->AddModelListener(IPtr<IGraphModelListener>(events.get()));
-    WriteUnit(QStringLiteral("nodes.pas"), QString(text).replace(QStringLiteral("property Loose: Integer;"),
-                                                                 QStringLiteral("property Loose: Integer read FCount;")));
+    WriteUnit(QStringLiteral("nodes.pas"),
+              QString(text).replace(QStringLiteral("property Loose: Integer;"),
+                                    QStringLiteral("property Loose: Integer read FCount;")));
     m->Parse();
     // The same node object, now complete, reported changed.
     EXPECT_EQ(Path(props, {"Loose: Integer"}), loose);
@@ -199,10 +202,11 @@ TEST_F(PascalParserNodesTest, TheUnitNodeRefreshesInPlace)
     PNode* foo = Path(classes, {"TFoo(TObject)"});
     IPtr<TRecordingListener> events(new TRecordingListener);
     m->AddModelListener(IPtr<IGraphModelListener>(events.get()));
-    WriteUnit(QStringLiteral("nodes.pas"), QString(text)
-                                                 .replace(QStringLiteral("TFoo = class\n"), QStringLiteral("TFoo = class(TComponent)\n"))
-                                                 .replace(QStringLiteral("unit Nodes;"), QStringLiteral("unit Nodes2;"))
-                                                 .replace(QStringLiteral("  ILine = interface(IShape)\n  end;\n"), QString()));
+    WriteUnit(QStringLiteral("nodes.pas"),
+              QString(text)
+                  .replace(QStringLiteral("TFoo = class\n"), QStringLiteral("TFoo = class(TComponent)\n"))
+                  .replace(QStringLiteral("unit Nodes;"), QStringLiteral("unit Nodes2;"))
+                  .replace(QStringLiteral("  ILine = interface(IShape)\n  end;\n"), QString()));
     m->Parse();
     EXPECT_EQ(m->RootNode()->GetString(), QStringLiteral("Unit Nodes2"));
     EXPECT_TRUE(events->Changed(m->RootNode()));

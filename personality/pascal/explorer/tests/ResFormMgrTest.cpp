@@ -18,7 +18,9 @@ using namespace ResFormMgr;
 
 namespace {
 
-class TTestModule final : public TInterfacedObject, public Updaters::IModule, public Updaters::IModuleProjectDesigner,
+class TTestModule final : public TInterfacedObject,
+                          public Updaters::IModule,
+                          public Updaters::IModuleProjectDesigner,
                           public Updaters::IFormModule {
 public:
     KX_INTERFACES(Updaters::IModule, Updaters::IModuleProjectDesigner, Updaters::IFormModule)
@@ -106,8 +108,10 @@ std::vector<std::pair<const char*, std::function<void(Updaters::IFormUpdater&)>>
 TEST_F(ResFormMgrTest, HandlesTheExtensionsDesignersReport)
 {
     IPtr<TResourceFormUpdaters> creators(new TResourceFormUpdaters);
-    for (const char* f : {"/p/a.kfm", "/p/A.KFM", "/p/b.rfm"}) EXPECT_TRUE(creators->CanHandleFile(QString::fromLatin1(f))) << f;
-    for (const char* f : {"/p/a.pas", "/p/kfm", "/p/a.kfmx", "/p/a."}) EXPECT_FALSE(creators->CanHandleFile(QString::fromLatin1(f))) << f;
+    for (const char* f : {"/p/a.kfm", "/p/A.KFM", "/p/b.rfm"})
+        EXPECT_TRUE(creators->CanHandleFile(QString::fromLatin1(f))) << f;
+    for (const char* f : {"/p/a.pas", "/p/kfm", "/p/a.kfmx", "/p/a."})
+        EXPECT_FALSE(creators->CanHandleFile(QString::fromLatin1(f))) << f;
     EXPECT_FALSE(creators->CreateProjectUpdater(nullptr));
     // Registered by IDERegister: the host finds it for a designer's file.
     ASSERT_TRUE(Updaters::CreateUpdatersFor(QStringLiteral("/p/x.kfm")));
@@ -158,13 +162,15 @@ TEST_F(ResFormMgrTest, NeutralAndDerivedAnswers)
     EXPECT_EQ(stub->Name, QStringLiteral("StubMethod"));
     EXPECT_EQ(stub->Visibility, 5);
     EXPECT_TRUE(stub->NotEmpty);
-    EXPECT_TRUE(u->GetClassGroup().isEmpty() && u->GetCompanionFileName().isEmpty() && u->GetFieldType(QStringLiteral("X")).isEmpty()
-        && u->GetMethod(QStringLiteral("X")).isEmpty() && u->GetClassGroupClass().isEmpty());
+    EXPECT_TRUE(u->GetClassGroup().isEmpty() && u->GetCompanionFileName().isEmpty()
+                && u->GetFieldType(QStringLiteral("X")).isEmpty() && u->GetMethod(QStringLiteral("X")).isEmpty()
+                && u->GetClassGroupClass().isEmpty());
     EXPECT_FALSE(u->HasCompanionFile() || u->HasClassGroup() || u->MethodExists(QStringLiteral("X"))
-        || u->ClassHasGlobalVar(QStringLiteral("X")));
+                 || u->ClassHasGlobalVar(QStringLiteral("X")));
     EXPECT_TRUE(u->Imports(QStringLiteral("X")) && u->SourceIsValid() && u->GetReadOnly());
     EXPECT_TRUE(u->ValidateIdent(QStringLiteral("Button_1")));
-    for (const char* bad : {"", "1Button", "begin", "a b"}) EXPECT_FALSE(u->ValidateIdent(QString::fromLatin1(bad))) << bad;
+    for (const char* bad : {"", "1Button", "begin", "a b"})
+        EXPECT_FALSE(u->ValidateIdent(QString::fromLatin1(bad))) << bad;
     // Ignored operations change nothing.
     QStringList units{QStringLiteral("SysUtils")};
     u->FilterUsedUnits(units);
@@ -174,7 +180,8 @@ TEST_F(ResFormMgrTest, NeutralAndDerivedAnswers)
     EXPECT_TRUE(u->GetFields().isEmpty());
     // Without a form name the module is not seen as a form module.
     IPtr<TResourceFormUpdaters> creators(new TResourceFormUpdaters);
-    auto m = creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TTestModule(QStringLiteral("/proj/Dialog.rfm"), projectRef_)));
+    auto m = creators->CreateModuleUpdater(
+        IPtr<Updaters::IModule>(new TTestModule(QStringLiteral("/proj/Dialog.rfm"), projectRef_)));
     EXPECT_TRUE(Supports<Updaters::IFormUpdater>(m)->GetAncestorForm().isEmpty());
 }
 
@@ -182,8 +189,8 @@ TEST_F(ResFormMgrTest, WithoutADesignerTheActiveProjectAnswers)
 {
     IPtr<TResourceFormUpdaters> creators(new TResourceFormUpdaters);
     auto u = creators->CreateFormUpdater(IPtr<Updaters::IModule>(new TPlainModule(QStringLiteral("/proj/Dialog.rfm"))),
-        QStringLiteral("AboutBox"));
-    EXPECT_TRUE(u->GetIsEditable());  // no project open
+                                         QStringLiteral("AboutBox"));
+    EXPECT_TRUE(u->GetIsEditable()); // no project open
     kx::openProject(projectRef_);
     EXPECT_FALSE(u->GetIsEditable());
     EXPECT_TRUE(refused([&] { u->RenameForm(QStringLiteral("A"), QStringLiteral("B")); }));

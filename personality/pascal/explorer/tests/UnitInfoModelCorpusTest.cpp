@@ -26,10 +26,7 @@ using PNode = PascalParserNodes::TNode;
 namespace {
 
 // KX_FPC_SOURCE, else the newest version installed.
-QString uimcCorpusRoot()
-{
-    return kxtest::fpcSourceRoot();
-}
+QString uimcCorpusRoot() { return kxtest::fpcSourceRoot(); }
 
 void uimcWalk(PNode* Node, const std::function<void(PNode*)>& Visit)
 {
@@ -66,11 +63,14 @@ TEST_F(UnitInfoModelCorpusTest, TreesOfCorpusUnitsAgreeWithALineCount)
     const QRegularExpression classLine(QStringLiteral(R"(^\s*\w+\s*=\s*class\s*(\(|$|abstract|sealed))"),
                                        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     // A method body starts a line "procedure TName.Method".
-    const QRegularExpression methodLine(QStringLiteral(R"(^\s*(class\s+)?(procedure|function|constructor|destructor)\s+(\w+)\.(\w+))"),
-                                        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression methodLine(
+        QStringLiteral(R"(^\s*(class\s+)?(procedure|function|constructor|destructor)\s+(\w+)\.(\w+))"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression sectionLine(QStringLiteral(R"(^\s*(strict\s+)?(private|protected|public|published)\s*$)"),
-                                         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    for (const char* rel : {"packages/fcl-base/src/inifiles.pp", "packages/fcl-json/src/fpjson.pp", "packages/fcl-base/src/custapp.pp"}) {
+                                         QRegularExpression::MultilineOption
+                                             | QRegularExpression::CaseInsensitiveOption);
+    for (const char* rel :
+         {"packages/fcl-base/src/inifiles.pp", "packages/fcl-json/src/fpjson.pp", "packages/fcl-base/src/custapp.pp"}) {
         SCOPED_TRACE(rel);
         QString text;
         const auto m = OpenCopy(root + u'/' + QLatin1String(rel), text);
@@ -104,13 +104,17 @@ TEST_F(UnitInfoModelCorpusTest, TreesOfCorpusUnitsAgreeWithALineCount)
         for (auto it = methodLine.globalMatch(text); it.hasNext() && checked < 10;) {
             const auto match = it.next();
             const qsizetype header = match.capturedStart(1) >= 0 ? match.capturedStart(1) : match.capturedStart(2);
-            const qsizetype begin = text.indexOf(QRegularExpression(QStringLiteral(R"(\bbegin\b)"), QRegularExpression::CaseInsensitiveOption), header);
+            const qsizetype begin = text.indexOf(
+                QRegularExpression(QStringLiteral(R"(\bbegin\b)"), QRegularExpression::CaseInsensitiveOption), header);
             const QString between = text.mid(match.capturedEnd(0), begin - match.capturedEnd(0));
-            if (between.contains(QRegularExpression(QStringLiteral(R"(\b(procedure|function|asm)\b)"), QRegularExpression::CaseInsensitiveOption)))
+            if (between.contains(QRegularExpression(QStringLiteral(R"(\b(procedure|function|asm)\b)"),
+                                                    QRegularExpression::CaseInsensitiveOption)))
                 continue;
             const auto routine = m->Manager()->FindMethodByName(match.captured(3), match.captured(4));
             // Overloads: the body of this header only.
-            if (!routine || routine->ImplStart != header || routine->DeclStart < 0 || routine->DeclStart == routine->ImplStart) continue;
+            if (!routine || routine->ImplStart != header || routine->DeclStart < 0
+                || routine->DeclStart == routine->ImplStart)
+                continue;
             int target = -1, second = -1;
             m->Navigate(int(routine->DeclStart), target, second);
             EXPECT_EQ(uimcLineOf(text, target), uimcLineOf(text, begin)) << qPrintable(match.captured(0));

@@ -27,19 +27,22 @@ using PNode = PascalParserNodes::TNode;
 
 namespace {
 
-QString uimrCorpusRoot()
-{
-    return kxtest::fpcSourceRoot();
-}
+QString uimrCorpusRoot() { return kxtest::fpcSourceRoot(); }
 
 // Every node (generating all) with what it shows and the places it holds.
 void uimrDump(PNode* Node, int Depth, QStringList& Out)
 {
     QString line = QString(Depth, u' ') + QString::fromLatin1(typeid(*Node).name()) + u' ' + Node->GetString()
-        + QStringLiteral(" #%1 key %2").arg(Node->GetIndex()).arg(Node->Key());
-    if (TBaseSymbol* s = Node->Symbol()) line += QStringLiteral(" sym %1@%2:%3").arg(s->Name).arg(s->Offset).arg(s->Line);
+                   + QStringLiteral(" #%1 key %2").arg(Node->GetIndex()).arg(Node->Key());
+    if (TBaseSymbol* s = Node->Symbol())
+        line += QStringLiteral(" sym %1@%2:%3").arg(s->Name).arg(s->Offset).arg(s->Line);
     if (auto* p = dynamic_cast<Symbols::TProcSymbol*>(Node->Symbol()))
-        line += QStringLiteral(" decl %1-%2 impl %3-%4 code %5").arg(p->DeclStart).arg(p->DeclEnd).arg(p->ImplStart).arg(p->ImplEnd).arg(p->CodePos);
+        line += QStringLiteral(" decl %1-%2 impl %3-%4 code %5")
+                    .arg(p->DeclStart)
+                    .arg(p->DeclEnd)
+                    .arg(p->ImplStart)
+                    .arg(p->ImplEnd)
+                    .arg(p->CodePos);
     if (const auto pos = Supports<IPositioning>(static_cast<IGraphLocation*>(Node))) {
         int start = -1, end = -1;
         pos->GetPosition(start, end);
@@ -65,10 +68,12 @@ struct TUimrEdit {
 };
 
 // Inserts Line before the line that holds the first match of Pattern after From (a pattern).
-void uimrInsertBefore(TEditBuffer& B, const QString& From, const QString& Pattern, const QString& Line, int LinesAfter = 0)
+void uimrInsertBefore(TEditBuffer& B, const QString& From, const QString& Pattern, const QString& Line,
+                      int LinesAfter = 0)
 {
     const QString text = B.Text();
-    const QRegularExpression::PatternOptions o = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption;
+    const QRegularExpression::PatternOptions o =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption;
     const qsizetype from = From.isEmpty() ? 0 : text.indexOf(QRegularExpression(From, o));
     ASSERT_GE(from, 0) << qPrintable(From);
     qsizetype at = text.indexOf(QRegularExpression(Pattern, o), from);
@@ -82,7 +87,8 @@ void uimrInsertBefore(TEditBuffer& B, const QString& From, const QString& Patter
 void uimrRemove(TEditBuffer& B, const QString& From, const QString& Text)
 {
     const QString text = B.Text();
-    const qsizetype from = text.indexOf(QRegularExpression(From, QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption));
+    const qsizetype from = text.indexOf(
+        QRegularExpression(From, QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption));
     ASSERT_GE(from, 0) << qPrintable(From);
     const qsizetype at = text.indexOf(Text, from);
     ASSERT_GE(at, 0) << qPrintable(Text);
@@ -103,32 +109,45 @@ TEST_P(UnitInfoModelRefreshTest, ARefreshedTreeEqualsAFreshOneAfterEachEdit)
     const QString broken = QStringLiteral("  TBroken = class(TObject)\n    procedure Half(\n");
     const QList<TUimrEdit> edits = {
         {"a line into a method body",
-         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1); }},
-        {"the line out of the method body", [&](TEditBuffer& B) { uimrRemove(B, QStringLiteral("^implementation"), body); }},
+         [&](TEditBuffer& B) {
+             uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1);
+         }},
+        {"the line out of the method body",
+         [&](TEditBuffer& B) { uimrRemove(B, QStringLiteral("^implementation"), body); }},
         {"a line into a class declaration",
-         [&](TEditBuffer& B) { uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), field, 1); }},
+         [&](TEditBuffer& B) {
+             uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), field, 1);
+         }},
         {"the line out of the class declaration", [&](TEditBuffer& B) { uimrRemove(B, QString(), field); }},
         {"a declared member's line out of a class",
          [&](TEditBuffer& B) {
              const QString text = B.Text();
              const QRegularExpression member(QStringLiteral(R"(^\s*(procedure|function)\s+\w+[^\n]*\n)"),
-                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-             const auto m = member.match(text, text.indexOf(QRegularExpression(QStringLiteral(R"(=\s*class\s*\()"),
-                                                                               QRegularExpression::CaseInsensitiveOption)));
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::MultilineOption);
+             const auto m =
+                 member.match(text, text.indexOf(QRegularExpression(QStringLiteral(R"(=\s*class\s*\()"),
+                                                                    QRegularExpression::CaseInsensitiveOption)));
              ASSERT_TRUE(m.hasMatch());
              B.Replace(m.capturedStart(0), m.capturedLength(0), QString());
          }},
         {"a unit into the interface uses",
-         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^interface"), QStringLiteral(R"(^\s*uses\b)"), used, 1); }},
+         [&](TEditBuffer& B) {
+             uimrInsertBefore(B, QStringLiteral("^interface"), QStringLiteral(R"(^\s*uses\b)"), used, 1);
+         }},
         {"a line at the start", [&](TEditBuffer& B) { B.Replace(0, 0, QStringLiteral("// probe\n")); }},
         {"a line at the end", [&](TEditBuffer& B) { B.Replace(B.Text().size(), 0, QStringLiteral("\n// tail\n")); }},
         {"a declaration that breaks the parse",
-         [&](TEditBuffer& B) { uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), broken); }},
+         [&](TEditBuffer& B) {
+             uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), broken);
+         }},
         {"its repair", [&](TEditBuffer& B) { uimrRemove(B, QString(), broken); }},
         {"an options change that hides the private groups",
          [&](TEditBuffer&) { ModExplorerOpts()->SetBool(QStringLiteral("PrivateVisible"), false); }, false},
         {"a line into a method body under the new options",
-         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1); }},
+         [&](TEditBuffer& B) {
+             uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1);
+         }},
     };
     {
         QFile f(root + u'/' + QLatin1String(GetParam()));
@@ -191,7 +210,8 @@ TEST_F(UnitInfoModelRandomRefreshTest, RandomEditsKeepTheTreeEqualToAFreshOne)
         ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 50); // the whole tree generated
         std::mt19937 random(1234);
         const auto below = [&](qsizetype N) { return N <= 0 ? qsizetype(0) : qsizetype(random() % quint64(N)); };
-        const char* const snippets[] = {" ", "\n", "x", ";", "{ c }", "'", "end;", "begin ", "procedure Zp;\n", "  Zx := 1;\n"};
+        const char* const snippets[] = {
+            " ", "\n", "x", ";", "{ c }", "'", "end;", "begin ", "procedure Zp;\n", "  Zx := 1;\n"};
         QList<QPair<qsizetype, QString>> undo; // place and text taken away, per edit
         QList<qsizetype> inserted;
         for (int step = 0; step < 40; ++step) {
@@ -233,7 +253,8 @@ TEST_F(UnitInfoModelRandomRefreshTest, RandomEditsKeepTheTreeEqualToAFreshOne)
             const QStringList expected = uimrDumpTree(fresh.get());
             const QStringList refreshed = uimrDumpTree(m->RootNode());
             ASSERT_EQ(refreshed.size(), expected.size()) << "step " << step;
-            for (qsizetype i = 0; i < expected.size(); ++i) ASSERT_EQ(refreshed[i], expected[i]) << "step " << step << " node " << i;
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(refreshed[i], expected[i]) << "step " << step << " node " << i;
         }
         EXPECT_GT(m->RootNode()->MovedRefreshes(), 5);
         ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));

@@ -8,8 +8,8 @@
 #include "ExplorerTestSupport.h"
 
 #include "hostdesign/OptionsDialog.h"
-#include "loom/Menus.h"
 #include "kxtest/QtPrinters.h"
+#include "loom/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +194,8 @@ TEST_F(UnitInfoModelTest, ModelsDroppedWhileParsesRunGoCleanly)
     // them; with a listener each delivery takes the model's reference too.
     QString text = QString::fromUtf8(kModelUnit);
     for (int i = 0; i < 40; ++i)
-        text.replace(QStringLiteral("implementation"), QStringLiteral("type TExtra%1 = class procedure P; end;\nimplementation").arg(i));
+        text.replace(QStringLiteral("implementation"),
+                     QStringLiteral("type TExtra%1 = class procedure P; end;\nimplementation").arg(i));
     const QString path = WriteUnit(QStringLiteral("model.pas"), text);
     const IPtr<IInterface> module = MakeModule(path);
     const IPtr<Pasmgr::TUnitManager> manager = Pasmgr::ManagerCache::GetUnitManager(path);
@@ -258,8 +259,13 @@ TEST_F(UnitInfoModelTest, NavigatesBetweenDeclarationImplementationAndSections)
     EXPECT_EQ(target, FText.indexOf(u"procedure Reset"));
     EXPECT_EQ(lineOf(second), lineOf(target));
     // Outside routines: the uses clauses and the sections swap.
-    const struct { const char* at; const char* lands; } cases[] = {
-        {"Classes;", "uses SysUtils"}, {"SysUtils;", "uses Classes"}, {"TCounter = class", "implementation"},
+    const struct {
+        const char* at;
+        const char* lands;
+    } cases[] = {
+        {"Classes;", "uses SysUtils"},
+        {"SysUtils;", "uses Classes"},
+        {"TCounter = class", "implementation"},
     };
     for (const auto& c : cases) {
         m->Navigate(int(FText.indexOf(QString::fromUtf8(c.at))), target, second);
@@ -279,8 +285,10 @@ TEST_F(UnitInfoModelTest, NavigatesBetweenDeclarationImplementationAndSections)
 
 TEST_F(UnitInfoModelTest, CompletesAClassAndAnswersWhereTheNewBodyIs)
 {
-    const auto m = Open(QString::fromUtf8(kModelUnit).replace(QStringLiteral("    function Value: Integer;\n"),
-                                                               QStringLiteral("    function Value: Integer;\n    procedure Clear(All: Boolean);\n")));
+    const auto m =
+        Open(QString::fromUtf8(kModelUnit)
+                 .replace(QStringLiteral("    function Value: Integer;\n"),
+                          QStringLiteral("    function Value: Integer;\n    procedure Clear(All: Boolean);\n")));
     int begin = -1, code = -1;
     m->CompleteClassAt(int(FText.indexOf(u"procedure Clear")), begin, code);
     const QString after = ReadFile(FPath);
@@ -418,9 +426,15 @@ TEST_F(UnitInfoModelTest, LeavesTheOtherWritableOperationsUnimplemented)
     const auto m = Open();
     const IPtr<IGraphLocation> root = m->GetRoot();
     const std::function<void()> calls[] = {
-        [&] { m->SetRoot(root); }, [&] { m->Touched(root); }, [&] { m->IsVariableSize(); },
-        [&] { m->AddChild(root, nullptr); }, [&] { m->InsertChild(root, 0, nullptr); }, [&] { m->RemoveChildren(root); },
-        [&] { m->Remove(root); }, [&] { m->RemoveAll(); }, [&] { m->EnableModelEvents(true); },
+        [&] { m->SetRoot(root); },
+        [&] { m->Touched(root); },
+        [&] { m->IsVariableSize(); },
+        [&] { m->AddChild(root, nullptr); },
+        [&] { m->InsertChild(root, 0, nullptr); },
+        [&] { m->RemoveChildren(root); },
+        [&] { m->Remove(root); },
+        [&] { m->RemoveAll(); },
+        [&] { m->EnableModelEvents(true); },
     };
     for (const auto& call : calls) {
         try {

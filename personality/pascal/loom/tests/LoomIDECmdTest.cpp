@@ -66,23 +66,27 @@ TEST_F(LoomIDECmdTest, RegistersItemsHooksFrameworkAndComponentCreator)
     IDERegister();
     const TNewItemInfo app = itemInfo(QStringLiteral("NewLoomOrnithApp"));
     EXPECT_EQ(app.caption, QStringLiteral("Windows Loom Application"));
-    EXPECT_EQ(app.categories, (QStringList{QStringLiteral("Kestrix.Ornith.New"), QStringLiteral("Kestrix.Ornith.Windows")}));
+    EXPECT_EQ(app.categories,
+              (QStringList{QStringLiteral("Kestrix.Ornith.New"), QStringLiteral("Kestrix.Ornith.Windows")}));
     EXPECT_TRUE(app.lastFlag);
     EXPECT_EQ(app.icon, QStringLiteral("NEWLOOMAPP"));
     const TNewItemInfo form = itemInfo(QStringLiteral("NewLoomOrnithForm"));
     EXPECT_EQ(form.description, QString()) << "the form item has no description";
     EXPECT_TRUE(form.usesOperations);
     EXPECT_EQ(form.operations, 4u);
-    EXPECT_EQ(form.categories, (QStringList{QStringLiteral("Kestrix.Ornith.Windows"), QStringLiteral("Kestrix.Ornith.IndividualFiles")}));
+    EXPECT_EQ(form.categories, (QStringList{QStringLiteral("Kestrix.Ornith.Windows"),
+                                            QStringLiteral("Kestrix.Ornith.IndividualFiles")}));
     const TNewItemInfo frame = itemInfo(QStringLiteral("NewLoomOrnithFrame"));
     EXPECT_TRUE(frame.description.startsWith(QStringLiteral("A set of UI controls")));
     EXPECT_EQ(frame.caption, QStringLiteral("Loom Frame"));
     ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.IndividualFiles")));
-    EXPECT_EQ(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.Windows"))->GetParent()->GetIDString(),
-              QStringLiteral("Kestrix.Ornith.New"));
+    EXPECT_EQ(
+        GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.Windows"))->GetParent()->GetIDString(),
+        QStringLiteral("Kestrix.Ornith.New"));
 
     ASSERT_TRUE(GetFormCreator());
-    IPtr<IOTAModuleCreator> fc = GetFormCreator()(file(QStringLiteral("Main.pas")), QStringLiteral("MainForm"), QStringLiteral("Form"));
+    IPtr<IOTAModuleCreator> fc =
+        GetFormCreator()(file(QStringLiteral("Main.pas")), QStringLiteral("MainForm"), QStringLiteral("Form"));
     ASSERT_TRUE(dynamic_cast<TPascalLoomFormCreator*>(fc.get()));
     EXPECT_EQ(fc->GetFormName(), QStringLiteral("MainForm"));
     ASSERT_TRUE(GetProjectCreator());
@@ -93,8 +97,9 @@ TEST_F(LoomIDECmdTest, RegistersItemsHooksFrameworkAndComponentCreator)
     ASSERT_EQ(creators.size(), 1);
     EXPECT_EQ(creators[0]->GetCaption(), QStringLiteral("Loom for Ornith &Win32"));
     EXPECT_TRUE(creators[0]->GetComponentsCallbackId() == OrnithWin32LoomComponentsCallbackID);
-    IPtr<ISourceCreator> comp = Supports<ISourceCreator>(creators[0]->CreateComponent(
-        QStringLiteral("TButton"), QStringLiteral("TFancyButton"), QStringLiteral("Samples"), file(QStringLiteral("Fancy.pas"))));
+    IPtr<ISourceCreator> comp = Supports<ISourceCreator>(
+        creators[0]->CreateComponent(QStringLiteral("TButton"), QStringLiteral("TFancyButton"),
+                                     QStringLiteral("Samples"), file(QStringLiteral("Fancy.pas"))));
     ASSERT_TRUE(comp);
     const QString compText = comp->GetCreator()->NewImplSource({}, {}, {});
     EXPECT_TRUE(compText.contains(QStringLiteral("  TFancyButton = class(TButton)"))) << qPrintable(compText);
@@ -235,7 +240,8 @@ TEST_F(LoomIDECmdTest, TheFormAndFrameItemsMakeTheirModulesThroughThePersonality
         EXPECT_EQ(m.formName, QString::fromLatin1(c.form)) << c.id;
         EXPECT_EQ(m.ownerFile, file(QStringLiteral("App.oproj"))) << c.id;
         EXPECT_TRUE(m.implSource.contains(QString::fromLatin1(c.declaration))) << qPrintable(m.implSource);
-        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object %1: T%1").arg(QString::fromLatin1(c.form)))) << qPrintable(m.formText);
+        EXPECT_TRUE(m.formText.startsWith(QStringLiteral("object %1: T%1").arg(QString::fromLatin1(c.form))))
+            << qPrintable(m.formText);
     }
     EXPECT_EQ(kx::createdModules().size(), 2);
     CommonUnregister(QStringLiteral("Ornith.Personality"));
@@ -246,12 +252,17 @@ TEST_F(LoomIDECmdTest, TheFormAndFrameItemsMakeTheirModulesThroughThePersonality
 
 TEST_F(LoomIDECmdTest, NamesThatAreNoIdentifiersMakeNoUnit)
 {
-    struct Case { const char* unit; const char* form; const char* ancestor; } cases[] = {
-        {"Unit1.pas", "My Form", "Form"}, {"Unit1.pas", "Form1", "Fo'rm"}, {"My Unit.pas", "Form1", "Form"},
-        {"Unit1.pas", "end", "Form"}, {"Unit1.pas", "F\xC3\xB6rm", "Form"},
+    struct Case {
+        const char* unit;
+        const char* form;
+        const char* ancestor;
+    } cases[] = {
+        {"Unit1.pas", "My Form", "Form"}, {"Unit1.pas", "Form1", "Fo'rm"},      {"My Unit.pas", "Form1", "Form"},
+        {"Unit1.pas", "end", "Form"},     {"Unit1.pas", "F\xC3\xB6rm", "Form"},
     };
     for (const Case& c : cases) {
-        TPascalLoomFormCreator form(file(QString::fromUtf8(c.unit)), QString::fromUtf8(c.form), QString::fromUtf8(c.ancestor));
+        TPascalLoomFormCreator form(file(QString::fromUtf8(c.unit)), QString::fromUtf8(c.form),
+                                    QString::fromUtf8(c.ancestor));
         EXPECT_THROW(form.NewImplSource({}, {}, {}), EInvalidIdent) << c.unit << " " << c.form << " " << c.ancestor;
     }
     TPascalLoomProjectCreator project(file(QStringLiteral("P.oproj")));

@@ -3,8 +3,8 @@
 // a harness makes the form and the frame.
 #include "LoomTestSupport.h"
 
-#include "ornithloomforms/LoomIDECmd.h"
 #include "kxtest/FpcSource.h"
+#include "ornithloomforms/LoomIDECmd.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,17 +31,22 @@ QByteArray lufEmptyResource()
 
 TEST(LoomUnitsFpcTest, ProgramFormAndFrameCompile)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+        GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     QTemporaryDir dir;
     const QDir d(dir.path());
     const QDir stubs(qEnvironmentVariable("KX_LOOM_STUBS"));
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
 
-    TPascalLoomFormCreator form(d.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("Form1"), QStringLiteral("Form"));
+    TPascalLoomFormCreator form(d.filePath(QStringLiteral("Unit1.pas")), QStringLiteral("Form1"),
+                                QStringLiteral("Form"));
     lufWrite(d.filePath(QStringLiteral("Unit1.pas")), form.NewImplSource({}, {}, {}).toUtf8());
-    TPascalLoomFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"), QStringLiteral("Frame"));
+    TPascalLoomFrameCreator frame(d.filePath(QStringLiteral("Unit2.pas")), QStringLiteral("Frame2"),
+                                  QStringLiteral("Frame"));
     lufWrite(d.filePath(QStringLiteral("Unit2.pas")), frame.NewImplSource({}, {}, {}).toUtf8());
-    for (const char* n : {"Unit1.ofm", "Unit2.ofm", "Project1.res"}) lufWrite(d.filePath(QLatin1String(n)), lufEmptyResource());
+    for (const char* n : {"Unit1.ofm", "Unit2.ofm", "Project1.res"})
+        lufWrite(d.filePath(QLatin1String(n)), lufEmptyResource());
     EXPECT_EQ(kxtest::fpcCompileAndRun(dir.path(), QStringLiteral("LoomHarness.pas")), QStringLiteral("OK"));
 
     TPascalLoomProjectCreator project(d.filePath(QStringLiteral("Project1.oproj")));

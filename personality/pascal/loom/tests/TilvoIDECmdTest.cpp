@@ -33,7 +33,8 @@ protected:
     {
         kx::resetGallery();
         kx::resetFormFrameworks();
-        for (const char* v : {"KPX_STARTUP_DIR", "KPX_DOCUMENTS_DIR", "KPX_COMMON_DOCUMENTS_DIR", "PUBLIC"}) qunsetenv(v);
+        for (const char* v : {"KPX_STARTUP_DIR", "KPX_DOCUMENTS_DIR", "KPX_COMMON_DOCUMENTS_DIR", "PUBLIC"})
+            qunsetenv(v);
     }
     QString file(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
     // The texts of the project's pages, in order: unit name, form name, source, form file.
@@ -134,7 +135,8 @@ TEST_F(TilvoIDECmdTest, WithoutAHookTheApplicationItemShowsTheHostsWizard)
     auto* creator = dynamic_cast<TPascalLoomTilvoProjectCreator*>(Supports<IOTAProjectCreator>(made).get());
     ASSERT_TRUE(creator) << "the host's wizard answered and the project was asked for";
     EXPECT_EQ(creator->NewTilvoType(), ntvSplit);
-    EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0), ntvSplit);
+    EXPECT_EQ(AppIniFile()->ReadInteger(QStringLiteral("Globals"), QStringLiteral("WizardTilvoLoomNewAppType"), 0),
+              ntvSplit);
 }
 
 TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
@@ -145,7 +147,8 @@ TEST_F(TilvoIDECmdTest, PagesOfEachLayoutInOrder)
     EXPECT_EQ(grid[0].unit, QStringLiteral("GroupedItems1"));
     EXPECT_EQ(grid[1].form, QStringLiteral("DetailForm"));
     EXPECT_EQ(grid[1].unit, QStringLiteral("ItemDetail1"));
-    EXPECT_TRUE(grid[0].source.contains(QStringLiteral("uses\n  ItemDetail1;"))) << "the grid page uses the detail page";
+    EXPECT_TRUE(grid[0].source.contains(QStringLiteral("uses\n  ItemDetail1;")))
+        << "the grid page uses the detail page";
     EXPECT_TRUE(grid[1].source.contains(QStringLiteral("uses\n  Loom.Themes, GroupedItems1;")));
     loomtest::expectGolden(QStringLiteral("tilvo_grid.pas"), grid[0].source);
     loomtest::expectGolden(QStringLiteral("tilvo_grid.ofm"), grid[0].formFile);
@@ -259,8 +262,10 @@ TEST_F(TilvoIDECmdTest, StyleFileIsNamedWithItsRootMacro)
     touch(home + QStringLiteral("/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf"));
     EXPECT_EQ(FindStyleFile(), QStringLiteral("$(USERPROFILE)/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf"));
     c.SetInitialOptions(project);
-    EXPECT_EQ(configs->BaseConfiguration()->GetValue(QStringLiteral("Custom_Styles")),
-              QStringLiteral("\"Tilescape UI Dark|LOOMSTYLE|$(USERPROFILE)/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf\""));
+    EXPECT_EQ(
+        configs->BaseConfiguration()->GetValue(QStringLiteral("Custom_Styles")),
+        QStringLiteral(
+            "\"Tilescape UI Dark|LOOMSTYLE|$(USERPROFILE)/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf\""));
 
     touch(pub + QStringLiteral("/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf"));
     EXPECT_EQ(FindStyleFile(), QStringLiteral("$(PUBLIC)/Documents/Brightwork/20.0/Styles/TilescapeUIDark.vsf"))
@@ -297,7 +302,8 @@ TEST_F(TilvoIDECmdTest, ProgramSkeletonCompilesWithFpc)
     };
     write(QStringLiteral("Tiles.opr"), program.toUtf8());
     const QDir stubs(qEnvironmentVariable("KX_LOOM_STUBS"));
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), d.filePath(f));
     // An empty resource file for "{$R *.res}".
     QByteArray res(32, '\0');
     res[4] = 0x20;
@@ -308,7 +314,8 @@ TEST_F(TilvoIDECmdTest, ProgramSkeletonCompilesWithFpc)
     write(QStringLiteral("Tiles.res"), res);
     QProcess p;
     p.setWorkingDirectory(dir_.path());
-    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + dir_.path(), d.filePath(QStringLiteral("Tiles.opr"))});
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + dir_.path(),
+                  d.filePath(QStringLiteral("Tiles.opr"))});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData() << p.readAllStandardError().constData();
     QProcess run;

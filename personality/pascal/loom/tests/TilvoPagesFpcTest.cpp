@@ -39,7 +39,8 @@ QString tpfRunPages(const QString& Dir, int Type, const QString& Harness, bool W
 {
     qputenv("KPX_STARTUP_DIR", Dir.toUtf8());
     const QDir stubs(qEnvironmentVariable("KX_LOOM_STUBS"));
-    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), QDir(Dir).filePath(f));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files))
+        QFile::copy(stubs.filePath(f), QDir(Dir).filePath(f));
     TPascalLoomTilvoProjectCreator project(QDir(Dir).filePath(QStringLiteral("Tiles.oproj")), Type);
     TNewProjectModules modules;
     project.CreateDefaultModule(modules);
@@ -56,9 +57,11 @@ QString tpfRunPages(const QString& Dir, int Type, const QString& Harness, bool W
     QProcess fpc;
     fpc.setWorkingDirectory(Dir);
     fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Harness + QStringLiteral(".pas"))});
+              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir,
+               QDir(Dir).filePath(Harness + QStringLiteral(".pas"))});
     if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
+        return QStringLiteral("fpc failed: ")
+               + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
     QProcess run;
     run.start(QDir(Dir).filePath(Harness));
     if (!run.waitForFinished(20000)) return QStringLiteral("the harness hangs");
@@ -69,7 +72,8 @@ class TilvoPagesFpcTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
+        if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty())
+            GTEST_SKIP() << "needs fpc (Debian package fp-compiler)";
     }
     void TearDown() override { qunsetenv("KPX_STARTUP_DIR"); }
     QTemporaryDir dir_;

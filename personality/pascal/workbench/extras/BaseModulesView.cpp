@@ -85,8 +85,9 @@ TModulesView::TModulesView(QWidget* Parent) : QWidget(Parent)
     };
     FModViewPopupMenu = new QMenu(this);
     FModViewPopupMenu->setObjectName(QStringLiteral("ModViewPopupMenu"));
-    add(FModViewPopupMenu, "BreakonLoadItem", QStringLiteral("&Break on Load"), [this] { BreakonLoadItemClick(); })
-        ->setCheckable(true);
+    add(FModViewPopupMenu, "BreakonLoadItem", QStringLiteral("&Break on Load"), [this] {
+        BreakonLoadItemClick();
+    })->setCheckable(true);
     add(FModViewPopupMenu, "ReloadSymbolsItem", QStringLiteral("&Reload Symbol Table..."),
         [this] { ReloadSymbolsItemClick(); });
     FModViewPopupMenu->addSeparator();
@@ -99,8 +100,9 @@ TModulesView::TModulesView(QWidget* Parent) : QWidget(Parent)
     FScopePopupMenu->addSeparator();
     add(FScopePopupMenu, "ScopeEditSourceItem", QStringLiteral("Edit &Source"), [this] { ScopeEditSourceClick(); });
     FSourcePopupMenu = new QMenu(this);
-    add(FSourcePopupMenu, "ViewSourceItem", QStringLiteral("&View Source"), [this] { EditSourceClick(true); })
-        ->setVisible(false);
+    add(FSourcePopupMenu, "ViewSourceItem", QStringLiteral("&View Source"), [this] {
+        EditSourceClick(true);
+    })->setVisible(false);
     add(FSourcePopupMenu, "EditSourceItem", QStringLiteral("Edit &Source"), [this] { EditSourceClick(false); });
 
     connect(FModViewPopupMenu, &QMenu::aboutToShow, this, [this] { ModViewPopupMenuPopup(); });
@@ -185,9 +187,9 @@ void TModulesView::UpdateRows()
         for (int c = 0; c < mcCount; ++c) it->setText(c, TModulesModel::CellText(row, c));
         it->setData(0, kModImageRole, TModulesModel::ImageIndex(row));
         it->setData(0, kModRowRole, index);
-        const bool same = row.Kind == keep.Kind && row.Kind != TModRowKind::None &&
-                          (row.Kind == TModRowKind::Module       ? row.Module == keep.Module
-                           : row.Kind == TModRowKind::Process    ? row.ProcessSerial == keep.ProcessSerial
+        const bool same = row.Kind == keep.Kind && row.Kind != TModRowKind::None
+                          && (row.Kind == TModRowKind::Module    ? row.Module == keep.Module
+                              : row.Kind == TModRowKind::Process ? row.ProcessSerial == keep.ProcessSerial
                                                                  : row.UnloadedName == keep.UnloadedName);
         if (same) current = it;
         return it;
@@ -209,7 +211,7 @@ void TModulesView::UpdateRows()
     FModulesTree->header()->setSortIndicatorShown(FModel.SortColumn >= 0);
     if (FModel.SortColumn >= 0)
         FModulesTree->header()->setSortIndicator(FModel.SortColumn,
-                                                  FModel.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+                                                 FModel.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
     FModulesTree->setUpdatesEnabled(true);
     FUpdating = false;
     ++FRowsBuilt;
@@ -415,8 +417,8 @@ void TModulesView::fillScopeChildren(QTreeWidgetItem* Item)
         it->setData(0, kScopeKindRole, kind);
         it->setData(0, kScopePtrRole, QVariant::fromValue(reinterpret_cast<quintptr>(s)));
         it->setData(0, kModImageRole, kind);
-        const bool children = !s->Classes.empty() || !s->Namespaces.empty() || !s->Members[2].isEmpty() ||
-                              !s->Members[3].isEmpty() || !s->Members[4].isEmpty() || !s->Members[5].isEmpty();
+        const bool children = !s->Classes.empty() || !s->Namespaces.empty() || !s->Members[2].isEmpty()
+                              || !s->Members[3].isEmpty() || !s->Members[4].isEmpty() || !s->Members[5].isEmpty();
         it->setChildIndicatorPolicy(children ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     };

@@ -39,7 +39,8 @@ void TModulesView::ModViewPopupMenuPopup()
     TProcess* p = rowProcess(row);
     bool enabled = r.Kind == TModRowKind::Unloaded;
     bool checked = enabled;
-    if (r.Kind == TModRowKind::Module && r.Module && p && p->Debugger() && p->Debugger()->SupportsModuleLoadBreakpoints()) {
+    if (r.Kind == TModRowKind::Module && r.Module && p && p->Debugger()
+        && p->Debugger()->SupportsModuleLoadBreakpoints()) {
         enabled = true;
         const QString name = ModFileName(r.Module->ModuleName);
         for (TDebugger* d : DebugMgr().Debuggers())
@@ -170,8 +171,8 @@ void TModulesView::EditSourceClick(bool ViewOnly)
         const QString base = QFileInfo(it->text(0)).completeBaseName();
         for (int i = 0; i < it->childCount() && file < 0; ++i) {
             const QString name = ModFileName(it->child(i)->text(0));
-            if (name.compare(base + QLatin1String(".pas"), Qt::CaseInsensitive) == 0 ||
-                name.compare(base + QLatin1String(".opr"), Qt::CaseInsensitive) == 0 || name == it->text(0))
+            if (name.compare(base + QLatin1String(".pas"), Qt::CaseInsensitive) == 0
+                || name.compare(base + QLatin1String(".opr"), Qt::CaseInsensitive) == 0 || name == it->text(0))
                 file = it->child(i)->data(0, kFileRole).toInt();
         }
     }
@@ -184,7 +185,9 @@ void TModulesView::EditSourceClick(bool ViewOnly)
 
 bool TModulesView::EditAction(bool Copy)
 {
-    QTreeWidget* target = FModulesTree->hasFocus() ? FModulesTree : FModuleInfoTree->hasFocus() ? FModuleInfoTree : nullptr;
+    QTreeWidget* target = FModulesTree->hasFocus()      ? FModulesTree
+                          : FModuleInfoTree->hasFocus() ? FModuleInfoTree
+                                                        : nullptr;
     if (Copy) {
         QStringList lines;
         if (target) {
@@ -208,7 +211,9 @@ bool TModulesView::EditAction(bool Copy)
 
 std::uint32_t TModulesView::GetEditState() const
 {
-    QTreeWidget* target = FModulesTree->hasFocus() ? FModulesTree : FModuleInfoTree->hasFocus() ? FModuleInfoTree : nullptr;
+    QTreeWidget* target = FModulesTree->hasFocus()      ? FModulesTree
+                          : FModuleInfoTree->hasFocus() ? FModuleInfoTree
+                                                        : nullptr;
     std::uint32_t state = 0;
     if (target) {
         if (target->topLevelItemCount() > 0) state |= 1u << 8;
@@ -241,7 +246,8 @@ void TModulesView::SetLayout(const TModViewLayout& Layout)
     };
     widths(FModulesTree, Layout.ModulePaneColumnCount, Layout.ModulePaneColumnWidths);
     widths(FModuleInfoTree, Layout.ModuleInfoPaneColumnCount, Layout.ModuleInfoPaneColumnWidths);
-    FModel.SortColumn = Layout.ModulePaneSortColumn >= 0 && Layout.ModulePaneSortColumn < mcCount ? Layout.ModulePaneSortColumn : -1;
+    FModel.SortColumn =
+        Layout.ModulePaneSortColumn >= 0 && Layout.ModulePaneSortColumn < mcCount ? Layout.ModulePaneSortColumn : -1;
     FModel.SortDirection = Layout.ModulePaneSortDirection == 1 ? 1 : 0;
     FLayoutApplied = true;
     SavedLayout() = TModViewLayout{};
@@ -260,7 +266,8 @@ TModViewLayout TModulesView::GetLayout() const
     l.ModulePaneSortColumn = FModel.SortColumn;
     l.ModulePaneSortDirection = FModel.SortDirection;
     l.ModuleInfoPaneColumnCount = FModuleInfoTree->columnCount();
-    for (int c = 0; c < FModuleInfoTree->columnCount(); ++c) l.ModuleInfoPaneColumnWidths << FModuleInfoTree->columnWidth(c);
+    for (int c = 0; c < FModuleInfoTree->columnCount(); ++c)
+        l.ModuleInfoPaneColumnWidths << FModuleInfoTree->columnWidth(c);
     return l;
 }
 

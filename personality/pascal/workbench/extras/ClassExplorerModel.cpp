@@ -14,8 +14,7 @@ TInfoNode::TInfoNode(const IPtr<IOTAStructureNode>& Parent, const QString& Name,
                      const QString& FileName, int IconIndex, int LineNo, void* UserData)
     : FParent(Parent.get()), FIconIndex(IconIndex), FHintText(HintText), FName(Name), FFilename(FileName),
       FLineNo(LineNo), FUserData(UserData)
-{
-}
+{}
 
 TInfoNode::~TInfoNode()
 {
@@ -97,20 +96,17 @@ HResult TInfoNode::GetDetailNode(int Index, IPtr<IOTAStructureNode>& Value)
 
 TClassModelNode::TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int ID)
     : FName(Name), FID(ID), FManager(Manager)
-{
-}
+{}
 
-TClassModelNode::TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int Type,
-                                 int ID, int SourceID, int DeclLineNumber)
+TClassModelNode::TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int Type, int ID,
+                                 int SourceID, int DeclLineNumber)
     : FName(Name), FType(Type), FID(ID), FManager(Manager), FSourceID(SourceID), FDeclLineNumber(DeclLineNumber)
-{
-}
+{}
 
 TClassModelNode::TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name,
                                  const QString& MemberSource, int DeclLineNumber, int Flags)
     : FName(Name), FFlags(Flags), FManager(Manager), FDeclLineNumber(DeclLineNumber), FMemberSource(MemberSource)
-{
-}
+{}
 
 TClassModelNode::~TClassModelNode() = default;
 
@@ -193,8 +189,8 @@ IPtr<TInfoNode> TClassModelNode::FlatInfoNode()
     if (!FFlatInfoNode) {
         const QString file = FManager ? FManager->GetFileName(FSourceID) : QString();
         if (!file.isEmpty())
-            FFlatInfoNode = IPtr<TInfoNode>(new TInfoNode(nullptr, FlatName(), FlatName(), file, -1, FDeclLineNumber,
-                                                          nullptr));
+            FFlatInfoNode =
+                IPtr<TInfoNode>(new TInfoNode(nullptr, FlatName(), FlatName(), file, -1, FDeclLineNumber, nullptr));
     }
     return FFlatInfoNode;
 }

@@ -165,9 +165,8 @@ void TCoreProCommands::CallStackViewLocals(int AFrameNum, bool DoFocus)
 
 void TCoreProCommands::SetHooks()
 {
-    OnCallStackViewLocals.Set(this, [this](QObject*, std::int32_t AFrameNum, bool DoFocus) {
-        CallStackViewLocals(AFrameNum, DoFocus);
-    });
+    OnCallStackViewLocals.Set(
+        this, [this](QObject*, std::int32_t AFrameNum, bool DoFocus) { CallStackViewLocals(AFrameNum, DoFocus); });
     DebugMgr().OnCanInspect.Set(this, [this](QObject*, bool& CanInspect) { CanInspectQuery(CanInspect); });
 }
 
@@ -275,8 +274,8 @@ void TCoreProCommands::PlaceMenuItems(INTAServices& Services)
     if (has("ViewWatchesItem"))
         Services.AddActionMenu(QStringLiteral("ViewWatchesItem"), DebugLocalVariablesCommand, ViewLocalVariablesItem);
     else
-        Services.AddActionMenu(QStringLiteral("ViewDebugItem"), DebugLocalVariablesCommand, ViewLocalVariablesItem, true,
-                               true);
+        Services.AddActionMenu(QStringLiteral("ViewDebugItem"), DebugLocalVariablesCommand, ViewLocalVariablesItem,
+                               true, true);
     Services.AddActionMenu(QStringLiteral("ViewLocalVariablesItem"), DebugThreadsCommand, ViewThreadsItem);
     Services.AddActionMenu(QStringLiteral("ViewThreadsItem"), DebugEventLogCommand, ViewEventLogItem);
     Services.AddActionMenu(QStringLiteral("ViewEventLogItem"), DebugModulesCommand, ViewModulesItem);
@@ -308,7 +307,8 @@ void ProductStartup()
     ClassExplorerModel::InitializeProjectNotifier();
     if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive)) {
         DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
-        gAutoClose = kx::RegistrationHandle([] { DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View")); });
+        gAutoClose =
+            kx::RegistrationHandle([] { DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View")); });
     }
     auto* c = new TCoreProCommands(Application());
     gCoreCommands = c;

@@ -35,10 +35,7 @@ const QString kFileOverwritePrompt = QStringLiteral("File %s already exists.  Ov
 
 // --- Rows -----------------------------------------------------------------------
 
-int TDebugLogModel::rowCount(const QModelIndex& Parent) const
-{
-    return Parent.isValid() ? 0 : rows_;
-}
+int TDebugLogModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : rows_; }
 
 QVariant TDebugLogModel::data(const QModelIndex& Index, int Role) const
 {
@@ -47,11 +44,8 @@ QVariant TDebugLogModel::data(const QModelIndex& Index, int Role) const
     if (!Index.isValid() || row < 0 || row >= log.size()) return {};
     switch (Role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        ++Fetched;
-        return log[row].Text;
-    case Qt::SizeHintRole:
-        return QSize(-1, TDebugLogView::LineCount(log[row].Text) * LineHeight);
+    case Qt::ToolTipRole: ++Fetched; return log[row].Text;
+    case Qt::SizeHintRole: return QSize(-1, TDebugLogView::LineCount(log[row].Text) * LineHeight);
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
         if (!DebugMgr().Options().UseLogColors()) return {};
@@ -150,10 +144,7 @@ void TDebugLogView::showEvent(QShowEvent* Event)
     LogListChanged();
 }
 
-int TDebugLogView::EventCount() const
-{
-    return static_cast<int>(DebugMgr().Log().size());
-}
+int TDebugLogView::EventCount() const { return static_cast<int>(DebugMgr().Log().size()); }
 
 QString TDebugLogView::GetEvent(int Index) const
 {
@@ -189,10 +180,7 @@ void TDebugLogView::followEnd()
     FLogTree->scrollTo(last);
 }
 
-void TDebugLogView::DebugOptionsChanged()
-{
-    FLogTree->viewport()->update();
-}
+void TDebugLogView::DebugOptionsChanged() { FLogTree->viewport()->update(); }
 
 void TDebugLogView::LogTreeFocusChanged(int Row)
 {
@@ -214,10 +202,7 @@ int TDebugLogView::LineCount(const QString& Text)
     return lines;
 }
 
-int TDebugLogView::RowHeight(int Row) const
-{
-    return LineCount(GetEvent(Row)) * FModel->LineHeight;
-}
+int TDebugLogView::RowHeight(int Row) const { return LineCount(GetEvent(Row)) * FModel->LineHeight; }
 
 void TDebugLogView::GetColors(int Row, bool Selected, QColor& Foreground, QColor& Background)
 {
@@ -233,10 +218,7 @@ void TDebugLogView::GetColors(int Row, bool Selected, QColor& Foreground, QColor
     if (Selected) std::swap(Foreground, Background);
 }
 
-void TDebugLogView::ClearLogItemClick()
-{
-    DebugMgr().ClearLog();
-}
+void TDebugLogView::ClearLogItemClick() { DebugMgr().ClearLog(); }
 
 void TDebugLogView::SaveLogItemClick()
 {
@@ -266,10 +248,7 @@ void TDebugLogView::AddCommentItemClick()
         DebugMgr().AddLogStr(text, litDefault);
 }
 
-void TDebugLogView::OptionsItemClick()
-{
-    DebugLogOptDlg::TDebuggerLogOptDialog::Edit(nullptr);
-}
+void TDebugLogView::OptionsItemClick() { DebugLogOptDlg::TDebuggerLogOptDialog::Edit(nullptr); }
 
 void TDebugLogView::LogPopupMenuPopup()
 {
@@ -323,7 +302,11 @@ namespace {
 kx::RegistrationHandle gView;
 } // namespace
 
-void initialization() { gView = kx::addDesktopForm(QStringLiteral("TDebugLogView"), TDebugLogView::DesktopSection, QStringLiteral("DebugLogView")); }
+void initialization()
+{
+    gView = kx::addDesktopForm(QStringLiteral("TDebugLogView"), TDebugLogView::DesktopSection,
+                               QStringLiteral("DebugLogView"));
+}
 
 void finalization() { gView.reset(); }
 

@@ -42,8 +42,7 @@ void TDebuggerLogOptDialog::FormShow()
 {
     if (DebugMgr().GetProcessCount() > 0)
         setWindowTitle(QStringLiteral("%1 %2").arg(BaseCaption, sAllProcessesCaption));
-    else
-        setWindowTitle(BaseCaption);
+    else setWindowTitle(BaseCaption);
 }
 
 bool TDebuggerLogOptDialog::Accept()

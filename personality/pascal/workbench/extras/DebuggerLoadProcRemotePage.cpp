@@ -48,8 +48,8 @@ void TDebuggerLoadProcessRemotePage::EnableLoadButton()
     if (RemotePath->isEnabled() && !RemotePath->isHidden() && RemotePath->currentText().isEmpty())
         FLoadButton->setEnabled(false);
     else
-        FLoadButton->setEnabled(!RemoteHost->isEnabled() || RemoteHost->isHidden() ||
-                                !RemoteHost->currentText().isEmpty());
+        FLoadButton->setEnabled(!RemoteHost->isEnabled() || RemoteHost->isHidden()
+                                || !RemoteHost->currentText().isEmpty());
 }
 
 qintptr TDebuggerLoadProcessRemotePage::PropertySheetBroadcast(int Msg, qintptr Param)
@@ -84,8 +84,8 @@ qintptr TDebuggerLoadProcessRemotePage::PropertySheetBroadcast(int Msg, qintptr 
         FPlatform = m->Debugger->GetPlatformName().isEmpty() ? FPlatform : m->Debugger->GetPlatformName();
         FSupportedLoadProcCommands = m->Debugger->GetSupportedLoadProcessCommands();
         applyFeatures(FSupportedLoadProcCommands, m->Debugger);
-        const bool afterLoad = (FSupportedLoadProcCommands & kRemoteSupportMask) &&
-                               (FSupportedLoadProcCommands & kAfterLoadMask);
+        const bool afterLoad =
+            (FSupportedLoadProcCommands & kRemoteSupportMask) && (FSupportedLoadProcCommands & kAfterLoadMask);
         rgAfterLoad->setVisible(afterLoad);
         if (afterLoad) {
             // One choice per after-load bit (11 to 14), numbered from 0.
@@ -135,9 +135,6 @@ void initialization()
         LoadProcessDialog);
 }
 
-void finalization()
-{
-    gPage.reset();
-}
+void finalization() { gPage.reset(); }
 
 } // namespace DebuggerLoadProcRemotePage

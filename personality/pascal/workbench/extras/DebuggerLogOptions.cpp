@@ -24,8 +24,9 @@ namespace {
 const QList<QColor>& standardColors()
 {
     static const QList<QColor> colors = {
-        Qt::black, Qt::darkRed,  Qt::darkGreen, Qt::darkYellow, Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan, Qt::gray,
-        Qt::darkGray, Qt::red,   Qt::green,     Qt::yellow,     Qt::blue,     Qt::magenta,     Qt::cyan,     Qt::white,
+        Qt::black,    Qt::darkRed, Qt::darkGreen, Qt::darkYellow, Qt::darkBlue, Qt::darkMagenta,
+        Qt::darkCyan, Qt::gray,    Qt::darkGray,  Qt::red,        Qt::green,    Qt::yellow,
+        Qt::blue,     Qt::magenta, Qt::cyan,      Qt::white,
     };
     return colors;
 }
@@ -47,8 +48,8 @@ bool CheckIntegerEdit(QLineEdit* Edit, int Min, int Max, const QString& FieldNam
     if (inRange) return true;
     QString field = FieldName;
     field.remove(QLatin1Char('&'));
-    const QString range = Max > Min ? QStringLiteral("from %1 to %2").arg(Min).arg(Max)
-                                    : QStringLiteral("of at least %1").arg(Min);
+    const QString range =
+        Max > Min ? QStringLiteral("from %1 to %2").arg(Min).arg(Max) : QStringLiteral("of at least %1").arg(Min);
     MessageDlg(QStringLiteral("%1: '%2' is not a whole number %3.").arg(field, Edit->text(), range),
                static_cast<TMsgDlgType>(3), mbOK);
     return false;
@@ -119,18 +120,13 @@ TDebuggerLogOptionsPage::TDebuggerLogOptionsPage(TComponent* Owner) : TPropertyS
     QObject::connect(cbUnlimited, &QCheckBox::clicked, FForm, [this] { cbUnlimitedClick(); });
     QObject::connect(chkbxUseLogColors, &QCheckBox::clicked, FForm, [this] { chkbxUseLogColorsClick(); });
     QObject::connect(lstbxColors, &QListWidget::currentRowChanged, FForm, [this] { lstbxColorsClick(); });
-    QObject::connect(clrbxForegroundColor, &QComboBox::activated, FForm, [this](int i) {
-        clrbxForegroundColorSelect(clrbxForegroundColor->itemData(i).value<QColor>());
-    });
-    QObject::connect(clrbxBackgroundColor, &QComboBox::activated, FForm, [this](int i) {
-        clrbxBackgroundColorSelect(clrbxBackgroundColor->itemData(i).value<QColor>());
-    });
+    QObject::connect(clrbxForegroundColor, &QComboBox::activated, FForm,
+                     [this](int i) { clrbxForegroundColorSelect(clrbxForegroundColor->itemData(i).value<QColor>()); });
+    QObject::connect(clrbxBackgroundColor, &QComboBox::activated, FForm,
+                     [this](int i) { clrbxBackgroundColorSelect(clrbxBackgroundColor->itemData(i).value<QColor>()); });
 }
 
-TDebuggerLogOptionsPage::~TDebuggerLogOptionsPage()
-{
-    delete FForm;
-}
+TDebuggerLogOptionsPage::~TDebuggerLogOptionsPage() { delete FForm; }
 
 TDebugMgrOptions& TDebuggerLogOptionsPage::optionsFor(qintptr Param)
 {
@@ -228,10 +224,7 @@ void TDebuggerLogOptionsPage::save(qintptr Param)
     if (Param == 0) o.SaveOptions();
 }
 
-bool TDebuggerLogOptionsPage::validate()
-{
-    return CheckIntegerEdit(ecLogLength, 0, 0, lbLogLength->text());
-}
+bool TDebuggerLogOptionsPage::validate() { return CheckIntegerEdit(ecLogLength, 0, 0, lbLogLength->text()); }
 
 void TDebuggerLogOptionsPage::EnableDebugControls(bool Global)
 {
@@ -312,13 +305,10 @@ kx::RegistrationHandle gPage;
 void initialization()
 {
     gPage = kx::addOptionPage(TDebuggerLogOptionsPage::ClassName,
-                                 TDebuggerLogOptionsPage::Area + QLatin1Char('.') + TDebuggerLogOptionsPage::Caption,
-                                 [](TComponent* owner) -> TPropertySheet* { return new TDebuggerLogOptionsPage(owner); });
+                              TDebuggerLogOptionsPage::Area + QLatin1Char('.') + TDebuggerLogOptionsPage::Caption,
+                              [](TComponent* owner) -> TPropertySheet* { return new TDebuggerLogOptionsPage(owner); });
 }
 
-void finalization()
-{
-    gPage.reset();
-}
+void finalization() { gPage.reset(); }
 
 } // namespace DebuggerLogOptions

@@ -28,10 +28,7 @@ namespace DebuggerRemoteOptions {
 
 namespace {
 
-IPtr<IOTARemoteProfileServices> profileServices()
-{
-    return Supports<IOTARemoteProfileServices>(KestrixIDEServices());
-}
+IPtr<IOTARemoteProfileServices> profileServices() { return Supports<IOTARemoteProfileServices>(KestrixIDEServices()); }
 
 THistoryComboBox* historyBox(QWidget* parent, const char* name, const char* list)
 {
@@ -72,7 +69,7 @@ TDebuggerRemotePageHide::TDebuggerRemotePageHide(TComponent* Owner) : TPropertyS
     grid->addWidget(RemoteHost, 3, 0);
     grid->addWidget(SelectProfileButton, 3, 1);
     auto group = [this](QGroupBox*& box, THistoryComboBox*& combo, const QString& title, const char* name,
-                              const char* list) {
+                        const char* list) {
         box = new QGroupBox(title, FForm);
         combo = historyBox(box, name, list);
         (new QVBoxLayout(box))->addWidget(combo);
@@ -155,7 +152,8 @@ void TDebuggerRemotePageHide::applyFeatures(unsigned Features, TDebugger* Debugg
     if (launcher && Debugger) {
         const QString caption = Debugger->GetLauncherCaption();
         if (!caption.isEmpty()) RemoteLauncherCheckBox->setText(caption);
-        if (RemoteLauncherInput->currentText().isEmpty()) RemoteLauncherInput->setEditText(Debugger->GetDefaultLauncher());
+        if (RemoteLauncherInput->currentText().isEmpty())
+            RemoteLauncherInput->setEditText(Debugger->GetDefaultLauncher());
     }
 }
 
@@ -180,9 +178,9 @@ TDebugger* TDebuggerRemotePageHide::projectDebugger() const
     if (!FCustomProject || FCustomProject->GetPersonality().isEmpty()) return nullptr;
     const IPtr<IOTAPersonalityServices> personalities = PersonalityServices();
     const IPtr<IDebuggerTrait> trait =
-        personalities ? Supports<IDebuggerTrait>(personalities->GetTrait(FCustomProject->GetPersonality(),
-                                                                          IDebuggerTrait::IID))
-                      : nullptr;
+        personalities
+            ? Supports<IDebuggerTrait>(personalities->GetTrait(FCustomProject->GetPersonality(), IDebuggerTrait::IID))
+            : nullptr;
     return trait ? DebugMgr().FindDebugger(trait->GetDefaultDebugger(FPlatform)) : nullptr;
 }
 
@@ -262,9 +260,6 @@ void initialization()
         [](TComponent* Owner) -> TPropertySheet* { return new TDebuggerRemotePageHide(Owner); }, ProjectOptionsDialog);
 }
 
-void finalization()
-{
-    gPage.reset();
-}
+void finalization() { gPage.reset(); }
 
 } // namespace DebuggerRemoteOptions

@@ -6,16 +6,16 @@
 #include "hostdesign/RegistrationHandles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QApplication>
 #include <QDrag>
-#include <QMouseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -506,16 +506,18 @@ void TLocalVarsWindow::postReEvaluate(int Reason, QTreeWidgetItem* Item)
     const std::uint64_t id = Item ? Item->data(0, kNodeIdRole).toULongLong() : 0;
     QPointer<TLocalVarsWindow> self(this);
     QMetaObject::invokeMethod(
-        this, [self, Reason, id] { if (self) self->CMReEvaluate(Reason, id); }, Qt::QueuedConnection);
+        this,
+        [self, Reason, id] {
+            if (self) self->CMReEvaluate(Reason, id);
+        },
+        Qt::QueuedConnection);
 }
 
 void TLocalVarsWindow::CMReEvaluate(int Reason, std::uint64_t NodeId)
 {
     switch (Reason) {
     case rrRetry:
-    case rrFailedRefresh:
-        UpdateInspector(false, -1);
-        break;
+    case rrFailedRefresh: UpdateInspector(false, -1); break;
     case rrResetNode:
         // The row may be gone by now: it is looked up by its id.
         if (QTreeWidgetItem* item = FNodeIds.value(NodeId)) {
@@ -542,8 +544,7 @@ void TLocalVarsWindow::CMReEvaluate(int Reason, std::uint64_t NodeId)
         }
         loadTreeState();
         break;
-    default:
-        break;
+    default: break;
     }
     repaintTree();
 }
@@ -572,21 +573,14 @@ void TLocalVarsWindow::loadTreeState()
         }
     }
     FFilling = false;
-    if (QTreeWidgetItem* top = FindRow(FTreeStateTopNode))
-        FTree->scrollToItem(top, QAbstractItemView::PositionAtTop);
+    if (QTreeWidgetItem* top = FindRow(FTreeStateTopNode)) FTree->scrollToItem(top, QAbstractItemView::PositionAtTop);
 }
 
 // --- commands -------------------------------------------------------------------
 
-QTreeWidgetItem* TLocalVarsWindow::focused() const
-{
-    return FTree->currentItem();
-}
+QTreeWidgetItem* TLocalVarsWindow::focused() const { return FTree->currentItem(); }
 
-bool TLocalVarsWindow::single() const
-{
-    return FTree->selectedItems().size() == 1;
-}
+bool TLocalVarsWindow::single() const { return FTree->selectedItems().size() == 1; }
 
 bool TLocalVarsWindow::CanInspectNode(QTreeWidgetItem* Item) const
 {
@@ -618,7 +612,8 @@ int TLocalVarsWindow::ImageIndex(QTreeWidgetItem* Item)
     if (n->VisualizerCount < 0) {
         const bool unavailable = parent->GetMemberError(imtData, n->Index);
         n->VisualizerCount =
-            unavailable ? 0 : DebugMgr().GetExternalViewerVisualizerForTypeCount(parent->GetMemberType(imtData, n->Index));
+            unavailable ? 0
+                        : DebugMgr().GetExternalViewerVisualizerForTypeCount(parent->GetMemberType(imtData, n->Index));
     }
     if (n->VisualizerCount == 1) return 1;
     return n->VisualizerCount > 1 ? 0 : -1;
@@ -669,10 +664,8 @@ void TLocalVarsWindow::VisualizerImageClick(QTreeWidgetItem* Item, int X)
     if (!n || !parent || parent->GetMemberError(imtData, n->Index)) return;
     const QPoint at = FTree->viewport()->mapToGlobal(QPoint(X, FTree->visualItemRect(Item).bottom()));
     const int count = PopulateMenuWithExternalViewers(FImageVisualizerPopup, VisualizerData(Item), at);
-    if (count == 1)
-        FImageVisualizerPopup->actions().constFirst()->trigger();
-    else if (count > 1)
-        FImageVisualizerPopup->popup(at);
+    if (count == 1) FImageVisualizerPopup->actions().constFirst()->trigger();
+    else if (count > 1) FImageVisualizerPopup->popup(at);
 }
 
 QAction* TLocalVarsWindow::Action(const char* Name) const
@@ -760,11 +753,8 @@ bool TLocalVarsWindow::EditAction(TEditAction Action)
         QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
         return true;
     }
-    case eaSelectAll:
-        FTree->selectAll();
-        return true;
-    default:
-        return false;
+    case eaSelectAll: FTree->selectAll(); return true;
+    default: return false;
     }
 }
 
@@ -780,7 +770,11 @@ namespace {
 kx::RegistrationHandle gView;
 } // namespace
 
-void initialization() { gView = kx::addDesktopForm(QStringLiteral("TLocalVarsWindow"), TLocalVarsWindow::DesktopSection, QStringLiteral("LocalVarsWindow")); }
+void initialization()
+{
+    gView = kx::addDesktopForm(QStringLiteral("TLocalVarsWindow"), TLocalVarsWindow::DesktopSection,
+                               QStringLiteral("LocalVarsWindow"));
+}
 
 void finalization() { gView.reset(); }
 

@@ -57,7 +57,8 @@ constexpr int kLocationRole = Qt::UserRole + 1;
 class TSelectableTextPainter : public TInterfacedObject, public IItemPainter {
 public:
     KX_INTERFACES(IItemPainter)
-    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>&, const QString& Text) override
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>&,
+                   const QString& Text) override
     {
         QStyleOptionViewItem o(Option);
         o.text = Text;
@@ -106,13 +107,14 @@ private:
 
 } // namespace
 
-void TExplorerItemPainter::PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
-                                     const QString& Text)
+void TExplorerItemPainter::PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option,
+                                     const IPtr<IInterface>& Item, const QString& Text)
 {
     if (FPainter) FPainter->PaintItem(Painter, Option, Item, ShownText(Item, Text));
 }
 
-QSize TExplorerItemPainter::MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text)
+QSize TExplorerItemPainter::MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
+                                        const QString& Text)
 {
     return FPainter ? FPainter->MeasureItem(Option, Item, ShownText(Item, Text)) : QSize();
 }
@@ -120,7 +122,8 @@ QSize TExplorerItemPainter::MeasureItem(const QStyleOptionViewItem& Option, cons
 QString TExplorerItemPainter::ShownText(const IPtr<IInterface>& Item, const QString& Text)
 {
     const auto declaration = Supports<IDeclarationTextItem>(Item);
-    if (!declaration || !ModExplorerOpts() || !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax"))) return Text;
+    if (!declaration || !ModExplorerOpts() || !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax")))
+        return Text;
     return declaration->ConvertTextSource(Text);
 }
 
@@ -148,7 +151,8 @@ TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget
     QObject::connect(Explorer, &QTreeWidget::itemChanged, FWidget, [this](QTreeWidgetItem* Item) {
         if (FEditing && !FFilling) CommitEdit(Item->text(0));
     });
-    QObject::connect(Explorer->itemDelegate(), &QAbstractItemDelegate::closeEditor, FWidget, [this] { FEditing = false; });
+    QObject::connect(Explorer->itemDelegate(), &QAbstractItemDelegate::closeEditor, FWidget,
+                     [this] { FEditing = false; });
 
     Actions = new TActionList(this);
     auto action = [this](const char* Name, const char* Caption, TShortCut Key) {

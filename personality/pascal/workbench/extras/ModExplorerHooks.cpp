@@ -5,8 +5,8 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ModExplorerOptions.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "rtl/Format.h"
 
@@ -106,7 +106,8 @@ void TModelListener::changed()
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         IPtr<TModelListener> self(this);
-        QMetaObject::invokeMethod(app, [self] { self->apply(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [self] { self->apply(); }, Qt::QueuedConnection);
         return;
     }
     apply();
@@ -163,7 +164,8 @@ TExplorerData::TExplorerData(TDockableForm* ExplorerForm, const IPtr<INTAEditWin
     };
     FExplorerFrame->OnAction = [this] {
         if (ExplorerController)
-            ExplorerController->DefaultAction(FExplorerEditor, FExplorerFrame->GetModel(), FExplorerFrame->GetFocusedLocation());
+            ExplorerController->DefaultAction(FExplorerEditor, FExplorerFrame->GetModel(),
+                                              FExplorerFrame->GetFocusedLocation());
     };
     if (StructureNodeImageOffset() < 0)
         if (auto sv = StructureView()) {
@@ -175,7 +177,8 @@ TExplorerData::TExplorerData(TDockableForm* ExplorerForm, const IPtr<INTAEditWin
 
 TExplorerData::~TExplorerData()
 {
-    if (FViewLineHooked && FEditWindow && FEditWindow->Editor()) FEditWindow->Editor()->ViewLineChanged.Remove(FViewLineCookie);
+    if (FViewLineHooked && FEditWindow && FEditWindow->Editor())
+        FEditWindow->Editor()->ViewLineChanged.Remove(FViewLineCookie);
     if (FExplorerFrame) {
         FExplorerFrame->OnLocation = {};
         FExplorerFrame->OnAction = {};
@@ -214,7 +217,8 @@ void TExplorerData::Update()
     const QString file = FExplorerEditor ? Supports<IExplorerEditorFile>(FExplorerEditor)->GetFileName() : QString();
     IPtr<IExplorerController> controller;
     if (auto m = Supports<IExplorerEditModule>(SourceModuleOf(file))) controller = m->GetExplorerController();
-    if (ExplorerController && ExplorerController.get() != controller.get()) ExplorerController->ReleaseEditor(FExplorerEditor);
+    if (ExplorerController && ExplorerController.get() != controller.get())
+        ExplorerController->ReleaseEditor(FExplorerEditor);
     ExplorerController = controller;
 
     if (ExplorerController && FExplorerEditor) {
@@ -229,7 +233,8 @@ void TExplorerData::Update()
             FListenedModel->AddModelListener(IPtr<IGraphModelListener>(FModelListener.get()));
         }
         FExplorerFrame->NewModel(name, model);
-        FEditWindow->UpdateDockForm(sCodeExplorerFormName, FExplorerFrame->Widget(), Format(sModExpTitle, {TVarRec(name)}));
+        FEditWindow->UpdateDockForm(sCodeExplorerFormName, FExplorerFrame->Widget(),
+                                    Format(sModExpTitle, {TVarRec(name)}));
         auto sv = StructureView();
         const bool visible = (FExplorerForm && FExplorerForm->Visible()) || (sv && sv->IsVisible());
         ExplorerController->VisibleChanged(FExplorerEditor, visible);
@@ -350,7 +355,8 @@ void TCodeExplorerEditorHooks::StructureChanged(const IPtr<IOTAStructureContext>
     }
     if (FIgnoreStructureChange || Flag || !d || !structureShowsSource()) return;
     // A context the view already shows needs no refresh (it would loop).
-    if (StructureView()->GetStructureContext().get() == Supports<IOTAStructureContext>(d->ExplorerFrame()->GetModel()).get())
+    if (StructureView()->GetStructureContext().get()
+        == Supports<IOTAStructureContext>(d->ExplorerFrame()->GetModel()).get())
         return;
     d->Update();
 }

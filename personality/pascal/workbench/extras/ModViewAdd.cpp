@@ -39,7 +39,8 @@ TAddModuleForm::TAddModuleForm(QWidget* Owner, bool ValidateFile) : QDialog(Owne
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("CancelButton"));
     buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("HelpButton"));
     grid->addWidget(buttons, 2, 0, 1, 2);
     connect(browse, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });

@@ -77,10 +77,11 @@ QList<TModRow> TModulesModel::Build() const
         if (SortColumn >= 0) {
             const int column = SortColumn;
             const bool down = SortDirection == 1;
-            std::stable_sort(row.Children.begin(), row.Children.end(), [column, down](const TModRow& a, const TModRow& b) {
-                const int c = Compare(a, b, column);
-                return down ? c > 0 : c < 0;
-            });
+            std::stable_sort(row.Children.begin(), row.Children.end(),
+                             [column, down](const TModRow& a, const TModRow& b) {
+                                 const int c = Compare(a, b, column);
+                                 return down ? c > 0 : c < 0;
+                             });
         }
         roots << row;
     }
@@ -137,8 +138,8 @@ int TModulesModel::ImageIndex(const TModRow& Row)
     }
     case TModRowKind::Module: {
         TProcess* p = DebugMgr().FindProcess(Row.ProcessSerial);
-        if (p && Row.Module && p->Debugger() && p->Debugger()->SupportsModuleLoadBreakpoints() &&
-            p->Debugger()->HasModuleLoadBreakpoint(ModFileName(Row.Module->ModuleName)))
+        if (p && Row.Module && p->Debugger() && p->Debugger()->SupportsModuleLoadBreakpoints()
+            && p->Debugger()->HasModuleLoadBreakpoint(ModFileName(Row.Module->ModuleName)))
             return 0;
         return Row.Module && Row.Module->Status ? 8 : 26;
     }

@@ -36,10 +36,7 @@ TModulesEditView::TModulesEditView(const BaseModulesView::TModViewLayout* Layout
     }
 }
 
-TModulesEditView::~TModulesEditView()
-{
-    DebugMgr().ProcessDestroyed.Remove(FCookie);
-}
+TModulesEditView::~TModulesEditView() { DebugMgr().ProcessDestroyed.Remove(FCookie); }
 
 QWidget* TModulesEditView::CreateFrame(QWidget* Parent)
 {

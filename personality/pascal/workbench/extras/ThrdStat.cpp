@@ -8,12 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
-#include <QStyle>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
 #include <QSettings>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -50,10 +50,7 @@ QIcon rowImage(int Index)
     }
 }
 
-bool liveProcess(const TProcess* p)
-{
-    return p->State() != psNotStarted && p->State() != psTerminated;
-}
+bool liveProcess(const TProcess* p) { return p->State() != psNotStarted && p->State() != psTerminated; }
 
 } // namespace
 
@@ -144,10 +141,7 @@ void TThreadStatus::FormHide()
     FShowCookies.clear();
 }
 
-int TThreadStatus::ColumnCount() const
-{
-    return FThreadView->columnCount();
-}
+int TThreadStatus::ColumnCount() const { return FThreadView->columnCount(); }
 
 void TThreadStatus::clearRows()
 {
@@ -163,8 +157,7 @@ void TThreadStatus::DoUpdate()
         return;
     }
     qsizetype expected = processes.size();
-    for (TProcess* p : processes)
-        expected += liveProcess(p) ? static_cast<qsizetype>(p->Threads().size()) : -1;
+    for (TProcess* p : processes) expected += liveProcess(p) ? static_cast<qsizetype>(p->Threads().size()) : -1;
     const bool inPlace = FThreadList.size() == expected;
     if (!inPlace) {
         clearRows();
@@ -225,16 +218,11 @@ void TThreadStatus::updateItem(int Row, TProcess* Process, Debug::TThread* Threa
             fresh.Location = Thread->SourceLine != 0
                                  ? QStringLiteral("%1(%2)").arg(Thread->SourceFile).arg(Thread->SourceLine)
                                  : Thread->SourceFile;
-        else
-            fresh.Location = Thread->LocationText;
-        if (!current || current->State() == psRunning)
-            fresh.ImageIndex = 0;
-        else if (wait.Flag1)
-            fresh.ImageIndex = 4;
-        else if (Process == current && current->CurrentThread() == Thread)
-            fresh.ImageIndex = 1;
-        else
-            fresh.ImageIndex = 0;
+        else fresh.Location = Thread->LocationText;
+        if (!current || current->State() == psRunning) fresh.ImageIndex = 0;
+        else if (wait.Flag1) fresh.ImageIndex = 4;
+        else if (Process == current && current->CurrentThread() == Thread) fresh.ImageIndex = 1;
+        else fresh.ImageIndex = 0;
     }
     item = fresh;
     QTreeWidgetItem* row = FThreadView->topLevelItem(Row);
@@ -424,8 +412,7 @@ void TThreadStatus::EditViewSource(bool ViewOnly)
     if (!t) return;
     if (!t->SourceFile.isEmpty())
         DebugMgr().ShowInEditor(t->SourceFile, t->SourceLine, ViewOnly ? kShowModeView : kShowModeGoto);
-    else
-        DebugMgr().ShowDisassembly(t, ViewOnly);
+    else DebugMgr().ShowDisassembly(t, ViewOnly);
 }
 
 void TThreadStatus::LocalMenuItemClick()
@@ -478,7 +465,11 @@ namespace {
 kx::RegistrationHandle gView;
 } // namespace
 
-void initialization() { gView = kx::addDesktopForm(QStringLiteral("TThreadStatus"), TThreadStatus::DesktopSection, QStringLiteral("ThreadStatus")); }
+void initialization()
+{
+    gView = kx::addDesktopForm(QStringLiteral("TThreadStatus"), TThreadStatus::DesktopSection,
+                               QStringLiteral("ThreadStatus"));
+}
 
 void finalization() { gView.reset(); }
 

@@ -40,7 +40,8 @@ QStringList entryNames(TBaseOrnithProject* p)
         for (const QString& platform : c->Platforms()) holders << c->PlatformConfiguration(platform);
         for (TBuildConfiguration* h : holders) {
             QString line = QStringLiteral("config ") + c->Name() + QLatin1Char(' ') + (h == c ? QString() : h->Name());
-            for (const QString& name : h->ValueNames()) line += QLatin1Char(' ') + name + QLatin1Char('=') + h->GetValue(name);
+            for (const QString& name : h->ValueNames())
+                line += QLatin1Char(' ') + name + QLatin1Char('=') + h->GetValue(name);
             r << line;
         }
     }
@@ -75,12 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // that names a unit the main source does not, for one, is not kept);
         // from then on a save and an open keep every entry.
         p->Save();
-        auto again = Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
+        auto again =
+            Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
         auto* q = dynamic_cast<TBaseOrnithProject*>(again.get());
         if (!q) std::abort();
         const QStringList before = entryNames(q);
         q->Save();
-        auto third = Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
+        auto third =
+            Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
         auto* r = dynamic_cast<TBaseOrnithProject*>(third.get());
         if (!r || entryNames(r) != before) std::abort();
     } catch (const EMSBuildError& e) {

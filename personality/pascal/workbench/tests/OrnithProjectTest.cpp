@@ -84,7 +84,8 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     IPtr<IProjectCreationTrait> creation() const
     {
-        return Supports<IProjectCreationTrait>(PersonalityServices()->GetTrait(sOrnithPersonality, IProjectCreationTrait::IID));
+        return Supports<IProjectCreationTrait>(
+            PersonalityServices()->GetTrait(sOrnithPersonality, IProjectCreationTrait::IID));
     }
     QTemporaryDir dir;
 };
@@ -97,7 +98,9 @@ TEST_F(OrnithProjectTest, RegistersOneCreationTraitUnderThreeIdsInOrder)
     EXPECT_EQ(ids[1], IDefaultOptionsTrait::IID);
     EXPECT_EQ(ids[2], IMSBProjectCreationTrait::IID);
     const auto a = PersonalityServices()->GetTrait(sOrnithPersonality, ids[0]);
-    for (const TGUID& id : ids) EXPECT_EQ(Supports<IProjectCreationTrait>(PersonalityServices()->GetTrait(sOrnithPersonality, id)), Supports<IProjectCreationTrait>(a));
+    for (const TGUID& id : ids)
+        EXPECT_EQ(Supports<IProjectCreationTrait>(PersonalityServices()->GetTrait(sOrnithPersonality, id)),
+                  Supports<IProjectCreationTrait>(a));
     finalization();
     EXPECT_TRUE(PersonalityServices()->TraitIds(sOrnithPersonality).isEmpty());
 }
@@ -106,17 +109,26 @@ TEST_F(OrnithProjectTest, ProjectTypeChoosesTheClassAsEachOperationCompares)
 {
     auto trait = creation();
     auto msb = Supports<IMSBProjectCreationTrait>(trait);
-    IPtr<IInterface> creator(static_cast<IOTAProjectCreator*>(new TPascalPackageCreator(path(QStringLiteral("P.oproj")))));
+    IPtr<IInterface> creator(
+        static_cast<IOTAProjectCreator*>(new TPascalPackageCreator(path(QStringLiteral("P.oproj")))));
     struct Case {
         const char* type;
         bool viaNew, viaCreate, viaLoad; // a package project?
-    } cases[] = {{"Package", true, true, true}, {"package", true, true, false}, {"Application", false, false, false}, {"", false, false, false}};
+    } cases[] = {{"Package", true, true, true},
+                 {"package", true, true, false},
+                 {"Application", false, false, false},
+                 {"", false, false, false}};
     for (const auto& c : cases) {
         const QString type = QLatin1String(c.type);
-        auto isPackage = [](const IPtr<IInterface>& p) { return dynamic_cast<TOrnithPackageProject*>(Supports<IOTAProject>(p).get()) != nullptr; };
+        auto isPackage = [](const IPtr<IInterface>& p) {
+            return dynamic_cast<TOrnithPackageProject*>(Supports<IOTAProject>(p).get()) != nullptr;
+        };
         EXPECT_EQ(isPackage(trait->NewProject(creator, type)), c.viaNew) << c.type;
         EXPECT_EQ(isPackage(msb->CreateProject(creator, type, QString(), TProjectDocument())), c.viaCreate) << c.type;
-        EXPECT_EQ(isPackage(msb->LoadProject(path(QStringLiteral("P.oproj")), type, TProjectDocument(), TProjectDocument())), c.viaLoad) << c.type;
+        EXPECT_EQ(
+            isPackage(msb->LoadProject(path(QStringLiteral("P.oproj")), type, TProjectDocument(), TProjectDocument())),
+            c.viaLoad)
+            << c.type;
     }
 }
 
@@ -191,7 +203,8 @@ TEST_F(OrnithProjectTest, StoredMainSourceWinsOverNeighbours)
     writeText(path(QStringLiteral("Demo.opr")), "program Demo;\nbegin\nend.\n");
     writeText(path(QStringLiteral("Other.opk")), "package Other;\nend.\n");
     writeText(path(QStringLiteral("Demo.oproj")),
-              "<Project><ProjectExtensions><KestrixProject><Ornith.Personality><Source><Source Name=\"MainSource\">Other.opk</Source>"
+              "<Project><ProjectExtensions><KestrixProject><Ornith.Personality><Source><Source "
+              "Name=\"MainSource\">Other.opk</Source>"
               "</Source></Ornith.Personality></KestrixProject></ProjectExtensions></Project>");
     auto p = OpenOrnithProject(path(QStringLiteral("Demo.oproj")));
     EXPECT_EQ(base(p)->MainSource(), path(QStringLiteral("Other.opk")));
@@ -208,8 +221,11 @@ TEST_F(OrnithProjectTest, UpgradedProjectIsAnsweredAsItIs)
 
 TEST_F(OrnithProjectTest, ReaderSkipsConfigurationsAndTheCompileItemAndMakesEntriesForTheOtherItems)
 {
-    writeText(path(QStringLiteral("Demo.opr")), "program Demo;\nuses\n  Main in 'Main.pas' {MainForm},\n  Shared in '../shared/Shared.pas';\nbegin\nend.\n");
-    writeText(path(QStringLiteral("Demo.oproj")), R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+    writeText(
+        path(QStringLiteral("Demo.opr")),
+        "program Demo;\nuses\n  Main in 'Main.pas' {MainForm},\n  Shared in '../shared/Shared.pas';\nbegin\nend.\n");
+    writeText(path(QStringLiteral("Demo.oproj")),
+              R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
   <ItemGroup>
     <OrnithCompile Include="$(MainSource)"><MainSource>MainSource</MainSource></OrnithCompile>
     <PQCReference Include="Main.pas"><Form>MainForm</Form><FormType>ofm</FormType></PQCReference>
@@ -222,10 +238,12 @@ TEST_F(OrnithProjectTest, ReaderSkipsConfigurationsAndTheCompileItemAndMakesEntr
 </Project>)X");
     auto p = OpenOrnithProject(path(QStringLiteral("Demo.oproj")));
     const QString folder = QDir(dir.path()).absolutePath();
-    EXPECT_EQ(entries(p, folder), (QStringList{QStringLiteral("PQCReference Main.pas Form=MainForm FormType=ofm"),
-                                               QStringLiteral("PQCReference ") + QDir::cleanPath(folder + QStringLiteral("/../shared/Shared.pas")),
-                                               QStringLiteral("None docs/readme.txt ContainerId=None"),
-                                               QStringLiteral("None ") + QDir::cleanPath(folder + QStringLiteral("/../../secret.txt"))}));
+    EXPECT_EQ(entries(p, folder),
+              (QStringList{QStringLiteral("PQCReference Main.pas Form=MainForm FormType=ofm"),
+                           QStringLiteral("PQCReference ")
+                               + QDir::cleanPath(folder + QStringLiteral("/../shared/Shared.pas")),
+                           QStringLiteral("None docs/readme.txt ContainerId=None"),
+                           QStringLiteral("None ") + QDir::cleanPath(folder + QStringLiteral("/../../secret.txt"))}));
     EXPECT_EQ(base(p)->ContainerList()[2]->ContainerId, QStringLiteral("None"));
     EXPECT_TRUE(base(p)->Warnings().isEmpty());
     EXPECT_FALSE(p->GetModified());
@@ -254,14 +272,16 @@ TEST_F(OrnithProjectTest, ProgramProjectRoundTripsThroughRealFiles)
     IPtr<TFileEntry> unit(new TFileEntry(path(QStringLiteral("Unit1.pas")), QStringLiteral("PQCReference")));
     unit->Metadata = {{QStringLiteral("Form"), QStringLiteral("Form1")}};
     b->AddToContainerList(unit);
-    b->AddToContainerList(IPtr<TFileEntry>(new TFileEntry(path(QStringLiteral("res/logo.png")), QStringLiteral("None"))));
+    b->AddToContainerList(
+        IPtr<TFileEntry>(new TFileEntry(path(QStringLiteral("res/logo.png")), QStringLiteral("None"))));
     b->Save();
 
     QString lint;
     EXPECT_TRUE(wellFormed(file, &lint)) << lint.toStdString();
     const QByteArray first = readBytes(file);
     EXPECT_TRUE(first.contains("<MainSource>Console1.opr</MainSource>")) << first.constData();
-    EXPECT_TRUE(first.contains("<OrnithCompile Include=\"$(MainSource)\">\n      <MainSource>MainSource</MainSource>")) << first.constData();
+    EXPECT_TRUE(first.contains("<OrnithCompile Include=\"$(MainSource)\">\n      <MainSource>MainSource</MainSource>"))
+        << first.constData();
     EXPECT_TRUE(first.contains("<PQCReference Include=\"Unit1.pas\">\n      <Form>Form1</Form>")) << first.constData();
     EXPECT_TRUE(first.contains("<None Include=\"res\\logo.png\"/>")) << first.constData();
     EXPECT_TRUE(first.contains("<BuildConfiguration Include=\"Debug\">")) << first.constData();
@@ -291,7 +311,8 @@ TEST_F(OrnithProjectTest, TheHostsSaveWritesTheProjectAsItWritesItself)
     IPtr<IOTAProjectCreator> creator(new TPascalConsoleCreator(file));
     auto p = CreateMSBProject(creator, sOrnithPersonality, QStringLiteral("Console"), false);
     ASSERT_TRUE(p);
-    base(p)->AddToContainerList(IPtr<TFileEntry>(new TFileEntry(path(QStringLiteral("Unit1.pas")), QStringLiteral("PQCReference"))));
+    base(p)->AddToContainerList(
+        IPtr<TFileEntry>(new TFileEntry(path(QStringLiteral("Unit1.pas")), QStringLiteral("PQCReference"))));
     p->MarkModified();
     const auto writer = Supports<IOTAProjectFileWriter>(p);
     ASSERT_TRUE(writer);
@@ -306,8 +327,12 @@ TEST_F(OrnithProjectTest, PackageProjectKeepsRequiredPackagesAsWrittenAndContain
 {
     const QString file = path(QStringLiteral("Pkg1.oproj"));
     writeText(path(QStringLiteral("src/PkgUnit.pas")), "unit PkgUnit;\ninterface\nimplementation\nend.\n");
-    TPackageInfo info{file, QStringLiteral("Demo's package"), {QStringLiteral("rtl"), QStringLiteral("loom")}, {QStringLiteral("src/PkgUnit.pas")}};
-    writeText(path(QStringLiteral("Pkg1.opk")), TPascalPackageSourceCreator(info).NewProjectSource(QStringLiteral("Pkg1")).toUtf8());
+    TPackageInfo info{file,
+                      QStringLiteral("Demo's package"),
+                      {QStringLiteral("rtl"), QStringLiteral("loom")},
+                      {QStringLiteral("src/PkgUnit.pas")}};
+    writeText(path(QStringLiteral("Pkg1.opk")),
+              TPascalPackageSourceCreator(info).NewProjectSource(QStringLiteral("Pkg1")).toUtf8());
     IPtr<IOTAProjectCreator> creator(new TPascalPackageCreator(file));
     auto created = CreateMSBProject(creator, sOrnithPersonality, QStringLiteral("Package"), false);
     ASSERT_TRUE(created);
@@ -315,8 +340,9 @@ TEST_F(OrnithProjectTest, PackageProjectKeepsRequiredPackagesAsWrittenAndContain
     // The package's entries come from its source; reopen to see them.
     auto p = OpenOrnithProject(file);
     ASSERT_TRUE(dynamic_cast<TOrnithPackageProject*>(p.get()));
-    EXPECT_EQ(entries(p, dir.path()), (QStringList{QStringLiteral("PQCReference src/PkgUnit.pas"), QStringLiteral("PQCPkgReference rtl.ocp"),
-                                                   QStringLiteral("PQCPkgReference loom.ocp")}));
+    EXPECT_EQ(entries(p, dir.path()),
+              (QStringList{QStringLiteral("PQCReference src/PkgUnit.pas"), QStringLiteral("PQCPkgReference rtl.ocp"),
+                           QStringLiteral("PQCPkgReference loom.ocp")}));
     base(p)->Save();
     const QByteArray text = readBytes(file);
     EXPECT_TRUE(text.contains("<PQCReference Include=\"src\\PkgUnit.pas\"/>")) << text.constData();
@@ -334,8 +360,12 @@ TEST_F(OrnithProjectTest, PackageListAnswersModulesAndInstallsThePackage)
     kx::clearDesignPackages();
     const QString file = path(QStringLiteral("Pkg2.oproj"));
     writeText(path(QStringLiteral("src/PkgUnit.pas")), "unit PkgUnit;\ninterface\nimplementation\nend.\n");
-    TPackageInfo info{file, QStringLiteral("Pkg2"), {QStringLiteral("rtl"), QStringLiteral("loom")}, {QStringLiteral("src/PkgUnit.pas")}};
-    writeText(path(QStringLiteral("Pkg2.opk")), TPascalPackageSourceCreator(info).NewProjectSource(QStringLiteral("Pkg2")).toUtf8());
+    TPackageInfo info{file,
+                      QStringLiteral("Pkg2"),
+                      {QStringLiteral("rtl"), QStringLiteral("loom")},
+                      {QStringLiteral("src/PkgUnit.pas")}};
+    writeText(path(QStringLiteral("Pkg2.opk")),
+              TPascalPackageSourceCreator(info).NewProjectSource(QStringLiteral("Pkg2")).toUtf8());
     base(CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalPackageCreator(file)), sOrnithPersonality,
                           QStringLiteral("Package"), false))
         ->Save();
@@ -348,7 +378,8 @@ TEST_F(OrnithProjectTest, PackageListAnswersModulesAndInstallsThePackage)
         bool flag, held;
     } cases[] = {{"PkgUnit", false, true}, {"pkgunit", true, true}, {"rtl", false, false},
                  {"RTL", true, true},      {"Other", true, false},  {"", true, false}};
-    for (const auto& c : cases) EXPECT_EQ(packages->HasModule(QLatin1String(c.name), c.flag), c.held) << c.name << c.flag;
+    for (const auto& c : cases)
+        EXPECT_EQ(packages->HasModule(QLatin1String(c.name), c.flag), c.held) << c.name << c.flag;
     EXPECT_EQ(packages->GetPackageText(), QStringLiteral("rtl;loom"));
 
     // The personality's install path: the active Pascal project installs
@@ -369,8 +400,9 @@ TEST_F(OrnithProjectTest, PackageListAnswersModulesAndInstallsThePackage)
     // personality leaves the choice to the host's dialog.
     kx::clearDesignPackages();
     writeText(path(QStringLiteral("Prog.opr")), "program Prog;\nbegin\nend.\n");
-    const auto program = CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(path(QStringLiteral("Prog.oproj")))),
-                                          sOrnithPersonality, QStringLiteral("Console"), false);
+    const auto program =
+        CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(path(QStringLiteral("Prog.oproj")))),
+                         sOrnithPersonality, QStringLiteral("Console"), false);
     ASSERT_TRUE(program);
     kx::openProject(program);
     traits->InstallPackages();
@@ -394,8 +426,9 @@ TEST_F(OrnithProjectTest, BadProjectFilesAreRefusedNamingTheFile)
         const char* cause;
     } cases[] = {
         {"malformed", "<Project><ItemGroup>", ""},
-        {"external entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
-                            "<Project><ItemGroup><None Include=\"&x;\"/></ItemGroup></Project>",
+        {"external entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+         "<Project><ItemGroup><None Include=\"&x;\"/></ItemGroup></Project>",
          "document type"},
         {"no include", "<Project><ItemGroup><None><Link>x</Link></None></ItemGroup></Project>", "has no Include"},
         {"not a project", "<Solution/>", ""},
@@ -419,11 +452,14 @@ TEST_F(OrnithProjectTest, GeneratedConsoleProgramCompilesWithFpc)
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty()) GTEST_SKIP() << "fpc is not installed";
     const QString file = path(QStringLiteral("Hello.oproj"));
-    CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(file)), sOrnithPersonality, QStringLiteral("Console"), false);
+    CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(file)), sOrnithPersonality,
+                     QStringLiteral("Console"), false);
     // The unit and thread creators' sources compile beside it.
-    writeText(path(QStringLiteral("Unit2.pas")), TPascalUnitCreator(path(QStringLiteral("Unit2.pas"))).NewImplSource({}, {}, {}).toUtf8());
+    writeText(path(QStringLiteral("Unit2.pas")),
+              TPascalUnitCreator(path(QStringLiteral("Unit2.pas"))).NewImplSource({}, {}, {}).toUtf8());
     writeText(path(QStringLiteral("Unit3.pas")),
-              TPascalThreadModuleCreator(path(QStringLiteral("Unit3.pas")), QStringLiteral("TWorker"), QStringLiteral("Worker"))
+              TPascalThreadModuleCreator(path(QStringLiteral("Unit3.pas")), QStringLiteral("TWorker"),
+                                         QStringLiteral("Worker"))
                   .NewImplSource({}, {}, {})
                   .toUtf8());
     QByteArray source = readBytes(path(QStringLiteral("Hello.opr")));
@@ -431,7 +467,8 @@ TEST_F(OrnithProjectTest, GeneratedConsoleProgramCompilesWithFpc)
     writeText(path(QStringLiteral("Hello.pas")), source);
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-FE") + dir.path(), QStringLiteral("-FU") + dir.path(), path(QStringLiteral("Hello.pas"))});
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-FE") + dir.path(), QStringLiteral("-FU") + dir.path(),
+                  path(QStringLiteral("Hello.pas"))});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
 }
@@ -450,7 +487,9 @@ TEST_F(OrnithProjectTest, BuildConfigurationValuesAreSavedAndReadBack)
     ASSERT_TRUE(configs);
     TBuildConfiguration* debug = configs->Configuration(QStringLiteral("Debug"));
     configs->BaseConfiguration()->SetValue(QStringLiteral("PQC_DebugInformation"), QStringLiteral("0"));
-    configs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->SetValue(QStringLiteral("Device"), QStringLiteral("emulator-5554"));
+    configs->BaseConfiguration()
+        ->PlatformConfiguration(QStringLiteral("Android"))
+        ->SetValue(QStringLiteral("Device"), QStringLiteral("emulator-5554"));
     debug->SetValue(QStringLiteral("PQC_DebugInformation"), QStringLiteral("2"));
     debug->SetValue(QStringLiteral("Custom_Styles"), QStringLiteral("a<b>&'c' $(X) 100%"));
     debug->SetValue(QStringLiteral("PQC_Empty"), QString());
@@ -513,19 +552,16 @@ TEST_F(OrnithProjectTest, BuildConfigurationValuesAreSavedAndReadBack)
         const char* name;
         const char* value;
     } evaluated[] = {
-        {"Debug", "Linux64", "PQC_DebugInformation", "2"},
-        {"Debug", "Linux64", "PQC_DebugInfoInExe", "true"},
-        {"Release", "Linux64", "PQC_DebugInformation", "0"},
-        {"Release", "Linux64", "PQC_DebugInfoInExe", ""},
-        {"Release", "Android", "Device", "emulator-5554"},
-        {"Pro'filing", "Win32", "PQC_DebugInformation", "2"},
-        {"Pro'filing", "Win32", "PQC_Optimize", "true"},
-        {"Debug", "Win32", "PQC_Optimize", ""},
+        {"Debug", "Linux64", "PQC_DebugInformation", "2"},   {"Debug", "Linux64", "PQC_DebugInfoInExe", "true"},
+        {"Release", "Linux64", "PQC_DebugInformation", "0"}, {"Release", "Linux64", "PQC_DebugInfoInExe", ""},
+        {"Release", "Android", "Device", "emulator-5554"},   {"Pro'filing", "Win32", "PQC_DebugInformation", "2"},
+        {"Pro'filing", "Win32", "PQC_Optimize", "true"},     {"Debug", "Win32", "PQC_Optimize", ""},
     };
     for (const auto& e : evaluated) {
         SCOPED_TRACE(std::string(e.config) + "/" + e.platform + " " + e.name);
-        const auto ev = TMSBuildEvaluation::Evaluate(file, {{QStringLiteral("Config"), QString::fromUtf8(e.config)},
-                                                            {QStringLiteral("Platform"), QString::fromUtf8(e.platform)}});
+        const auto ev =
+            TMSBuildEvaluation::Evaluate(file, {{QStringLiteral("Config"), QString::fromUtf8(e.config)},
+                                                {QStringLiteral("Platform"), QString::fromUtf8(e.platform)}});
         EXPECT_EQ(ev.Property(QString::fromUtf8(e.name)), QString::fromUtf8(e.value));
     }
 }
@@ -533,7 +569,8 @@ TEST_F(OrnithProjectTest, BuildConfigurationValuesAreSavedAndReadBack)
 TEST_F(OrnithProjectTest, BuildConfigurationGroupsThatCannotBeReadOrWrittenAreRefusedAloud)
 {
     writeText(path(QStringLiteral("Demo.opr")), "program Demo;\nbegin\nend.\n");
-    writeText(path(QStringLiteral("Demo.oproj")), R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+    writeText(path(QStringLiteral("Demo.oproj")),
+              R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
   <ItemGroup>
     <BuildConfiguration Include="Base"><Key>Base</Key></BuildConfiguration>
     <BuildConfiguration Include="Debug"><Key>Cfg_1</Key><CfgParent>Base</CfgParent></BuildConfiguration>
@@ -552,7 +589,8 @@ TEST_F(OrnithProjectTest, BuildConfigurationGroupsThatCannotBeReadOrWrittenAreRe
     TBuildConfiguration* extra = configs->Configuration(QStringLiteral("Extra"));
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->Parent(), configs->BaseConfiguration());
-    EXPECT_EQ(extra->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("Device")), QStringLiteral("d"));
+    EXPECT_EQ(extra->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("Device")),
+              QStringLiteral("d"));
     const QStringList warnings = base(p)->Warnings();
     EXPECT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
     EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("a.b")));

@@ -106,7 +106,10 @@ struct PasHelpTest : ::testing::Test {
     IPtr<TPascalHelpTraits> traits;
 };
 
-QString shown(const char* Keyword) { return QStringLiteral("keyword %1 Ornith.Personality").arg(QLatin1String(Keyword)); }
+QString shown(const char* Keyword)
+{
+    return QStringLiteral("keyword %1 Ornith.Personality").arg(QLatin1String(Keyword));
+}
 
 } // namespace
 
@@ -117,17 +120,31 @@ TEST(PasHelpKeywordTest, FormsDropLeadingThenTrailingParts)
     EXPECT_EQ(KeywordForms(QStringLiteral("Format")), QStringList({"Format"}));
     EXPECT_EQ(KeywordForms(QStringLiteral("   ")), QStringList());
     QStringList tried;
-    EXPECT_EQ(SearchKeyword(QStringLiteral("System.SysUtils.Format"), [&](const QString& k) { tried << k; return k == u"System.SysUtils"; }),
+    EXPECT_EQ(SearchKeyword(QStringLiteral("System.SysUtils.Format"),
+                            [&](const QString& k) {
+                                tried << k;
+                                return k == u"System.SysUtils";
+                            }),
               QStringLiteral("System.SysUtils"));
     EXPECT_EQ(tried.size(), 4);
 }
 
 TEST_F(PasHelpTest, KeywordFromTheSymbolAtTheCursor)
 {
-    struct Case { const char* name; const char* marker; const char* word; QStringList keywords; QString want; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* marker;
+        const char* word;
+        QStringList keywords;
+        QString want;
+    } cases[] = {
         {"field: its class", "begin\n  FColor", "FColor", {"Shapes.TShape", "FColor"}, shown("Shapes.TShape")},
         {"method: its class, shortened", "procedure TShape.Draw", "Draw", {"TShape"}, shown("TShape")},
-        {"property: class and name", "property Color", "Color", {"Shapes.TShape.Color", "Color"}, shown("Shapes.TShape.Color")},
+        {"property: class and name",
+         "property Color",
+         "Color",
+         {"Shapes.TShape.Color", "Color"},
+         shown("Shapes.TShape.Color")},
         {"routine: its qualified name", "  FColor := Twice", "Twice", {"Shapes.Twice", "Twice"}, shown("Shapes.Twice")},
         {"unit", "unit Shapes", "Shapes", {"Shapes"}, shown("Shapes")},
         {"type without owner", "procedure TShape", "TShape", {"Shapes.TShape"}, shown("Shapes.TShape")},
@@ -137,7 +154,8 @@ TEST_F(PasHelpTest, KeywordFromTheSymbolAtTheCursor)
         {"found nowhere: the general topic", "  Format", "Format", {}, QStringLiteral("context 1380")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(helpOn(QString::fromUtf8(c.marker), QString::fromUtf8(c.word), c.keywords), QStringList{c.want}) << c.name;
+        EXPECT_EQ(helpOn(QString::fromUtf8(c.marker), QString::fromUtf8(c.word), c.keywords), QStringList{c.want})
+            << c.name;
 }
 
 TEST_F(PasHelpTest, NoHelpSystemShowsNothing)
@@ -154,7 +172,8 @@ TEST_F(PasHelpTest, ADebuggedProcessTriesOnlyTheWord)
     PhDebugger debugger;
     TProcess* p = debugger.NewProcess();
     ASSERT_TRUE(p);
-    const QStringList got = helpOn(QStringLiteral("begin\n  FColor"), QStringLiteral("FColor"), {QStringLiteral("Shapes.TShape"), QStringLiteral("FColor")});
+    const QStringList got = helpOn(QStringLiteral("begin\n  FColor"), QStringLiteral("FColor"),
+                                   {QStringLiteral("Shapes.TShape"), QStringLiteral("FColor")});
     EXPECT_EQ(got, QStringList{shown("FColor")});
     EXPECT_EQ(kx::helpKeywordQueries(), QStringList{QStringLiteral("FColor")});
     DebuggerKernel()->ntfyProcGone(p);
@@ -165,7 +184,8 @@ TEST_F(PasHelpTest, ADebuggedProcessTriesOnlyTheWord)
 TEST_F(PasHelpTest, WithoutAProjectOnlyTheWordAndItsShorterForms)
 {
     kx::closeAllProjects();
-    const QStringList got = helpOn(QStringLiteral("begin\n  FColor"), QStringLiteral("FColor"), {QStringLiteral("Shapes.TShape")});
+    const QStringList got =
+        helpOn(QStringLiteral("begin\n  FColor"), QStringLiteral("FColor"), {QStringLiteral("Shapes.TShape")});
     EXPECT_EQ(got, QStringList{QStringLiteral("context 1380")});
     EXPECT_EQ(kx::helpKeywordQueries(), QStringList{QStringLiteral("FColor")});
 }

@@ -2,8 +2,8 @@
 // core (environment, services, gallery, filters, traits, desktop hook,
 // package upgrade file), the New items and their visibility, the main-form
 // hooks and shutdown.
-#include "ornithworkbench/OrnithProject.h"
 #include "ornithworkbench/PasReg.h"
+#include "ornithworkbench/OrnithProject.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/HostEvents.h"
@@ -14,10 +14,10 @@
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
-#include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,10 @@ TEST_F(PasRegTest, TitlesAreFilledAtStartAndClearedAtShutdown)
     EXPECT_EQ(PasReg::ProductTitle, QStringLiteral("Vantrel\u00AE ") + OrnithDisplayName);
     EXPECT_EQ(PasReg::CommercialProductTitle, QStringLiteral("Vantrel\u00AE ") + OrnithComercialDisplayName);
     EXPECT_EQ(PasReg::ProductDisplayName, OrnithDisplayName);
-    EXPECT_EQ(PasReg::PascalUnitFileFilter, OrnithDisplayName + QStringLiteral(" unit (*.pas)|*.pas|Any file (*.*)|*.*"));
-    EXPECT_EQ(PasReg::VersionedProductTitle, PasReg::ProductTitle + QStringLiteral(" ") + CoreProductVersionPrefix + CoreProductVersion);
+    EXPECT_EQ(PasReg::PascalUnitFileFilter,
+              OrnithDisplayName + QStringLiteral(" unit (*.pas)|*.pas|Any file (*.*)|*.*"));
+    EXPECT_EQ(PasReg::VersionedProductTitle,
+              PasReg::ProductTitle + QStringLiteral(" ") + CoreProductVersionPrefix + CoreProductVersion);
     EXPECT_EQ(PasReg::VersionedCommercialProductTitle,
               PasReg::CommercialProductTitle + QStringLiteral(" ") + CoreProductVersionPrefix + CoreProductVersion);
     PasReg::finalization();
@@ -114,7 +116,8 @@ TEST_F(PasRegTest, RegistrationFillsSplashPersonalityServicesAndHostSettings)
     }
     // The creation trait stays the project trait (the traits object only answers nil).
     EXPECT_TRUE(dynamic_cast<OrnithProject::TOrnithProjectCreationTrait*>(
-        Supports<IProjectCreationTrait>(PersonalityServices()->GetTrait(sOrnithPersonality, IProjectCreationTrait::IID)).get()));
+        Supports<IProjectCreationTrait>(PersonalityServices()->GetTrait(sOrnithPersonality, IProjectCreationTrait::IID))
+            .get()));
 
     const TOrnithHostSettings& host = OrnithHostSettings();
     EXPECT_EQ(host.tnSinglesStr, QStringLiteral("&Singles"));
@@ -124,8 +127,10 @@ TEST_F(PasRegTest, RegistrationFillsSplashPersonalityServicesAndHostSettings)
     EXPECT_EQ(host.SaveFilter, hoststr::sPasSaveFilter);
     EXPECT_TRUE(host.RegisterNonActiveXProc);
     ASSERT_TRUE(host.PackageUpgrade);
-    EXPECT_EQ(host.PackageUpgrade->ReadString(QStringLiteral("Packages"), QStringLiteral("OldPkg"), QString()), QStringLiteral("NewPkg"));
-    EXPECT_EQ(kx::projectOptionsClasses(sOrnithPersonality), (QStringList{QStringLiteral("TProjOptsManager"), QStringLiteral("TPackageProjOptsManager")}));
+    EXPECT_EQ(host.PackageUpgrade->ReadString(QStringLiteral("Packages"), QStringLiteral("OldPkg"), QString()),
+              QStringLiteral("NewPkg"));
+    EXPECT_EQ(kx::projectOptionsClasses(sOrnithPersonality),
+              (QStringList{QStringLiteral("TProjOptsManager"), QStringLiteral("TPackageProjOptsManager")}));
     EXPECT_EQ(kx::projectImports(), QStringList{sOrnithPersonality + QStringLiteral(" ") + OrnithDisplayName});
     EXPECT_EQ(kx::commonPasRegCalls(), QStringList{QStringLiteral("CommonRegister Ornith.Personality")});
 
@@ -145,28 +150,29 @@ TEST_F(PasRegTest, RuntimePackagesTraitAnswersWhatTheConfigurationNames)
     start();
     const auto trait = PersonalityTrait<IOTARuntimePackagesTrait>(sOrnithPersonality);
     ASSERT_TRUE(trait) << "deployment asks every Pascal project for its run-time packages";
-    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("P.oproj")), QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project =
+        kx::newProject(dir.filePath(QStringLiteral("P.oproj")), QStringLiteral("Linux64"));
     const auto configs = Supports<IProjectBuildConfigurations>(project);
     ASSERT_TRUE(configs);
     TBuildConfiguration* debug = configs->Configuration(QStringLiteral("Debug"));
     ASSERT_TRUE(debug);
     QStringList packages{QStringLiteral("stale")};
-    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"), QStringLiteral("Linux64"),
-                                           packages, true, true))
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"),
+                                           QStringLiteral("Linux64"), packages, true, true))
         << "without UsePackages the project links no run-time package";
     EXPECT_TRUE(packages.isEmpty());
     debug->PlatformConfiguration(QStringLiteral("Linux64"))->SetBoolean(QStringLiteral("UsePackages"), true);
     configs->BaseConfiguration()->SetValue(QStringLiteral("PQC_UsePackage"), QStringLiteral("rtl; loom;;net "));
-    EXPECT_TRUE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"), QStringLiteral("Linux64"),
-                                          packages, true, true));
+    EXPECT_TRUE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"),
+                                          QStringLiteral("Linux64"), packages, true, true));
     EXPECT_EQ(packages, (QStringList{QStringLiteral("rtl"), QStringLiteral("loom"), QStringLiteral("net")}));
-    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Release"), QStringLiteral("Linux64"),
-                                           packages, true, true))
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Release"),
+                                           QStringLiteral("Linux64"), packages, true, true))
         << "another configuration does not inherit the Debug platform value";
-    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Nope"), QStringLiteral("Linux64"),
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Nope"),
+                                           QStringLiteral("Linux64"), packages, true, true));
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(), QStringLiteral("Debug"), QStringLiteral("Linux64"),
                                            packages, true, true));
-    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(), QStringLiteral("Debug"), QStringLiteral("Linux64"), packages,
-                                           true, true));
 }
 
 TEST_F(PasRegTest, MissingImagesAndUpgradeFileGiveEmptyValues)
@@ -188,7 +194,8 @@ TEST_F(PasRegTest, CategoriesRootFirstAndItemsWithTheirCategoriesAndOperations)
     EXPECT_FALSE(cats[0]->GetParent());
     EXPECT_EQ(cats[0]->GetDisplayName(), hoststr::sNewOrnithProjects);
     const QStringList children{QStringLiteral("Kestrix.Ornith.Windows"), QStringLiteral("Kestrix.Ornith.MultiDevice"),
-                               QStringLiteral("Kestrix.Ornith.IndividualFiles"), QStringLiteral("Kestrix.Ornith.Database")};
+                               QStringLiteral("Kestrix.Ornith.IndividualFiles"),
+                               QStringLiteral("Kestrix.Ornith.Database")};
     for (int i = 0; i < children.size(); ++i) {
         EXPECT_EQ(cats[i + 1]->GetIDString(), children[i]);
         EXPECT_EQ(cats[i + 1]->GetParent()->GetIDString(), QStringLiteral("Kestrix.Ornith.New"));
@@ -202,12 +209,24 @@ TEST_F(PasRegTest, CategoriesRootFirstAndItemsWithTheirCategoriesAndOperations)
         bool usesOperations;
     } rows[] = {
         {"NewOrnithConsoleApp", "TNewConsoleApplication", {"Kestrix.Ornith.New"}, "NEWCONSOLE", false},
-        {"NewOrnithDll", "TNewLibrary", {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice"}, "NEWDLL", false},
-        {"NewOrnithPackage", "TNewPackage", {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice"}, "NEWPACKAGE", false},
+        {"NewOrnithDll",
+         "TNewLibrary",
+         {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice"},
+         "NEWDLL",
+         false},
+        {"NewOrnithPackage",
+         "TNewPackage",
+         {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice"},
+         "NEWPACKAGE",
+         false},
         {"NewOrnithComponent", "TNewComponent", {"Kestrix.Ornith.IndividualFiles"}, "NEWCOMP", true},
         {"NewOrnithUnit", "TNewUnit", {"Kestrix.Ornith.IndividualFiles"}, "NEWUNIT", true},
         {"NewOrnithThread", "TNewThread", {"Kestrix.Ornith.IndividualFiles"}, "NEWTHREAD", true},
-        {"NewOrnithDataModule", "TNewOrnithDataModule", {"Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.Database"}, "NEWDATA", true},
+        {"NewOrnithDataModule",
+         "TNewOrnithDataModule",
+         {"Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.Database"},
+         "NEWDATA",
+         true},
     };
     const auto items = RegisteredNewItems();
     ASSERT_EQ(items.size(), 7);
@@ -218,10 +237,8 @@ TEST_F(PasRegTest, CategoriesRootFirstAndItemsWithTheirCategoriesAndOperations)
         EXPECT_EQ(items[i].categories, rows[i].categories);
         EXPECT_EQ(items[i].icon, QLatin1String(rows[i].icon));
         EXPECT_EQ(items[i].usesOperations, rows[i].usesOperations);
-        if (rows[i].usesOperations)
-            EXPECT_EQ(items[i].operations, 1u << gioRunWizard);
-        else
-            EXPECT_TRUE(items[i].lastFlag);
+        if (rows[i].usesOperations) EXPECT_EQ(items[i].operations, 1u << gioRunWizard);
+        else EXPECT_TRUE(items[i].lastFlag);
     }
     EXPECT_EQ(items[0].description, QStringLiteral("A command-line app"));
     EXPECT_EQ(items[2].description, QStringLiteral("A smart dynamically loaded library, carrying extra metadata"));
@@ -253,9 +270,12 @@ TEST_F(PasRegTest, ItemVisibilityFollowsTheActiveProjectsPersonality)
             kx::openProject(p);
         }
         const QStringList visible = VisibleNewItems(QStringLiteral("Kestrix.Ornith.IndividualFiles"));
-        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithComponent")), c.component) << (c.personality ? c.personality : "none");
-        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithUnit")), c.unit) << (c.personality ? c.personality : "none");
-        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithThread")), c.thread) << (c.personality ? c.personality : "none");
+        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithComponent")), c.component)
+            << (c.personality ? c.personality : "none");
+        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithUnit")), c.unit)
+            << (c.personality ? c.personality : "none");
+        EXPECT_EQ(visible.contains(QStringLiteral("NewOrnithThread")), c.thread)
+            << (c.personality ? c.personality : "none");
     }
 }
 
@@ -323,8 +343,9 @@ TEST_F(PasRegTest, MainFormHooksAddAndRemoveAboutEntryAndOptionPages)
     EXPECT_EQ(entries[0].title, PasReg::VersionedProductTitle);
     EXPECT_EQ(entries[0].image, solid(qRgb(9, 9, 9)));
     EXPECT_EQ(kx::commandSearchPages().size(), 1);
-    EXPECT_EQ(kx::commonPasRegCalls().mid(1), (QStringList{QStringLiteral("CommonCreateDirectories Ornith.Personality true 1"),
-                                                           QStringLiteral("CommonCreateDirectories Ornith.Personality false 2")}));
+    EXPECT_EQ(kx::commonPasRegCalls().mid(1),
+              (QStringList{QStringLiteral("CommonCreateDirectories Ornith.Personality true 1"),
+                           QStringLiteral("CommonCreateDirectories Ornith.Personality false 2")}));
     kx::mainFormDestroyed();
     EXPECT_TRUE(kx::aboutBoxEntries().isEmpty());
     EXPECT_TRUE(kx::commandSearchPages().isEmpty());

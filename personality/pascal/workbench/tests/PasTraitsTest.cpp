@@ -81,7 +81,7 @@ TEST_F(PasTraitsTest, FileAssociationsAreBuiltOnceWithTheirValues)
         EXPECT_EQ(traits->GetIconModule(e), r.module) << r.ext;
     }
     EXPECT_NE(traits->GetIcon(QStringLiteral(".pas")), 0u);
-    EXPECT_EQ(traits->GetIcon(QStringLiteral(".ofm")), 0u); // no such icon in the module
+    EXPECT_EQ(traits->GetIcon(QStringLiteral(".ofm")), 0u);   // no such icon in the module
     EXPECT_EQ(traits->GetIcon(QStringLiteral(".oproj")), 0u); // module not loaded
     EXPECT_EQ(traits->GetIcon(QStringLiteral(".txt")), 0u);
     EXPECT_EQ(traits->MapBuilds(), 1);
@@ -122,14 +122,24 @@ TEST_F(PasTraitsTest, DebugInformationIsWrittenAsTheHostStoresItAndReadWithInher
 
 TEST_F(PasTraitsTest, DefaultDebuggerByPlatform)
 {
-    const QList<QPair<QString, QString>> rows{
-        {"", "VantrelWin32Debugger"},          {"Win32", "VantrelWin32Debugger"},         {"win32", "VantrelWin32Debugger"},
-        {"WINNX32", "VantrelWin32Debugger"},   {"winiot32", "VantrelWin32Debugger"},      {"OSX32", "VantrelOSX32Debugger"},
-        {"OSX64", "VantrelOSX64Debugger"},     {"osx64", "VantrelWin32Debugger"},         {"Win64", "VantrelWin64Debugger"},
-        {"iOSSimulator", "VantrelOSX32Debugger"}, {"iOSDevice32", "VantrelIOS32DeviceDebugger"}, {"iOSDevice64", "VantrelIOS64DeviceDebugger"},
-        {"Android", "VantrelAndroidDebugger"}, {"Linux32", "VantrelLinux32Debugger"},     {"Linux64", "VantrelLinux64Debugger"},
-        {"Plan9", "VantrelWin32Debugger"}};
-    for (const auto& [platform, id] : rows) EXPECT_EQ(traits->GetDefaultDebugger(platform), id) << platform.toStdString();
+    const QList<QPair<QString, QString>> rows{{"", "VantrelWin32Debugger"},
+                                              {"Win32", "VantrelWin32Debugger"},
+                                              {"win32", "VantrelWin32Debugger"},
+                                              {"WINNX32", "VantrelWin32Debugger"},
+                                              {"winiot32", "VantrelWin32Debugger"},
+                                              {"OSX32", "VantrelOSX32Debugger"},
+                                              {"OSX64", "VantrelOSX64Debugger"},
+                                              {"osx64", "VantrelWin32Debugger"},
+                                              {"Win64", "VantrelWin64Debugger"},
+                                              {"iOSSimulator", "VantrelOSX32Debugger"},
+                                              {"iOSDevice32", "VantrelIOS32DeviceDebugger"},
+                                              {"iOSDevice64", "VantrelIOS64DeviceDebugger"},
+                                              {"Android", "VantrelAndroidDebugger"},
+                                              {"Linux32", "VantrelLinux32Debugger"},
+                                              {"Linux64", "VantrelLinux64Debugger"},
+                                              {"Plan9", "VantrelWin32Debugger"}};
+    for (const auto& [platform, id] : rows)
+        EXPECT_EQ(traits->GetDefaultDebugger(platform), id) << platform.toStdString();
 }
 
 TEST_F(PasTraitsTest, ExtensionsAndLegacyExtensions)
@@ -155,7 +165,8 @@ TEST_F(PasTraitsTest, ExtensionsAndLegacyExtensions)
     ASSERT_TRUE(creation);
     EXPECT_FALSE(creation->NewProject(nullptr, QStringLiteral("Package")));
     EXPECT_FALSE(creation->OpenProject(QStringLiteral("x.oproj"), TProjectDocument(), {}, {}));
-    EXPECT_TRUE(Supports<IModulesCreatorFunctionsTrait>(IPtr<IInterface>(static_cast<IExtensionsTrait*>(traits.get()))));
+    EXPECT_TRUE(
+        Supports<IModulesCreatorFunctionsTrait>(IPtr<IInterface>(static_cast<IExtensionsTrait*>(traits.get()))));
 }
 
 TEST_F(PasTraitsTest, PackageAndLibraryNamesMustBePlain)
@@ -164,7 +175,10 @@ TEST_F(PasTraitsTest, PackageAndLibraryNamesMustBePlain)
         const char* type;
         const char* name;
         bool aborts;
-    } cases[] = {{"Package", "Pk\u00E9", true}, {"library", "Lib\u00E9", true}, {"Package", "Plain", false}, {"Application", "App\u00E9", false}};
+    } cases[] = {{"Package", "Pk\u00E9", true},
+                 {"library", "Lib\u00E9", true},
+                 {"Package", "Plain", false},
+                 {"Application", "App\u00E9", false}};
     for (const auto& c : cases) {
         auto p = kx::newProject(dir.filePath(QStringLiteral("N.oproj")));
         dynamic_cast<TConfigurableProject*>(p.get())->SetApplicationType(QLatin1String(c.type));
@@ -180,10 +194,15 @@ TEST_F(PasTraitsTest, PackageAndLibraryNamesMustBePlain)
 
 TEST_F(PasTraitsTest, CreatorsByKind)
 {
-    IPtr<IInterface> projectSource(static_cast<IOTAProjectCreator*>(new TPascalConsoleCreator(dir.filePath(QStringLiteral("App.opr")))));
-    EXPECT_FALSE(traits->GetProjectCreator(QStringLiteral("Application"), projectSource)); // no framework filled the hook
-    ::GetProjectCreator() = [](const QString& f) { return IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(f + QStringLiteral("!"))); };
-    EXPECT_EQ(traits->GetProjectCreator(QStringLiteral("application"), projectSource)->GetFileName(), dir.filePath(QStringLiteral("App.opr!")));
+    IPtr<IInterface> projectSource(
+        static_cast<IOTAProjectCreator*>(new TPascalConsoleCreator(dir.filePath(QStringLiteral("App.opr")))));
+    EXPECT_FALSE(
+        traits->GetProjectCreator(QStringLiteral("Application"), projectSource)); // no framework filled the hook
+    ::GetProjectCreator() = [](const QString& f) {
+        return IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(f + QStringLiteral("!")));
+    };
+    EXPECT_EQ(traits->GetProjectCreator(QStringLiteral("application"), projectSource)->GetFileName(),
+              dir.filePath(QStringLiteral("App.opr!")));
     struct Row {
         const char* kind;
         const char* type;
@@ -195,9 +214,11 @@ TEST_F(PasTraitsTest, CreatorsByKind)
         EXPECT_EQ(c->GetFileName(), dir.filePath(QStringLiteral("App.oproj")));
     }
     EXPECT_FALSE(traits->GetProjectCreator(QStringLiteral("Service"), projectSource));
-    IPtr<IInterface> moduleSource(static_cast<IOTAModuleCreator*>(new TPascalDataModuleCreator(dir.filePath(QStringLiteral("D.pas")), QStringLiteral("Base"))));
+    IPtr<IInterface> moduleSource(static_cast<IOTAModuleCreator*>(
+        new TPascalDataModuleCreator(dir.filePath(QStringLiteral("D.pas")), QStringLiteral("Base"))));
     EXPECT_FALSE(traits->GetProjectCreator(QStringLiteral("Library"), moduleSource));
-    EXPECT_EQ(traits->GetModuleCreator(QStringLiteral("unit"), moduleSource)->GetImplFileName(), dir.filePath(QStringLiteral("D.pas")));
+    EXPECT_EQ(traits->GetModuleCreator(QStringLiteral("unit"), moduleSource)->GetImplFileName(),
+              dir.filePath(QStringLiteral("D.pas")));
     EXPECT_EQ(traits->GetModuleCreator(QStringLiteral("Text"), moduleSource)->GetCreatorType(), QStringLiteral("Text"));
     EXPECT_FALSE(traits->GetModuleCreator(QStringLiteral("Form"), moduleSource));
     QStringList formArgs;
@@ -242,7 +263,8 @@ TEST_F(PasTraitsTest, DefaultModuleNames)
 
 TEST_F(PasTraitsTest, InheritableCategoriesSitUnderTheRoot)
 {
-    auto root = GalleryCategoryManager()->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), QStringLiteral("New"), 0);
+    auto root =
+        GalleryCategoryManager()->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), QStringLiteral("New"), 0);
     EXPECT_EQ(traits->GetInheritFormsCategory(), QStringLiteral("OrnithInheritForms"));
     EXPECT_EQ(traits->GetInheritUserControlsCategory(), QStringLiteral("OrnithInheritUserControls"));
     auto forms = GalleryCategoryManager()->FindCategory(QStringLiteral("OrnithInheritForms"));
@@ -312,7 +334,8 @@ TEST_F(PasTraitsTest, CompilerEnvOptionsReadAndSetThePlatformsLibraryPage)
     EXPECT_EQ(traits->GetOption(0, QStringLiteral("Linux64")), QString());
     traits->SetOption(0, QStringLiteral("Linux64"), QStringLiteral("lost"));
     TCountingLibPage page;
-    PlatformManager().RegisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality, [&]() -> TDidUzaEnvOptions* { return &page; });
+    PlatformManager().RegisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality,
+                                         [&]() -> TDidUzaEnvOptions* { return &page; });
     PlatformManager().RegisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"),
                                          [&]() -> TDidUzaEnvOptions* { return &page; });
     page.SetFieldText(10, QStringLiteral("fixed"));
@@ -320,7 +343,8 @@ TEST_F(PasTraitsTest, CompilerEnvOptionsReadAndSetThePlatformsLibraryPage)
         int index;
         const char* value;
         const char* read; // what the field reads afterwards
-    } cases[] = {{0, "/opt/lib", "/opt/lib"}, {9, "nine", "nine"}, {10, "changed", "fixed"}, {-1, "x", ""}, {11, "x", ""}};
+    } cases[] = {
+        {0, "/opt/lib", "/opt/lib"}, {9, "nine", "nine"}, {10, "changed", "fixed"}, {-1, "x", ""}, {11, "x", ""}};
     int saves = 0;
     for (const auto& c : cases) {
         traits->SetOption(c.index, QStringLiteral("Linux64"), QLatin1String(c.value));
@@ -367,7 +391,8 @@ TEST_F(PasTraitsTest, DeploymentFollowsWhetherTheProjectsSDKServesIt)
 {
     EXPECT_TRUE(traits->SupportsDeployment());
     EXPECT_TRUE(traits->SupportsDeploymentView());
-    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("App.oproj")), QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project =
+        kx::newProject(dir.filePath(QStringLiteral("App.oproj")), QStringLiteral("Linux64"));
     // The host's own services: no SDK chosen, or one its SDK services
     // cannot judge, deploys.
     EXPECT_TRUE(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)));
@@ -424,7 +449,8 @@ public:
 TEST_F(PasTraitsTest, ComponentCreatorForwardsThroughItsVirtualMethods)
 {
     IPtr<TTestComponentCreator> object(new TTestComponentCreator);
-    auto creator = Supports<IFrameworkComponentCreator>(IPtr<IInterface>(static_cast<IFrameworkComponentCreator*>(object.get())));
+    auto creator =
+        Supports<IFrameworkComponentCreator>(IPtr<IInterface>(static_cast<IFrameworkComponentCreator*>(object.get())));
     ASSERT_TRUE(creator);
     creator->CreateComponent(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"));
     EXPECT_EQ(object->args, (QStringList{"a", "b", "c", "d"}));
@@ -436,7 +462,8 @@ TEST_F(PasTraitsTest, ComponentCreatorForwardsThroughItsVirtualMethods)
     EXPECT_EQ(creator->GetProjectFilter(), hoststr::sOrnithProjectFilter);
     EXPECT_EQ(creator->GetPersonality(), sOrnithPersonality);
     EXPECT_EQ(creator->GetPlatform(), QStringLiteral("WIN"));
-    kx::registerComponentClass({QStringLiteral("TPersistThing"), QStringLiteral("PersistUnit"), QStringLiteral("TPersistent")});
+    kx::registerComponentClass(
+        {QStringLiteral("TPersistThing"), QStringLiteral("PersistUnit"), QStringLiteral("TPersistent")});
     kx::registerComponentClass({QStringLiteral("TButtonish"), QStringLiteral("Buttons"), QStringLiteral("TControl")});
     kx::registerComponentClass({QStringLiteral("TOther"), QStringLiteral("Other"), QStringLiteral("TFmxObject")});
     QStringList list;

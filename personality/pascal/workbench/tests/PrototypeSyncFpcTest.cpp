@@ -22,10 +22,7 @@ using namespace OrnithPrototypeSync;
 
 namespace {
 
-QString psfCorpus()
-{
-    return kxtest::fpcSourceRoot();
-}
+QString psfCorpus() { return kxtest::fpcSourceRoot(); }
 
 // Compiles Text as FileName in a fresh folder; answers whether fpc succeeded
 // (its output in Log).
@@ -72,7 +69,8 @@ const TPasRoutine* psfCandidate(const TPasUnit& Unit, QString* ClassName)
 QString psfDropConst(const QString& Text, const TPasSpan& Span)
 {
     QString params = Text.mid(Span.Start.Offset, Span.End.Offset - Span.Start.Offset);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\bconst\\s+"), QRegularExpression::CaseInsensitiveOption).match(params);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\bconst\\s+"), QRegularExpression::CaseInsensitiveOption).match(params);
     if (!m.hasMatch()) return Text;
     params.remove(m.capturedStart(), m.capturedLength());
     return Text.left(Span.Start.Offset) + params + Text.mid(Span.End.Offset);
@@ -101,19 +99,26 @@ TEST(PrototypeSyncFpcTest, RealUnitsCompileAgainAfterASync)
         const TPasRoutine* impl = unit.Implementations(className, m->Name).first();
         ASSERT_TRUE(impl->ParamsSpan.IsValid()) << rel;
 
-        struct Direction { const char* name; const TPasRoutine* broken; TPasPos cursor; } directions[] = {
+        struct Direction {
+            const char* name;
+            const TPasRoutine* broken;
+            TPasPos cursor;
+        } directions[] = {
             {"from the declaration", m, m->Span.Start},
             {"from the implementation", impl, impl->Body.Start},
         };
         for (const Direction& d : directions) {
             const QString broken = psfDropConst(original, d.broken->ParamsSpan);
             ASSERT_NE(broken, original) << rel << d.name;
-            EXPECT_FALSE(psfCompiles(fpc, name, broken, nullptr)) << rel << " " << d.name << ": the change must break the unit";
+            EXPECT_FALSE(psfCompiles(fpc, name, broken, nullptr))
+                << rel << " " << d.name << ": the change must break the unit";
             // The positions before the changed span are unchanged, and the
             // cursor lies on or before the changed line.
-            IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/src/") + QFileInfo(name).completeBaseName() + QStringLiteral(".pas"), broken);
+            IPtr<TEditBuffer> buffer = kx::openEditor(
+                QStringLiteral("/src/") + QFileInfo(name).completeBaseName() + QStringLiteral(".pas"), broken);
             buffer->GetTopView()->SetCursorPos({d.cursor.Column + 1, d.cursor.Line});
-            EXPECT_TRUE(TryPrototypeSync()) << rel << " " << className.toStdString() << "." << m->Name.toStdString() << " " << d.name;
+            EXPECT_TRUE(TryPrototypeSync())
+                << rel << " " << className.toStdString() << "." << m->Name.toStdString() << " " << d.name;
             EXPECT_TRUE(psfCompiles(fpc, name, buffer->Text(), &log)) << rel << " " << d.name << qPrintable(log);
             EXPECT_NE(buffer->Text(), broken);
             kx::closeAllEditors();

@@ -104,17 +104,23 @@ QString replaced(QString Text, const char* From, const char* To)
 TEST_F(PrototypeSyncTest, CopiesKindParametersAndResultOntoTheCounterpart)
 {
     const QString unit = QString::fromUtf8(kUnit);
-    struct Case { const char* name; const char* marker; int col; const char* from; const char* to; } cases[] = {
-        {"implementation to declaration", "procedure TA.Run", 1,
-         "procedure Run(const X: Integer; Y: string);", "procedure Run(X: Integer);"},
-        {"declaration to implementation", "procedure Run(const", 12,
-         "procedure TA.Run(X: Integer);", "procedure TA.Run(const X: Integer; Y: string);"},
-        {"a function declaration loses its result", "procedure TA.Calc", 1,
-         "function Calc(A: Integer): Integer;", "procedure Calc(A, B: Integer);"},
-        {"a procedure implementation gains the result", "function Calc(A", 5,
-         "procedure TA.Calc(A, B: Integer);", "function TA.Calc(A: Integer): Integer;"},
-        {"a function implementation loses its result", "procedure Plain;", 5,
-         "function TA.Plain: Boolean;", "procedure TA.Plain;"},
+    struct Case {
+        const char* name;
+        const char* marker;
+        int col;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"implementation to declaration", "procedure TA.Run", 1, "procedure Run(const X: Integer; Y: string);",
+         "procedure Run(X: Integer);"},
+        {"declaration to implementation", "procedure Run(const", 12, "procedure TA.Run(X: Integer);",
+         "procedure TA.Run(const X: Integer; Y: string);"},
+        {"a function declaration loses its result", "procedure TA.Calc", 1, "function Calc(A: Integer): Integer;",
+         "procedure Calc(A, B: Integer);"},
+        {"a procedure implementation gains the result", "function Calc(A", 5, "procedure TA.Calc(A, B: Integer);",
+         "function TA.Calc(A: Integer): Integer;"},
+        {"a function implementation loses its result", "procedure Plain;", 5, "function TA.Plain: Boolean;",
+         "procedure TA.Plain;"},
     };
     for (const Case& c : cases) {
         kx::DialogScript::clear();
@@ -138,13 +144,19 @@ TEST_F(PrototypeSyncTest, TargetsWithoutParenthesesAndResultsChangeInPlace)
     EXPECT_EQ(sync(text, QStringLiteral("procedure TB.Go")),
               replaced(text, "procedure Go;", "procedure Go(A: Integer; const B: string);"));
     kx::closeAllEditors();
-    EXPECT_EQ(sync(text, QStringLiteral("begin\nend;\nend."), 1), replaced(text, "function Count: Integer;", "function Count(Limit: Integer): Int64;"));
+    EXPECT_EQ(sync(text, QStringLiteral("begin\nend;\nend."), 1),
+              replaced(text, "function Count: Integer;", "function Count(Limit: Integer): Int64;"));
 }
 
 TEST_F(PrototypeSyncTest, RefusalsShowTheirMessageAndLeaveTheSource)
 {
     const QString unit = QString::fromUtf8(kUnit);
-    struct Case { const char* name; const char* marker; int col; QString message; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* marker;
+        int col;
+        QString message;
+    } cases[] = {
         {"implementation of an overload", "  Result := I;", 1, sOverloadedMethods},
         {"declaration of an overload", "function Get(I", 5, sOverloadedMethods},
         {"an implementation without declaration", "procedure Helper;", 1, sNoSynchronizableMethod},
@@ -170,9 +182,9 @@ TEST_F(PrototypeSyncTest, RefusalsShowTheirMessageAndLeaveTheSource)
 TEST_F(PrototypeSyncTest, ARoutineThatStartsWithoutItsKindIsRefused)
 {
     // A class method's row starts at "class": no routine kind there.
-    const QString text = QStringLiteral(
-        "unit C;\ninterface\ntype\n  TC = class\n    class procedure Go(X: Integer);\n  end;\n"
-        "implementation\nclass procedure TC.Go(X, Y: Integer);\nbegin\nend;\nend.\n");
+    const QString text =
+        QStringLiteral("unit C;\ninterface\ntype\n  TC = class\n    class procedure Go(X: Integer);\n  end;\n"
+                       "implementation\nclass procedure TC.Go(X, Y: Integer);\nbegin\nend;\nend.\n");
     bool edited = true;
     EXPECT_EQ(sync(text, QStringLiteral("begin\nend;\nend."), 1, &edited), text);
     EXPECT_FALSE(edited);
@@ -192,7 +204,10 @@ TEST_F(PrototypeSyncTest, ALineInBothRangesCountsAsTheImplementation)
 TEST_F(PrototypeSyncTest, EnabledOnlyForPascalSources)
 {
     TAction* action = Instance()->Action();
-    struct Case { const char* file; bool on; } cases[] = {
+    struct Case {
+        const char* file;
+        bool on;
+    } cases[] = {
         {"/src/a.pas", true}, {"/src/A.PAS", true}, {"/src/p.opr", true}, {"/src/a.inc", false}, {"/src/a.pp", false}};
     for (const Case& c : cases) {
         kx::openEditor(QString::fromUtf8(c.file), QStringLiteral("unit A; end."));
@@ -223,22 +238,30 @@ TEST_F(PrototypeSyncTest, MenuPlacementFollowsTheAnchors)
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        const char* parent;     // the menu item holding the command
-        const char* neighbour;  // the item right before (or after) it
-        int offset;             // +1: the command follows the neighbour; -1: it precedes it
+        const char* parent;    // the menu item holding the command
+        const char* neighbour; // the item right before (or after) it
+        int offset;            // +1: the command follows the neighbour; -1: it precedes it
         bool editorMade;
     } cases[] = {
-        {"after Find Declaration", [&] { addNamed("ViewMessagesItem", "ViewFindDeclarationItem", true);
-                                          addNamed("ViewMessagesItem", "ViewCompleteClassItem", true); },
+        {"after Find Declaration",
+         [&] {
+             addNamed("ViewMessagesItem", "ViewFindDeclarationItem", true);
+             addNamed("ViewMessagesItem", "ViewCompleteClassItem", true);
+         },
          "ViewsMenu", "ViewFindDeclarationItem", 1, false},
-        {"after Complete Class", [&] { addNamed("ViewMessagesItem", "ViewCompleteClassItem", true); },
-         "ViewsMenu", "ViewCompleteClassItem", 1, false},
-        {"before Format Source", [&] { addNamed("EditSelectAllItem", "mnuFormatSource", true);
-                                        addNamed("EditSelectAllItem", "miEditorFindRoot", true); },
+        {"after Complete Class", [&] { addNamed("ViewMessagesItem", "ViewCompleteClassItem", true); }, "ViewsMenu",
+         "ViewCompleteClassItem", 1, false},
+        {"before Format Source",
+         [&] {
+             addNamed("EditSelectAllItem", "mnuFormatSource", true);
+             addNamed("EditSelectAllItem", "miEditorFindRoot", true);
+         },
          "EditMenu", "mnuFormatSource", -1, false},
-        {"before Find root", [&] { addNamed("EditSelectAllItem", "miEditorFindRoot", true); }, "EditMenu", "miEditorFindRoot", -1, false},
+        {"before Find root", [&] { addNamed("EditSelectAllItem", "miEditorFindRoot", true); }, "EditMenu",
+         "miEditorFindRoot", -1, false},
         {"a new Editor menu after History", [] {}, "ViewEditorItem", nullptr, 0, true},
-        {"an existing Editor menu", [&] { addNamed("ViewStructureItem", "ViewEditorItem", true); }, "ViewEditorItem", nullptr, 0, false},
+        {"an existing Editor menu", [&] { addNamed("ViewStructureItem", "ViewEditorItem", true); }, "ViewEditorItem",
+         nullptr, 0, false},
     };
     for (const Case& c : cases) {
         finalization();
@@ -275,7 +298,8 @@ TEST_F(PrototypeSyncTest, MenuPlacementFollowsTheAnchors)
     bool registered = false;
     for (const kx::EditorActionList& l : kx::editorActionLists())
         if (l.list == Instance()->EditorActionList())
-            registered = l.category == QLatin1String("Format") && l.states == QList<int>({0, 1, 2}) && l.first == 0 && l.second == 0;
+            registered = l.category == QLatin1String("Format") && l.states == QList<int>({0, 1, 2}) && l.first == 0
+                         && l.second == 0;
     EXPECT_TRUE(registered);
     // Going takes the command and its menu away.
     finalization();

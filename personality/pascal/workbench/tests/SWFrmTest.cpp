@@ -97,9 +97,13 @@ TEST(SWFrmTest, TitleFramesThenALineEveryTwentyFramesUntilTheEnd)
 
 TEST(SWFrmTest, KeysTurnTheSceneAndEscapeCloses)
 {
-    struct Case { int key; int lr, ud; bool rotated; } cases[] = {
-        {Qt::Key_Left, -1, 0, false}, {Qt::Key_Right, 1, 0, false}, {Qt::Key_Up, 0, 1, true}, {Qt::Key_Down, 0, -1, true},
-        {Qt::Key_A, 0, 0, false},
+    struct Case {
+        int key;
+        int lr, ud;
+        bool rotated;
+    } cases[] = {
+        {Qt::Key_Left, -1, 0, false}, {Qt::Key_Right, 1, 0, false}, {Qt::Key_Up, 0, 1, true},
+        {Qt::Key_Down, 0, -1, true},  {Qt::Key_A, 0, 0, false},
     };
     for (const Case& c : cases) {
         TSWForm f;
@@ -155,7 +159,8 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     // suppression matches them: the shot program does not look for leaks
     // (the form's own code does, in this program's other cases).
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(env);
     const QString png = dir.filePath(QStringLiteral("shot.png"));
     child.start(shot, {png, QStringLiteral("8")});
@@ -173,4 +178,3 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
 }
 
 } // namespace
-

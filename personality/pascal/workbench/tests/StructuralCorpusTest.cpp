@@ -5,9 +5,9 @@
 // counted, not a fault).
 #include "ornithworkbench/OrnithStructuralHighlighting.h"
 
-#include "ornithhostcore/PascalScanner.h"
 #include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
+#include "ornithhostcore/PascalScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,7 @@ using namespace OrnithStructuralHighlighting;
 
 namespace {
 
-QString shcCorpusRoot()
-{
-    return kxtest::fpcSourceRoot();
-}
+QString shcCorpusRoot() { return kxtest::fpcSourceRoot(); }
 
 bool shcHasConditionals(const QString& Text)
 {
@@ -30,8 +27,8 @@ bool shcHasConditionals(const QString& Text)
     for (const TPascalToken* t = &s.Next(); t->Kind != ptkEnd; t = &s.Next()) {
         if (t->Kind != ptkDirective) continue;
         const QString name = s.DirectiveName(*t);
-        if (name.startsWith(u"IF") || name == u"ELSE" || name == u"ENDIF" || name == u"I" || name == u"INCLUDE" || name == u"ELSEIF"
-            || name == u"MACRO")
+        if (name.startsWith(u"IF") || name == u"ELSE" || name == u"ENDIF" || name == u"I" || name == u"INCLUDE"
+            || name == u"ELSEIF" || name == u"MACRO")
             return true;
     }
     return false;
@@ -65,7 +62,7 @@ TEST(StructuralCorpusTest, EveryFileEndsAndPlainUnitsCloseEveryBlock)
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QString text = QString::fromUtf8(f.readAll());
         IPtr<TEditBuffer> buffer(new TEditBuffer(path, text));
-        buffer->View(0)->SetRows(buffer->GetLinesInBuffer() + 1);  // the whole file in view
+        buffer->View(0)->SetRows(buffer->GetLinesInBuffer() + 1); // the whole file in view
         TOrnithStructuralHighlighter h(buffer->GetTopView());
         ASSERT_TRUE(h.Refresh()) << qPrintable(path);
         int open = 0;

@@ -15,7 +15,12 @@ namespace {
 
 QString describe(const TVerdaneStructureBlock* b)
 {
-    return QStringLiteral("%1:%2-%3:%4/%5").arg(b->StartLine).arg(b->StartCol).arg(b->EndLine).arg(b->EndCol).arg(b->Level);
+    return QStringLiteral("%1:%2-%3:%4/%5")
+        .arg(b->StartLine)
+        .arg(b->StartCol)
+        .arg(b->EndLine)
+        .arg(b->EndCol)
+        .arg(b->Level);
 }
 
 QStringList blocksOf(const TStructuralHighlighter* h)
@@ -57,16 +62,15 @@ struct StructuralHighlightingTest : ::testing::Test {
 
 TEST_F(StructuralHighlightingTest, BlocksNestWithLevelsAndEndAtTheirClosingWord)
 {
-    TStructuralHighlighter* h = open(QStringLiteral(
-        "procedure P;\n"                   // 1
-        "begin\n"                          // 2
-        "  try\n"                          // 3
-        "    repeat\n"                     // 4
-        "      case X of 1: ; end;\n"      // 5
-        "    until Done;\n"                // 6
-        "  finally asm nop end\n"          // 7
-        "  end;\n"                         // 8
-        "end;\n"));                        // 9
+    TStructuralHighlighter* h = open(QStringLiteral("procedure P;\n"              // 1
+                                                    "begin\n"                     // 2
+                                                    "  try\n"                     // 3
+                                                    "    repeat\n"                // 4
+                                                    "      case X of 1: ; end;\n" // 5
+                                                    "    until Done;\n"           // 6
+                                                    "  finally asm nop end\n"     // 7
+                                                    "  end;\n"                    // 8
+                                                    "end;\n"));                   // 9
     ASSERT_TRUE(h);
     EXPECT_EQ(blocksOf(h), QStringList({"2:1-9:1/1", "3:3-8:3/2", "4:5-6:5/3", "5:7-5:22/4", "7:11-7:19/3"}));
     EXPECT_EQ(h->RootBlock()->ChildCount, 1);
@@ -81,13 +85,12 @@ TEST_F(StructuralHighlightingTest, RepeatInsideBeginIsTheInnerBlockAtLevelTwo)
 
 TEST_F(StructuralHighlightingTest, FlowMarksButNotAfterADot)
 {
-    TStructuralHighlighter* h = open(QStringLiteral(
-        "begin\n"
-        "  if A then Exit;\n"
-        "  Self.exit; Obj . Break;\n"
-        "  while B do begin Break; Continue end;\n"
-        "  Abort; raise E; Halt(1); RunError(2);\n"
-        "end.\n"));
+    TStructuralHighlighter* h = open(QStringLiteral("begin\n"
+                                                    "  if A then Exit;\n"
+                                                    "  Self.exit; Obj . Break;\n"
+                                                    "  while B do begin Break; Continue end;\n"
+                                                    "  Abort; raise E; Halt(1); RunError(2);\n"
+                                                    "end.\n"));
     ASSERT_TRUE(h);
     EXPECT_EQ(marksOf(h), QStringList({"2:13 Exit 5", "4:20 Break 6", "4:27 Continue 7", "5:3 Abort 8", "5:10 raise 9",
                                        "5:19 Halt 10", "5:28 RunError 10"}));
@@ -95,13 +98,21 @@ TEST_F(StructuralHighlightingTest, FlowMarksButNotAfterADot)
 
 TEST_F(StructuralHighlightingTest, ClassBodiesAreSkippedButNotClassRoutinesOrForwards)
 {
-    struct Case { const char* name; const char* text; QStringList blocks; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* text;
+        QStringList blocks;
+    } cases[] = {
         {"class routine", "class function T.F: Integer;\nbegin\nend;\n", {"2:1-3:1/1"}},
         {"forward", "type T = class;\nbegin\nend.\n", {"2:1-3:1/1"}},
-        {"class body", "type T = class(TObject)\n  X: Integer;\n  procedure P; begin end;\nend;\nbegin\nend.\n", {"5:1-6:1/1"}},
+        {"class body",
+         "type T = class(TObject)\n  X: Integer;\n  procedure P; begin end;\nend;\nbegin\nend.\n",
+         {"5:1-6:1/1"}},
         {"routine after class on the next line", "type T = class\n  procedure P; begin end;\nend;\n", {"2:16-2:22/1"}},
         {"class of", "type C = class of T;\nbegin\nend;\nbegin\nend.\n", {"4:1-5:1/1"}},
-        {"class in a block", "begin\n  X := class(TObject) case end;\n  try\n  end;\nend.\n", {"1:1-5:1/1", "3:3-4:3/2"}},
+        {"class in a block",
+         "begin\n  X := class(TObject) case end;\n  try\n  end;\nend.\n",
+         {"1:1-5:1/1", "3:3-4:3/2"}},
     };
     for (const Case& c : cases) {
         TStructuralHighlighter* h = open(QString::fromUtf8(c.text));
@@ -123,7 +134,7 @@ TEST_F(StructuralHighlightingTest, TopLevelStopsPastTheViewButBlocksAreParsedWho
     // The view shows 40 rows: the top level ends 256 lines below row 40.
     QString text = QStringLiteral("program P;\nbegin\n");
     for (int i = 3; i < 1003; ++i) text += QStringLiteral("  x;\n");
-    text += QStringLiteral("end;\nbegin\nend;\n");   // lines 1003 to 1005
+    text += QStringLiteral("end;\nbegin\nend;\n"); // lines 1003 to 1005
     TStructuralHighlighter* h = open(text);
     ASSERT_TRUE(h);
     EXPECT_EQ(blocksOf(h), QStringList({"2:1-1003:1/1"}));
@@ -131,7 +142,8 @@ TEST_F(StructuralHighlightingTest, TopLevelStopsPastTheViewButBlocksAreParsedWho
 
     // Short blocks: the one on line 290 is parsed, the one on line 300 is not.
     QString shortText;
-    for (int i = 1; i <= 310; ++i) shortText += i == 290 || i == 300 ? QStringLiteral("begin end;\n") : QStringLiteral("x;\n");
+    for (int i = 1; i <= 310; ++i)
+        shortText += i == 290 || i == 300 ? QStringLiteral("begin end;\n") : QStringLiteral("x;\n");
     kx::closeAllEditors();
     h = open(shortText);
     ASSERT_TRUE(h);
@@ -144,8 +156,11 @@ TEST_F(StructuralHighlightingTest, TopLevelStopsPastTheViewButBlocksAreParsedWho
 
 TEST_F(StructuralHighlightingTest, OnlyPasAndOprEditorsTakePart)
 {
-    struct Case { const char* file; bool takes; } cases[] = {
-        {"/src/a.pas", true}, {"/src/B.PAS", true}, {"/src/p.opr", true}, {"/src/a.inc", false}, {"/src/a.pp", false}, {"/src/pas", false}};
+    struct Case {
+        const char* file;
+        bool takes;
+    } cases[] = {{"/src/a.pas", true},  {"/src/B.PAS", true}, {"/src/p.opr", true},
+                 {"/src/a.inc", false}, {"/src/a.pp", false}, {"/src/pas", false}};
     for (const Case& c : cases) {
         auto b = kx::openEditor(QString::fromUtf8(c.file), QStringLiteral("begin end."));
         EXPECT_EQ(Controller()->NotifierFor(b.get()) != nullptr, c.takes) << c.file;
@@ -161,28 +176,32 @@ TEST_F(StructuralHighlightingTest, OnlyPasAndOprEditorsTakePart)
 
 TEST_F(StructuralHighlightingTest, IncrementalReparseAgreesWithAFullParse)
 {
-    const QString original = QStringLiteral(
-        "unit U;\n"                                      // 1
-        "interface\n"                                    // 2
-        "implementation\n"                               // 3
-        "procedure A;\n"                                 // 4
-        "begin\n"                                        // 5
-        "  if X then Exit;\n"                            // 6
-        "  repeat Inc(I) until I > 3;\n"                 // 7
-        "end;\n"                                         // 8
-        "procedure B;\n"                                 // 9
-        "begin\n"                                        // 10
-        "  try\n"                                        // 11
-        "    Break;\n"                                   // 12
-        "  finally\n"                                    // 13
-        "  end;\n"                                       // 14
-        "end;\n"                                         // 15
-        "procedure C;\n"                                 // 16
-        "begin\n"                                        // 17
-        "  case K of 1: Halt; end;\n"                    // 18
-        "end;\n"                                         // 19
-        "end.\n");                                       // 20
-    struct Edit { const char* name; const char* find; const char* replace; int top; } edits[] = {
+    const QString original = QStringLiteral("unit U;\n"                      // 1
+                                            "interface\n"                    // 2
+                                            "implementation\n"               // 3
+                                            "procedure A;\n"                 // 4
+                                            "begin\n"                        // 5
+                                            "  if X then Exit;\n"            // 6
+                                            "  repeat Inc(I) until I > 3;\n" // 7
+                                            "end;\n"                         // 8
+                                            "procedure B;\n"                 // 9
+                                            "begin\n"                        // 10
+                                            "  try\n"                        // 11
+                                            "    Break;\n"                   // 12
+                                            "  finally\n"                    // 13
+                                            "  end;\n"                       // 14
+                                            "end;\n"                         // 15
+                                            "procedure C;\n"                 // 16
+                                            "begin\n"                        // 17
+                                            "  case K of 1: Halt; end;\n"    // 18
+                                            "end;\n"                         // 19
+                                            "end.\n");                       // 20
+    struct Edit {
+        const char* name;
+        const char* find;
+        const char* replace;
+        int top;
+    } edits[] = {
         {"inside B, top line above any block", "    Break;\n", "    begin Break; end;\n", 1},
         {"closing a block early", "  finally\n", "  end; finally\n", 1},
         {"new block between routines", "procedure C;\n", "begin end;\nprocedure C;\n", 1},

@@ -14,8 +14,8 @@
 // results of those types (and void, the empty value) come back as values.
 #pragma once
 
-#include "bindwise/Expression.h"
 #include "bindwise/Export.h"
+#include "bindwise/Expression.h"
 #include "rtl/Value.h"
 
 #include <QHash>

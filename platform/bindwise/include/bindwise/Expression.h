@@ -28,9 +28,9 @@ inline constexpr qsizetype kMaxLength = 16384;
 
 struct BINDWISE_EXPORT Node {
     enum class Kind {
-        Name,     // text: a name looked up in the scopes
-        String,   // text
-        Integer,  // integer
+        Name,    // text: a name looked up in the scopes
+        String,  // text
+        Integer, // integer
         Nil,
         True,
         False,

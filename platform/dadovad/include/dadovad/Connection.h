@@ -138,7 +138,14 @@ private:
 // The table (or procedure) is ObjectName, or BaseObjectName for the kinds
 // of fields, whose ObjectName is then the index or key.
 enum class TDVMetaInfoKind {
-    mkNone, mkIndexes, mkIndexFields, mkPrimaryKey, mkPrimaryKeyFields, mkForeignKeys, mkForeignKeyFields, mkProcArgs,
+    mkNone,
+    mkIndexes,
+    mkIndexFields,
+    mkPrimaryKey,
+    mkPrimaryKeyFields,
+    mkForeignKeys,
+    mkForeignKeyFields,
+    mkProcArgs,
 };
 
 // A data set over a connection.

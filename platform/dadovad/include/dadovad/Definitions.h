@@ -38,8 +38,7 @@ class DADOVAD_EXPORT TDVConnectionDef {
 public:
     TDVConnectionDef(QString name, TDVParams params, bool persistent)
         : name_(std::move(name)), params_(std::move(params)), persistent_(persistent)
-    {
-    }
+    {}
     const QString& Name() const { return name_; }
     const TDVParams& Params() const { return params_; }
     QString DriverID() const { return AsString(QStringLiteral("DriverID")); }

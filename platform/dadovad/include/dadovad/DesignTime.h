@@ -14,12 +14,12 @@
 
 // How the IDE's design-time lists ask a connection for its tables.
 struct DADOVAD_EXPORT TDVDesignTimeOptions {
-    QString Catalog;   // GADDTCatalog
-    QString Schema;    // GADDTSchema
-    QString Mask;      // GADDTMask: a LIKE pattern, empty for all
-    TDVObjectScopes Scope = osMy;                   // GADDTScope
-    TDVTableKinds TableKinds = tkTable | tkView;    // GADDTTableKinds
-    bool FullName = true;                           // GADDTFullName
+    QString Catalog;                             // GADDTCatalog
+    QString Schema;                              // GADDTSchema
+    QString Mask;                                // GADDTMask: a LIKE pattern, empty for all
+    TDVObjectScopes Scope = osMy;                // GADDTScope
+    TDVTableKinds TableKinds = tkTable | tkView; // GADDTTableKinds
+    bool FullName = true;                        // GADDTFullName
 };
 DADOVAD_EXPORT TDVDesignTimeOptions& DVDesignTimeOptions();
 // The tables of a connection as the design-time options ask for them.

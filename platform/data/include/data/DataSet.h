@@ -15,8 +15,8 @@
 #pragma once
 
 #include "data/Export.h"
-#include "data/Fields.h"
 #include "data/FieldTypes.h"
+#include "data/Fields.h"
 #include "data/Params.h"
 #include "rtl/Variant.h"
 

@@ -18,11 +18,7 @@
 #include <QString>
 
 // The request methods an action or a dispatcher answers.
-enum TMethodType { mtAny,
-                   mtGet,
-                   mtPut,
-                   mtPost,
-                   mtHead };
+enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead };
 // "mtAny", "mtGet", "mtPut", "mtPost", "mtHead".
 DUVEVIDAR_EXPORT QStringList MethodTypeNames();
 

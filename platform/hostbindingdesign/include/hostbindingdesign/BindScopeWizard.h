@@ -97,10 +97,12 @@ private:
 using TBindScopeFactoryClass = std::function<std::unique_ptr<TBindScopeFactory>(IPtr<IDesigner> Designer)>;
 
 // Registers a factory class; the handle takes it back.
-[[nodiscard]] HOSTBINDINGDESIGN_EXPORT kx::RegistrationHandle RegisterControlFrameFactory(TBindScopeFactoryClass Factory);
+[[nodiscard]] HOSTBINDINGDESIGN_EXPORT kx::RegistrationHandle
+RegisterControlFrameFactory(TBindScopeFactoryClass Factory);
 // A factory of every registered class for the designer, in the order
 // registered.
-HOSTBINDINGDESIGN_EXPORT std::vector<std::unique_ptr<TBindScopeFactory>> ControlFrameFactories(const IPtr<IDesigner>& Designer);
+HOSTBINDINGDESIGN_EXPORT std::vector<std::unique_ptr<TBindScopeFactory>>
+ControlFrameFactories(const IPtr<IDesigner>& Designer);
 
 // The wizard run over one factory (the user's choice): the manager's page
 // on the host's simple-wizard form, shown through the dialog service (its

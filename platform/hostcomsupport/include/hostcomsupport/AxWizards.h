@@ -52,10 +52,10 @@ public:
     bool TypeLibrary = false;
     int Result = 1;
     QString Title, ObjectLabel, Desc, Class, Inst = QStringLiteral("ciMultiInstance"),
-                                        Threading = QStringLiteral("tmApartment");
+                                             Threading = QStringLiteral("tmApartment");
     QString Interfaces, LoomClass, LoomUnitName, CoClass;
-    bool Events = false, OleAutomation = false, Automation = false, License = false, About = false,
-         Context = false, Page = false;
+    bool Events = false, OleAutomation = false, Automation = false, License = false, About = false, Context = false,
+         Page = false;
     int HelpContext = 0, BitmapId = 1;
 
     void SetTitle(const QString& v) override { Title = v; }

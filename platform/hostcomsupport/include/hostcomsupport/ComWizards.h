@@ -132,7 +132,8 @@ public:
 };
 
 // The host's note that a file holds a coclass of the project.
-HOSTCOMSUPPORT_EXPORT void UpdateFileCoClassInfo(const IPtr<IOTAProject>& Project, const QString& FileName, const QString& ClassName);
+HOSTCOMSUPPORT_EXPORT void UpdateFileCoClassInfo(const IPtr<IOTAProject>& Project, const QString& FileName,
+                                                 const QString& ClassName);
 
 // The host's wizard list: wizards registered with the host while the list
 // lives (credited to the registering package).

@@ -20,10 +20,10 @@ namespace Pcomupdui {
 // One change as the dialog lists it.
 struct TUpdateGroup {
     int Group = 0;
-    QString Heading;         // the first heading of its records
-    QStringList Actions;     // the action texts, in batch order
+    QString Heading;     // the first heading of its records
+    QStringList Actions; // the action texts, in batch order
     QList<TUpdateInfoClass*> Records;
-    bool Accepted = true;    // all its records are accepted
+    bool Accepted = true; // all its records are accepted
 };
 
 // The displayable records grouped, in the order their groups first appear.

@@ -16,32 +16,34 @@
 #include <vector>
 
 enum class TUpdateKind {
-    Insert,              // Text at Offset
-    InsertBySection,     // Text at the end of the class's section
-    Delete,              // Offset to EndOffset
-    DeleteBySection,     // Offset to EndOffset, inside the class's section
-    DeleteLen,           // Length characters at Offset
-    DeleteLenBySection,  // Length characters at Offset, inside the class's section
-    Commit,              // the source updater's queued edits
-    CoClassRename        // a notice: coclass OldName becomes NewName
+    Insert,             // Text at Offset
+    InsertBySection,    // Text at the end of the class's section
+    Delete,             // Offset to EndOffset
+    DeleteBySection,    // Offset to EndOffset, inside the class's section
+    DeleteLen,          // Length characters at Offset
+    DeleteLenBySection, // Length characters at Offset, inside the class's section
+    Commit,             // the source updater's queued edits
+    CoClassRename       // a notice: coclass OldName becomes NewName
 };
 
 class HOSTCOMSUPPORT_EXPORT TUpdateInfoClass {
 public:
     static std::unique_ptr<TUpdateInfoClass> Insert(int Group, qsizetype Offset, const QString& Text, int Mode,
                                                     const QString& Heading, const QString& Action);
-    static std::unique_ptr<TUpdateInfoClass> InsertBySection(int Group, const QString& ClassName, TPasVisibility Section,
-                                                             const QString& Text, int Mode, const QString& Heading,
-                                                             const QString& Action);
+    static std::unique_ptr<TUpdateInfoClass> InsertBySection(int Group, const QString& ClassName,
+                                                             TPasVisibility Section, const QString& Text, int Mode,
+                                                             const QString& Heading, const QString& Action);
     static std::unique_ptr<TUpdateInfoClass> Delete(int Group, qsizetype Offset, qsizetype EndOffset,
                                                     const QString& Heading, const QString& Action);
-    static std::unique_ptr<TUpdateInfoClass> DeleteBySection(int Group, const QString& ClassName, TPasVisibility Section,
-                                                             qsizetype Offset, qsizetype EndOffset, const QString& Heading,
+    static std::unique_ptr<TUpdateInfoClass> DeleteBySection(int Group, const QString& ClassName,
+                                                             TPasVisibility Section, qsizetype Offset,
+                                                             qsizetype EndOffset, const QString& Heading,
                                                              const QString& Action);
     static std::unique_ptr<TUpdateInfoClass> DeleteLen(int Group, qsizetype Offset, qsizetype Length,
                                                        const QString& Heading, const QString& Action);
-    static std::unique_ptr<TUpdateInfoClass> DeleteLenBySection(int Group, const QString& ClassName, TPasVisibility Section,
-                                                                qsizetype Offset, qsizetype Length, const QString& Heading,
+    static std::unique_ptr<TUpdateInfoClass> DeleteLenBySection(int Group, const QString& ClassName,
+                                                                TPasVisibility Section, qsizetype Offset,
+                                                                qsizetype Length, const QString& Heading,
                                                                 const QString& Action);
     static std::unique_ptr<TUpdateInfoClass> Commit(int Group);
     static std::unique_ptr<TUpdateInfoClass> CoClassRename(int Group, const QString& OldName, const QString& NewName,

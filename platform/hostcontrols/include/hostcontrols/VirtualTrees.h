@@ -100,7 +100,10 @@ public:
     void SetExpanded(PVirtualNode Node, bool Value);
     void ToggleNode(PVirtualNode Node);
     bool IsVisible(PVirtualNode Node) const { return Node && Node->Visible; }
-    void SetVisible(PVirtualNode Node, bool Value) { if (Node) Node->Visible = Value; }
+    void SetVisible(PVirtualNode Node, bool Value)
+    {
+        if (Node) Node->Visible = Value;
+    }
     bool Selected(PVirtualNode Node) const { return Node && Node->Selected; }
     void SetSelected(PVirtualNode Node, bool Value);
     void ClearSelection();

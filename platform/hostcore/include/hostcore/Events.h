@@ -45,7 +45,8 @@ public:
         {
             std::lock_guard g(m_);
             ++sending_;
-            for (const auto& e : entries_) if (e.handler) cookies.push_back(e.cookie);
+            for (const auto& e : entries_)
+                if (e.handler) cookies.push_back(e.cookie);
         }
         // Ends the send also when a handler raises (the exception then
         // reaches the caller; TGuardedEvent reports and goes on instead).
@@ -66,7 +67,10 @@ public:
             {
                 std::lock_guard g(m_);
                 for (const auto& e : entries_)
-                    if (e.cookie == c && e.handler) { h = e.handler; owner = e.package; }
+                    if (e.cookie == c && e.handler) {
+                        h = e.handler;
+                        owner = e.package;
+                    }
             }
             if (!h) continue; // removed by an earlier handler
             kx::PackageScope scope(owner);

@@ -36,7 +36,7 @@ struct PackageInfo {
     QStringList hostPackages;     // platform libraries
     QList<PackageUnitInfo> units;
     QStringList exports;
-    bool onDemand = false;        // loaded only when asked for (LoadPackage), never at start-up
+    bool onDemand = false; // loaded only when asked for (LoadPackage), never at start-up
 };
 
 // Random read access to the bytes of a package file.

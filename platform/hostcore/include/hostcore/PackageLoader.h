@@ -35,20 +35,20 @@ HOSTCORE_EXPORT QString packageStateName(PackageState s);
 struct PackageStatus {
     PackageInfo info;
     PackageState state = PackageState::Pending;
-    QString error;          // why it failed
-    qint64 loadNs = 0;      // load + Initialize
-    qint64 registerNs = 0;  // registration procedures
-    qint64 unloadNs = 0;    // Finalize + removal of what it left + unload
+    QString error;         // why it failed
+    qint64 loadNs = 0;     // load + Initialize
+    qint64 registerNs = 0; // registration procedures
+    qint64 unloadNs = 0;   // Finalize + removal of what it left + unload
 };
 
 // Time spent in each step of loading, summed over loadFolder/loadFiles calls.
 struct LoadTimes {
-    int files = 0;          // files looked at
-    qint64 infoNs = 0;      // package information of every file (no code loaded)
-    qint64 orderNs = 0;     // cycles and dependency order
-    qint64 loadNs = 0;      // dlopen + Initialize of every package
-    qint64 registerNs = 0;  // registration procedures
-    qint64 totalNs = 0;     // the whole of loadFolder/loadFiles
+    int files = 0;         // files looked at
+    qint64 infoNs = 0;     // package information of every file (no code loaded)
+    qint64 orderNs = 0;    // cycles and dependency order
+    qint64 loadNs = 0;     // dlopen + Initialize of every package
+    qint64 registerNs = 0; // registration procedures
+    qint64 totalNs = 0;    // the whole of loadFolder/loadFiles
 };
 
 // A package loaded on demand, as LoadPackage answers it; 0 is none.

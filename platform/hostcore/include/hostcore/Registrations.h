@@ -45,7 +45,7 @@ struct Registration {
 // itself.  A service calls forgetRegistration(id) whenever the registration
 // ends, however it ends.
 HOSTCORE_EXPORT RegistrationId recordRegistration(const QString& kind, const QString& name,
-                                             std::function<void()> remove = {});
+                                                  std::function<void()> remove = {});
 HOSTCORE_EXPORT void forgetRegistration(RegistrationId id);
 HOSTCORE_EXPORT bool isRegistered(RegistrationId id);
 HOSTCORE_EXPORT QList<Registration> registrations();

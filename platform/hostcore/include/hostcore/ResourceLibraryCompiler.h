@@ -16,10 +16,10 @@
 namespace kx {
 
 struct ResourceLibraryCall {
-    QString source;      // the library source
-    QString switches;    // as given
-    bool flag = false;   // the compile call's third argument
-    QString output;      // the library written; empty when none was
+    QString source;    // the library source
+    QString switches;  // as given
+    bool flag = false; // the compile call's third argument
+    QString output;    // the library written; empty when none was
     bool ok = false;
 };
 

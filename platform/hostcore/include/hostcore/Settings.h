@@ -45,9 +45,9 @@ namespace kx {
 
 struct SettingsValue {
     TRegDataType type = rdUnknown;
-    QString text;      // rdString, rdExpandString
+    QString text;       // rdString, rdExpandString
     qint32 integer = 0; // rdInteger
-    QByteArray binary; // rdBinary
+    QByteArray binary;  // rdBinary
 
     static SettingsValue string(const QString& s) { return {rdString, s, 0, {}}; }
     static SettingsValue expandString(const QString& s) { return {rdExpandString, s, 0, {}}; }

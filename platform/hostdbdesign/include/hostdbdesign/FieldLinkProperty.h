@@ -35,7 +35,8 @@ struct TFieldLinkIndexDef {
 // "AddButton", "DeleteButton", "ClearButton", "OkButton", "CancelButton").
 class HOSTDBDESIGN_EXPORT TLinkFieldsForm : public QDialog {
 public:
-    TLinkFieldsForm(bool indexBased, std::vector<TFieldLinkIndexDef> indexes, QStringList detailFields, QStringList masterFields);
+    TLinkFieldsForm(bool indexBased, std::vector<TFieldLinkIndexDef> indexes, QStringList detailFields,
+                    QStringList masterFields);
     ~TLinkFieldsForm() override;
 
     // The pairs joined so far (detail field, master field).

@@ -15,8 +15,7 @@ public:
     explicit TOpenClonedThread(TConnection* copy) : FConnection(copy) {}
     ~TOpenClonedThread() override
     {
-        if (isRunning())
-            WaitFor();
+        if (isRunning()) WaitFor();
         delete FConnection;
     }
 

@@ -33,8 +33,8 @@ struct TDesignTimeProxyGeneratedSource {
     QString InterfaceFileName;
 };
 
-using TDesignTimeProxyGetSource =
-    std::function<void(const QString& targetDirectory, const QString& unitName, TDesignTimeProxyGeneratedSource& source)>;
+using TDesignTimeProxyGetSource = std::function<void(const QString& targetDirectory, const QString& unitName,
+                                                     TDesignTimeProxyGeneratedSource& source)>;
 
 // The names of the storage nodes.
 inline const QString sRezaVezaProxyNode = QStringLiteral("RezaVezaProxy");
@@ -55,8 +55,8 @@ public:
                                   const QString& targetUnitName, TDesignTimeProxyGetSource callback);
     // For a connection with a unique id: the unit recorded for the id, else
     // the proposed unit name (empty: the next free one) in the project's folder.
-    TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project, const QString& uniqueId, TDesignTimeProxyGetSource callback,
-                                  const QString& unitName);
+    TDesignTimeProxyModuleManager(const IPtr<IOTAProject>& project, const QString& uniqueId,
+                                  TDesignTimeProxyGetSource callback, const QString& unitName);
 
     // Asks the callback, then writes the files (each through a temporary
     // file and a rename) and adds the implementation file to the project.

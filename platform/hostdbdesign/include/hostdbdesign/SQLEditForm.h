@@ -75,5 +75,5 @@ private:
 // selected, the memo holding `sql`.  True with `sql` set to the memo's
 // text when the person pressed OK.
 HOSTDBDESIGN_EXPORT bool EditSQL(QString& sql, std::function<QStringList()> tableNames,
-                                 std::function<QStringList(const QString& tableName)> fieldNames, const QString& tableName,
-                                 const QString& quoteChar, const QString& schemaName);
+                                 std::function<QStringList(const QString& tableName)> fieldNames,
+                                 const QString& tableName, const QString& quoteChar, const QString& schemaName);

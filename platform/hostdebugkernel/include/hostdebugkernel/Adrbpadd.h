@@ -95,12 +95,12 @@ public:
     virtual void SetData(const QString& Address, const QString& Condition, const QString& ThreadCondition,
                          std::int32_t PassCount, const QString& LogMessage, const QString& EvalExpression,
                          const QString& EnableGroup, const QString& DisableGroup, const QString& GroupName,
-                         std::int32_t LogCallStackFrames, bool LogResult, bool IgnoreExceptions,
-                         bool HandleExceptions, bool Break);
-    virtual void GetData(DbkProcAddr_t& Address, QString& Condition, QString& ThreadCondition,
-                         std::int32_t& PassCount, QString& LogMessage, QString& EvalExpression, QString& EnableGroup,
-                         QString& DisableGroup, QString& GroupName, std::int32_t& LogCallStackFrames,
-                         bool& LogResult, bool& IgnoreExceptions, bool& HandleExceptions, bool& Break);
+                         std::int32_t LogCallStackFrames, bool LogResult, bool IgnoreExceptions, bool HandleExceptions,
+                         bool Break);
+    virtual void GetData(DbkProcAddr_t& Address, QString& Condition, QString& ThreadCondition, std::int32_t& PassCount,
+                         QString& LogMessage, QString& EvalExpression, QString& EnableGroup, QString& DisableGroup,
+                         QString& GroupName, std::int32_t& LogCallStackFrames, bool& LogResult, bool& IgnoreExceptions,
+                         bool& HandleExceptions, bool& Break);
     // Editing an existing breakpoint: the address cannot change.
     virtual void DisableKeyChanges();
 

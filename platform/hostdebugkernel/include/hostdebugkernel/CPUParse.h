@@ -11,8 +11,8 @@
 
 // Parse options (bit numbers of the option set).
 enum TCPUParseOption : std::int32_t {
-    cpoHexPrefix = 0,  // "$" and "0x" start hexadecimal numbers
-    cpoSigned = 1,     // a leading "-" is accepted (two's complement)
+    cpoHexPrefix = 0,    // "$" and "0x" start hexadecimal numbers
+    cpoSigned = 1,       // a leading "-" is accepted (two's complement)
     cpoIntegersOnly = 2, // elements are integers even for the floating types (MMX)
 };
 inline constexpr std::uint32_t CPUParseOptions(std::initializer_list<TCPUParseOption> Options)

@@ -14,7 +14,11 @@ public:
     DbkResult whyStoppedMask(std::uint32_t&) override { return DBK_OK; }
     DbkResult faultString(char*, std::int32_t) override { return DBK_OK; }
     DbkResult threadOsInfo(DbkThreadOsInfo_t&) override { return DBK_OK; }
-    DbkResult ourProc(IPtr<IDbkProc>& Proc) override { Proc = nullptr; return DBK_OK; }
+    DbkResult ourProc(IPtr<IDbkProc>& Proc) override
+    {
+        Proc = nullptr;
+        return DBK_OK;
+    }
     DbkResult run() override { return DBK_OK; }
     DbkResult stop() override { return DBK_OK; }
     DbkResult stmtStep(DbkBool) override { return DBK_OK; }
@@ -22,9 +26,21 @@ public:
     DbkResult instrStep() override { return DBK_OK; }
     DbkResult instrStepOver() override { return DBK_OK; }
     DbkResult returnFromFunction() override { return DBK_OK; }
-    DbkResult getContext(IPtr<IDbkTContext>& Context) override { Context = nullptr; return DBK_OK; }
-    DbkResult getDisasm(IPtr<IDbkDisasm>& Disasm) override { Disasm = nullptr; return DBK_OK; }
-    DbkResult getEvaluator(IPtr<IDbkEvaluator>& Evaluator) override { Evaluator = nullptr; return DBK_OK; }
+    DbkResult getContext(IPtr<IDbkTContext>& Context) override
+    {
+        Context = nullptr;
+        return DBK_OK;
+    }
+    DbkResult getDisasm(IPtr<IDbkDisasm>& Disasm) override
+    {
+        Disasm = nullptr;
+        return DBK_OK;
+    }
+    DbkResult getEvaluator(IPtr<IDbkEvaluator>& Evaluator) override
+    {
+        Evaluator = nullptr;
+        return DBK_OK;
+    }
     DbkResult setEvaluator(IDbkEvaluator*) override { return DBK_OK; }
     DbkResult evaluate(const char*, char*, std::int32_t, DbkBool&, DbkBool, const DbkCodePos_t&, std::int32_t,
                        DbkProcAddr_t&, std::int32_t&, char*, std::int32_t, std::int32_t&) override
@@ -40,7 +56,11 @@ public:
     {
         return DBK_OK;
     }
-    DbkResult getStackCallSites(IPtr<IInterface>& Sites) override { Sites = nullptr; return DBK_OK; }
+    DbkResult getStackCallSites(IPtr<IInterface>& Sites) override
+    {
+        Sites = nullptr;
+        return DBK_OK;
+    }
     DbkResult newInsp(const char*, const DbkCodePos_t&, std::int32_t, IPtr<IDbkInspect>& Inspector) override
     {
         Inspector = nullptr;
@@ -51,8 +71,16 @@ public:
         Inspector = nullptr;
         return DBK_OK;
     }
-    DbkResult getInterpThread(IPtr<IInterface>& Thread) override { Thread = nullptr; return DBK_OK; }
-    DbkResult getInterpHostThread(IPtr<IInterface>& Thread) override { Thread = nullptr; return DBK_OK; }
+    DbkResult getInterpThread(IPtr<IInterface>& Thread) override
+    {
+        Thread = nullptr;
+        return DBK_OK;
+    }
+    DbkResult getInterpHostThread(IPtr<IInterface>& Thread) override
+    {
+        Thread = nullptr;
+        return DBK_OK;
+    }
 };
 
 class TDbkProcStub : public TInterfacedObject, public IDbkProc {
@@ -73,13 +101,22 @@ public:
     DbkResult detach() override { return DBK_OK; }
     DbkResult getMem(const DbkProcAddr_t&, std::int32_t, void*, std::int32_t&) override { return DBK_OK; }
     DbkResult setMem(const DbkProcAddr_t&, std::int32_t, const void*, std::int32_t&) override { return DBK_OK; }
-    DbkResult findLineCodes(const DbkCodePos_t&, DbkProcAddr_t*, std::int32_t, std::int32_t&) override { return DBK_OK; }
-    DbkResult findSourceLine(const DbkProcAddr_t&, DbkProcAddr_t&, std::int32_t&, DbkCodePos_t&) override { return DBK_OK; }
+    DbkResult findLineCodes(const DbkCodePos_t&, DbkProcAddr_t*, std::int32_t, std::int32_t&) override
+    {
+        return DBK_OK;
+    }
+    DbkResult findSourceLine(const DbkProcAddr_t&, DbkProcAddr_t&, std::int32_t&, DbkCodePos_t&) override
+    {
+        return DBK_OK;
+    }
     DbkResult getSrcLines(std::int32_t, IPtr<IInterface>&) override { return DBK_OK; }
     DbkResult getNearestSymName(const DbkProcAddr_t&, char*, std::int32_t, std::int32_t&) override { return DBK_OK; }
     DbkResult getLinkName(const DbkProcAddr_t&, char*, std::int32_t) override { return DBK_OK; }
     DbkResult getDisasm(IPtr<IDbkDisasm>&) override { return DBK_OK; }
-    DbkResult disasmAt(const DbkProcAddr_t&, std::int32_t&, std::int32_t&, char*, std::int32_t, DbkBool) override { return DBK_OK; }
+    DbkResult disasmAt(const DbkProcAddr_t&, std::int32_t&, std::int32_t&, char*, std::int32_t, DbkBool) override
+    {
+        return DBK_OK;
+    }
     DbkResult getOpt(std::int32_t, std::int32_t&) override { return DBK_OK; }
     DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }
     DbkResult getEvaluatorIds(std::int32_t, std::int32_t*, std::int32_t&) override { return DBK_OK; }
@@ -87,7 +124,10 @@ public:
     DbkResult getLinkUnit(std::int32_t, IPtr<IDbkLinkUnit>&) override { return DBK_OK; }
     DbkResult reloadLinkUnit(std::int32_t) override { return DBK_OK; }
     DbkResult newSrcBkPt(IInterface*, DbkBool, IPtr<IDbkSrcBkPt>&) override { return DBK_OK; }
-    DbkResult newAddrBkPt(IInterface*, const DbkProcAddr_t&, std::int32_t, std::int32_t, IPtr<IDbkAddrBkPt>&) override { return DBK_OK; }
+    DbkResult newAddrBkPt(IInterface*, const DbkProcAddr_t&, std::int32_t, std::int32_t, IPtr<IDbkAddrBkPt>&) override
+    {
+        return DBK_OK;
+    }
     DbkResult setCGEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }
     DbkResult setXEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }
     DbkResult setOrbEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }

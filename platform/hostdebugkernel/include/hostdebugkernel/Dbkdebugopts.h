@@ -18,8 +18,8 @@ struct TExceptionRange {
     QString Description;
     std::uint32_t FirstCode = 0;
     std::uint32_t LastCode = 0;
-    bool Stop = false;           // the debugger stops when it occurs
-    bool DebuggerOwned = false;  // the debugger handles it (not the program)
+    bool Stop = false;          // the debugger stops when it occurs
+    bool DebuggerOwned = false; // the debugger handles it (not the program)
     std::int32_t Reserved = 0;
     friend bool operator==(const TExceptionRange&, const TExceptionRange&) = default;
 };

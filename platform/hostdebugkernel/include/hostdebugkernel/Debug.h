@@ -87,7 +87,10 @@ public:
     QString GetOsExceptionType() { return DoGetOsExceptionType(); }
     QString GetOsExceptionTypeDisplayName() { return DoGetOsExceptionTypeDisplayName(); }
     // The editor's "set next statement" on a file line of the current process.
-    bool CanSetNextStatement(const QString& FileName, std::int32_t Line) { return DoCanSetNextStatement(FileName, Line); }
+    bool CanSetNextStatement(const QString& FileName, std::int32_t Line)
+    {
+        return DoCanSetNextStatement(FileName, Line);
+    }
     bool SetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg)
     {
         return DoSetNextStatement(FileName, Line, ErrorMsg);
@@ -207,8 +210,7 @@ class HOSTDEBUGKERNEL_EXPORT TEvaluatorClntOps {
 public:
     TEvaluatorClntOps(TProcess* Process, std::int32_t Type, std::int32_t Index)
         : Type(Type), Index(Index), process_(Process)
-    {
-    }
+    {}
     // Change -1: the module is loaded (HasSymbols as given); 0: it is gone.
     void LinkUnitDelta(std::int32_t Id, std::int32_t Change, bool HasSymbols);
     std::int32_t Type = 0;
@@ -379,7 +381,10 @@ public:
     // Freezing: a frozen thread stays stopped while its process runs.
     bool CanFreeze = false;
     bool Frozen() const { return frozen_; }
-    void Freeze() { if (CanFreeze) frozen_ = true; }
+    void Freeze()
+    {
+        if (CanFreeze) frozen_ = true;
+    }
     void Thaw() { frozen_ = false; }
     bool GetWaitChainInfo(TThreadWaitChainInfo& Info) { return DoGetWaitChainInfoEx(Info); }
     // The kernel thread the host bound this thread to (host kernels; null
@@ -427,15 +432,27 @@ protected:
     virtual void DoHandleNtfy1stChanceException(std::int32_t Kind, const QString& Name, bool& ShouldStop);
     virtual bool DoGetContext(TThreadContext& Context);
     virtual bool DoSetContext(const TThreadContext& Context);
-    virtual bool DoGetWaitChainInfo(QString& Info) { Info.clear(); return false; }
+    virtual bool DoGetWaitChainInfo(QString& Info)
+    {
+        Info.clear();
+        return false;
+    }
     virtual bool DoGetWaitChainInfoEx(TThreadWaitChainInfo& Info)
     {
         Info = {};
         return DoGetWaitChainInfo(Info.Text);
     }
-    virtual bool DoGetOTAXMMRegisters(TOTAXMMRegs& Regs) { Regs = {}; return false; }
+    virtual bool DoGetOTAXMMRegisters(TOTAXMMRegs& Regs)
+    {
+        Regs = {};
+        return false;
+    }
     virtual bool DoSetOTAXMMRegisters(const TOTAXMMRegs&) { return false; }
-    virtual bool DoGetStackInfo(TStackInfo& Info) { Info = {}; return false; }
+    virtual bool DoGetStackInfo(TStackInfo& Info)
+    {
+        Info = {};
+        return false;
+    }
     virtual std::uint64_t DoGetHandle() { return 0; }
     virtual DbkCodePos_t DoGetCodePos() { return {}; }
     virtual DbkProcAddr_t DoGetCurAddr() { return {}; }

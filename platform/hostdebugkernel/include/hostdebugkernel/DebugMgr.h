@@ -182,8 +182,8 @@ public:
     // attached to the process id; null with the reason in `Error` when it
     // failed (the process is then gone again).  An id of 1 or less, or the
     // host's own, is refused.
-    TProcess* StartProcess(TDebugger* Debugger, const QString& ExeName, const QString& Params,
-                           const QString& WorkDir, QString* Error = nullptr);
+    TProcess* StartProcess(TDebugger* Debugger, const QString& ExeName, const QString& Params, const QString& WorkDir,
+                           QString* Error = nullptr);
     TProcess* AttachProcess(TDebugger* Debugger, std::int64_t ProcessId, QString* Error = nullptr);
     // The debuggers the dialogs offer.
     QList<TDebugger*> LoadProcessDebuggers() const;

@@ -59,12 +59,24 @@ class TMacKernelXEvBkPt final : public TInterfacedObject, public IDbkXEvBkPt {
 public:
     KX_INTERFACES(IDbkBkPt, IDbkXEvBkPt)
     TDbkExceptionEvent Event;
-    DbkResult getExceptionEvent(IDbkThread*, TDbkExceptionEvent& E) override { E = Event; return DBK_OK; }
+    DbkResult getExceptionEvent(IDbkThread*, TDbkExceptionEvent& E) override
+    {
+        E = Event;
+        return DBK_OK;
+    }
     DbkResult getFlags(std::uint32_t&) override { return DBK_OK; }
     DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }
     DbkResult setEnable(DbkBool) override { return DBK_OK; }
-    DbkResult isVerified(DbkBool& V) override { V = -1; return DBK_OK; }
-    DbkResult isInvalid(DbkBool& I) override { I = 0; return DBK_OK; }
+    DbkResult isVerified(DbkBool& V) override
+    {
+        V = -1;
+        return DBK_OK;
+    }
+    DbkResult isInvalid(DbkBool& I) override
+    {
+        I = 0;
+        return DBK_OK;
+    }
     DbkResult setCondition(const char*) override { return DBK_OK; }
     DbkResult conditionResult(std::int32_t&) override { return DBK_OK; }
 };
@@ -74,7 +86,11 @@ class TMacKernelEvaluator final : public TInterfacedObject, public IDbkEvaluator
 public:
     KX_INTERFACES(IDbkEvaluator)
     QStringList Derived;
-    DbkResult evalTy(std::int32_t& T) override { T = 0; return DBK_OK; }
+    DbkResult evalTy(std::int32_t& T) override
+    {
+        T = 0;
+        return DBK_OK;
+    }
     DbkResult getLinkUnitIds(std::int32_t, std::int32_t*, std::int32_t&) override { return DBK_OK; }
     DbkResult isClassDerived(const char* Parent, const char* Child, std::int32_t& R) override
     {
@@ -84,16 +100,28 @@ public:
     DbkResult evaluate(const char*, char*, std::int32_t, std::int32_t&) override { return DBK_OK; }
     DbkResult modify(const char*, char*, std::int32_t, std::int32_t&) override { return DBK_OK; }
     DbkResult evalCondition(const char*, char*, std::int32_t, std::int32_t&) override { return DBK_OK; }
-    DbkResult newInsp(const char*, IPtr<IDbkInspect>& I) override { I = nullptr; return DBK_OK; }
+    DbkResult newInsp(const char*, IPtr<IDbkInspect>& I) override
+    {
+        I = nullptr;
+        return DBK_OK;
+    }
     DbkResult getRootScopes(std::int32_t, std::int32_t*, std::int32_t&) override { return DBK_OK; }
-    DbkResult getScopeInfo(std::int32_t, IPtr<IInterface>& I) override { I = nullptr; return DBK_OK; }
+    DbkResult getScopeInfo(std::int32_t, IPtr<IInterface>& I) override
+    {
+        I = nullptr;
+        return DBK_OK;
+    }
 };
 
 class TMacKernelThread final : public TDbkThreadStub {
 public:
     std::uint32_t Id = 1;
     IPtr<TMacKernelEvaluator> Evaluator{new TMacKernelEvaluator};
-    DbkResult dbkThreadId(std::uint32_t& I) override { I = Id; return DBK_OK; }
+    DbkResult dbkThreadId(std::uint32_t& I) override
+    {
+        I = Id;
+        return DBK_OK;
+    }
     DbkResult getEvaluator(IPtr<IDbkEvaluator>& E) override
     {
         E = IPtr<IDbkEvaluator>(Evaluator.get());
@@ -106,8 +134,8 @@ public:
     KX_INTERFACES(IDbkProc, IImplementation)
     TDbkObject* GetInstance() override { return this; }
     IPtr<TMacKernelXEvBkPt> XEv{new TMacKernelXEvBkPt};
-    IPtr<IInterface> XEvCallbacks;     // what setXEvBkPt was given
-    QStringList Calls;                  // setOpt, delBkPt
+    IPtr<IInterface> XEvCallbacks; // what setXEvBkPt was given
+    QStringList Calls;             // setOpt, delBkPt
     QMap<std::uint64_t, QByteArray> Memory;
     QList<std::uint64_t> SourceAddresses; // findSourceLine finds these
     DbkResult setXEvBkPt(IInterface* Callbacks, IPtr<IDbkBkPt>& B) override
@@ -117,7 +145,11 @@ public:
         Calls << QStringLiteral("setXEvBkPt");
         return DBK_OK;
     }
-    DbkResult delBkPt(IDbkBkPt*) override { Calls << QStringLiteral("delBkPt"); return DBK_OK; }
+    DbkResult delBkPt(IDbkBkPt*) override
+    {
+        Calls << QStringLiteral("delBkPt");
+        return DBK_OK;
+    }
     DbkResult setOpt(std::int32_t O, std::int32_t V) override
     {
         Calls << QStringLiteral("setOpt %1 %2").arg(O).arg(V);

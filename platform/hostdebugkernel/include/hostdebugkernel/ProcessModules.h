@@ -39,10 +39,10 @@ public:
     TProcessModule& operator=(const TProcessModule&) = delete;
 
     TProcess* Process = nullptr; // set when the process takes the module
-    std::int32_t Id = -1;   // the debugger's number of the module
-    QString ModuleName;     // as the debugger names it (may hold a path)
-    QString ModulePath;     // the debugger's path of the loaded file
-    QString SymbolFileName; // where its symbols came from; empty without
+    std::int32_t Id = -1;        // the debugger's number of the module
+    QString ModuleName;          // as the debugger names it (may hold a path)
+    QString ModulePath;          // the debugger's path of the loaded file
+    QString SymbolFileName;      // where its symbols came from; empty without
     std::uint64_t BaseAddress = 0;
     bool Status = false; // symbols loaded (chooses the row's image)
     QList<TModuleCompUnit> CompUnits;

@@ -29,8 +29,9 @@ HOSTDEBUGKERNEL_EXPORT TDebugger* DebuggerForPlatform(const QString& Platform);
 // Starts the program under the platform's debugger; at its first stop the
 // session's source breakpoints are set in it and it runs on.  Null with
 // the reason in Error when there is no debugger or it could not start.
-HOSTDEBUGKERNEL_EXPORT TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName, const QString& Params,
-                                                    const QString& WorkDir, QString* Error = nullptr);
+HOSTDEBUGKERNEL_EXPORT TProcess* StartUnderDebugger(const QString& Platform, const QString& ExeName,
+                                                    const QString& Params, const QString& WorkDir,
+                                                    QString* Error = nullptr);
 // Run > Step Over and Trace Into: the current thread of the current
 // process, stopped, runs one source statement (over calls, or into them);
 // false when there is no stopped thread.

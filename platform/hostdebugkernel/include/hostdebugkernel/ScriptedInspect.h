@@ -18,11 +18,11 @@
 
 // How the stand-in answers one kind of request.
 enum class TScriptAnswer {
-    Now,        // at once
-    Deferred,   // deferred; the completion comes after DeferPumps pump passes
-    Fail,       // the request fails (an error result, nothing deferred)
-    Never,      // deferred, and no completion ever comes
-    Twice,      // deferred, and the completion comes twice
+    Now,      // at once
+    Deferred, // deferred; the completion comes after DeferPumps pump passes
+    Fail,     // the request fails (an error result, nothing deferred)
+    Never,    // deferred, and no completion ever comes
+    Twice,    // deferred, and the completion comes twice
 };
 
 struct TInspectScript;
@@ -30,8 +30,8 @@ struct TInspectScript;
 struct TScriptMember {
     QByteArray Name, Type, Value;
     DbkProcAddr_t Address;
-    std::uint32_t Flags = 0;        // 0 changeable, 1 inspectable, 11 getter property
-    std::int32_t Error = 0;         // the member's error word
+    std::uint32_t Flags = 0;             // 0 changeable, 1 inspectable, 11 getter property
+    std::int32_t Error = 0;              // the member's error word
     std::shared_ptr<TInspectScript> Sub; // what subInsp of this member shows
 };
 
@@ -42,9 +42,9 @@ struct TScriptBase {
 };
 
 struct TInspectScript {
-    std::int32_t Kind = 0;          // 0 and 2 with members, 1 a single value, 3 nothing inspectable
+    std::int32_t Kind = 0; // 0 and 2 with members, 1 a single value, 3 nothing inspectable
     std::uint32_t Flags = 0;
-    std::int32_t Rc = 0;            // inspRc
+    std::int32_t Rc = 0; // inspRc
     QByteArray Title, TypeName, Address, Value, Original, ErrText;
     std::vector<TScriptMember> Members[3];
     // A count answered instead of the number of members (negative counts,
@@ -52,10 +52,10 @@ struct TInspectScript {
     std::int32_t CountOverride[3] = {-1, -1, -1};
     std::vector<TScriptBase> Bases;
     std::uint32_t DisplayWord = 0;
-    TScriptAnswer Create = TScriptAnswer::Now;   // resultsAvailable after creation
+    TScriptAnswer Create = TScriptAnswer::Now; // resultsAvailable after creation
     TScriptAnswer Refresh = TScriptAnswer::Now;
     TScriptAnswer MemberAnswer = TScriptAnswer::Now; // getMember and getProperty
-    TScriptAnswer SubCreate = TScriptAnswer::Now; // subInsp
+    TScriptAnswer SubCreate = TScriptAnswer::Now;    // subInsp
     TScriptAnswer Change = TScriptAnswer::Now;
     std::int32_t DeferPumps = 0;
     // Every member request answers with an error result.
@@ -68,19 +68,21 @@ struct TInspectScript {
 // Requests the stand-ins saw (shared by an inspector and its sub-inspectors).
 struct TScriptLog {
     std::int32_t GetMemberCalls = 0;
-    QList<std::int32_t> MemberIndexes;  // data members asked, in order
+    QList<std::int32_t> MemberIndexes; // data members asked, in order
     QList<std::int32_t> PropertyIndexes;
     QList<std::int32_t> MethodIndexes;
     std::int32_t SubInspCalls = 0;
     std::int32_t DelInspCalls = 0;
     std::int32_t RefreshCalls = 0;
-    QList<std::uint32_t> DisplayWords;  // setDisplayFlags arguments
+    QList<std::uint32_t> DisplayWords; // setDisplayFlags arguments
     QList<QPair<std::int32_t, std::int32_t>> Ranges;
     QList<QByteArray> Changes;
-    std::int32_t OutOfRange = 0;        // member requests outside the count the kernel answered
+    std::int32_t OutOfRange = 0; // member requests outside the count the kernel answered
 };
 
-class HOSTDEBUGKERNEL_EXPORT TScriptedInspect : public TInterfacedObject, public IDbkInspect, public IDbkInspectDetails {
+class HOSTDEBUGKERNEL_EXPORT TScriptedInspect : public TInterfacedObject,
+                                                public IDbkInspect,
+                                                public IDbkInspectDetails {
 public:
     HResult QueryInterface(const TGUID& iid, void** obj) override;
     std::int32_t _AddRef() override { return addRefImpl(); }
@@ -106,7 +108,11 @@ public:
     DbkResult errStr(const char*& Text) override { return text(script_->ErrText, Text); }
     DbkResult setInspectRange(std::int32_t Start, std::int32_t Count) override;
     DbkResult inspectRangeStartIndex(std::int32_t& Index) override;
-    DbkResult objectSourcePos(DbkCodePos_t& Pos) override { Pos = {}; return DBK_OK; }
+    DbkResult objectSourcePos(DbkCodePos_t& Pos) override
+    {
+        Pos = {};
+        return DBK_OK;
+    }
     DbkResult getBaseInfo(std::int32_t Index, const char*& Name) override;
     DbkResult getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                         DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
@@ -116,19 +122,27 @@ public:
     DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, std::int32_t& Result) override;
     DbkResult inspRc(std::int32_t& Rc) override;
     DbkResult refreshInspector() override;
-    DbkResult verifyInspector(std::int32_t& Result) override { Result = 0; return DBK_OK; }
+    DbkResult verifyInspector(std::int32_t& Result) override
+    {
+        Result = 0;
+        return DBK_OK;
+    }
     DbkResult changeInspectValue(std::int32_t Index, const char* Value, std::int32_t& Result) override;
     DbkResult changePropertyValue(std::int32_t Index, const char* Value, std::int32_t& Result) override;
     // Answers the display word in force before (the kernel's convention).
     DbkResult setDisplayFlags(std::uint32_t Flags) override;
     DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) override;
     DbkResult delInsp() override;
-    DbkResult bindToLocation(std::int32_t& Result) override { Result = 0; return DBK_OK; }
+    DbkResult bindToLocation(std::int32_t& Result) override
+    {
+        Result = 0;
+        return DBK_OK;
+    }
 
     // IDbkInspectDetails, unless the script says WithoutDetails.
-    DbkResult getBaseRanges(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
-                            std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
-                            std::int32_t& PropertyStart, std::int32_t& PropertyCount) override;
+    DbkResult getBaseRanges(std::int32_t Index, const char*& Name, std::int32_t& MemberStart, std::int32_t& MemberCount,
+                            std::int32_t& MethodStart, std::int32_t& MethodCount, std::int32_t& PropertyStart,
+                            std::int32_t& PropertyCount) override;
     DbkResult getPropertyDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                                  std::uint32_t& Flags, std::int32_t& Result) override;
     DbkResult getMethDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,

@@ -87,8 +87,7 @@ protected:
 // variables of a call-stack frame of the current thread (1 the innermost).
 struct IOTADebuggerLocalVariables : IInterface {
     KX_INTERFACE(IOTADebuggerLocalVariables, IInterface, "{7F9237A9-D2CE-435E-8CB1-123340FDD1CA}");
-    virtual TOTAEvaluateResult CreateLocalsInspector(IPtr<IOTAExpressionInspector>& Inspector,
-                                                     std::int32_t Frame) = 0;
+    virtual TOTAEvaluateResult CreateLocalsInspector(IPtr<IOTAExpressionInspector>& Inspector, std::int32_t Frame) = 0;
 
 protected:
     ~IOTADebuggerLocalVariables() = default;
@@ -110,8 +109,8 @@ std::int32_t AddToList(std::vector<IPtr<T>>& List, T* Item)
 
 // The inspection hooks of the Debug unit (empty until a package fills them).
 using TInspectHook = std::function<void(TDebugger* Debugger, const QString& Expression)>;
-using TInspectAtSourceHook = std::function<void(TDebugger* Debugger, const QString& Expression,
-                                                const QString& FileName, std::int32_t LineNumber)>;
+using TInspectAtSourceHook = std::function<void(TDebugger* Debugger, const QString& Expression, const QString& FileName,
+                                                std::int32_t LineNumber)>;
 using TInspectDbkInspHook = std::function<void(IDbkInspect* Inspector)>;
 using TInspectInspectorHook = std::function<void(TDebugger* Debugger, IOTAExpressionInspector* Inspector)>;
 using TCreateInspectorHook =

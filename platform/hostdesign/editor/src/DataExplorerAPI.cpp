@@ -30,7 +30,8 @@ bool TDEEnumerableWrapper::MoveNext()
     const QMetaObject* mo = list_->metaObject();
     const int count = mo->indexOfProperty("Count");
     const int item = mo->indexOfMethod("Item(int)");
-    if (count < 0 || item < 0 || !(mo->method(item).returnMetaType().flags() & QMetaType::PointerToQObject)) return false;
+    if (count < 0 || item < 0 || !(mo->method(item).returnMetaType().flags() & QMetaType::PointerToQObject))
+        return false;
     if (++index_ >= mo->property(count).read(list_).toInt()) return false;
     QObject* element = nullptr;
     void* argv[] = {&element, &index_};

@@ -89,10 +89,7 @@ void TDockableToolbarForm::BringToFront()
     }
 }
 
-int TDockableToolbarForm::LineHeight() const
-{
-    return FWidget ? QFontMetrics(FWidget->font()).height() + 4 : 18;
-}
+int TDockableToolbarForm::LineHeight() const { return FWidget ? QFontMetrics(FWidget->font()).height() + 4 : 18; }
 
 void TDockableToolbarForm::DockIntoMainWindow(QMainWindow* Window)
 {

@@ -8,8 +8,8 @@
 #include "rtl/Exceptions.h"
 
 #include <QFile>
-#include <QList>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 
 #include <mutex>
@@ -33,10 +33,7 @@ QString readModuleText(const QString& fileName, QDateTime* date)
 
 } // namespace
 
-void closeModuleBuffer(TDocumentModule* m)
-{
-    kx::closeEditor(m->buffer_);
-}
+void closeModuleBuffer(TDocumentModule* m) { kx::closeEditor(m->buffer_); }
 
 namespace {
 
@@ -87,9 +84,9 @@ IPtr<TEditBuffer> moduleBuffer(const QString& FileName, const QString& Text, boo
 } // namespace
 
 TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool Shown)
-    : fileName_(FileName), buffer_(moduleBuffer(FileName, Text, Shown)), savedText_(Text), fileDate_(FileDate), shown_(Shown)
-{
-}
+    : fileName_(FileName), buffer_(moduleBuffer(FileName, Text, Shown)), savedText_(Text), fileDate_(FileDate),
+      shown_(Shown)
+{}
 
 void TDocumentModule::AddOwnerModule(const IPtr<IInterface>& Owner)
 {
@@ -247,10 +244,7 @@ IPtr<TDocumentModule> findModule(const QString& FileName)
     return {};
 }
 
-QList<IPtr<TDocumentModule>> openModules()
-{
-    return modules();
-}
+QList<IPtr<TDocumentModule>> openModules() { return modules(); }
 
 bool saveAllModules()
 {

@@ -63,8 +63,8 @@ void TCustomEditControl::InsertTemplate(const QStringList& Lines)
     const IPtr<IOTAEditView> view = EditView();
     TEditBuffer* buffer = bufferOf(view);
     if (!buffer) return;
-    const QString lineBreak = buffer->Text().contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n")
-                                                                              : QStringLiteral("\n");
+    const QString lineBreak =
+        buffer->Text().contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QString text = Lines.join(lineBreak);
     const qsizetype at = view->PosToOffset(view->GetCursorPos());
     buffer->Replace(at, 0, text);

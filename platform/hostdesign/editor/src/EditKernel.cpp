@@ -21,7 +21,10 @@ qsizetype sequenceLength(unsigned char b)
     return 1;
 }
 
-bool before(const TOTAEditPos& a, const TOTAEditPos& b) { return a.Line < b.Line || (a.Line == b.Line && a.Col < b.Col); }
+bool before(const TOTAEditPos& a, const TOTAEditPos& b)
+{
+    return a.Line < b.Line || (a.Line == b.Line && a.Col < b.Col);
+}
 
 } // namespace
 
@@ -136,7 +139,10 @@ public:
     }
     void EndBlock() override { b().open = false; }
     bool GetSyncEditing() override { return SyncEditManager().IsActive(view_.get()); }
-    void StartSyncEdit(const IPtr<IOTASyncEditPoints>& Points) override { SyncEditManager().Start(view_.get(), Points); }
+    void StartSyncEdit(const IPtr<IOTASyncEditPoints>& Points) override
+    {
+        SyncEditManager().Start(view_.get(), Points);
+    }
     int AddSyncEditNotifier(const IPtr<IOTASyncEditNotifier>& Notifier) override
     {
         return SyncEditManager().AddNotifier(Notifier);
@@ -230,7 +236,8 @@ void TEditView::TypeText(const QString& Text, int Backspaces)
     TOTAEditPos back;
     ConvertPos(false, back, c);
     const qsizetype at = ByteOffsetToOffset(CharPosToPos(c));
-    const qsizetype from = std::max<qsizetype>(ByteOffsetToOffset(CharPosToPos({0, c.Line})), at - std::max(0, Backspaces));
+    const qsizetype from =
+        std::max<qsizetype>(ByteOffsetToOffset(CharPosToPos({0, c.Line})), at - std::max(0, Backspaces));
     const QString filler = Backspaces > 0 ? QString() : QString(std::max(0, cursor_.Col - back.Col), QLatin1Char(' '));
     {
         IPtr<IOTAEditWriter> w = buffer_->CreateUndoableWriter();
@@ -360,9 +367,8 @@ RegistrationHandle addSyntaxElementSource(const QString& EditOptionsID, SyntaxEl
     static quint64 lastSerial = 0;
     const quint64 serial = ++lastSerial;
     sources().append({EditOptionsID, std::move(Source), serial});
-    return RegistrationHandle([serial] {
-        sources().removeIf([serial](const SourceEntry& e) { return e.serial == serial; });
-    });
+    return RegistrationHandle(
+        [serial] { sources().removeIf([serial](const SourceEntry& e) { return e.serial == serial; }); });
 }
 
 int syntaxElementAt(const QString& EditOptionsID, const QString& Text, qsizetype Offset)

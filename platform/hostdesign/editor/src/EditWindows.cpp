@@ -121,7 +121,6 @@ StructureState& sts()
 
 } // namespace
 
-
 const QString sInspectAtCursor = QStringLiteral("InspectAtCursor");
 
 void TCustomEditControl::DoCommandExecute(const QString& Command)
@@ -326,19 +325,15 @@ kx::TGuardedEvent<> gEditorControlKillFocus(QStringLiteral("EvEditorControlKillF
 kx::TGuardedEvent<int> gEditorViewsChanged(QStringLiteral("evEditorViewsChangedEvent"));
 } // namespace
 
-kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
-{ return gEditorSwitchViews; }
+kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent() { return gEditorSwitchViews; }
 
 void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
 
-kx::TGuardedEvent<>& EvEditorControlSetFocus()
-{ return gEditorControlSetFocus; }
+kx::TGuardedEvent<>& EvEditorControlSetFocus() { return gEditorControlSetFocus; }
 
-kx::TGuardedEvent<>& EvEditorControlKillFocus()
-{ return gEditorControlKillFocus; }
+kx::TGuardedEvent<>& EvEditorControlKillFocus() { return gEditorControlKillFocus; }
 
-kx::TGuardedEvent<int>& evEditorViewsChangedEvent()
-{ return gEditorViewsChanged; }
+kx::TGuardedEvent<int>& evEditorViewsChangedEvent() { return gEditorViewsChanged; }
 
 QString EditWindowStructureType(int ViewIndex)
 {

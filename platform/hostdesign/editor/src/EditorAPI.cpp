@@ -54,8 +54,7 @@ public:
     KX_INTERFACES(IOTAEditReader110)
     TEditReaderImpl(QString Text, std::shared_ptr<TEditBuffer::Utf8Slot> Utf8)
         : text_(std::move(Text)), utf8_(std::move(Utf8))
-    {
-    }
+    {}
     QString GetText(qsizetype Position, qsizetype Count) override
     {
         if (Position < 0 || Count <= 0 || Position >= text_.size()) return {};
@@ -122,7 +121,7 @@ public:
         buffer_->writing_ = false;
         if (firstChange_ >= 0) {
             const qsizetype oldLength = pos_ - firstChange_;
-            original_ = QString();  // the buffer's text is then changed in place
+            original_ = QString(); // the buffer's text is then changed in place
             buffer_->applyEdit(firstChange_, oldLength, middle_);
         }
         buffer_->_Release();
@@ -193,7 +192,10 @@ TEditBuffer::~TEditBuffer()
     for (const auto& v : views_) v->Detach();
 }
 
-IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8Slot())); }
+IPtr<IOTAEditReader> TEditBuffer::CreateReader()
+{
+    return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8Slot()));
+}
 
 IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {
@@ -255,8 +257,8 @@ qsizetype TEditBuffer::LineByteStart(int Line)
 int TEditBuffer::LineOfByte(qsizetype ByteOffset)
 {
     scanLines(std::numeric_limits<int>::max(), std::numeric_limits<qsizetype>::max(), ByteOffset);
-    return int(std::upper_bound(lineByteStarts_.cbegin(), lineByteStarts_.cend(), ByteOffset) -
-               lineByteStarts_.cbegin());
+    return int(std::upper_bound(lineByteStarts_.cbegin(), lineByteStarts_.cend(), ByteOffset)
+               - lineByteStarts_.cbegin());
 }
 
 QByteArray TEditBuffer::LineUtf8(int Line)
@@ -319,9 +321,15 @@ IPtr<IOTAEditView> TEditBuffer::GetEditView(int Index)
     return Index >= 0 && Index < views_.size() ? IPtr<IOTAEditView>(views_[Index]) : IPtr<IOTAEditView>();
 }
 
-IPtr<IOTAEditView> TEditBuffer::GetTopView() { return views_.isEmpty() ? IPtr<IOTAEditView>() : IPtr<IOTAEditView>(views_.first()); }
+IPtr<IOTAEditView> TEditBuffer::GetTopView()
+{
+    return views_.isEmpty() ? IPtr<IOTAEditView>() : IPtr<IOTAEditView>(views_.first());
+}
 
-TEditView* TEditBuffer::View(int Index) const { return Index >= 0 && Index < views_.size() ? views_[Index].get() : nullptr; }
+TEditView* TEditBuffer::View(int Index) const
+{
+    return Index >= 0 && Index < views_.size() ? views_[Index].get() : nullptr;
+}
 
 IPtr<TEditView> TEditBuffer::AddView()
 {
@@ -484,7 +492,10 @@ TOTAEditPos TEditView::OffsetToPos(qsizetype Offset)
 
 qsizetype TEditView::OffsetToByteOffset(qsizetype Offset) { return buffer_ ? buffer_->ByteOffsetOf(Offset) : 0; }
 
-qsizetype TEditView::ByteOffsetToOffset(qsizetype ByteOffset) { return buffer_ ? buffer_->OffsetOfByte(ByteOffset) : 0; }
+qsizetype TEditView::ByteOffsetToOffset(qsizetype ByteOffset)
+{
+    return buffer_ ? buffer_->OffsetOfByte(ByteOffset) : 0;
+}
 
 qsizetype TEditView::PosToByteOffset(const TOTAEditPos& Pos) { return OffsetToByteOffset(PosToOffset(Pos)); }
 
@@ -494,8 +505,7 @@ TOTAEditPos TEditView::ByteOffsetToPos(qsizetype ByteOffset) { return OffsetToPo
 
 TSourceEditor::TSourceEditor(const IPtr<TEditBuffer>& Buffer, const QString& FileName)
     : buffer_(Buffer), fileName_(FileName.isEmpty() && Buffer ? Buffer->GetFileName() : FileName)
-{
-}
+{}
 
 int TSourceEditor::GetEditViewCount() { return buffer_ ? buffer_->GetEditViewCount() : 0; }
 
@@ -680,8 +690,9 @@ void RegisterActionList(TActionList* List, int A, int B, const QList<int>& State
 void UnregisterActionList(TActionList* List)
 {
     auto& lists = editorState().actionLists;
-    lists.erase(std::remove_if(lists.begin(), lists.end(), [&](const kx::EditorActionList& e) { return e.list == List; }),
-                lists.end());
+    lists.erase(
+        std::remove_if(lists.begin(), lists.end(), [&](const kx::EditorActionList& e) { return e.list == List; }),
+        lists.end());
 }
 
 namespace kx {

@@ -43,7 +43,4 @@ void SetEditorFont(const TFont& Font)
     o.changed.Send();
 }
 
-TMulticastEvent<>& EditorFontChanged()
-{
-    return editorFontOption().changed;
-}
+TMulticastEvent<>& EditorFontChanged() { return editorFontOption().changed; }

@@ -185,8 +185,7 @@ TEditorDockPanel::TEditorDockPanel(TComponent* Owner, TSide Side)
     auto* layout = new QVBoxLayout(Widget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FTabs);
-    FTabs->setTabPosition(Side == dpLeft ? QTabWidget::West : Side == dpRight ? QTabWidget::East
-                                                                              : QTabWidget::South);
+    FTabs->setTabPosition(Side == dpLeft ? QTabWidget::West : Side == dpRight ? QTabWidget::East : QTabWidget::South);
     Widget()->hide();
 }
 
@@ -346,9 +345,7 @@ bool editViewAction(TEditView* View, int Action)
     case eaDelete:
         if (selected && writable) DeleteBlock(View->Kernel());
         return true;
-    case eaSelectAll:
-        View->Select(TOTAEditPos{1, 1}, View->OffsetToEditPos(buffer->Text().size()));
-        return true;
+    case eaSelectAll: View->Select(TOTAEditPos{1, 1}, View->OffsetToEditPos(buffer->Text().size())); return true;
     default: return false;
     }
 }
@@ -382,7 +379,8 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
 {
     setObjectName(QStringLiteral("EditorViewTabs"));
     setTabPosition(QTabWidget::South);
-    if (const IPtr<TDocumentModule> module = findModule(Buffer->GetFileName())) FContext = IPtr<IInterface>(module.get());
+    if (const IPtr<TDocumentModule> module = findModule(Buffer->GetFileName()))
+        FContext = IPtr<IInterface>(module.get());
     auto* code = new TEditorWidget(IPtr<TEditView>(Buffer->View(0)));
     addTab(code, QStringLiteral("Code"));
     FEntries.append(Entry{});
@@ -392,7 +390,8 @@ TEditorViewTabs::TEditorViewTabs(const IPtr<TEditBuffer>& Buffer, QWidget* Paren
     if (FContext)
         for (const IPtr<INTACustomEditorSubView>& v : editorSubViews())
             if (v->Handles(FContext)) views << v;
-    std::stable_sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a->GetPriority() > b->GetPriority(); });
+    std::stable_sort(views.begin(), views.end(),
+                     [](const auto& a, const auto& b) { return a->GetPriority() > b->GetPriority(); });
     for (const IPtr<INTACustomEditorSubView>& v : views) {
         TViewFrame* frame = v->CreateFrame(FWindow);
         addTab(frame ? frame->Widget() : new QWidget, v->GetCaption());

@@ -323,11 +323,15 @@ void TEditViewManager::RegisterEditView(const TEditViewClass& Class)
     serials_.insert(Class.Identifier.toLower(), ++lastSerial_);
 }
 
-quint64 TEditViewManager::RegistrationSerial(const QString& Identifier) const { return serials_.value(Identifier.toLower()); }
+quint64 TEditViewManager::RegistrationSerial(const QString& Identifier) const
+{
+    return serials_.value(Identifier.toLower());
+}
 
 void TEditViewManager::UnregisterEditView(const QString& Identifier)
 {
-    classes_.removeIf([&](const TEditViewClass& c) { return c.Identifier.compare(Identifier, Qt::CaseInsensitive) == 0; });
+    classes_.removeIf(
+        [&](const TEditViewClass& c) { return c.Identifier.compare(Identifier, Qt::CaseInsensitive) == 0; });
     serials_.remove(Identifier.toLower());
 }
 
@@ -411,9 +415,10 @@ namespace kx {
 RegistrationHandle addEditView(const TEditViewClass& Class)
 {
     EditViewManager()->RegisterEditView(Class);
-    return RegistrationHandle([id = Class.Identifier, serial = EditViewManager()->RegistrationSerial(Class.Identifier)] {
-        if (EditViewManager()->RegistrationSerial(id) == serial) EditViewManager()->UnregisterEditView(id);
-    });
+    return RegistrationHandle(
+        [id = Class.Identifier, serial = EditViewManager()->RegistrationSerial(Class.Identifier)] {
+            if (EditViewManager()->RegistrationSerial(id) == serial) EditViewManager()->UnregisterEditView(id);
+        });
 }
 
 int saveEditorViewStates(const QString& DesktopFile)

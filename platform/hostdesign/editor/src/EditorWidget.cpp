@@ -33,10 +33,10 @@ private:
 } // namespace
 
 TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
-    : TEditorWidget(View,
-                    std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))),
-                    Parent)
-{ }
+    : TEditorWidget(
+        View, std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))),
+        Parent)
+{}
 
 TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, std::unique_ptr<TEditControl> Control, QWidget* Parent)
     : QPlainTextEdit(Parent), FView(View), FControl(std::move(Control))
@@ -70,7 +70,8 @@ void TEditorWidget::focusOutEvent(QFocusEvent* Event)
     // A menu or popup opened over the control, or another window became
     // the active one, leaves it the focused control: the focus comes back
     // to it.  Focus given to another widget takes it away.
-    if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason) FControl->KillFocus();
+    if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason)
+        FControl->KillFocus();
     FControl->DoExit();
 }
 
@@ -99,7 +100,10 @@ QMimeData* TEditorWidget::createMimeDataFromSelection() const
     return data;
 }
 
-QMimeData* TEditorWidget::DragData() const { return textCursor().hasSelection() ? createMimeDataFromSelection() : nullptr; }
+QMimeData* TEditorWidget::DragData() const
+{
+    return textCursor().hasSelection() ? createMimeDataFromSelection() : nullptr;
+}
 
 void TEditorWidget::Refresh()
 {
@@ -203,9 +207,15 @@ void TEditorWidget::keyPressEvent(QKeyEvent* Event)
     case Qt::Key_Right: ++caret.Col; break;
     case Qt::Key_Up: caret.Line = qMax(1, caret.Line - 1); break;
     case Qt::Key_Down: ++caret.Line; break;
-    case Qt::Key_Backspace: FView->TypeText(QString(), 1); Refresh(); return;
+    case Qt::Key_Backspace:
+        FView->TypeText(QString(), 1);
+        Refresh();
+        return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: FView->TypeText(QStringLiteral("\n")); Refresh(); return;
+    case Qt::Key_Enter:
+        FView->TypeText(QStringLiteral("\n"));
+        Refresh();
+        return;
     default:
         if (!text.isEmpty() && text.at(0).isPrint()) {
             FView->TypeText(text);

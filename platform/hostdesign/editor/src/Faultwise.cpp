@@ -31,7 +31,8 @@ QMap<int, TOTAErrors>* fwEntry(MarkState& s, TEditBuffer* Buffer, bool Make)
     for (auto& m : s.Marks)
         if (m.first.get() == Buffer) return &m.second;
     if (!Make) return nullptr;
-    const auto at = std::find_if(open.begin(), open.end(), [&](const IPtr<TEditBuffer>& b) { return b.get() == Buffer; });
+    const auto at =
+        std::find_if(open.begin(), open.end(), [&](const IPtr<TEditBuffer>& b) { return b.get() == Buffer; });
     if (at == open.end()) return nullptr;
     s.Marks.append({*at, {}});
     return &s.Marks.last().second;

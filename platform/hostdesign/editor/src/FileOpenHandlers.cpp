@@ -27,8 +27,8 @@ int RegisterFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler, const QStr
     if (!Handler) return -1;
     std::lock_guard g(gLock);
     const int index = ++gLastIndex;
-    const kx::RegistrationId record =
-        kx::recordRegistration(QStringLiteral("file open handler"), Name, [index] { UnregisterFileOpenHandler(index); });
+    const kx::RegistrationId record = kx::recordRegistration(QStringLiteral("file open handler"), Name,
+                                                             [index] { UnregisterFileOpenHandler(index); });
     handlers().insert(index, {Handler, record});
     return index;
 }

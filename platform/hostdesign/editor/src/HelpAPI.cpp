@@ -7,7 +7,7 @@ namespace {
 
 struct HelpState {
     bool installed = true;
-    QHash<QString, QStringList> keywords;  // personality in lower case
+    QHash<QString, QStringList> keywords; // personality in lower case
     QStringList shown;
     QStringList queries;
     IPtr<ILoomHelpTrait> loomHelpTrait;
@@ -23,7 +23,10 @@ class THelpServices : public TInterfacedObject, public IOTAHelpServices, public 
 public:
     KX_INTERFACES(IOTAHelpServices, IOTAHelpServicesKeywordExtension)
     void ShowContextHelp(int ContextID) override { helpState().shown << QStringLiteral("context %1").arg(ContextID); }
-    void ShowKeywordHelp(const QString& Keyword) override { helpState().shown << QStringLiteral("keyword %1").arg(Keyword); }
+    void ShowKeywordHelp(const QString& Keyword) override
+    {
+        helpState().shown << QStringLiteral("keyword %1").arg(Keyword);
+    }
     void ShowKeywordHelpForPersonality(const QString& Keyword, const QString& Personality) override
     {
         helpState().shown << QStringLiteral("keyword %1 %2").arg(Keyword, Personality);
@@ -32,13 +35,16 @@ public:
     {
         helpState().queries << Keyword;
         return helpState().installed
-            && helpState().keywords.value(Personality.toLower()).contains(Keyword, Qt::CaseInsensitive);
+               && helpState().keywords.value(Personality.toLower()).contains(Keyword, Qt::CaseInsensitive);
     }
 };
 
 } // namespace
 
-void TLoomHelpTraits::ShowClassHelp(const QString& ClassName) { helpState().shown << QStringLiteral("class %1").arg(ClassName); }
+void TLoomHelpTraits::ShowClassHelp(const QString& ClassName)
+{
+    helpState().shown << QStringLiteral("class %1").arg(ClassName);
+}
 
 bool IsIDEHelpInstalled() { return helpState().installed; }
 
@@ -52,7 +58,10 @@ IPtr<ILoomHelpTrait> sharedLoomHelpTrait()
 
 void setHelpInstalled(bool Installed) { helpState().installed = Installed; }
 
-void setHelpKeywords(const QString& Personality, const QStringList& Keywords) { helpState().keywords[Personality.toLower()] = Keywords; }
+void setHelpKeywords(const QString& Personality, const QStringList& Keywords)
+{
+    helpState().keywords[Personality.toLower()] = Keywords;
+}
 
 QStringList helpShown() { return helpState().shown; }
 

@@ -50,13 +50,18 @@ int storedInt(const QString& name, int fallback)
 }
 } // namespace
 
-QSize completionListSize() { return {storedInt(QStringLiteral("ListWidth"), 400), storedInt(QStringLiteral("ListHeight"), 200)}; }
+QSize completionListSize()
+{
+    return {storedInt(QStringLiteral("ListWidth"), 400), storedInt(QStringLiteral("ListHeight"), 200)};
+}
 
 void setCompletionListSize(const QSize& Size)
 {
     SettingsUpdate update;
-    SettingsStore::instance().setValue(kHintwiseKey, QStringLiteral("ListWidth"), SettingsValue::integerValue(std::max(100, Size.width())));
-    SettingsStore::instance().setValue(kHintwiseKey, QStringLiteral("ListHeight"), SettingsValue::integerValue(std::max(100, Size.height())));
+    SettingsStore::instance().setValue(kHintwiseKey, QStringLiteral("ListWidth"),
+                                       SettingsValue::integerValue(std::max(100, Size.width())));
+    SettingsStore::instance().setValue(kHintwiseKey, QStringLiteral("ListHeight"),
+                                       SettingsValue::integerValue(std::max(100, Size.height())));
 }
 
 bool completionListUsesEditorFont() { return storedInt(QStringLiteral("UseEditorFont"), 0) != 0; }
@@ -307,10 +312,7 @@ TCodeCompletionHook& InvokeCodeCompletion()
     return hook;
 }
 
-QList<QPair<QChar, QChar>> editorBracketPairs()
-{
-    return {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}, {u'<', u'>'}};
-}
+QList<QPair<QChar, QChar>> editorBracketPairs() { return {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}, {u'<', u'>'}}; }
 
 } // namespace kx
 

@@ -85,7 +85,8 @@ CaretLine caretLine(TEditView* v)
     const QString& t = b->Text();
     while (end > l.start && (t[end - 1] == u'\n' || t[end - 1] == u'\r')) --end;
     l.length = end - l.start;
-    l.at = std::clamp<qsizetype>(caretOffset(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(v))) - l.start, 0, l.length);
+    l.at =
+        std::clamp<qsizetype>(caretOffset(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(v))) - l.start, 0, l.length);
     return l;
 }
 } // namespace
@@ -166,7 +167,7 @@ public:
 struct LoopState {
     IPtr<TLoopViewer> viewer{new TLoopViewer};
     IPtr<TEditView> view;
-    int depth = 0;              // steps running
+    int depth = 0;                // steps running
     TEditView* pending = nullptr; // an action 129 asked during a step
 };
 LoopState& state()

@@ -233,7 +233,8 @@ void TIDEToolbarForm::LoadToolbars(TMemIniFile& Desktop)
         const QString section = sectionOf(bar);
         const int count = std::clamp(Desktop.ReadInteger(section, QStringLiteral("Count"), 0), 0, 1000);
         QStringList items;
-        for (int i = 0; i < count; ++i) items << Desktop.ReadString(section, QStringLiteral("Item%1").arg(i), QString());
+        for (int i = 0; i < count; ++i)
+            items << Desktop.ReadString(section, QStringLiteral("Item%1").arg(i), QString());
         bar->Visible = Desktop.ReadInteger(section, QStringLiteral("Visible"), 1) != 0;
         RebuildToolbar(bar, items);
         tellStreamNotifiers(&INTAToolbarStreamNotifier::ToolbarAfterLoad, bar);

@@ -14,7 +14,7 @@ void (*UnRegisterToDoManagerCreatorProc)(TToDoManagerCreator*) = nullptr;
 namespace kx {
 
 QString FormatItem(const QString& Text, const QString& Owner, const QString& Category, TOTAToDoPriority Priority,
-    bool Checked)
+                   bool Checked)
 {
     QString body = Checked ? QStringLiteral("DONE") : QStringLiteral("TODO");
     if (Priority > 0 && Priority <= 5) body += u' ' + QString::number(Priority);

@@ -35,7 +35,8 @@ bool showPlace(const QString& FileName, int Line, int Column)
             return false;
         }
     }
-    if (const IPtr<IOTAEditView> view = buffer->GetTopView()) view->SetCursorPos(TOTAEditPos{qMax(1, Column), qMax(1, Line)});
+    if (const IPtr<IOTAEditView> view = buffer->GetTopView())
+        view->SetCursorPos(TOTAEditPos{qMax(1, Column), qMax(1, Line)});
     shownPlaces() << QStringLiteral("%1:%2:%3").arg(FileName).arg(Line).arg(Column);
     return true;
 }

@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QMainWindow>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTabWidget>
@@ -28,10 +28,10 @@ QMainWindow* CreateHostMainWindow()
     (new QtMenuBinder(HostMainMenu(), window->menuBar()))->SetImages(HostImageList());
     // The Edit menu acts on the focused window's edit handler, else on the
     // view in front.
-    const std::pair<const char*, int> editItems[] = {{"EditUndoItem", eaUndo},     {"EditRedoItem", eaRedo},
-                                                     {"EditCutItem", eaCut},       {"EditCopyItem", eaCopy},
-                                                     {"EditPasteItem", eaPaste},   {"EditDeleteItem", eaDelete},
-                                                     {"EditSelectAllItem", eaSelectAll}};
+    const std::pair<const char*, int> editItems[] = {
+        {"EditUndoItem", eaUndo},          {"EditRedoItem", eaRedo},   {"EditCutItem", eaCut},
+        {"EditCopyItem", eaCopy},          {"EditPasteItem", eaPaste}, {"EditDeleteItem", eaDelete},
+        {"EditSelectAllItem", eaSelectAll}};
     for (const auto& [name, action] : editItems)
         if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(name)); item && !item->OnClick)
             item->OnClick = [a = action](TComponent*) { EditMenuAction(a); };
@@ -56,7 +56,8 @@ QMainWindow* CreateHostMainWindow()
     const int closing = EditorClosing().Add([guard](TEditBuffer* buffer) {
         if (!guard) return;
         for (int i = editorArea()->count() - 1; i >= 0; --i)
-            if (editorArea()->widget(i)->property("kxEditBuffer").value<void*>() == buffer) delete editorArea()->widget(i);
+            if (editorArea()->widget(i)->property("kxEditBuffer").value<void*>() == buffer)
+                delete editorArea()->widget(i);
     });
     QObject::connect(window, &QObject::destroyed, [opened, closing] {
         EditorOpened().Remove(opened);

@@ -112,8 +112,8 @@ RegistrationHandle addModuleFormHandler(const IPtr<TModuleFormHandler>& Handler)
 {
     if (!Handler) return {};
     const int index = ++state().lastIndex;
-    const RegistrationId record =
-        recordRegistration(QStringLiteral("module form handler"), Handler->HandledClassName(), [index] { removeHandler(index); });
+    const RegistrationId record = recordRegistration(QStringLiteral("module form handler"), Handler->HandledClassName(),
+                                                     [index] { removeHandler(index); });
     state().handlers.insert(index, {Handler, record});
     return RegistrationHandle([index] { removeHandler(index); });
 }
@@ -121,7 +121,8 @@ RegistrationHandle addModuleFormHandler(const IPtr<TModuleFormHandler>& Handler)
 RegistrationHandle addClosedFileType(const TClosedFileType& Type)
 {
     const int index = ++state().lastIndex;
-    const RegistrationId record = recordRegistration(QStringLiteral("closed-file type"), Type.Name, [index] { removeClosedType(index); });
+    const RegistrationId record =
+        recordRegistration(QStringLiteral("closed-file type"), Type.Name, [index] { removeClosedType(index); });
     state().closedTypes.insert(index, {Type, record});
     return RegistrationHandle([index] { removeClosedType(index); });
 }
@@ -179,7 +180,8 @@ int saveDesktopModules(const QString& DesktopFile)
 {
     QList<std::pair<QString, QString>> saved; // file, class
     for (const IPtr<IOTAModuleEditors>& m : hostOpenModules())
-        if (const IPtr<TModuleFormHandler> h = moduleFormHandlerFor(m)) saved.append({m->GetFileName(), h->HandledClassName()});
+        if (const IPtr<TModuleFormHandler> h = moduleFormHandlerFor(m))
+            saved.append({m->GetFileName(), h->HandledClassName()});
     QSettings desktop(DesktopFile, QSettings::IniFormat);
     desktop.remove(QStringLiteral("Modules"));
     desktop.beginGroup(QStringLiteral("Modules"));

@@ -223,10 +223,7 @@ void TNode::RefreshChildren(const TRecordChange& RecordChange)
     SetChildren(kept);
 }
 
-void TPositionSymbolNode::GetPosition(int& Start, int& End)
-{
-    Start = End = FSymbol ? int(FSymbol->Offset) : 0;
-}
+void TPositionSymbolNode::GetPosition(int& Start, int& End) { Start = End = FSymbol ? int(FSymbol->Offset) : 0; }
 
 void TMethodSymbolNode::GenerateChildren()
 {
@@ -242,7 +239,8 @@ IPtr<TNode> TMethodSymbolNode::CreateSignatureNode(TBaseSymbol* Symbol)
     return IPtr<TNode>(new TMethodSignatureNode(this, FOrder, Symbol));
 }
 
-TTablesSymbol& TTablesSymbol::AddTable(const QString& Name, QList<TBaseSymbol*> Symbols, TNodeFactory Factory, TSymbolFilter Filter)
+TTablesSymbol& TTablesSymbol::AddTable(const QString& Name, QList<TBaseSymbol*> Symbols, TNodeFactory Factory,
+                                       TSymbolFilter Filter)
 {
     Items << TTableItem{Name, std::move(Symbols), std::move(Factory), std::move(Filter), nullptr};
     return *this;
@@ -259,7 +257,9 @@ bool TSubListNode::HasChildren() { return !Children().isEmpty(); }
 
 TNodeFactory TSubListNode::GroupNodeClass()
 {
-    return [](TNode* Parent, int Order, TBaseSymbol* Symbol) { return IPtr<TNode>(new TGroupSymbolNode(Parent, Order, Symbol)); };
+    return [](TNode* Parent, int Order, TBaseSymbol* Symbol) {
+        return IPtr<TNode>(new TGroupSymbolNode(Parent, Order, Symbol));
+    };
 }
 
 void TSubListNode::GenerateChildren()
@@ -314,7 +314,11 @@ struct PnOld {
         Used.insert(n.get());
         return n;
     }
-    void Keep(TNode* Node) { Used.insert(Node); ByKey.remove(Node->Key()); }
+    void Keep(TNode* Node)
+    {
+        Used.insert(Node);
+        ByKey.remove(Node->Key());
+    }
     void Drop(TNode* Node) { Used.remove(Node); }
     const QList<IPtr<TNode>>& List;
     QMultiHash<QString, TNode*> ByKey;
@@ -341,7 +345,8 @@ QList<IPtr<TNode>> TSubListNode::BuildMembers(TNode* Parent, const TTableItem& T
             return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
         });
     else
-        std::stable_sort(symbols.begin(), symbols.end(), [](TBaseSymbol* a, TBaseSymbol* b) { return a->Offset < b->Offset; });
+        std::stable_sort(symbols.begin(), symbols.end(),
+                         [](TBaseSymbol* a, TBaseSymbol* b) { return a->Offset < b->Offset; });
     QList<IPtr<TNode>> out;
     PnOld old(Old);
     for (TBaseSymbol* s : symbols) {
@@ -382,7 +387,8 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
             g->FParent = Parent;
             g->MarkGenerated();
             const QList<IPtr<TNode>> oldKids = isNew ? QList<IPtr<TNode>>() : g->FChildren;
-            QList<IPtr<TNode>> kids = BuildFolders(g.get(), *item.Group, key + u'/', oldKids, isNew ? nullptr : RecordChange);
+            QList<IPtr<TNode>> kids =
+                BuildFolders(g.get(), *item.Group, key + u'/', oldKids, isNew ? nullptr : RecordChange);
             if (kids.isEmpty()) {
                 // A group with no member is dropped (an old one is reported removed below).
                 old.Drop(g.get());

@@ -14,15 +14,13 @@ TBaseSeekwiseManager::~TBaseSeekwiseManager() = default;
 
 TSeekwiseEnvPage::TSeekwiseEnvPage(QString PagePath, QString Caption)
     : FPagePath(std::move(PagePath)), FCaption(std::move(Caption))
-{
-}
+{}
 
 TSeekwiseEnvPage::~TSeekwiseEnvPage() = default;
 
 bool TSeekwiseEnvPage::Execute() { return EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, FPagePath); }
 
-TPopupSearchForm::TPopupSearchForm(TBaseSeekwiseManager* Manager, QWidget* Parent)
-    : QDialog(Parent), manager_(Manager)
+TPopupSearchForm::TPopupSearchForm(TBaseSeekwiseManager* Manager, QWidget* Parent) : QDialog(Parent), manager_(Manager)
 {
     SearchEdit = new QLineEdit;
     ResultList = new QListWidget;

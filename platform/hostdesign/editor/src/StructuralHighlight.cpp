@@ -26,7 +26,7 @@ PVerdaneStructureBlock TVerdaneBlockPool::FindOutermost(int Line) const
     for (int i = 0; i < used_; ++i) {
         const PVerdaneStructureBlock b = blocks_[size_t(i)].get();
         if (b->Parent != root_) continue;
-        if (b->StartLine > Line) break;  // the root's children follow in text order
+        if (b->StartLine > Line) break; // the root's children follow in text order
         if (b->StartLine <= Line && b->EndLine >= Line) return b;
     }
     return nullptr;
@@ -34,7 +34,8 @@ PVerdaneStructureBlock TVerdaneBlockPool::FindOutermost(int Line) const
 
 void TVerdaneBlockPool::PruneFrom(PVerdaneStructureBlock Block)
 {
-    if (!Block || Block->PoolIndex < 0 || Block->PoolIndex >= used_ || blocks_[size_t(Block->PoolIndex)].get() != Block) return;
+    if (!Block || Block->PoolIndex < 0 || Block->PoolIndex >= used_ || blocks_[size_t(Block->PoolIndex)].get() != Block)
+        return;
     for (int i = Block->PoolIndex; i < used_; ++i)
         if (blocks_[size_t(i)]->Parent == root_) --root_->ChildCount;
     used_ = Block->PoolIndex;
@@ -75,16 +76,14 @@ void TVerdaneSpecialHashTable::ClearFrom(int Line, int Col)
 QList<TVerdaneSpecialMark> TVerdaneSpecialHashTable::Marks() const
 {
     QList<TVerdaneSpecialMark> all = marks_.values();
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.Line != b.Line ? a.Line < b.Line : a.Col < b.Col; });
+    std::sort(all.begin(), all.end(),
+              [](const auto& a, const auto& b) { return a.Line != b.Line ? a.Line < b.Line : a.Col < b.Col; });
     return all;
 }
 
 // ---- highlighter ----------------------------------------------------------------
 
-TStructuralHighlighter::TStructuralHighlighter(const IPtr<IOTAEditView>& View) : view_(View)
-{
-    root_.Level = 0;
-}
+TStructuralHighlighter::TStructuralHighlighter(const IPtr<IOTAEditView>& View) : view_(View) { root_.Level = 0; }
 
 TStructuralHighlighter::~TStructuralHighlighter() = default;
 
@@ -181,9 +180,8 @@ void TStructuralHighlightingController::Start()
     if (started_) return;
     started_ = true;
     openedCookie_ = kx::EditorOpened().Add([this](TEditBuffer* e) { editorOpened(e); });
-    closingCookie_ = kx::EditorClosing().Add([this](TEditBuffer* e) {
-        std::erase_if(notifiers_, [e](const auto& n) { return n->Editor().get() == e; });
-    });
+    closingCookie_ = kx::EditorClosing().Add(
+        [this](TEditBuffer* e) { std::erase_if(notifiers_, [e](const auto& n) { return n->Editor().get() == e; }); });
     viewCookie_ = kx::EditViewCreated().Add([this](TEditView* v) {
         const IPtr<IOTAEditBuffer> b = v->GetBuffer();
         if (TStructuralEditorNotifier* n = NotifierFor(b.get())) n->ViewCreated(v);

@@ -4,8 +4,7 @@
 TSyncEditTemplateParser::TSyncEditTemplateParser(QByteArray Code, QByteArray Delimiter,
                                                  std::function<bool(const QString&)> AcceptName)
     : code_(std::move(Code)), delimiter_(std::move(Delimiter)), accept_(std::move(AcceptName))
-{
-}
+{}
 
 qsizetype TSyncEditTemplateParser::pointAt(qsizetype i, QString* name) const
 {
@@ -213,15 +212,16 @@ bool TSyncEditManager::Type(TEditView* View, int Backspaces, const QString& Text
     for (auto& o : s->occurrences) {
         const bool own = o.point == edited;
         const qsizetype e = own ? o.start + keep : 0;
-        const qsizetype shift = std::count_if(edits.cbegin(), edits.cend(),
-                                               [&](qsizetype x) { return own ? x < e : x <= o.start; });
+        const qsizetype shift =
+            std::count_if(edits.cbegin(), edits.cend(), [&](qsizetype x) { return own ? x < e : x <= o.start; });
         o.start += shift * delta;
         if (own) o.length += delta;
     }
     const qsizetype caretAt = s->occurrences[caretOccurrence].start + keep + inserted.size();
     point->SetText(QString::fromUtf8(old.left(keep) + inserted + old.mid(rel)));
     for (const auto& o : std::as_const(s->occurrences))
-        if (const IPtr<IOTASyncEditPoint> p = s->points->GetPoints(o.point)) p->SetOffset(o.index, View->PosToCharPos(o.start));
+        if (const IPtr<IOTASyncEditPoint> p = s->points->GetPoints(o.point))
+            p->SetOffset(o.index, View->PosToCharPos(o.start));
     TOTACharPos cc = View->PosToCharPos(caretAt);
     TOTAEditPos pos;
     View->ConvertPos(false, pos, cc);

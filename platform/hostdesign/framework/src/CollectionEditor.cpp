@@ -122,8 +122,8 @@ void TCollectionEditor::giveBackInspector()
     // shown again.
     const IPtr<IOTAPropInspSelection> shown = insp->GetSelection();
     const auto* own = dynamic_cast<TComponentPropInspSelection*>(shown.get());
-    const bool emptiedByDesigner =
-        own && designer_ && own->Designer().get() == designer_.get() && (!own->Objects() || own->Objects()->GetCount() == 0);
+    const bool emptiedByDesigner = own && designer_ && own->Designer().get() == designer_.get()
+                                   && (!own->Objects() || own->Objects()->GetCount() == 0);
     if (shown.get() != given.get() && !emptiedByDesigner) return;
     if (component_) {
         IPtr<IDesignerSelections> owner(new TDesignerSelections);
@@ -147,12 +147,13 @@ void TCollectionEditor::Setup(const IPtr<IDesigner>& designer, TComponent* compo
     MoveUpCmd->setVisible(options & coMove);
     MoveDownCmd->setVisible(options & coMove);
     setWindowTitle(QStringLiteral("Editing %1%2").arg(component ? component->Name() + u'.' : QString(), propertyName));
-    if (component) connect(component, &QObject::destroyed, this, [this] {
-        collection_ = nullptr;
-        component_ = nullptr;
-        giveBackInspector();
-        deleteLater();
-    });
+    if (component)
+        connect(component, &QObject::destroyed, this, [this] {
+            collection_ = nullptr;
+            component_ = nullptr;
+            giveBackInspector();
+            deleteLater();
+        });
     listener_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TCollectionEditorListener(this)));
     openEditors().append(this);
     UpdateListbox();
@@ -163,7 +164,8 @@ QString TCollectionEditor::ItemCaption(int index)
 {
     TPersistentClass cls = nullptr;
     if (TCollectionItem* item = collection_->Items(index)) cls = ClassOf(*item);
-    return QStringLiteral("%1 - %2").arg(index).arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TCollectionItem"));
+    return QStringLiteral("%1 - %2").arg(index).arg(cls ? QString::fromUtf8(cls->ClassName)
+                                                        : QStringLiteral("TCollectionItem"));
 }
 
 void TCollectionEditor::UpdateListbox()
@@ -180,10 +182,8 @@ void TCollectionEditor::UpdateListbox()
     // The inspector shows the items as they are now.
     if (inspected_) {
         IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
-        if (insp && insp->GetSelection().get() == inspected_.get())
-            inspectSelection();
-        else
-            inspected_ = nullptr;
+        if (insp && insp->GetSelection().get() == inspected_.get()) inspectSelection();
+        else inspected_ = nullptr;
     }
 }
 
@@ -310,9 +310,9 @@ TCollectionEditor* FindCollectionEditor(TComponent* component, const QString& pr
     return nullptr;
 }
 
-TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesigner>& designer, const std::function<TCollectionEditor*()>& make,
-                                             TComponent* component, TCollection* collection, const QString& propertyName,
-                                             TColOptions options)
+TCollectionEditor* ShowCollectionEditorClass(const IPtr<IDesigner>& designer,
+                                             const std::function<TCollectionEditor*()>& make, TComponent* component,
+                                             TCollection* collection, const QString& propertyName, TColOptions options)
 {
     if (TCollectionEditor* open = FindCollectionEditor(component, propertyName)) {
         open->show();
@@ -341,6 +341,6 @@ void TCollectionWindowProperty::Edit()
     auto* collection = dynamic_cast<TCollection*>(EditedObject());
     if (!collection) return;
     ShowCollectionEditorClass(
-        Designer(), [] { return new TCollectionEditor; }, dynamic_cast<TComponent*>(GetComponent(0)),
-        collection, GetName(), GetColOptions());
+        Designer(), [] { return new TCollectionEditor; }, dynamic_cast<TComponent*>(GetComponent(0)), collection,
+        GetName(), GetColOptions());
 }

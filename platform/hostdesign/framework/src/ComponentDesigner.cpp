@@ -37,8 +37,8 @@ public:
     QPoint GetDefaultPosition() override { return GetMainWindowRect().topLeft() + QPoint(100, 100); }
     QRect GetMainWindowRect() override
     {
-        QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                                          : nullptr;
+        QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
         return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     }
     int GetFileAge() override { return DateTimeToFileDate(Now()); }
@@ -53,9 +53,18 @@ public:
     {
         return guard<QString>([&] { return inner_->GetBackupName(FileName); });
     }
-    QPoint GetDefaultPosition() override { return guard<QPoint>([&] { return inner_->GetDefaultPosition(); }); }
-    QRect GetMainWindowRect() override { return guard<QRect>([&] { return inner_->GetMainWindowRect(); }); }
-    int GetFileAge() override { return guard<int>([&] { return inner_->GetFileAge(); }); }
+    QPoint GetDefaultPosition() override
+    {
+        return guard<QPoint>([&] { return inner_->GetDefaultPosition(); });
+    }
+    QRect GetMainWindowRect() override
+    {
+        return guard<QRect>([&] { return inner_->GetMainWindowRect(); });
+    }
+    int GetFileAge() override
+    {
+        return guard<int>([&] { return inner_->GetFileAge(); });
+    }
     void PostDrop() override
     {
         guard<int>([&] {
@@ -145,13 +154,16 @@ public:
     }
     IPtr<IComponentDesigner> FindByName(const QString& Name) override
     {
-        return find([&](const IPtr<IComponentDesigner>& d) { return d->GetName().compare(Name, Qt::CaseInsensitive) == 0; });
+        return find(
+            [&](const IPtr<IComponentDesigner>& d) { return d->GetName().compare(Name, Qt::CaseInsensitive) == 0; });
     }
     IPtr<IComponentDesigner> FindByExtension(const QString& Extension) override
     {
         QString ext = Extension;
         if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-        return find([&](const IPtr<IComponentDesigner>& d) { return d->GetExtension().compare(ext, Qt::CaseInsensitive) == 0; });
+        return find([&](const IPtr<IComponentDesigner>& d) {
+            return d->GetExtension().compare(ext, Qt::CaseInsensitive) == 0;
+        });
     }
 
 private:
@@ -188,8 +200,7 @@ IPtr<IDesignEnvironment> ProtectEnvironment(const IPtr<IDesignEnvironment>& envi
 
 TComponentDesigner::TComponentDesigner(QString Name, const IPtr<IDesignEnvironment>& Environment)
     : name_(std::move(Name)), environment_(ProtectEnvironment(Environment))
-{
-}
+{}
 
 IPtr<IRoot> TComponentDesigner::CreateRoot(const IPtr<IInterface>&, const QString&, bool, const QString&,
                                            const QString&, const QString&, const IPtr<IRoot>&, const QString&)
@@ -260,7 +271,9 @@ void AddPaletteTemplate(const TPaletteTemplate& Template)
         std::lock_guard g(state().lock);
         auto& l = state().templates;
         l.erase(std::remove_if(l.begin(), l.end(),
-                               [&](const TPaletteTemplate& x) { return x.ClassName.compare(className, Qt::CaseInsensitive) == 0; }),
+                               [&](const TPaletteTemplate& x) {
+                                   return x.ClassName.compare(className, Qt::CaseInsensitive) == 0;
+                               }),
                 l.end());
     });
 }
@@ -399,7 +412,8 @@ RegistrationHandle addActionsInFramework(const QString& Framework, TDesignRecord
         auto& list = state().frameworkActions;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const auto& e) {
-                                      return e.second == Actions && e.first.compare(Framework, Qt::CaseInsensitive) == 0;
+                                      return e.second == Actions
+                                             && e.first.compare(Framework, Qt::CaseInsensitive) == 0;
                                   }),
                    list.end());
     };

@@ -7,13 +7,11 @@
 
 #include <QWidget>
 
-TComponentPaletteItem::TComponentPaletteItem(TPersistentClass ComponentClass, const QString& Page, const QString& Package)
-    : class_(ComponentClass),
-      className_(ComponentClass ? QString::fromUtf8(ComponentClass->ClassName) : QString()),
-      page_(QString(Page.constData(), Page.size())),
-      package_(Package)
-{
-}
+TComponentPaletteItem::TComponentPaletteItem(TPersistentClass ComponentClass, const QString& Page,
+                                             const QString& Package)
+    : class_(ComponentClass), className_(ComponentClass ? QString::fromUtf8(ComponentClass->ClassName) : QString()),
+      page_(QString(Page.constData(), Page.size())), package_(Package)
+{}
 
 IPtr<IRoot> TComponentPaletteItem::rootOf(const IPtr<IOTAPaletteDragAcceptor>& target)
 {
@@ -37,7 +35,6 @@ void TComponentPaletteItem::DragDrop(const IPtr<IOTAPaletteDragAcceptor>& target
     QPoint point(x, y);
     if (IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(target))
         point = surface->ScreenToClient(point);
-    else if (QWidget* window = target->GetHandle())
-        point = window->mapFromGlobal(point);
+    else if (QWidget* window = target->GetHandle()) point = window->mapFromGlobal(point);
     root->CreateComponentPos(class_, point.x(), point.y());
 }

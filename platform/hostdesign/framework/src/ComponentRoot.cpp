@@ -138,7 +138,8 @@ IRoot* ActiveRoot() { return gActiveRoot; }
 bool InternalEmbeddedDesigner()
 {
     IPtr<IOTAServices> services = Supports<IOTAServices>(KestrixIDEServices());
-    IPtr<IOTAEnvironmentOptions> options = services ? services->GetEnvironmentOptions() : IPtr<IOTAEnvironmentOptions>();
+    IPtr<IOTAEnvironmentOptions> options =
+        services ? services->GetEnvironmentOptions() : IPtr<IOTAEnvironmentOptions>();
     const QVariant value = options ? options->GetOptionValue(QStringLiteral("InternalEmbeddedDesigner")) : QVariant();
     return !value.isValid() || value.toBool();
 }
@@ -203,10 +204,10 @@ TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const I
                                QString FileName, bool Existing, std::optional<TDatedStream> RootStream,
                                std::optional<TDatedStream> DesignStream, QString RootName, QString Ancestor,
                                QString FileSystem, const IPtr<IRoot>& ARoot, QString ViewName)
-    : TRootDesigner(nullptr), designer_(Designer), module_(Module), fileName_(std::move(FileName)),
-      existing_(Existing), rootStream_(std::move(RootStream)), designStream_(std::move(DesignStream)),
-      rootName_(std::move(RootName)), ancestor_(std::move(Ancestor)), fileSystem_(std::move(FileSystem)),
-      masterRoot_(ARoot), viewName_(std::move(ViewName))
+    : TRootDesigner(nullptr), designer_(Designer), module_(Module), fileName_(std::move(FileName)), existing_(Existing),
+      rootStream_(std::move(RootStream)), designStream_(std::move(DesignStream)), rootName_(std::move(RootName)),
+      ancestor_(std::move(Ancestor)), fileSystem_(std::move(FileSystem)), masterRoot_(ARoot),
+      viewName_(std::move(ViewName))
 {
     OnSelectionChanged = [this](const IPtr<IDesignerSelections>& selection) {
         const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
@@ -521,8 +522,8 @@ IPtr<IDesigner> FindRootDesigner(const TComponent* Root)
 IRoot* FindRoot(const QString& RootName)
 {
     for (TComponentRoot* root : gOpenRoots)
-        if (!root->IsView() && root->GetRootComponent() &&
-            root->GetRootComponent()->Name().compare(RootName, Qt::CaseInsensitive) == 0)
+        if (!root->IsView() && root->GetRootComponent()
+            && root->GetRootComponent()->Name().compare(RootName, Qt::CaseInsensitive) == 0)
             return root;
     return nullptr;
 }

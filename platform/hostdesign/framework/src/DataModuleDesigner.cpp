@@ -88,13 +88,11 @@ std::unique_ptr<TComponent> TDataModuleRoot::ReadRoot(const QByteArray& Stream)
 
 TDataModuleDesigner::TDataModuleDesigner(const IPtr<IDesignEnvironment>& Environment)
     : TComponentDesigner(QStringLiteral("TDataModuleDesigner"), Environment)
-{
-}
+{}
 
 IPtr<IRoot> TDataModuleDesigner::CreateRoot(const IPtr<IInterface>& Module, const QString& FileName, bool Existing,
-                                            const QString& RootName, const QString& Ancestor,
-                                            const QString& FileSystem, const IPtr<IRoot>& Root,
-                                            const QString& ViewName)
+                                            const QString& RootName, const QString& Ancestor, const QString& FileSystem,
+                                            const IPtr<IRoot>& Root, const QString& ViewName)
 {
     std::optional<TDatedStream> stream;
     if (Existing && !FileName.isEmpty()) {

@@ -47,7 +47,8 @@ struct ClassBinding {
 
 enum ClassKind { ckComponentEditor, ckSelectionEditor, ckCustomModule, ckSprig, ckRootSprig, ckCount };
 
-const char* const kKindNames[ckCount] = {"component editor", "selection editor", "custom module", "sprig", "root sprig"};
+const char* const kKindNames[ckCount] = {"component editor", "selection editor", "custom module", "sprig",
+                                         "root sprig"};
 const char* const kCallNames[ckCount] = {"RegisterComponentEditor", "RegisterSelectionEditor", "RegisterCustomModule",
                                          "RegisterSprigType", "RegisterRootSprigType"};
 
@@ -70,9 +71,9 @@ Registry& registry()
 [[noreturn]] void refuse(const char* call, const QString& what)
 {
     const QString package = kx::currentPackage();
-    throw EDesignRegistrationError(QStringLiteral("%1: %2: %3")
-                                       .arg(package.isEmpty() ? QStringLiteral("host") : package,
-                                            QString::fromLatin1(call), what));
+    throw EDesignRegistrationError(
+        QStringLiteral("%1: %2: %3")
+            .arg(package.isEmpty() ? QStringLiteral("host") : package, QString::fromLatin1(call), what));
 }
 
 QString className(TPersistentClass cls) { return cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("*"); }
@@ -172,11 +173,13 @@ void removeClassBinding(ClassKind kind, kx::RegistrationId id)
 kx::RegistrationId bindClass(ClassKind kind, TPersistentClass cls, const void* what, const QString& whatName)
 {
     if (!cls) refuse(kCallNames[kind], QStringLiteral("the component class is null"));
-    if (!what) refuse(kCallNames[kind], QStringLiteral("the %1 of %2 is null").arg(QString::fromLatin1(kKindNames[kind]), className(cls)));
+    if (!what)
+        refuse(kCallNames[kind],
+               QStringLiteral("the %1 of %2 is null").arg(QString::fromLatin1(kKindNames[kind]), className(cls)));
     auto idHolder = std::make_shared<kx::RegistrationId>(0);
-    const kx::RegistrationId id = kx::recordRegistration(QString::fromLatin1(kKindNames[kind]),
-                                                         className(cls) + QStringLiteral(": ") + whatName,
-                                                         [kind, idHolder] { removeClassBinding(kind, *idHolder); });
+    const kx::RegistrationId id =
+        kx::recordRegistration(QString::fromLatin1(kKindNames[kind]), className(cls) + QStringLiteral(": ") + whatName,
+                               [kind, idHolder] { removeClassBinding(kind, *idHolder); });
     *idHolder = id;
     registry().classes[kind][id] = {cls, what};
     return id;
@@ -251,8 +254,9 @@ void UnregisterActionClasses(const std::vector<TComponentClassEntry>& classes)
         if (ids.empty()) continue;
         auto& actions = registry().actions;
         for (kx::RegistrationId id : ids) {
-            actions.erase(std::remove_if(actions.begin(), actions.end(), [id](const ActionItem& a) { return a.id == id; }),
-                          actions.end());
+            actions.erase(
+                std::remove_if(actions.begin(), actions.end(), [id](const ActionItem& a) { return a.id == id; }),
+                actions.end());
             kx::forgetRegistration(id);
         }
         if (GetClass(className(e.Class)) == e.Class) UnRegisterClass(e.Class);
@@ -294,7 +298,8 @@ void UnregisterComponents(const std::vector<TComponentClassEntry>& classes)
 kx::RegistrationId RegisterPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
                                           const QString& propertyName, TPropertyEditorClass editor)
 {
-    if (propertyType.trimmed().isEmpty()) refuse("RegisterPropertyEditor", QStringLiteral("the property type name is empty"));
+    if (propertyType.trimmed().isEmpty())
+        refuse("RegisterPropertyEditor", QStringLiteral("the property type name is empty"));
     if (!editor) refuse("RegisterPropertyEditor", QStringLiteral("the editor of %1 is null").arg(propertyType));
     const QString key = propertyType.toUpper();
     auto idHolder = std::make_shared<kx::RegistrationId>(0);
@@ -376,7 +381,8 @@ TPaletteEntry FindPaletteEntry(const QString& name)
     return {};
 }
 
-TPropertyEditorClass GetEditorClass(const QString& propertyType, TPersistentClass componentClass, const QString& propertyName)
+TPropertyEditorClass GetEditorClass(const QString& propertyType, TPersistentClass componentClass,
+                                    const QString& propertyName)
 {
     const auto list = registry().properties.constFind(propertyType.toUpper());
     if (list == registry().properties.constEnd()) return nullptr;
@@ -410,7 +416,8 @@ std::vector<TSelectionEditorClass> GetSelectionEditorClasses(const std::vector<T
     if (classes.empty()) return editors;
     for (const auto& entry : registry().classes[ckSelectionEditor]) {
         const ClassBinding& b = entry.second;
-        const bool all = std::all_of(classes.begin(), classes.end(), [&](TPersistentClass c) { return distance(c, b.cls) >= 0; });
+        const bool all =
+            std::all_of(classes.begin(), classes.end(), [&](TPersistentClass c) { return distance(c, b.cls) >= 0; });
         if (all) editors.push_back(static_cast<TSelectionEditorClass>(b.what));
     }
     return editors;
@@ -421,7 +428,10 @@ TCustomModuleClass GetCustomModuleClass(TPersistentClass componentClass)
     return static_cast<TCustomModuleClass>(nearest(ckCustomModule, componentClass));
 }
 
-TSprigClass GetSprigType(TPersistentClass componentClass) { return static_cast<TSprigClass>(nearest(ckSprig, componentClass)); }
+TSprigClass GetSprigType(TPersistentClass componentClass)
+{
+    return static_cast<TSprigClass>(nearest(ckSprig, componentClass));
+}
 
 TSprigClass GetRootSprigType(TPersistentClass componentClass)
 {
@@ -433,19 +443,21 @@ namespace kx {
 RegistrationHandle installDesignRegistry()
 {
     auto previous = std::make_shared<TRegisterComponentsHook>();
-    *previous = SetRegisterComponentsHook([previous](const QString& page, const std::vector<TComponentClassEntry>& classes) {
-        checkComponents("RegisterComponents", &page, classes);
-        if (*previous) (*previous)(page, classes);
-        else registerClasses(classes);
-        RegisterPaletteComponents(page, classes);
-    });
-    auto previousActions = std::make_shared<TRegisterActionsHook>();
-    *previousActions = SetRegisterActionsHook(
-        [previousActions](const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource) {
-            checkComponents("RegisterActions", nullptr, classes);
-            if (*previousActions) (*previousActions)(category, classes, resource);
-            RegisterActionClasses(category, classes, resource);
+    *previous =
+        SetRegisterComponentsHook([previous](const QString& page, const std::vector<TComponentClassEntry>& classes) {
+            checkComponents("RegisterComponents", &page, classes);
+            if (*previous) (*previous)(page, classes);
+            else registerClasses(classes);
+            RegisterPaletteComponents(page, classes);
         });
+    auto previousActions = std::make_shared<TRegisterActionsHook>();
+    *previousActions = SetRegisterActionsHook([previousActions](const QString& category,
+                                                                const std::vector<TComponentClassEntry>& classes,
+                                                                TPersistentClass resource) {
+        checkComponents("RegisterActions", nullptr, classes);
+        if (*previousActions) (*previousActions)(category, classes, resource);
+        RegisterActionClasses(category, classes, resource);
+    });
     return RegistrationHandle([previous, previousActions] {
         SetRegisterComponentsHook(std::move(*previous));
         SetRegisterActionsHook(std::move(*previousActions));

@@ -76,13 +76,15 @@ QString declaredAncestor(const QString& UnitSource, const QString& ClassName)
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_]\\w*$"));
     if (!ident.match(ClassName).hasMatch()) return {};
     const QString name = QRegularExpression::escape(ClassName);
-    const QRegularExpression pascal(QStringLiteral("(?:^|[^\\w.])%1\\s*=\\s*class\\s*\\(\\s*([A-Za-z_][\\w.]*)").arg(name),
-                                    QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pascal(
+        QStringLiteral("(?:^|[^\\w.])%1\\s*=\\s*class\\s*\\(\\s*([A-Za-z_][\\w.]*)").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = pascal.match(withoutComments(UnitSource, true)); m.hasMatch())
         return unqualified(m.captured(1));
     const QRegularExpression cpp(
-        QStringLiteral("\\bclass\\s+(?:[A-Za-z_]\\w*\\s+)*%1\\s*(?:final\\s*)?:\\s*(?:(?:public|protected|private|virtual)\\s+)*"
-                       "([A-Za-z_][\\w:]*)")
+        QStringLiteral(
+            "\\bclass\\s+(?:[A-Za-z_]\\w*\\s+)*%1\\s*(?:final\\s*)?:\\s*(?:(?:public|protected|private|virtual)\\s+)*"
+            "([A-Za-z_][\\w:]*)")
             .arg(name));
     if (const QRegularExpressionMatch m = cpp.match(withoutComments(UnitSource, false)); m.hasMatch())
         return unqualified(m.captured(1));
@@ -167,7 +169,8 @@ std::unique_ptr<TComponent> readDesignRoot(const QByteArray& Stream, const QStri
     QStringList tried;
     std::exception_ptr lastError;
     for (const QString& ancestor : Ancestors) {
-        if (ancestor.isEmpty() || ancestor.compare(name, Qt::CaseInsensitive) == 0 || tried.contains(ancestor, Qt::CaseInsensitive))
+        if (ancestor.isEmpty() || ancestor.compare(name, Qt::CaseInsensitive) == 0
+            || tried.contains(ancestor, Qt::CaseInsensitive))
             continue;
         tried << ancestor;
         const TPersistentClass cls = GetClass(ancestor);

@@ -17,8 +17,7 @@ namespace {
 // Objects gone meanwhile are passed over.
 class TBoundsCommand : public QUndoCommand {
 public:
-    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<TBoundsChange> changes,
-                   QList<IPtr<IItem>> items)
+    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<TBoundsChange> changes, QList<IPtr<IItem>> items)
         : QUndoCommand(text), surface_(surface), changes_(std::move(changes)), items_(std::move(items))
     {
         if (items_.size() != changes_.size()) items_.clear();
@@ -59,9 +58,9 @@ bool IsNoIconComponent(TComponent* Component) { return !Component || Component->
 
 // ---- items ----------------------------------------------------------------------------------------------
 
-TInternalItem::TInternalItem(TPersistent* Persistent, IDesigner* Designer) : persistent_(Persistent), designer_(Designer)
-{
-}
+TInternalItem::TInternalItem(TPersistent* Persistent, IDesigner* Designer)
+    : persistent_(Persistent), designer_(Designer)
+{}
 
 bool TInternalItem::Equals(const IPtr<IItem>& Item)
 {
@@ -71,8 +70,7 @@ bool TInternalItem::Equals(const IPtr<IItem>& Item)
 
 TComponentItem::TComponentItem(TComponent* Component, IDesigner* Designer)
     : TInternalItem(Component, Designer), component_(Component)
-{
-}
+{}
 
 bool TComponentItem::Contains(const IPtr<IItem>& Item)
 {
@@ -452,8 +450,8 @@ void TDesignInputHandler::showBoxes()
     dragged.reserve(targets_.size());
     for (int i = 0; i < targets_.size(); ++i) {
         const QRect& from = targets_[i].from;
-        const QRect to = state_ == State::Sizing ? sized(from, delta_)
-                                                 : from.translated(snapped(delta_, targets_.first().from));
+        const QRect to =
+            state_ == State::Sizing ? sized(from, delta_) : from.translated(snapped(delta_, targets_.first().from));
         boxes_->MoveBox(i, to, 0);
         dragged.append(to);
     }
@@ -550,8 +548,8 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
         TDesignTarget target = component ? TDesignTarget{component, p, true} : surface_.TargetOf(item);
         if (!target) continue;
         const QRect from = item->GetBoundsRect();
-        QRect to = sizing ? QRect(from.topLeft(), QSize(std::max(0, from.width() + step.x()),
-                                                        std::max(0, from.height() + step.y())))
+        QRect to = sizing ? QRect(from.topLeft(),
+                                  QSize(std::max(0, from.width() + step.x()), std::max(0, from.height() + step.y())))
                           : from.translated(step);
         if (to == from) continue;
         changes.append({std::move(target), from, to});

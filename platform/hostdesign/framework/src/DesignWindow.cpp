@@ -14,7 +14,8 @@
 
 TDesignWindow::TDesignWindow(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
-    listener_ = kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TDesignWindow>(this)));
+    listener_ =
+        kx::addDesignNotification(IPtr<IDesignNotification>(new kx::TWindowDesignNotifications<TDesignWindow>(this)));
 }
 
 TDesignWindow::~TDesignWindow() = default;

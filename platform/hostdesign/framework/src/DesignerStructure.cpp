@@ -12,8 +12,7 @@ public:
     KX_INTERFACES(IOTAStructureNode)
     TSprigStructureNode(const IPtr<TDesignerStructureContext>& context, unsigned generation, TSprig* sprig)
         : context_(context), generation_(generation), sprig_(sprig)
-    {
-    }
+    {}
     // The sprig while its tree is the one this node was made from.
     TSprig* Live(const TDesignerStructureContext* context, unsigned generation) const
     {

@@ -9,10 +9,7 @@ TEditorFormDesignerWrapper::~TEditorFormDesignerWrapper() = default;
 
 // ---- TEditorFormDesigner ------------------------------------------------------------
 
-TEditorFormDesigner::TEditorFormDesigner(QWidget* Parent) : QWidget(Parent)
-{
-    setObjectName(ViewName());
-}
+TEditorFormDesigner::TEditorFormDesigner(QWidget* Parent) : QWidget(Parent) { setObjectName(ViewName()); }
 
 void TEditorFormDesigner::SetActiveDesigner(const IPtr<IDesigner>& Designer) { designer_ = Designer.get(); }
 

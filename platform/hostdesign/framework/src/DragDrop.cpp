@@ -30,7 +30,8 @@ bool TOpenFileDragTarget::IsFileDrop(const QMimeData* Data)
     return true;
 }
 
-TDropResult TOpenFileDragTarget::DragEnter(const QMimeData* Data, Qt::KeyboardModifiers, QPoint, Qt::DropActions& Effect)
+TDropResult TOpenFileDragTarget::DragEnter(const QMimeData* Data, Qt::KeyboardModifiers, QPoint,
+                                           Qt::DropActions& Effect)
 {
     files_ = IsFileDrop(Data);
     Effect = files_ && (Effect & Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
@@ -114,7 +115,7 @@ TDropSource::TDragLoop& dragLoop()
 
 TDropSource::TDropSource(Qt::CursorShape ADragCursor, Qt::CursorShape ANoDropCursor, Qt::CursorShape ACopyCursor)
     : DragCursor(ADragCursor), NoDropCursor(ANoDropCursor), CopyCursor(ACopyCursor)
-{ }
+{}
 
 void TDropSource::SetDragLoop(TDragLoop Loop) { dragLoop() = std::move(Loop); }
 

@@ -25,8 +25,7 @@ QList<QPair<QString, IInterface*>>& listedDesigners()
 TFormDesigner::TFormDesigner(QString FileName, QString FormName, QString ClassName, QStringList Ancestors)
     : fileName_(std::move(FileName)), formName_(std::move(FormName)), className_(std::move(ClassName)),
       ancestors_(std::move(Ancestors))
-{
-}
+{}
 
 void TFormDesigner::SetFormName(const QString& Name)
 {

@@ -1,7 +1,7 @@
 #include "hostdesign/ListEditors.h"
 
-#include "loom/Dialogs.h"
 #include "loom/Classes.h"
+#include "loom/Dialogs.h"
 #include "rtl/Filer.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,8 @@ namespace {
 // Catches the reader and writer an object defines for "Strings".
 class TStringsFiler : public TFiler {
 public:
-    void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData, bool hasData) override
+    void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override
     {
         if (name != "Strings") return;
         found = true;
@@ -135,7 +136,8 @@ QStringList TValueListEditDlg::Lines() const
         if (isPasswordKey(key) && value == Mask) {
             // The stored value of the same key.
             for (const QString& line : original_)
-                if (keyOf(line).compare(key, Qt::CaseInsensitive) == 0 && line.contains(u'=')) value = line.mid(line.indexOf(u'=') + 1);
+                if (keyOf(line).compare(key, Qt::CaseInsensitive) == 0 && line.contains(u'='))
+                    value = line.mid(line.indexOf(u'=') + 1);
         }
         lines << key + u'=' + value;
     }
@@ -233,7 +235,8 @@ TPropertyAttributes TCollectionProperty::GetAttributes() { return {paDialog, paR
 QString TCollectionProperty::GetValue()
 {
     const TPropInfo* info = GetPropInfo();
-    return QStringLiteral("(%1)").arg(info && !info->TypeName.isEmpty() ? QString::fromUtf8(info->TypeName) : QStringLiteral("TCollection"));
+    return QStringLiteral("(%1)").arg(info && !info->TypeName.isEmpty() ? QString::fromUtf8(info->TypeName)
+                                                                        : QStringLiteral("TCollection"));
 }
 
 TPersistent* TCollectionProperty::EditedObject()
@@ -252,7 +255,8 @@ TCollectionAccess TCollectionProperty::Access(TPersistent& object)
     a.Caption = [collection](int i) {
         TPersistentClass cls = nullptr;
         if (TCollectionItem* item = collection->Items(i)) cls = ClassOf(*item);
-        return QStringLiteral("%1 - %2").arg(i).arg(cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TCollectionItem"));
+        return QStringLiteral("%1 - %2").arg(i).arg(cls ? QString::fromUtf8(cls->ClassName)
+                                                        : QStringLiteral("TCollectionItem"));
     };
     a.Add = [collection] { collection->Add(); };
     a.Delete = [collection](int i) { collection->Delete(i); };
@@ -271,4 +275,3 @@ void TCollectionProperty::Edit()
     });
     ShowModalForm(&dialog);
 }
-

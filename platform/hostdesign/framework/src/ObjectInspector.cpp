@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,7 +58,8 @@ void forgetInspectorReturnTarget(IActivatable* Target)
 
 // ---- selections and services ----------------------------------------------------------------------------------
 
-TComponentPropInspSelection::TComponentPropInspSelection(const IPtr<IDesigner>& designer, const IPtr<IDesignerSelections>& objects)
+TComponentPropInspSelection::TComponentPropInspSelection(const IPtr<IDesigner>& designer,
+                                                         const IPtr<IDesignerSelections>& objects)
     : designer_(designer), objects_(objects)
 {
     GetComponentProperties(objects, designer, [this](const IPtr<IProperty>& p) { rows_.push_back(p); });
@@ -142,10 +143,8 @@ private:
         IPtr<IDesignerSelections> rest(new TDesignerSelections);
         for (int i = 0; shown.Objects && i < shown.Objects->GetCount(); ++i)
             if (shown.Objects->Get(i) != object) rest->Add(shown.Objects->Get(i));
-        if (rest->GetCount() == 0 && !shown.Designer)
-            SetSelection(nullptr);
-        else
-            SelectObjects(shown.Designer, rest);
+        if (rest->GetCount() == 0 && !shown.Designer) SetSelection(nullptr);
+        else SelectObjects(shown.Designer, rest);
     }
 
     IPtr<IOTAPropInspSelection> current_;
@@ -200,10 +199,8 @@ public:
         IPtr<IDesignerSelections> rest(new TDesignerSelections);
         bool held = false;
         for (int i = 0; i < objects->GetCount(); ++i) {
-            if (objects->Get(i) == Item)
-                held = true;
-            else
-                rest->Add(objects->Get(i));
+            if (objects->Get(i) == Item) held = true;
+            else rest->Add(objects->Get(i));
         }
         if (held) services()->SelectObjects(Designer, rest);
     }
@@ -396,8 +393,8 @@ private:
     // Only editors that draw themselves; the list draws the others' text.
     bool painted() const
     {
-        return index_ < rows_.Count() && rows_.At(index_).Property == row_.Property &&
-               Supports<ICustomPropertyDrawing>(row_.Property);
+        return index_ < rows_.Count() && rows_.At(index_).Property == row_.Property
+               && Supports<ICustomPropertyDrawing>(row_.Property);
     }
     const TInspectorRows& rows_;
     int index_;
@@ -458,7 +455,10 @@ private:
 };
 
 namespace {
-TInspectorPropertyHost* hostOf(const IPtr<IPropertyHost>& host) { return static_cast<TInspectorPropertyHost*>(host.get()); }
+TInspectorPropertyHost* hostOf(const IPtr<IPropertyHost>& host)
+{
+    return static_cast<TInspectorPropertyHost*>(host.get());
+}
 } // namespace
 
 TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
@@ -559,7 +559,8 @@ bool TObjectInspector::OpenDropDown(int row)
         height += e.Size.height();
     }
     drop->setIconSize(QSize(width, 0).expandedTo(QSize(1, 1)));
-    for (int i = 0; i < drop->count(); ++i) drop->setIconSize(drop->iconSize().expandedTo(entries[std::size_t(i)].Size));
+    for (int i = 0; i < drop->count(); ++i)
+        drop->setIconSize(drop->iconSize().expandedTo(entries[std::size_t(i)].Size));
     // No taller than the list: the rest scrolls.
     drop->resize(width + 2 * drop->frameWidth(), std::min(height, std::max(list_->viewport()->height(), 1)));
     const int current = rows_.Values(row).indexOf(rows_.Value(row));
@@ -616,7 +617,8 @@ void TObjectInspector::Refresh()
         if (objects->GetCount() == 1)
             if (auto* component = dynamic_cast<TComponent*>(objects->Get(0)))
                 if (const IPtr<IComponentEditor> editor = GetComponentEditor(component, designer))
-                    for (int i = 0; i < editor->GetVerbCount(); ++i) addVerb(editor->GetVerb(i), [editor, i] { editor->ExecuteVerb(i); });
+                    for (int i = 0; i < editor->GetVerbCount(); ++i)
+                        addVerb(editor->GetVerb(i), [editor, i] { editor->ExecuteVerb(i); });
         for (const IPtr<ISelectionEditor>& editor : GetSelectionEditors(objects, designer))
             for (int i = 0; i < editor->GetVerbCount(); ++i)
                 addVerb(editor->GetVerb(i), [editor, i, objects] { editor->ExecuteVerb(i, objects); });

@@ -26,8 +26,8 @@ namespace {
 
 struct CategoryEntry {
     QString category;
-    QString className; // empty: every class
-    QString propertyName; // may hold "*"; empty for a type entry
+    QString className;         // empty: every class
+    QString propertyName;      // may hold "*"; empty for a type entry
     QString propertyType = {}; // a type entry's type
 };
 
@@ -49,17 +49,19 @@ struct CategoryTable {
         // What changes between languages: texts, fonts, sizes and
         // positions, reading order, input method and pictures.
         for (const char* name :
-             {"Caption", "Text", "Hint", "Items", "Lines", "Font", "ParentFont", "Left", "Top", "Width", "Height",
-              "ClientWidth", "ClientHeight", "Constraints", "BiDiMode", "ParentBiDiMode", "ImeMode", "ImeName",
-              "EditMask", "Filter", "Title", "DisplayLabel", "DisplayFormat", "EditFormat", "Picture", "Glyph", "Icon",
-              "Tabs", "Panels", "SimpleText", "Columns"})
+             {"Caption",      "Text",        "Hint",     "Items",          "Lines",         "Font",
+              "ParentFont",   "Left",        "Top",      "Width",          "Height",        "ClientWidth",
+              "ClientHeight", "Constraints", "BiDiMode", "ParentBiDiMode", "ImeMode",       "ImeName",
+              "EditMask",     "Filter",      "Title",    "DisplayLabel",   "DisplayFormat", "EditFormat",
+              "Picture",      "Glyph",       "Icon",     "Tabs",           "Panels",        "SimpleText",
+              "Columns"})
             entries.emplace(++last, CategoryEntry{sLocalizableCategoryName, QString(), QString::fromLatin1(name)});
         // A font's own properties, and a string list's lines.
         for (const char* name : {"Name", "Size", "Height", "Charset", "Style", "Pitch", "Color"})
-            entries.emplace(++last, CategoryEntry{sLocalizableCategoryName, QStringLiteral("TFont"),
-                                                  QString::fromLatin1(name)});
-        entries.emplace(++last, CategoryEntry{sLocalizableCategoryName, QStringLiteral("TStrings"),
-                                              QStringLiteral("Strings")});
+            entries.emplace(
+                ++last, CategoryEntry{sLocalizableCategoryName, QStringLiteral("TFont"), QString::fromLatin1(name)});
+        entries.emplace(++last,
+                        CategoryEntry{sLocalizableCategoryName, QStringLiteral("TStrings"), QStringLiteral("Strings")});
     }
 };
 
@@ -90,8 +92,9 @@ bool IsPropertyInCategory(const QString& category, const QString& className, con
     for (const auto& [cookie, e] : table().entries) {
         (void)cookie;
         if (e.category.compare(category, Qt::CaseInsensitive) != 0 || !classMatches(e.className, className)) continue;
-        if (e.propertyType.isEmpty() ? nameMatches(e.propertyName, propertyName)
-                                     : !propertyType.isEmpty() && e.propertyType.compare(propertyType, Qt::CaseInsensitive) == 0)
+        if (e.propertyType.isEmpty()
+                ? nameMatches(e.propertyName, propertyName)
+                : !propertyType.isEmpty() && e.propertyType.compare(propertyType, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -150,7 +153,8 @@ RegistrationHandle addPropertiesInCategory(const QString& category, const QStrin
     return addPropertiesInCategory(category, QString(), filters);
 }
 
-RegistrationHandle addPropertiesInCategory(const QString& category, const QString& className, const QStringList& filters)
+RegistrationHandle addPropertiesInCategory(const QString& category, const QString& className,
+                                           const QStringList& filters)
 {
     const QString call = QStringLiteral("RegisterPropertiesInCategory");
     if (category.isEmpty()) refuseCategory(call, QStringLiteral("the category is empty"));
@@ -159,7 +163,8 @@ RegistrationHandle addPropertiesInCategory(const QString& category, const QStrin
     std::vector<std::pair<int, QString>> made;
     for (const QString& f : filters)
         made.emplace_back(RegisterPropertyInCategory(category, className, f),
-                          category + QStringLiteral(": ") + (className.isEmpty() ? f : className + QLatin1Char('.') + f));
+                          category + QStringLiteral(": ")
+                              + (className.isEmpty() ? f : className + QLatin1Char('.') + f));
     return recordEntries(made);
 }
 

@@ -24,7 +24,8 @@ TPropertyEditorClass ancestorEditor(TPersistent& instance, const TPropInfo& info
 {
     TPersistent* sub = info.Object ? info.Object(instance) : nullptr;
     for (TPersistentClass c = sub ? ClassOf(*sub) : nullptr; c; c = c->Parent)
-        if (TPropertyEditorClass e = GetEditorClass(QString::fromUtf8(c->ClassName), componentClass, QString::fromUtf8(info.Name)))
+        if (TPropertyEditorClass e =
+                GetEditorClass(QString::fromUtf8(c->ClassName), componentClass, QString::fromUtf8(info.Name)))
             return e;
     return nullptr;
 }
@@ -132,10 +133,7 @@ bool TDesignerSelections::Equals(const IPtr<IDesignerSelections>& list)
     return true;
 }
 
-TPersistent* TDesignerSelections::Get(int index)
-{
-    return index >= 0 && index < GetCount() ? items_[index] : nullptr;
-}
+TPersistent* TDesignerSelections::Get(int index) { return index >= 0 && index < GetCount() ? items_[index] : nullptr; }
 
 // ---- TRootDesigner -----------------------------------------------------------------------------------------
 
@@ -164,7 +162,8 @@ TComponent* TRootDesigner::CreateComponent(TPersistentClass cls)
 {
     if (!root_) throw Exception(QStringLiteral("The designer has no root"));
     if (!cls || !cls->Create)
-        throw Exception(QStringLiteral("Cannot create a component of class %1").arg(cls ? QString::fromUtf8(cls->ClassName) : QString()));
+        throw Exception(QStringLiteral("Cannot create a component of class %1")
+                            .arg(cls ? QString::fromUtf8(cls->ClassName) : QString()));
     TComponent* c = cls->Create(root_);
     c->SetName(UniqueName(QString::fromUtf8(cls->ClassName)));
     Modified();
@@ -227,8 +226,7 @@ void TRootDesigner::selectionChanged()
 
 TBasePropertyEditor::TBasePropertyEditor(const IPtr<IDesigner>& designer, int propCount)
     : designer_(designer), propCount_(propCount)
-{
-}
+{}
 
 void TBasePropertyEditor::SetPropEntry(int, TPersistent*, const TPropInfo*) {}
 
@@ -258,8 +256,7 @@ TPropertyEditorClass TPropertyEditor::ClassOfKind(TPropKind kind)
 
 TPropertyEditor::TPropertyEditor(const IPtr<IDesigner>& designer, int propCount)
     : TBasePropertyEditor(designer, propCount), entries_(std::max(propCount, 0))
-{
-}
+{}
 
 void TPropertyEditor::SetPropEntry(int index, TPersistent* instance, const TPropInfo* info)
 {
@@ -297,7 +294,8 @@ void TPropertyEditor::Edit(const IPtr<IPropertyHost>&, bool) { Edit(); }
 
 bool TPropertyEditor::HasInstance(TPersistent* instance)
 {
-    return instance && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.instance() == instance; });
+    return instance
+           && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.instance() == instance; });
 }
 
 TPropertyAttributes TPropertyEditor::GetAttributes()
@@ -308,7 +306,10 @@ TPropertyAttributes TPropertyEditor::GetAttributes()
     switch (info->Kind) {
     case pkBoolean:
     case pkEnumeration: attrs << paValueList << paSortList; break;
-    case pkClass: attrs << paSubProperties << paReadOnly; attrs.remove(paRevertable); break;
+    case pkClass:
+        attrs << paSubProperties << paReadOnly;
+        attrs.remove(paRevertable);
+        break;
     default: break;
     }
     if (!info->Set) attrs << paReadOnly;
@@ -452,7 +453,8 @@ void GetComponentProperties(const IPtr<IDesignerSelections>& components, const I
             infos.push_back(pi);
         }
         if (int(infos.size()) != n) continue;
-        TPropertyEditorClass editor = GetEditorClass(PropertyTypeName(*info), classes[0], QString::fromUtf8(info->Name));
+        TPropertyEditorClass editor =
+            GetEditorClass(PropertyTypeName(*info), classes[0], QString::fromUtf8(info->Name));
         if (!editor && info->Kind == pkClass) editor = ancestorEditor(*components->Get(0), *info, classes[0]);
         if (!editor || !editor->Create) editor = TPropertyEditor::ClassOfKind(info->Kind);
         TBasePropertyEditor* made = editor->Create(designer, n);
@@ -477,14 +479,14 @@ void GetComponentProperties(const IPtr<IDesignerSelections>& components, const I
 
 TBaseComponentEditor::TBaseComponentEditor(TComponent* component, const IPtr<IDesigner>& designer)
     : component_(component), designer_(designer)
-{
-}
+{}
 
 namespace {
 template <class T>
 TComponentEditorClassInfo componentEditorClass(const char* name)
 {
-    return {QString::fromLatin1(name), [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new T(c, d); }};
+    return {QString::fromLatin1(name),
+            [](TComponent* c, const IPtr<IDesigner>& d) -> TBaseComponentEditor* { return new T(c, d); }};
 }
 } // namespace
 
@@ -533,7 +535,8 @@ IPtr<IComponentEditor> GetComponentEditor(TComponent* component, const IPtr<IDes
     return editor;
 }
 
-std::vector<IPtr<ISelectionEditor>> GetSelectionEditors(const IPtr<IDesignerSelections>& selection, const IPtr<IDesigner>& designer)
+std::vector<IPtr<ISelectionEditor>> GetSelectionEditors(const IPtr<IDesignerSelections>& selection,
+                                                        const IPtr<IDesigner>& designer)
 {
     std::vector<IPtr<ISelectionEditor>> editors;
     if (!selection) return editors;
@@ -558,10 +561,11 @@ bool PossibleStream(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
-    for (QLatin1StringView word : {QLatin1StringView("object"), QLatin1StringView("inherited"), QLatin1StringView("inline")}) {
+    for (QLatin1StringView word :
+         {QLatin1StringView("object"), QLatin1StringView("inherited"), QLatin1StringView("inline")}) {
         const qsizetype end = i + word.size();
-        if (end < text.size() && QStringView(text).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
-            (text[end] == u' ' || text[end] == u'\t' || text[end] == u'\r' || text[end] == u'\n'))
+        if (end < text.size() && QStringView(text).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0
+            && (text[end] == u' ' || text[end] == u'\t' || text[end] == u'\r' || text[end] == u'\n'))
             return true;
     }
     return false;

@@ -19,7 +19,8 @@ TPropertyEditorClassInfo typedEditorClass(const char* name)
 
 const TPropertyEditorClassInfo TComponentProperty::Class = typedEditorClass<TComponentProperty>("TComponentProperty");
 const TPropertyEditorClassInfo TShortCutProperty::Class = typedEditorClass<TShortCutProperty>("TShortCutProperty");
-const TPropertyEditorClassInfo TStringListProperty::Class = typedEditorClass<TStringListProperty>("TStringListProperty");
+const TPropertyEditorClassInfo TStringListProperty::Class =
+    typedEditorClass<TStringListProperty>("TStringListProperty");
 const TPropertyEditorClassInfo TFilterProperty::Class = typedEditorClass<TFilterProperty>("TFilterProperty");
 
 // ---- TComponentProperty -----------------------------------------------------------------------------------
@@ -57,7 +58,8 @@ void TComponentProperty::GetValues(const TGetStrProc& proc)
 void TComponentProperty::SetValue(const QString& value)
 {
     const TPropInfo* info = GetPropInfo();
-    if (!info || !info->Set || GetAttributes().contains(paReadOnly)) throw EPropertyError(QStringLiteral("Property is read-only"));
+    if (!info || !info->Set || GetAttributes().contains(paReadOnly))
+        throw EPropertyError(QStringLiteral("Property is read-only"));
     TComponent* target = nullptr;
     if (!value.trimmed().isEmpty()) {
         TComponent* root = Designer() ? Designer()->GetRoot() : nullptr;
@@ -95,9 +97,9 @@ void TShortCutProperty::GetValues(const TGetStrProc& proc)
     if (!proc) return;
     proc(QString());
     for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) proc(ShortCutToText(ShortCut(k, Qt::ControlModifier)));
-    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
-                                    Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                    Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)})
+    for (Qt::KeyboardModifiers m :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)})
         for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) proc(ShortCutToText(ShortCut(k, m)));
     for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                                     Qt::KeyboardModifiers(Qt::ControlModifier)}) {
@@ -111,7 +113,8 @@ void TShortCutProperty::GetValues(const TGetStrProc& proc)
 void TShortCutProperty::SetValue(const QString& value)
 {
     const TPropInfo* info = GetPropInfo();
-    if (!info || !info->Set || GetAttributes().contains(paReadOnly)) throw EPropertyError(QStringLiteral("Property is read-only"));
+    if (!info || !info->Set || GetAttributes().contains(paReadOnly))
+        throw EPropertyError(QStringLiteral("Property is read-only"));
     TShortCut shortCut = 0;
     if (!value.trimmed().isEmpty()) {
         shortCut = TextToShortCut(value.trimmed());

@@ -9,7 +9,7 @@ namespace kx {
 
 TFormEditor::TFormEditor(QString FileName, IPtr<IDesigner> Designer)
     : FFileName(std::move(FileName)), FDesigner(std::move(Designer))
-{ }
+{}
 
 int TFormEditor::AddNotifier(const IPtr<IOTAFormNotifier>& Notifier)
 {
@@ -99,7 +99,8 @@ void TSourceModule::Close()
     for (const auto& n : now) n.second->Destroyed();
 }
 
-IPtr<TSourceModule> openSourceModule(const QString& FileName, const QString& FormFileName, const IPtr<IDesigner>& Designer)
+IPtr<TSourceModule> openSourceModule(const QString& FileName, const QString& FormFileName,
+                                     const IPtr<IDesigner>& Designer)
 {
     IPtr<TSourceModule> module(new TSourceModule(FileName, FormFileName, Designer));
     runModuleHandlerGauntlet(IPtr<IInterface>(static_cast<IOTAModule*>(module.get())));

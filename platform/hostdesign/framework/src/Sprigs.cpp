@@ -145,10 +145,7 @@ void TSprig::FigureChildren()
     }
 }
 
-TRootSprig::TRootSprig(TPersistent* item) : TSprig(item)
-{
-    rootSprigs().append(this);
-}
+TRootSprig::TRootSprig(TPersistent* item) : TSprig(item) { rootSprigs().append(this); }
 
 TRootSprig::~TRootSprig() { rootSprigs().removeOne(this); }
 
@@ -194,10 +191,8 @@ std::unique_ptr<TRootSprig> CreateRootSprig(TComponent* root)
     if (!root) return nullptr;
     std::unique_ptr<TSprig> made = CreateSprig(FindBestRootSprigClass(ClassOf(*root)), root);
     std::unique_ptr<TRootSprig> out(dynamic_cast<TRootSprig*>(made.get()));
-    if (out)
-        (void)made.release();
-    else
-        out = std::make_unique<TRootSprig>(root);
+    if (out) (void)made.release();
+    else out = std::make_unique<TRootSprig>(root);
     out->FigureChildren();
     return out;
 }
@@ -233,7 +228,8 @@ TPersistentSprig* FindSprigByUniqueName(const TSprig* under, const QString& uniq
     if (!under) return nullptr;
     for (int i = 0; i < under->Count(); ++i) {
         TSprig* child = under->Items(i);
-        if (auto* p = dynamic_cast<TPersistentSprig*>(child); p && !p->Invalid() && p->UniqueName() == uniqueName) return p;
+        if (auto* p = dynamic_cast<TPersistentSprig*>(child); p && !p->Invalid() && p->UniqueName() == uniqueName)
+            return p;
         if (TPersistentSprig* deeper = FindSprigByUniqueName(child, uniqueName)) return deeper;
     }
     return nullptr;

@@ -15,8 +15,7 @@
 
 TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name, const QString& hint)
     : id_(idString), name_(name), hint_(hint)
-{
-}
+{}
 
 namespace {
 
@@ -30,8 +29,7 @@ public:
     // literals named it (a page several packages share).
     TPaletteGroup(const QString& name, const QString& id)
         : id_(QString(id.constData(), id.size())), name_(QString(name.constData(), name.size()))
-    {
-    }
+    {}
 
     QString GetIDString() override { return id_; }
     QString GetName() override { return name_; }
@@ -114,8 +112,9 @@ public:
         if (index < 0) return index;
         // Named by the notifier's class: the index grows from session to
         // session of one process, and the host's report names the same.
-        records_[index] = kx::recordRegistration(QStringLiteral("palette notifier"), kx::dynamicClassName(notifier.get()),
-                                                 [index] { paletteServices()->RemoveNotifier(index); });
+        records_[index] =
+            kx::recordRegistration(QStringLiteral("palette notifier"), kx::dynamicClassName(notifier.get()),
+                                   [index] { paletteServices()->RemoveNotifier(index); });
         return index;
     }
     void RemoveNotifier(int index) override

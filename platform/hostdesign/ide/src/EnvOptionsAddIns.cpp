@@ -34,7 +34,4 @@ void TDidUzaEnvOptions::SetFieldText(int index, const QString& text)
     if (index >= 0 && index < kOptionFieldCount) fields_[index] = text;
 }
 
-bool FindPropertySheetClass(const QString& className)
-{
-    return kx::registeredPropertySheets().contains(className);
-}
+bool FindPropertySheetClass(const QString& className) { return kx::registeredPropertySheets().contains(className); }

@@ -160,7 +160,4 @@ private:
 
 } // namespace
 
-IPtr<IExpertFilter> CoExpertFilter::Create()
-{
-    return IPtr<IExpertFilter>(new TExpertFilter);
-}
+IPtr<IExpertFilter> CoExpertFilter::Create() { return IPtr<IExpertFilter>(new TExpertFilter); }

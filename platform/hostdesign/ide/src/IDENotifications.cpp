@@ -19,10 +19,8 @@ bool beforeCompile(const IPtr<IInterface>& project, bool isCodeInsight)
     bool cancelled = false;
     IDENotifiers().ForEach([&](const IPtr<IOTAIDENotifier>& n) {
         bool cancel = false;
-        if (const auto n50 = Supports<IOTAIDENotifier50>(n))
-            n50->BeforeCompile(project, isCodeInsight, cancel);
-        else if (!isCodeInsight)
-            n->BeforeCompile(project, cancel);
+        if (const auto n50 = Supports<IOTAIDENotifier50>(n)) n50->BeforeCompile(project, isCodeInsight, cancel);
+        else if (!isCodeInsight) n->BeforeCompile(project, cancel);
         cancelled = cancelled || cancel;
     });
     return cancelled;
@@ -31,10 +29,8 @@ bool beforeCompile(const IPtr<IInterface>& project, bool isCodeInsight)
 void afterCompile(bool succeeded, bool isCodeInsight)
 {
     IDENotifiers().ForEach([&](const IPtr<IOTAIDENotifier>& n) {
-        if (const auto n50 = Supports<IOTAIDENotifier50>(n))
-            n50->AfterCompile(succeeded, isCodeInsight);
-        else if (!isCodeInsight)
-            n->AfterCompile(succeeded);
+        if (const auto n50 = Supports<IOTAIDENotifier50>(n)) n50->AfterCompile(succeeded, isCodeInsight);
+        else if (!isCodeInsight) n->AfterCompile(succeeded);
     });
 }
 

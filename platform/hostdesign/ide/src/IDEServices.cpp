@@ -108,7 +108,8 @@ public:
     {
         if (!isHidden(iid)
             && kx::detail::queryChains<TIDEServices, IKestrixIDEServices, IOTAServices, IOTAMessageServices,
-                                       INTAServices>(this, iid, obj) == S_OK)
+                                       INTAServices>(this, iid, obj)
+                   == S_OK)
             return S_OK;
         if (!isHidden(iid))
             for (const kx::HostServicePart& part : partsNow())
@@ -145,8 +146,8 @@ public:
         const int i = list.Add(notifier);
         if (i < 0) return i;
         const int index = (kind << kKindShift) | i;
-        const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("notifier"), kx::dynamicClassName(notifier.get()),
-                                                             [this, index] { RemoveNotifier(index); });
+        const kx::RegistrationId id = kx::recordRegistration(
+            QStringLiteral("notifier"), kx::dynamicClassName(notifier.get()), [this, index] { RemoveNotifier(index); });
         std::lock_guard g(m_);
         notifierRecords_[index] = id;
         return index;
@@ -171,7 +172,10 @@ public:
     }
 
     // IOTAServices
-    int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) override { return addNotifier(ideNotifiers_, kIDE, notifier); }
+    int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) override
+    {
+        return addNotifier(ideNotifiers_, kIDE, notifier);
+    }
     void RemoveNotifier(int index) override
     {
         if (index < 0) return;
@@ -222,7 +226,8 @@ public:
         if (!menuItem) throw Exception(QStringLiteral("No menu item to insert at \"%1\"").arg(targetName));
         TMenuItem* target = FindMenuItem(targetName);
         if (!target) throw Exception(QStringLiteral("Menu item \"%1\" not found").arg(targetName));
-        if (target == menuItem) throw Exception(QStringLiteral("Menu item \"%1\" cannot be inserted next to itself").arg(targetName));
+        if (target == menuItem)
+            throw Exception(QStringLiteral("Menu item \"%1\" cannot be inserted next to itself").arg(targetName));
         if (action) {
             menuItem->SetAction(action);
             kx::recordComponent(action, QStringLiteral("action"),
@@ -250,7 +255,10 @@ public:
     {
         if (menu) menu->Changed(true);
     }
-    int AddNotifier(const IPtr<IOTANotifier>& notifier) override { return addNotifier(toolbarNotifiers_, kToolbar, notifier); }
+    int AddNotifier(const IPtr<IOTANotifier>& notifier) override
+    {
+        return addNotifier(toolbarNotifiers_, kToolbar, notifier);
+    }
 
     TNotifierList<IOTAIDENotifier>& ideNotifiers() { return ideNotifiers_; }
 

@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -46,13 +46,25 @@ public:
         if (frame_ && !frame_->parent()) delete frame_.data();
     }
     QString GetName() override { return frame_ ? frame_->Name : QString(); }
-    void SetName(const QString& v) override { if (frame_) frame_->Name = v; }
+    void SetName(const QString& v) override
+    {
+        if (frame_) frame_->Name = v;
+    }
     QString GetTitle() override { return frame_ ? frame_->Title : QString(); }
-    void SetTitle(const QString& v) override { if (frame_) frame_->Title = v; }
+    void SetTitle(const QString& v) override
+    {
+        if (frame_) frame_->Title = v;
+    }
     QString GetDescription() override { return frame_ ? frame_->Description : QString(); }
-    void SetDescription(const QString& v) override { if (frame_) frame_->Description = v; }
+    void SetDescription(const QString& v) override
+    {
+        if (frame_) frame_->Description = v;
+    }
     QPixmap GetImage() override { return frame_ ? frame_->Image : QPixmap(); }
-    void SetImage(const QPixmap& v) override { if (frame_) frame_->Image = v; }
+    void SetImage(const QPixmap& v) override
+    {
+        if (frame_) frame_->Image = v;
+    }
     TWizardFrame* GetFrame() override { return frame_; }
 
 protected:
@@ -131,7 +143,10 @@ public:
 
 class TOptionsPage : public TPage<IOptionsPage, TOptionsFrame> {
 public:
-    void Clear() override { if (frame_) frame_->list_->clear(); }
+    void Clear() override
+    {
+        if (frame_) frame_->list_->clear();
+    }
     void AddOption(const QString& caption, int value, bool ticked) override
     {
         if (!frame_) return;
@@ -212,13 +227,25 @@ public:
 class TLocationPage : public TPage<IWSDLImporterWizardLocationPage, TLocationFrame> {
 public:
     QString GetWSDLLocation() override { return frame_ ? frame_->Location->currentText() : QString(); }
-    void SetWSDLLocation(const QString& v) override { if (frame_) frame_->Location->setCurrentText(v); }
+    void SetWSDLLocation(const QString& v) override
+    {
+        if (frame_) frame_->Location->setCurrentText(v);
+    }
     QString GetUserName() override { return frame_ ? frame_->UserName->text() : QString(); }
-    void SetUserName(const QString& v) override { if (frame_) frame_->UserName->setText(v); }
+    void SetUserName(const QString& v) override
+    {
+        if (frame_) frame_->UserName->setText(v);
+    }
     QString GetPassword() override { return frame_ ? frame_->Password->text() : QString(); }
-    void SetPassword(const QString& v) override { if (frame_) frame_->Password->setText(v); }
+    void SetPassword(const QString& v) override
+    {
+        if (frame_) frame_->Password->setText(v);
+    }
     QString GetProxy() override { return frame_ ? frame_->Proxy->text() : QString(); }
-    void SetProxy(const QString& v) override { if (frame_) frame_->Proxy->setText(v); }
+    void SetProxy(const QString& v) override
+    {
+        if (frame_) frame_->Proxy->setText(v);
+    }
     QStringList GetHistory() override { return frame_ ? frame_->currentHistory() : QStringList(); }
     void SetHistory(const QStringList& v) override
     {
@@ -230,7 +257,10 @@ public:
         frame_->Location->addItems(v);
         frame_->Location->setCurrentText(current);
     }
-    void SetLastDirectory(const QString& v) override { if (frame_) frame_->LastDirectory = v; }
+    void SetLastDirectory(const QString& v) override
+    {
+        if (frame_) frame_->LastDirectory = v;
+    }
     QString GetCurrentDirectory() override
     {
         if (!frame_) return {};
@@ -381,10 +411,8 @@ public:
     IPtr<IWizardPage> CreatePage(TWizardPageKind kind) override
     {
         switch (kind) {
-        case TWizardPageKind::Choice:
-            return IPtr<IWizardPage>(static_cast<IChoicePage*>(new TChoicePage));
-        case TWizardPageKind::Options:
-            return IPtr<IWizardPage>(static_cast<IOptionsPage*>(new TOptionsPage));
+        case TWizardPageKind::Choice: return IPtr<IWizardPage>(static_cast<IChoicePage*>(new TChoicePage));
+        case TWizardPageKind::Options: return IPtr<IWizardPage>(static_cast<IOptionsPage*>(new TOptionsPage));
         case TWizardPageKind::WSDLLocation:
             return IPtr<IWizardPage>(static_cast<IWSDLImporterWizardLocationPage*>(new TLocationPage));
         }

@@ -5,10 +5,7 @@
 
 #include <memory>
 
-TModExplorerOptions::TModExplorerOptions()
-{
-    Reset();
-}
+TModExplorerOptions::TModExplorerOptions() { Reset(); }
 
 void TModExplorerOptions::Reset()
 {
@@ -21,7 +18,8 @@ void TModExplorerOptions::Reset()
         FValues.insert(QStringLiteral("categoryorder"),
                        QStringLiteral("Classes;Interfaces;Procedures;Types;Variables;Uses;Private;Strict Private;"
                                       "Protected;Strict Protected;Public;Published;Fields;Properties;Methods"));
-        for (const char* s : {"showprivate", "showstrictprivate", "showprotected", "showstrictprotected", "showpublic", "showpublished"})
+        for (const char* s : {"showprivate", "showstrictprivate", "showprotected", "showstrictprotected", "showpublic",
+                              "showpublished"})
             FValues.insert(QLatin1String(s), true);
         FValues.insert(QStringLiteral("symbolscope"), 0);
     }
@@ -80,7 +78,10 @@ std::unique_ptr<TModExplorerOptions>& meoInstance()
 
 TModExplorerOptions* ModExplorerOpts() { return meoInstance().get(); }
 
-bool ShowModuleExplorerOptions() { return EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, ModuleExplorerOptionsPage); }
+bool ShowModuleExplorerOptions()
+{
+    return EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, ModuleExplorerOptionsPage);
+}
 
 namespace kx {
 void createModExplorerOpts()

@@ -92,8 +92,8 @@ bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
                             const std::function<void(TPropertySheet*)>& made,
                             const std::function<void(TPropertySheet*)>& accepted)
 {
-    const bool environment = dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0 &&
-                             dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
+    const bool environment = dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0
+                             && dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
     kx::OptionsDialogState state;
     state.dialogName = dialogName;
     state.pagePath = pagePath;
@@ -112,8 +112,8 @@ bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
     auto ofThisDialog = [&](const QString& c) {
         const auto it = classes.constFind(c);
         if (it == classes.constEnd()) return environment;
-        const bool env = it->dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0 &&
-                         it->dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
+        const bool env = it->dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0
+                         && it->dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
         return environment ? env : it->dialogName.compare(dialogName, Qt::CaseInsensitive) == 0;
     };
     // Pages that add-ins make with the dialog: one per entry, made now, in

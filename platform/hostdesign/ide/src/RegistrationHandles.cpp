@@ -15,10 +15,10 @@ constexpr char kRecordProperty[] = "kxRegistration";
 } // namespace
 
 ExtensionHandle::ExtensionHandle(int index)
-    : RegistrationHandle(index >= 0 ? std::function<void()>([index] { RemoveOTAExtension(index); }) : std::function<void()>()),
+    : RegistrationHandle(index >= 0 ? std::function<void()>([index] { RemoveOTAExtension(index); })
+                                    : std::function<void()>()),
       index_(index)
-{
-}
+{}
 
 ExtensionHandle addExtension(const IPtr<IInterface>& extension, const QString& name)
 {
@@ -43,8 +43,8 @@ ActionHandle addAction(TAction* action)
     return ActionHandle(action);
 }
 
-RegistrationHandle addOptionPage(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
-                                 const QString& dialogName)
+RegistrationHandle addOptionPage(const QString& className, const QString& pagePath,
+                                 const TPropertySheetFactory& factory, const QString& dialogName)
 {
     RegisterPropertySheetClass(className);
     RegisterPropertySheetFactory(className, pagePath, factory, dialogName);
@@ -54,8 +54,8 @@ RegistrationHandle addOptionPage(const QString& className, const QString& pagePa
     });
 }
 
-RegistrationHandle addOptionPageFactory(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
-                                        const QString& dialogName)
+RegistrationHandle addOptionPageFactory(const QString& className, const QString& pagePath,
+                                        const TPropertySheetFactory& factory, const QString& dialogName)
 {
     RegisterPropertySheetFactory(className, pagePath, factory, dialogName);
     return RegistrationHandle([className] { UnregisterPropertySheetFactory(className); });
@@ -101,7 +101,8 @@ RegistrationId recordComponent(TComponent* component, const QString& kind, const
     if (!component) return 0;
     const QVariant held = component->property(kRecordProperty);
     if (held.isValid() && isRegistered(held.toULongLong())) return held.toULongLong();
-    const RegistrationId id = recordRegistration(kind, name, [p = QPointer<TComponent>(component)] { delete p.data(); });
+    const RegistrationId id =
+        recordRegistration(kind, name, [p = QPointer<TComponent>(component)] { delete p.data(); });
     component->setProperty(kRecordProperty, QVariant::fromValue<qulonglong>(id));
     QObject::connect(component, &QObject::destroyed, [id] { forgetRegistration(id); });
     return id;

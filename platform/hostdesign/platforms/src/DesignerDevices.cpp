@@ -58,7 +58,6 @@ QMap<int, IPtr<IOTAMobileDeviceNotifier>>& deviceNotifiers()
     return n;
 }
 
-
 // The folder of the device store; empty for none.
 QString gStore;
 
@@ -143,11 +142,22 @@ QJsonObject toJson(const DeviceValues& v)
 {
     QJsonArray layouts;
     for (const auto& l : v.layouts)
-        layouts.append(QJsonObject{{"enabled", l.Enabled}, {"background", l.BackgroundImage}, {"mask", l.MaskImage},
-                                   {"left", l.Left}, {"top", l.Top}, {"width", l.Width}, {"height", l.Height},
-                                   {"statusBarSize", l.StatusBarSize}, {"statusBarPosition", int(l.StatusBarPosition)}});
-    return {{"name", v.name}, {"displayName", v.displayName}, {"default", v.isDefault}, {"userData", v.userData},
-            {"formFactor", int(v.formFactor)}, {"osFamily", int(v.osFamily)}, {"thumbnail", v.thumbnail},
+        layouts.append(QJsonObject{{"enabled", l.Enabled},
+                                   {"background", l.BackgroundImage},
+                                   {"mask", l.MaskImage},
+                                   {"left", l.Left},
+                                   {"top", l.Top},
+                                   {"width", l.Width},
+                                   {"height", l.Height},
+                                   {"statusBarSize", l.StatusBarSize},
+                                   {"statusBarPosition", int(l.StatusBarPosition)}});
+    return {{"name", v.name},
+            {"displayName", v.displayName},
+            {"default", v.isDefault},
+            {"userData", v.userData},
+            {"formFactor", int(v.formFactor)},
+            {"osFamily", int(v.osFamily)},
+            {"thumbnail", v.thumbnail},
             {"layouts", layouts}};
 }
 
@@ -242,8 +252,8 @@ void thumbnailStored(TEditableDevice* device)
 }
 
 class TDeviceServices : public TInterfacedObject,
-                       public IOTADesignerDeviceServices,
-                       public IOTADesignerDeviceEditServices {
+                        public IOTADesignerDeviceServices,
+                        public IOTADesignerDeviceEditServices {
 public:
     KX_INTERFACES(IOTADesignerDeviceServices, IOTADesignerDeviceEditServices)
     IPtr<IOTADesignerDevice> CreateDevice(const QString& InternalName) override
@@ -280,7 +290,7 @@ public:
         auto& all = deviceObjects();
         for (qsizetype i = 0; i < all.size(); ++i)
             if (sameName(all[i]->GetName(), InternalName)) {
-                        all.removeAt(i);
+                all.removeAt(i);
                 noteChanged(InternalName);
                 return;
             }
@@ -316,7 +326,8 @@ public:
         deviceObjects() = gCommitted.devices;
         for (qsizetype i = 0; i < gCommitted.devices.size(); ++i)
             if (gCommitted.values[i])
-                if (auto* e = dynamic_cast<TEditableDevice*>(gCommitted.devices[i].get())) e->v_ = *gCommitted.values[i];
+                if (auto* e = dynamic_cast<TEditableDevice*>(gCommitted.devices[i].get()))
+                    e->v_ = *gCommitted.values[i];
         gChangedNames.clear();
     }
     bool FindDevice(const QString& name, TDesignerDevice* device) override
@@ -330,8 +341,9 @@ public:
         for (const auto& d : deviceObjects())
             if (d->GetName().compare(name, Qt::CaseInsensitive) == 0) {
                 // The OS families number Linux 4, the platforms 5.
-                if (device) *device = {d->GetName(), d->GetOSFamily() == osfLinux ? 5 : int(d->GetOSFamily()),
-                                       static_cast<unsigned char>(d->GetFormFactor())};
+                if (device)
+                    *device = {d->GetName(), d->GetOSFamily() == osfLinux ? 5 : int(d->GetOSFamily()),
+                               static_cast<unsigned char>(d->GetFormFactor())};
                 return true;
             }
         return false;
@@ -382,7 +394,8 @@ private:
 const Framework* findFramework(const QString& type, const QString& personality)
 {
     for (const auto& f : frameworks())
-        if (f.type.compare(type, Qt::CaseInsensitive) == 0 && f.personality.compare(personality, Qt::CaseInsensitive) == 0)
+        if (f.type.compare(type, Qt::CaseInsensitive) == 0
+            && f.personality.compare(personality, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
@@ -421,9 +434,9 @@ void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const 
                 return;
             }
     }
-    const kx::RegistrationId id = kx::recordRegistration(
-        QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform),
-        [name, platform] { UnRegisterDeviceAttribute(name, platform); });
+    const kx::RegistrationId id =
+        kx::recordRegistration(QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform),
+                               [name, platform] { UnRegisterDeviceAttribute(name, platform); });
     std::lock_guard g(gDevicesLock);
     attributes().append({name, value, platform, id, ++gAttributeSerial});
 }
@@ -552,11 +565,12 @@ bool setDesignerDeviceStore(const QString& folder)
         QFile f(folder + QStringLiteral("/devices.json"));
         if (f.exists()) {
             QJsonParseError error{};
-            const QJsonDocument doc = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &error)
-                                                                   : QJsonDocument();
+            const QJsonDocument doc =
+                f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &error) : QJsonDocument();
             ok = doc.isObject();
             for (const auto& entry : doc.object().value("devices").toArray())
-                if (auto v = fromJson(entry.toObject())) loaded.append(IPtr<IOTADesignerDevice>(new TEditableDevice(*v)));
+                if (auto v = fromJson(entry.toObject()))
+                    loaded.append(IPtr<IOTADesignerDevice>(new TEditableDevice(*v)));
         }
     }
     std::lock_guard g(gDevicesLock);
@@ -582,7 +596,8 @@ void registerFramework(const QString& type, const QString& personality, const QS
 {
     std::lock_guard g(gDevicesLock);
     frameworks().removeIf([&](const Framework& f) {
-        return f.type.compare(type, Qt::CaseInsensitive) == 0 && f.personality.compare(personality, Qt::CaseInsensitive) == 0;
+        return f.type.compare(type, Qt::CaseInsensitive) == 0
+               && f.personality.compare(personality, Qt::CaseInsensitive) == 0;
     });
     frameworks().append({type, personality, displayName, platforms});
 }

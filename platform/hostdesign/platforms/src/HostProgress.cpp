@@ -1,7 +1,7 @@
 // The host's progress form and monitor, and the external device manager's
 // selected devices.
-#include "hostdesign/ExternalDevices.h"
 #include "hostdesign/HostProgress.h"
+#include "hostdesign/ExternalDevices.h"
 
 #include "loom/Dialogs.h"
 
@@ -145,10 +145,8 @@ QString SelectedDevice(const IPtr<IOTAProject>& Project)
 void SetSelectedDevice(const IPtr<IOTAProject>& Project, const QString& DeviceId)
 {
     if (!Project) return;
-    if (DeviceId.isEmpty())
-        selected().remove(keyOf(Project));
-    else
-        selected().insert(keyOf(Project), DeviceId);
+    if (DeviceId.isEmpty()) selected().remove(keyOf(Project));
+    else selected().insert(keyOf(Project), DeviceId);
 }
 
 bool EnsureTargetDevice(const IPtr<IOTAProject>& Project, const QString& Platform)

@@ -29,10 +29,8 @@ namespace kx {
 void registerMobileDevice(const QString& Key, const QString& Name)
 {
     std::lock_guard g(gMobileLock);
-    if (Name.isEmpty())
-        mobileDevices().remove(Key);
-    else
-        mobileDevices().insert(Key, Name);
+    if (Name.isEmpty()) mobileDevices().remove(Key);
+    else mobileDevices().insert(Key, Name);
 }
 
 } // namespace kx

@@ -95,14 +95,12 @@ int DistributionTypeFromName(const QString& Name)
 
 TBuildType::TBuildType(const QString& key, const QString& displayName, int imageIndex)
     : key_(key), displayName_(displayName), imageIndex_(imageIndex)
-{
-}
+{}
 
 TBaseSignablePlatform::TBaseSignablePlatform(const QString& name, const QString& displayName, const QString& pathDelim,
                                              int imageIndex)
     : TBasePlatform(name, displayName, pathDelim, imageIndex)
-{
-}
+{}
 
 TBaseSignablePlatform::~TBaseSignablePlatform() = default;
 

@@ -14,9 +14,15 @@ struct EnumName {
     TPlatformEnum member;
 };
 constexpr EnumName kEnumNames[] = {
-    {"Win32", peWin32},           {"Win64", peWin64},   {"iOSSimulator", peiOSSimulator},
-    {"iOSDevice32", peiOSDevice32}, {"Android", peAndroid}, {"OSX32", peOSX32},
-    {"OSX64", peOSX64},           {"iOSDevice64", peiOSDevice64}, {"Linux32", peLinux32},
+    {"Win32", peWin32},
+    {"Win64", peWin64},
+    {"iOSSimulator", peiOSSimulator},
+    {"iOSDevice32", peiOSDevice32},
+    {"Android", peAndroid},
+    {"OSX32", peOSX32},
+    {"OSX64", peOSX64},
+    {"iOSDevice64", peiOSDevice64},
+    {"Linux32", peLinux32},
     {"Linux64", peLinux64},
 };
 

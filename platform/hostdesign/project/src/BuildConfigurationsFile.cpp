@@ -56,7 +56,10 @@ QString configCondition(TBuildConfiguration* c, const QList<TBuildConfiguration*
     return terms.join(QStringLiteral(" Or "));
 }
 
-QString keyOf(TBuildConfiguration* c, int index) { return c->Parent() ? QStringLiteral("Cfg_%1").arg(index) : c->Name(); }
+QString keyOf(TBuildConfiguration* c, int index)
+{
+    return c->Parent() ? QStringLiteral("Cfg_%1").arg(index) : c->Name();
+}
 
 QString labelOf(const QString& key, const QString& platform = QString())
 {
@@ -107,7 +110,8 @@ void SaveBuildConfigurations(TConfigurableProject& Project, IMSProjectFile& File
     for (int i = 0; i < all.size(); ++i) {
         TBuildConfiguration* c = all[i];
         for (const QString& p : c->Platforms()) {
-            const QString condition = QStringLiteral("(%1) And '$(Platform)'==%2").arg(configCondition(c, all), quoted(p));
+            const QString condition =
+                QStringLiteral("(%1) And '$(Platform)'==%2").arg(configCondition(c, all), quoted(p));
             writeValues(root, labelOf(keys[i], p), condition, c->PlatformConfiguration(p));
         }
     }
@@ -149,13 +153,13 @@ QStringList LoadBuildConfigurations(TConfigurableProject& Project, const TProjec
         const QString platform = colon < 0 ? QString() : rest.mid(colon + 1);
         TBuildConfiguration* c = byKey.value(key);
         if (!c || (colon >= 0 && platform.isEmpty())) {
-            skipped << QStringLiteral("The property group \"%1\" names no build configuration of the project").arg(label);
+            skipped
+                << QStringLiteral("The property group \"%1\" names no build configuration of the project").arg(label);
             continue;
         }
         if (!platform.isEmpty()) c = c->PlatformConfiguration(platform);
         for (QDomElement p = g.Element().firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
-            if (isPropertyName(p.tagName()))
-                c->SetValue(p.tagName(), p.text());
+            if (isPropertyName(p.tagName())) c->SetValue(p.tagName(), p.text());
             else
                 skipped << QStringLiteral("The property \"%1\" of the group \"%2\" is no property name")
                                .arg(p.tagName(), label);

@@ -74,7 +74,7 @@ bool orcOutputOn(const IPtr<IInterface>& Project)
 {
     const auto options = Supports<IOTACompilerOptions>(Project);
     return options
-        && (options->GetOptionValue(sGenORCOption).toBool() || options->GetOptionValue(sGenerateORCOption).toBool());
+           && (options->GetOptionValue(sGenORCOption).toBool() || options->GetOptionValue(sGenerateORCOption).toBool());
 }
 
 QString orcFileName(const IPtr<IInterface>& Project)
@@ -84,18 +84,17 @@ QString orcFileName(const IPtr<IInterface>& Project)
     QString target;
     if (const auto custom = Supports<ICustomProject>(Project))
         if (const auto options = custom->GetOptions()) target = options->GetTargetName();
-    const QString folder = target.isEmpty() ? ExtractFilePath(project->GetFileName())
-                                            : ExtractFilePath(ExpandFileName(target));
-    return IncludeTrailingPathDelimiter(folder) + ExtractFileName(ChangeFileExt(project->GetFileName(), QStringLiteral(".orc")));
+    const QString folder =
+        target.isEmpty() ? ExtractFilePath(project->GetFileName()) : ExtractFilePath(ExpandFileName(target));
+    return IncludeTrailingPathDelimiter(folder)
+           + ExtractFileName(ChangeFileExt(project->GetFileName(), QStringLiteral(".orc")));
 }
 
 void setORCFixture(const QString& ProjectFileName, const QString& FixtureFileName)
 {
     std::lock_guard g(gORCLock);
-    if (FixtureFileName.isEmpty())
-        orcFixtures().remove(ProjectFileName.toLower());
-    else
-        orcFixtures().insert(ProjectFileName.toLower(), FixtureFileName);
+    if (FixtureFileName.isEmpty()) orcFixtures().remove(ProjectFileName.toLower());
+    else orcFixtures().insert(ProjectFileName.toLower(), FixtureFileName);
 }
 
 void clearORCFixtures()

@@ -54,8 +54,7 @@ void resetDefaultProjects()
     for (auto it = defaults().begin(); it != defaults().end();)
         if (it.key() != sOrnithPersonality.toLower() && it.key() != sCorvanePersonality.toLower())
             it = defaults().erase(it);
-        else
-            ++it;
+        else ++it;
 }
 
 } // namespace kx

@@ -58,8 +58,7 @@ bool TDotNetClueqProject::CompileProject()
 
 TDotNetProject::TDotNetProject(QString FileName, QString Personality, TProjectDocument Document)
     : FFileName(std::move(FileName)), FPersonality(std::move(Personality)), FDocument(std::move(Document))
-{
-}
+{}
 
 TDotNetProject::~TDotNetProject() = default;
 
@@ -79,4 +78,7 @@ TDotNetClueqProject* TDotNetProject::ClueqProject()
     return FClueq.get();
 }
 
-IPtr<TDotNetClueqProject> TDotNetProject::CreateClueqProject() { return IPtr<TDotNetClueqProject>(new TDotNetClueqProject(this)); }
+IPtr<TDotNetClueqProject> TDotNetProject::CreateClueqProject()
+{
+    return IPtr<TDotNetClueqProject>(new TDotNetClueqProject(this));
+}

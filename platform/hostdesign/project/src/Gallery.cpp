@@ -15,8 +15,7 @@ public:
     KX_INTERFACES(IOTAGalleryCategory)
     TGalleryCategory(IPtr<IOTAGalleryCategory> parent, QString id, QString name, int image)
         : parent_(std::move(parent)), id_(std::move(id)), name_(std::move(name)), image_(image)
-    {
-    }
+    {}
     QString GetDisplayName() override { return name_; }
     QString GetIDString() override { return id_; }
     IPtr<IOTAGalleryCategory> GetParent() override { return parent_; }
@@ -38,8 +37,9 @@ public:
         if (auto c = FindCategory(IDString)) return c;
         IPtr<TGalleryCategory> c(new TGalleryCategory(Parent, IDString, DisplayName, ImageIndex));
         IPtr<IOTAGalleryCategory> result(c);
-        c->reg = kx::recordRegistration(QStringLiteral("gallery category"), IDString,
-                                        [this, IDString] { if (auto f = FindCategory(IDString)) DeleteCategory(f); });
+        c->reg = kx::recordRegistration(QStringLiteral("gallery category"), IDString, [this, IDString] {
+            if (auto f = FindCategory(IDString)) DeleteCategory(f);
+        });
         list_.append(c);
         return result;
     }
@@ -127,7 +127,8 @@ bool registerItem(TNewItemInfo info, const QList<IPtr<IOTAGalleryCategory>>& cat
         if (e.info.id.compare(info.id, Qt::CaseInsensitive) == 0) return false;
     const QString id = info.id;
     ItemEntry e{std::move(info), 0};
-    e.reg = kx::recordRegistration(QStringLiteral("gallery item"), QStringLiteral("%1 (%2)").arg(id, e.info.categories.join(QStringLiteral(", "))),
+    e.reg = kx::recordRegistration(QStringLiteral("gallery item"),
+                                   QStringLiteral("%1 (%2)").arg(id, e.info.categories.join(QStringLiteral(", "))),
                                    [id] { UnregisterNewHandler(id); });
     items().append(std::move(e));
     return true;
@@ -135,7 +136,10 @@ bool registerItem(TNewItemInfo info, const QList<IPtr<IOTAGalleryCategory>>& cat
 
 } // namespace
 
-IPtr<IOTAGalleryCategoryManager> GalleryCategoryManager() { return IPtr<IOTAGalleryCategoryManager>(categoryManager()); }
+IPtr<IOTAGalleryCategoryManager> GalleryCategoryManager()
+{
+    return IPtr<IOTAGalleryCategoryManager>(categoryManager());
+}
 
 TGalleryItem::~TGalleryItem() = default;
 
@@ -144,10 +148,8 @@ bool TGalleryItem::IsVisible(const IPtr<IOTAProject>&) { return true; }
 void TGalleryItem::Execute()
 {
     IPtr<IInterface> creator;
-    if (auto m = GetModuleCreator())
-        creator = IPtr<IInterface>(m);
-    else if (auto p = GetProjectCreator())
-        creator = IPtr<IInterface>(p);
+    if (auto m = GetModuleCreator()) creator = IPtr<IInterface>(m);
+    else if (auto p = GetProjectCreator()) creator = IPtr<IInterface>(p);
     if (creator && creatorSink()) creatorSink()(creator);
 }
 
@@ -228,8 +230,9 @@ void RegisterProjFormTemplateClass(const QString& Personality, const QString& Fr
 {
     UnregisterProjFormTemplateClass(Personality, Framework);
     TemplateEntry e{Personality, Framework, ClassName, std::move(Factory), 0};
-    e.reg = kx::recordRegistration(QStringLiteral("form template"), QStringLiteral("%1 %2 %3").arg(ClassName, Personality, Framework),
-                                   [Personality, Framework] { UnregisterProjFormTemplateClass(Personality, Framework); });
+    e.reg = kx::recordRegistration(
+        QStringLiteral("form template"), QStringLiteral("%1 %2 %3").arg(ClassName, Personality, Framework),
+        [Personality, Framework] { UnregisterProjFormTemplateClass(Personality, Framework); });
     templates().append(std::move(e));
 }
 
@@ -293,7 +296,8 @@ RegistrationHandle addGalleryCategory(const IPtr<IOTAGalleryCategory>& Parent, c
     IOTAGalleryCategory* added = c.get();
     return RegistrationHandle([IDString, added] {
         const IPtr<IOTAGalleryCategoryManager> m = GalleryCategoryManager();
-        if (const IPtr<IOTAGalleryCategory> now = m->FindCategory(IDString); now && now.get() == added) m->DeleteCategory(now);
+        if (const IPtr<IOTAGalleryCategory> now = m->FindCategory(IDString); now && now.get() == added)
+            m->DeleteCategory(now);
     });
 }
 QStringList openDocModules() { return openModules(); }
@@ -332,28 +336,31 @@ RegistrationHandle itemHandle(bool added, const QString& Id)
 RegistrationId templateRecord(const QString& Personality, const QString& Framework)
 {
     for (const auto& t : templates())
-        if (t.personality.compare(Personality, Qt::CaseInsensitive) == 0 && t.framework.compare(Framework, Qt::CaseInsensitive) == 0)
+        if (t.personality.compare(Personality, Qt::CaseInsensitive) == 0
+            && t.framework.compare(Framework, Qt::CaseInsensitive) == 0)
             return t.reg;
     return 0;
 }
 } // namespace
 
 RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName, TGalleryItemFactory Factory,
-                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon, const QString& Caption,
-                                 bool LastFlag, const QString& Description)
+                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon,
+                                 const QString& Caption, bool LastFlag, const QString& Description)
 {
-    return itemHandle(RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, LastFlag, Description), Id);
+    return itemHandle(
+        RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, LastFlag, Description), Id);
 }
 
 RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName, TGalleryItemFactory Factory,
-                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon, const QString& Caption,
-                                 TGalleryItemOperations Operations, const QString& Description)
+                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon,
+                                 const QString& Caption, TGalleryItemOperations Operations, const QString& Description)
 {
-    return itemHandle(RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, Operations, Description), Id);
+    return itemHandle(
+        RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, Operations, Description), Id);
 }
 
-RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework, const QString& ClassName,
-                                            TProjectFormTemplateFactory Factory)
+RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework,
+                                            const QString& ClassName, TProjectFormTemplateFactory Factory)
 {
     RegisterProjFormTemplateClass(Personality, Framework, ClassName, std::move(Factory));
     return RegistrationHandle([Personality, Framework, record = templateRecord(Personality, Framework)] {

@@ -83,7 +83,10 @@ bool TGalleryBrowseDlg::SelectItem(const QString& ItemId)
     return false;
 }
 
-bool TGalleryBrowseDlg::IsItemSelected() const { return ItemList->currentItem() && ItemList->currentItem()->isSelected(); }
+bool TGalleryBrowseDlg::IsItemSelected() const
+{
+    return ItemList->currentItem() && ItemList->currentItem()->isSelected();
+}
 
 QString TGalleryBrowseDlg::SelectedItemId() const
 {

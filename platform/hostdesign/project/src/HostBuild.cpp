@@ -18,8 +18,8 @@ QHash<QString, TMSBuildTarget>& targets()
     static QHash<QString, TMSBuildTarget> t;
     return t;
 }
-bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
-                      const TBuildControl&, int);
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties, const TBuildControl&,
+                      int);
 // The host's own targets, used when none of that name was set.
 TMSBuildTarget builtInTarget(const QString& Name)
 {
@@ -40,10 +40,8 @@ QString escapeAs(const QString& Value, Pred escaped)
     QString r;
     r.reserve(Value.size());
     for (QChar c : Value) {
-        if (escaped(c))
-            r += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
-            r += c;
+        if (escaped(c)) r += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else r += c;
     }
     return r;
 }
@@ -113,10 +111,8 @@ bool InvokeMSBuild(const IPtr<IOTAProject>& Project, const QString& Target, cons
 namespace kx {
 void setMSBuildTarget(const QString& Name, TMSBuildTarget Target)
 {
-    if (Target)
-        targets().insert(Name, std::move(Target));
-    else
-        targets().remove(Name);
+    if (Target) targets().insert(Name, std::move(Target));
+    else targets().remove(Name);
 }
 } // namespace kx
 
@@ -131,7 +127,8 @@ const QString kLocalAgentProfile = QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc"
 bool leavesRemoteRoot(const QString& RemoteDir)
 {
     int depth = 0;
-    for (const QString& part : QString(RemoteDir).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
+    for (const QString& part :
+         QString(RemoteDir).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
         if (part.isEmpty() || part == QLatin1String(".")) continue;
         if (part == QLatin1String("..")) {
             if (--depth < 0) return true;
@@ -148,8 +145,8 @@ void buildLine(const IPtr<IOTAProject>& Project, const QString& Text)
         messages->AddToolMessage(Project->GetFileName(), Text, QStringLiteral("[Deploy]"), 0, 0, 0);
 }
 
-bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
-                      const TBuildControl&, int)
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties, const TBuildControl&,
+                      int)
 {
     TOTAPutFileArray files;
     bool refused = false;
@@ -191,7 +188,8 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
     }
     const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
     const QString name = Properties.value(QStringLiteral("Profile"));
-    const OTAProfile profile = profiles ? profiles->GetProfile(name.isEmpty() ? kLocalAgentProfile : name) : OTAProfile();
+    const OTAProfile profile =
+        profiles ? profiles->GetProfile(name.isEmpty() ? kLocalAgentProfile : name) : OTAProfile();
     if (!profile) {
         buildLine(Project, QStringLiteral("error: the connection profile \"%1\" does not exist").arg(name));
         return false;
@@ -208,7 +206,9 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
             while (dir.startsWith(QLatin1String("./"))) dir.remove(0, 2);
             const QString target = QDir::cleanPath(staging + QLatin1Char('/') + dir);
             if (target != staging && !target.startsWith(staging + QLatin1Char('/'))) {
-                buildLine(Project, QStringLiteral("error: the remote folder \"%1\" lies outside \"%2\"").arg(f.RemoteDir, staging));
+                buildLine(
+                    Project,
+                    QStringLiteral("error: the remote folder \"%1\" lies outside \"%2\"").arg(f.RemoteDir, staging));
                 return false;
             }
             f.RemoteDir = target + QLatin1Char('/');
@@ -216,11 +216,12 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
     }
     for (const TOTAPutFileItem& f : files)
         buildLine(Project, QStringLiteral("Deploying %1 to %2%3").arg(f.LocalPath, f.RemoteDir, f.RemoteName));
-    const bool ok = profiles->PutFiles(profile, files, focOverwriteAlways, nullptr,
-                                       [&](int Type, int, int, const QString& Status, const QString&, const QString&, int) {
-                                           if (Type == 2) buildLine(Project, QStringLiteral("error: %1").arg(Status));
-                                           return true;
-                                       });
+    const bool ok =
+        profiles->PutFiles(profile, files, focOverwriteAlways, nullptr,
+                           [&](int Type, int, int, const QString& Status, const QString&, const QString&, int) {
+                               if (Type == 2) buildLine(Project, QStringLiteral("error: %1").arg(Status));
+                               return true;
+                           });
     if (!ok || refused) buildLine(Project, QStringLiteral("error: the files could not all be deployed"));
     return ok && !refused;
 }

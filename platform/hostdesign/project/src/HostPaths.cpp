@@ -11,13 +11,14 @@
 QString CanonicalizePath(const QString& Path)
 {
     if (Path.isEmpty()) return Path;
-    const QChar delim = Path.contains(QLatin1Char('\\')) || !Path.contains(QLatin1Char('/')) ? QLatin1Char('\\')
-                                                                                            : QLatin1Char('/');
+    const QChar delim =
+        Path.contains(QLatin1Char('\\')) || !Path.contains(QLatin1Char('/')) ? QLatin1Char('\\') : QLatin1Char('/');
     const bool leading = IsPathDelimiter(Path, 0);
     const bool unc = leading && IsPathDelimiter(Path, 1);
     const bool trailing = IsPathDelimiter(Path, int(Path.size()) - 1);
     QStringList out;
-    const QStringList parts = QString(Path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString(Path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     for (const QString& p : parts) {
         if (p == QLatin1String(".")) continue;
         if (p == QLatin1String("..") && !out.isEmpty() && out.last() != QLatin1String("..")
@@ -30,10 +31,8 @@ QString CanonicalizePath(const QString& Path)
         out.append(p);
     }
     QString r = out.join(delim);
-    if (unc)
-        r = QString(delim) + delim + r;
-    else if (leading)
-        r.prepend(delim);
+    if (unc) r = QString(delim) + delim + r;
+    else if (leading) r.prepend(delim);
     if (trailing && !r.isEmpty() && !IsPathDelimiter(r, int(r.size()) - 1)) r += delim;
     if (r.isEmpty() && leading) r = QString(delim);
     return r;

@@ -26,10 +26,11 @@ QList<QDomElement> children(const QDomElement& parent, const QString& name)
 
 int attributeRank(const QString& name)
 {
-    static const QStringList order{QStringLiteral("xmlns"),    QStringLiteral("Include"),   QStringLiteral("Project"),
-                                   QStringLiteral("Condition"), QStringLiteral("Required"), QStringLiteral("Platform"),
-                                   QStringLiteral("LocalName"), QStringLiteral("Configuration"),
-                                   QStringLiteral("Class"),     QStringLiteral("Name"),     QStringLiteral("Description")};
+    static const QStringList order{
+        QStringLiteral("xmlns"),     QStringLiteral("Include"),       QStringLiteral("Project"),
+        QStringLiteral("Condition"), QStringLiteral("Required"),      QStringLiteral("Platform"),
+        QStringLiteral("LocalName"), QStringLiteral("Configuration"), QStringLiteral("Class"),
+        QStringLiteral("Name"),      QStringLiteral("Description")};
     const qsizetype i = order.indexOf(name);
     return i < 0 ? int(order.size()) : int(i);
 }
@@ -109,10 +110,8 @@ QString MSBuildNodeText(const QDomNode& node, int indent)
 
 void TNode::SetCondition(const QString& condition)
 {
-    if (condition.isEmpty())
-        e_.removeAttribute(kCondition);
-    else
-        e_.setAttribute(kCondition, condition);
+    if (condition.isEmpty()) e_.removeAttribute(kCondition);
+    else e_.setAttribute(kCondition, condition);
 }
 
 QDomElement TNode::addChild(const QString& name)
@@ -122,20 +121,11 @@ QDomElement TNode::addChild(const QString& name)
     return c;
 }
 
-void TItem::AddMetadata(const QString& name, const QString& value)
-{
-    kx::addChildWithText(e_, name, value);
-}
+void TItem::AddMetadata(const QString& name, const QString& value) { kx::addChildWithText(e_, name, value); }
 
-QString TItem::GetMetadata(const QString& name) const
-{
-    return e_.firstChildElement(name).text();
-}
+QString TItem::GetMetadata(const QString& name) const { return e_.firstChildElement(name).text(); }
 
-bool TItem::HasMetadata(const QString& name) const
-{
-    return !e_.firstChildElement(name).isNull();
-}
+bool TItem::HasMetadata(const QString& name) const { return !e_.firstChildElement(name).isNull(); }
 
 QStringList TItem::MetadataNames() const
 {
@@ -181,15 +171,9 @@ QString TPropertyGroup::GetProperty(const QString& name, bool* found) const
     return {};
 }
 
-TPropertyGroup TProjectNode::AddPropertyGroup()
-{
-    return TPropertyGroup(addChild(kPropertyGroup));
-}
+TPropertyGroup TProjectNode::AddPropertyGroup() { return TPropertyGroup(addChild(kPropertyGroup)); }
 
-TItemGroup TProjectNode::AddItemGroup()
-{
-    return TItemGroup(addChild(kItemGroup));
-}
+TItemGroup TProjectNode::AddItemGroup() { return TItemGroup(addChild(kItemGroup)); }
 
 QList<TPropertyGroup> TProjectNode::PropertyGroups() const
 {
@@ -233,10 +217,8 @@ void TProjectNode::SetProperty(const QString& name, const QString& value)
             before = c;
             break;
         }
-    if (before.isNull())
-        e_.appendChild(g);
-    else
-        e_.insertBefore(g, before);
+    if (before.isNull()) e_.appendChild(g);
+    else e_.insertBefore(g, before);
     TPropertyGroup(g).SetProperty(name, value);
 }
 
@@ -274,8 +256,8 @@ QDomElement TProjectNode::ExtensionsElement(bool create)
 
 TProjectDocument::TProjectDocument()
 {
-    doc_.appendChild(doc_.createProcessingInstruction(QStringLiteral("xml"),
-                                                      QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    doc_.appendChild(
+        doc_.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     QDomElement root = doc_.createElement(kProject);
     root.setAttribute(QStringLiteral("xmlns"), sMSBuildNamespace);
     doc_.appendChild(root);
@@ -284,8 +266,8 @@ TProjectDocument::TProjectDocument()
 TProjectDocument::TProjectDocument(const QDomDocument& doc) : doc_(doc)
 {
     if (doc_.documentElement().tagName() != kProject)
-        throw EMSBuildError(QStringLiteral("The document element is \"%1\", not \"Project\"")
-                                .arg(doc_.documentElement().tagName()));
+        throw EMSBuildError(
+            QStringLiteral("The document element is \"%1\", not \"Project\"").arg(doc_.documentElement().tagName()));
 }
 
 QByteArray TProjectDocument::ToXml() const
@@ -316,7 +298,8 @@ TProjectDocument MSBuildParseProjectDocument(const QByteArray& data, const QStri
     // is not kept as an attribute: put it back, so that the document is
     // written as it was read.
     QXmlStreamReader reader(data);
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {}
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
     for (const auto& ns : reader.namespaceDeclarations())
         doc.documentElement().setAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
                                                                  : QStringLiteral("xmlns:") + ns.prefix().toString(),

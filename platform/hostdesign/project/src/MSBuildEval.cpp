@@ -70,11 +70,31 @@ private:
         if (pos_ >= src_.size()) return;
         const QChar c = src_[pos_];
         auto two = [&](QChar second) { return pos_ + 1 < src_.size() && src_[pos_ + 1] == second; };
-        if (c == u'(') { ++pos_; tok_.kind = Tok::LParen; return; }
-        if (c == u')') { ++pos_; tok_.kind = Tok::RParen; return; }
-        if (c == u'!' && two(u'=')) { pos_ += 2; tok_.kind = Tok::Ne; return; }
-        if (c == u'!') { ++pos_; tok_.kind = Tok::Not; return; }
-        if (c == u'=' && two(u'=')) { pos_ += 2; tok_.kind = Tok::Eq; return; }
+        if (c == u'(') {
+            ++pos_;
+            tok_.kind = Tok::LParen;
+            return;
+        }
+        if (c == u')') {
+            ++pos_;
+            tok_.kind = Tok::RParen;
+            return;
+        }
+        if (c == u'!' && two(u'=')) {
+            pos_ += 2;
+            tok_.kind = Tok::Ne;
+            return;
+        }
+        if (c == u'!') {
+            ++pos_;
+            tok_.kind = Tok::Not;
+            return;
+        }
+        if (c == u'=' && two(u'=')) {
+            pos_ += 2;
+            tok_.kind = Tok::Eq;
+            return;
+        }
         if (c == u'\'') {
             const qsizetype end = src_.indexOf(QLatin1Char('\''), pos_ + 1);
             if (end < 0) badCondition(src_, QStringLiteral("a quoted text is not closed"));
@@ -99,8 +119,14 @@ private:
         }
         if (pos_ == start) badCondition(src_, QStringLiteral("unexpected character '%1'").arg(c));
         const QString word = src_.mid(start, pos_ - start);
-        if (word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0) { tok_.kind = Tok::And; return; }
-        if (word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0) { tok_.kind = Tok::Or; return; }
+        if (word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0) {
+            tok_.kind = Tok::And;
+            return;
+        }
+        if (word.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0) {
+            tok_.kind = Tok::Or;
+            return;
+        }
         qsizetype look = pos_;
         while (look < src_.size() && src_[look].isSpace()) ++look;
         if (look < src_.size() && src_[look] == u'(' && isNameStart(word[0])) {
@@ -168,7 +194,8 @@ private:
 
     QString operand()
     {
-        if (tok_.kind != Tok::Text && tok_.kind != Tok::Word) badCondition(src_, QStringLiteral("an operand is missing"));
+        if (tok_.kind != Tok::Text && tok_.kind != Tok::Word)
+            badCondition(src_, QStringLiteral("an operand is missing"));
         // Compared as MSBuild compares: expanded, then unescaped.
         const QString v = MSBuildUnescape(MSBuildExpandProperties(tok_.text, lookup_));
         next();
@@ -284,7 +311,8 @@ struct TMSBuildEvaluation::State {
         const QFileInfo fi(File);
         reserved.insert(QStringLiteral("msbuildthisfile"), fi.fileName());
         reserved.insert(QStringLiteral("msbuildthisfilename"), fi.completeBaseName());
-        reserved.insert(QStringLiteral("msbuildthisfileextension"), fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
+        reserved.insert(QStringLiteral("msbuildthisfileextension"),
+                        fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
         reserved.insert(QStringLiteral("msbuildthisfilefullpath"), fi.absoluteFilePath());
         reserved.insert(QStringLiteral("msbuildthisfiledirectory"), fi.absolutePath() + QLatin1Char('/'));
     }
@@ -307,9 +335,10 @@ struct TMSBuildEvaluation::State {
                 itemGroups.append({e, File});
             } else if (tag == QLatin1String("Import")) {
                 if (!MSBuildConditionHolds(e.attribute(QStringLiteral("Condition")), lookupFn(), dir)) continue;
-                const QString target = QDir::cleanPath(
-                    localPath(MSBuildUnescape(MSBuildExpandProperties(e.attribute(QStringLiteral("Project")), lookupFn())), dir));
-                if (target.isEmpty()) throw EMSBuildError(QStringLiteral("An import in \"%1\" names no project.").arg(File));
+                const QString target = QDir::cleanPath(localPath(
+                    MSBuildUnescape(MSBuildExpandProperties(e.attribute(QStringLiteral("Project")), lookupFn())), dir));
+                if (target.isEmpty())
+                    throw EMSBuildError(QStringLiteral("An import in \"%1\" names no project.").arg(File));
                 if (seen.contains(target)) continue; // imported once, as MSBuild warns and skips
                 if (Depth >= kMaxImportDepth || imports.size() >= kMaxImports)
                     throw EMSBuildError(QStringLiteral("Too many imports below \"%1\".").arg(File));
@@ -327,7 +356,8 @@ struct TMSBuildEvaluation::State {
     }
 };
 
-TMSBuildEvaluation TMSBuildEvaluation::Evaluate(const QString& ProjectFile, const QMap<QString, QString>& GlobalProperties)
+TMSBuildEvaluation TMSBuildEvaluation::Evaluate(const QString& ProjectFile,
+                                                const QMap<QString, QString>& GlobalProperties)
 {
     const QString file = kx::normalizeSeparators(ProjectFile);
     return Evaluate(MSBuildLoadProjectDocument(file), file, GlobalProperties);
@@ -345,7 +375,8 @@ TMSBuildEvaluation TMSBuildEvaluation::Evaluate(const TProjectDocument& Document
     const QFileInfo fi(QDir::cleanPath(kx::normalizeSeparators(ProjectFile)));
     s.reserved.insert(QStringLiteral("msbuildprojectname"), fi.completeBaseName());
     s.reserved.insert(QStringLiteral("msbuildprojectfile"), fi.fileName());
-    s.reserved.insert(QStringLiteral("msbuildprojectextension"), fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
+    s.reserved.insert(QStringLiteral("msbuildprojectextension"),
+                      fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
     s.reserved.insert(QStringLiteral("msbuildprojectfullpath"), fi.absoluteFilePath());
     s.reserved.insert(QStringLiteral("msbuildprojectdirectory"), fi.absolutePath());
     s.seen.insert(fi.absoluteFilePath());

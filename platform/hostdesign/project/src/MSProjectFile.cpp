@@ -77,7 +77,10 @@ QString TXmlIniFile::ReadString(const QString& Section, const QString& Ident, co
     return k.isNull() ? Default : k.text();
 }
 
-bool TXmlIniFile::ValueExists(const QString& Section, const QString& Ident) const { return !key(Section, Ident).isNull(); }
+bool TXmlIniFile::ValueExists(const QString& Section, const QString& Ident) const
+{
+    return !key(Section, Ident).isNull();
+}
 
 QStringList TXmlIniFile::ReadSection(const QString& Section) const
 {

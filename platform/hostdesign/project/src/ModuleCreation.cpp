@@ -71,7 +71,8 @@ bool nameTaken(const QString& fileName)
     if (FindDocModule(fileName) || QFileInfo::exists(fileName)) return true;
     std::lock_guard g(gLock);
     for (const auto& m : made())
-        if (sameFile(m->record.implFileName, fileName) || (m->record.hasIntf && sameFile(m->record.intfFileName, fileName)))
+        if (sameFile(m->record.implFileName, fileName)
+            || (m->record.hasIntf && sameFile(m->record.intfFileName, fileName)))
             return true;
     return false;
 }
@@ -150,8 +151,11 @@ public:
         QString folder, extension;
         newFilePlace(owner, folder, extension);
         if (r.implFileName.isEmpty()) r.implFileName = newUnitName(QString(), folder, extension);
-        if (r.intfFileName.isEmpty() && QFileInfo(r.implFileName).suffix().compare(QLatin1String("cpp"), Qt::CaseInsensitive) == 0)
-            r.intfFileName = QFileInfo(r.implFileName).dir().filePath(QFileInfo(r.implFileName).completeBaseName() + QStringLiteral(".h"));
+        if (r.intfFileName.isEmpty()
+            && QFileInfo(r.implFileName).suffix().compare(QLatin1String("cpp"), Qt::CaseInsensitive) == 0)
+            r.intfFileName = QFileInfo(r.implFileName)
+                                 .dir()
+                                 .filePath(QFileInfo(r.implFileName).completeBaseName() + QStringLiteral(".h"));
         const bool wantsForm = r.creatorType == QLatin1String("Form");
         if (r.formName.isEmpty() && wantsForm) r.formName = newFormName(r.ancestor);
         const QString moduleIdent = QFileInfo(r.implFileName).completeBaseName();
@@ -194,12 +198,14 @@ public:
     {
         std::lock_guard g(gLock);
         for (const auto& m : made())
-            if (sameFile(m->record.implFileName, FileName) || (m->record.hasIntf && sameFile(m->record.intfFileName, FileName)))
+            if (sameFile(m->record.implFileName, FileName)
+                || (m->record.hasIntf && sameFile(m->record.intfFileName, FileName)))
                 return IPtr<IOTAModule>(m.get());
         return {};
     }
 
-    void GetNewModuleAndClassName(const QString& Prefix, QString& UnitIdent, QString& ClassName, QString& FileName) override
+    void GetNewModuleAndClassName(const QString& Prefix, QString& UnitIdent, QString& ClassName,
+                                  QString& FileName) override
     {
         QString folder, extension;
         newFilePlace(kx::hostModuleServices()->GetActiveProject(), folder, extension);

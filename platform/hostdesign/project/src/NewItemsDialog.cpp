@@ -47,9 +47,11 @@ private:
 // Whether the category or one below it lists a visible item or wizard.
 bool categoryOffersItems(const IPtr<IOTAGalleryCategory>& Category, const QList<IPtr<IOTAGalleryCategory>>& All)
 {
-    if (!VisibleNewItems(Category->GetIDString()).isEmpty() || !categoryWizards(Category->GetIDString()).isEmpty()) return true;
+    if (!VisibleNewItems(Category->GetIDString()).isEmpty() || !categoryWizards(Category->GetIDString()).isEmpty())
+        return true;
     for (const auto& c : All)
-        if (c->GetParent() && c->GetParent()->GetIDString() == Category->GetIDString() && categoryOffersItems(c, All)) return true;
+        if (c->GetParent() && c->GetParent()->GetIDString() == Category->GetIDString() && categoryOffersItems(c, All))
+            return true;
     return false;
 }
 
@@ -153,8 +155,8 @@ void TNewItemsDialog::updateButtons()
     OKButton->setEnabled(!SelectedItemId().isEmpty());
     // Copy, inherit and use apply to an item that makes a form from a
     // project's form; other items make what they make.
-    const bool fromForm =
-        !SelectedItemId().startsWith(kWizardEntry) && dynamic_cast<TProjectFormTemplate*>(Browser->GetSelectedItem()) != nullptr;
+    const bool fromForm = !SelectedItemId().startsWith(kWizardEntry)
+                          && dynamic_cast<TProjectFormTemplate*>(Browser->GetSelectedItem()) != nullptr;
     for (QRadioButton* b : {Browser->CopyOption, Browser->InheritOption, Browser->UseOption}) b->setEnabled(fromForm);
 }
 
@@ -200,8 +202,9 @@ void TNewItemsDialog::browse(const QString& CategoryId)
 
 std::unique_ptr<TGalleryItem> TNewItemsDialog::TakeItem(int& BrowseOption)
 {
-    BrowseOption = Browser->InheritOption->isChecked() ? gboInherit : Browser->UseOption->isChecked() ? gboUse
-                                                                                                      : gboCopy;
+    BrowseOption = Browser->InheritOption->isChecked() ? gboInherit
+                   : Browser->UseOption->isChecked()   ? gboUse
+                                                       : gboCopy;
     const QString id = SelectedItemId();
     if (id.startsWith(kWizardEntry))
         for (const IPtr<IOTARepositoryWizard>& w : kx::galleryWizards())

@@ -92,7 +92,8 @@ public:
     {
         for (const auto& p : list_)
             for (const auto& t : p.traits)
-                if (t.id == TraitId && !EditOptions.isEmpty() && t.editOptions.compare(EditOptions, Qt::CaseInsensitive) == 0)
+                if (t.id == TraitId && !EditOptions.isEmpty()
+                    && t.editOptions.compare(EditOptions, Qt::CaseInsensitive) == 0)
                     return t.trait;
         return {};
     }
@@ -152,7 +153,7 @@ public:
     }
     void RemovePluginInfo(int Index) override
     {
-        entries_.removeIf( [&](const kx::AboutEntry& e) { return e.index == Index; });
+        entries_.removeIf([&](const kx::AboutEntry& e) { return e.index == Index; });
     }
     QList<kx::AboutEntry> entries_;
     int next_ = 0;
@@ -168,7 +169,7 @@ public:
     }
     void RemoveOptionPages(int Handle) override
     {
-        pages_.removeIf( [&](const QPair<int, IPtr<IInterface>>& p) { return p.first == Handle; });
+        pages_.removeIf([&](const QPair<int, IPtr<IInterface>>& p) { return p.first == Handle; });
     }
     QList<QPair<int, IPtr<IInterface>>> pages_;
     int next_ = 0;
@@ -207,10 +208,14 @@ TSplashScreen& SplashScreen()
 
 void InitPersonalityServices()
 {
-    if (!personalityServicesObject()) personalityServicesObject() = IPtr<TPersonalityServices>(new TPersonalityServices);
+    if (!personalityServicesObject())
+        personalityServicesObject() = IPtr<TPersonalityServices>(new TPersonalityServices);
 }
 
-IPtr<IOTAPersonalityServices> PersonalityServices() { return IPtr<IOTAPersonalityServices>(personalityServicesObject()); }
+IPtr<IOTAPersonalityServices> PersonalityServices()
+{
+    return IPtr<IOTAPersonalityServices>(personalityServicesObject());
+}
 
 bool TIdentityResources::HasImage(const QString& Name) const { return !Image(Name).isNull(); }
 
@@ -228,10 +233,8 @@ void setIdentityImage(const QString& Personality, const QString& Name, const QIm
 {
     std::lock_guard g(gIdentityLock);
     auto& images = identityImages()[Personality.toLower()];
-    if (Image.isNull())
-        images.remove(Name.toUpper());
-    else
-        images.insert(Name.toUpper(), Image);
+    if (Image.isNull()) images.remove(Name.toUpper());
+    else images.insert(Name.toUpper(), Image);
 }
 
 void clearIdentityImages()
@@ -258,7 +261,8 @@ HResult queryPersonalityHostServices(const TGUID& iid, void** obj)
 {
     if (iid == IOTAAboutBoxServices::IID) return aboutBox()->QueryInterface(iid, obj);
     if (iid == IOTACommandSearchServices::IID) return commandSearch()->QueryInterface(iid, obj);
-    if ((iid == IOTAPersonalityServices::IID || iid == IOTACurrentPersonalityServices::IID) && personalityServicesObject())
+    if ((iid == IOTAPersonalityServices::IID || iid == IOTACurrentPersonalityServices::IID)
+        && personalityServicesObject())
         return personalityServicesObject()->QueryInterface(iid, obj);
     *obj = nullptr;
     return E_NOINTERFACE;
@@ -282,7 +286,6 @@ RegistrationHandle addPersonality(const QString& personality)
         if (const auto services = PersonalityServices()) services->RemovePersonality(personality);
     });
 }
-
 
 RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId, const IPtr<IInterface>& trait,
                                        const QString& editOptions)

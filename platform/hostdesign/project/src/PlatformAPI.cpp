@@ -5,8 +5,8 @@
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/PlatformSDKAPI.h"
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 
 #include <QHash>
@@ -16,8 +16,7 @@
 
 TBasePlatform::TBasePlatform(const QString& name, const QString& displayName, const QString& pathDelim, int imageIndex)
     : name_(name), displayName_(displayName), pathDelim_(pathDelim), imageIndex_(imageIndex)
-{
-}
+{}
 
 bool TBasePlatform::IsAvailable(const QString& personality)
 {
@@ -176,7 +175,7 @@ constexpr Standard kStandardPlatforms[] = {
 
 struct TPlatformManager::Impl {
     mutable std::recursive_mutex m;
-    QList<IPtr<IOTAPlatform>> platforms; // in the order added
+    QList<IPtr<IOTAPlatform>> platforms;        // in the order added
     QHash<QString, kx::RegistrationId> records; // of platforms packages added
     struct CompilerEntry {
         QString platform, personality;
@@ -397,8 +396,8 @@ IPtr<TBasePlatform> createStandardPlatform(const QString& name)
 {
     for (const Standard& s : kStandardPlatforms) {
         if (name != QLatin1String(s.name)) continue;
-        IPtr<TBasePlatform> p(new TBasePlatform(name, QString::fromUtf8(s.displayName), QString::fromLatin1(s.delim),
-                                                s.imageIndex));
+        IPtr<TBasePlatform> p(
+            new TBasePlatform(name, QString::fromUtf8(s.displayName), QString::fromLatin1(s.delim), s.imageIndex));
         p->SetId(s.id);
         p->SetOSFamily(s.family);
         p->SetRemoteProfileRequired(s.remote, s.remote);

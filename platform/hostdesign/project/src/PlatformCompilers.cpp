@@ -17,8 +17,7 @@ QList<kx::CompileRequest>& requests()
 
 TCompiler::TCompiler(const QString& library, const QString& personality, const QString& platform, bool flag)
     : library_(library), personality_(personality), platform_(platform), flag_(flag)
-{
-}
+{}
 
 TCompiler::~TCompiler() = default;
 

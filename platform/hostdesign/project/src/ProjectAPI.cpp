@@ -5,8 +5,8 @@
 #include "hostdesign/AndroidServicesAPI.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectModel.h"
-#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectStorage.h"
+#include "hostdesign/ToolsAPI.h"
 
 #include <QList>
 
@@ -29,7 +29,10 @@ public:
         if (Service && !items_.contains(Service)) items_.append(Service);
     }
     int Count() override { return int(items_.size()); }
-    IPtr<IOTAProject> Item(int Index) override { return Index >= 0 && Index < items_.size() ? items_[Index] : IPtr<IOTAProject>(); }
+    IPtr<IOTAProject> Item(int Index) override
+    {
+        return Index >= 0 && Index < items_.size() ? items_[Index] : IPtr<IOTAProject>();
+    }
     void Remove(const IPtr<IOTAProject>& Service) override { items_.removeAll(Service); }
     QList<IPtr<IOTAProject>> items_;
 };
@@ -274,10 +277,7 @@ void closeAllProjects()
 
 } // namespace kx
 
-void TProjectGroup::RemoveProject(const IPtr<IOTAProject>& Project)
-{
-    kx::closeProject(Project);
-}
+void TProjectGroup::RemoveProject(const IPtr<IOTAProject>& Project) { kx::closeProject(Project); }
 
 IPtr<IOTAAndroidServiceList> NewAndroidServiceList() { return IPtr<IOTAAndroidServiceList>(new TAndroidServiceList); }
 

@@ -15,7 +15,9 @@
 
 #include <mutex>
 
-TBuildConfiguration::TBuildConfiguration(const QString& name, TBuildConfiguration* parent) : name_(name), parent_(parent) {}
+TBuildConfiguration::TBuildConfiguration(const QString& name, TBuildConfiguration* parent)
+    : name_(name), parent_(parent)
+{}
 TBuildConfiguration::~TBuildConfiguration() = default;
 
 QString TBuildConfiguration::GetValue(const QString& name) const
@@ -124,10 +126,14 @@ HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
     if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
         return S_OK;
     if (withConfigurations_
-        && queryChains<TConfigurableProject, IProjectBuildConfigurations, IOTAProjectOptionsConfigurations>(this, iid, obj) == S_OK)
+        && queryChains<TConfigurableProject, IProjectBuildConfigurations, IOTAProjectOptionsConfigurations>(this, iid,
+                                                                                                            obj)
+               == S_OK)
         return S_OK;
-    if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
-    if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
+    if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK)
+        return S_OK;
+    if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK)
+        return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
     if (personality_ == sOrnithPersonality && queryChains<TConfigurableProject, IOrnithProject>(this, iid, obj) == S_OK)
         return S_OK;
@@ -177,7 +183,10 @@ void TConfigurableProject::SetPlatformEnabled(const QString& Platform, bool Valu
     if (setPlatformFlag(enabledFlags_, enabledOrder_, Platform, Value)) modified_ = true;
 }
 
-QStringList TConfigurableProject::PlatformsSupported() const { return platformsFlagged(supportedFlags_, supportedOrder_); }
+QStringList TConfigurableProject::PlatformsSupported() const
+{
+    return platformsFlagged(supportedFlags_, supportedOrder_);
+}
 
 QStringList TConfigurableProject::PlatformsEnabled() const { return platformsFlagged(enabledFlags_, enabledOrder_); }
 
@@ -265,7 +274,8 @@ bool TConfigurableProject::GetRemoteDebugSymbols(const QString& ConfigName, cons
 {
     TBuildConfiguration* c = Configuration(ConfigName);
     if (!c) return false;
-    return (Platform.isEmpty() ? c : c->PlatformConfiguration(Platform))->GetBoolean(QStringLiteral("RemoteDebugSymbols"));
+    return (Platform.isEmpty() ? c : c->PlatformConfiguration(Platform))
+        ->GetBoolean(QStringLiteral("RemoteDebugSymbols"));
 }
 
 int TConfigurableProject::AddNotifier(const IPtr<IOTAModuleNotifier>& Notifier)
@@ -350,10 +360,8 @@ void TConfigurableProject::Rename(const QString& NewFileName)
 void TConfigurableProject::NotifyModuleSave(bool After)
 {
     tellNotifiers<IOTAModuleNotifier>(notifiers_, [&](const auto& n) {
-        if (After)
-            n->AfterSave();
-        else
-            n->BeforeSave();
+        if (After) n->AfterSave();
+        else n->BeforeSave();
     });
 }
 
@@ -441,8 +449,7 @@ public:
                   ICustomProjectOptionValues, IOTADebuggerParameters)
     explicit TProjectOptionsObject(TConfigurableProject* Project)
         : project_(static_cast<IOTAProject*>(Project)), config_(Project)
-    {
-    }
+    {}
     // IOTARemoteRunOptions, IOTARemoteRunProfile
     QString GetRemotePath() override { return text(RemoteRunOptionNames::RemotePath); }
     void SetRemotePath(const QString& V) override { setText(RemoteRunOptionNames::RemotePath, V); }

@@ -27,10 +27,8 @@ namespace kx {
 void setPersonalityTraits(const QString& Personality, const IPtr<IInterface>& Traits)
 {
     std::lock_guard g(gTraitsLock);
-    if (Traits)
-        traits().insert(Personality, Traits);
-    else
-        traits().remove(Personality);
+    if (Traits) traits().insert(Personality, Traits);
+    else traits().remove(Personality);
 }
 
 IPtr<IInterface> personalityTraits(const QString& Personality)
@@ -109,8 +107,9 @@ bool IsWinAppStoreBuildType(const IPtr<IInterface>& Project)
     if (platform != QLatin1String("Win32") && platform != QLatin1String("Win64")) return false;
     TBuildConfiguration* c = configs->Configuration(custom->GetCurrentConfiguration());
     if (!c) return false;
-    return c->PlatformConfiguration(platform)->GetValue(QStringLiteral("BT_BuildType")).compare(
-               QLatin1String("AppStore"), Qt::CaseInsensitive)
+    return c->PlatformConfiguration(platform)
+               ->GetValue(QStringLiteral("BT_BuildType"))
+               .compare(QLatin1String("AppStore"), Qt::CaseInsensitive)
            == 0;
 }
 

@@ -186,8 +186,7 @@ qintptr TVersionInfoPage::PropertySheetBroadcast(int Msg, qintptr Param)
         MessageDlg(error, mtError, mbOK);
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -230,8 +229,7 @@ QString TVersionInfoPage::Check() const
             if (value.isEmpty()) continue;
             return QStringLiteral("Line %1 of the version keys has a value but no key name.").arg(row + 1);
         }
-        if (seen.contains(key.toLower()))
-            return QStringLiteral("The version key \"%1\" is listed twice.").arg(key);
+        if (seen.contains(key.toLower())) return QStringLiteral("The version key \"%1\" is listed twice.").arg(key);
         seen.insert(key.toLower());
     }
     return QString();
@@ -281,7 +279,8 @@ TBaseOptionsForm::TBaseOptionsForm(TComponent* AOwner, QWidget* Parent) : QDialo
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(PropertySheetControl1, &QTabWidget::currentChanged, this, [this](int) {
-        if (PropertySheetControl1->PropertySheets().UpdateCount() == 0) PropertySheetControl1Change(PropertySheetControl1);
+        if (PropertySheetControl1->PropertySheets().UpdateCount() == 0)
+            PropertySheetControl1Change(PropertySheetControl1);
     });
 }
 

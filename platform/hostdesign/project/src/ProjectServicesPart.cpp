@@ -9,8 +9,8 @@
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"
 
 namespace {
@@ -28,7 +28,8 @@ public:
     }
     bool PlatformHasDevices(const QString& name, bool IncludeSimulator) override
     {
-        if (name == QLatin1String("Android") || name == QLatin1String("iOSDevice32") || name == QLatin1String("iOSDevice64"))
+        if (name == QLatin1String("Android") || name == QLatin1String("iOSDevice32")
+            || name == QLatin1String("iOSDevice64"))
             return true;
         return IncludeSimulator && name == QLatin1String("iOSSimulator");
     }

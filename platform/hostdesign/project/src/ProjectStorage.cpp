@@ -97,10 +97,7 @@ void attachHandlers(const IPtr<IOTAProject>& project)
     kx::runModuleHandlerGauntlet(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
 }
 
-bool isEmptyNode(const QDomElement& e)
-{
-    return e.attributes().isEmpty() && !e.hasChildNodes();
-}
+bool isEmptyNode(const QDomElement& e) { return e.attributes().isEmpty() && !e.hasChildNodes(); }
 
 } // namespace
 

@@ -13,8 +13,8 @@ void AddProfileHostsToComboBox(QComboBox* Box, const QString& PlatformName)
     QStringList hosts;
     const int count = services->GetProfileCount(PlatformName);
     for (int i = 0; i < count; ++i)
-        if (const OTAProfile p = services->GetProfile(PlatformName, i); p && !p->GetHostName().isEmpty() &&
-                                                                         !hosts.contains(p->GetHostName()))
+        if (const OTAProfile p = services->GetProfile(PlatformName, i);
+            p && !p->GetHostName().isEmpty() && !hosts.contains(p->GetHostName()))
             hosts << p->GetHostName();
     const QString text = Box->currentText();
     Box->clear();

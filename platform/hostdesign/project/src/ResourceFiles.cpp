@@ -211,8 +211,7 @@ void TResourceFile::Put(const TResourceEntry& Entry)
 
 bool TResourceFile::Remove(const TResourceId& Type, const TResourceId& Name)
 {
-    const auto removed =
-        FEntries.removeIf([&](const TResourceEntry& e) { return e.Type == Type && e.Name == Name; });
+    const auto removed = FEntries.removeIf([&](const TResourceEntry& e) { return e.Type == Type && e.Name == Name; });
     if (removed) FModified = true;
     return removed > 0;
 }
@@ -259,8 +258,8 @@ QList<TResourceEntry> TResourceFile::Parse(const QByteArray& Data)
         e.Data = r.Bytes(qsizetype(dataSize));
         r.Align();
         // The file starts with an empty entry of type and name 0.
-        const bool empty = dataSize == 0 && e.Type.IsNumber() && e.Type.Number == 0 && e.Name.IsNumber()
-                           && e.Name.Number == 0;
+        const bool empty =
+            dataSize == 0 && e.Type.IsNumber() && e.Type.Number == 0 && e.Name.IsNumber() && e.Name.Number == 0;
         if (first && !empty) TResFileReader::fail(QStringLiteral("it is no resource file"));
         if (!first) entries.append(e);
         first = false;
@@ -301,7 +300,8 @@ void TResourceFile::Load()
 {
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EResourceFileError(QStringLiteral("The resource file %1 cannot be read: %2").arg(FFileName, f.errorString()));
+        throw EResourceFileError(
+            QStringLiteral("The resource file %1 cannot be read: %2").arg(FFileName, f.errorString()));
     try {
         FEntries = Parse(f.readAll());
     } catch (const EResourceFileError& e) {
@@ -349,11 +349,12 @@ QByteArray versionResourceData(const TVersionInfo& Info, std::uint32_t FileType)
     root.ChildPadding();
     {
         TResVersionBlock strings(out, QStringLiteral("StringFileInfo"), 1);
-        TResVersionBlock table(out, QStringLiteral("%1%2")
-                                     .arg(language, 4, 16, QLatin1Char('0'))
-                                     .arg(kResCodePage1252, 4, 16, QLatin1Char('0'))
-                                     .toUpper(),
-                            1);
+        TResVersionBlock table(out,
+                               QStringLiteral("%1%2")
+                                   .arg(language, 4, 16, QLatin1Char('0'))
+                                   .arg(kResCodePage1252, 4, 16, QLatin1Char('0'))
+                                   .toUpper(),
+                               1);
         for (const TVersionInfo::TKeyValue& kv : Info.Keys) {
             if (kv.first.isEmpty()) continue;
             table.ChildPadding();

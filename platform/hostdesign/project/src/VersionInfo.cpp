@@ -10,9 +10,9 @@ TVersionInfo::TVersionInfo()
 
 QStringList TVersionInfo::DefaultKeys()
 {
-    return {QStringLiteral("CompanyName"),     QStringLiteral("FileDescription"), QStringLiteral("FileVersion"),
-            QStringLiteral("InternalName"),    QStringLiteral("LegalCopyright"),  QStringLiteral("LegalTrademarks"),
-            QStringLiteral("OriginalFilename"), QStringLiteral("ProductName"),    QStringLiteral("ProductVersion"),
+    return {QStringLiteral("CompanyName"),      QStringLiteral("FileDescription"), QStringLiteral("FileVersion"),
+            QStringLiteral("InternalName"),     QStringLiteral("LegalCopyright"),  QStringLiteral("LegalTrademarks"),
+            QStringLiteral("OriginalFilename"), QStringLiteral("ProductName"),     QStringLiteral("ProductVersion"),
             QStringLiteral("Comments")};
 }
 
@@ -40,7 +40,7 @@ QString TVersionInfo::VersionText() const
 
 bool TVersionInfo::operator==(const TVersionInfo& Other) const
 {
-    return IncludeVersionInfo == Other.IncludeVersionInfo && AutoIncBuild == Other.AutoIncBuild &&
-           MajorVersion == Other.MajorVersion && MinorVersion == Other.MinorVersion && Release == Other.Release &&
-           Build == Other.Build && Locale == Other.Locale && Keys == Other.Keys;
+    return IncludeVersionInfo == Other.IncludeVersionInfo && AutoIncBuild == Other.AutoIncBuild
+           && MajorVersion == Other.MajorVersion && MinorVersion == Other.MinorVersion && Release == Other.Release
+           && Build == Other.Build && Locale == Other.Locale && Keys == Other.Keys;
 }

@@ -31,7 +31,8 @@ IPtr<TDocumentModule> createSourceModule(const IPtr<IOTAModuleCreator>& Creator,
                               : Creator->NewImplSource(QFileInfo(fileName).completeBaseName(), Creator->GetFormName(),
                                                        Creator->GetAncestorName());
     const IPtr<TDocumentModule> made =
-        Make ? Make(fileName, text, QDateTime(), shown) : IPtr<TDocumentModule>(new TDocumentModule(fileName, text, QDateTime(), shown));
+        Make ? Make(fileName, text, QDateTime(), shown)
+             : IPtr<TDocumentModule>(new TDocumentModule(fileName, text, QDateTime(), shown));
     if (!made) return {};
     made->AddOwnerModule(owner);
     if (!made->Shown()) {

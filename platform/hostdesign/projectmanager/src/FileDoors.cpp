@@ -193,7 +193,8 @@ IPtr<IRoot> openFormInDesigner(const IPtr<IComponentDesigner>& Designer, const Q
     // up while the root is designed, so the module keeps no root alive).
     IPtr<TSourceModule> unit;
     if (!SourceModule)
-        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty()) unit = IPtr<TSourceModule>(new TSourceModule(unitFile, file));
+        if (const QString unitFile = unitBeside(file); !unitFile.isEmpty())
+            unit = IPtr<TSourceModule>(new TSourceModule(unitFile, file));
     const QByteArray text = module->Buffer()->Text().toUtf8();
     const QDateTime age = QFileInfo(file).lastModified();
     const IPtr<IRoot> root =
@@ -279,10 +280,8 @@ bool projectUnsaved(const IPtr<IOTAProject>& Project)
 void saveProject(const IPtr<IOTAProject>& Project)
 {
     if (!Project) return;
-    if (const auto writer = Supports<IOTAProjectFileWriter>(Project))
-        writer->WriteProjectFile();
-    else
-        saveProjectFile(Project);
+    if (const auto writer = Supports<IOTAProjectFileWriter>(Project)) writer->WriteProjectFile();
+    else saveProjectFile(Project);
 }
 
 bool saveAllProjects()
@@ -349,7 +348,8 @@ QStringList projectGroupMembers(const QByteArray& Text, const QString& Folder)
     QStringList members;
     const QDomNodeList items = doc.elementsByTagName(QStringLiteral("Projects"));
     for (int i = 0; i < items.size(); ++i) {
-        const QString include = items.at(i).toElement().attribute(QStringLiteral("Include")).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString include =
+            items.at(i).toElement().attribute(QStringLiteral("Include")).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!include.trimmed().isEmpty()) members << QDir::cleanPath(QDir(Folder).absoluteFilePath(include));
     }
     return members;

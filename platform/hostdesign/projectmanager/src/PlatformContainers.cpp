@@ -4,8 +4,7 @@
 TPlatformNode::TPlatformNode(const QString& kind, const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                              const QString& platform, const QString& location, int number)
     : kind_(kind), parent_(parent), project_(project), platform_(platform), location_(location), number_(number)
-{
-}
+{}
 
 TPlatformNode::~TPlatformNode() = default;
 

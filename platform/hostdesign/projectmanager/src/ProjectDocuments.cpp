@@ -62,8 +62,7 @@ QString documentPersonality(const QDomDocument& doc)
 
 TProjectNodeIniFile::TProjectNodeIniFile(const QDomElement& Node, const QString& FileName)
     : TCustomIniFile(FileName), node_(Node)
-{
-}
+{}
 
 QString TProjectNodeIniFile::Normalize(const QString& Name)
 {
@@ -73,10 +72,7 @@ QString TProjectNodeIniFile::Normalize(const QString& Name)
     return r;
 }
 
-QDomElement TProjectNodeIniFile::section(const QString& Name) const
-{
-    return firstChildNamed(node_, Normalize(Name));
-}
+QDomElement TProjectNodeIniFile::section(const QString& Name) const { return firstChildNamed(node_, Normalize(Name)); }
 
 QDomElement TProjectNodeIniFile::key(const QDomElement& Section, const QString& Name) const
 {
@@ -114,10 +110,7 @@ void TProjectNodeIniFile::ReadSectionValues(const QString& Section, TStringList&
         if (holdsOnlyText(e)) Strings.Add(e.attribute(QStringLiteral("Name")) + QLatin1Char('=') + e.text());
 }
 
-bool TProjectNodeIniFile::SectionExists(const QString& Section)
-{
-    return !section(Section).isNull();
-}
+bool TProjectNodeIniFile::SectionExists(const QString& Section) { return !section(Section).isNull(); }
 
 bool TProjectNodeIniFile::ValueExists(const QString& Section, const QString& Ident)
 {
@@ -176,7 +169,8 @@ TDocumentProject::TDocumentProject(const QString& FileName, const QString& Perso
     targetName_ = ChangeFileExt(FileName, QStringLiteral(".exe"));
     QDomElement root = doc_.createElementNS(sProjectDocumentNamespace, QStringLiteral("KestrixProject"));
     doc_.appendChild(root);
-    TProjectNodeIniFile info(root.appendChild(doc_.createElement(QStringLiteral("PersonalityInfo"))).toElement(), FileName);
+    TProjectNodeIniFile info(root.appendChild(doc_.createElement(QStringLiteral("PersonalityInfo"))).toElement(),
+                             FileName);
     info.WriteString(QStringLiteral("Option"), QStringLiteral("Personality"), Personality);
     root.appendChild(doc_.createElement(Personality));
 }
@@ -256,18 +250,21 @@ IPtr<TDocumentProject> loadDocumentProject(const QString& FileName)
     QDomDocument doc;
     QString cause;
     if (!xmlLoadFromFile(FileName, &doc, &cause))
-        throw EProjectDocumentError(Format(QStringLiteral("The project file %s cannot be read: %s"), {FileName, cause}));
+        throw EProjectDocumentError(
+            Format(QStringLiteral("The project file %s cannot be read: %s"), {FileName, cause}));
     const QString personality = documentPersonality(doc);
     if (doc.documentElement().tagName() != QLatin1String("KestrixProject") || personality.isEmpty()
         || firstChildNamed(doc.documentElement(), personality).isNull())
-        throw EProjectDocumentError(
-            Format(QStringLiteral("The project file %s cannot be read: it is not a project document with a personality"), {FileName}));
+        throw EProjectDocumentError(Format(
+            QStringLiteral("The project file %s cannot be read: it is not a project document with a personality"),
+            {FileName}));
     std::function<IPtr<TDocumentProject>(const QString&)> factory;
     {
         std::lock_guard g(gCompilerLock);
         factory = factories().value(personality.toLower());
     }
-    IPtr<TDocumentProject> project = factory ? factory(FileName) : IPtr<TDocumentProject>(new TDocumentProject(FileName, personality));
+    IPtr<TDocumentProject> project =
+        factory ? factory(FileName) : IPtr<TDocumentProject>(new TDocumentProject(FileName, personality));
     project->SetDocument(doc);
     project->SetFileDate(QFileInfo(FileName).lastModified());
     project->DocumentLoaded();
@@ -305,24 +302,17 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
     Project->NotifyModuleSave(true);
 }
 
-void setProjectDocumentFactory(const QString& Personality, std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory)
+void setProjectDocumentFactory(const QString& Personality,
+                               std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory)
 {
     std::lock_guard g(gCompilerLock);
-    if (Factory)
-        factories().insert(Personality.toLower(), std::move(Factory));
-    else
-        factories().remove(Personality.toLower());
+    if (Factory) factories().insert(Personality.toLower(), std::move(Factory));
+    else factories().remove(Personality.toLower());
 }
 
-bool backgroundCompiling()
-{
-    return gBackground.load();
-}
+bool backgroundCompiling() { return gBackground.load(); }
 
-void setBackgroundCompiling(bool On)
-{
-    gBackground.store(On);
-}
+void setBackgroundCompiling(bool On) { gBackground.store(On); }
 
 QStringList compiledProjects()
 {

@@ -4,10 +4,10 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/PlatformSDKAPI.h"
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/RemoteProfileAPI.h"
-#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 
 #include <QPair>
@@ -15,11 +15,10 @@
 
 #include <algorithm>
 
-TStdContainer::TStdContainer(const QString& caption, const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
-                             const QString& location)
+TStdContainer::TStdContainer(const QString& caption, const IPtr<IModelContainer>& parent,
+                             const IPtr<IInterface>& project, const QString& location)
     : TPlatformNode(caption, parent, project, QString(), location, 0)
-{
-}
+{}
 
 TStdContainer::~TStdContainer()
 {
@@ -55,17 +54,17 @@ int TStdContainer::CompareChildren(IModelContainer* a, IModelContainer* b)
 QList<IPtr<IModelContainer>> TStdContainer::SortedChildren()
 {
     QList<IPtr<IModelContainer>> sorted = children_;
-    std::stable_sort(sorted.begin(), sorted.end(), [this](const IPtr<IModelContainer>& a, const IPtr<IModelContainer>& b) {
-        return CompareChildren(a.get(), b.get()) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [this](const IPtr<IModelContainer>& a, const IPtr<IModelContainer>& b) {
+                         return CompareChildren(a.get(), b.get()) < 0;
+                     });
     return sorted;
 }
 
 TStdFileContainer::TStdFileContainer(const QString& fileName, const IPtr<IModelContainer>& parent,
                                      const IPtr<IInterface>& project, const QString& location)
     : TStdContainer(fileName, parent, project, location), fileName_(fileName)
-{
-}
+{}
 
 QString TStdFileContainer::GetCaption() { return ExtractFileName(fileName_); }
 
@@ -94,7 +93,8 @@ namespace {
 class TFileNodeCommand : public TIDEProjectManagerMenuObject {
 public:
     TFileNodeCommand(const QString& caption, int position, std::function<void(TStdFileContainer*)> action)
-        : TIDEProjectManagerMenuObject(caption, QStringLiteral("File"), position, true), action_(std::move(action)) {}
+        : TIDEProjectManagerMenuObject(caption, QStringLiteral("File"), position, true), action_(std::move(action))
+    {}
     void Execute(const QList<IPtr<IModelContainer>>& selection) override
     {
         for (const IPtr<IModelContainer>& node : selection)
@@ -137,9 +137,10 @@ std::shared_ptr<TIDEProjectManagerMenuObject> PMMOpen()
 
 std::shared_ptr<TIDEProjectManagerMenuObject> PMMSave()
 {
-    static const auto command = std::make_shared<TFileNodeCommand>(QStringLiteral("Save"), 110, [](TStdFileContainer* node) {
-        if (const IPtr<TDocumentModule> module = kx::findModule(node->FileName())) module->Save();
-    });
+    static const auto command =
+        std::make_shared<TFileNodeCommand>(QStringLiteral("Save"), 110, [](TStdFileContainer* node) {
+            if (const IPtr<TDocumentModule> module = kx::findModule(node->FileName())) module->Save();
+        });
     return command;
 }
 
@@ -240,7 +241,8 @@ TItem FindContainerItem(const TProjectDocument& doc, const QString& fileName)
 {
     for (const TItemGroup& g : doc.Root().ItemGroups())
         for (const TItem& item : g.Items())
-            if (item.HasMetadata(kContainerId) && item.Include().compare(fileName, Qt::CaseInsensitive) == 0) return item;
+            if (item.HasMetadata(kContainerId) && item.Include().compare(fileName, Qt::CaseInsensitive) == 0)
+                return item;
     return {};
 }
 
@@ -256,7 +258,8 @@ int RegisterItemContainerCreator(const IPtr<IItemContainerCreator>& creator)
 void UnregisterItemContainerCreator(int cookie)
 {
     auto& list = Creators().creators;
-    list.erase(std::remove_if(list.begin(), list.end(), [cookie](const auto& p) { return p.first == cookie; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [cookie](const auto& p) { return p.first == cookie; }),
+               list.end());
 }
 
 IPtr<IItemContainerCreator> FindItemContainerCreator(const QString& fileName)

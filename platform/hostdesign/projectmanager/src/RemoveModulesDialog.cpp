@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-TRemoveModulesDlg::TRemoveModulesDlg(const IPtr<ICustomProjectGroupProject>& Project, const QString& ActiveFileName, QWidget* Parent)
+TRemoveModulesDlg::TRemoveModulesDlg(const IPtr<ICustomProjectGroupProject>& Project, const QString& ActiveFileName,
+                                     QWidget* Parent)
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("RemoveModulesDlg"));
@@ -40,10 +41,7 @@ TRemoveModulesDlg::TRemoveModulesDlg(const IPtr<ICustomProjectGroupProject>& Pro
     }
 }
 
-TModalResult TRemoveModulesDlg::Execute()
-{
-    return ShowModalForm(this);
-}
+TModalResult TRemoveModulesDlg::Execute() { return ShowModalForm(this); }
 
 QList<int> TRemoveModulesDlg::SelectedLines() const
 {

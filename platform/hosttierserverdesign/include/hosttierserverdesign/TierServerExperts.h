@@ -49,8 +49,8 @@ using TSourceFlags = QSet<TSourceFlag>;
 // The multi-tier source template of an index (0 the implementation, 1 the
 // C++ header), a format string taking the module, form and ancestor
 // identifiers in that order.
-HOSTTIERSERVERDESIGN_EXPORT QString GetSourceTemplate(int index, const QStringList& codeBlocks, const TSourceFlags& flags,
-                                                     const QString& personality);
+HOSTTIERSERVERDESIGN_EXPORT QString GetSourceTemplate(int index, const QStringList& codeBlocks,
+                                                      const TSourceFlags& flags, const QString& personality);
 
 // The base of the host's multi-tier module creators: a form module of the
 // active project with the host's answers.
@@ -147,17 +147,17 @@ namespace kx {
 // Makes sure of the categories above and registers a gallery project wizard
 // (author "Vantrel", platforms "Win32" and "Win64") in the RezaVeza
 // category; the handle removes the wizard and the categories it added.
-[[nodiscard]] HOSTTIERSERVERDESIGN_EXPORT RegistrationHandle addServerProjectWizard(
-    const QString& personality, const QString& id, const QString& name, const QString& comment, const QString& icon,
-    std::function<void()> execute);
+[[nodiscard]] HOSTTIERSERVERDESIGN_EXPORT RegistrationHandle
+addServerProjectWizard(const QString& personality, const QString& id, const QString& name, const QString& comment,
+                       const QString& icon, std::function<void()> execute);
 } // namespace kx
 
 // Runs a server project wizard's UI module for the personality with its
 // platforms page shown; on Finish a creators module's project component is
 // handed the answers by `pass`, then makes the project for the personality.
-HOSTTIERSERVERDESIGN_EXPORT void RunServerProjectWizard(
-    TDSServerExpertsUIModule& ui, const QString& personality,
-    const std::function<void(TDSServerExpertsUIModule& ui, TDSServerProject& project)>& pass);
+HOSTTIERSERVERDESIGN_EXPORT void
+RunServerProjectWizard(TDSServerExpertsUIModule& ui, const QString& personality,
+                       const std::function<void(TDSServerExpertsUIModule& ui, TDSServerProject& project)>& pass);
 
 namespace kx {
 // What the last server creators module's project component recorded

@@ -38,10 +38,31 @@ enum TImplFlag : unsigned { ifDefault = 1, ifSource = 2 };
 
 // Variant type codes the wizards use.
 enum TVarTypeCode : int {
-    vtcEmpty = 0, vtcSmallint = 2, vtcInt = 3, vtcSingle = 4, vtcDouble = 5, vtcCurrency = 6, vtcDate = 7, vtcBStr = 8,
-    vtcDispatch = 9, vtcError = 10, vtcBool = 11, vtcVariant = 12, vtcUnknown = 13, vtcShortint = 16, vtcByte = 17,
-    vtcWord = 18, vtcLongWord = 19, vtcInt64 = 20, vtcUInt64 = 21, vtcSysInt = 22, vtcSysUInt = 23, vtcVoid = 24,
-    vtcHResult = 25, vtcPtr = 26, vtcUserDefined = 29
+    vtcEmpty = 0,
+    vtcSmallint = 2,
+    vtcInt = 3,
+    vtcSingle = 4,
+    vtcDouble = 5,
+    vtcCurrency = 6,
+    vtcDate = 7,
+    vtcBStr = 8,
+    vtcDispatch = 9,
+    vtcError = 10,
+    vtcBool = 11,
+    vtcVariant = 12,
+    vtcUnknown = 13,
+    vtcShortint = 16,
+    vtcByte = 17,
+    vtcWord = 18,
+    vtcLongWord = 19,
+    vtcInt64 = 20,
+    vtcUInt64 = 21,
+    vtcSysInt = 22,
+    vtcSysUInt = 23,
+    vtcVoid = 24,
+    vtcHResult = 25,
+    vtcPtr = 26,
+    vtcUserDefined = 29
 };
 
 // The calling convention of a member.
@@ -61,16 +82,16 @@ struct TTypeLibMember {
     TInvokeKind InvokeKind = TInvokeKind::Func;
     int ResultType = vtcEmpty; // vtcEmpty or vtcVoid: none
     QList<TTypeLibParameter> Params{};
-    QString OldLangName{};     // the name the language's sources knew it by; empty: unchanged
-    bool Modified = false;     // its signature changed since the sources were last updated
+    QString OldLangName{}; // the name the language's sources knew it by; empty: unchanged
+    bool Modified = false; // its signature changed since the sources were last updated
     TCallConv CallConv = TCallConv::SafeCall;
 };
 
 class HOSTTYPELIB_EXPORT TTypeLibType {
 public:
     virtual ~TTypeLibType();
-    QString Name;         // the stored name; may be empty (GetName answers a made one)
-    QString OldLangName;  // the name the language's sources knew it by
+    QString Name;        // the stored name; may be empty (GetName answers a made one)
+    QString OldLangName; // the name the language's sources knew it by
     TGUID Guid;
     QString HelpString;
     // The stored name, or a made one ("Type<n>") when it is empty.

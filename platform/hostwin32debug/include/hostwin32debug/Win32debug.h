@@ -102,11 +102,15 @@ public:
     KX_INTERFACES(IDbkTContext, IDbkTContextX64)
     TWin64RegBlock Block;
     TWin64XMMBlock Xmm;
-    bool Readable = true;       // false: reads fail
+    bool Readable = true; // false: reads fail
     std::int32_t CpuCode = kWin64CpuCode;
     int Writes = 0;
 
-    DbkResult cpuType(std::int32_t& Cpu) override { Cpu = CpuCode; return DBK_OK; }
+    DbkResult cpuType(std::int32_t& Cpu) override
+    {
+        Cpu = CpuCode;
+        return DBK_OK;
+    }
     DbkResult currAddr(DbkProcAddr_t& Address) override;
     DbkResult regs(void* Buffer, std::int32_t Size) override;
     DbkResult readRegs64(TWin64RegBlock& B) override;

@@ -77,7 +77,10 @@ public:
     int ProjectKind = 0;
     QStringList Calls;
 
-    void SetProperty(TExpertsTemplate which, const QString& name, const QString& value) { properties_[which][name] = value; }
+    void SetProperty(TExpertsTemplate which, const QString& name, const QString& value)
+    {
+        properties_[which][name] = value;
+    }
     QString Property(TExpertsTemplate which, const QString& name) const { return properties_.value(which).value(name); }
     QMap<QString, QString> Properties(TExpertsTemplate which) const { return properties_.value(which); }
     // A template filter holding a template's properties.

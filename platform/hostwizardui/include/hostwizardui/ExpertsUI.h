@@ -121,7 +121,10 @@ public:
     QStringList EnabledPages() const;
     int PageCount() const { return int(pages_.size()); }
     bool PageEnabledAt(int index) const { return pages_[index].enabled; }
-    TExpertsFrame* MakePage(int index, IWizard* wizard, QWidget* parent) const { return pages_[index].factory(wizard, parent); }
+    TExpertsFrame* MakePage(int index, IWizard* wizard, QWidget* parent) const
+    {
+        return pages_[index].factory(wizard, parent);
+    }
 
 private:
     struct Page {

@@ -117,8 +117,8 @@ private:
 // category (empty: none), the classes, and the class whose instance holds
 // the actions' default property values (null: the classes' own).  The host
 // installs the hook; without one the classes go to the class registry only.
-using TRegisterActionsHook =
-    std::function<void(const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource)>;
+using TRegisterActionsHook = std::function<void(
+    const QString& category, const std::vector<TComponentClassEntry>& classes, TPersistentClass resource)>;
 LOOM_EXPORT void RegisterActions(const QString& category, const std::vector<TComponentClassEntry>& classes,
                                  TPersistentClass resource);
 // Installs the hook (an empty one removes it); answers the one it replaced.

@@ -44,7 +44,7 @@ enum TDBGridColumnsState { csDefault, csCustomized };
 struct LOOM_EXPORT TColumn {
     QString FieldName;
     QString Title;
-    int Width = -1;  // -1: the view's choice
+    int Width = -1; // -1: the view's choice
 };
 
 class LOOM_EXPORT TDataSetModel : public QAbstractTableModel {

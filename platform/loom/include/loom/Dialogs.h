@@ -75,16 +75,16 @@ LOOM_EXPORT TModalResult ModalResultOf(TMsgDlgBtn button);
 // Shows a message box; answers the modal result of the button chosen.
 // `defaultButton` 0 lets the box choose (the first offered button).
 LOOM_EXPORT TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0,
-                                   TMsgDlgBtn defaultButton = TMsgDlgBtn(0));
+                                    TMsgDlgBtn defaultButton = TMsgDlgBtn(0));
 // The same with a caption of its own (a task dialog's title).
 LOOM_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type,
-                                       TMsgDlgButtons buttons, int helpCtx = 0);
+                                        TMsgDlgButtons buttons, int helpCtx = 0);
 // A message box with a check box below the buttons (the caption, for
 // example "Don't show this message again.", initially as `checked`); on
 // return `checked` holds the box's final state.  Scripted answers may set
 // the state (DialogAnswer::checked); unscripted and headless it stays.
 LOOM_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-                                        const QString& checkCaption, bool& checked, int helpCtx = 0);
+                                         const QString& checkCaption, bool& checked, int helpCtx = 0);
 // Shows a form of the system modally (the form's own buttons end it with
 // QDialog::done(modal result); a plain reject answers mrCancel).  Scripted
 // answers run their onForm on the form, press the named button when they
@@ -187,11 +187,11 @@ struct DialogAnswer {
 struct DialogRecord {
     DialogKind kind = DialogKind::Message;
     QString caption;
-    QString text;            // message or prompt
+    QString text; // message or prompt
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons = 0;
     int helpContext = 0;
-    QString value;           // initial value, folder or file name
+    QString value; // initial value, folder or file name
     QString filter;
     TModalResult result = mrNone;
     QString answerText;      // value, folder or file chosen

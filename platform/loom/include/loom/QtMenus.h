@@ -5,10 +5,10 @@
 
 #include <QHash>
 #include <QList>
-#include <QPoint>
-#include <QStringList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QStringList>
 
 class QAction;
 class QMenu;

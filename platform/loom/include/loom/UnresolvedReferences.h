@@ -19,7 +19,10 @@ public:
     TUnresolvedReferenceScope& operator=(const TUnresolvedReferenceScope&) = delete;
     // The innermost scope of the thread; null when none.
     static TUnresolvedReferenceScope* Current();
-    void Tell(TPersistent& holder, const TPropInfo& property, const QString& name) const { handler_(holder, property, name); }
+    void Tell(TPersistent& holder, const TPropInfo& property, const QString& name) const
+    {
+        handler_(holder, property, name);
+    }
 
 private:
     THandler handler_;

@@ -4,8 +4,8 @@
 // alphabetical order.  Colours are TColor values (loom/Fonts.h).
 #pragma once
 
-#include "rtl/Export.h"
 #include "loom/Fonts.h"
+#include "rtl/Export.h"
 
 #include <QString>
 

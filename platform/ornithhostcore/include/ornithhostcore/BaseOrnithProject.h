@@ -52,7 +52,8 @@ public:
 
 class ORNITHHOSTCORE_EXPORT TUsesEntry : public TFileEntry {
 public:
-    TUsesEntry(const QString& FileName, const QString& ItemName, int Kind) : TFileEntry(FileName, ItemName), kind_(Kind) {}
+    TUsesEntry(const QString& FileName, const QString& ItemName, int Kind) : TFileEntry(FileName, ItemName), kind_(Kind)
+    {}
     int Kind() const override { return kind_; }
 
 private:
@@ -63,7 +64,8 @@ private:
 // project (the container id chooses the item kind; unknown ids give a
 // plain file entry named like the item it came from).
 struct ORNITHHOSTCORE_EXPORT TContainerManager {
-    static IPtr<TFileEntry> CreateEntry(const QString& FileName, const QString& ContainerId, TBaseOrnithProject* Project);
+    static IPtr<TFileEntry> CreateEntry(const QString& FileName, const QString& ContainerId,
+                                        TBaseOrnithProject* Project);
 };
 
 // The code-insight twin of a project: its module interface.
@@ -156,7 +158,9 @@ private:
 
 class ORNITHHOSTCORE_EXPORT TBaseOrnithPackageProject : public TBaseOrnithProject {
 public:
-    explicit TBaseOrnithPackageProject(const QString& FileName) : TBaseOrnithProject(FileName, QStringLiteral("Package")) {}
+    explicit TBaseOrnithPackageProject(const QString& FileName)
+        : TBaseOrnithProject(FileName, QStringLiteral("Package"))
+    {}
 };
 
 // The largest project file or main source the host reads.

@@ -90,7 +90,7 @@ ORNITHHOSTCORE_EXPORT void RunGalleryCreator(const IPtr<IInterface>& Creator, co
 ORNITHHOSTCORE_EXPORT void CommonCreateDirectories(const QString& Personality, bool Flag, int Step);
 ORNITHHOSTCORE_EXPORT void CommonUnregister(const QString& Personality);
 ORNITHHOSTCORE_EXPORT void ProjectImportRegister(const QString& Personality, const QString& DisplayName,
-                                                std::function<void()> Import, std::function<void()> Done);
+                                                 std::function<void()> Import, std::function<void()> Done);
 ORNITHHOSTCORE_EXPORT void ProjectImportUnregister(const QString& Personality);
 namespace kx {
 // What the common steps were asked, in order ("CommonRegister Ornith.Personality", ...).

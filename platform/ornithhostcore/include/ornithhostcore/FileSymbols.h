@@ -63,9 +63,9 @@ private:
 struct IOrnithErrorSource : IInterface {
     KX_INTERFACE(IOrnithErrorSource, IInterface, "{8E51C0A4-2B7D-4F36-9C18-5A3E7D0B6F92}");
     virtual HResult GetErrorCount(const QString& FileName, int32_t& Count) = 0; // slot 3
-    virtual HResult Refresh(const QString& FileName) = 0;                        // slot 4
-    virtual HResult GetWarningsEnabled(bool& Enabled) = 0;                       // slot 5
-    virtual HResult SetWarningsEnabled(bool Enabled) = 0;                        // slot 6
+    virtual HResult Refresh(const QString& FileName) = 0;                       // slot 4
+    virtual HResult GetWarningsEnabled(bool& Enabled) = 0;                      // slot 5
+    virtual HResult SetWarningsEnabled(bool Enabled) = 0;                       // slot 6
     // The errors of the file; Errors stays null when there is no array.
     virtual HResult GetErrors(const QString& FileName, std::shared_ptr<TOrnithErrorArray>& Errors) = 0; // slot 7
 };
@@ -74,14 +74,14 @@ struct IOrnithErrorSource : IInterface {
 // slot 11.
 struct IOrnithFileSymbols : IInterface {
     KX_INTERFACE(IOrnithFileSymbols, IInterface, "{4BC0FA96-F783-339A-9E65-21E2F36F0553}");
-    virtual HResult GetFileName(QString& FileName) = 0;                          // slot 3
-    virtual HResult GetSymbolCount(int32_t& Count) = 0;                          // slot 4
-    virtual HResult GetSymbolName(int32_t Index, QString& Name) = 0;             // slot 5
-    virtual HResult GetSymbolKind(int32_t Index, int32_t& Kind) = 0;             // slot 6
-    virtual HResult GetSymbolLine(int32_t Index, int32_t& Line) = 0;             // slot 7
-    virtual HResult FindSymbol(const QString& Name, int32_t& Index) = 0;         // slot 8
-    virtual HResult GetUsedFileCount(int32_t& Count) = 0;                        // slot 9
-    virtual HResult GetUsedFileName(int32_t Index, QString& FileName) = 0;       // slot 10
+    virtual HResult GetFileName(QString& FileName) = 0;                    // slot 3
+    virtual HResult GetSymbolCount(int32_t& Count) = 0;                    // slot 4
+    virtual HResult GetSymbolName(int32_t Index, QString& Name) = 0;       // slot 5
+    virtual HResult GetSymbolKind(int32_t Index, int32_t& Kind) = 0;       // slot 6
+    virtual HResult GetSymbolLine(int32_t Index, int32_t& Line) = 0;       // slot 7
+    virtual HResult FindSymbol(const QString& Name, int32_t& Index) = 0;   // slot 8
+    virtual HResult GetUsedFileCount(int32_t& Count) = 0;                  // slot 9
+    virtual HResult GetUsedFileName(int32_t Index, QString& FileName) = 0; // slot 10
     // The error source; Source stays null when there is none.
-    virtual HResult GetErrorSource(IPtr<IOrnithErrorSource>& Source) = 0;        // slot 11
+    virtual HResult GetErrorSource(IPtr<IOrnithErrorSource>& Source) = 0; // slot 11
 };

@@ -50,8 +50,7 @@ public:
     KX_INTERFACES(ISourceCreator)
     TSourceModule(IPtr<IOTAModuleCreator> Creator, IPtr<IInterface> Module, QString Name)
         : creator_(std::move(Creator)), module_(std::move(Module)), name_(std::move(Name))
-    {
-    }
+    {}
     IPtr<IOTAModuleCreator> GetCreator() override { return creator_; }
     QString GetName() override { return name_; }
     IPtr<IInterface> Module() const { return module_; }
@@ -83,7 +82,7 @@ ORNITHHOSTCORE_EXPORT void CreateProjectModules(const TNewProjectModules& Module
 // form creator's unit and form file, a creator's own files when it
 // answers for them, else its source.  MainForm: the project's main form.
 ORNITHHOSTCORE_EXPORT IPtr<IOTAModuleCreator> OwnedModuleCreator(const IPtr<IOTAModuleCreator>& Creator,
-                                                               const IPtr<IInterface>& Owner, bool MainForm = false);
+                                                                 const IPtr<IInterface>& Owner, bool MainForm = false);
 
 // The New item base of forms: the frameworks it serves, the form it makes
 // for an ancestor, and the blank-form operation (null when the item has
@@ -114,7 +113,7 @@ ORNITHHOSTCORE_EXPORT void RegisterFrameworkComponentCreator(const QString& Fram
                                                              const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT void UnregisterFrameworkComponentCreator(const IPtr<IFrameworkComponentCreator>& Creator);
 ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> FrameworkComponentCreators(const QString& Framework,
-                                                                                      const QString& Personality);
+                                                                                         const QString& Personality);
 // Every component creator of the personality's available frameworks, in
 // the order registered (what the New Component wizard offers).
 ORNITHHOSTCORE_EXPORT QList<IPtr<IFrameworkComponentCreator>> PersonalityComponentCreators(const QString& Personality);
@@ -155,7 +154,8 @@ ORNITHHOSTCORE_EXPORT extern const QString sPathUWPArtwork;
 // A module name of the start-up folder from Base and the first free number
 // for which neither the unit (UnitExtension) nor the form (FormExtension)
 // file exists or is open; answers the unit's file name.
-ORNITHHOSTCORE_EXPORT QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, const QString& FormExtension);
+ORNITHHOSTCORE_EXPORT QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension,
+                                                   const QString& FormExtension);
 
 // The machine's common documents folder: the Documents folder of "$(PUBLIC)".
 ORNITHHOSTCORE_EXPORT QString CommonDocumentsFolder();

@@ -42,7 +42,8 @@ public:
 // The resource Name of Resources (compared without regard to case) split at
 // "|" into Count strings; pieces after the Count-th are ignored.  Raises
 // EResNotFound when there is no such resource or it holds fewer pieces.
-ORNITHHOSTCORE_EXPORT QStringList InitModuleSources(std::span<const TTextResource> Resources, const QString& Name, int Count);
+ORNITHHOSTCORE_EXPORT QStringList InitModuleSources(std::span<const TTextResource> Resources, const QString& Name,
+                                                    int Count);
 
 // Template filled with Args by Format.
 ORNITHHOSTCORE_EXPORT QString FormatSource(const QString& Template, std::span<const TVarRec> Args);
@@ -51,7 +52,8 @@ inline QString FormatSource(const QString& Template, std::initializer_list<TVarR
     return FormatSource(Template, std::span<const TVarRec>(Args.begin(), Args.size()));
 }
 // The same as a new file named FileName.
-ORNITHHOSTCORE_EXPORT IPtr<IOTAFile> FormatFile(const QString& FileName, const QString& Template, std::span<const TVarRec> Args);
+ORNITHHOSTCORE_EXPORT IPtr<IOTAFile> FormatFile(const QString& FileName, const QString& Template,
+                                                std::span<const TVarRec> Args);
 
 // Raised by ValidateIdent.
 class ORNITHHOSTCORE_EXPORT EInvalidIdent : public Exception {

@@ -46,7 +46,8 @@ ORNITHHOSTCORE_EXPORT void RegisterPascalBrowserCompiler(const IPtr<IPascalBrows
 ORNITHHOSTCORE_EXPORT void UnRegisterPascalBrowserCompiler();
 // RegisterPascalBrowserCompiler, held by a handle that takes the compiler
 // away only while it is the one registered; empty for a null compiler.
-[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler);
+[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle
+addPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler);
 // Null when none is registered.
 ORNITHHOSTCORE_EXPORT IPtr<IPascalBrowserCompiler> PascalBrowserCompiler();
 

@@ -29,7 +29,15 @@
 #include <memory>
 
 // Symbol classes (the low four bits of the flags).
-enum TPasSymbolClass : quint32 { pscType = 1, pscField = 2, pscConstant = 3, pscRoutine = 4, pscMethod = 5, pscUnit = 6, pscProperty = 8 };
+enum TPasSymbolClass : quint32 {
+    pscType = 1,
+    pscField = 2,
+    pscConstant = 3,
+    pscRoutine = 4,
+    pscMethod = 5,
+    pscUnit = 6,
+    pscProperty = 8
+};
 // Name formats.
 enum TPasNameKind : int { pnkQualified = 16, pnkUnit = 32, pnkFull = 36, pnkDeclared = 44, pnkOwner = 128 };
 // Result kinds: nothing there, a symbol, a name several symbols carry, a
@@ -49,7 +57,7 @@ using PPasSymbol = std::shared_ptr<TPasSymbol>;
 struct TKibitzResult {
     int Kind = krNothing;
     PPasSymbol Symbol;
-    QString Name;  // at most 64 characters
+    QString Name; // at most 64 characters
 };
 
 struct IPascalCompiler : IInterface {
@@ -79,4 +87,5 @@ struct IPascalCompiler : IInterface {
 ORNITHHOSTCORE_EXPORT IPtr<IOTAProject> FindProject(const QString& FileName);
 // The code-insight compiler for a file of a project: it reads the file's
 // text from its open editor, else from disk.  Null without a project.
-ORNITHHOSTCORE_EXPORT IPtr<IPascalCompiler> GetPascalCompiler(const QString& FileName, const IPtr<IOTAProject>& Project);
+ORNITHHOSTCORE_EXPORT IPtr<IPascalCompiler> GetPascalCompiler(const QString& FileName,
+                                                              const IPtr<IOTAProject>& Project);

@@ -15,9 +15,9 @@ class ORNITHHOSTCORE_EXPORT TPascalCreator : public TInterfacedObject, public IO
 public:
     KX_INTERFACES(IOTAModuleCreator)
     TPascalCreator(QString Type, QString FileName, QString Ancestor = QString(), QString FormName = QString())
-        : type_(std::move(Type)), fileName_(std::move(FileName)), ancestor_(std::move(Ancestor)), form_(std::move(FormName))
-    {
-    }
+        : type_(std::move(Type)), fileName_(std::move(FileName)), ancestor_(std::move(Ancestor)),
+          form_(std::move(FormName))
+    {}
     QString GetCreatorType() override { return type_; }
     bool GetExisting() override { return false; }
     QString GetFileSystem() override { return {}; }
@@ -45,8 +45,7 @@ class ORNITHHOSTCORE_EXPORT TPascalThreadModuleCreator : public TPascalCreator {
 public:
     TPascalThreadModuleCreator(const QString& FileName, const QString& ClassName, const QString& ThreadName)
         : TPascalCreator(QStringLiteral("Unit"), FileName), className_(ClassName), threadName_(ThreadName)
-    {
-    }
+    {}
     QString ClassName() const { return className_; }
     QString ThreadName() const { return threadName_; }
     QString NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
@@ -60,8 +59,7 @@ class ORNITHHOSTCORE_EXPORT TPascalDataModuleCreator : public TPascalCreator {
 public:
     TPascalDataModuleCreator(const QString& FileName, const QString& Ancestor)
         : TPascalCreator(QStringLiteral("Form"), FileName, Ancestor)
-    {
-    }
+    {}
 };
 
 // An empty text file.
@@ -90,15 +88,18 @@ protected:
 
 class ORNITHHOSTCORE_EXPORT TPascalConsoleCreator : public TPascalProjectCreator {
 public:
-    explicit TPascalConsoleCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Console"), FileName) {}
+    explicit TPascalConsoleCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Console"), FileName)
+    {}
 };
 class ORNITHHOSTCORE_EXPORT TPascalLibraryCreator : public TPascalProjectCreator {
 public:
-    explicit TPascalLibraryCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Library"), FileName) {}
+    explicit TPascalLibraryCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Library"), FileName)
+    {}
 };
 class ORNITHHOSTCORE_EXPORT TPascalPackageCreator : public TPascalProjectCreator {
 public:
-    explicit TPascalPackageCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Package"), FileName) {}
+    explicit TPascalPackageCreator(const QString& FileName) : TPascalProjectCreator(QStringLiteral("Package"), FileName)
+    {}
 };
 
 // A package's description for its source.
@@ -113,8 +114,7 @@ class ORNITHHOSTCORE_EXPORT TPascalPackageSourceCreator : public TPascalProjectC
 public:
     explicit TPascalPackageSourceCreator(const TPackageInfo& Info)
         : TPascalProjectCreator(QStringLiteral("Package"), Info.name), info_(Info)
-    {
-    }
+    {}
     QString NewProjectSource(const QString& ProjectName) override;
 
 private:
@@ -133,8 +133,9 @@ ORNITHHOSTCORE_EXPORT QString DeriveProjectFileName(const QString& Name, const Q
 // is written from the creator unless it exists, the project file is
 // saved, and the project is opened in the main project group.  Answers
 // the project; raises when a file cannot be written.
-ORNITHHOSTCORE_EXPORT IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, const QString& Personality,
-                                                        const QString& ProjectType, bool ShowSource);
+ORNITHHOSTCORE_EXPORT IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator,
+                                                         const QString& Personality, const QString& ProjectType,
+                                                         bool ShowSource);
 
 // The host's upgrade of project files of older releases: null when the
 // file needs none (a hook tests set).

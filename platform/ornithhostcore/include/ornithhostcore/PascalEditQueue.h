@@ -33,8 +33,8 @@ private:
     bool ApplyTo(Text& Source, QString* Error) const;
     struct Edit {
         qsizetype Offset;
-        qsizetype Count;  // characters deleted
-        QString Text;     // inserted
+        qsizetype Count; // characters deleted
+        QString Text;    // inserted
         int Order;
     };
     QList<Edit> FEdits;

@@ -16,7 +16,8 @@
 
 // Filled by the framework package that makes forms and applications;
 // empty hooks give no creator.
-using TFormCreatorHook = std::function<IPtr<IOTAModuleCreator>(const QString& FileName, const QString& FormName, const QString& Ancestor)>;
+using TFormCreatorHook =
+    std::function<IPtr<IOTAModuleCreator>(const QString& FileName, const QString& FormName, const QString& Ancestor)>;
 using TProjectCreatorHook = std::function<IPtr<IOTAProjectCreator>(const QString& FileName)>;
 ORNITHHOSTCORE_EXPORT TFormCreatorHook& GetFormCreator();
 ORNITHHOSTCORE_EXPORT TProjectCreatorHook& GetProjectCreator();

@@ -15,9 +15,10 @@
 // names it in a comment ("Unit2 in 'Unit2.pas' {Form2}").  False, with
 // the reason in Error, when MainSource is no program or library or cannot
 // be written; true when the unit is listed already.
-ORNITHHOSTCORE_EXPORT bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error = nullptr,
-                                                  const QString& FormName = QString());
+ORNITHHOSTCORE_EXPORT bool AddUnitToProjectSource(const QString& MainSource, const QString& UnitFile,
+                                                  QString* Error = nullptr, const QString& FormName = QString());
 // Takes UnitFile out of MainSource's uses clause (the entry whose file is
 // UnitFile, else the entry of its unit name); the clause goes when it
 // held only that unit.  True when nothing is left to take out.
-ORNITHHOSTCORE_EXPORT bool RemoveUnitFromProjectSource(const QString& MainSource, const QString& UnitFile, QString* Error = nullptr);
+ORNITHHOSTCORE_EXPORT bool RemoveUnitFromProjectSource(const QString& MainSource, const QString& UnitFile,
+                                                       QString* Error = nullptr);

@@ -27,12 +27,12 @@ enum TPascalTokenKind : int {
 
 struct TPascalToken {
     int Kind = ptkEnd;
-    int Line = 1;          // 1-based
-    int Column = 0;        // 0-based, in characters from the start of the line
+    int Line = 1;           // 1-based
+    int Column = 0;         // 0-based, in characters from the start of the line
     qsizetype Position = 0; // character offset of the first character
     qsizetype Length = 0;
-    uint32_t Hash = 0;     // of an identifier's text without regard to case
-    bool Escaped = false;  // an identifier written "&name"
+    uint32_t Hash = 0;         // of an identifier's text without regard to case
+    bool Escaped = false;      // an identifier written "&name"
     bool Unterminated = false; // a comment, directive or string that the text or line cut short
 };
 

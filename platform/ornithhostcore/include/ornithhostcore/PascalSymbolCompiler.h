@@ -85,10 +85,10 @@ private:
     PSymbol Builtin(const QString& Name);
     PSymbol NewSymbol();
 
-    std::deque<TSymbol> FSymbols;               // every symbol made, never moved
-    QList<std::shared_ptr<LoadedUnit>> FUnits;   // newest read of each file last
+    std::deque<TSymbol> FSymbols;              // every symbol made, never moved
+    QList<std::shared_ptr<LoadedUnit>> FUnits; // newest read of each file last
     QHash<TSymbol*, std::shared_ptr<LoadedUnit>> FUnitOf;
-    PSymbol FSystem = nullptr;                   // the built-in types
+    PSymbol FSystem = nullptr; // the built-in types
 };
 
 // The host's compiler trait: the compiler of a platform.

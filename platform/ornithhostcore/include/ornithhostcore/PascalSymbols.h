@@ -28,8 +28,8 @@ inline constexpr quint32 pscParameter = 9;
 inline constexpr quint32 sfClassMask = 0x0F;
 inline constexpr quint32 sfVisibilityShift = 4;
 inline constexpr quint32 sfVisibilityMask = 0xF0;
-inline constexpr quint32 sfClassMember = 0x100;    // "class procedure", "class var", ...
-inline constexpr quint32 sfFunction = 0x200;       // a routine or method with a result
+inline constexpr quint32 sfClassMember = 0x100; // "class procedure", "class var", ...
+inline constexpr quint32 sfFunction = 0x200;    // a routine or method with a result
 inline constexpr quint32 sfAbstract = 0x400;
 inline constexpr quint32 sfVirtual = 0x800;        // virtual, dynamic or override
 inline constexpr quint32 sfHidden = 0x2000;        // the implicit Self parameter of a method
@@ -39,9 +39,26 @@ inline constexpr quint32 sfEvent = 0x10000;        // a property whose type is a
 // The compiler's type codes.
 using TTypeCode = quint8;
 enum : TTypeCode {
-    tcNone = 0, tcInteger = 1, tcBoolean = 2, tcChar = 3, tcEnumeration = 4, tcFloat = 5, tcString = 6,
-    tcSet = 7, tcClass = 8, tcInterface = 9, tcRecord = 10, tcArray = 11, tcPointer = 12, tcProcedure = 13,
-    tcVariant = 14, tcClassRef = 15, tcObject = 16, tcCurrency = 17, tcInt64 = 18, tcWideString = 19
+    tcNone = 0,
+    tcInteger = 1,
+    tcBoolean = 2,
+    tcChar = 3,
+    tcEnumeration = 4,
+    tcFloat = 5,
+    tcString = 6,
+    tcSet = 7,
+    tcClass = 8,
+    tcInterface = 9,
+    tcRecord = 10,
+    tcArray = 11,
+    tcPointer = 12,
+    tcProcedure = 13,
+    tcVariant = 14,
+    tcClassRef = 15,
+    tcObject = 16,
+    tcCurrency = 17,
+    tcInt64 = 18,
+    tcWideString = 19
 };
 
 // Parameter modes of parameter symbols.
@@ -67,15 +84,16 @@ inline constexpr quint16 otAncestor = 1;
 struct TSymbol {
     quint32 Flags = 0;
     QString Name;
-    QString TypeName;        // the declared type (field, property, parameter, alias) or a routine's result
-    QString Text;            // the declaration, blanks folded
-    qint16 Mode = pmValue;   // parameters
+    QString TypeName;      // the declared type (field, property, parameter, alias) or a routine's result
+    QString Text;          // the declaration, blanks folded
+    qint16 Mode = pmValue; // parameters
     TPasTypeKind Kind = TPasTypeKind::Other; // types
-    TTypeCode Code = tcNone; // types whose code is known without lookups (built-ins, structured types)
-    QStringList Ancestors;   // types
+    TTypeCode Code = tcNone;                 // types whose code is known without lookups (built-ins, structured types)
+    QStringList Ancestors;                   // types
     TSymbol* Owner = nullptr;
     TSymbol* Unit = nullptr; // the unit symbol that declares it (a unit: itself)
-    QList<TSymbol*> Members; // a unit's types and routines; a type's fields, methods, properties, nested types; a routine's parameters
+    QList<TSymbol*>
+        Members; // a unit's types and routines; a type's fields, methods, properties, nested types; a routine's parameters
     bool FlagsKnown = false; // the flags that need a type lookup (sfEvent) are in
 };
 using PSymbol = TSymbol*;

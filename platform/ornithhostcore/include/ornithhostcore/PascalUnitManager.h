@@ -41,7 +41,8 @@ struct TRoutineInfo {
     qsizetype BodyStart = -1, CodePos = -1;
 };
 
-inline constexpr int sptNone = 0, sptInterface = 1, sptImplementation = 2, sptInterfaceUses = 3, sptImplementationUses = 4;
+inline constexpr int sptNone = 0, sptInterface = 1, sptImplementation = 2, sptInterfaceUses = 3,
+                     sptImplementationUses = 4;
 
 class ORNITHHOSTCORE_EXPORT TUnitManager : public TInterfacedObject, public IInterface {
 public:
@@ -97,16 +98,16 @@ private:
     // The unit of Text: taken up from the last one where that pays.
     IPtr<Symbols::TUnitSymbolRef> BuildUnit(const QString& Text);
     QString FFileName;
-    std::mutex FIncMutex;                 // FInc
-    std::unique_ptr<TIncremental> FInc;   // the last parse's tokens, trail and unit, while someone listens
-    mutable std::mutex FMutex;            // the fields below
+    std::mutex FIncMutex;               // FInc
+    std::unique_ptr<TIncremental> FInc; // the last parse's tokens, trail and unit, while someone listens
+    mutable std::mutex FMutex;          // the fields below
     QString FModuleName;
     QString FQueuedText;
     bool FHasQueued = false;
     quint64 FGeneration = 0;
     quint64 FDelivered = 0;
     IPtr<Symbols::TUnitSymbolRef> FLast;
-    std::recursive_mutex FCallbackMutex;  // held while delivering
+    std::recursive_mutex FCallbackMutex; // held while delivering
     void* FTarget = nullptr;
     TNewUnitSymbolEvent FEvent;
     std::atomic<int> FParseCount{0};

@@ -37,17 +37,17 @@ public:
     TPasRoutineKind Kind = TPasRoutineKind::Procedure;
     bool IsClassMember = false;
     int Visibility = 0;
-    QString ClassName;      // the owning class's full name ("TOuter.TInner"); empty for a routine
-    QString Params;         // "const A: Integer; B: string", blanks folded
-    QString ParamTypes;     // the parameter types, lower case, joined by ","
+    QString ClassName;  // the owning class's full name ("TOuter.TInner"); empty for a routine
+    QString Params;     // "const A: Integer; B: string", blanks folded
+    QString ParamTypes; // the parameter types, lower case, joined by ","
     QString ResultType;
     QStringList Directives;
     QList<TProcSymbol*> OverloadList; // all declarations of the name (this first); one entry when not overloaded
     // The declaration (in the class, or the interface section) and the implementation.
     qsizetype DeclStart = -1, DeclEnd = -1;
-    qsizetype ImplStart = -1, ImplEnd = -1;  // the header to the body's end; -1 without one
-    qsizetype BodyStart = -1;                // "begin"
-    qsizetype CodePos = -1;                  // just past "begin"
+    qsizetype ImplStart = -1, ImplEnd = -1; // the header to the body's end; -1 without one
+    qsizetype BodyStart = -1;               // "begin"
+    qsizetype CodePos = -1;                 // just past "begin"
     QString FHandle;
 };
 
@@ -91,7 +91,7 @@ public:
     using TBaseSymbol::TBaseSymbol;
     QString Handle() const override { return QStringLiteral("interface:") + FullName; }
     QString FullName;
-    QString Ancestor;   // the declared ancestor text; empty when none
+    QString Ancestor; // the declared ancestor text; empty when none
     int Visibility = 0;
     QList<TBaseSymbol*> Properties, Methods;
 };
@@ -104,7 +104,7 @@ public:
     QString Ancestor;   // the declared ancestor text; empty when none
     int Visibility = 0; // inside an enclosing class
     TClassSymbol* Outer = nullptr;
-    QList<TBaseSymbol*> Interfaces;  // implemented interfaces (plain symbols)
+    QList<TBaseSymbol*> Interfaces; // implemented interfaces (plain symbols)
     QList<TBaseSymbol*> Fields, Methods, Properties, NestedClasses, NestedInterfaces, NestedTypes;
     qsizetype EndOffset = -1;
 };
@@ -115,7 +115,7 @@ public:
     QString Handle() const override { return QStringLiteral("unit"); }
     QList<TBaseSymbol*> Classes, Interfaces, Procedures, Types, Variables;
     QList<TBaseSymbol*> InterfaceUses, ImplementationUses;
-    TPasUnit Parsed;     // what the symbols were read from
+    TPasUnit Parsed; // what the symbols were read from
     // Every class and interface, nested ones included, and every routine and method.
     QList<TClassSymbol*> AllClasses;
     QList<TProcSymbol*> AllRoutines;
@@ -135,14 +135,16 @@ public:
     std::vector<std::pair<qsizetype, qsizetype>> VarTypeRanges;
     bool VarsCrossSpans = false;
 
-    template <class T> T* Make(const QString& Name)
+    template <class T>
+    T* Make(const QString& Name)
     {
         auto s = std::make_unique<T>(Name);
         T* raw = s.get();
         FOwned.push_back(std::move(s));
         return raw;
     }
-    template <class T> T* Adopt(std::unique_ptr<T> Symbol)
+    template <class T>
+    T* Adopt(std::unique_ptr<T> Symbol)
     {
         T* raw = Symbol.get();
         FOwned.push_back(std::move(Symbol));

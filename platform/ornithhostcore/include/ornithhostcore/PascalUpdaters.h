@@ -54,7 +54,8 @@ ORNITHHOSTCORE_EXPORT void UnRegisterPascalUpdaters(const QString& ClassName);
 // RegisterPascalUpdaters, held by a handle that takes away only its own
 // registration, not one made since under the same name; empty when
 // nothing was registered.
-[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addPascalUpdaters(const QString& ClassName, const TPascalUpdatersClass& Class);
+[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addPascalUpdaters(const QString& ClassName,
+                                                                             const TPascalUpdatersClass& Class);
 // The name of the class the host uses; empty when none is registered.
 ORNITHHOSTCORE_EXPORT QString PascalUpdatersClassName();
 // A new updaters object of that class; null when none is registered.

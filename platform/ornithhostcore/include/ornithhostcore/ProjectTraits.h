@@ -17,18 +17,18 @@ struct IProjectCreationTrait : IInterface {
     virtual IPtr<IInterface> NewProject(const IPtr<IInterface>& Creator, const QString& ProjectType) = 0;
     // Operation 2: opens a project file (parsed into Document); null when
     // the personality opens none.
-    virtual IPtr<IInterface> OpenProject(const QString& FileName, const TProjectDocument& Document, const QString& Text1,
-                                         const QString& Text2) = 0;
+    virtual IPtr<IInterface> OpenProject(const QString& FileName, const TProjectDocument& Document,
+                                         const QString& Text1, const QString& Text2) = 0;
 };
 
 struct IMSBProjectCreationTrait : IInterface {
     KX_INTERFACE(IMSBProjectCreationTrait, IInterface, "{CA118950-57FE-44CD-9721-074456BC7A93}");
     // Operation 1: a project over an existing project-file object.
-    virtual IPtr<IInterface> CreateProject(const IPtr<IInterface>& Creator, const QString& ProjectType, const QString& Unused,
-                                           const TProjectDocument& MSProjectFile) = 0;
+    virtual IPtr<IInterface> CreateProject(const IPtr<IInterface>& Creator, const QString& ProjectType,
+                                           const QString& Unused, const TProjectDocument& MSProjectFile) = 0;
     // Operation 2: a project over a loaded XML document.
-    virtual IPtr<IInterface> LoadProject(const QString& FileName, const QString& ProjectType, const TProjectDocument& Document,
-                                         const TProjectDocument& MSProjectFile) = 0;
+    virtual IPtr<IInterface> LoadProject(const QString& FileName, const QString& ProjectType,
+                                         const TProjectDocument& Document, const TProjectDocument& MSProjectFile) = 0;
 };
 
 // The host's project options of a personality (name-value pairs with the
@@ -87,7 +87,7 @@ namespace kx {
 // The options-manager classes a personality registers (project and
 // package); the names are recorded.
 ORNITHHOSTCORE_EXPORT void registerProjectOptionsClasses(const QString& Personality, const QString& ProjectClass,
-                                                        const QString& PackageClass);
+                                                         const QString& PackageClass);
 ORNITHHOSTCORE_EXPORT void unregisterProjectOptionsClasses(const QString& Personality);
 ORNITHHOSTCORE_EXPORT QStringList projectOptionsClasses(const QString& Personality);
 } // namespace kx

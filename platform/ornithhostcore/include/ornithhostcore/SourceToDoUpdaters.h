@@ -56,7 +56,7 @@ private:
 // Calls Callback for each comment of Source (UTF-8 bytes) in the
 // language's syntax, with its bytes and 1-based position.
 ORNITHHOSTCORE_EXPORT void WalkSourceComments(const QByteArray& Source, TSourceLanguage Language,
-    const IToDoUpdater::TParseCommentProc& Callback);
+                                              const IToDoUpdater::TParseCommentProc& Callback);
 
 namespace kx {
 // The file-handler class of Pascal and C/C++ source files.

@@ -159,8 +159,8 @@ ORNITHHOSTCORE_EXPORT void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& U
 ORNITHHOSTCORE_EXPORT void UnRegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters);
 // RegisterCreateUpdaters, held by a handle; empty for a null object or one
 // registered already (that registration stays with whoever made it).
-[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters,
-                                                                              const QString& Name = QStringLiteral("updaters"));
+[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle
+addCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters, const QString& Name = QStringLiteral("updaters"));
 // The first registered object (in registration order) that handles the file; null when none does.
 ORNITHHOSTCORE_EXPORT IPtr<ICreateUpdaters> CreateUpdatersFor(const QString& FileName);
 ORNITHHOSTCORE_EXPORT QList<IPtr<ICreateUpdaters>> RegisteredCreateUpdaters();

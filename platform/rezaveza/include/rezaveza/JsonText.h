@@ -23,13 +23,12 @@ inline constexpr int kMaxJsonDepth = 1024;
 // array around the value.  True with the value's place in `text`; false
 // with the reason otherwise.  Strict JSON: UTF-8, no control characters
 // in strings, numbers and literals as the grammar has them.
-REZAVEZA_EXPORT bool checkWrappedJson(QByteArrayView text, qsizetype* valueStart, qsizetype* valueEnd,
-                                      QString* why);
+REZAVEZA_EXPORT bool checkWrappedJson(QByteArrayView text, qsizetype* valueStart, qsizetype* valueEnd, QString* why);
 
 // One element of a flat JSON array: a string, a number, true, false or
 // null.
 struct REZAVEZA_EXPORT JsonScalar {
-    QByteArrayView raw;     // a string's bytes between its quotes, or the number or literal as written
+    QByteArrayView raw; // a string's bytes between its quotes, or the number or literal as written
     bool isString = false;
     bool hasEscapes = false; // a string with backslash escapes (raw is then not its text)
     // The element as jsonValueText gives it.

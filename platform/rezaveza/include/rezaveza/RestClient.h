@@ -67,8 +67,8 @@ public:
     // A GET; raises EIdSocketError (refused, reset, name lookup),
     // EIdConnectTimeout / EIdReadTimeout, or ERUDProtocolError for an
     // answer that is no HTTP.
-    Reply Get(const QString& protocol, const QString& host, int port, const QString& path,
-              const QString& user, const QString& password, int timeoutMs);
+    Reply Get(const QString& protocol, const QString& host, int port, const QString& path, const QString& user,
+              const QString& password, int timeoutMs);
     // Ends a request in progress (nothing when idle); never raises.
     void Disconnect();
     int RequestCount() const { return requests_; }

@@ -99,8 +99,8 @@ class TRUDServerInStream;
 // index; getters and setters check the declared type and raise ERUDError.
 class REZAVEZA_EXPORT TRUDServerCall {
 public:
-    TRUDServerCall(Channel& channel, TRUDServerSession& session, const TRUDServerMethod& method, QList<WireValue> values,
-                   std::uint32_t chunkSize);
+    TRUDServerCall(Channel& channel, TRUDServerSession& session, const TRUDServerMethod& method,
+                   QList<WireValue> values, std::uint32_t chunkSize);
     ~TRUDServerCall();
 
     const TRUDServerMethod& Method() const { return method_; }

@@ -160,7 +160,8 @@ public:
 class REZAVEZA_EXPORT ERUDServerError : public Exception {
 public:
     ERUDServerError(QString serverClass, QString message)
-        : Exception(std::move(message)), serverClass_(std::move(serverClass)) {}
+        : Exception(std::move(message)), serverClass_(std::move(serverClass))
+    {}
     QString ClassName() const override { return serverClass_; }
     QString ServerClassName() const { return serverClass_; }
     QString Text() const { return serverClass_ + QStringLiteral(": ") + Message(); }
@@ -187,13 +188,55 @@ struct REZAVEZA_EXPORT WireValue {
 
     bool isNull() const { return type == TRUDDataType::Unknown; }
     static WireValue null() { return {}; }
-    static WireValue ofString(const QString& s) { WireValue v; v.type = TRUDDataType::WideString; v.text = s; return v; }
-    static WireValue ofInt32(std::int32_t i) { WireValue v; v.type = TRUDDataType::Int32; v.integer = i; return v; }
-    static WireValue ofInt64(std::int64_t i) { WireValue v; v.type = TRUDDataType::Int64; v.integer = i; return v; }
-    static WireValue ofBool(bool b) { WireValue v; v.type = TRUDDataType::Boolean; v.integer = b ? 1 : 0; return v; }
-    static WireValue ofJson(const QJsonValue& j) { WireValue v; v.type = TRUDDataType::JsonValue; v.json = j; return v; }
-    static WireValue ofStream(std::int64_t size) { WireValue v; v.type = TRUDDataType::Stream; v.integer = size; return v; }
-    static WireValue ofCallback(std::uint32_t id) { WireValue v; v.type = TRUDDataType::Callback; v.callbackId = id; return v; }
+    static WireValue ofString(const QString& s)
+    {
+        WireValue v;
+        v.type = TRUDDataType::WideString;
+        v.text = s;
+        return v;
+    }
+    static WireValue ofInt32(std::int32_t i)
+    {
+        WireValue v;
+        v.type = TRUDDataType::Int32;
+        v.integer = i;
+        return v;
+    }
+    static WireValue ofInt64(std::int64_t i)
+    {
+        WireValue v;
+        v.type = TRUDDataType::Int64;
+        v.integer = i;
+        return v;
+    }
+    static WireValue ofBool(bool b)
+    {
+        WireValue v;
+        v.type = TRUDDataType::Boolean;
+        v.integer = b ? 1 : 0;
+        return v;
+    }
+    static WireValue ofJson(const QJsonValue& j)
+    {
+        WireValue v;
+        v.type = TRUDDataType::JsonValue;
+        v.json = j;
+        return v;
+    }
+    static WireValue ofStream(std::int64_t size)
+    {
+        WireValue v;
+        v.type = TRUDDataType::Stream;
+        v.integer = size;
+        return v;
+    }
+    static WireValue ofCallback(std::uint32_t id)
+    {
+        WireValue v;
+        v.type = TRUDDataType::Callback;
+        v.callbackId = id;
+        return v;
+    }
 };
 
 struct REZAVEZA_EXPORT ParamInfo {

@@ -94,8 +94,8 @@ public:
             return s;
         }
         const auto ok = [](unsigned char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-                   c >= 0x80;
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+                   || c >= 0x80;
         };
         for (const char c : s)
             if (!ok(static_cast<unsigned char>(c))) readError("Invalid name");
@@ -203,4 +203,4 @@ inline QString readWide(BinaryFormReader& r)
     return s;
 }
 
-}  // namespace kx::objstream
+} // namespace kx::objstream

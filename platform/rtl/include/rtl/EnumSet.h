@@ -29,8 +29,16 @@ public:
     constexpr bool isEmpty() const { return bits_ == 0; }
     constexpr std::uint64_t bits() const { return bits_; }
 
-    constexpr EnumSet& operator<<(E v) { bits_ |= bit(v); return *this; }
-    constexpr EnumSet& operator>>(E v) { bits_ &= ~bit(v); return *this; }
+    constexpr EnumSet& operator<<(E v)
+    {
+        bits_ |= bit(v);
+        return *this;
+    }
+    constexpr EnumSet& operator>>(E v)
+    {
+        bits_ &= ~bit(v);
+        return *this;
+    }
     constexpr EnumSet operator+(EnumSet o) const { return fromBits(bits_ | o.bits_); }
     constexpr EnumSet operator-(EnumSet o) const { return fromBits(bits_ & ~o.bits_); }
     constexpr EnumSet operator*(EnumSet o) const { return fromBits(bits_ & o.bits_); }

@@ -13,11 +13,15 @@ public:
     explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
     Exception(QString message, int helpContext)
         : message_(std::move(message)), utf8_(message_.toUtf8()), helpContext_(helpContext)
-    { }
+    {}
     ~Exception() override;
 
     const QString& Message() const { return message_; }
-    void SetMessage(const QString& m) { message_ = m; utf8_ = m.toUtf8(); }
+    void SetMessage(const QString& m)
+    {
+        message_ = m;
+        utf8_ = m.toUtf8();
+    }
     // Name of the class as the system shows it ("Exception", "EAbort", ...).
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const char* what() const noexcept override { return utf8_.constData(); }
@@ -86,7 +90,8 @@ public:
 class RTL_EXPORT EArgumentOutOfRangeException : public Exception {
 public:
     explicit EArgumentOutOfRangeException(QString message = QStringLiteral("Argument out of range"))
-        : Exception(std::move(message)) {}
+        : Exception(std::move(message))
+    {}
     QString ClassName() const override { return QStringLiteral("EArgumentOutOfRangeException"); }
 };
 

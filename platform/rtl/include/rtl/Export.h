@@ -36,7 +36,7 @@
 #define HOSTCORE_EXPORT KX_DECL_IMPORT
 #endif
 
-#if defined(KX_BUILDING_HOSTDESIGN) // any part of platform/hostdesign
+#if defined(KX_BUILDING_HOSTDESIGN)      // any part of platform/hostdesign
 #define HOSTDESIGN_EXPORT KX_DECL_EXPORT // platform/hostdesign: host ToolsAPI
 #else
 #define HOSTDESIGN_EXPORT KX_DECL_IMPORT

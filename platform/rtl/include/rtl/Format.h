@@ -50,9 +50,12 @@ public:
     TVarRec(bool) = delete; // no boolean specifier: pass an integer or a text
 
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-    TVarRec(T v) : bits_(sizeof(T) > 4 ? 64 : 32)
+    requires(
+        !std::same_as<
+            T,
+            bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+        TVarRec(T v)
+        : bits_(sizeof(T) > 4 ? 64 : 32)
     {
         if constexpr (std::is_signed_v<T>) {
             kind_ = Kind::Int;
@@ -63,7 +66,8 @@ public:
         }
     }
     template <std::floating_point T>
-    TVarRec(T v) : kind_(Kind::Float), d_(static_cast<double>(v)) {}
+    TVarRec(T v) : kind_(Kind::Float), d_(static_cast<double>(v))
+    {}
 
     Kind kind() const { return kind_; }
     qint64 intValue() const { return i_; }

@@ -13,8 +13,8 @@
 
 #include "rtl/Export.h"
 
-#include <QString>
 #include <QMetaType>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -50,18 +50,28 @@ struct RTL_EXPORT TGUID {
             std::uint64_t v = 0;
             for (int k = 0; k < digits; ++k) {
                 int h = hex(s[i]);
-                if (h < 0) { ok = false; return 0; }
+                if (h < 0) {
+                    ok = false;
+                    return 0;
+                }
                 v = (v << 4) | static_cast<std::uint64_t>(h);
                 ++i;
             }
             return v;
         };
-        auto dash = [&] { if (s[i] == '-') ++i; else ok = false; };
-        g.D1 = static_cast<std::uint32_t>(take(8)); dash();
-        g.D2 = static_cast<std::uint16_t>(take(4)); dash();
-        g.D3 = static_cast<std::uint16_t>(take(4)); dash();
+        auto dash = [&] {
+            if (s[i] == '-') ++i;
+            else ok = false;
+        };
+        g.D1 = static_cast<std::uint32_t>(take(8));
+        dash();
+        g.D2 = static_cast<std::uint16_t>(take(4));
+        dash();
+        g.D3 = static_cast<std::uint16_t>(take(4));
+        dash();
         g.D4[0] = static_cast<std::uint8_t>(take(2));
-        g.D4[1] = static_cast<std::uint8_t>(take(2)); dash();
+        g.D4[1] = static_cast<std::uint8_t>(take(2));
+        dash();
         for (int k = 2; k < 8; ++k) g.D4[k] = static_cast<std::uint8_t>(take(2));
         if (!ok) return TGUID{};
         return g;
@@ -70,14 +80,16 @@ struct RTL_EXPORT TGUID {
     constexpr bool isNull() const
     {
         if (D1 || D2 || D3) return false;
-        for (auto b : D4) if (b) return false;
+        for (auto b : D4)
+            if (b) return false;
         return true;
     }
 
     friend constexpr bool operator==(const TGUID& a, const TGUID& b)
     {
         if (a.D1 != b.D1 || a.D2 != b.D2 || a.D3 != b.D3) return false;
-        for (int k = 0; k < 8; ++k) if (a.D4[k] != b.D4[k]) return false;
+        for (int k = 0; k < 8; ++k)
+            if (a.D4[k] != b.D4[k]) return false;
         return true;
     }
 
@@ -103,9 +115,9 @@ protected:
 };
 
 // Declares an interface's id and the interface it extends.
-#define KX_INTERFACE(Name, ParentName, GuidText)                             \
-    static constexpr TGUID IID = TGUID::parse(GuidText);                      \
-    static_assert(!IID.isNull(), "malformed interface id of " #Name);        \
+#define KX_INTERFACE(Name, ParentName, GuidText)                                                                       \
+    static constexpr TGUID IID = TGUID::parse(GuidText);                                                               \
+    static_assert(!IID.isNull(), "malformed interface id of " #Name);                                                  \
     using Parent = ParentName
 
 // Smart pointer that holds one reference.
@@ -114,11 +126,20 @@ class IPtr {
 public:
     IPtr() = default;
     IPtr(std::nullptr_t) {}
-    IPtr(T* p) : p_(p) { if (p_) p_->_AddRef(); }
-    IPtr(const IPtr& o) : p_(o.p_) { if (p_) p_->_AddRef(); }
+    IPtr(T* p) : p_(p)
+    {
+        if (p_) p_->_AddRef();
+    }
+    IPtr(const IPtr& o) : p_(o.p_)
+    {
+        if (p_) p_->_AddRef();
+    }
     IPtr(IPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    IPtr(const IPtr<U>& o) : p_(o.get()) { if (p_) p_->_AddRef(); }
+    IPtr(const IPtr<U>& o) : p_(o.get())
+    {
+        if (p_) p_->_AddRef();
+    }
     ~IPtr() { reset(); }
 
     // Both assignments take the new pointer before the old reference goes:
@@ -136,14 +157,23 @@ public:
         if (T* old = std::exchange(p_, next)) old->_Release();
         return *this;
     }
-    IPtr& operator=(std::nullptr_t) { reset(); return *this; }
+    IPtr& operator=(std::nullptr_t)
+    {
+        reset();
+        return *this;
+    }
 
     void reset()
     {
         if (T* p = std::exchange(p_, nullptr)) p->_Release();
     }
     // Takes over a reference the caller already owns.
-    static IPtr adopt(T* p) { IPtr r; r.p_ = p; return r; }
+    static IPtr adopt(T* p)
+    {
+        IPtr r;
+        r.p_ = p;
+        return r;
+    }
     T* detach() { return std::exchange(p_, nullptr); }
 
     T* get() const { return p_; }
@@ -167,7 +197,10 @@ IPtr<T> Supports(F* from)
     return IPtr<T>::adopt(static_cast<T*>(out));
 }
 template <class T, class F>
-IPtr<T> Supports(const IPtr<F>& from) { return Supports<T>(from.get()); }
+IPtr<T> Supports(const IPtr<F>& from)
+{
+    return Supports<T>(from.get());
+}
 
 namespace kx::detail {
 template <class Self, class I, class J>
@@ -177,10 +210,8 @@ bool matchChain(Self* self, const TGUID& iid, void** obj)
         *obj = static_cast<J*>(static_cast<I*>(self));
         return true;
     }
-    if constexpr (!std::is_void_v<typename J::Parent>)
-        return matchChain<Self, I, typename J::Parent>(self, iid, obj);
-    else
-        return false;
+    if constexpr (!std::is_void_v<typename J::Parent>) return matchChain<Self, I, typename J::Parent>(self, iid, obj);
+    else return false;
 }
 template <class Self, class First, class... Rest>
 HResult queryChains(Self* self, const TGUID& iid, void** obj)
@@ -189,8 +220,7 @@ HResult queryChains(Self* self, const TGUID& iid, void** obj)
         static_cast<First*>(self)->_AddRef();
         return S_OK;
     }
-    if constexpr (sizeof...(Rest) > 0)
-        return queryChains<Self, Rest...>(self, iid, obj);
+    if constexpr (sizeof...(Rest) > 0) return queryChains<Self, Rest...>(self, iid, obj);
     *obj = nullptr;
     return E_NOINTERFACE;
 }
@@ -221,13 +251,12 @@ private:
 };
 
 // Implements IInterface's three methods for the listed interface chains.
-#define KX_INTERFACES(...)                                                     \
-    HResult QueryInterface(const TGUID& iid, void** obj) override              \
-    {                                                                          \
-        return ::kx::detail::queryChains<std::remove_pointer_t<decltype(this)>, \
-                                         __VA_ARGS__>(this, iid, obj);         \
-    }                                                                          \
-    std::int32_t _AddRef() override { return addRefImpl(); }                   \
+#define KX_INTERFACES(...)                                                                                             \
+    HResult QueryInterface(const TGUID& iid, void** obj) override                                                      \
+    {                                                                                                                  \
+        return ::kx::detail::queryChains<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(this, iid, obj);          \
+    }                                                                                                                  \
+    std::int32_t _AddRef() override { return addRefImpl(); }                                                           \
     std::int32_t _Release() override { return releaseImpl(); }
 
 Q_DECLARE_METATYPE(TGUID)

@@ -46,7 +46,7 @@ public:
     // Index out of range raises EListError.
     QString Name(int index) const;
     std::uint32_t LocaleID(int index) const;
-    QString Ext(int index) const; // the three-letter abbreviation
+    QString Ext(int index) const;        // the three-letter abbreviation
     QString LocaleName(int index) const; // the tag
     // Position of the LCID, -1 when absent.
     int IndexOf(std::uint32_t lcid) const;

@@ -47,8 +47,8 @@ RTL_EXPORT TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, 
 
 RTL_EXPORT void DecodeDate(TDateTime dt, Word& year, Word& month, Word& day);
 RTL_EXPORT void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec);
-RTL_EXPORT void DecodeDateTime(TDateTime dt, Word& year, Word& month, Word& day, Word& hour, Word& min,
-                               Word& sec, Word& msec);
+RTL_EXPORT void DecodeDateTime(TDateTime dt, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
+                               Word& msec);
 
 // The current local date and time, date only, time only.
 RTL_EXPORT TDateTime Now();

@@ -73,7 +73,8 @@ public:
 class RTL_EXPORT EVariantBadIndexError : public Exception {
 public:
     explicit EVariantBadIndexError(QString message = QStringLiteral("Variant or safe array index out of bounds"))
-        : Exception(std::move(message)) {}
+        : Exception(std::move(message))
+    {}
     QString ClassName() const override { return QStringLiteral("EVariantBadIndexError"); }
 };
 
@@ -153,7 +154,7 @@ private:
         std::int64_t i;
         double d;
         bool b;
-    } v_ { 0 };
+    } v_{0};
     QString s_;
     std::shared_ptr<ArrayData> array_; // copy on write
 };

@@ -61,7 +61,13 @@ private:
     QStringList folders_;
 };
 
-enum class DerivationMethod { dmNone, dmComplexExtension, dmComplexRestriction, dmSimpleExtension, dmSimpleRestriction };
+enum class DerivationMethod {
+    dmNone,
+    dmComplexExtension,
+    dmComplexRestriction,
+    dmSimpleExtension,
+    dmSimpleRestriction
+};
 enum class CompositorKind { None, All, Choice, Sequence };
 
 struct QualifiedName {
@@ -144,7 +150,10 @@ public:
     // The type this one derives from; null when there is none or it cannot
     // be resolved.
     TypeDef baseType() const;
-    friend bool operator==(const TypeDef& a, const TypeDef& b) { return a.node_ == b.node_ && a.builtIn_ == b.builtIn_; }
+    friend bool operator==(const TypeDef& a, const TypeDef& b)
+    {
+        return a.node_ == b.node_ && a.builtIn_ == b.builtIn_;
+    }
 
 private:
     QString builtIn_;
@@ -235,7 +244,7 @@ public:
     // The particles in order: element declarations, nested compositors,
     // group references and any.
     QList<SchemaItem> particles() const;
-    QList<ElementDef> elementDefs() const;           // direct children only
+    QList<ElementDef> elementDefs() const; // direct children only
     bool hasCompositorsOrGroups() const;
 };
 

@@ -9,8 +9,8 @@
 // text or a reported location ("user:password@" is cut from URLs).
 #pragma once
 
-#include "soap/Export.h"
 #include "rtl/XmlSchema.h"
+#include "soap/Export.h"
 
 #include <QByteArray>
 #include <QString>

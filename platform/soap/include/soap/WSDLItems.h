@@ -10,9 +10,9 @@
 // TWSDLItems that read them, or one that shares its related documents, lives.
 #pragma once
 
+#include "rtl/XmlSchema.h"
 #include "soap/DocumentLoader.h"
 #include "soap/Export.h"
-#include "rtl/XmlSchema.h"
 
 #include <QHash>
 #include <QList>
@@ -149,8 +149,8 @@ public:
     // "use" or "namespace" of the operation's input or output SOAP body.
     QString GetSoapBodyAttribute(const QString& binding, const QString& operation, int overloadIndex, bool input,
                                  const QString& attribute, int version) const;
-    QList<TSOAPHeader> GetSoapHeaders(const QString& binding, const QString& operation, bool input,
-                                      int overloadIndex, const QString& messageName, int version) const;
+    QList<TSOAPHeader> GetSoapHeaders(const QString& binding, const QString& operation, bool input, int overloadIndex,
+                                      const QString& messageName, int version) const;
     // The binding elements of that name (in this document, then in the
     // others read with it) and their operation elements.  Messages, bindings
     // and services are looked up the same way; port types are this

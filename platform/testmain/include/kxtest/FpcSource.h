@@ -30,10 +30,12 @@ inline QString fpcCompileAndRun(const QString& Dir, const QString& Main)
 {
     QProcess fpc;
     fpc.setWorkingDirectory(Dir);
-    fpc.start(QStandardPaths::findExecutable(QStringLiteral("fpc")),
-              {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
+    fpc.start(
+        QStandardPaths::findExecutable(QStringLiteral("fpc")),
+        {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), QStringLiteral("-FE") + Dir, QDir(Dir).filePath(Main)});
     if (!fpc.waitForFinished(120000) || fpc.exitCode() != 0)
-        return QStringLiteral("fpc failed: ") + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
+        return QStringLiteral("fpc failed: ")
+               + QString::fromUtf8(fpc.readAllStandardOutput() + fpc.readAllStandardError());
     QProcess run;
     run.start(QDir(Dir).filePath(QFileInfo(Main).completeBaseName()));
     if (!run.waitForFinished(20000)) return QStringLiteral("hangs");

@@ -44,8 +44,10 @@ inline HostReport runHostReport(const QStringList& more = {})
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p.setProcessEnvironment(env);
     const QString build = qEnvironmentVariable("KX_BUILD_DIR");
-    p.start(build + QStringLiteral("/bin/kpxhost"),
-            QStringList{QStringLiteral("--report"), QStringLiteral("--packages"), build + QStringLiteral("/bin/packages")} + more);
+    p.start(
+        build + QStringLiteral("/bin/kpxhost"),
+        QStringList{QStringLiteral("--report"), QStringLiteral("--packages"), build + QStringLiteral("/bin/packages")}
+            + more);
     HostReport r;
     r.finished = p.waitForFinished(60000);
     r.exitCode = p.exitCode();

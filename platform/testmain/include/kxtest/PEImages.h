@@ -45,10 +45,14 @@ inline bool makePEImage(bool bits64, const QString& dllPath, QString* error = nu
     const QString source = dllPath + QStringLiteral(".s"), object = dllPath + QStringLiteral(".o");
     QFile s(source);
     if (!s.open(QIODevice::WriteOnly)) return false;
-    s.write(QStringLiteral(".text\n.globl %1\n%1:\n ret%2\n").arg(entry, bits64 ? QString() : QStringLiteral(" $12")).toUtf8());
+    s.write(QStringLiteral(".text\n.globl %1\n%1:\n ret%2\n")
+                .arg(entry, bits64 ? QString() : QStringLiteral(" $12"))
+                .toUtf8());
     s.close();
-    const bool ok = runTool(as, {source, QStringLiteral("-o"), object}, error)
-                    && runTool(ld, {QStringLiteral("--dll"), QStringLiteral("-e"), entry, object, QStringLiteral("-o"), dllPath}, error);
+    const bool ok =
+        runTool(as, {source, QStringLiteral("-o"), object}, error)
+        && runTool(ld, {QStringLiteral("--dll"), QStringLiteral("-e"), entry, object, QStringLiteral("-o"), dllPath},
+                   error);
     QFile::remove(source);
     QFile::remove(object);
     return ok;

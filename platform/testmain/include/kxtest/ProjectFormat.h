@@ -87,7 +87,8 @@ inline std::optional<QString> projectFormatVerdict(const QString& File)
     if (!dir.isValid()) return QStringLiteral("no folder for the schema");
     const QString schema = QDir(dir.path()).filePath(QStringLiteral("project.xsd"));
     QFile f(schema);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kProjectSchema) < 0) return QStringLiteral("the schema was not written");
+    if (!f.open(QIODevice::WriteOnly) || f.write(kProjectSchema) < 0)
+        return QStringLiteral("the schema was not written");
     f.close();
     QProcess p;
     p.start(program, {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema, File});

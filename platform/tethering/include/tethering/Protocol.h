@@ -51,9 +51,7 @@ struct Frame {
     QByteArray payload;
 };
 
-enum class ReadResult { Frame,
-                        NeedMore,
-                        Malformed };
+enum class ReadResult { Frame, NeedMore, Malformed };
 
 // Reads one frame from the front of data[0..size).  On Frame, `consumed`
 // is its length and `frame` holds it.  A wrong magic, an unknown type or a
@@ -83,10 +81,7 @@ struct Welcome {
     QByteArray proof; // kProofSize bytes
 };
 
-enum class ValueType : quint8 { None = 0,
-                                String = 1,
-                                Integer = 2,
-                                Stream = 3 };
+enum class ValueType : quint8 { None = 0, String = 1, Integer = 2, Stream = 3 };
 
 struct ResourceEntry {
     QString name;

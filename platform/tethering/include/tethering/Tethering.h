@@ -47,14 +47,9 @@ public:
     QString ClassName() const override { return QStringLiteral("ETetheringException"); }
 };
 
-enum class TTetheringRemoteKind : quint8 { Shared,
-                                           Mirror };
-enum class TRemoteResourceType : quint8 { Data,
-                                          Stream };
-enum class TResourceValueType : quint8 { None,
-                                         String,
-                                         Integer,
-                                         Stream };
+enum class TTetheringRemoteKind : quint8 { Shared, Mirror };
+enum class TRemoteResourceType : quint8 { Data, Stream };
+enum class TResourceValueType : quint8 { None, String, Integer, Stream };
 
 struct TTetheringManagerInfo {
     QString ManagerIdentifier;
@@ -108,8 +103,7 @@ struct TRemoteResource {
 // Monitor() is the resource object's lock (recursive, SetValue takes it too).
 class TETHERING_EXPORT TLocalResource {
 public:
-    TLocalResource(TTetheringAppProfile* profile, TTetheringRemoteKind kind, TRemoteResourceType type,
-                   QString name);
+    TLocalResource(TTetheringAppProfile* profile, TTetheringRemoteKind kind, TRemoteResourceType type, QString name);
     TLocalResource(const TLocalResource&) = delete;
     TLocalResource& operator=(const TLocalResource&) = delete;
 

@@ -24,7 +24,7 @@ class VEVIZERIV_EXPORT TVEVizerivDriverProperties : public QObject {
 public:
     explicit TVEVizerivDriverProperties(QString driverName, QObject* parent = nullptr)
         : QObject(parent), driverName_(std::move(driverName))
-    { }
+    {}
     QString DriverName() const { return driverName_; }
     QString Database;
     QString UserName;

@@ -51,8 +51,19 @@ VEVIZERIV_EXPORT QString QuoteTypedName(const TDatabaseMetaData& meta, const QSt
 
 // The veVizeriv data-type codes of a column or parameter type.
 enum TVEVizerivDataTypeCode : qint32 {
-    vdtAnsiString = 1, vdtDate = 2, vdtBlob = 3, vdtBoolean = 4, vdtInt16 = 5, vdtInt32 = 6, vdtDouble = 7,
-    vdtBcd = 8, vdtTime = 10, vdtDateTime = 11, vdtInt64 = 18, vdtTimeStamp = 24, vdtWideString = 26,
+    vdtAnsiString = 1,
+    vdtDate = 2,
+    vdtBlob = 3,
+    vdtBoolean = 4,
+    vdtInt16 = 5,
+    vdtInt32 = 6,
+    vdtDouble = 7,
+    vdtBcd = 8,
+    vdtTime = 10,
+    vdtDateTime = 11,
+    vdtInt64 = 18,
+    vdtTimeStamp = 24,
+    vdtWideString = 26,
 };
 
 struct TVEVizerivDataType {
@@ -89,7 +100,7 @@ public:
     // none.
     explicit TVEVizerivMetaDataProvider(TVEVizerivDialect dialect)
         : connection_(nullptr), dialect_(dialect), meta_(DialectMetaData(dialect)), active_(true)
-    { }
+    {}
     // Takes the dialect of the connection (connecting it when needed).
     void Open();
     bool Active() const { return active_; }

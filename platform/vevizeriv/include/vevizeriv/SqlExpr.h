@@ -43,7 +43,7 @@
 namespace vevizeriv {
 class Backend;
 class RowCursor;
-}
+} // namespace vevizeriv
 
 enum TTableScope : unsigned { tsSynonym = 1u << 0, tsSysTable = 1u << 1, tsTable = 1u << 2, tsView = 1u << 3 };
 using TTableScopes = unsigned;

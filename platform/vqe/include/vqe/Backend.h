@@ -34,7 +34,7 @@ struct VQE_EXPORT TVqeResult {
 // A column as the engine's field list reports it.
 struct VQE_EXPORT TVqeColumn {
     QString Name;
-    QString TypeName;   // the declared or native type name
+    QString TypeName; // the declared or native type name
     TFieldType Type = ftUnknown;
     int Size = 0;
     int Scale = 0;
@@ -111,8 +111,8 @@ struct VQE_EXPORT TVqeTableDesc {
 
 struct VQE_EXPORT TVqeTableInfo {
     QString Name;
-    QString Extension;  // "DB", "DBF" or empty
-    QString Type;       // "PARADOX", "DBASE", "TABLE", "VIEW", "SYSTEM TABLE"
+    QString Extension; // "DB", "DBF" or empty
+    QString Type;      // "PARADOX", "DBASE", "TABLE", "VIEW", "SYSTEM TABLE"
     bool View = false;
     bool System = false;
 };

@@ -24,8 +24,8 @@
 #include <QStringList>
 
 struct VQE_EXPORT TVqeSection {
-    QString Path;       // without the brackets, e.g. "DRIVERS\SQLITE\DB OPEN"
-    QStringList Lines;  // "Name=Value", in file order
+    QString Path;      // without the brackets, e.g. "DRIVERS\SQLITE\DB OPEN"
+    QStringList Lines; // "Name=Value", in file order
     bool operator==(const TVqeSection&) const = default;
 };
 

@@ -28,11 +28,11 @@ struct VQE_EXPORT CURProps {
 // the type the driver stores it as (its declared type where the driver
 // gives one).
 struct VQE_EXPORT FLDDesc {
-    int iFldNum = 0;  // from 1
+    int iFldNum = 0; // from 1
     QString szName;
-    TFieldType iFldType = ftUnknown;  // the logical type
+    TFieldType iFldType = ftUnknown; // the logical type
     QString szType;
-    int iUnits1 = 0;  // the size, where the type has one
+    int iUnits1 = 0; // the size, where the type has one
 };
 
 class VQE_EXPORT TDatabase {

@@ -47,7 +47,7 @@ struct VQE_EXPORT TDrAttrDesc {
     bool Required = false;
     bool ReadOnly = false;
     QString DisplayName;
-    int DisplayProp = 0;  // title level
+    int DisplayProp = 0; // title level
 };
 
 struct VQE_EXPORT TDrTypeDesc {
@@ -102,20 +102,20 @@ public:
     static void Delete(const QString& file, const QString& table);
 
     QList<TDrTypeDesc> Types() const;
-    TDrTypeDesc Type(const QString& name) const;  // raises for an unknown type
+    TDrTypeDesc Type(const QString& name) const; // raises for an unknown type
     // The relationships with the type at either end.
     QList<TDrRelDesc> Relationships(const QString& type) const;
     TDrRelDesc Relationship(const QString& name) const;
 
     TDrObjId RootId() const;
-    QString TypeOf(TDrObjId id) const;  // raises for an unknown object
+    QString TypeOf(TDrObjId id) const; // raises for an unknown object
     QList<TDrObjId> Objects(const QString& type) const;
-    TDrObjId FindObject(const QString& type, const QString& name) const;  // null when none
+    TDrObjId FindObject(const QString& type, const QString& name) const; // null when none
     TDrObjId AddObject(const QString& type, const QMap<QString, QString>& values);
     // Values by attribute name; an empty value clears it.
     void SetValues(TDrObjId id, const QMap<QString, QString>& values);
     QMap<QString, QString> Values(TDrObjId id) const;
-    void DeleteObject(TDrObjId id);  // also its links
+    void DeleteObject(TDrObjId id); // also its links
 
     // Links of a relationship seen from its source, or from its destination
     // with the back name.
@@ -153,10 +153,10 @@ private:
 // SQLITE alias: the dictionary's tables are kept in its file), its table,
 // description and language driver.
 struct VQE_EXPORT TDrInfo {
-    QString Name;         // 1 to 31 characters
-    QString Database;     // an alias, at most 31 characters
-    QString Table;        // a plain identifier, at most 31 characters
-    QString Description;  // at most 127 characters
+    QString Name;        // 1 to 31 characters
+    QString Database;    // an alias, at most 31 characters
+    QString Table;       // a plain identifier, at most 31 characters
+    QString Description; // at most 127 characters
     QString Language = QStringLiteral("ANSIINTL");
 };
 
@@ -190,9 +190,9 @@ VQE_EXPORT void DbiDRLoadDBObject(TDrStore& store, TSession& session, const QStr
                                   const QString& table = QString());
 
 // The engine's SQL-to-expression check: kinds of expression.
-inline constexpr int drExprField = 0;    // a field constraint
-inline constexpr int drExprRecord = 1;   // a record (table) constraint
-inline constexpr int drExprDefault = 2;  // a default value
+inline constexpr int drExprField = 0;   // a field constraint
+inline constexpr int drExprRecord = 1;  // a record (table) constraint
+inline constexpr int drExprDefault = 2; // a default value
 
 struct VQE_EXPORT TDrFieldDesc {
     QString Name;
@@ -206,4 +206,5 @@ struct VQE_EXPORT TDrFieldDesc {
 // rule's variable takes once its at-sign is blanked; getdate() is the
 // engine's current date and time.  Refusals raise
 // EDBEngineError (VqeErr::SqlError).
-VQE_EXPORT void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QString& fieldName, const QString& expression);
+VQE_EXPORT void DrCheckExpression(const QList<TDrFieldDesc>& fields, int kind, const QString& fieldName,
+                                  const QString& expression);

@@ -12,21 +12,21 @@
 // native code of an entry is the backend's (SQLite's extended result code,
 // the ODBC driver's native error).
 namespace VqeErr {
-inline constexpr int Unknown = 0x2101;          // unknown database or alias
-inline constexpr int DuplicateAlias = 0x2102;   // an alias of that name exists
-inline constexpr int UnknownDriver = 0x2103;    // no such driver
-inline constexpr int NoClient = 0x2104;         // the driver's client library is not here
-inline constexpr int ConfigFile = 0x2105;       // the configuration file is damaged or cannot be written
-inline constexpr int InvalidParam = 0x2106;     // a name or value the configuration cannot hold
-inline constexpr int CannotOpen = 0x2107;       // the database cannot be opened
-inline constexpr int SqlError = 0x2108;         // a statement failed
-inline constexpr int NoTable = 0x2109;          // no such table
-inline constexpr int Transaction = 0x210A;      // a transaction is (not) active
-inline constexpr int ReadOnly = 0x210B;         // the data set or database is read-only
-inline constexpr int NotSupported = 0x210C;     // the driver cannot do this
-inline constexpr int ExchangeFile = 0x210D;     // a damaged dictionary exchange file
-inline constexpr int Dictionary = 0x210E;       // no such dictionary, type, object or relationship
-inline constexpr int PasswordRequired = 10498;  // a password is needed to open the object
+inline constexpr int Unknown = 0x2101;         // unknown database or alias
+inline constexpr int DuplicateAlias = 0x2102;  // an alias of that name exists
+inline constexpr int UnknownDriver = 0x2103;   // no such driver
+inline constexpr int NoClient = 0x2104;        // the driver's client library is not here
+inline constexpr int ConfigFile = 0x2105;      // the configuration file is damaged or cannot be written
+inline constexpr int InvalidParam = 0x2106;    // a name or value the configuration cannot hold
+inline constexpr int CannotOpen = 0x2107;      // the database cannot be opened
+inline constexpr int SqlError = 0x2108;        // a statement failed
+inline constexpr int NoTable = 0x2109;         // no such table
+inline constexpr int Transaction = 0x210A;     // a transaction is (not) active
+inline constexpr int ReadOnly = 0x210B;        // the data set or database is read-only
+inline constexpr int NotSupported = 0x210C;    // the driver cannot do this
+inline constexpr int ExchangeFile = 0x210D;    // a damaged dictionary exchange file
+inline constexpr int Dictionary = 0x210E;      // no such dictionary, type, object or relationship
+inline constexpr int PasswordRequired = 10498; // a password is needed to open the object
 } // namespace VqeErr
 
 // One entry of an engine error's stack.
@@ -60,7 +60,8 @@ private:
 class VQE_EXPORT ENoResultSet : public EDatabaseError {
 public:
     explicit ENoResultSet(QString message = QStringLiteral("Error creating cursor handle"))
-        : EDatabaseError(std::move(message)) {}
+        : EDatabaseError(std::move(message))
+    {}
     ~ENoResultSet() override;
     QString ClassName() const override { return QStringLiteral("ENoResultSet"); }
 };

@@ -16,8 +16,19 @@ class TDatabase;
 class TSession;
 
 enum class TVqeList {
-    Databases, Tables, StoredProcs, TableTypes, IndexTypes, FieldTypes, Fields, Indexes,
-    ValChecks, RefIntegrity, Security, Families, StoredProcParams
+    Databases,
+    Tables,
+    StoredProcs,
+    TableTypes,
+    IndexTypes,
+    FieldTypes,
+    Fields,
+    Indexes,
+    ValChecks,
+    RefIntegrity,
+    Security,
+    Families,
+    StoredProcParams
 };
 
 struct VQE_EXPORT TVqeListField {

@@ -38,7 +38,7 @@ enum class TDBEvent { dbOpen, dbClose, dbAdd, dbRemove, dbAddAlias, dbDeleteAlia
 using TDatabaseEvent = std::function<void(TDBEvent event, void* param)>;
 
 // Session properties by the engine's ids.
-inline constexpr unsigned sesCfgRefresh = 0x0002000F;   // re-reads the virtual aliases when set
+inline constexpr unsigned sesCfgRefresh = 0x0002000F; // re-reads the virtual aliases when set
 // The session's current data dictionary (a string property, up to 32
 // characters; empty or a registered dictionary's name).
 inline constexpr unsigned sesDRName = 0x00020009;
@@ -50,7 +50,7 @@ inline constexpr unsigned curTableType = 0x00050002;
 inline constexpr unsigned curXltMode = 0x00050005;
 
 struct VQE_EXPORT TLangDriverInfo {
-    QString SymbolicName;  // at most 20 characters
+    QString SymbolicName; // at most 20 characters
     QString Description;
     int ProductId = 0;
 };
@@ -65,7 +65,7 @@ struct TVQEInputEntry {
 struct TVQEInputReq {
     quint32 InputId;
     quint16 EntryCount;
-    quint16 SelectedEntry;  // 1-based
+    quint16 SelectedEntry; // 1-based
     quint16 Save;
     char Message[128];
     TVQEInputEntry Entries[4];
@@ -148,7 +148,7 @@ public:
     // nothing changed.
     QList<TDrInfo> Dictionaries();
     bool FindDictionary(const QString& name, TDrInfo* info = nullptr);
-    void AddDictionary(const TDrInfo& info);  // raises for a name taken
+    void AddDictionary(const TDrInfo& info); // raises for a name taken
     void RemoveDictionary(const QString& name);
     QString DefaultDictionary();
     void SetDefaultDictionary(const QString& name);

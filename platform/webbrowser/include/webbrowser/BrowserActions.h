@@ -96,10 +96,10 @@ private:
     int command_;
 };
 
-#define KX_BROWSER_COMMAND_ACTION(Name, Command)                                                                    \
-    class WEBBROWSER_EXPORT Name : public TWebBrowserCommandAction {                                                \
-    public:                                                                                                          \
-        explicit Name(TComponent* owner = nullptr) : TWebBrowserCommandAction(Command, owner) {}                    \
+#define KX_BROWSER_COMMAND_ACTION(Name, Command)                                                                       \
+    class WEBBROWSER_EXPORT Name : public TWebBrowserCommandAction {                                                   \
+    public:                                                                                                            \
+        explicit Name(TComponent* owner = nullptr) : TWebBrowserCommandAction(Command, owner) {}                       \
     };
 KX_BROWSER_COMMAND_ACTION(TWebBrowserBold, IDM_BOLD)
 KX_BROWSER_COMMAND_ACTION(TWebBrowserItalic, IDM_ITALIC)
@@ -168,7 +168,10 @@ public:
 
 class WEBBROWSER_EXPORT TWebBrowserInsertFormTag : public TWebBrowserInsertTag {
 public:
-    explicit TWebBrowserInsertFormTag(TComponent* owner = nullptr) : TWebBrowserInsertTag(owner) { Tag = QStringLiteral("FORM"); }
+    explicit TWebBrowserInsertFormTag(TComponent* owner = nullptr) : TWebBrowserInsertTag(owner)
+    {
+        Tag = QStringLiteral("FORM");
+    }
 };
 
 // Lock Element: the "Design_Time_Lock" attribute on the selected controls.
@@ -287,7 +290,17 @@ protected:
 // Alignment and size of the selected controls against the first one.
 class WEBBROWSER_EXPORT TWebBrowserControlsAction : public TWebBrowserAction {
 public:
-    enum TKind { akLefts, akRights, akTops, akBottoms, akVerticalCenters, akHorizontalCenters, akSameWidth, akSameHeight, akSameSize };
+    enum TKind {
+        akLefts,
+        akRights,
+        akTops,
+        akBottoms,
+        akVerticalCenters,
+        akHorizontalCenters,
+        akSameWidth,
+        akSameHeight,
+        akSameSize
+    };
     TWebBrowserControlsAction(TKind kind, TComponent* owner);
     void UpdateTarget() override;
     void ExecuteTarget() override;
@@ -295,10 +308,10 @@ public:
 private:
     TKind kind_;
 };
-#define KX_BROWSER_CONTROLS_ACTION(Name, Kind)                                                                       \
-    class WEBBROWSER_EXPORT Name : public TWebBrowserControlsAction {                                                \
-    public:                                                                                                          \
-        explicit Name(TComponent* owner = nullptr) : TWebBrowserControlsAction(Kind, owner) {}                      \
+#define KX_BROWSER_CONTROLS_ACTION(Name, Kind)                                                                         \
+    class WEBBROWSER_EXPORT Name : public TWebBrowserControlsAction {                                                  \
+    public:                                                                                                            \
+        explicit Name(TComponent* owner = nullptr) : TWebBrowserControlsAction(Kind, owner) {}                         \
     };
 KX_BROWSER_CONTROLS_ACTION(TWebBrowserAlignControlsLeft, akLefts)
 KX_BROWSER_CONTROLS_ACTION(TWebBrowserAlignControlsRight, akRights)

@@ -139,7 +139,8 @@ WEBBROWSER_EXPORT THTMLEventObj MakeHTMLEventObj(TWebBrowserEx* browser, QPoint 
 class WEBBROWSER_EXPORT THTMLDragDropDesigner : public TBrowserDesigner {
 public:
     using TBrowserDesigner::TBrowserDesigner;
-    using TDragEvent = std::function<void(TComponent* Sender, const THTMLEventObj& EventObj, Qt::DropActions& dwEffect)>;
+    using TDragEvent =
+        std::function<void(TComponent* Sender, const THTMLEventObj& EventObj, Qt::DropActions& dwEffect)>;
     TDragEvent OnDragEnter, OnDragOver, OnDragDrop;
     std::function<void(TComponent* Sender, const THTMLEventObj& EventObj)> OnDragLeave;
     std::function<void(TComponent* Sender, bool& CursorSet)> OnSetDragCursor;

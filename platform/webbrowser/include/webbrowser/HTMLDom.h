@@ -273,12 +273,12 @@ struct WEBBROWSER_EXPORT THTMLChange {
     static std::size_t undoRun(const std::vector<THTMLChange>& changes, std::size_t end, std::size_t floor = 0);
     THTMLChange(Kind k, THTMLNode::Ptr n, THTMLNode::Ptr p = nullptr, int i = 0)
         : kind(k), node(std::move(n)), parent(std::move(p)), index(i)
-    { }
+    {}
     Kind kind;
-    THTMLNode::Ptr node;   // the node inserted, removed or changed
-    THTMLNode::Ptr parent; // Insert and Remove: the parent
-    int index = 0;         // Insert and Remove: position; Attribute: slot
-    QString name;          // Attribute: its name
+    THTMLNode::Ptr node;                 // the node inserted, removed or changed
+    THTMLNode::Ptr parent;               // Insert and Remove: the parent
+    int index = 0;                       // Insert and Remove: position; Attribute: slot
+    QString name;                        // Attribute: its name
     bool hadOld = false, hasNew = false; // Attribute: presence before and after
     QString oldValue, newValue;          // Attribute and Value
     void undo() const;

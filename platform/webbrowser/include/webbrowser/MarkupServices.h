@@ -9,9 +9,17 @@
 
 #include <memory>
 
-enum TElementAdjacency { ELEM_ADJ_BeforeBegin = 0, ELEM_ADJ_AfterBegin = 1, ELEM_ADJ_BeforeEnd = 2, ELEM_ADJ_AfterEnd = 3 };
+enum TElementAdjacency {
+    ELEM_ADJ_BeforeBegin = 0,
+    ELEM_ADJ_AfterBegin = 1,
+    ELEM_ADJ_BeforeEnd = 2,
+    ELEM_ADJ_AfterEnd = 3
+};
 enum TMarkupContextType {
-    CONTEXT_TYPE_None = 0, CONTEXT_TYPE_Text = 1, CONTEXT_TYPE_EnterScope = 2, CONTEXT_TYPE_ExitScope = 3,
+    CONTEXT_TYPE_None = 0,
+    CONTEXT_TYPE_Text = 1,
+    CONTEXT_TYPE_EnterScope = 2,
+    CONTEXT_TYPE_ExitScope = 3,
     CONTEXT_TYPE_NoScope = 4,
 };
 enum TPointerGravity { POINTER_GRAVITY_Left = 0, POINTER_GRAVITY_Right = 1 };

@@ -63,11 +63,17 @@ class WEBBROWSER_EXPORT TDisplayServices {
 public:
     explicit TDisplayServices(TWebBrowserEx* browser) : browser_(browser) {}
     TDisplayPointer::Ptr CreateDisplayPointer() { return browser_->CreateDisplayPointer(); }
-    HRESULT MoveCaretToPointer(const TDisplayPointer* p) { return p ? browser_->MoveCaretToPointer(p->At.get()) : kx::web::E_POINTER; }
+    HRESULT MoveCaretToPointer(const TDisplayPointer* p)
+    {
+        return p ? browser_->MoveCaretToPointer(p->At.get()) : kx::web::E_POINTER;
+    }
     void ShowCaret() { browser_->ShowCaret(); }
     void HideCaret() { browser_->HideCaret(); }
     TMarkupPointer::Ptr Caret() const { return browser_->Caret(); }
-    QPoint TransformGlobalToContent(const THTMLElement* e, QPoint p) { return browser_->TransformGlobalToContent(e, p); }
+    QPoint TransformGlobalToContent(const THTMLElement* e, QPoint p)
+    {
+        return browser_->TransformGlobalToContent(e, p);
+    }
 
 private:
     TWebBrowserEx* browser_;

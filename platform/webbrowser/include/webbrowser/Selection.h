@@ -23,7 +23,7 @@ public:
     using Ptr = std::shared_ptr<TTextRange>;
     TTextRange(TWebBrowserEx* browser, const TMarkupPointer::Ptr& start, const TMarkupPointer::Ptr& finish)
         : browser_(browser), Start(start), Finish(finish)
-    { }
+    {}
     HRESULT moveToElementText(THTMLElement* e);
     void collapse(bool toStart = true);
     // Makes this range the browser's selection.
@@ -66,7 +66,12 @@ private:
 WEBBROWSER_EXPORT TTextRange::Ptr SafeCreateRange(TWebBrowserEx* browser);
 
 enum TDisplayGravity { DISPLAY_GRAVITY_PreviousLine = 1, DISPLAY_GRAVITY_NextLine = 2 };
-enum TCoordSystem { COORD_SYSTEM_GLOBAL = 0, COORD_SYSTEM_PARENT = 1, COORD_SYSTEM_CONTAINER = 2, COORD_SYSTEM_CONTENT = 3 };
+enum TCoordSystem {
+    COORD_SYSTEM_GLOBAL = 0,
+    COORD_SYSTEM_PARENT = 1,
+    COORD_SYSTEM_CONTAINER = 2,
+    COORD_SYSTEM_CONTENT = 3
+};
 enum THitTestOption { HT_OPT_AllowAfterEOL = 0x1 };
 
 // A position as the display sees it: a markup position, placed from a point.

@@ -19,7 +19,14 @@ class QObject;
 
 // Component kinds whose default size a metrics service knows.
 enum TComponentKind {
-    ckButton = 0, ckLabel, ckEdit, ckScrollBar, ckListBoxItem, ckRadioButton, ckCheckBox, ckCalendar,
+    ckButton = 0,
+    ckLabel,
+    ckEdit,
+    ckScrollBar,
+    ckListBoxItem,
+    ckRadioButton,
+    ckCheckBox,
+    ckCalendar,
 };
 
 // A behaviour listener of the behaviour services.

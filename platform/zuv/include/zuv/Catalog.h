@@ -68,6 +68,7 @@ private:
 } // namespace Zuv
 
 // X(class, base): the plain classes, each after its base.
+// clang-format off
 #define ZUV_PLAIN_CLASSES(X)                                                                                           \
     /* menus, lists of actions and images, languages */                                                                \
     X(TMenuItem, TTextControl)                                                                                         \
@@ -276,13 +277,17 @@ private:
     X(TColorKey, LoomPersistent)                                                                                        \
     X(TMeshData, LoomPersistent)                                                                                        \
     X(TListBoxItemStyleDefaults, LoomPersistent)
+// clang-format on
 
 // The animations that step nothing yet, each a TAnimation.
+// clang-format off
 #define ZUV_ANIMATION_CLASSES(X)                                                                                       \
     X(TGradientAnimation) X(TRectAnimation) X(TBitmapAnimation) X(TBitmapListAnimation) X(TColorKeyAnimation)          \
     X(TFloatKeyAnimation) X(TPathAnimation)
+// clang-format on
 
 // The effects, each a plain TEffect.
+// clang-format off
 #define ZUV_EFFECT_CLASSES(X)                                                                                          \
     X(TShadowEffect) X(TBlurEffect) X(TGlowEffect) X(TInnerGlowEffect) X(TBevelEffect) X(TReflectionEffect)           \
     X(TRippleEffect) X(TSwirlEffect) X(TMagnifyEffect) X(TSmoothMagnifyEffect) X(TBandsEffect) X(TWaveEffect)          \
@@ -298,6 +303,7 @@ private:
     X(TSwirlTransitionEffect) X(TWaterTransitionEffect) X(TWaveTransitionEffect) X(TLineTransitionEffect)              \
     X(TAffineTransformEffect) X(TPerspectiveTransformEffect) X(TCropEffect) X(TGaussianBlurEffect)                     \
     X(TBoxBlurEffect) X(TDirectionalBlurEffect) X(TRadialBlurEffect) X(TSwipeTransitionEffect) X(TRasterEffect)
+// clang-format on
 
 namespace Zuv {
 

@@ -15,14 +15,38 @@ namespace Zuv {
 class TControl;
 
 enum class TAlignLayout {
-    None, Top, Left, Right, Bottom, MostTop, MostBottom, MostLeft, MostRight, Client, Contents, Center,
-    VertCenter, HorzCenter, Horizontal, Vertical, Scale, Fit, FitLeft, FitRight,
+    None,
+    Top,
+    Left,
+    Right,
+    Bottom,
+    MostTop,
+    MostBottom,
+    MostLeft,
+    MostRight,
+    Client,
+    Contents,
+    Center,
+    VertCenter,
+    HorzCenter,
+    Horizontal,
+    Vertical,
+    Scale,
+    Fit,
+    FitLeft,
+    FitRight,
 };
 
 enum class TMouseButton { Left, Right, Middle };
 // Shift state bits.
 enum TShiftStateFlag {
-    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64,
 };
 using TShiftState = int;
 
@@ -129,11 +153,11 @@ struct IDesignerControl : IInterface {
 
 // A visual object: geometry, alignment, painting and input.
 class ZUV_EXPORT TControl : public TZuvObject,
-                             public IControl,
-                             public IRotatedControl,
-                             public IAlignableObject,
-                             public ITabStopController,
-                             public IGestureControl {
+                            public IControl,
+                            public IRotatedControl,
+                            public IAlignableObject,
+                            public ITabStopController,
+                            public IGestureControl {
 public:
     explicit TControl(TComponent* owner = nullptr);
     ~TControl() override;

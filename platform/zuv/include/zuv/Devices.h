@@ -17,7 +17,16 @@
 enum TOSPlatform { ospWindows = 0, ospMacOS = 1, ospiOS = 2, ospAndroid = 3, ospLinux = 5 };
 
 enum TDeviceClass {
-    dcUnknown = 0, dcDesktop, dcPhone, dcMediaPlayer, dcTablet, dcAutomotive, dcIndustrial, dcEmbedded, dcWatch, dcGlasses,
+    dcUnknown = 0,
+    dcDesktop,
+    dcPhone,
+    dcMediaPlayer,
+    dcTablet,
+    dcAutomotive,
+    dcIndustrial,
+    dcEmbedded,
+    dcWatch,
+    dcGlasses,
 };
 
 struct TDeviceInfo {

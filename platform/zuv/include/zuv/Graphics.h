@@ -13,9 +13,9 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
-#include <QPointer>
 #include <QPainter>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -206,10 +206,30 @@ public:
 };
 
 // The steps fonts name their faces by, beyond the simple styles.
-enum class TFontWeight { Thin, UltraLight, Light, SemiLight, Regular, Medium, Semibold, Bold, UltraBold, Black, UltraBlack };
+enum class TFontWeight {
+    Thin,
+    UltraLight,
+    Light,
+    SemiLight,
+    Regular,
+    Medium,
+    Semibold,
+    Bold,
+    UltraBold,
+    Black,
+    UltraBlack
+};
 enum class TFontSlant { Regular, Oblique, Italic };
 enum class TFontStretch {
-    UltraCondensed, ExtraCondensed, Condensed, SemiCondensed, Regular, SemiExpanded, Expanded, ExtraExpanded, UltraExpanded
+    UltraCondensed,
+    ExtraCondensed,
+    Condensed,
+    SemiCondensed,
+    Regular,
+    SemiExpanded,
+    Expanded,
+    ExtraExpanded,
+    UltraExpanded
 };
 
 // The extended font style: the simple styles with a weight, a slant and a
@@ -242,8 +262,8 @@ public:
     QFont ToQFont() const;
     friend bool operator==(const TFont& a, const TFont& b)
     {
-        return a.Family == b.Family && a.Size == b.Size && a.Style == b.Style && a.Weight == b.Weight &&
-               a.Slant == b.Slant && a.Stretch == b.Stretch;
+        return a.Family == b.Family && a.Size == b.Size && a.Style == b.Style && a.Weight == b.Weight
+               && a.Slant == b.Slant && a.Stretch == b.Stretch;
     }
 };
 

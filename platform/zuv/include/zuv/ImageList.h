@@ -131,7 +131,7 @@ private:
     double scale_ = 1;
     TBitmap bitmap_;
     bool dormant_ = false;
-    QByteArray png_;  // the picture while dormant
+    QByteArray png_; // the picture while dormant
     QSize dormantSize_;
 };
 

@@ -28,8 +28,7 @@ class TCamera;
 class TControl3D;
 class TViewport3D;
 
-enum class TProjection { Camera,
-                         Screen };
+enum class TProjection { Camera, Screen };
 
 // A ray: where it starts and where it goes (normalised).
 struct TRay3D {
@@ -59,12 +58,7 @@ struct TMeshData3D {
 // and indices (their data kept in Data); each with the context's matrix at
 // the time.
 struct TDrawRecord3D {
-    enum TKind { Line,
-                 FillCube,
-                 WireCube,
-                 Mesh,
-                 Lines,
-                 ScreenQuad };
+    enum TKind { Line, FillCube, WireCube, Mesh, Lines, ScreenQuad };
     TKind Kind;
     QMatrix4x4 Matrix;
     QVector3D A, B;

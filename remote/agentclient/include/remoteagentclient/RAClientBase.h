@@ -62,13 +62,13 @@ inline constexpr char CommunicationTimeoutSetting[] = "CommunicationTimeout";
 inline constexpr char CallTimeoutSetting[] = "CallTimeout";
 
 // Base errors set by the client itself.
-inline constexpr std::int32_t RAErrConnect = 3;            // connection failed
-inline constexpr std::int32_t RAErrFileNotFound = 4;       // "File does not exist: %s"
-inline constexpr std::int32_t RAErrDirNotFound = 5;        // "Directory does not exist: %s"
-inline constexpr std::int32_t RAErrException = 9;          // an exception; the text is its message
-inline constexpr std::int32_t RAErrPlatformMismatch = 13;  // platform refused at connect
-inline constexpr std::int32_t RAErrVersionMismatch = 14;   // agent version refused at connect
-inline constexpr std::int32_t RAErrInvalidFramework = 15;  // "Invalid framework"
+inline constexpr std::int32_t RAErrConnect = 3;           // connection failed
+inline constexpr std::int32_t RAErrFileNotFound = 4;      // "File does not exist: %s"
+inline constexpr std::int32_t RAErrDirNotFound = 5;       // "Directory does not exist: %s"
+inline constexpr std::int32_t RAErrException = 9;         // an exception; the text is its message
+inline constexpr std::int32_t RAErrPlatformMismatch = 13; // platform refused at connect
+inline constexpr std::int32_t RAErrVersionMismatch = 14;  // agent version refused at connect
+inline constexpr std::int32_t RAErrInvalidFramework = 15; // "Invalid framework"
 
 // Operations whose error numbers carry the operation: the number is
 // (operation << 8) | code, code being the agent's error code or a base error.
@@ -203,10 +203,9 @@ public:
     // Flags with the bit 2 set ask the agent for the archive form.
     bool PutFile(const QString& DestDir, const QString& Path, std::int32_t Flags, const QString& DestName,
                  const IPtr<IFileListener>& Listener);
-    bool PutFile(const QString& Path, std::int32_t Flags, const QString& DestName,
-                 const IPtr<IFileListener>& Listener);
-    bool PutFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
-                  const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener);
+    bool PutFile(const QString& Path, std::int32_t Flags, const QString& DestName, const IPtr<IFileListener>& Listener);
+    bool PutFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
+                  const IPtr<IFileListener>& Listener);
     bool PutFiles(const QString& SrcDir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                   const IPtr<IFileListener>& Listener);
     // Copies a file from one place on the agent host to another.
@@ -282,13 +281,13 @@ public:
     QString FixupRelativePathIfNeeded(const QString& Path);
 
 private:
-    bool DoPutFile(const QString& DestDir, const QString& Path, const QString& Name, TDateTime Date,
-                   std::int64_t Size, std::int32_t Flags, const IPtr<IFileListener>& Listener);
+    bool DoPutFile(const QString& DestDir, const QString& Path, const QString& Name, TDateTime Date, std::int64_t Size,
+                   std::int32_t Flags, const IPtr<IFileListener>& Listener);
     bool DoPutFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
                     const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener,
                     const std::optional<QJsonArray>& FilterList);
-    bool DoGetFile(const QString& DestDir, const QString& Path, TDateTime Date, std::int64_t Size,
-                   bool NeedTranslation, const IPtr<IFileListener>& Listener, bool DropExtension);
+    bool DoGetFile(const QString& DestDir, const QString& Path, TDateTime Date, std::int64_t Size, bool NeedTranslation,
+                   const IPtr<IFileListener>& Listener, bool DropExtension);
     bool DoGetFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
                     const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener,
                     const std::optional<QJsonArray>& FilterList);
@@ -342,7 +341,6 @@ private:
     // ---- end of file transfer ----
 
 public:
-
     // ---- run, relay, devices and packaging (RAClientRun.cpp) -------------------------
     // Each needs a connected client: on a disconnected one it answers false
     // (or an empty result) and leaves the last error alone.
@@ -420,8 +418,8 @@ public:
                              bool KeepSource);
     // Android and Windows-store operations: only the local agent carries
     // them out; an agent answers false.
-    bool StartAndroidEmulator(const QString& EmulatorName, const QString& EmulatorSDKPath,
-                              const QString& DeviceSDKPath, const IPtr<IProgressListener>& Listener);
+    bool StartAndroidEmulator(const QString& EmulatorName, const QString& EmulatorSDKPath, const QString& DeviceSDKPath,
+                              const IPtr<IProgressListener>& Listener);
     bool CreateAndroidPackageFile(const QString& SrcDir, const QString& ClassDir, const QString& ResDir,
                                   const QString& AssetDir, const QString& Manifest, const QString& BasePath,
                                   const QString& OutPath, bool Debug, const QString& SDKPath);

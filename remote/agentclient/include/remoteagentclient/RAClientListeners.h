@@ -30,8 +30,8 @@ struct IFileListener : IInterface {
                            std::int64_t NewSize) = 0;
     virtual void PreCopy(const QString& Parent, const QString& Dir, const QString& Name, std::int64_t FileSize) = 0;
     // 1 continue, 4 continue silently, 3 stop and discard, else stop and keep.
-    virtual std::uint8_t BytesCopied(const QString& Parent, const QString& Dir, const QString& Name, std::int64_t Copied,
-                                     std::int64_t Total, QIODevice* Stream) = 0;
+    virtual std::uint8_t BytesCopied(const QString& Parent, const QString& Dir, const QString& Name,
+                                     std::int64_t Copied, std::int64_t Total, QIODevice* Stream) = 0;
     virtual bool ContinueOnError(const QString& Name, const QString& ErrorMessage) = 0;
     virtual void Deleted(const QString& Dir, const QString& Name) = 0;
 };
@@ -109,7 +109,8 @@ class REMOTEAGENTCLIENT_EXPORT TFrameworkFileIterationAdapter : public TInterfac
 public:
     KX_INTERFACES(IFileIteration)
     TFrameworkFileIterationAdapter(const QString& Name, const IPtr<IFileIteration>& Filter)
-        : FName(Name), FFilter(Filter) {}
+        : FName(Name), FFilter(Filter)
+    {}
     std::uint8_t Accept(const QString& Dir, const QString& Name, bool IsDir, std::int32_t& Flags) override;
 
 private:

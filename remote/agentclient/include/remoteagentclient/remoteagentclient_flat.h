@@ -83,10 +83,10 @@ extern "C" {
 typedef uint8_t TRABool;
 
 /* Opaque handles. */
-typedef struct TRAClientFactoryHandle_ *TRAClientFactoryHandle;
-typedef struct TRAClientHandle_ *TRAClientHandle;
+typedef struct TRAClientFactoryHandle_* TRAClientFactoryHandle;
+typedef struct TRAClientHandle_* TRAClientHandle;
 /* The stream a BytesCopied callback receives; valid only during that call. */
-typedef struct TRAStreamHandle_ *TRAStreamHandle;
+typedef struct TRAStreamHandle_* TRAStreamHandle;
 
 /* ---- answers of callbacks ------------------------------------------------ */
 
@@ -102,20 +102,20 @@ typedef struct TRAStreamHandle_ *TRAStreamHandle;
 /* ---- records ------------------------------------------------------------- */
 
 typedef struct TFileInfo {
-    const char *Name;
+    const char* Name;
     int32_t Attr;
     int32_t Date;
     int64_t Size;
 } TFileInfo, *PTFileInfo;
 
 typedef struct TEnvVarInfo {
-    const char *Name;
-    const char *Value;
+    const char* Name;
+    const char* Value;
 } TEnvVarInfo, *PTEnvVarInfo;
 
 /* Connection listener; UserData is the pointer given to TRAClient_Connect. */
-typedef TRABool (*TRARetryProc)(void *UserData);   /* 1: try to connect again */
-typedef TRABool (*TRAAbortProc)(void *UserData);
+typedef TRABool (*TRARetryProc)(void* UserData); /* 1: try to connect again */
+typedef TRABool (*TRAAbortProc)(void* UserData);
 
 typedef struct TConnectionListenerCallback {
     TRARetryProc Retry;
@@ -123,15 +123,15 @@ typedef struct TConnectionListenerCallback {
 } TConnectionListenerCallback, *PTConnectionListenerCallback;
 
 /* File listener; only BytesCopied receives the user data. */
-typedef TRABool (*TRAOverwriteProc)(const char *Name, int32_t OldDate, int64_t OldSize, int32_t NewDate,
+typedef TRABool (*TRAOverwriteProc)(const char* Name, int32_t OldDate, int64_t OldSize, int32_t NewDate,
                                     int64_t NewSize); /* 1: overwrite */
-typedef void (*TRAPreCopyProc)(const char *Parent, const char *Dir, const char *Name, int64_t FileSize);
+typedef void (*TRAPreCopyProc)(const char* Parent, const char* Dir, const char* Name, int64_t FileSize);
 /* Answers TRA_COPY_CONTINUE, TRA_COPY_CONTINUE_SILENT or TRA_COPY_ABORT;
    Stream may be null and is readable with TRAFile_Read during the call. */
-typedef uint8_t (*TRABytesCopiedProc)(const char *Parent, const char *Dir, const char *Name, int64_t Copied,
-                                      int64_t FileSize, TRAStreamHandle Stream, void *UserData);
-typedef TRABool (*TRAContinueOnErrorProc)(const char *Name, const char *ErrorMessage); /* 1: go on */
-typedef void (*TRADeletedProc)(const char *Dir, const char *Name);
+typedef uint8_t (*TRABytesCopiedProc)(const char* Parent, const char* Dir, const char* Name, int64_t Copied,
+                                      int64_t FileSize, TRAStreamHandle Stream, void* UserData);
+typedef TRABool (*TRAContinueOnErrorProc)(const char* Name, const char* ErrorMessage); /* 1: go on */
+typedef void (*TRADeletedProc)(const char* Dir, const char* Name);
 
 typedef struct TFileListenerCallback {
     TRAOverwriteProc Overwrite;
@@ -143,8 +143,7 @@ typedef struct TFileListenerCallback {
 
 /* File filter: answers TRA_ACCEPT_TAKE, TRA_ACCEPT_SKIP or TRA_ACCEPT_STOP;
    IsDir is 0 or 1; *Flags (0 on entry) become an upload's transfer flags. */
-typedef uint8_t (*TRAAcceptProc)(const char *Dir, const char *Name, int32_t IsDir, int32_t *Flags,
-                                 void *UserData);
+typedef uint8_t (*TRAAcceptProc)(const char* Dir, const char* Name, int32_t IsDir, int32_t* Flags, void* UserData);
 
 typedef struct TFileIterationCallback {
     TRAAcceptProc Accept;
@@ -154,13 +153,13 @@ typedef struct TFileIterationCallback {
    reads and writes.  Mode 0 opens for reading, 1 creates; Read and Write
    answer the count, 0xFFFFFFFF on failure; Seek's origin is 0 start,
    1 current, 2 end; FileInfo gives a packed file date-time and a size. */
-typedef int32_t (*TRAVFOpenProc)(const char *Name, int32_t Mode, int32_t NeedBOM);
+typedef int32_t (*TRAVFOpenProc)(const char* Name, int32_t Mode, int32_t NeedBOM);
 typedef int32_t (*TRAVFCloseProc)(int32_t Handle);
-typedef uint32_t (*TRAVFReadProc)(int32_t Handle, void *Buffer, uint32_t Count);
-typedef uint32_t (*TRAVFWriteProc)(int32_t Handle, void *Buffer, uint32_t Count);
+typedef uint32_t (*TRAVFReadProc)(int32_t Handle, void* Buffer, uint32_t Count);
+typedef uint32_t (*TRAVFWriteProc)(int32_t Handle, void* Buffer, uint32_t Count);
 typedef int32_t (*TRAVFSeekProc)(int32_t Handle, int32_t Offset, int32_t Origin);
 typedef void (*TRAVFFlushProc)(int32_t Handle);
-typedef int32_t (*TRAVFFileInfoProc)(const char *Name, int32_t *Time, int32_t *Size);
+typedef int32_t (*TRAVFFileInfoProc)(const char* Name, int32_t* Time, int32_t* Size);
 typedef void (*TRAVFBeginUpdateProc)(void);
 typedef void (*TRAVFEndUpdateProc)(void);
 
@@ -184,7 +183,7 @@ typedef struct TVirtualFileCallback {
 #define TRA_FLAT_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-TRA_FLAT_ASSERT(sizeof(void *) == 8, "remoteagentclient_flat.h describes the 64-bit interface");
+TRA_FLAT_ASSERT(sizeof(void*) == 8, "remoteagentclient_flat.h describes the 64-bit interface");
 TRA_FLAT_ASSERT(sizeof(TRABool) == 1, "TRABool is one byte");
 TRA_FLAT_ASSERT(sizeof(TFileInfo) == 24, "TFileInfo is 24 bytes");
 TRA_FLAT_ASSERT(offsetof(TFileInfo, Name) == 0, "TFileInfo.Name at 0");
@@ -222,35 +221,35 @@ TRA_FLAT_ASSERT(offsetof(TVirtualFileCallback, EndUpdate) == 64, "EndUpdate at 6
 
 /* The process-wide client factory (created on first use); *Factory is null
    and the answer 0 when there is none. */
-TRA_FLAT_API TRABool TRAClientFactory_GetInstance(TRAClientFactoryHandle *Factory);
+TRA_FLAT_API TRABool TRAClientFactory_GetInstance(TRAClientFactoryHandle* Factory);
 /* Frees the factory and with it every client it created; *Factory becomes
    null.  The caller's client handles are stale from then on (refused). */
-TRA_FLAT_API TRABool TRAClientFactory_Free(TRAClientFactoryHandle *Factory);
+TRA_FLAT_API TRABool TRAClientFactory_Free(TRAClientFactoryHandle* Factory);
 /* A new client named Name (the connection profile's name), optionally with
    a virtual file system; *Client is null on failure. */
-TRA_FLAT_API TRABool TRAClientFactory_CreateClient(TRAClientFactoryHandle Factory, const char *Name,
-                                      const TVirtualFileCallback *VirtualFile, TRAClientHandle *Client);
+TRA_FLAT_API TRABool TRAClientFactory_CreateClient(TRAClientFactoryHandle Factory, const char* Name,
+                                                   const TVirtualFileCallback* VirtualFile, TRAClientHandle* Client);
 
 /* ---- clients ---------------------------------------------------------------- */
 
 /* Frees the client (it leaves the factory's list); *Client becomes null. */
-TRA_FLAT_API TRABool TRAClient_Free(TRAClientHandle *Client);
-TRA_FLAT_API TRABool TRAClient_GetHostName(TRAClientHandle Client, char **HostName);
+TRA_FLAT_API TRABool TRAClient_Free(TRAClientHandle* Client);
+TRA_FLAT_API TRABool TRAClient_GetHostName(TRAClientHandle Client, char** HostName);
 /* *Port is -1 when Client is not a client. */
-TRA_FLAT_API TRABool TRAClient_GetPort(TRAClientHandle Client, int32_t *Port);
-TRA_FLAT_API TRABool TRAClient_GetName(TRAClientHandle Client, char **Name);
+TRA_FLAT_API TRABool TRAClient_GetPort(TRAClientHandle Client, int32_t* Port);
+TRA_FLAT_API TRABool TRAClient_GetName(TRAClientHandle Client, char** Name);
 /* *Connected is 0 when Client is not a client, and once the agent has
    closed the connection or it failed for good. */
-TRA_FLAT_API TRABool TRAClient_IsConnected(TRAClientHandle Client, TRABool *Connected);
+TRA_FLAT_API TRABool TRAClient_IsConnected(TRAClientHandle Client, TRABool* Connected);
 /* The root of the client's local mirror, with a trailing separator. */
-TRA_FLAT_API TRABool TRAClient_GetSysRoot(TRAClientHandle Client, char **SysRoot);
-TRA_FLAT_API TRABool TRAClient_SetSysRoot(TRAClientHandle Client, const char *SysRoot);
+TRA_FLAT_API TRABool TRAClient_GetSysRoot(TRAClientHandle Client, char** SysRoot);
+TRA_FLAT_API TRABool TRAClient_SetSysRoot(TRAClientHandle Client, const char* SysRoot);
 /* The target platform id sent at the next connect ("Linux64", "OSX64", ...). */
-TRA_FLAT_API TRABool TRAClient_SetPlatform(TRAClientHandle Client, const char *Platform);
+TRA_FLAT_API TRABool TRAClient_SetPlatform(TRAClientHandle Client, const char* Platform);
 /* Sets host and port and connects.  The flat interface sets no password:
    the client presents the empty password to the agent. */
-TRA_FLAT_API TRABool TRAClient_Connect(TRAClientHandle Client, const char *HostName, int32_t Port,
-                          const TConnectionListenerCallback *Listener, void *UserData);
+TRA_FLAT_API TRABool TRAClient_Connect(TRAClientHandle Client, const char* HostName, int32_t Port,
+                                       const TConnectionListenerCallback* Listener, void* UserData);
 TRA_FLAT_API TRABool TRAClient_Disconnect(TRAClientHandle Client);
 
 /* ---- file transfer ---------------------------------------------------------- */
@@ -258,68 +257,68 @@ TRA_FLAT_API TRABool TRAClient_Disconnect(TRAClientHandle Client);
 /* Uploads one local file, or a file set (a folder with a trailing
    separator, or a name mask such as "*.txt" in a folder), to its mirror
    place on the agent, or under DestName when that is not empty. */
-TRA_FLAT_API TRABool TRAClient_PutFile(TRAClientHandle Client, const char *Path, int32_t Flags, const char *DestName,
-                          const TFileListenerCallback *Listener, void *UserData);
+TRA_FLAT_API TRABool TRAClient_PutFile(TRAClientHandle Client, const char* Path, int32_t Flags, const char* DestName,
+                                       const TFileListenerCallback* Listener, void* UserData);
 /* As TRAClient_PutFile, into the agent's folder DestDir. */
-TRA_FLAT_API TRABool TRAClient_PutFileEx(TRAClientHandle Client, const char *DestDir, const char *Path, int32_t Flags,
-                            const char *DestName, const TFileListenerCallback *Listener, void *UserData);
+TRA_FLAT_API TRABool TRAClient_PutFileEx(TRAClientHandle Client, const char* DestDir, const char* Path, int32_t Flags,
+                                         const char* DestName, const TFileListenerCallback* Listener, void* UserData);
 /* Uploads a local folder. */
-TRA_FLAT_API TRABool TRAClient_PutFiles(TRAClientHandle Client, const char *SrcDir, TRABool IncludeSubDir,
-                           const TFileIterationCallback *Filter, const TFileListenerCallback *Listener,
-                           void *UserData);
-TRA_FLAT_API TRABool TRAClient_PutFilesEx(TRAClientHandle Client, const char *DestDir, const char *SrcDir, TRABool IncludeSubDir,
-                             const TFileIterationCallback *Filter, const TFileListenerCallback *Listener,
-                             void *UserData);
+TRA_FLAT_API TRABool TRAClient_PutFiles(TRAClientHandle Client, const char* SrcDir, TRABool IncludeSubDir,
+                                        const TFileIterationCallback* Filter, const TFileListenerCallback* Listener,
+                                        void* UserData);
+TRA_FLAT_API TRABool TRAClient_PutFilesEx(TRAClientHandle Client, const char* DestDir, const char* SrcDir,
+                                          TRABool IncludeSubDir, const TFileIterationCallback* Filter,
+                                          const TFileListenerCallback* Listener, void* UserData);
 /* Fetches one file of the agent host into the local mirror. */
-TRA_FLAT_API TRABool TRAClient_GetFile(TRAClientHandle Client, const char *Path, const TFileListenerCallback *Listener,
-                          void *UserData);
+TRA_FLAT_API TRABool TRAClient_GetFile(TRAClientHandle Client, const char* Path, const TFileListenerCallback* Listener,
+                                       void* UserData);
 /* Fetches a folder of the agent host (the files matching FileMask). */
-TRA_FLAT_API TRABool TRAClient_GetFiles(TRAClientHandle Client, const char *SrcDir, TRABool IncludeSubDir, const char *FileMask,
-                           const TFileIterationCallback *Filter, const TFileListenerCallback *Listener,
-                           void *UserData);
+TRA_FLAT_API TRABool TRAClient_GetFiles(TRAClientHandle Client, const char* SrcDir, TRABool IncludeSubDir,
+                                        const char* FileMask, const TFileIterationCallback* Filter,
+                                        const TFileListenerCallback* Listener, void* UserData);
 /* Lists a folder of the agent host.  *Files is one block of *Count records
    (the names inside the same block); *Dir is the folder as the agent
    resolved it (a separate text).  Date and Size are 0 unless
    IncludesTimeStamp is 1.  A folder without entries answers 0 with
    *Count 0. */
-TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, const char *Path, int32_t Attr, TRABool IncludesTimeStamp,
-                            int32_t *Count, TFileInfo **Files, char **Dir);
+TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, const char* Path, int32_t Attr,
+                                         TRABool IncludesTimeStamp, int32_t* Count, TFileInfo** Files, char** Dir);
 
 /* ---- run, debug and environment -------------------------------------------- */
 
 /* Starts the program Path on the agent host.  EnvVars holds EnvCount
    variables (none when EnvCount <= 0), each passed to the program as
    NAME=VALUE. */
-TRA_FLAT_API TRABool TRAClient_Run(TRAClientHandle Client, const char *Path, const char *Params, const char *WorkDir,
-                      int32_t EnvCount, const TEnvVarInfo *EnvVars, const char *Launcher, const char *UserName,
-                      int32_t *Pid);
+TRA_FLAT_API TRABool TRAClient_Run(TRAClientHandle Client, const char* Path, const char* Params, const char* WorkDir,
+                                   int32_t EnvCount, const TEnvVarInfo* EnvVars, const char* Launcher,
+                                   const char* UserName, int32_t* Pid);
 /* As TRAClient_Run with the program given by folder and name. */
-TRA_FLAT_API TRABool TRAClient_RunEx(TRAClientHandle Client, const char *Dir, const char *Name, const char *Params,
-                        const char *WorkDir, int32_t EnvCount, const TEnvVarInfo *EnvVars, const char *Launcher,
-                        const char *UserName, int32_t *Pid);
+TRA_FLAT_API TRABool TRAClient_RunEx(TRAClientHandle Client, const char* Dir, const char* Name, const char* Params,
+                                     const char* WorkDir, int32_t EnvCount, const TEnvVarInfo* EnvVars,
+                                     const char* Launcher, const char* UserName, int32_t* Pid);
 /* Asks for the agent's debug service. */
-TRA_FLAT_API TRABool TRAClient_Debug(TRAClientHandle Client, const char *UserName, TRABool Proc32, uintptr_t *Handle,
-                        int32_t *Port, int32_t *Id);
+TRA_FLAT_API TRABool TRAClient_Debug(TRAClientHandle Client, const char* UserName, TRABool Proc32, uintptr_t* Handle,
+                                     int32_t* Port, int32_t* Id);
 /* The whole environment of the agent: one block of *Count records (the
    texts inside the same block). */
-TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, int32_t *Count, TEnvVarInfo **Vars);
+TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, int32_t* Count, TEnvVarInfo** Vars);
 /* One variable of the agent's environment; 0 (and *Value null) when it could
    not be read: not connected, an empty Name, or the agent failed. */
-TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const char *Name, char **Value);
-TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char *Name, const char *Value);
+TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const char* Name, char** Value);
+TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char* Name, const char* Value);
 /* The text of the client's last failure. */
-TRA_FLAT_API TRABool TRAClient_GetLastError(TRAClientHandle Client, char **Error);
+TRA_FLAT_API TRABool TRAClient_GetLastError(TRAClientHandle Client, char** Error);
 
 /* ---- streams and memory ------------------------------------------------------ */
 
 /* Reads up to Count bytes of the stream a BytesCopied callback received
    (only during that call); the number read, or -1 when nothing was read. */
-TRA_FLAT_API int32_t TRAFile_Read(TRAStreamHandle Stream, void *Buffer, int32_t Count);
+TRA_FLAT_API int32_t TRAFile_Read(TRAStreamHandle Stream, void* Buffer, int32_t Count);
 /* Frees a block or text that this library handed out and sets *Block to
    null; a null *Block answers 1; a pointer the library did not hand out
    (or has freed already) is refused (answer 0) and left alone.  Pass the address of the pointer variable,
    e.g. TRAMemory_Deallocate((void **)&text). */
-TRA_FLAT_API TRABool TRAMemory_Deallocate(void **Block);
+TRA_FLAT_API TRABool TRAMemory_Deallocate(void** Block);
 
 #ifdef __cplusplus
 }

@@ -31,30 +31,30 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 static int failures;
 
-#define CHECK(cond)                                                                    \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);   \
-            ++failures;                                                                \
-        }                                                                              \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                                   \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
-#define CHECK_STR(actual, expected)                                                            \
-    do {                                                                                       \
-        const char *a_ = (actual), *e_ = (expected);                                           \
-        if (!a_ || strcmp(a_, e_) != 0) {                                                      \
-            fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__, e_,     \
-                    a_ ? a_ : "(null)");                                                       \
-            ++failures;                                                                        \
-        }                                                                                      \
+#define CHECK_STR(actual, expected)                                                                                    \
+    do {                                                                                                               \
+        const char *a_ = (actual), *e_ = (expected);                                                                   \
+        if (!a_ || strcmp(a_, e_) != 0) {                                                                              \
+            fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__, e_, a_ ? a_ : "(null)");       \
+            ++failures;                                                                                                \
+        }                                                                                                              \
     } while (0)
 
 /* ---- the library's functions, looked up by name ---------------------------- */
 
+/* clang-format off */
 #define FLAT_FUNCTIONS(X)                                                                          \
     X(TRAClientFactory_GetInstance) X(TRAClientFactory_Free) X(TRAClientFactory_CreateClient)      \
     X(TRAClient_Free) X(TRAClient_GetHostName) X(TRAClient_GetPort) X(TRAClient_GetName)           \
@@ -64,12 +64,13 @@ static int failures;
     X(TRAClient_GetFiles) X(TRAClient_Run) X(TRAClient_RunEx) X(TRAClient_Debug)                   \
     X(TRAClient_ListFiles) X(TRAClient_GetEnvEx) X(TRAClient_GetEnv) X(TRAClient_SetEnv)           \
     X(TRAClient_GetLastError) X(TRAFile_Read) X(TRAMemory_Deallocate)
+/* clang-format on */
 
 /* Pointers with exactly the header's prototypes: p_TRAClient_Connect, ... */
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 FLAT_FUNCTIONS(DECLARE_POINTER)
 
-static int load_library(const char *path, void **library)
+static int load_library(const char* path, void** library)
 {
     *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!*library) {
@@ -77,11 +78,11 @@ static int load_library(const char *path, void **library)
         return 0;
     }
     int ok = 1;
-#define LOOK_UP(name)                                                  \
-    p_##name = (__typeof__(p_##name))dlsym(*library, #name);           \
-    if (!p_##name) {                                                   \
-        fprintf(stderr, "missing export %s\n", #name);                 \
-        ok = 0;                                                        \
+#define LOOK_UP(name)                                                                                                  \
+    p_##name = (__typeof__(p_##name))dlsym(*library, #name);                                                           \
+    if (!p_##name) {                                                                                                   \
+        fprintf(stderr, "missing export %s\n", #name);                                                                 \
+        ok = 0;                                                                                                        \
     }
     FLAT_FUNCTIONS(LOOK_UP)
 #undef LOOK_UP
@@ -89,9 +90,9 @@ static int load_library(const char *path, void **library)
 }
 
 /* Frees a block of the library; every block must go back exactly once. */
-static void release(void *block_variable)
+static void release(void* block_variable)
 {
-    void **variable = (void **)block_variable;
+    void** variable = (void**)block_variable;
     if (!*variable) return;
     CHECK(p_TRAMemory_Deallocate(variable) == 1);
     CHECK(*variable == NULL);
@@ -102,16 +103,16 @@ static void release(void *block_variable)
 static char base_dir[PATH_MAX];
 
 /* snprintf into a path buffer; a path that does not fit ends the test. */
-#define FORMAT_PATH(buffer, ...)                                                    \
-    do {                                                                            \
-        const int n_ = snprintf((buffer), sizeof(buffer), __VA_ARGS__);             \
-        if (n_ < 0 || (size_t)n_ >= sizeof(buffer)) {                               \
-            fprintf(stderr, "%s:%d: path too long\n", __FILE__, __LINE__);          \
-            exit(2);                                                                \
-        }                                                                           \
+#define FORMAT_PATH(buffer, ...)                                                                                       \
+    do {                                                                                                               \
+        const int n_ = snprintf((buffer), sizeof(buffer), __VA_ARGS__);                                                \
+        if (n_ < 0 || (size_t)n_ >= sizeof(buffer)) {                                                                  \
+            fprintf(stderr, "%s:%d: path too long\n", __FILE__, __LINE__);                                             \
+            exit(2);                                                                                                   \
+        }                                                                                                              \
     } while (0)
 
-static void path_of(char *out, const char *fmt, ...)
+static void path_of(char* out, const char* fmt, ...)
 {
     char rest[PATH_MAX];
     va_list ap;
@@ -125,11 +126,11 @@ static void path_of(char *out, const char *fmt, ...)
     }
 }
 
-static int make_dirs(const char *path)
+static int make_dirs(const char* path)
 {
     char buf[PATH_MAX];
     snprintf(buf, sizeof buf, "%s", path);
-    for (char *p = buf + 1; *p; ++p) {
+    for (char* p = buf + 1; *p; ++p) {
         if (*p != '/') continue;
         *p = '\0';
         if (mkdir(buf, 0700) != 0 && errno != EEXIST) return 0;
@@ -138,25 +139,25 @@ static int make_dirs(const char *path)
     return mkdir(buf, 0700) == 0 || errno == EEXIST;
 }
 
-static int write_file(const char *path, const char *text)
+static int write_file(const char* path, const char* text)
 {
-    FILE *f = fopen(path, "wb");
+    FILE* f = fopen(path, "wb");
     if (!f) return 0;
     const int ok = fputs(text, f) >= 0;
     return fclose(f) == 0 && ok;
 }
 
 /* The whole file as a new zero-terminated text (free() it), or NULL. */
-static char *read_file(const char *path)
+static char* read_file(const char* path)
 {
-    FILE *f = fopen(path, "rb");
+    FILE* f = fopen(path, "rb");
     if (!f) return NULL;
-    char *text = NULL;
+    char* text = NULL;
     size_t size = 0;
     char chunk[4096];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
-        char *grown = realloc(text, size + n + 1);
+        char* grown = realloc(text, size + n + 1);
         if (!grown) break;
         text = grown;
         memcpy(text + size, chunk, n);
@@ -168,13 +169,13 @@ static char *read_file(const char *path)
     return text;
 }
 
-static int file_exists(const char *path)
+static int file_exists(const char* path)
 {
     struct stat st;
     return stat(path, &st) == 0;
 }
 
-static int remove_entry(const char *path, const struct stat *st, int flag, struct FTW *ftw)
+static int remove_entry(const char* path, const struct stat* st, int flag, struct FTW* ftw)
 {
     (void)st;
     (void)flag;
@@ -182,7 +183,7 @@ static int remove_entry(const char *path, const struct stat *st, int flag, struc
     return remove(path);
 }
 
-static void remove_tree(const char *path) { nftw(path, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+static void remove_tree(const char* path) { nftw(path, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
 
 static void sleep_ms(long ms)
 {
@@ -196,7 +197,7 @@ static pid_t agent_pid;
 
 /* Starts the agent with its scratch folder, its error output going to Log;
    answers the port it listens on. */
-static int start_agent(const char *program, const char *scratch, const char *log)
+static int start_agent(const char* program, const char* scratch, const char* log)
 {
     int out[2];
     if (pipe(out) != 0) return 0;
@@ -206,8 +207,8 @@ static int start_agent(const char *program, const char *scratch, const char *log
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    char *const argv[] = {(char *)program, "--port", "0", "--scratch-dir", (char *)scratch,
-                          "--env", "FLAT_AGENT_VAR=from agent", NULL};
+    char* const argv[] = {
+        (char*)program, "--port", "0", "--scratch-dir", (char*)scratch, "--env", "FLAT_AGENT_VAR=from agent", NULL};
     const int rc = posix_spawn(&agent_pid, program, &actions, NULL, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -287,23 +288,23 @@ struct Counters {
     char last_name[256];
 };
 
-static TRABool on_retry(void *user_data)
+static TRABool on_retry(void* user_data)
 {
-    struct Counters *c = user_data;
+    struct Counters* c = user_data;
     ++c->retries;
     return 0;
 }
 
-static TRABool on_abort(void *user_data)
+static TRABool on_abort(void* user_data)
 {
     (void)user_data;
     return 0;
 }
 
 /* Overwrite, PreCopy, ContinueOnError and Deleted get no user data. */
-static struct Counters *listener_counters;
+static struct Counters* listener_counters;
 
-static TRABool on_overwrite(const char *name, int32_t old_date, int64_t old_size, int32_t new_date, int64_t new_size)
+static TRABool on_overwrite(const char* name, int32_t old_date, int64_t old_size, int32_t new_date, int64_t new_size)
 {
     (void)old_date;
     (void)old_size;
@@ -314,7 +315,7 @@ static TRABool on_overwrite(const char *name, int32_t old_date, int64_t old_size
     return 1;
 }
 
-static void on_pre_copy(const char *parent, const char *dir, const char *name, int64_t size)
+static void on_pre_copy(const char* parent, const char* dir, const char* name, int64_t size)
 {
     (void)parent;
     (void)dir;
@@ -323,13 +324,13 @@ static void on_pre_copy(const char *parent, const char *dir, const char *name, i
     snprintf(listener_counters->last_name, sizeof listener_counters->last_name, "%s", name);
 }
 
-static uint8_t on_bytes_copied(const char *parent, const char *dir, const char *name, int64_t copied, int64_t size,
-                               TRAStreamHandle stream, void *user_data)
+static uint8_t on_bytes_copied(const char* parent, const char* dir, const char* name, int64_t copied, int64_t size,
+                               TRAStreamHandle stream, void* user_data)
 {
     (void)parent;
     (void)dir;
     (void)name;
-    struct Counters *c = user_data;
+    struct Counters* c = user_data;
     ++c->bytes_copied;
     c->last_copied = copied;
     c->last_size = size;
@@ -340,7 +341,7 @@ static uint8_t on_bytes_copied(const char *parent, const char *dir, const char *
     return TRA_COPY_CONTINUE;
 }
 
-static TRABool on_continue_on_error(const char *name, const char *message)
+static TRABool on_continue_on_error(const char* name, const char* message)
 {
     (void)message;
     ++listener_counters->errors;
@@ -348,7 +349,7 @@ static TRABool on_continue_on_error(const char *name, const char *message)
     return 0;
 }
 
-static void on_deleted(const char *dir, const char *name)
+static void on_deleted(const char* dir, const char* name)
 {
     (void)dir;
     (void)name;
@@ -356,12 +357,12 @@ static void on_deleted(const char *dir, const char *name)
 }
 
 /* Skips every name that begins with "skip". */
-static uint8_t on_accept(const char *dir, const char *name, int32_t is_dir, int32_t *flags, void *user_data)
+static uint8_t on_accept(const char* dir, const char* name, int32_t is_dir, int32_t* flags, void* user_data)
 {
     (void)dir;
     (void)is_dir;
     (void)flags;
-    struct Counters *c = user_data;
+    struct Counters* c = user_data;
     if (strncmp(name, "skip", 4) == 0) {
         ++c->skipped;
         return TRA_ACCEPT_SKIP;
@@ -386,7 +387,7 @@ static void refuses_bad_handles(void)
         TRAClientHandle h = handles[i];
         int32_t port = 7;
         TRABool connected = 1;
-        char *text = (char *)"untouched";
+        char* text = (char*)"untouched";
         CHECK(p_TRAClient_GetPort(h, &port) == 0);
         CHECK(port == -1);
         CHECK(p_TRAClient_IsConnected(h, &connected) == 0);
@@ -407,7 +408,7 @@ static void refuses_bad_handles(void)
     CHECK(client == NULL);
     CHECK(p_TRAClientFactory_Free(&foreign_factory) == 0);
     CHECK(p_TRAFile_Read((TRAStreamHandle)&foreign_object, &foreign_object, 4) == -1);
-    void *foreign_block = &foreign_object;
+    void* foreign_block = &foreign_object;
     CHECK(p_TRAMemory_Deallocate(&foreign_block) == 0);
     CHECK(foreign_block == &foreign_object);
     CHECK(foreign_object == 42);
@@ -415,7 +416,7 @@ static void refuses_bad_handles(void)
 
 static void properties(TRAClientHandle client)
 {
-    char *text = NULL;
+    char* text = NULL;
     CHECK(p_TRAClient_GetName(client, &text) == 1);
     CHECK_STR(text, "flat-profile");
     release(&text);
@@ -448,7 +449,7 @@ static void connects(TRAClientHandle client, int agent_port)
        asked whether to retry (it says no). */
     CHECK(p_TRAClient_Connect(client, "127.0.0.1", 1, &connection_listener, &counters) == 0);
     CHECK(counters.retries == 1);
-    char *error = NULL;
+    char* error = NULL;
     CHECK(p_TRAClient_GetLastError(client, &error) == 1);
     CHECK(error != NULL);
     release(&error);
@@ -475,7 +476,7 @@ static void puts_and_lists(TRAClientHandle client)
     CHECK(write_file(file, "first file\n"));
     CHECK(p_TRAClient_PutFileEx(client, "flat", file, 0, "", &file_listener, &counters) == 1);
     path_of(remote, "scratch/flat/one.txt");
-    char *copy = read_file(remote);
+    char* copy = read_file(remote);
     CHECK_STR(copy, "first file\n");
     free(copy);
     CHECK(counters.bytes_copied >= 1);
@@ -499,15 +500,15 @@ static void puts_and_lists(TRAClientHandle client)
     /* A missing local file: false, and the client tells why. */
     path_of(file, "src/missing.txt");
     CHECK(p_TRAClient_PutFile(client, file, 0, "", NULL, NULL) == 0);
-    char *error = NULL;
+    char* error = NULL;
     CHECK(p_TRAClient_GetLastError(client, &error) == 1);
     CHECK(error && strstr(error, "File does not exist") != NULL);
     release(&error);
 
     /* The listing, with time stamps. */
     int32_t count = -1;
-    TFileInfo *files = NULL;
-    char *dir = NULL;
+    TFileInfo* files = NULL;
+    char* dir = NULL;
     CHECK(p_TRAClient_ListFiles(client, "flat", 0x1EF, 1, &count, &files, &dir) == 1);
     CHECK(count == 2);
     CHECK(dir != NULL);
@@ -555,7 +556,7 @@ static void fetches(TRAClientHandle client)
     path_of(remote, "scratch/flat/one.txt");
     CHECK(p_TRAClient_GetFile(client, remote, &file_listener, &counters) == 1);
     path_of(local, "mirror/%s/scratch/flat/one.txt", base_dir + 1);
-    char *copy = read_file(local);
+    char* copy = read_file(local);
     CHECK_STR(copy, "first file\n");
     free(copy);
     CHECK(counters.pre_copies == 1);
@@ -583,7 +584,7 @@ static void fetches(TRAClientHandle client)
 }
 
 /* Waits (up to 5 s) for the helper's output and answers it (free() it). */
-static char *helper_output(const char *out_file)
+static char* helper_output(const char* out_file)
 {
     char done[PATH_MAX];
     FORMAT_PATH(done, "%s.done", out_file);
@@ -597,24 +598,24 @@ static char *helper_output(const char *out_file)
 /* Runs this program on the agent host in its helper mode and reads back
    the environment it saw: once from its folder on the agent host, once
    as a copy uploaded to its mirror place. */
-static void runs(TRAClientHandle client, const char *self)
+static void runs(TRAClientHandle client, const char* self)
 {
     char out_file[PATH_MAX], params[PATH_MAX * 2], folder[PATH_MAX];
     path_of(out_file, "run-env.txt");
     FORMAT_PATH(params, "--write-env \"%s\" FLAT_A FLAT_B FLAT_AGENT_VAR", out_file);
     FORMAT_PATH(folder, "%s", self);
-    char *slash = strrchr(folder, '/');
+    char* slash = strrchr(folder, '/');
     CHECK(slash != NULL);
     if (!slash) return;
     *slash = '\0';
-    const char *name = slash + 1;
+    const char* name = slash + 1;
 
     /* Two variables reach the program as two NAME=VALUE entries. */
     const TEnvVarInfo vars[2] = {{"FLAT_A", "alpha"}, {"FLAT_B", "b=c d"}};
     int32_t pid = 0;
     CHECK(p_TRAClient_RunEx(client, folder, name, params, "", 2, vars, "", "", &pid) == 1);
     CHECK(pid > 0);
-    char *seen = helper_output(out_file);
+    char* seen = helper_output(out_file);
     CHECK_STR(seen, "FLAT_A=alpha\nFLAT_B=b=c d\nFLAT_AGENT_VAR=from agent\n");
     free(seen);
 
@@ -635,7 +636,7 @@ static void runs(TRAClientHandle client, const char *self)
 
     /* A program that does not exist: false, with the agent's reason. */
     CHECK(p_TRAClient_Run(client, "/no/such/program", "", "", 0, NULL, "", "", &pid) == 0);
-    char *error = NULL;
+    char* error = NULL;
     CHECK(p_TRAClient_GetLastError(client, &error) == 1);
     CHECK(error && error[0] != '\0');
     release(&error);
@@ -644,13 +645,13 @@ static void runs(TRAClientHandle client, const char *self)
 static void environment(TRAClientHandle client)
 {
     CHECK(p_TRAClient_SetEnv(client, "FLAT_SET", "set value") == 1);
-    char *value = NULL;
+    char* value = NULL;
     CHECK(p_TRAClient_GetEnv(client, "FLAT_SET", &value) == 1);
     CHECK_STR(value, "set value");
     release(&value);
 
     int32_t count = 0;
-    TEnvVarInfo *vars = NULL;
+    TEnvVarInfo* vars = NULL;
     CHECK(p_TRAClient_GetEnvEx(client, &count, &vars) == 1);
     CHECK(count >= 2);
     int seen_agent = 0, seen_set = 0;
@@ -670,13 +671,13 @@ static void environment(TRAClientHandle client)
 
 /* The helper mode: NAME=VALUE of each named variable, one a line, then a
    second file that says the first is complete. */
-static int write_env(int argc, char **argv)
+static int write_env(int argc, char** argv)
 {
     if (argc < 3) return 2;
-    FILE *f = fopen(argv[2], "wb");
+    FILE* f = fopen(argv[2], "wb");
     if (!f) return 1;
     for (int i = 3; i < argc; ++i) {
-        const char *value = getenv(argv[i]);
+        const char* value = getenv(argv[i]);
         fprintf(f, "%s=%s\n", argv[i], value ? value : "(unset)");
     }
     if (fclose(f) != 0) return 1;
@@ -685,7 +686,7 @@ static int write_env(int argc, char **argv)
     return write_file(done, "") ? 0 : 1;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc >= 2 && strcmp(argv[1], "--write-env") == 0) return write_env(argc, argv);
     if (argc != 3) {
@@ -696,7 +697,7 @@ int main(int argc, char **argv)
     if (!realpath(argv[0], self)) return 2;
 
     /* A private home: the library's settings and user folders go there. */
-    const char *tmp = getenv("TMPDIR");
+    const char* tmp = getenv("TMPDIR");
     FORMAT_PATH(base_dir, "%s/flat-test-XXXXXX", tmp && *tmp ? tmp : "/tmp");
     if (!mkdtemp(base_dir)) return 2;
     char path[PATH_MAX];
@@ -718,7 +719,7 @@ int main(int argc, char **argv)
     const int agent_port = start_agent(argv[2], scratch, agent_log);
     CHECK(agent_port > 0);
 
-    void *library = NULL;
+    void* library = NULL;
     if (agent_port > 0 && load_library(argv[1], &library)) {
         refuses_bad_handles();
 
@@ -771,7 +772,7 @@ int main(int argc, char **argv)
     if (library) CHECK(dlclose(library) == 0);
     stop_agent();
     if (failures) {
-        char *log = read_file(agent_log);
+        char* log = read_file(agent_log);
         if (log && *log) fprintf(stderr, "agent's error output:\n%s", log);
         free(log);
     }

@@ -367,7 +367,8 @@ public:
     IPtr<IProjectDeploymentFile> GetFile(const QString& Configuration, const QString& Platform,
                                          const QString& LocalName) override;
     void RemoveFile(const QString& Configuration, const QString& Platform, const QString& LocalName) override;
-    TReconcileResult Reconcile(const QString& Configuration, const QString& Platform, bool ReconcileInternally) override;
+    TReconcileResult Reconcile(const QString& Configuration, const QString& Platform,
+                               bool ReconcileInternally) override;
     // IProjectDeployment
     void SetBlockNotification(bool Value) override { FBlockNotification = Value; }
     bool GetBlockNotification() override { return FBlockNotification; }
@@ -416,9 +417,9 @@ private:
     int FModuleNotifierIndex = -1;
     QList<IPtr<IProjectDeploymentNotifier>> FNotifiers;
     TOrderedTable<IPtr<IProjectDeploymentFile>> FFiles;
-    QHash<QString, quint64> FKeyOrder;                  // file key to its place
+    QHash<QString, quint64> FKeyOrder; // file key to its place
     quint64 FNextOrder = 0;
-    QHash<TDeploymentFile*, int> FMembers;              // file to the number of its keys
+    QHash<TDeploymentFile*, int> FMembers; // file to the number of its keys
     QHash<QString, QList<TDeploymentFile*>> FByClass, FByName;
     qsizetype FIndexEntries = 0;
     TOrderedTable<IPtr<IProjectDeploymentClass>> FClasses;

@@ -38,8 +38,8 @@ public:
     bool GetCanCloneView() override { return false; }
     IPtr<INTACustomEditorView> CloneEditorView() override { return {}; }
     void Close(bool& Allowed) override { Allowed = true; }
-    void SelectView() override { }
-    void DeselectView() override { }
+    void SelectView() override {}
+    void DeselectView() override {}
     // INTACustomEditorView150
     int GetImageIndex() override { return 0; }
     QString GetTabHintText() override { return QString(); }

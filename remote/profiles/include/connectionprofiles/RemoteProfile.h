@@ -46,8 +46,7 @@ public:
     // Remote queries; their behaviour comes with the remote operations.
     TOTASDKInfoArray GetSDKs(const QString& PlatformName, QString& ErrorMessage) override;
     QString GetDeveloperTeamID(const QString& MobileProvisionFile, QString& ErrorMessage) override;
-    TProvisionProfileInfoArray GetProvisionProfiles(const QString& DeviceId, int Kind,
-                                                    QString& ErrorMessage) override;
+    TProvisionProfileInfoArray GetProvisionProfiles(const QString& DeviceId, int Kind, QString& ErrorMessage) override;
 
     // Set by the service to its handlers.
     TNotifyEvent OnChanged;

@@ -62,13 +62,13 @@ struct IRemoteProfileManager : IOTARemoteProfileServices {
     KX_INTERFACE(IRemoteProfileManager, IOTARemoteProfileServices, "{FFC55A5C-8D5A-4DF8-B8B2-BF3D34B81C3C}");
     virtual void Assign(const IPtr<IRemoteProfileManager>& RemoteProfileManager) = 0; // 47
     // The dictionary itself, not a copy.
-    virtual TRemoteProfileDictionary& GetProfiles() = 0;                             // 48
-    virtual bool ValidateProfileName(const QString& ProfileName) = 0;                // 49
-    virtual OTAProfile LoadProfile(const QString& FileName) = 0;                     // 50
+    virtual TRemoteProfileDictionary& GetProfiles() = 0;                                    // 48
+    virtual bool ValidateProfileName(const QString& ProfileName) = 0;                       // 49
+    virtual OTAProfile LoadProfile(const QString& FileName) = 0;                            // 50
     virtual void SaveProfile(const OTAProfile& RemoteProfile, const QString& FileName) = 0; // 51
-    virtual void WriteEnvOptions() = 0;                                              // 52
-    virtual QString GetSelectedProfile() = 0;                                        // 53
-    virtual QString GetProfilePlatformName(const QString& FileName) = 0;             // 54
+    virtual void WriteEnvOptions() = 0;                                                     // 52
+    virtual QString GetSelectedProfile() = 0;                                               // 53
+    virtual QString GetProfilePlatformName(const QString& FileName) = 0;                    // 54
 };
 
 // What the new-profile wizard answers: the profile's data, then whether
@@ -85,9 +85,9 @@ struct IRemoteProfileWizardInfo : IOTARemoteProfile {
 using TNameChangedEvent = std::function<void(TRemoteProfile* Sender, const QString& OldName)>;
 using TNotifyEvent = std::function<void(TRemoteProfile* Sender)>;
 
-using TExecuteRemoteProfileWizardFunc = std::function<IPtr<IRemoteProfileWizardInfo>(
-    const IPtr<IRemoteProfileManager>& RemoteProfileManager, const QString& InitialPlatForm,
-    bool RestrictToInitialPlatform)>;
+using TExecuteRemoteProfileWizardFunc =
+    std::function<IPtr<IRemoteProfileWizardInfo>(const IPtr<IRemoteProfileManager>& RemoteProfileManager,
+                                                 const QString& InitialPlatForm, bool RestrictToInitialPlatform)>;
 using TShowProfileSelectorFunc =
     std::function<IPtr<IOTARemoteProfile>(const QString& PlatformName, TRemoteProfileManager* ProfileMgr)>;
 
@@ -136,7 +136,7 @@ struct CONNECTIONPROFILES_EXPORT TRemoteProfileEvents {
     TMulticastEvent<const OTAProfile&> RemoteProfileRemoved;
     TMulticastEvent<const OTAProfile&, const QString&> RemoteProfileRenamed; // profile, old name
     TMulticastEvent<const OTAProfile&> RemoteProfileChanged;
-    TMulticastEvent<const OTAProfile&, const QString&> RemoteFileRemoved;     // profile, remote file
+    TMulticastEvent<const OTAProfile&, const QString&> RemoteFileRemoved; // profile, remote file
     TMulticastEvent<const IPtr<IOTAProject>&, const OTAProfile&> ProjectDeployed;
     TMulticastEvent<bool, const OTAProfile&> AfterRun;
     TMulticastEvent<bool, const OTAProfile&> AfterDeploy;

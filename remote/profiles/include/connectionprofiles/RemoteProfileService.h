@@ -74,8 +74,8 @@ public:
                          const TOTAGetProfileFilesProgressCallback& ProgressCallback) override;
     bool GetFileInfo(const OTAProfile& Profile, const QString& Path, TDateTime& LastWriteTime,
                      std::int64_t& Size) override;
-    bool GetRemoteFileInfo(const OTAProfile& Profile, const QString& Path, TDateTime& LastWriteTime,
-                           std::int64_t& Size, const OTAConnectionCallback& ConnectionCallback) override;
+    bool GetRemoteFileInfo(const OTAProfile& Profile, const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size,
+                           const OTAConnectionCallback& ConnectionCallback) override;
     bool GetProfileFilesWithProgress(const OTAProfile& Profile) override;
     bool PutFiles(const OTAProfile& Profile, const TOTAPutFileArray& Files, TOTAFileOverwriteControl OverwriteControl,
                   const OTAConnectionCallback& ConnectionCallback,

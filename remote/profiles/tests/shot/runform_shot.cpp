@@ -13,10 +13,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 #include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -64,10 +64,10 @@ int main(int argc, char** argv)
     QTemporaryDir mirror;
     using RemoteProfileManager::TRemoteProfileManager;
     TRemoteProfileManager mgr(nullptr);
-    const OTAProfile p = mgr.AddProfile(QStringLiteral("lin"), QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"),
-                                        QString::fromLocal8Bit(argv[1]).toInt(),
-                                        {RACipher::Encrypt(QString::fromLocal8Bit(argv[2])), true, true},
-                                        mirror.path(), {}, false);
+    const OTAProfile p =
+        mgr.AddProfile(QStringLiteral("lin"), QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"),
+                       QString::fromLocal8Bit(argv[1]).toInt(),
+                       {RACipher::Encrypt(QString::fromLocal8Bit(argv[2])), true, true}, mirror.path(), {}, false);
     QString error, commandFile;
     int pid = 0;
     const bool ok = mgr.Run(p, QStringLiteral("/usr/bin"), QStringLiteral("touch"), QString::fromLocal8Bit(argv[3]),

@@ -40,7 +40,8 @@ public:
     // The object behind an interface of an SDK object; null for other
     // objects.  The caller keeps its own reference.
     static TPlatformSDK* FromInterface(IInterface* Intf);
-    template<class T> static TPlatformSDK* FromInterface(const IPtr<T>& Intf)
+    template <class T>
+    static TPlatformSDK* FromInterface(const IPtr<T>& Intf)
     {
         return FromInterface(static_cast<IInterface*>(Intf.get()));
     }
@@ -108,7 +109,8 @@ private:
 
 // The kind's interface K over TPlatformSDK: its inherited slots call the
 // object's methods (virtual ones reach the kind's overrides).
-template<class K> class TPlatformSDKKind : public TPlatformSDK, public K {
+template <class K>
+class TPlatformSDKKind : public TPlatformSDK, public K {
 public:
     using TPlatformSDK::TPlatformSDK;
 
@@ -275,7 +277,7 @@ public:
     // The Android targets ("android-N") that the local agent lists for the
     // android tool; empty when it cannot connect or the tool fails.
     static QStringList GetSDKApiLevels(const QString& AndroidToolPath);
-    void SetDefaultToolsAndPaths() { }
+    void SetDefaultToolsAndPaths() {}
 
 private:
     QString FNDKBasePath;

@@ -78,17 +78,17 @@ struct IPlatformSDKManager : IOTAPlatformSDKServices {
     KX_INTERFACE(IPlatformSDKManager, IOTAPlatformSDKServices, "{F7CFE782-F12F-49AE-B5CF-A1F4D8A2E101}");
     virtual void Assign(const IPtr<IPlatformSDKManager>& PlatformSDKManager) = 0; // 37
     // The dictionary itself, not a copy.
-    virtual TPlatformSDKDictionary& GetPlatformSDKs() = 0; // 38
-    virtual OTASDK LoadPlatformSDK(const QString& FileName, QString& PlatformNameFromExistingSDK) = 0; // 39
-    virtual void SavePlatformSDK(const OTASDK& PlatformSDK, const QString& FileName) = 0; // 40
-    virtual void WriteEnvOptions() = 0; // 41
-    virtual QString GetSelectedPlatformSDK() = 0; // 42
-    virtual QString GetPlatformSDKName(const QString& FileName) = 0; // 43
-    virtual bool GetAutoCloseProgressDialog() = 0; // 44
-    virtual void SetAutoCloseProgressDialog(bool AutoClose) = 0; // 45
+    virtual TPlatformSDKDictionary& GetPlatformSDKs() = 0;                                                     // 38
+    virtual OTASDK LoadPlatformSDK(const QString& FileName, QString& PlatformNameFromExistingSDK) = 0;         // 39
+    virtual void SavePlatformSDK(const OTASDK& PlatformSDK, const QString& FileName) = 0;                      // 40
+    virtual void WriteEnvOptions() = 0;                                                                        // 41
+    virtual QString GetSelectedPlatformSDK() = 0;                                                              // 42
+    virtual QString GetPlatformSDKName(const QString& FileName) = 0;                                           // 43
+    virtual bool GetAutoCloseProgressDialog() = 0;                                                             // 44
+    virtual void SetAutoCloseProgressDialog(bool AutoClose) = 0;                                               // 45
     virtual OTASDK ImportSDKFromOldProfile(const QString& FileName, TPlatformSDKImportError& ImportError) = 0; // 46
     virtual void SavePlatformSDKFile(const QString& FileName, const OTASDK& PlatformSDK,
-                                     const QString& APlatformName) = 0; // 47
+                                     const QString& APlatformName) = 0;                             // 47
     virtual void SetPlatformNameToSDK(const OTASDK& APlatformSDK, const QString& PlatformName) = 0; // 48
 };
 
@@ -113,9 +113,8 @@ struct TNewSDKDialogResult {
     IPtr<IOTARemoteProfile> Profile;
     bool MakeActive = false;
 };
-using TExecuteNewSDKDialogFunc =
-    std::function<bool(TPlatformSDKManager* Manager, bool SelectedSDKActive,
-                       const QString& InitialPlatform, TNewSDKDialogResult& Result)>;
+using TExecuteNewSDKDialogFunc = std::function<bool(TPlatformSDKManager* Manager, bool SelectedSDKActive,
+                                                    const QString& InitialPlatform, TNewSDKDialogResult& Result)>;
 // Runs the Android wizard in update mode on the SDK's root; true when it
 // completed and its answers were copied into the SDK.
 using TUpdateAndroidSDKFunc = std::function<bool(const OTASDK& PlatformSDK)>;

@@ -1,9 +1,9 @@
 // The iOS targets: the simulator and the 32- and 64-bit devices.
 #pragma once
 
-#include "iostarget/Export.h"
 #include "hostdesign/PlatformContainers.h"
 #include "hostdesign/PlatformSigning.h"
+#include "iostarget/Export.h"
 
 namespace iOSPlatform {
 

@@ -46,10 +46,10 @@ public:
 
 } // namespace iOSDevicePlatformConfigPage
 
-#define KX_IOS_PAGE_UNIT(Unit)                    \
-    namespace Unit {                              \
-    IOSTARGET_EXPORT void Initialize();           \
-    IOSTARGET_EXPORT void finalization();         \
+#define KX_IOS_PAGE_UNIT(Unit)                                                                                         \
+    namespace Unit {                                                                                                   \
+    IOSTARGET_EXPORT void Initialize();                                                                                \
+    IOSTARGET_EXPORT void finalization();                                                                              \
     }
 KX_IOS_PAGE_UNIT(iOSDeviceDebugPage)
 KX_IOS_PAGE_UNIT(iOSDeviceAdHocPage)

@@ -60,7 +60,10 @@ public:
 
     // Properties.
     QString AppIdentifier() const { return FMobileProvision.isEmpty() ? QString() : FAppIdentifier; }
-    QString EntitlementExtraKeyValues() const { return FMobileProvision.isEmpty() ? QString() : FEntitlementExtraKeyValues; }
+    QString EntitlementExtraKeyValues() const
+    {
+        return FMobileProvision.isEmpty() ? QString() : FEntitlementExtraKeyValues;
+    }
     QString KeyChainAccess() const { return FMobileProvision.isEmpty() ? QString() : FKeyChainAccess; }
     QString MobileProvisionPath() const { return FMobileProvision.isEmpty() ? QString() : FMobileProvisionPath; }
     QString TeamId() const { return FMobileProvision.isEmpty() ? QString() : FTeamId; }
@@ -96,8 +99,8 @@ public:
     QComboBox* cbCertificates = nullptr;
     QWidget* WarnPanel = nullptr;
     QLabel* Image = nullptr;
-    QLabel* lblWarm = nullptr;      // plain text: the warning and its help
-    QLabel* lblMoreInfo = nullptr;  // "More Info..." when a documentation page applies
+    QLabel* lblWarm = nullptr;     // plain text: the warning and its help
+    QLabel* lblMoreInfo = nullptr; // "More Info..." when a documentation page applies
     QWidget* pnValidEntities = nullptr;
     QLabel* lblBundleId = nullptr;
     QGroupBox* gbProfile = nullptr;

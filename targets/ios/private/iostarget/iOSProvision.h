@@ -40,8 +40,8 @@ public:
     // The environment's profile (outside environment mode) or the first
     // profile with certificates whose App ID serves the bundle: explicit
     // and partial wildcards first, the full wildcard after; -1 for none.
-    static int GetValidProvision(bool EnvironmentMode, int BuildTye, const QString& APlatform,
-                                 const QString& BundleID, const TProvisionProfileInfoArray& PPIA);
+    static int GetValidProvision(bool EnvironmentMode, int BuildTye, const QString& APlatform, const QString& BundleID,
+                                 const TProvisionProfileInfoArray& PPIA);
     // Whether the App ID serves the bundle identifier; AutoBundleIde gets
     // the bundle identifier the profile would sign (or a proposal).  A
     // bundle identifier holding "*" and an App ID without a team prefix
@@ -75,9 +75,9 @@ public:
     int FBuildType = 0;
     QString FRegKey;
     QString FPlatformName, FBundleID;
-    QString FENV_DevTeamID, FENV_AutoMobileProvision, FENV_CFBundleIdentifier, FENV_DevCertificate,
-        FENV_AppIdentifier, FENV_MobileProvision, FENV_MobileProvisionPath, FENV_AutoCertificate,
-        FENV_EntitlementExtraKeyValues, FENV_KeyChainAccess, FENV_InstallOnDeviceAdhoc;
+    QString FENV_DevTeamID, FENV_AutoMobileProvision, FENV_CFBundleIdentifier, FENV_DevCertificate, FENV_AppIdentifier,
+        FENV_MobileProvision, FENV_MobileProvisionPath, FENV_AutoCertificate, FENV_EntitlementExtraKeyValues,
+        FENV_KeyChainAccess, FENV_InstallOnDeviceAdhoc;
     QString FOPT_MobileProvision, FOPT_AutoCertificate, FOPT_AutoMobileProvision, FOPT_DevCertificate;
     bool EnvAutoMobileProvision = true, EnvAutoCertificate = true;
     QString FEnvMobileProvision, FEnvDevCertificate;

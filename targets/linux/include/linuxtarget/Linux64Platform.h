@@ -1,8 +1,8 @@
 // The 64-bit Linux target: the platform object and the unit's Initialize.
 #pragma once
 
-#include "linuxtarget/Export.h"
 #include "hostdesign/PlatformAPI.h"
+#include "linuxtarget/Export.h"
 
 namespace Linux64Platform {
 

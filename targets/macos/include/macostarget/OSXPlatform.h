@@ -1,9 +1,9 @@
 // The macOS targets "OSX32" and "OSX64" and the unit's Initialize.
 #pragma once
 
-#include "macostarget/Export.h"
 #include "hostdesign/PlatformContainers.h"
 #include "hostdesign/PlatformSigning.h"
+#include "macostarget/Export.h"
 
 namespace OSXPlatform {
 

@@ -72,8 +72,7 @@ public:
     // ended within 30 seconds.
     void stop()
     {
-        if (pid_ <= 0)
-            return;
+        if (pid_ <= 0) return;
         const qint64 pid = pid_;
         pid_ = 0;
         if (process_) {
@@ -87,20 +86,16 @@ public:
         }
         ::kill(pid_t(pid), SIGTERM);
         QDeadlineTimer deadline(30000);
-        while (::kill(pid_t(pid), 0) == 0 && !deadline.hasExpired())
-            QThread::msleep(100);
-        if (::kill(pid_t(pid), 0) == 0)
-            ::kill(pid_t(pid), SIGKILL);
+        while (::kill(pid_t(pid), 0) == 0 && !deadline.hasExpired()) QThread::msleep(100);
+        if (::kill(pid_t(pid), 0) == 0) ::kill(pid_t(pid), SIGKILL);
     }
 
 protected:
     explicit Server(QString name) : name_(std::move(name))
     {
         password_ = QStringLiteral("Kx_%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
-        if (!dir_.isValid())
-            fail(QStringLiteral("no temporary folder"));
-        else if (port() <= 0)
-            fail(QStringLiteral("no free port"));
+        if (!dir_.isValid()) fail(QStringLiteral("no temporary folder"));
+        else if (port() <= 0) fail(QStringLiteral("no free port"));
     }
 
     bool failed() const { return !failure_.isEmpty(); }
@@ -111,8 +106,7 @@ protected:
     }
     void fail(const QString& cause)
     {
-        if (failure_.isEmpty())
-            failure_ = name_ + QStringLiteral(": ") + cause;
+        if (failure_.isEmpty()) failure_ = name_ + QStringLiteral(": ") + cause;
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -120,8 +114,7 @@ protected:
     static QString program(const QString& name, const QStringList& extraDirs = {})
     {
         QString p = QStandardPaths::findExecutable(name);
-        if (p.isEmpty())
-            p = QStandardPaths::findExecutable(name, extraDirs);
+        if (p.isEmpty()) p = QStandardPaths::findExecutable(name, extraDirs);
         return p;
     }
 
@@ -130,13 +123,11 @@ protected:
     bool run(const QString& tool, const QStringList& args, const QByteArray& input = {}, int ms = 120000,
              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), bool asService = false)
     {
-        if (failed())
-            return false;
+        if (failed()) return false;
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        if (asService)
-            dropPrivileges(p);
+        if (asService) dropPrivileges(p);
         p.start(tool, args);
         if (!p.waitForStarted(30000)) {
             fail(QStringLiteral("%1 does not start").arg(QFileInfo(tool).fileName()));
@@ -159,7 +150,10 @@ protected:
                 if (line.contains(QStringLiteral("ERROR")) || line.contains(QStringLiteral("rror:")))
                     errors << line.trimmed();
             const QString said = errors.isEmpty() ? lastOutput_.trimmed().right(400) : errors.join(u' ').right(600);
-            fail(QStringLiteral("%1 failed (exit code %2): %3").arg(QFileInfo(tool).fileName()).arg(p.exitCode()).arg(said));
+            fail(QStringLiteral("%1 failed (exit code %2): %3")
+                     .arg(QFileInfo(tool).fileName())
+                     .arg(p.exitCode())
+                     .arg(said));
             return false;
         }
         return true;
@@ -169,8 +163,7 @@ protected:
     bool launch(const QString& tool, const QStringList& args,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
-        if (failed())
-            return false;
+        if (failed()) return false;
         process_ = std::make_unique<QProcess>();
         process_->setProcessEnvironment(env);
         process_->setStandardOutputFile(path(QStringLiteral("server.log")));
@@ -199,8 +192,7 @@ protected:
             }
             QTcpSocket s;
             s.connectToHost(host(), quint16(port()));
-            if (s.waitForConnected(1000))
-                return true;
+            if (s.waitForConnected(1000)) return true;
             QThread::msleep(200);
         }
         fail(QStringLiteral("port %1 takes no connection after 60 seconds").arg(port()));
@@ -217,16 +209,13 @@ protected:
     // runs as root (the PostgreSQL tools refuse root).
     void dropPrivileges(QProcess& p)
     {
-        if (::getuid() != 0)
-            return;
+        if (::getuid() != 0) return;
         const passwd* pw = ::getpwnam("postgres");
-        if (!pw)
-            return;
+        if (!pw) return;
         const uid_t uid = pw->pw_uid;
         const gid_t gid = pw->pw_gid;
         p.setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(126);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
         });
     }
 
@@ -263,19 +252,20 @@ public:
         QDir().mkpath(path(QStringLiteral("data")));
         QDir().mkpath(path(QStringLiteral("tmp")));
         const QString tmpdir = QStringLiteral("--tmpdir=") + path(QStringLiteral("tmp"));
-        if (!run(install, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + path(QStringLiteral("data")),
-                           tmpdir, QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
-                           QStringLiteral("--skip-test-db")}))
+        if (!run(install,
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + path(QStringLiteral("data")), tmpdir,
+                  QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
+                  QStringLiteral("--skip-test-db")}))
             return;
         if (!launch(server, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
                              QStringLiteral("--datadir=") + path(QStringLiteral("data")), tmpdir,
                              QStringLiteral("--port=%1").arg(port()), QStringLiteral("--bind-address=127.0.0.1"),
-                             QStringLiteral("--socket=") + socket(), QStringLiteral("--pid-file=") + path(QStringLiteral("mariadbd.pid")),
+                             QStringLiteral("--socket=") + socket(),
+                             QStringLiteral("--pid-file=") + path(QStringLiteral("mariadbd.pid")),
                              QStringLiteral("--skip-name-resolve"), QStringLiteral("--skip-log-bin"),
                              QStringLiteral("--innodb-buffer-pool-size=16M"), QStringLiteral("--max-connections=50")}))
             return;
-        if (!waitForPort())
-            return;
+        if (!waitForPort()) return;
         QString escaped = password();
         sql(QStringLiteral("CREATE USER 'kxtest'@'127.0.0.1' IDENTIFIED BY '%1';\n"
                            "GRANT ALL PRIVILEGES ON *.* TO 'kxtest'@'127.0.0.1' WITH GRANT OPTION;\n")
@@ -288,8 +278,9 @@ public:
     // when they fail.
     bool sql(const QString& statements)
     {
-        return run(client_, {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket(),
-                             QStringLiteral("--user=root"), QStringLiteral("--batch")},
+        return run(client_,
+                   {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket(),
+                    QStringLiteral("--user=root"), QStringLiteral("--batch")},
                    statements.toUtf8(), 60000);
     }
 
@@ -338,25 +329,24 @@ public:
                 return;
             }
         }
-        if (!run(initdb, {QStringLiteral("-D"), data(), QStringLiteral("-U"), user(), QStringLiteral("--pwfile=") + pwfile,
-                          QStringLiteral("--auth=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                          QStringLiteral("--locale=C")},
+        if (!run(initdb,
+                 {QStringLiteral("-D"), data(), QStringLiteral("-U"), user(), QStringLiteral("--pwfile=") + pwfile,
+                  QStringLiteral("--auth=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                  QStringLiteral("--locale=C")},
                  {}, 120000, QProcessEnvironment::systemEnvironment(), true))
             return;
         QFile::remove(pwfile);
         const QString options = QStringLiteral("-p %1 -k '%2' -c listen_addresses=127.0.0.1").arg(port()).arg(folder());
-        if (!run(pgctl_, {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                          QStringLiteral("-D"), data(), QStringLiteral("-l"), path(QStringLiteral("server.log")),
-                          QStringLiteral("-o"), options},
+        if (!run(pgctl_,
+                 {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                  QStringLiteral("-D"), data(), QStringLiteral("-l"), path(QStringLiteral("server.log")),
+                  QStringLiteral("-o"), options},
                  {}, 90000, QProcessEnvironment::systemEnvironment(), true))
             return;
         QFile pidFile(data() + QStringLiteral("/postmaster.pid"));
-        if (pidFile.open(QIODevice::ReadOnly))
-            pid_ = pidFile.readLine().trimmed().toLongLong();
-        if (pid_ <= 0)
-            fail(QStringLiteral("no postmaster.pid after pg_ctl start"));
-        else
-            waitForPort();
+        if (pidFile.open(QIODevice::ReadOnly)) pid_ = pidFile.readLine().trimmed().toLongLong();
+        if (pid_ <= 0) fail(QStringLiteral("no postmaster.pid after pg_ctl start"));
+        else waitForPort();
     }
 
     QString data() const { return path(QStringLiteral("data")); }
@@ -379,9 +369,9 @@ public:
         const QString server = program(QStringLiteral("firebird"), {QStringLiteral("/usr/sbin")});
         const QString isql = program(QStringLiteral("isql-fb"));
         QString lib;
-        for (const QString& dir : {QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"), QStringLiteral("/usr/lib/firebird/3.0")}) {
-            if (QFileInfo::exists(dir + QStringLiteral("/plugins")))
-                lib = dir;
+        for (const QString& dir :
+             {QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"), QStringLiteral("/usr/lib/firebird/3.0")}) {
+            if (QFileInfo::exists(dir + QStringLiteral("/plugins"))) lib = dir;
         }
         const QString securitySql = QStringLiteral("/usr/share/firebird/3.0/security.sql");
         if (server.isEmpty() || isql.isEmpty() || lib.isEmpty() || !QFileInfo::exists(securitySql)) {
@@ -394,11 +384,12 @@ public:
         QDir().mkpath(path(QStringLiteral("lock")));
         QFile conf(path(QStringLiteral("firebird.conf")));
         conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nDatabaseAccess = Restrict %2\n"
-                                  "SecurityDatabase = %3\nAuthServer = Srp256, Srp\nUserManager = Srp\n")
-                       .arg(port())
-                       .arg(databaseFolder(), path(QStringLiteral("security3.fdb")))
-                       .toUtf8());
+        conf.write(
+            QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nDatabaseAccess = Restrict %2\n"
+                           "SecurityDatabase = %3\nAuthServer = Srp256, Srp\nUserManager = Srp\n")
+                .arg(port())
+                .arg(databaseFolder(), path(QStringLiteral("security3.fdb")))
+                .toUtf8());
         conf.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FIREBIRD"), folder());
@@ -411,10 +402,8 @@ public:
                                                  "CREATE USER SYSDBA PASSWORD '%3' USING PLUGIN Srp;\nCOMMIT;\nQUIT;\n")
                                       .arg(literal, securitySql, pw)
                                       .toUtf8();
-        if (!run(isql, {QStringLiteral("-q"), QStringLiteral("-b")}, script, 120000, env))
-            return;
-        if (launch(server, {}, env))
-            waitForPort();
+        if (!run(isql, {QStringLiteral("-q"), QStringLiteral("-b")}, script, 120000, env)) return;
+        if (launch(server, {}, env)) waitForPort();
     }
 
     QString databaseFolder() const { return path(QStringLiteral("db")); }
@@ -441,14 +430,12 @@ public:
 
 // Ends the test when `server` does not run: a skip naming the missing
 // programs when they are not installed, else a failure naming the cause.
-#define KX_REQUIRE_SERVER(server)                                                                    \
-    do {                                                                                             \
-        if (!(server).running()) {                                                                   \
-            if ((server).installed())                                                                \
-                FAIL() << "installed but not started: " << (server).failure().toStdString();        \
-            else                                                                                     \
-                GTEST_SKIP() << (server).failure().toStdString();                                    \
-        }                                                                                            \
+#define KX_REQUIRE_SERVER(server)                                                                                      \
+    do {                                                                                                               \
+        if (!(server).running()) {                                                                                     \
+            if ((server).installed()) FAIL() << "installed but not started: " << (server).failure().toStdString();     \
+            else GTEST_SKIP() << (server).failure().toStdString();                                                     \
+        }                                                                                                              \
     } while (false)
 
 // A test suite sharing one server of kind T: started before the suite's
@@ -462,18 +449,14 @@ protected:
     static void SetUpTestSuite()
     {
         server_ = new T();
-        if (server_->running())
-            Derived::Prepare(*server_);
+        if (server_->running()) Derived::Prepare(*server_);
     }
     static void TearDownTestSuite()
     {
         delete server_;
         server_ = nullptr;
     }
-    void SetUp() override
-    {
-        KX_REQUIRE_SERVER(*server_);
-    }
+    void SetUp() override { KX_REQUIRE_SERVER(*server_); }
     static void Prepare(T&) {}
     // True when the suite's server does not run: SetUp() has ended the case
     // (skipped or failed), so a derived SetUp() and TearDown() do nothing more.

@@ -30,8 +30,9 @@ public:
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.write(password.toUtf8());
         f.close();
-        QStringList args = {QStringLiteral("--port"), QString::number(discoveryPort), QStringLiteral("--password-file"),
-                            f.fileName(), QStringLiteral("--out"), formFolder()};
+        QStringList args = {QStringLiteral("--port"),          QString::number(discoveryPort),
+                            QStringLiteral("--password-file"), f.fileName(),
+                            QStringLiteral("--out"),           formFolder()};
         args << extra;
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -55,8 +56,7 @@ public:
         pump();
         QStringList r;
         for (const QString& l : lines_)
-            if (l.startsWith(prefix))
-                r << l;
+            if (l.startsWith(prefix)) r << l;
         return r;
     }
     // Runs the event loop until `done` holds (the peer's output read
@@ -66,10 +66,8 @@ public:
         QDeadlineTimer deadline(ms);
         for (;;) {
             pump();
-            if (done())
-                return true;
-            if (deadline.hasExpired())
-                return false;
+            if (done()) return true;
+            if (deadline.hasExpired()) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);
         }
@@ -87,8 +85,7 @@ public:
 
     void stop()
     {
-        if (proc_.state() == QProcess::NotRunning)
-            return;
+        if (proc_.state() == QProcess::NotRunning) return;
         proc_.terminate();
         if (!proc_.waitForFinished(10000)) {
             proc_.kill();
@@ -100,8 +97,7 @@ private:
     void pump()
     {
         proc_.waitForReadyRead(0);
-        while (proc_.canReadLine())
-            lines_ << QString::fromUtf8(proc_.readLine()).trimmed();
+        while (proc_.canReadLine()) lines_ << QString::fromUtf8(proc_.readLine()).trimmed();
     }
 
     QTemporaryDir dir_;

@@ -30,10 +30,8 @@ public:
         f.write(password_.toUtf8());
         f.close();
         QStringList args = {QStringLiteral("--user"), user_, QStringLiteral("--password-file"), f.fileName()};
-        if (!database.isEmpty())
-            args << QStringLiteral("--database") << database;
-        if (httpPort_.port() > 0)
-            args << QStringLiteral("--http-port") << QString::number(httpPort_.port());
+        if (!database.isEmpty()) args << QStringLiteral("--database") << database;
+        if (httpPort_.port() > 0) args << QStringLiteral("--http-port") << QString::number(httpPort_.port());
         args << extra;
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -56,8 +54,7 @@ public:
 
     void stop()
     {
-        if (proc_.state() == QProcess::NotRunning)
-            return;
+        if (proc_.state() == QProcess::NotRunning) return;
         proc_.terminate();
         if (!proc_.waitForFinished(10000)) {
             proc_.kill();

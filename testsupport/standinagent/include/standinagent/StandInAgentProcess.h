@@ -65,10 +65,8 @@ public:
     {
         if (proc_.state() == QProcess::NotRunning) return;
         pid_ = proc_.processId();
-        if (hard)
-            proc_.kill();
-        else
-            proc_.terminate();
+        if (hard) proc_.kill();
+        else proc_.terminate();
         if (!proc_.waitForFinished(5000)) {
             proc_.kill();
             proc_.waitForFinished(5000);

@@ -84,15 +84,11 @@ TEST(VGAlpha, LayerRulesOfEachKind)
         const char* layers;
         const char* alpha;
     } cases[] = {
-        {1, "A", "FF"},  {1, "B", "20"},   {1, "a", "20"},     // exact, case-sensitive
-        {2, "B", "FF"},                                        // a sub-node of its component is in the layer
-        {3, "B", "FF"},  {3, "A", "20"},
-        {4, "B", "20"},  {4, "A", "20"},
-        {5, "A", "20"},  {5, "B", "20"},
-        {7, "A", "FF"},                                        // its source node's layers
-        {8, "C", "FF"},  {8, "A", "20"},
-        {9, "C", "20"},
-        {2, "X,B", "FF"}, {5, "X,Y", "20"},
+        {1, "A", "FF"}, {1, "B", "20"}, {1, "a", "20"}, // exact, case-sensitive
+        {2, "B", "FF"},                                 // a sub-node of its component is in the layer
+        {3, "B", "FF"}, {3, "A", "20"}, {4, "B", "20"}, {4, "A", "20"},   {5, "A", "20"},
+        {5, "B", "20"}, {7, "A", "FF"}, // its source node's layers
+        {8, "C", "FF"}, {8, "A", "20"}, {9, "C", "20"}, {2, "X,B", "FF"}, {5, "X,Y", "20"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VGElementAlpha(model, QString::fromLatin1(c.layers).split(','), c.id, 0), c.alpha)

@@ -88,9 +88,10 @@ TEST_F(VGModelAdapter, LinkChecksRefuseWithTheirMessages)
     a->reroutLink(4, 8, 9);
     a->reroutLink(4, 2, 2); // nothing, without asking the model
     EXPECT_EQ(m->Calls.value("CheckReroute"), 2);
-    EXPECT_EQ(dialogs(), (QStringList{"Cannot create this link from Button1.OnClick to Table1",
-                                      "Cannot create this link from 3 to 99", "Cannot reroute this link from Button1 to Table1",
-                                      "Cannot reroute this link from 8 to 9"}));
+    EXPECT_EQ(
+        dialogs(),
+        (QStringList{"Cannot create this link from Button1.OnClick to Table1", "Cannot create this link from 3 to 99",
+                     "Cannot reroute this link from Button1 to Table1", "Cannot reroute this link from 8 to 9"}));
     m->CheckRerouteAnswer = 0;
     a->reroutLink(4, 1, 2);
     EXPECT_EQ(m->args("RerouteLink"), QStringList{"4,1,2"});
@@ -125,7 +126,8 @@ TEST_F(VGModelAdapter, TheControlsSelectionReachesTheModelInsideTheBrackets)
     kx::DialogScript::clear();
     module->Log.clear();
     ControlTest->FireSelectionChanged({2});
-    EXPECT_EQ(module->Log, (QStringList{"BeginSelectionSync", "BeginModification", "EndModification", "EndSelectionSync"}));
+    EXPECT_EQ(module->Log,
+              (QStringList{"BeginSelectionSync", "BeginModification", "EndModification", "EndSelectionSync"}));
     EXPECT_EQ(dialogs(), QStringList{"SelectElements failed"});
 }
 
@@ -151,7 +153,8 @@ TEST_F(VGModelAdapter, MenusListTheModelsItemsThenTheScaleItemsAndRunTheirAction
     QStringList scaleItems;
     for (QDomElement e = scale.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         scaleItems << e.attribute("actionId") + " " + e.attribute("caption") + " " + e.attribute("shortcut");
-    EXPECT_EQ(scaleItems, (QStringList{"2 Zoom In Ctrl+", "3 Zoom Out Ctrl-", "4 Actual Size ", "5 Fit in Window Ctrl/"}));
+    EXPECT_EQ(scaleItems,
+              (QStringList{"2 Zoom In Ctrl+", "3 Zoom Out Ctrl-", "4 Actual Size ", "5 Fit in Window Ctrl/"}));
     EXPECT_FALSE(xml.contains("Rearrange")); // kept as it is: the menu offers no Rearrange
     ControlTest->FireMenuRequest("rightclick", 0);
     EXPECT_EQ(m->args("MenuItems").last(), "RightClickContext:");

@@ -71,8 +71,9 @@ class TMenuItem : public TInterfacedObject, public IVGMenuItem {
 public:
     KX_INTERFACES(IVGMenuItem)
     TMenuItem(QString Category, QString Caption, QString Shortcut, bool Enabled)
-        : FCategory(std::move(Category)), FCaption(std::move(Caption)), FShortcut(std::move(Shortcut)), FEnabled(Enabled)
-    { }
+        : FCategory(std::move(Category)), FCaption(std::move(Caption)), FShortcut(std::move(Shortcut)),
+          FEnabled(Enabled)
+    {}
     QString Category() override { return FCategory; }
     QString Caption() override { return FCaption; }
     QString Shortcut() override { return FShortcut; }
@@ -106,15 +107,15 @@ public:
     QSet<int> Selected;
     QList<IPtr<IVGMenuItem>> Items;
     QHash<QString, int> Calls;
-    QHash<QPair<int, QString>, QString> Props;  // (id, name) -> value
-    QHash<QString, QStringList> Args;           // what some calls were given, in order
-    QSet<QString> Raising;                      // calls that raise
+    QHash<QPair<int, QString>, QString> Props; // (id, name) -> value
+    QHash<QString, QStringList> Args;          // what some calls were given, in order
+    QSet<QString> Raising;                     // calls that raise
     int CheckLinkAnswer = 0, CheckRerouteAnswer = 0;
     bool Refresh = false;
     QList<IPtr<IVGShortcutItem>> ShortcutItems;
     QStringList LayerNameList, StoredActive;
     QString EditLayerName;
-    IVGModule* ModuleBack = nullptr;            // the module that holds the model
+    IVGModule* ModuleBack = nullptr; // the module that holds the model
     QList<QPair<TPersistent*, int>> PersistentElements;
 
     TElement* add(int Id, TElementData Data)
@@ -325,7 +326,10 @@ public:
     void ComponentAdded(TComponent* C) override { Log << "ComponentAdded " + name(C); }
     void ComponentRemoved(TComponent* C) override { Log << "ComponentRemoved " + name(C); }
     void OtherComponentChanged(TComponent* C) override { Log << "OtherComponentChanged " + name(C); }
-    void OtherComponentRenamed(TComponent* C, const QString& N) override { Log << "OtherComponentRenamed " + name(C) + " " + N; }
+    void OtherComponentRenamed(TComponent* C, const QString& N) override
+    {
+        Log << "OtherComponentRenamed " + name(C) + " " + N;
+    }
     void OtherComponentAdded(TComponent* C) override { Log << "OtherComponentAdded " + name(C); }
     void OtherComponentRemoved(TComponent* C) override { Log << "OtherComponentRemoved " + name(C); }
     IPtr<IVGModel> TrackingModel() override { return Model(); }

@@ -10,10 +10,20 @@ TEST(VGProperties, NamesMapByTheirFirstCharacter)
         const char* control;
         const char* model;
     } cases[] = {
-        {"Name", "Name"},          {"N", "Name"},          {"DisplayName", "DisplayName"}, {"Kind", "Kind"},
-        {"LinkDir", "LinkDir"},    {"Coords", "Coordinates"}, {"Coordinates", "Coordinates"},
-        {"C", "Coordinates"},      {"Metadata", "Metadata"},  {"name", "Unknown"},        {"coords", "Unknown"},
-        {"", "Unknown"},           {"Xyz", "Unknown"},        {" Name", "Unknown"},
+        {"Name", "Name"},
+        {"N", "Name"},
+        {"DisplayName", "DisplayName"},
+        {"Kind", "Kind"},
+        {"LinkDir", "LinkDir"},
+        {"Coords", "Coordinates"},
+        {"Coordinates", "Coordinates"},
+        {"C", "Coordinates"},
+        {"Metadata", "Metadata"},
+        {"name", "Unknown"},
+        {"coords", "Unknown"},
+        {"", "Unknown"},
+        {"Xyz", "Unknown"},
+        {" Name", "Unknown"},
     };
     for (const auto& c : cases) EXPECT_EQ(LBPropertyName(c.control), c.model) << c.control;
 }

@@ -184,8 +184,8 @@ TEST_F(VGService, TheDrawingObjectReachesTheControlOnlyAfterTheFirstHandOver)
     late->ShowElement(2);
     late->ScrollToElement(3);
     late->InitNewLink(4);
-    EXPECT_EQ(ControlTest->Calls(),
-              (QStringList{"Rearrange", "HideElement(1)", "ShowElement(2)", "ScrollToElement(3,-1)", "InitNewLink(4)"}));
+    EXPECT_EQ(ControlTest->Calls(), (QStringList{"Rearrange", "HideElement(1)", "ShowElement(2)",
+                                                 "ScrollToElement(3,-1)", "InitNewLink(4)"}));
     // Without the view the layer operations answer nothing.
     EXPECT_TRUE(late->GetActiveLayers().isEmpty());
     EXPECT_EQ(late->GetEditLayer(), "");

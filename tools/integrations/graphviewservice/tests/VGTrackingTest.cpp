@@ -91,8 +91,9 @@ TEST_F(VGTracking, ModuleAndFormNotificationsReachTheGraphModule)
     module->FormEditor()->FormActivated();
     module->FormEditor()->ComponentRenamed(Button, "Button1", "Button1"); // same name: nothing
     module->FormEditor()->ComponentRenamed(Button, "Button1", "OkButton");
-    EXPECT_EQ(gm->Log, (QStringList{"BeforeSave", "AfterSave", "BeforeRename /p/Unit1.pas /p/Main.pas",
-                                    "ModuleRenamed /p/Main.pas", "FormActivated", "ComponentRenamed Button1 OkButton"}));
+    EXPECT_EQ(gm->Log,
+              (QStringList{"BeforeSave", "AfterSave", "BeforeRename /p/Unit1.pas /p/Main.pas",
+                           "ModuleRenamed /p/Main.pas", "FormActivated", "ComponentRenamed Button1 OkButton"}));
     EXPECT_EQ(moduleOf(a)->Log, QStringList{"OtherComponentRenamed Button1 OkButton"});
     module->Close();
     EXPECT_EQ(gm->Log.last(), "Release");

@@ -15,9 +15,9 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
-#include <QLineEdit>
 #include <QToolButton>
 
 using namespace vgtest;
@@ -79,7 +79,8 @@ TEST_F(VGView, AMissingControlLibraryIsReportedNamingTheFile)
     GraphCommands()->FocusDrawing();
     qunsetenv("KPX_BIN_DIR");
     ASSERT_EQ(dialogs().size(), 1);
-    EXPECT_TRUE(dialogs().first().contains("/nonexistent-bin/Vantrel.Studio.Visualization.so")) << dialogs().first().toStdString();
+    EXPECT_TRUE(dialogs().first().contains("/nonexistent-bin/Vantrel.Studio.Visualization.so"))
+        << dialogs().first().toStdString();
     EXPECT_FALSE(Service->Drawing());
 }
 
@@ -365,7 +366,8 @@ TEST_F(VGView, ShortcutButtonsShowTheCommandModulesImages)
     QImage green(16, 16, QImage::Format_RGB32);
     green.fill(Qt::green);
     ASSERT_EQ(Service->GetDrawingControl()->AddImage(green), 0);
-    view->SetShortcuts({IPtr<IVGShortcutItem>(new TShortcut("Pictured", 0)), IPtr<IVGShortcutItem>(new TShortcut("Plain", -1)),
+    view->SetShortcuts({IPtr<IVGShortcutItem>(new TShortcut("Pictured", 0)),
+                        IPtr<IVGShortcutItem>(new TShortcut("Plain", -1)),
                         IPtr<IVGShortcutItem>(new TShortcut("Beyond", 7))});
     const QList<QToolButton*> buttons = view->ShortcutButtons();
     ASSERT_EQ(buttons.size(), 3);
@@ -373,7 +375,8 @@ TEST_F(VGView, ShortcutButtonsShowTheCommandModulesImages)
     EXPECT_EQ(buttons[0]->icon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 255, 0));
     EXPECT_TRUE(buttons[1]->icon().isNull()) << "no image, no glyph";
     ASSERT_FALSE(buttons[2]->icon().isNull());
-    EXPECT_EQ(qAlpha(buttons[2]->icon().pixmap(16, 16).toImage().pixel(8, 8)), 0) << "an image beyond the list is blank";
+    EXPECT_EQ(qAlpha(buttons[2]->icon().pixmap(16, 16).toImage().pixel(8, 8)), 0)
+        << "an image beyond the list is blank";
 }
 
 } // namespace

@@ -49,7 +49,8 @@ protected:
     // xmllint's verdict on a written file.
     void expectWellFormed(const QString& File)
     {
-        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) << "xmllint (libxml2-utils) is missing";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+            << "xmllint (libxml2-utils) is missing";
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), File});
         ASSERT_TRUE(p.waitForFinished(30000));
@@ -68,9 +69,11 @@ TEST_F(DesignProjectTest, ThePersonalityAndItsFourGalleryItems)
     ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Design.New")));
     QStringList captions;
     for (const TNewItemInfo& i : RegisteredNewItems())
-        if (i.categories.contains(QStringLiteral("Kestrix.Design.New"))) captions << i.id + QLatin1Char(':') + i.caption;
-    EXPECT_EQ(captions, (QStringList{"NewDesignProject15:UML 1.5 Design Project", "NewDesignProject20:UML 2.0 Design Project",
-                                     "NewDesignProjectMDL:Convert from MDL", "NewDesignProjectMDX:Convert from MDX"}));
+        if (i.categories.contains(QStringLiteral("Kestrix.Design.New")))
+            captions << i.id + QLatin1Char(':') + i.caption;
+    EXPECT_EQ(captions,
+              (QStringList{"NewDesignProject15:UML 1.5 Design Project", "NewDesignProject20:UML 2.0 Design Project",
+                           "NewDesignProjectMDL:Convert from MDL", "NewDesignProjectMDX:Convert from MDX"}));
 }
 
 TEST_F(DesignProjectTest, ANewUml20ProjectStoresItsVersionAndRequiresModelSupport)
@@ -113,13 +116,15 @@ TEST_F(DesignProjectTest, TheManagedProjectsCodeBrowsingProjectAndOptions)
         QFile f(Dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(clueq->GetCheckinList(), (QStringList{p->GetFileName(), Dir.filePath("Shapes.dll"), Dir.filePath("Shapes.ocpil")}));
+    EXPECT_EQ(clueq->GetCheckinList(),
+              (QStringList{p->GetFileName(), Dir.filePath("Shapes.dll"), Dir.filePath("Shapes.ocpil")}));
     // A file's additional check-in files: its companions beside it.
     for (const char* name : {"Diagram.txvpck", "Diagram.txaop", "Diagrams.txaop"}) {
         QFile f(Dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(clueq->GetAdditionalCheckinFiles(Dir.filePath("Diagram.txvpck")), QStringList{Dir.filePath("Diagram.txaop")});
+    EXPECT_EQ(clueq->GetAdditionalCheckinFiles(Dir.filePath("Diagram.txvpck")),
+              QStringList{Dir.filePath("Diagram.txaop")});
     EXPECT_FALSE(clueq->BuildSucceeded());
     const QDir out(Dir.path());
     const QStringList before = out.entryList(QDir::Files);
@@ -132,7 +137,8 @@ TEST_F(DesignProjectTest, TheConversionItemsRunTheEnginesImportWithoutAFileName)
 {
     for (const char* id : {"NewDesignProjectMDL", "NewDesignProjectMDX"}) {
         auto item = CreateNewItem(QLatin1String(id));
-        dynamic_cast<TNewProjectItem*>(item.get())->PresetProjectFileName = Dir.filePath(QLatin1String(id) + QStringLiteral(".tslproj"));
+        dynamic_cast<TNewProjectItem*>(item.get())->PresetProjectFileName =
+            Dir.filePath(QLatin1String(id) + QStringLiteral(".tslproj"));
         item->Execute();
     }
     EXPECT_EQ(Engine->Calls().filter(QStringLiteral("Import")), (QStringList{"ImportMDLModel", "ImportMDXModel"}));
@@ -140,7 +146,8 @@ TEST_F(DesignProjectTest, TheConversionItemsRunTheEnginesImportWithoutAFileName)
 
 TEST_F(DesignProjectTest, AProjectWithoutOptionsGetsThemWhenRead)
 {
-    const QString file = write("Bare.TSLPROJ", "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>");
+    const QString file =
+        write("Bare.TSLPROJ", "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>");
     TDesignProjectFileModuleHandler handler;
     EXPECT_TRUE(handler.CanOpen(0, file)) << "the extension in capitals";
     EXPECT_TRUE(handler.CanOpen(-1, file));
@@ -158,7 +165,8 @@ TEST_F(DesignProjectTest, AProjectWithoutOptionsGetsThemWhenRead)
     p->Options().SetOption(QStringLiteral("ShowGrid"), QStringLiteral("True"));
     p->Save();
     expectWellFormed(file);
-    EXPECT_EQ(TDesignProject::Load(file)->Options().GetOption(QStringLiteral("ShowGrid")).toString(), QStringLiteral("True"));
+    EXPECT_EQ(TDesignProject::Load(file)->Options().GetOption(QStringLiteral("ShowGrid")).toString(),
+              QStringLiteral("True"));
     EXPECT_TRUE(kx::fileOpenFilters(true).contains(sDesignProjectFilter));
 }
 
@@ -173,7 +181,8 @@ TEST_F(DesignProjectTest, AnOldDesignProjectIsUpgradedWithAMessage)
     expectWellFormed(p->GetFileName());
     QStringList texts;
     for (const kx::HostMessage& m : kx::MessageView().Messages()) texts << m.text;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Upgrading project %1 to %2.").arg(old, p->GetFileName()))) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Upgrading project %1 to %2.").arg(old, p->GetFileName())))
+        << texts.join('\n').toStdString();
     EXPECT_TRUE(read(old).contains(QStringLiteral("DesignProject"))) << "the old file stays";
 }
 
@@ -202,7 +211,8 @@ TEST_F(DesignProjectTest, OneTraitsObjectCreatesOpensAndCompilesDesignProjectsFo
     const auto compiler = designTrait<ICompilerTrait>();
     const auto icon = designTrait<IActivePersonalityIconTrait>();
     ASSERT_TRUE(creation && msbuild && compiler && icon);
-    EXPECT_EQ(static_cast<IInterface*>(Supports<IInterface>(creation).get()), Supports<IInterface>(icon).get()) << "one object";
+    EXPECT_EQ(static_cast<IInterface*>(Supports<IInterface>(creation).get()), Supports<IInterface>(icon).get())
+        << "one object";
 
     // New, from a creator: the version from the project type, ignoring its case.
     const QString first = Dir.filePath("First.tslproj");
@@ -212,7 +222,8 @@ TEST_F(DesignProjectTest, OneTraitsObjectCreatesOpensAndCompilesDesignProjectsFo
     EXPECT_EQ(OpenDesignProjects().first()->UMLVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(p1->GetMSProjectFile().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
     expectWellFormed(first);
-    EXPECT_FALSE(creation->NewProject(IPtr<IInterface>(new TFileCreator(QString())), "Design1.5")) << "no file, no project";
+    EXPECT_FALSE(creation->NewProject(IPtr<IInterface>(new TFileCreator(QString())), "Design1.5"))
+        << "no file, no project";
     EXPECT_FALSE(creation->NewProject({}, "Design1.5"));
 
     // New over the host's project-file document: kept, with the options in it.
@@ -227,10 +238,14 @@ TEST_F(DesignProjectTest, OneTraitsObjectCreatesOpensAndCompilesDesignProjectsFo
         << "saved with its options";
 
     // Opened from a document the host read: the open project when there is one.
-    EXPECT_EQ(Supports<IOTAProject>(creation->OpenProject(first, MSBuildLoadProjectDocument(first), {}, {})).get(), p1.get());
-    EXPECT_EQ(Supports<IOTAProject>(msbuild->LoadProject(second, "Design1.5", {}, MSBuildLoadProjectDocument(second))).get(), p2.get());
+    EXPECT_EQ(Supports<IOTAProject>(creation->OpenProject(first, MSBuildLoadProjectDocument(first), {}, {})).get(),
+              p1.get());
+    EXPECT_EQ(
+        Supports<IOTAProject>(msbuild->LoadProject(second, "Design1.5", {}, MSBuildLoadProjectDocument(second))).get(),
+        p2.get());
     CloseDesignProjects();
-    const auto reopened = Supports<IOTAProject>(msbuild->LoadProject(first, "Design2.0", {}, MSBuildLoadProjectDocument(first)));
+    const auto reopened =
+        Supports<IOTAProject>(msbuild->LoadProject(first, "Design2.0", {}, MSBuildLoadProjectDocument(first)));
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened.get(), p1.get());
     EXPECT_EQ(OpenDesignProjects().first()->UMLVersion(), QStringLiteral("2.0")) << "read from its options";

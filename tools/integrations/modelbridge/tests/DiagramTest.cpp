@@ -154,7 +154,8 @@ TEST_F(DiagramTest, TheDesktopSavesEachDiagramPageByItsFile)
     EXPECT_EQ(kx::saveEditorViewStates(desktop), 2);
     {
         QSettings d(desktop, QSettings::IniFormat);
-        EXPECT_EQ(d.value(QStringLiteral("EditorView0/Identifier")).toString(), TTessalyEditView::GetDefaultEditViewName());
+        EXPECT_EQ(d.value(QStringLiteral("EditorView0/Identifier")).toString(),
+                  TTessalyEditView::GetDefaultEditViewName());
         EXPECT_EQ(d.value(QStringLiteral("EditorView0/Module")).toString(), first);
         EXPECT_EQ(d.value(QStringLiteral("EditorView1/Module")).toString(), second);
     }

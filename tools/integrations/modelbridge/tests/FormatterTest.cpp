@@ -23,7 +23,8 @@ QString programOutput(const QString& Program, const QString& Code, bool Pascal)
     f.close();
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    p.start(Program, Pascal ? QStringList{in, out} : QStringList{QStringLiteral("-i"), QStringLiteral("-style=LLVM"), in});
+    p.start(Program,
+            Pascal ? QStringList{in, out} : QStringList{QStringLiteral("-i"), QStringLiteral("-style=LLVM"), in});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     QFile g(out);
     return g.open(QIODevice::ReadOnly) ? QString::fromUtf8(g.readAll()) : QString();
@@ -40,7 +41,9 @@ TEST_F(FormatterTest, PtopFormatsAUnitOfTheFreePascalSourcesAsItDoesItself)
     const QString root = kxtest::fpcSourceRoot();
     if (root.isEmpty()) GTEST_SKIP() << "fpc-source is missing";
     const QString unit = root + QStringLiteral("/rtl/objpas/types.pp");
-    QFile f(QFileInfo::exists(unit) ? unit : QDirIterator(root, {QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories).next());
+    QFile f(QFileInfo::exists(unit)
+                ? unit
+                : QDirIterator(root, {QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories).next());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     const QString code = QString::fromUtf8(f.readAll());
     const QString expected = programOutput(QStringLiteral("ptop"), code, true);
@@ -52,8 +55,10 @@ TEST_F(FormatterTest, PtopFormatsAUnitOfTheFreePascalSourcesAsItDoesItself)
 
 TEST_F(FormatterTest, ClangFormatFormatsCppAsItDoesItself)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("clang-format")).isEmpty()) GTEST_SKIP() << "clang-format is missing";
-    const QString code = QStringLiteral("#include <vector>\nint  sum(const std::vector<int>&v){int s=0;for(int x:v)s+=x;\nreturn s;}\n");
+    if (QStandardPaths::findExecutable(QStringLiteral("clang-format")).isEmpty())
+        GTEST_SKIP() << "clang-format is missing";
+    const QString code =
+        QStringLiteral("#include <vector>\nint  sum(const std::vector<int>&v){int s=0;for(int x:v)s+=x;\nreturn s;}\n");
     const QString expected = programOutput(QStringLiteral("clang-format"), code, false);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_NE(expected, code);

@@ -30,9 +30,12 @@ protected:
     }
     static QString describe(TPropertySheet* p)
     {
-        if (auto* f = dynamic_cast<TTessalyOptionsFormatter*>(p)) return QStringLiteral("F%1 %2").arg(f->Category).arg(p->AreaPath());
-        if (auto* m = dynamic_cast<TTessalyOptionsMain*>(p)) return QStringLiteral("M%1 %2").arg(m->Category).arg(p->AreaPath());
-        if (auto* o = dynamic_cast<TTessalyOptions*>(p)) return QStringLiteral("P%1 %2").arg(o->PageIndex).arg(p->AreaPath());
+        if (auto* f = dynamic_cast<TTessalyOptionsFormatter*>(p))
+            return QStringLiteral("F%1 %2").arg(f->Category).arg(p->AreaPath());
+        if (auto* m = dynamic_cast<TTessalyOptionsMain*>(p))
+            return QStringLiteral("M%1 %2").arg(m->Category).arg(p->AreaPath());
+        if (auto* o = dynamic_cast<TTessalyOptions*>(p))
+            return QStringLiteral("P%1 %2").arg(o->PageIndex).arg(p->AreaPath());
         return QString();
     }
     QStringList Pages;
@@ -43,9 +46,9 @@ TEST_F(OptionsTest, HeadingPagesAndEnginePagesAreNumberedInTheOrderMade)
     Engine->SetOptionCategories({"Ornith Formatter", "C++ Formatter", "Diagrams", "Audits", "General"}, 2);
     Engine->SetOptionPages({"Formatter.Ornith", "formatter.C++", "Modeling.General"}, {"Ornith", "C++", "General"});
     EXPECT_FALSE(openDialog(mrCancel));
-    const QStringList expected{"F1 Language.Ornith Formatter", "F2 Language.C++ Formatter", "M3 Diagrams", "M4 Audits",
-                               "M5 General", "P1 Language.Formatter.Ornith", "P2 Language.formatter.C++",
-                               "P3 Modeling.General"};
+    const QStringList expected{
+        "F1 Language.Ornith Formatter", "F2 Language.C++ Formatter", "M3 Diagrams",        "M4 Audits", "M5 General",
+        "P1 Language.Formatter.Ornith", "P2 Language.formatter.C++", "P3 Modeling.General"};
     EXPECT_EQ(Pages.filter(QRegularExpression("^[FMP]")), expected);
     // A second opening starts again at 1.
     openDialog(mrCancel);
@@ -92,8 +95,8 @@ TEST_F(OptionsTest, TheCommandSearchOffersEveryEnginePageOnce)
     QStringList entries;
     for (const SeekwiseItem& i : items) entries << i->GetTitle() + QLatin1Char('|') + i->GetDescription();
     // The last page too.
-    EXPECT_EQ(entries, (QStringList{"Ornith|Language.Formatter.Ornith", "C++|Language.Formatter.C++", "Diagrams|Modeling.Diagrams",
-                                    "General|Modeling.General"}));
+    EXPECT_EQ(entries, (QStringList{"Ornith|Language.Formatter.Ornith", "C++|Language.Formatter.C++",
+                                    "Diagrams|Modeling.Diagrams", "General|Modeling.General"}));
     QList<SeekwiseItem> later;
     manager->FillItems(later);
     EXPECT_TRUE(later.isEmpty()) << "the entries are added once";

@@ -15,8 +15,8 @@ namespace {
 TEST_F(ModelBridgeTest, RegistrationRunsItsStepsInOrderAndMainFormDestructionUndoesThem)
 {
     EXPECT_EQ(TessalyRegisterEvents::Steps(),
-              (QStringList{"interop", "main form events", "add-ins", "open handler", "container creator", "diagram documents", "option pages",
-                           "design projects and views", "main form created"}));
+              (QStringList{"interop", "main form events", "add-ins", "open handler", "container creator",
+                           "diagram documents", "option pages", "design projects and views", "main form created"}));
     ASSERT_TRUE(TslInterop());
     EXPECT_EQ(Engine->Calls().value(0), QStringLiteral("AttachHost"));
     EXPECT_TRUE(Engine->Host());

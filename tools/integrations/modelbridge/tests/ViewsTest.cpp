@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -62,7 +62,8 @@ TEST_F(ViewsTest, TheModelViewHandsTheContextMenuToTheEnginesWindowOnly)
     EXPECT_TRUE(view->EditAction(0));
     EXPECT_TRUE(view->EditAction(1));
     EXPECT_FALSE(view->EditAction(2));
-    EXPECT_EQ(Engine->Calls().filter(QRegularExpression(QStringLiteral("^Model(Undo|Redo)"))), (QStringList{"ModelUndo 1", "ModelRedo 1"}));
+    EXPECT_EQ(Engine->Calls().filter(QRegularExpression(QStringLiteral("^Model(Undo|Redo)"))),
+              (QStringList{"ModelUndo 1", "ModelRedo 1"}));
     EXPECT_EQ(view->GetEditState(), 1u);
     // Activation tells the engine once.
     view->Activated();
@@ -78,8 +79,10 @@ TEST_F(ViewsTest, TheModelViewHandsTheContextMenuToTheEnginesWindowOnly)
 
 TEST_F(ViewsTest, TheDockableViewsAreFoundByIdAndAnUnknownIdShowsNothing)
 {
-    Engine->Host()->ShowDockable(Engine->UsagesWindow(), QStringLiteral("Usages of Order"), QStringLiteral("no-such-view"));
-    for (const QString& id : {sMetricsViewId, sQAViewId, sRefactoringsViewId, sUsagesViewId}) EXPECT_FALSE(TessalyDockableForm(id));
+    Engine->Host()->ShowDockable(Engine->UsagesWindow(), QStringLiteral("Usages of Order"),
+                                 QStringLiteral("no-such-view"));
+    for (const QString& id : {sMetricsViewId, sQAViewId, sRefactoringsViewId, sUsagesViewId})
+        EXPECT_FALSE(TessalyDockableForm(id));
     // The engine's Search For Usages shows its window in the usages view.
     kx::UpdateActions();
     TAction* usages = TessalyCommands()->actnTslSearchForUsages;

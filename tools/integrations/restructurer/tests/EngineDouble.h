@@ -26,8 +26,7 @@ public:
     explicit TNode(QString Text) : FText(std::move(Text)) {}
     TNode(QString Text, QString File, int Line, int Column = 1)
         : FText(std::move(Text)), FFile(std::move(File)), FLine(Line), FColumn(Column), HasFile(true)
-    {
-    }
+    {}
     HResult ImageIndex(int& Value) override { return Value = Image, S_OK; }
     HResult Text(QString& Value) override { return Value = FText, FailText ? E_FAIL : S_OK; }
     HResult HintText(QString& Value) override { return Value = Hint, S_OK; }
@@ -55,8 +54,8 @@ private:
     {
         if (IID == IRefactoringHighlight::IID) {
             *Obj = static_cast<IRefactoringHighlight*>(this);
-        } else if (IID == IRefactoringFileNode::IID || IID == IRefactoringNode::IID || IID == IDispatch::IID ||
-                   IID == IInterface::IID) {
+        } else if (IID == IRefactoringFileNode::IID || IID == IRefactoringNode::IID || IID == IDispatch::IID
+                   || IID == IInterface::IID) {
             *Obj = static_cast<IRefactoringFileNode*>(this);
         } else {
             *Obj = nullptr;
@@ -98,7 +97,10 @@ public:
     QStringList Calls;
 };
 
-inline IPtr<IRefactoringNode> node(const IPtr<TNode>& N) { return IPtr<IRefactoringNode>(static_cast<IRefactoringFileNode*>(N.get())); }
+inline IPtr<IRefactoringNode> node(const IPtr<TNode>& N)
+{
+    return IPtr<IRefactoringNode>(static_cast<IRefactoringFileNode*>(N.get()));
+}
 
 } // namespace rftest
 
@@ -106,11 +108,16 @@ namespace rftest {
 
 // An item of a kind, scripted: enabled state, caption, shortcut text; it
 // counts runs and updates, and can fail its update.
-class TItem : public TStubIDispatch, public IRefactoringItem, public IRefactoringDeclareVariable, public IRefactoringImportScope {
+class TItem : public TStubIDispatch,
+              public IRefactoringItem,
+              public IRefactoringDeclareVariable,
+              public IRefactoringImportScope {
 public:
     KX_INTERFACES(IRefactoringItem, IRefactoringDeclareVariable, IRefactoringImportScope)
     KX_STUB_IDISPATCH
-    TItem(QString Kind, QString Caption, bool Enabled = true) : Kind(std::move(Kind)), Text(std::move(Caption)), Enabled(Enabled) {}
+    TItem(QString Kind, QString Caption, bool Enabled = true)
+        : Kind(std::move(Kind)), Text(std::move(Caption)), Enabled(Enabled)
+    {}
     HResult KindName(QString& Value) override { return Value = Kind, S_OK; }
     HResult Caption(QString& Value) override { return Value = Text, S_OK; }
     HResult HelpContext(int& Value) override { return Value = Help, S_OK; }

@@ -61,7 +61,8 @@ protected:
 TEST_F(RefactorCommandsTest, WithoutAModuleEveryCommandIsOffAndNoRefactoringsShows)
 {
     kx::UpdateActions();
-    for (TAction* a : {Cmds->actnMMFindRefs, Cmds->actnMMRename, Cmds->actnMMExtractMethod, Cmds->actnFindRefs, Cmds->actnGotoSymbol}) {
+    for (TAction* a : {Cmds->actnMMFindRefs, Cmds->actnMMRename, Cmds->actnMMExtractMethod, Cmds->actnFindRefs,
+                       Cmds->actnGotoSymbol}) {
         EXPECT_FALSE(a->Enabled()) << a->Name().toStdString();
         EXPECT_FALSE(a->Visible()) << a->Name().toStdString();
     }
@@ -162,7 +163,8 @@ TEST_F(RefactorCommandsTest, TheRefactorSubmenuListsEachRefactoringOnceThenTheNa
         QStringList entries;
         for (int i = 0; i < Cmds->mnuRefactoring->Count(); ++i)
             entries << Cmds->mnuRefactoring->Items(i)->Name() + "=" + Cmds->mnuRefactoring->Items(i)->Caption();
-        EXPECT_EQ(entries, (QStringList{"mnuRefactoring_0=Rename...", "mnuRefactoring_3=Extract Method...", "NativeRefactoring0=Native One"}))
+        EXPECT_EQ(entries, (QStringList{"mnuRefactoring_0=Rename...", "mnuRefactoring_3=Extract Method...",
+                                        "NativeRefactoring0=Native One"}))
             << "opening " << opening;
     }
     TMenuItem* rename = Cmds->mnuRefactoring->Items(0);
@@ -206,8 +208,10 @@ TEST_F(RefactorCommandsTest, TheMenusGoWhereTheHostsItemsAre)
     ASSERT_TRUE(incremental);
     TMenuItem* search = incremental->Parent();
     QStringList after;
-    for (int i = incremental->MenuIndex() + 1; i < search->Count() && after.size() < 6; ++i) after << search->Items(i)->Name();
-    EXPECT_EQ(after, (QStringList{"mnuRefresh", "mnuSeparator1", "mnuFindClass", "mnuFindRefs", "mnuFindLocalRefs", "mnuFindSymbol"}));
+    for (int i = incremental->MenuIndex() + 1; i < search->Count() && after.size() < 6; ++i)
+        after << search->Items(i)->Name();
+    EXPECT_EQ(after, (QStringList{"mnuRefresh", "mnuSeparator1", "mnuFindClass", "mnuFindRefs", "mnuFindLocalRefs",
+                                  "mnuFindSymbol"}));
     TMenuItem* views = menu->FindItem("ViewsMenu");
     EXPECT_EQ(menu->Items()->Items(views->MenuIndex() + 1), Cmds->mnuRefactoring);
     // The standard menu has no editor item: one goes after the history item, the Find submenu below it.

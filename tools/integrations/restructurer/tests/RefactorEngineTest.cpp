@@ -78,25 +78,25 @@ protected:
         TBaseVirtualTree* tree = form->RefactoringTree();
         const PVirtualNode search = tree->GetLastChild(nullptr);
         const PVirtualNode file = tree->GetFirstChild(search);
-        for (PVirtualNode n = tree->GetFirstChild(file); n; n = tree->GetNextSibling(n)) lines << form->Slots(n)->Line->GetLine();
+        for (PVirtualNode n = tree->GetFirstChild(file); n; n = tree->GetNextSibling(n))
+            lines << form->Slots(n)->Line->GetLine();
         return lines;
     }
     IPtr<IRefactorEngineTest> Test;
 };
 
-const QString sUnit = QStringLiteral(
-    "unit Counter;\n"
-    "interface\n"
-    "var Count: Integer; { Count in a comment }\n"
-    "procedure Bump;\n"
-    "implementation\n"
-    "procedure Bump;\n"
-    "var Local: Integer;\n"
-    "begin\n"
-    "  Local := 'Count';\n"
-    "  Count := count + Local;\n"
-    "end;\n"
-    "end.\n");
+const QString sUnit = QStringLiteral("unit Counter;\n"
+                                     "interface\n"
+                                     "var Count: Integer; { Count in a comment }\n"
+                                     "procedure Bump;\n"
+                                     "implementation\n"
+                                     "procedure Bump;\n"
+                                     "var Local: Integer;\n"
+                                     "begin\n"
+                                     "  Local := 'Count';\n"
+                                     "  Count := count + Local;\n"
+                                     "end;\n"
+                                     "end.\n");
 
 TEST_F(RefactorEngineTest, FindReferencesFillsTheWindowAndTheResultsFollowTheEdits)
 {
@@ -114,8 +114,8 @@ TEST_F(RefactorEngineTest, FindReferencesFillsTheWindowAndTheResultsFollowTheEdi
     ASSERT_TRUE(form && form->Visible());
     EXPECT_EQ(resultLines(), (QList<int>{3, 10, 10}));
     EXPECT_EQ(form->Status(), "  3 references found");
-    const PVirtualNode first = form->RefactoringTree()->GetFirstChild(form->RefactoringTree()->GetFirstChild(
-        form->RefactoringTree()->GetLastChild(nullptr)));
+    const PVirtualNode first = form->RefactoringTree()->GetFirstChild(
+        form->RefactoringTree()->GetFirstChild(form->RefactoringTree()->GetLastChild(nullptr)));
     EXPECT_EQ(form->TextParts(first).Bold, "Count");
 
     // Lines inserted above the result: opening it goes to the moved line.

@@ -65,8 +65,8 @@ TEST_F(RefactoringWindowsTest, TheEngineFindsBothWindowsAndBuildsTheTree)
     const auto ui = face<IFindReferenceUserInterface>();
     ASSERT_TRUE(ui);
     ASSERT_TRUE(face<IRefactoringUserInterface>());
-    IPtr<TNode> search(new TNode("Search for Count")), file(new TNode("Unit1.pas")), a(new TNode("a", "/src/Unit1.pas", 3)),
-        b(new TNode("b", "/src/Unit1.pas", 9));
+    IPtr<TNode> search(new TNode("Search for Count")), file(new TNode("Unit1.pas")),
+        a(new TNode("a", "/src/Unit1.pas", 3)), b(new TNode("b", "/src/Unit1.pas", 9));
     EXPECT_EQ(ui->AddRootReferenceNode(node(search)), S_OK);
     EXPECT_TRUE(Finds->Visible());
     EXPECT_EQ(Finds->RefactoringTree()->FocusedNode(), treeNode(search));
@@ -82,12 +82,14 @@ TEST_F(RefactoringWindowsTest, TheEngineFindsBothWindowsAndBuildsTheTree)
     EXPECT_EQ(texts(Finds, treeNode(file)), (QStringList{"a", "b"}));
     EXPECT_EQ(ui->StatusMessage("2 references"), S_OK);
     EXPECT_EQ(Finds->Status(), "  2 references");
-    EXPECT_EQ(Finds->tlbrMain->widgetForAction(Finds->tlbrMain->actions().last()), Finds->lblStatus) << "the status follows the buttons";
+    EXPECT_EQ(Finds->tlbrMain->widgetForAction(Finds->tlbrMain->actions().last()), Finds->lblStatus)
+        << "the status follows the buttons";
     // Four tool-bar buttons each; the Find References window hides two.
     auto buttons = [](TBaseRefactoringForm* Form) {
         QStringList shown, hidden;
         for (const QAction* a : Form->tlbrMain->actions())
-            if (Form->tlbrMain->widgetForAction(const_cast<QAction*>(a)) != Form->lblStatus) (a->isVisible() ? shown : hidden) << a->objectName();
+            if (Form->tlbrMain->widgetForAction(const_cast<QAction*>(a)) != Form->lblStatus)
+                (a->isVisible() ? shown : hidden) << a->objectName();
         return std::pair{shown, hidden};
     };
     EXPECT_EQ(buttons(Finds).first, (QStringList{"actnDelete", "acntRemoveAll"}));
@@ -158,7 +160,8 @@ TEST_F(RefactoringWindowsTest, InsertChildAttachesByPosition)
 TEST_F(RefactoringWindowsTest, TheHighlightedPartIsBoldAndTheHintFallsBackToTheText)
 {
     const auto ui = face<IFindReferenceUserInterface>();
-    IPtr<TNode> plain(new TNode("  Count := Count + 1;")), lit(new TNode("  Count := Count + 1;")), same(new TNode("x := Count"));
+    IPtr<TNode> plain(new TNode("  Count := Count + 1;")), lit(new TNode("  Count := Count + 1;")),
+        same(new TNode("x := Count"));
     lit->HasHighlight = true, lit->Start = 2, lit->End = 7;
     same->HasHighlight = true, same->Start = same->End = 5;
     plain->Hint = "in Unit1";
@@ -179,7 +182,8 @@ TEST_F(RefactoringWindowsTest, TheHighlightedPartIsBoldAndTheHintFallsBackToTheT
     for (const auto& [n, index] : {std::pair{plain, 1}, std::pair{lit, 2}}) {
         const QVariant shown = Finds->RefactoringTree()->IndexOf(treeNode(n)).data(Qt::DecorationRole);
         ASSERT_TRUE(shown.canConvert<QIcon>()) << index;
-        EXPECT_EQ(shown.value<QIcon>().pixmap(16, 16).toImage(), images->Image(index).pixmap(16, 16).toImage()) << index;
+        EXPECT_EQ(shown.value<QIcon>().pixmap(16, 16).toImage(), images->Image(index).pixmap(16, 16).toImage())
+            << index;
     }
     EXPECT_NE(images->Picture(1), images->Picture(2));
     EXPECT_FALSE(Finds->RefactoringTree()->IndexOf(treeNode(same)).data(Qt::DecorationRole).isValid());
@@ -193,7 +197,8 @@ TEST_F(RefactoringWindowsTest, TheHighlightedPartIsBoldAndTheHintFallsBackToTheT
 TEST_F(RefactoringWindowsTest, OpeningAResultGoesToItsLineFollowedThroughEdits)
 {
     const auto ui = face<IFindReferenceUserInterface>();
-    const auto buffer = kx::openEditor("/src/Unit1.pas", "unit Unit1;\ninterface\nvar Count: Integer;\nimplementation\nend.");
+    const auto buffer =
+        kx::openEditor("/src/Unit1.pas", "unit Unit1;\ninterface\nvar Count: Integer;\nimplementation\nend.");
     IPtr<TNode> root(new TNode("Count")), hit(new TNode("var Count", "/src/Unit1.pas", 3, 5)),
         top(new TNode("file", "/src/Unit1.pas", 0)), loose(new TNode("no file"));
     ASSERT_EQ(ui->AddRootReferenceNode(node(root)), S_OK);

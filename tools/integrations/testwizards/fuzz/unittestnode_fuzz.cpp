@@ -65,10 +65,7 @@ struct FakeDecl {
 std::vector<FakeDecl> gDecls;
 std::uint32_t gGlobal = 0;
 
-const FakeDecl* fake(std::uint32_t id)
-{
-    return id == 0 || id > gDecls.size() ? nullptr : &gDecls[id - 1];
-}
+const FakeDecl* fake(std::uint32_t id) { return id == 0 || id > gDecls.size() ? nullptr : &gDecls[id - 1]; }
 
 void fillBase(const FakeDecl& d, std::uint32_t id, APIBaseDecl* b)
 {
@@ -132,8 +129,9 @@ std::int32_t bcInt() { return 0; }
 void bcCursor(std::int32_t, std::int32_t) {}
 std::uint8_t bcBool() { return 0; }
 
-const CppParserImporter::TCStructScanFunctions kFunctions{spParse, spGlobal, spScope, spType, spFunction, spBase, noop,
-                                                          bcParse, bcInt, bcInt, bcCursor, bcBool, bcBool, noop};
+const CppParserImporter::TCStructScanFunctions kFunctions{spParse,  spGlobal, spScope, spType, spFunction,
+                                                          spBase,   noop,     bcParse, bcInt,  bcInt,
+                                                          bcCursor, bcBool,   bcBool,  noop};
 
 struct Reader {
     const std::uint8_t* p;

@@ -128,7 +128,8 @@ TEST(CppScopeType, FlagsDecide)
 {
     const struct {
         int flags, type;
-    } cases[] = {{0x240, 1}, {0x48, 2}, {0x40, 4}, {0x4, 2}, {0x10, 2}, {0x20, 2}, {0x8, 2}, {0x200, 1}, {0x1, 0}, {0, 0}};
+    } cases[] = {{0x240, 1}, {0x48, 2}, {0x40, 4},  {0x4, 2}, {0x10, 2},
+                 {0x20, 2},  {0x8, 2},  {0x200, 1}, {0x1, 0}, {0, 0}};
     for (const auto& c : cases) EXPECT_EQ(ScopeTypeOf(c.flags), c.type) << c.flags;
 }
 

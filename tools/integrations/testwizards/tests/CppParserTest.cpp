@@ -164,7 +164,8 @@ TEST_F(CppUnitParserTest, FilesThatDoNotParseGiveNoClasses)
     // Garbage parses to an empty global scope; a missing file to none.
     EXPECT_TRUE(parse(twtest::fixture(QStringLiteral("broken.cpp"))).isEmpty());
     EXPECT_TRUE(parse(twtest::fixture(QStringLiteral("no-such-file.h"))).isEmpty());
-    const auto parser = CppParserImporter::CoDefaultFactory::Create()->getcstructscan(twtest::fixture("no-such-file.h"));
+    const auto parser =
+        CppParserImporter::CoDefaultFactory::Create()->getcstructscan(twtest::fixture("no-such-file.h"));
     parser->parse();
     EXPECT_FALSE(parser->getSymbolManager()->getGlobalScope());
 }
@@ -196,7 +197,8 @@ TEST_F(CppUnitParserTest, AMissingLibraryIsNamedAndTheNextUseTriesAgain)
         CppParser::GetCppUnitParser()->ParseUnit(twtest::fixture(QStringLiteral("shapes.h")));
         ADD_FAILURE() << "no error without the library";
     } catch (const ECStructScanError& e) {
-        EXPECT_TRUE(e.Message().contains(empty.path() + QStringLiteral("/cstructscan.so"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(empty.path() + QStringLiteral("/cstructscan.so")))
+            << e.Message().toStdString();
     }
     if (bin.isNull()) qunsetenv("KPX_BIN_DIR");
     else qputenv("KPX_BIN_DIR", bin);
@@ -218,8 +220,8 @@ QMap<QString, QStringList> ctagsView(const QString& File, QStringList* Classes)
 {
     QMap<QString, QStringList> methods;
     QProcess p;
-    p.start(QStringLiteral("ctags-universal"), {"-o", "-", "--sort=no", "--kinds-c++=csfp", "--fields=+aKs",
-                                                "--language-force=C++", File});
+    p.start(QStringLiteral("ctags-universal"),
+            {"-o", "-", "--sort=no", "--kinds-c++=csfp", "--fields=+aKs", "--language-force=C++", File});
     EXPECT_TRUE(p.waitForFinished(60000));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
@@ -236,7 +238,8 @@ QMap<QString, QStringList> ctagsView(const QString& File, QStringList* Classes)
         }
         // Classes at file or namespace scope; not those in classes or
         // functions.
-        if ((kind == "class" || kind == "struct") && (scopeKind.isEmpty() || scopeKind == "namespace")) Classes->append(cols[0]);
+        if ((kind == "class" || kind == "struct") && (scopeKind.isEmpty() || scopeKind == "namespace"))
+            Classes->append(cols[0]);
         if ((kind == "function" || kind == "prototype") && (scopeKind == "class" || scopeKind == "struct")
             && access == "public")
             methods[scope].append(methodName(cols[0]));

@@ -39,7 +39,8 @@ TEST(UnitTestTemplateCollection, EntriesNestedCollectionsAndLookups)
                                            "  [!endfor]\n"
                                            "[!endfor]\n"
                                            "end [!Name]\n");
-    EXPECT_EQ(out.toStdString(), "begin outer\nclass TestShape\n  m area\n  m grow2\n  flagged grow\nclass TestEmpty\nend outer\n");
+    EXPECT_EQ(out.toStdString(),
+              "begin outer\nclass TestShape\n  m area\n  m grow2\n  flagged grow\nclass TestEmpty\nend outer\n");
 }
 
 TEST(UnitTestTemplateCollection, AnUnsetCollectionRepeatsNothingAndResetForgetsIt)

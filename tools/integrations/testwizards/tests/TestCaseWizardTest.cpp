@@ -113,7 +113,8 @@ TEST_F(TestCaseWizardTest, ASecondHeaderIsReadFromItsOwnParseAndTheSameFileNotTw
 
 TEST_F(TestCaseWizardTest, FilesThatGiveNoTreeLeaveNextAndFinishDisabled)
 {
-    const QString cases[] = {write("empty.h", ""), write("nothing.pas", "unit Nothing;\ninterface\nimplementation\nend.\n"),
+    const QString cases[] = {write("empty.h", ""),
+                             write("nothing.pas", "unit Nothing;\ninterface\nimplementation\nend.\n"),
                              dir.filePath("missing.pas"), twtest::fixture("broken.cpp")};
     for (const QString& file : cases) {
         SCOPED_TRACE(file.toStdString());
@@ -162,7 +163,8 @@ TEST_F(TestCaseWizardTest, APascalTestCaseGeneratedIntoTheTestProject)
     EXPECT_EQ(made[0].shown, 1);
     const QStringList generated = Supports<ITestkitTest>(KestrixIDEServices())->Generated();
     ASSERT_EQ(generated.size(), 1);
-    EXPECT_TRUE(generated[0].startsWith(dir.filePath("Test/TestShapes.pas") + "|KxUnit|" + unit)) << generated[0].toStdString();
+    EXPECT_TRUE(generated[0].startsWith(dir.filePath("Test/TestShapes.pas") + "|KxUnit|" + unit))
+        << generated[0].toStdString();
     EXPECT_TRUE(Supports<ICustomProject>(tests)->GetProjectFileList().contains(unit)) << "the unit under test joins";
 }
 
@@ -184,7 +186,8 @@ TEST_F(TestCaseWizardTest, ACppProjectGetsNoGenerationAndAHeaderFilter)
     EXPECT_EQ(errorsShown(), QStringList());
     const auto made = kx::createdModules();
     ASSERT_EQ(made.size(), 1);
-    EXPECT_TRUE(made[0].implSource.contains("void Testdeposit(); // void deposit(int amount)")) << made[0].implSource.toStdString();
+    EXPECT_TRUE(made[0].implSource.contains("void Testdeposit(); // void deposit(int amount)"))
+        << made[0].implSource.toStdString();
     EXPECT_TRUE(Supports<ITestkitTest>(KestrixIDEServices())->Generated().isEmpty());
     EXPECT_FALSE(Supports<ICustomProject>(tests)->GetProjectFileList().contains(header));
 }
@@ -224,9 +227,11 @@ TEST_F(TestCaseWizardTest, TheRegistrationAddsTheGalleryItemsAndTheHandlerWithTh
     for (const TNewItemInfo& i : RegisteredNewItems())
         if (i.categories.contains("UnitTest.Test"))
             seen << QStringLiteral("%1 %2 %3 %4 %5").arg(i.id, i.className, i.icon, i.caption).arg(i.lastFlag);
-    EXPECT_EQ(seen, (QStringList{"TestCase TNewTestCase TESTCASE Test Case 0", "TestProject TNewTestProject TESTPROJECT Test Project 1"}));
+    EXPECT_EQ(seen, (QStringList{"TestCase TNewTestCase TESTCASE Test Case 0",
+                                 "TestProject TNewTestProject TESTPROJECT Test Project 1"}));
     EXPECT_TRUE(dynamic_cast<TNewTestProject*>(CreateNewItem("TestProject").get()));
-    EXPECT_TRUE(Supports<IOTAUnitTestProjectModule>(kx::newProject(dir.filePath("P.kpxproj")))) << "the handler is in the gauntlet";
+    EXPECT_TRUE(Supports<IOTAUnitTestProjectModule>(kx::newProject(dir.filePath("P.kpxproj"))))
+        << "the handler is in the gauntlet";
 
     // The gallery item runs its wizard (headless and unscripted: cancelled).
     CreateNewItem("TestCase")->Execute();

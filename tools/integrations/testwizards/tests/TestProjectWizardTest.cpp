@@ -105,8 +105,8 @@ TEST_F(TestProjectWizardTest, PersonalitiesFrameworksAndRunners)
     class TService : public TInterfacedObject, public IOTACppProjectCreatorService {
     public:
         KX_INTERFACES(IOTACppProjectCreatorService)
-        IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& C, bool, const QString&, const QString&,
-                                                    const QString&) override
+        IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& C, bool, const QString&,
+                                                    const QString&, const QString&) override
         {
             return C;
         }
@@ -144,7 +144,8 @@ TEST_F(TestProjectWizardTest, TheLeftPictureAndTheGalleryIconsAreThePackagesOwn)
     TTestProjectWizard w;
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().size(), QSize(150, 315));
     for (const QString& icon : {UnitTestReg::sNewTestCaseIcon, UnitTestReg::sNewTestProjectIcon})
-        EXPECT_EQ(QImage(kx::findPackageResource(QStringLiteral("ICON"), icon)).size(), QSize(32, 32)) << icon.toStdString();
+        EXPECT_EQ(QImage(kx::findPackageResource(QStringLiteral("ICON"), icon)).size(), QSize(32, 32))
+            << icon.toStdString();
     kx::unregisterPackageResources(QStringLiteral("testwizards"));
 }
 

@@ -24,15 +24,9 @@
 
 namespace twtest {
 
-inline QString testDir()
-{
-    return qEnvironmentVariable("KX_TESTWIZARDS_DIR");
-}
+inline QString testDir() { return qEnvironmentVariable("KX_TESTWIZARDS_DIR"); }
 
-inline QString fixture(const QString& Name)
-{
-    return testDir() + QStringLiteral("/fixtures/") + Name;
-}
+inline QString fixture(const QString& Name) { return testDir() + QStringLiteral("/fixtures/") + Name; }
 
 inline void expectGolden(const QString& Name, const QString& Text)
 {

@@ -203,7 +203,10 @@ public:
         twtest::attachSettings(project);
         return IPtr<IInterface>(project.get());
     }
-    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override { return {}; }
+    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QStringList types;
 };
 
@@ -222,7 +225,8 @@ TEST_F(UnitTestCreatorsTest, ATestProjectStepByStep)
     kx::RegistrationList regs;
     regs << kx::addPersonality("Ornith.Personality")
          << kx::addPersonalityTrait("Ornith.Personality", IProjectCreationTrait::IID, IPtr<IInterface>(creation.get()))
-         << kx::addPersonalityTrait("Ornith.Personality", IOTAProjectInitializationTrait::IID, IPtr<IInterface>(init.get()));
+         << kx::addPersonalityTrait("Ornith.Personality", IOTAProjectInitializationTrait::IID,
+                                    IPtr<IInterface>(init.get()));
     const auto source = kx::newProject(dir.filePath("App.kpxproj"));
     twtest::attachSettings(source);
     kx::openProject(source);
@@ -267,8 +271,9 @@ TEST_F(UnitTestCreatorsTest, ATestProjectStepByStep)
 class TWrapperService : public TInterfacedObject, public IOTACppProjectCreatorService {
 public:
     KX_INTERFACES(IOTACppProjectCreatorService)
-    IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& Creator, bool Console, const QString& R1,
-                                                const QString& R2, const QString& SearchFolder) override
+    IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& Creator, bool Console,
+                                                const QString& R1, const QString& R2,
+                                                const QString& SearchFolder) override
     {
         calls << QStringLiteral("%1 %2 [%3][%4] %5").arg(Creator->GetFileName()).arg(Console).arg(R1, R2, SearchFolder);
         return Creator;
@@ -282,9 +287,11 @@ TEST_F(UnitTestCreatorsTest, ACppTestProjectIsWrappedOnlyWhenTheServiceIsThere)
     IPtr<TCreationTrait> creation(new TCreationTrait);
     kx::RegistrationList regs;
     regs << kx::addPersonality("Corvane.Personality")
-         << kx::addPersonalityTrait("Corvane.Personality", IProjectCreationTrait::IID, IPtr<IInterface>(creation.get()));
+         << kx::addPersonalityTrait("Corvane.Personality", IProjectCreationTrait::IID,
+                                    IPtr<IInterface>(creation.get()));
     // Without the service the creator itself reaches the host.
-    const auto plain = CreateUnitTestProject(IPtr<IOTAProject>(), "Plain", dir.path(), true, framework("KxCppUnit"), "Console");
+    const auto plain =
+        CreateUnitTestProject(IPtr<IOTAProject>(), "Plain", dir.path(), true, framework("KxCppUnit"), "Console");
     ASSERT_TRUE(plain);
     EXPECT_EQ(creation->types, QStringList{"Console"});
     // A C++ project keeps its framework type.

@@ -27,7 +27,10 @@ TEST(UnitTestPersonalities, ShortAndFullNames)
 {
     const struct {
         const char *id, *shortName;
-    } cases[] = {{"Ornith.Personality", "Ornith"}, {"OrnithDotNet.Personality", "OrnithDotNet"}, {"CSharp.Personality", "CSharp"}, {"Corvane.Personality", "C++"}};
+    } cases[] = {{"Ornith.Personality", "Ornith"},
+                 {"OrnithDotNet.Personality", "OrnithDotNet"},
+                 {"CSharp.Personality", "CSharp"},
+                 {"Corvane.Personality", "C++"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractBasePersonalityName(c.id), c.shortName);
         EXPECT_EQ(GetPersonalityFullName(c.shortName), c.id);
@@ -119,7 +122,8 @@ TEST_F(UnitTestUtilsTest, DefinesAreWholeEntries)
         {"A;", "FOO", "A;FOO"},
     };
     for (const auto& c : cases) {
-        Supports<ICustomProjectOptionValues>(Supports<ICustomProject>(project)->GetOptions())->SetValue("Defines", c.before);
+        Supports<ICustomProjectOptionValues>(Supports<ICustomProject>(project)->GetOptions())
+            ->SetValue("Defines", c.before);
         AddConditionalDefineToProject(p, c.define);
         EXPECT_EQ(ProjectOption(p, "Defines"), c.after) << c.before << " + " << c.define;
     }
@@ -141,7 +145,8 @@ TEST_F(UnitTestUtilsTest, UnitFoldersOutputFolderAndHostApplication)
     const auto parameters = Supports<IOTADebuggerParameters>(Supports<ICustomProject>(project)->GetOptions());
     ASSERT_TRUE(parameters);
     EXPECT_EQ(parameters->GetHostApplication(), "/opt/kxunit/bin/kxunitgui");
-    EXPECT_EQ(parameters->GetRunParams(), ExtractFileName(Supports<ICustomProject>(project)->GetOptions()->GetTargetName()));
+    EXPECT_EQ(parameters->GetRunParams(),
+              ExtractFileName(Supports<ICustomProject>(project)->GetOptions()->GetTargetName()));
     EXPECT_FALSE(parameters->GetRunParams().contains('/'));
 }
 

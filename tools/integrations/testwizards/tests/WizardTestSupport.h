@@ -32,7 +32,10 @@ public:
         if (auto* p = dynamic_cast<TConfigurableProject*>(project.get())) p->SetPersonality(personality_);
         return IPtr<IInterface>(project.get());
     }
-    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override { return {}; }
+    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override
+    {
+        return {};
+    }
 
 private:
     QString personality_;
@@ -60,11 +63,13 @@ protected:
     void addPersonality(const QString& Personality)
     {
         regs << kx::addPersonality(Personality)
-             << kx::addPersonalityTrait(Personality, IProjectCreationTrait::IID,
-                                        IPtr<IInterface>(static_cast<IProjectCreationTrait*>(new TPlainProjects(Personality))));
+             << kx::addPersonalityTrait(
+                    Personality, IProjectCreationTrait::IID,
+                    IPtr<IInterface>(static_cast<IProjectCreationTrait*>(new TPlainProjects(Personality))));
     }
     // An open project of the personality (the active one).
-    IPtr<IOTAProject> openProject(const QString& Path, const QString& Personality = QStringLiteral("Ornith.Personality"))
+    IPtr<IOTAProject> openProject(const QString& Path,
+                                  const QString& Personality = QStringLiteral("Ornith.Personality"))
     {
         const auto project = kx::newProject(Path);
         if (auto* p = dynamic_cast<TConfigurableProject*>(project.get())) p->SetPersonality(Personality);

@@ -47,7 +47,13 @@ using TAnsiNotifyEvent = std::function<void(TAnsiStrings* sender)>;
 class TRANSLATIONKERNEL_EXPORT TAnsiStrings : public TPersistent {
 public:
     // Which settings were set explicitly.
-    enum DefinedFlag { sdDelimiter = 1, sdQuoteChar = 2, sdNameValueSeparator = 4, sdLineBreak = 8, sdStrictDelimiter = 16 };
+    enum DefinedFlag {
+        sdDelimiter = 1,
+        sdQuoteChar = 2,
+        sdNameValueSeparator = 4,
+        sdLineBreak = 8,
+        sdStrictDelimiter = 16
+    };
 
     TAnsiStrings() = default;
     TAnsiStrings(const TAnsiStrings&) = delete;

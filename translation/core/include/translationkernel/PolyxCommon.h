@@ -99,7 +99,8 @@ TRANSLATIONKERNEL_EXPORT extern TPolyxStringQue* ReloadQue;
 // to `baseDir`; outside the base a drive letter becomes a folder, a UNC
 // share keeps server and share names, and a POSIX path keeps its whole
 // path.  The folder is made when it is a local path.
-TRANSLATIONKERNEL_EXPORT QString GetXlatFileName(const QString& fileName, const QString& xlatPath, const QString& baseDir);
+TRANSLATIONKERNEL_EXPORT QString GetXlatFileName(const QString& fileName, const QString& xlatPath,
+                                                 const QString& baseDir);
 TRANSLATIONKERNEL_EXPORT int PolyxCompareFileName(const QString& a, const QString& b);
 // ".opr" when the Pascal personality is served (InOrnith), else ".cpp";
 // the flag chooses between two tables that hold the same values.
@@ -118,7 +119,8 @@ TRANSLATIONKERNEL_EXPORT bool InOrnith();
 TRANSLATIONKERNEL_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
 // With the check box "Don't show this message again." (named "ViewOption"),
 // initially `dontAsk`; stores its final state; 0 when the dialog fails.
-TRANSLATIONKERNEL_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, bool& dontAsk);
+TRANSLATIONKERNEL_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+                                                  bool& dontAsk);
 TRANSLATIONKERNEL_EXPORT TModalResult ShowInformation(const QString& message, TMsgDlgButtons buttons);
 // Ignored while another ShowError runs; inside the IDE or without
 // ShowErrorFunc an error box, otherwise ShowErrorFunc.
@@ -133,7 +135,8 @@ TRANSLATIONKERNEL_EXPORT void ShowHelp(int context, const QString& helpFile = QS
 
 // "[%0:s][%1:d]" for "%s ... %d"; "%%" skipped; a specifier that does not
 // parse is left out.  The environment-variable flag changes nothing.
-TRANSLATIONKERNEL_EXPORT QString ExtractFormatSpecifier(const QString& text, const QFont* font = nullptr, bool envVar = false);
+TRANSLATIONKERNEL_EXPORT QString ExtractFormatSpecifier(const QString& text, const QFont* font = nullptr,
+                                                        bool envVar = false);
 
 // Splits `text` into the pieces a drawing shows, each a line of `list` with
 // its font as the line's object (not owned): plain runs in
@@ -148,11 +151,13 @@ TRANSLATIONKERNEL_EXPORT void BuildStringFont(TStringList& list, const QString& 
 // ---- menus and controls ------------------------------------------------------------
 
 TRANSLATIONKERNEL_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenuItem* parent, const QString& caption,
-                                      bool autoHotkeys, int tag, const QString& name, int helpContext,
-                                      const TNotifyEvent& onClick, bool enabled, bool checked, TShortCut shortCut);
-TRANSLATIONKERNEL_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenu* parent, const QString& caption, bool autoHotkeys,
-                                      int tag, const QString& name, int helpContext, const TNotifyEvent& onClick,
-                                      bool enabled, bool checked, TShortCut shortCut);
+                                                     bool autoHotkeys, int tag, const QString& name, int helpContext,
+                                                     const TNotifyEvent& onClick, bool enabled, bool checked,
+                                                     TShortCut shortCut);
+TRANSLATIONKERNEL_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenu* parent, const QString& caption,
+                                                     bool autoHotkeys, int tag, const QString& name, int helpContext,
+                                                     const TNotifyEvent& onClick, bool enabled, bool checked,
+                                                     TShortCut shortCut);
 TRANSLATIONKERNEL_EXPORT void PolyxClearMenuItems(TMenu* menu, int fromIndex);
 TRANSLATIONKERNEL_EXPORT void PolyxClearMenuItems(TMenuItem* item, int fromIndex);
 TRANSLATIONKERNEL_EXPORT bool PolyxRequestToEnableMenuItem(TMenu* menu);
@@ -165,8 +170,8 @@ TRANSLATIONKERNEL_EXPORT void SetPanelText(TStatusBar* statusBar, const QString&
 // The Path of the selected workspace tree node (its PNodeInfo in the
 // item's user data); empty without a tree.
 TRANSLATIONKERNEL_EXPORT QString GetSelectedPath();
-TRANSLATIONKERNEL_EXPORT bool PolyxSelectDirectory(const QString& caption, const QString& root, int helpContext, unsigned options,
-                                    QString& directory);
+TRANSLATIONKERNEL_EXPORT bool PolyxSelectDirectory(const QString& caption, const QString& root, int helpContext,
+                                                   unsigned options, QString& directory);
 TRANSLATIONKERNEL_EXPORT int PPI96(int value, int base = 96);
 TRANSLATIONKERNEL_EXPORT void Delay(int milliseconds);
 TRANSLATIONKERNEL_EXPORT QString FloatToPercentString(double value);

@@ -11,8 +11,8 @@
 // empty pattern false and `result` is the translation literal; otherwise
 // the pattern with "%%" as "%" and "%s"/"%S" as the original literal, and
 // true.
-TRANSLATIONKERNEL_EXPORT bool GetEggString(TResStatus status, const QString& kind, const QString& origLiteral, QString& result,
-                            const QString& xlatLiteral);
+TRANSLATIONKERNEL_EXPORT bool GetEggString(TResStatus status, const QString& kind, const QString& origLiteral,
+                                           QString& result, const QString& xlatLiteral);
 // rsEgged when "UseEggedStatus" was on at start-up, else rsAutoTranslated.
 TRANSLATIONKERNEL_EXPORT TResStatus GetEggStatus(TResStatus status, const QString& kind);
 

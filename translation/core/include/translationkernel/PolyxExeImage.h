@@ -71,8 +71,7 @@ class TRANSLATIONKERNEL_EXPORT TCursorResourceList : public TIconResourceList {
 public:
     TCursorResourceList(TComponent* owner, TResourceItem* group, TExeImage* exeImage, int resType)
         : TIconResourceList(owner, group, exeImage, resType, true)
-    {
-    }
+    {}
 };
 
 class TRANSLATIONKERNEL_EXPORT TResourceItem : public TComponent {
@@ -174,15 +173,15 @@ public:
 
 class TRANSLATIONKERNEL_EXPORT TStringResource : public TResourceItem {
 public:
-    using TResourceItem::TResourceItem;
     using TResourceItem::AssignTo;
+    using TResourceItem::TResourceItem;
     void AssignTo(TStringList& dest) override;
 };
 
 class TRANSLATIONKERNEL_EXPORT TMenuResource : public TResourceItem {
 public:
-    using TResourceItem::TResourceItem;
     using TResourceItem::AssignTo;
+    using TResourceItem::TResourceItem;
     void AssignTo(TStringList& dest) override;
 
 private:

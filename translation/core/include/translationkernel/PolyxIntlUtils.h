@@ -36,7 +36,7 @@ private:
 };
 
 TRANSLATIONKERNEL_EXPORT extern TPolyxLanguageList* W32Languages;
-TRANSLATIONKERNEL_EXPORT extern TPolyxLanguageList* NETLanguages; // nil: nothing fills it
+TRANSLATIONKERNEL_EXPORT extern TPolyxLanguageList* NETLanguages;   // nil: nothing fills it
 TRANSLATIONKERNEL_EXPORT extern std::uint32_t PolyxDefaultUILocale; // 0; nothing assigns it
 
 // A read-only indexed view of W32Languages.
@@ -53,9 +53,10 @@ TRANSLATIONKERNEL_EXPORT extern TPolyxLanguages* PolyxLanguages;
 // The class library's text for an unknown language.
 TRANSLATIONKERNEL_EXPORT extern const QString SUnknown; // "<unknown>"
 
-TRANSLATIONKERNEL_EXPORT bool AddLanguage(std::uint32_t lcid, std::uint32_t codePage, const QString& name, const QString& langTag,
-                           TPolyxLanguageList& list);
-TRANSLATIONKERNEL_EXPORT bool AddLanguage(std::uint32_t lcid, std::uint32_t codePage, const QString& name, const QString& langTag);
+TRANSLATIONKERNEL_EXPORT bool AddLanguage(std::uint32_t lcid, std::uint32_t codePage, const QString& name,
+                                          const QString& langTag, TPolyxLanguageList& list);
+TRANSLATIONKERNEL_EXPORT bool AddLanguage(std::uint32_t lcid, std::uint32_t codePage, const QString& name,
+                                          const QString& langTag);
 TRANSLATIONKERNEL_EXPORT void ClearLanguages();
 TRANSLATIONKERNEL_EXPORT std::uint32_t LCIDToCodePage(std::uint32_t lcid);
 TRANSLATIONKERNEL_EXPORT QString LCIDToLangName(std::uint32_t lcid);
@@ -88,8 +89,8 @@ TRANSLATIONKERNEL_EXPORT QString EscapedTextToWideString(const QString& s);
 TRANSLATIONKERNEL_EXPORT QString WideStringToEscapedText(const QString& s);
 // CompareStringW: a count of -1 reads up to the terminating zero.  Answers
 // 1, 2, 3 (less, equal, greater) or 0 on failure.
-TRANSLATIONKERNEL_EXPORT int PolyxCompareStringW(std::uint32_t locale, std::uint32_t cmpFlags, const char16_t* string1, int count1,
-                                  const char16_t* string2, int count2);
+TRANSLATIONKERNEL_EXPORT int PolyxCompareStringW(std::uint32_t locale, std::uint32_t cmpFlags, const char16_t* string1,
+                                                 int count1, const char16_t* string2, int count2);
 // Linguistic and case-sensitive: <0, 0, >0; -2 when the comparison fails.
 TRANSLATIONKERNEL_EXPORT int PolyxWideCompareStr(std::uint32_t lcid, const QString& s1, const QString& s2);
 TRANSLATIONKERNEL_EXPORT bool PolyxWideSameText(std::uint32_t lcid, const QString& s1, const QString& s2);

@@ -13,11 +13,11 @@
 #include <QString>
 
 // The messages of the validity tests.
-TRANSLATIONKERNEL_EXPORT extern const QString SInvalidCharacter;     // "Invalid character"
-TRANSLATIONKERNEL_EXPORT extern const QString SNumberExpected;       // "Number expected"
-TRANSLATIONKERNEL_EXPORT extern const QString SInvalidEscapeSequence; // "Invalid escape sequence"
+TRANSLATIONKERNEL_EXPORT extern const QString SInvalidCharacter;        // "Invalid character"
+TRANSLATIONKERNEL_EXPORT extern const QString SNumberExpected;          // "Number expected"
+TRANSLATIONKERNEL_EXPORT extern const QString SInvalidEscapeSequence;   // "Invalid escape sequence"
 TRANSLATIONKERNEL_EXPORT extern const QString SNumericConstantTooLarge; // "Numeric constant too large"
-TRANSLATIONKERNEL_EXPORT extern const QString SUnterminatedString;   // "Unterminated string"
+TRANSLATIONKERNEL_EXPORT extern const QString SUnterminatedString;      // "Unterminated string"
 
 // Pascal: 'quoted' parts ('' for a quote), #decimal and #$hex codes.
 TRANSLATIONKERNEL_EXPORT QString PasStringToRaw(const QString& literal);

@@ -88,8 +88,8 @@ public:
     void NewString(const IPtr<IPolyxNotesItem>& item) override;
     bool UpdateFile(TStats& stats) override;
     void Execute(TStringList& sourceFiles, const QString& singleFileName, const QString& projectName,
-                 const QString& baseDir, const QString& xlatPath, TStats& stats, bool overwrite,
-                 std::uint32_t origLCID, std::uint32_t xlatLCID, void* data, const TCallBackFunc& callBack) override;
+                 const QString& baseDir, const QString& xlatPath, TStats& stats, bool overwrite, std::uint32_t origLCID,
+                 std::uint32_t xlatLCID, void* data, const TCallBackFunc& callBack) override;
 
     virtual TResAction ActionForString();
     virtual bool CanUpdateFromXlat() { return true; }

@@ -47,8 +47,16 @@ public:
         return r;
     }
     constexpr bool contains(TResStatus s) const { return bits_ & bit(s); }
-    constexpr TResStatuses& include(TResStatus s) { bits_ |= bit(s); return *this; }
-    constexpr TResStatuses& exclude(TResStatus s) { bits_ &= static_cast<std::uint8_t>(~bit(s)); return *this; }
+    constexpr TResStatuses& include(TResStatus s)
+    {
+        bits_ |= bit(s);
+        return *this;
+    }
+    constexpr TResStatuses& exclude(TResStatus s)
+    {
+        bits_ &= static_cast<std::uint8_t>(~bit(s));
+        return *this;
+    }
     constexpr bool empty() const { return bits_ == 0; }
     constexpr std::uint8_t toByte() const { return bits_; }
     friend constexpr bool operator==(TResStatuses a, TResStatuses b) { return a.bits_ == b.bits_; }
@@ -210,11 +218,11 @@ struct TPolyxGetFromRepositoryData {
 using PPolyxGetFromRepositoryData = TPolyxGetFromRepositoryData*;
 
 // Search events; a handler clears `continueSearch` to stop the search.
-using TSearchStartEvent = std::function<void(void* sender, const QString& pattern, const QString& fileName,
-                                             bool& continueSearch)>;
+using TSearchStartEvent =
+    std::function<void(void* sender, const QString& pattern, const QString& fileName, bool& continueSearch)>;
 using TSearchEndEvent = std::function<void(void* sender, const QString& pattern, const QString& fileName,
                                            std::int32_t hitCount, bool& continueSearch)>;
-using TSearchFoundEvent = std::function<void(void* sender, const QString& pattern, const QString& templ,
-                                             const QString& fileName, std::int32_t column, std::int32_t mgrRow,
-                                             std::int32_t displayRow, std::int32_t position, std::uint32_t origLCID,
-                                             std::uint32_t xlatLCID, bool& continueSearch)>;
+using TSearchFoundEvent =
+    std::function<void(void* sender, const QString& pattern, const QString& templ, const QString& fileName,
+                       std::int32_t column, std::int32_t mgrRow, std::int32_t displayRow, std::int32_t position,
+                       std::uint32_t origLCID, std::uint32_t xlatLCID, bool& continueSearch)>;

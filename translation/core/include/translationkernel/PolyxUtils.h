@@ -66,7 +66,8 @@ public:
 class TRANSLATIONKERNEL_EXPORT TPolyxIntPair : public TPolyxObject {
 public:
     TPolyxIntPair(const QString& resName, std::int32_t start, std::int32_t size, const QString& str)
-        : ResName(resName), Start(start), Size(size), Str(str) {}
+        : ResName(resName), Start(start), Size(size), Str(str)
+    {}
     QString ResName;
     std::int32_t Start;
     std::int32_t Size;
@@ -115,8 +116,7 @@ public:
 // Entry id with the place of its string (TPolyxIntPair).
 class TRANSLATIONKERNEL_EXPORT TPolyxStringIntPairList : public TPolyxStringObjectList {
 public:
-    int AddItem(const QString& id, const QString& resName, std::int32_t aStart, std::int32_t aSize,
-                const QString& str);
+    int AddItem(const QString& id, const QString& resName, std::int32_t aStart, std::int32_t aSize, const QString& str);
     TPolyxIntPair* Pair(int index) const { return static_cast<TPolyxIntPair*>(Object(index)); }
     QString ResName(int index) const { return Pair(index)->ResName; }
     std::int32_t Start(int index) const { return Pair(index)->Start; }
@@ -306,7 +306,10 @@ TRANSLATIONKERNEL_EXPORT QString PolyxRegReadWideString(TRegistry& registry, con
 TRANSLATIONKERNEL_EXPORT void PolyxRegWriteWideString(TRegistry& registry, const QString& name, const QString& value);
 // Window-procedure instances do not exist here: clears the reference.
 template <class T>
-void FreeAndNilObjectInstance(T*& p) { p = nullptr; }
+void FreeAndNilObjectInstance(T*& p)
+{
+    p = nullptr;
+}
 
 namespace PolyxUtils {
 void initialization();

@@ -31,7 +31,7 @@ class QToolBar;
 
 class TRANSLATIONKERNEL_EXPORT TPolyxException : public Exception {
 public:
-    explicit TPolyxException(QString message) : Exception(std::move(message)) { }
+    explicit TPolyxException(QString message) : Exception(std::move(message)) {}
     QString ClassName() const override { return QStringLiteral("TPolyxException"); }
 };
 
@@ -41,22 +41,22 @@ TRANSLATIONKERNEL_EXPORT extern QString NewString;
 
 // Message texts of the unit.
 TRANSLATIONKERNEL_EXPORT extern const QString sPolyxEditSelection; // "Edit selection"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxEnterValue; // "Enter a value:"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxEnterValue;    // "Enter a value:"
 TRANSLATIONKERNEL_EXPORT extern const QString
     sPolyxEditTypeUnknown; // "The edit type for the selection could not be determined."
 TRANSLATIONKERNEL_EXPORT extern const QString
     sPolyxMixedEditTypes; // "The selection includes '%s' values of different types. ..."
 TRANSLATIONKERNEL_EXPORT extern const QString sPolyxProcessCanceled; // "Process canceled by user"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxInteger; // "Integer"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxFloat; // "Float"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxDefault; // "Default"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxComment; // "Comment"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxInteger;         // "Integer"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxFloat;           // "Float"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxDefault;         // "Default"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxComment;         // "Comment"
 
 // A hint for clipped text: the text and where its window goes (the global
 // position of the covered area's top-left corner, moved 2 pixels left and up).
 struct TPolyxHint {
     QString Text;
-    QRect Area; // in the control's (viewport's) coordinates
+    QRect Area;   // in the control's (viewport's) coordinates
     QPoint Place; // global
 };
 

@@ -44,7 +44,8 @@ TRANSLATIONKERNEL_EXPORT int RegisteredOptionPageCount();
 namespace kx {
 // RegisterOptionPage, held by a handle that removes the page of that id
 // (an id is the address of the registering package's own constant).
-[[nodiscard]] TRANSLATIONKERNEL_EXPORT RegistrationHandle addPolyxOptionPage(const void* id, TPolyxOptionPageClass pageClass);
+[[nodiscard]] TRANSLATIONKERNEL_EXPORT RegistrationHandle addPolyxOptionPage(const void* id,
+                                                                             TPolyxOptionPageClass pageClass);
 } // namespace kx
 
 // The repository window's open entry: opens the named repository file.

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPoint>
-#include <QRect>
 #include <QPointer>
+#include <QRect>
 #include <QTableView>
 #include <QTimer>
 
@@ -51,7 +51,8 @@ private:
 
 class TRANSLATIONKERNEL_EXPORT TPolyxGrid : public QTableView {
 public:
-    using TFixedClickEvent = std::function<void(int index, Qt::KeyboardModifiers shift, int oldX, int oldY, int x, int y)>;
+    using TFixedClickEvent =
+        std::function<void(int index, Qt::KeyboardModifiers shift, int oldX, int oldY, int x, int y)>;
 
     explicit TPolyxGrid(QWidget* parent = nullptr, std::unique_ptr<TBaseColDefs> colDefs = nullptr);
     ~TPolyxGrid() override;

@@ -33,9 +33,9 @@ TRANSLATIONKERNEL_EXPORT QString PolyxColorDisName(TPolyxColor role);
 TRANSLATIONKERNEL_EXPORT TColor PolyxColorDefault(TPolyxColor role);
 
 // Names of the built-in schemes (registry and display names alike).
-TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeClassic; // "Classic"
-TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeDefault; // "Default"
-TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeOcean; // "Ocean"
+TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeClassic;  // "Classic"
+TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeDefault;  // "Default"
+TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeOcean;    // "Ocean"
 TRANSLATIONKERNEL_EXPORT extern const QString sColorSchemeTwilight; // "Twilight"
 
 struct TPolyxColorRec {

@@ -17,9 +17,9 @@
 #include <vector>
 
 TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontDialogCaption; // "Font - %s"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelLang; // "Language"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelFont; // "Font"
-TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelSize; // "Size"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelLang;     // "Language"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelFont;     // "Font"
+TRANSLATIONKERNEL_EXPORT extern const QString sPolyxGridFontLabelSize;     // "Size"
 
 // Bit 0 bold, 1 italic, 2 underline, 3 strike-out; other bits are ignored.
 TRANSLATIONKERNEL_EXPORT int TFontStylesToInteger(TFontStyles styles);

@@ -128,8 +128,8 @@ struct TRANSLATIONKERNEL_EXPORT TRowDef {
 // Equal values keep the order this rule gives, which is not a stable order.
 // `compare` (a, b) compares the rows at positions a and b before sorting;
 // the answer holds at position P the row that ends there.  O(n log n).
-TRANSLATIONKERNEL_EXPORT std::vector<int> PolyxSelectionSortOrder(int count, const std::function<int(int, int)>& compare,
-                                                                  int factor);
+TRANSLATIONKERNEL_EXPORT std::vector<int>
+PolyxSelectionSortOrder(int count, const std::function<int(int, int)>& compare, int factor);
 
 class TRANSLATIONKERNEL_EXPORT TPolyxGridModel : public QAbstractTableModel {
 public:

@@ -232,7 +232,8 @@ TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;
 // of a localized resource module (`resourceModuleExt`, without the dot;
 // empty when none is selected); the first that exists wins.  Otherwise, or
 // without a root directory, the bare name "qdkhelp.hlp".
-TRANSLATIONKERNEL_EXPORT QString PolyxHelpFileName(const QString& rootDir, const QString& resourceModuleExt = QString());
+TRANSLATIONKERNEL_EXPORT QString PolyxHelpFileName(const QString& rootDir,
+                                                   const QString& resourceModuleExt = QString());
 // The host's root directory ("RootDir" under the host's base key), empty
 // when it is not stored.
 TRANSLATIONKERNEL_EXPORT QString PolyxHostRootDir();

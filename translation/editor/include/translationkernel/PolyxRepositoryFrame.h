@@ -10,8 +10,8 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QPointer>
 #include <QHash>
+#include <QPointer>
 #include <QTableView>
 #include <QWidget>
 

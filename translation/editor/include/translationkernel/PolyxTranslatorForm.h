@@ -208,8 +208,7 @@ public:
     void PolyxGridFixedColClick(int index);
     void PolyxGridInplaceComboBoxShowing(bool& canShow);
     void PolyxGridInplaceComboBoxCloseUp();
-    void PolyxGridAddedToRepository(bool canceled, bool skipEnabled, int added, int replaced, int skipped,
-                                    int existed);
+    void PolyxGridAddedToRepository(bool canceled, bool skipEnabled, int added, int replaced, int skipped, int existed);
     void PolyxGridPulledFromRepository(bool canceled, bool skipEnabled, int pulled, int skipped);
 
     // ---- commands ----

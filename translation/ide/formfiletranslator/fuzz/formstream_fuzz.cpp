@@ -6,10 +6,10 @@
 // result or one of the stream's errors, never a crash, a hang or a read
 // past the data.
 #include "formfiletranslator/PolyxFormMarkers.h"
-#include "formfiletranslator/PolyxFormUtils.h"
-#include "formfiletranslator/PolyxOFMIds.h"
 #include "formfiletranslator/PolyxFormNotes.h"
+#include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxOFMCreator.h"
+#include "formfiletranslator/PolyxOFMIds.h"
 
 #include "loom/Classes.h"
 
@@ -44,7 +44,9 @@ const TPersistentClassInfo* fuzzClass()
         caption.Name = "Caption";
         caption.Kind = pkString;
         caption.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TFuzzComponent&>(o).Caption); };
-        caption.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TFuzzComponent&>(o).Caption = v.toString(); };
+        caption.Set = [](TPersistent& o, const QVariant& v) {
+            dynamic_cast<TFuzzComponent&>(o).Caption = v.toString();
+        };
         TPropInfo items;
         items.Name = "Items";
         items.Kind = pkClass;

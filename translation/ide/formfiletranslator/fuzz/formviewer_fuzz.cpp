@@ -10,8 +10,8 @@
 #include "KxFuzzApp.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 

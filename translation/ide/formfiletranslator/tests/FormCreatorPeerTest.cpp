@@ -49,8 +49,8 @@ QStringList peerItemLines(const QByteArray& binary)
     QStringList r;
     for (int i = 0; i < list.Count(); ++i) {
         const TPolyxFormDataString* d = list.Data(i);
-        r << list.Strings(i) + QLatin1Char('=') + d->OrigText + QLatin1Char('|') + d->ObjClass + QLatin1Char('|') +
-                 d->Open + QLatin1Char('|') + d->Close;
+        r << list.Strings(i) + QLatin1Char('=') + d->OrigText + QLatin1Char('|') + d->ObjClass + QLatin1Char('|')
+                 + d->Open + QLatin1Char('|') + d->Close;
     }
     return r;
 }
@@ -112,8 +112,7 @@ TEST(FormCreatorPeer, GeneratedFormsComeBackFromTheirItems)
     QString error;
     ASSERT_TRUE(runCreatorPeer(
         QStringLiteral("/usr/bin/python3"),
-        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31")},
-        &error))
+        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31")}, &error))
         << error.toStdString();
     const QStringList names = QDir(forms.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), count);

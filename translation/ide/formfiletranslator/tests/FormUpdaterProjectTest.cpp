@@ -62,8 +62,8 @@ QString buildProgram(const QString& dir)
         return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
     const QString exe = dir + QStringLiteral("/App.exe");
-    if (!run(windres, {QStringLiteral("-i"), QStringLiteral("res.rc"), QStringLiteral("-o"), QStringLiteral("res.o")}) ||
-        !run(gcc, {QStringLiteral("-o"), exe, QStringLiteral("main.c"), QStringLiteral("res.o")}))
+    if (!run(windres, {QStringLiteral("-i"), QStringLiteral("res.rc"), QStringLiteral("-o"), QStringLiteral("res.o")})
+        || !run(gcc, {QStringLiteral("-o"), exe, QStringLiteral("main.c"), QStringLiteral("res.o")}))
         return QString();
     return exe;
 }
@@ -135,8 +135,8 @@ protected:
     {
         TStringList files;
         TStats stats;
-        updater_->Execute(files, QString(), project_->GetFileName(), base_, dir_.filePath(QStringLiteral("de")),
-                          stats, false, 1033, 1031, nullptr, TCallBackFunc());
+        updater_->Execute(files, QString(), project_->GetFileName(), base_, dir_.filePath(QStringLiteral("de")), stats,
+                          false, 1033, 1031, nullptr, TCallBackFunc());
         QStringList r;
         for (int i = 0; i < files.Count(); ++i) {
             r << QDir(dir_.filePath(QStringLiteral("de"))).relativeFilePath(files.Strings(i));
@@ -166,7 +166,7 @@ TEST_F(FormUpdaterProject, TheActiveProjectsModulesWithForms)
     writeProjectFile(base_ + QStringLiteral("sub/Data.ofm"), kProjectForm);
     addModule(QStringLiteral("Util.pas"), QString()); // no form: its form file is not taken
     writeProjectFile(base_ + QStringLiteral("Util.ofm"), kProjectForm);
-    addModule(QStringLiteral("Gone.cpp"), QStringLiteral("Form2")); // no form file
+    addModule(QStringLiteral("Gone.cpp"), QStringLiteral("Form2"));  // no form file
     addModule(QStringLiteral("Notes.txt"), QStringLiteral("Form3")); // not a unit
     writeProjectFile(base_ + QStringLiteral("Notes.ofm"), kProjectForm);
     std::vector<TFormInfo*> facts;
@@ -213,13 +213,15 @@ TEST_F(FormUpdaterProject, AProgramThatCannotBeAnalyzedIsReported)
     const QString missing = dir_.filePath(QStringLiteral("out/App.exe"));
     project_->SetOutputFile(QStringLiteral("Debug"), QStringLiteral("Win32"), missing);
     EXPECT_EQ(runWithoutFiles(), QStringList({QStringLiteral("Main.ofm")}));
-    EXPECT_EQ(shown(), QStringList({QStringLiteral("File not found: %1\n\nUnable to analyze form resources.").arg(missing)}));
+    EXPECT_EQ(shown(),
+              QStringList({QStringLiteral("File not found: %1\n\nUnable to analyze form resources.").arg(missing)}));
 
     clearShown();
     writeProjectFile(missing, "MZ but nothing more");
     runWithoutFiles();
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_TRUE(shown()[0].endsWith(QStringLiteral("\n\nUnable to analyze form resources."))) << shown()[0].toStdString();
+    EXPECT_TRUE(shown()[0].endsWith(QStringLiteral("\n\nUnable to analyze form resources.")))
+        << shown()[0].toStdString();
 
     // A project name that names no open project has no program.
     clearShown();

@@ -30,13 +30,14 @@ extern "C" const char* Initialize();
 
 namespace ofmtest {
 
-inline const QByteArray kEditorForm = "object Form1: TForm1\r\n"
-                                      "  Caption = 'Main'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
-                                      "  object Panel1: TPanel\r\n    Left = 8\r\n    Top = 8\r\n    Width = 200\r\n"
-                                      "    Height = 100\r\n    Align = alNone\r\n"
-                                      "    object OkButton: TButton\r\n      Left = 4\r\n      Top = 5\r\n"
-                                      "      Width = 75\r\n      Height = 25\r\n      Caption = 'OK'\r\n    end\r\n  end\r\n"
-                                      "end\r\n";
+inline const QByteArray kEditorForm =
+    "object Form1: TForm1\r\n"
+    "  Caption = 'Main'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
+    "  object Panel1: TPanel\r\n    Left = 8\r\n    Top = 8\r\n    Width = 200\r\n"
+    "    Height = 100\r\n    Align = alNone\r\n"
+    "    object OkButton: TButton\r\n      Left = 4\r\n      Top = 5\r\n"
+    "      Width = 75\r\n      Height = 25\r\n      Caption = 'OK'\r\n    end\r\n  end\r\n"
+    "end\r\n";
 
 class OFMEditor : public ::testing::Test {
 protected:

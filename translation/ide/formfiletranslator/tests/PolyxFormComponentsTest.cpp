@@ -46,9 +46,7 @@ struct Classes {
         name.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TFormTestFont&>(o).Name = v.toString(); };
         TPropInfo height = propInfo("Height", pkInteger);
         height.Get = [](TPersistent& o) { return QVariant::fromValue(dynamic_cast<TFormTestFont&>(o).Height); };
-        height.Set = [](TPersistent& o, const QVariant& v) {
-            dynamic_cast<TFormTestFont&>(o).Height = v.toLongLong();
-        };
+        height.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TFormTestFont&>(o).Height = v.toLongLong(); };
         font.ClassName = "TFormTestFont";
         font.Properties = {name, height};
         TPropInfo caption = propInfo("Caption", pkString);
@@ -58,9 +56,7 @@ struct Classes {
         };
         TPropInfo width = propInfo("Width", pkInteger);
         width.Get = [](TPersistent& o) { return QVariant::fromValue(dynamic_cast<TFormTestWindow&>(o).Width); };
-        width.Set = [](TPersistent& o, const QVariant& v) {
-            dynamic_cast<TFormTestWindow&>(o).Width = v.toLongLong();
-        };
+        width.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TFormTestWindow&>(o).Width = v.toLongLong(); };
         TPropInfo fontProp = propInfo("Font", pkClass);
         fontProp.Object = [](TPersistent& o) -> TPersistent* { return &dynamic_cast<TFormTestWindow&>(o).Font; };
         window.ClassName = "TFormTestWindow";

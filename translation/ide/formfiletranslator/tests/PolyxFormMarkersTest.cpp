@@ -43,7 +43,8 @@ MarkerPairs markersOf(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
 }
 
 // Calls f with each component's items, as the updater and creator take them.
-template<typename F> void byComponent(const std::vector<IPtr<IPolyxFormNotesItem>>& items, F f)
+template <typename F>
+void byComponent(const std::vector<IPtr<IPolyxFormNotesItem>>& items, F f)
 {
     std::size_t from = 0;
     for (std::size_t i = 1; i <= items.size(); ++i)

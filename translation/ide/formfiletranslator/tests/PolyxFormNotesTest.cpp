@@ -16,7 +16,7 @@ namespace {
 
 class StubFormType : public TInterfacedObject, public IPolyxFormType {
 public:
-    StubFormType(QString formExt, QString notesExt) : formExt_(std::move(formExt)), notesExt_(std::move(notesExt)) { }
+    StubFormType(QString formExt, QString notesExt) : formExt_(std::move(formExt)), notesExt_(std::move(notesExt)) {}
     KX_INTERFACES(IPolyxFormType)
     IPtr<IPolyxDesignerForm> CreateDesignerForm(bool) override { return {}; }
     QString GetFormExt() override { return formExt_; }

@@ -2,8 +2,8 @@
 // packages (real package files loaded on demand), the stored list across a
 // restart, the page inside and outside the IDE, and the "Form Designer"
 // page inside the options dialog.
-#include "formfiletranslator/PolyxFormDesignerOptionPage.h"
 #include "formfiletranslator/PolyxFormOptionPage.h"
+#include "formfiletranslator/PolyxFormDesignerOptionPage.h"
 #include "formfiletranslator/PolyxOFMCommon.h"
 #include "formfiletranslator/PolyxOFMDesigner.h"
 #include "formfiletranslator/PolyxOFMViewer.h"
@@ -66,7 +66,10 @@ protected:
         PolyxOpenRepositoryEntry = nullptr;
         kx::DialogScript::clear();
     }
-    QString pkg(const char* name) const { return dir_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".so"); }
+    QString pkg(const char* name) const
+    {
+        return dir_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".so");
+    }
     static QString formKey() { return PolyxBaseRegKey() + QStringLiteral("\\Form"); }
 
     QString dir_;

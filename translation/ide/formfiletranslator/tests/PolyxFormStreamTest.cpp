@@ -483,7 +483,9 @@ TEST(PolyxFormStreamRootProps, GetAndSetAgreeWithTheFormText)
     const qsizetype at = binary.indexOf("GrXXe");
     ASSERT_GT(at, 0);
     ASSERT_EQ(binary.at(at - 2), char(vaString));
-    binary.replace(at, 5, "Gr\xFC\xDF" "e");
+    binary.replace(at, 5,
+                   "Gr\xFC\xDF"
+                   "e");
     EXPECT_EQ(fs.SaveToBytes(fsBinary), binary);
     EXPECT_EQ(fs.GetRootProp(QStringLiteral("Scale")), QVariant(2.25));
     TPolyxFormStream back(1033);
@@ -492,7 +494,8 @@ TEST(PolyxFormStreamRootProps, GetAndSetAgreeWithTheFormText)
     // Text the code page cannot hold is a wide string.
     const QString wide = QStringLiteral("\u4E2D\u6587 \u20AC");
     fs.SetRootProp(QStringLiteral("Caption"), wide);
-    EXPECT_TRUE(fs.SaveToBytes(fsBinary).contains(QByteArray(1, char(vaWString)) + QByteArray("\x04\0\0\0\x2D\x4E", 6)));
+    EXPECT_TRUE(
+        fs.SaveToBytes(fsBinary).contains(QByteArray(1, char(vaWString)) + QByteArray("\x04\0\0\0\x2D\x4E", 6)));
     back.LoadFromBytes(fs.SaveToBytes(fsResource));
     EXPECT_EQ(back.GetRootProp(QStringLiteral("Caption")), QVariant(wide));
 }

@@ -51,8 +51,9 @@ const RoundTripCase kRoundTrips[] = {
      "  inline Frame1: TFrame1 [2]\r\n    Tag = 3\r\n  end\r\nend\r\n"},
     {"nested lists", "object Form1: TForm1\r\n  Mixed = (\r\n    (\r\n      1\r\n      ())\r\n    5\r\n"
                      "    (\r\n      2\r\n      {0A0B}))\r\n  Data = (\r\n    {00})\r\nend\r\n"},
-    {"lists", "object Form1: TForm1\r\n  Items.Strings = (\r\n    'one'\r\n    'two'\r\n    'three')\r\n"
-              "  Empty.Strings = ()\r\n  Single.Strings = (\r\n    'only')\r\n  Nums = (\r\n    1\r\n    2)\r\nend\r\n"},
+    {"lists",
+     "object Form1: TForm1\r\n  Items.Strings = (\r\n    'one'\r\n    'two'\r\n    'three')\r\n"
+     "  Empty.Strings = ()\r\n  Single.Strings = (\r\n    'only')\r\n  Nums = (\r\n    1\r\n    2)\r\nend\r\n"},
     {"collections", "object Form1: TForm1\r\n  object LV: TListView\r\n    Columns = <\r\n      item\r\n"
                     "        Caption = 'Name'\r\n        Width = 10\r\n      end\r\n      item\r\n"
                     "        Caption = 'Size'\r\n      end\r\n      item\r\n      end>\r\n    Empty = <>\r\n"
@@ -110,9 +111,9 @@ TEST(PolyxOFMCreator, BinaryDataIsCutIntoPiecesAndLongStringsStayOnOneLine)
     QByteArray hex;
     for (int i = 0; i < 300; ++i) hex += QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper();
     const QByteArray longText(300, 'x');
-    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\n" +
-                            "  Items = <\r\n    item\r\n      Data = {" + hex + "}\r\n    end>\r\n" +
-                            "  List = (\r\n    {" + hex + "})\r\nend\r\n";
+    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\n"
+                            + "  Items = <\r\n    item\r\n      Data = {" + hex + "}\r\n    end>\r\n"
+                            + "  List = (\r\n    {" + hex + "})\r\nend\r\n";
     const QByteArray text = TPolyxCreator::GenerateFormText(formItemsOf(form), true);
     EXPECT_EQ(ObjectTextToBinary(text), ObjectTextToBinary(form));
     ASSERT_TRUE(text.contains("Data = { ")) << text.toStdString();
@@ -144,13 +145,14 @@ TEST(PolyxOFMCreator, TranslationsUnusedItemsAndEmptyTranslations)
     items[2]->SetStatus(rsUnused);    // skipped
     items[4]->SetXlatText(QStringLiteral("'Größe'"));
     const QByteArray text = TPolyxCreator::GenerateFormText(items, false);
-    EXPECT_EQ(QString::fromLatin1(ObjectBinaryToText(ObjectTextToBinary(text))), QString::fromLatin1("object Form1: TForm1\r\n"
-                                                                       "  Caption = 'Haupt'\r\n"
-                                                                       "  Items.Strings = (\r\n"
-                                                                       "    'a'\r\n"
-                                                                       "    'Gr'#246#223'e'\r\n"
-                                                                       "  )\r\n"
-                                                                       "end\r\n"));
+    EXPECT_EQ(QString::fromLatin1(ObjectBinaryToText(ObjectTextToBinary(text))),
+              QString::fromLatin1("object Form1: TForm1\r\n"
+                                  "  Caption = 'Haupt'\r\n"
+                                  "  Items.Strings = (\r\n"
+                                  "    'a'\r\n"
+                                  "    'Gr'#246#223'e'\r\n"
+                                  "  )\r\n"
+                                  "end\r\n"));
 }
 
 class CreatorFiles : public ::testing::Test {

@@ -13,9 +13,9 @@ TEST(PolyxOFMDesignerRules, SnapsToTheNearestGridLine)
         bool snap;
         int expected;
     } cases[] = {
-        {13, 0, 8, true, 16}, {11, 0, 8, true, 8},   {12, 0, 8, true, 16},  {3, 0, 8, true, 0},
-        {4, 0, 8, true, 8},   {-3, 0, 8, true, 0},   {-5, 0, 8, true, -8},  {13, 2, 8, true, 10},
-        {15, 2, 8, true, 18}, {13, 0, 8, false, 13}, {7, 0, 5, true, 5},    {8, 0, 5, true, 10},
+        {13, 0, 8, true, 16}, {11, 0, 8, true, 8},   {12, 0, 8, true, 16}, {3, 0, 8, true, 0},
+        {4, 0, 8, true, 8},   {-3, 0, 8, true, 0},   {-5, 0, 8, true, -8}, {13, 2, 8, true, 10},
+        {15, 2, 8, true, 18}, {13, 0, 8, false, 13}, {7, 0, 5, true, 5},   {8, 0, 5, true, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PolyxSnapToGrid(c.v, c.offset, c.grid, c.snap), c.expected)

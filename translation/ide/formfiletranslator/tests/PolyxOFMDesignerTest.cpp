@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -136,8 +136,8 @@ TEST_F(PolyxOFMDesignerTest, ClickSelectsAndPutsEightHandlesAround)
     EXPECT_EQ(selection(), edit1);
     EXPECT_EQ(notifier->log, QStringList{QStringLiteral("selected O:Form1.O:Panel1.O:Edit1")});
     // Edit1 lies at (24, 64) on the form.
-    const QPoint expected[PolyxGrabHandleCount] = {{22, 62},  {61, 62},  {101, 62}, {101, 73},
-                                                   {101, 85}, {61, 85},  {22, 85},  {22, 73}};
+    const QPoint expected[PolyxGrabHandleCount] = {{22, 62},  {61, 62}, {101, 62}, {101, 73},
+                                                   {101, 85}, {61, 85}, {22, 85},  {22, 73}};
     for (int i = 0; i < PolyxGrabHandleCount; ++i) {
         TGrabHandle* h = designer->GrabHandles()->Handle(i);
         EXPECT_TRUE(h->isVisible()) << i;
@@ -304,8 +304,9 @@ TEST_F(PolyxOFMDesignerTest, ReportsAreInFormFileUnits)
     notifier->log.clear();
     form->resize(336, 160);
     ASSERT_EQ(notifier->log.size(), 1);
-    EXPECT_EQ(notifier->log[0],
-              QStringLiteral("resized O:Form1 %1,%2").arg(form->frameGeometry().width()).arg(form->frameGeometry().height()));
+    EXPECT_EQ(
+        notifier->log[0],
+        QStringLiteral("resized O:Form1 %1,%2").arg(form->frameGeometry().width()).arg(form->frameGeometry().height()));
 }
 
 TEST_F(PolyxOFMDesignerTest, GridIsPaintedInDesignModeOnly)

@@ -72,7 +72,8 @@ TEST(OFMFileType, FormatItemWritesBothPersonalities)
         {nullptr, false, "USEFORMRES(\"a.ofm\", TForm);\r\n#pragma resource \"a.ofm\"\r\n"},
         {&withAncestor, false,
          "USEFORMRES(\"a.ofm\", Form2, Form2); /* Form1: DesignClass */\r\n#pragma resource \"a.ofm\"\r\n"},
-        {&plain, false, "USEFORMRES(\"a.ofm\", Form2, Form2); /* TForm2: DesignClass */\r\n#pragma resource \"a.ofm\"\r\n"},
+        {&plain, false,
+         "USEFORMRES(\"a.ofm\", Form2, Form2); /* TForm2: DesignClass */\r\n#pragma resource \"a.ofm\"\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OFMFormatItem(QStringLiteral("a.ofm"), c.info, c.pascal), QString::fromLatin1(c.line));
@@ -86,8 +87,10 @@ TEST(OFMFileType, FormTextLiteralsGiveTheirText)
         const char* value;
     };
     const Case cases[] = {
-        {"'Hello'", true, "Hello"}, {"'It''s'", true, "It's"}, {"#65'b'#$43", true, "AbC"}, {"plain text", true, "plain text"},
-        {"42", true, "42"},         {"'open", false, ""},      {"'a'x", false, ""},         {"#", false, ""},
+        {"'Hello'", true, "Hello"},  {"'It''s'", true, "It's"},
+        {"#65'b'#$43", true, "AbC"}, {"plain text", true, "plain text"},
+        {"42", true, "42"},          {"'open", false, ""},
+        {"'a'x", false, ""},         {"#", false, ""},
     };
     for (const Case& c : cases) {
         QString value;
@@ -105,9 +108,9 @@ TEST(OFMFileType, SeparatorLinesAreBlackOnLightSchemesAndReadableOnDarkOnes)
         TColor editBack, editFore, nonEditBack, nonEditFore, selBack, pen;
     };
     const Case cases[] = {
-        {white, clBlack, gray, clBlack, navy, clBlack},    // all backgrounds light
-        {clBlack, white, navy, gray, navy, white},         // edit foreground
-        {clBlack, navy, navy, gray, clBlue, gray},         // edit foreground equals the non-edit background
+        {white, clBlack, gray, clBlack, navy, clBlack},      // all backgrounds light
+        {clBlack, white, navy, gray, navy, white},           // edit foreground
+        {clBlack, navy, navy, gray, clBlue, gray},           // edit foreground equals the non-edit background
         {clBlack, clBlue, navy, clYellow, clBlue, clYellow}, // ... or the selection background
     };
     for (const Case& c : cases)
@@ -236,10 +239,18 @@ TEST_F(OFMEditor, AMassEditMustCoverValuesOfOneKind)
         bool same;
     };
     const Case cases[] = {
-        {"42", "7", true},           {"42", "7.5", false},         {"True", " false ", true},
-        {"True", "1", false},        {"[akTop]", "[]", true},      {"[akTop]", "(x)", false},
-        {"'Hello'", "'x'#13", true}, {"'Hello'", "\"x\"", false}, {"\"a\\\"b\"", "\"c\"", true},
-        {"plain", "other text", true}, {"plain", "'quoted'", false}, {"plain", "12", false},
+        {"42", "7", true},
+        {"42", "7.5", false},
+        {"True", " false ", true},
+        {"True", "1", false},
+        {"[akTop]", "[]", true},
+        {"[akTop]", "(x)", false},
+        {"'Hello'", "'x'#13", true},
+        {"'Hello'", "\"x\"", false},
+        {"\"a\\\"b\"", "\"c\"", true},
+        {"plain", "other text", true},
+        {"plain", "'quoted'", false},
+        {"plain", "12", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OFMSameValueKind(QString::fromLatin1(c.first), QString::fromLatin1(c.other)), c.same)
@@ -278,7 +289,8 @@ TEST_F(OFMEditor, EnumerationPropertiesOfferTheirValueNames)
     EXPECT_TRUE(form_->PickListItems(rowOf("O:Form1.O:Panel1.Left")).isEmpty());
     // The translation cell's editor offers them.
     const int col = form_->EnumToCol(idColCurr);
-    for (const auto& [id, listed] : {std::pair{"O:Form1.O:Panel1.Align", true}, std::pair{"O:Form1.O:Panel1.Left", false}}) {
+    for (const auto& [id, listed] :
+         {std::pair{"O:Form1.O:Panel1.Align", true}, std::pair{"O:Form1.O:Panel1.Left", false}}) {
         grid()->SetCurrentCell(col, rowOf(id));
         grid()->edit(grid()->currentIndex());
         auto* editor = qobject_cast<QLineEdit*>(grid()->InplaceEditor());

@@ -164,7 +164,8 @@ TEST_F(FormMgr, SaveReportsObjectsOutOfSyncAndSavesAnyway)
     TOFMMgr mgr(form_, false);
     mgr.Save(false, 0, 0, true);
     ASSERT_EQ(shown_.size(), 1);
-    EXPECT_EQ(shown_[0], QStringLiteral("Bad file: %1: Data = Invalid record #3 - Object out of sync: O:Form1").arg(form_));
+    EXPECT_EQ(shown_[0],
+              QStringLiteral("Bad file: %1: Data = Invalid record #3 - Object out of sync: O:Form1").arg(form_));
     EXPECT_EQ(TOFMMgr(form_, false).GetCount(), 3);
 }
 

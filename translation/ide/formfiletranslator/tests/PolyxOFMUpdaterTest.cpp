@@ -204,15 +204,16 @@ TEST_F(FormUpdaterRun, StringListThatLostItsFirstLine)
 // markers of the run are put right so that the translated form is whole.
 TEST_F(FormUpdaterRun, NestedCollectionItemOfTheTranslatedFormKeepsItsPlace)
 {
-    const QByteArray form = "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Cols = <\r\n        item\r\n"
-                            "          W = 'a'\r\n        end>\r\n      Tag = 1\r\n    end>\r\n  Caption = 'c'\r\nend\r\n";
+    const QByteArray form =
+        "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Cols = <\r\n        item\r\n"
+        "          W = 'a'\r\n        end>\r\n      Tag = 1\r\n    end>\r\n  Caption = 'c'\r\nend\r\n";
     writeSource(form, -100);
     run();
     {
         QFile f(xlat_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(form).replace("end>\r\n      Tag", "end\r\n        item\r\n          W = 'b'\r\n"
-                                                            "        end>\r\n      Tag"));
+                                                              "        end>\r\n      Tag"));
     }
     {
         QFile f(xlat_);
@@ -368,8 +369,8 @@ TEST_F(FormUpdaterRun, AFormThatCannotBeReadIsDropped)
 
 TEST_F(FormUpdaterRun, LongCaptionsAreNotLocalizable)
 {
-    writeSource("object Form1: TForm1\r\n  Caption = '" + QByteArray(20001, 'x') +
-                    "'\r\n  Hint = 'h'\r\n  Secret = 's'\r\nend\r\n",
+    writeSource("object Form1: TForm1\r\n  Caption = '" + QByteArray(20001, 'x')
+                    + "'\r\n  Hint = 'h'\r\n  Secret = 's'\r\nend\r\n",
                 -100);
     run();
     const auto n = notes();

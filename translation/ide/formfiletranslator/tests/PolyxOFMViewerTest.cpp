@@ -16,11 +16,11 @@
 #include "rtl/ObjectStream.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -78,18 +78,19 @@ protected:
 };
 
 const QByteArray kViewerForm = "object Form1: TForm1\r\n"
-                         "  Left = 100\r\n  Top = 50\r\n  Caption = 'Main'\r\n"
-                         "  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
-                         "  object OkButton: TButton\r\n    Left = 8\r\n    Top = 8\r\n    Width = 75\r\n"
-                         "    Height = 25\r\n    Caption = 'OK'\r\n  end\r\n"
-                         "  object Dial: TVendorDial\r\n    Left = 100\r\n    Top = 8\r\n    Width = 40\r\n"
-                         "    Height = 40\r\n    Needle = ndLong\r\n  end\r\n"
-                         "end\r\n";
+                               "  Left = 100\r\n  Top = 50\r\n  Caption = 'Main'\r\n"
+                               "  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
+                               "  object OkButton: TButton\r\n    Left = 8\r\n    Top = 8\r\n    Width = 75\r\n"
+                               "    Height = 25\r\n    Caption = 'OK'\r\n  end\r\n"
+                               "  object Dial: TVendorDial\r\n    Left = 100\r\n    Top = 8\r\n    Width = 40\r\n"
+                               "    Height = 40\r\n    Needle = ndLong\r\n  end\r\n"
+                               "end\r\n";
 
 TEST_F(ViewerTest, OriginalAndTranslationAreBuiltFromTheNotesAndTheTemporaryFileGoes)
 {
-    const QString file = writeNotes(kViewerForm, {{QStringLiteral("O:Form1.O:OkButton.Caption"), QStringLiteral("'Gut'")},
-                                           {QStringLiteral("O:Form1.Caption"), QStringLiteral("'Haupt'")}});
+    const QString file =
+        writeNotes(kViewerForm, {{QStringLiteral("O:Form1.O:OkButton.Caption"), QStringLiteral("'Gut'")},
+                                 {QStringLiteral("O:Form1.Caption"), QStringLiteral("'Haupt'")}});
     OFMViewer()->CreateForm(file, true);
     OFMViewer()->CreateForm(file, false);
     TCustomForm* orig = formOf(OFMViewer()->Form(true));
@@ -159,9 +160,8 @@ TEST(ViewerPlacement, WideFormsGoFlushLeftAsOriginalAndFlushRightAsTranslation)
         int left;
     };
     const Case cases[] = {
-        {1200, 1600, true, 0},   {1200, 1600, false, 400}, {300, 1600, true, 250},
-        {300, 1600, false, 1050}, {2000, 1600, true, 0},   {2000, 1600, false, 0},
-        {800, 1600, false, 800},
+        {1200, 1600, true, 0}, {1200, 1600, false, 400}, {300, 1600, true, 250},  {300, 1600, false, 1050},
+        {2000, 1600, true, 0}, {2000, 1600, false, 0},   {800, 1600, false, 800},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TOFMViewer::PlaceLeft(c.width, c.screen, c.orig), c.left)
@@ -197,8 +197,9 @@ TEST_F(ViewerTest, AParentFontRootTakesTheGridFontOfItsLanguage)
 
 TEST_F(ViewerTest, AnMdiChildIsAPlainWindowAndAToolWindowTranslationBecomesSizeable)
 {
-    const QString file = writeNotes("object Form1: TForm1\r\n  BorderStyle = bsToolWindow\r\n"
-                                    "  FormStyle = fsMDIChild\r\n  ClientWidth = 250\r\n  ClientHeight = 120\r\nend\r\n");
+    const QString file =
+        writeNotes("object Form1: TForm1\r\n  BorderStyle = bsToolWindow\r\n"
+                   "  FormStyle = fsMDIChild\r\n  ClientWidth = 250\r\n  ClientHeight = 120\r\nend\r\n");
     OFMViewer()->CreateForm(file, true);
     OFMViewer()->CreateForm(file, false);
     TCustomForm* orig = formOf(OFMViewer()->Form(true));
@@ -269,22 +270,26 @@ TEST_F(ViewerTest, OnlyClassesOfDesignPackagesAreAskedForTheirLocalizablePropert
     RegisteredComponents = &registered;
     // As the design-package page records them: the package's file, the class.
     ASSERT_TRUE(GetClass(QStringLiteral("TButton")));
-    registered.AddObject(QStringLiteral("dclbuttons.so"), const_cast<TPersistentClassInfo*>(GetClass(QStringLiteral("TButton"))));
+    registered.AddObject(QStringLiteral("dclbuttons.so"),
+                         const_cast<TPersistentClassInfo*>(GetClass(QStringLiteral("TButton"))));
     registered.AddObject(QStringLiteral("TEdit"), nullptr); // a name alone does not count
     struct Case {
         const char *cls, *prop, *path;
         bool localizable;
     };
     const Case cases[] = {
-        {"TNoSuchClass", "TabOrder", "TabOrder", true},   // no class
-        {"TEdit", "TabOrder", "TabOrder", true},          // not from a design package
-        {"TButton", "Caption", "Caption", true},          {"TButton", "TabOrder", "TabOrder", false},
-        {"TButton", "Font", "Font.Name", true},           {"TButton", "Font", "Font.Unknown", false},
+        {"TNoSuchClass", "TabOrder", "TabOrder", true}, // no class
+        {"TEdit", "TabOrder", "TabOrder", true},        // not from a design package
+        {"TButton", "Caption", "Caption", true},
+        {"TButton", "TabOrder", "TabOrder", false},
+        {"TButton", "Font", "Font.Name", true},
+        {"TButton", "Font", "Font.Unknown", false},
         {"TButton", "NoSuchProperty", "NoSuchProperty", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(type.IsLocalizable(QString::fromLatin1(c.cls), QString::fromLatin1(c.prop), QString::fromLatin1(c.path)),
-                  c.localizable)
+        EXPECT_EQ(
+            type.IsLocalizable(QString::fromLatin1(c.cls), QString::fromLatin1(c.prop), QString::fromLatin1(c.path)),
+            c.localizable)
             << c.cls << "." << c.path;
     RegisteredComponents = saved;
 }
@@ -301,11 +306,11 @@ TEST_F(ViewerTest, ATranslatedFormRendersBesideItsOriginal)
                             "      Height = 20\r\n      Caption = 'Show hidden files'\r\n    end\r\n  end\r\n"
                             "  object OkButton: TButton\r\n    Left = 232\r\n    Top = 140\r\n    Width = 75\r\n"
                             "    Height = 25\r\n    Caption = 'OK'\r\n  end\r\nend\r\n";
-    const QString file =
-        writeNotes(form, {{QStringLiteral("O:Form1.Caption"), QStringLiteral("'Einstellungen'")},
-                          {QStringLiteral("O:Form1.O:Group.Caption"), QStringLiteral("'Optionen'")},
-                          {QStringLiteral("O:Form1.O:Group.O:Check.Caption"), QStringLiteral("'Versteckte Dateien zeigen'")},
-                          {QStringLiteral("O:Form1.O:OkButton.Caption"), QStringLiteral("'Gut'")}});
+    const QString file = writeNotes(
+        form, {{QStringLiteral("O:Form1.Caption"), QStringLiteral("'Einstellungen'")},
+               {QStringLiteral("O:Form1.O:Group.Caption"), QStringLiteral("'Optionen'")},
+               {QStringLiteral("O:Form1.O:Group.O:Check.Caption"), QStringLiteral("'Versteckte Dateien zeigen'")},
+               {QStringLiteral("O:Form1.O:OkButton.Caption"), QStringLiteral("'Gut'")}});
     OFMViewer()->ShowForm(file, true, false);
     OFMViewer()->ShowForm(file, false, false);
     TCustomForm* orig = formOf(OFMViewer()->Form(true));
@@ -343,8 +348,8 @@ TEST_F(ViewerTest, TheFormCorpusLoadsWithPlaceholdersForUnknownClasses)
     const QString gen = qEnvironmentVariable("KX_FORMGEN");
     if (!gen.isEmpty() && QFile::exists(QStringLiteral("/usr/bin/python3"))) {
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {gen, dir_.filePath(QStringLiteral("gen")), QStringLiteral("40"),
-                                                     QStringLiteral("11")});
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {gen, dir_.filePath(QStringLiteral("gen")), QStringLiteral("40"), QStringLiteral("11")});
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QDir g(dir_.filePath(QStringLiteral("gen")));

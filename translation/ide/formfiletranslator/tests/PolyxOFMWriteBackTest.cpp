@@ -37,9 +37,9 @@ TEST_F(OFMEditor, WrittenBackValuesAreValidatedAndTakeTheStatusOfAnEdit)
         TResStatus expected;
     };
     const Case cases[] = {
-        {"O:Form1.O:Panel1.Left", rsUnTranslated, "8", "16", rsTranslated},       // changed
-        {"O:Form1.O:Panel1.Top", rsUnTranslated, "8", "8", rsUnTranslated},       // equal: left alone
-        {"O:Form1.O:Panel1.Width", rsHold, "200", "180", rsTranslated},           // changed from Hold
+        {"O:Form1.O:Panel1.Left", rsUnTranslated, "8", "16", rsTranslated},        // changed
+        {"O:Form1.O:Panel1.Top", rsUnTranslated, "8", "8", rsUnTranslated},        // equal: left alone
+        {"O:Form1.O:Panel1.Width", rsHold, "200", "180", rsTranslated},            // changed from Hold
         {"O:Form1.O:Panel1.Height", rsUnTranslated, "150", "100", rsUnTranslated}, // back to the original
     };
     for (const Case& c : cases) {
@@ -120,8 +120,7 @@ TEST_F(OFMSizedEditor, WidthAndHeightGoFromADragOnTheFormIntoTheSavedFiles)
     form_->ShowXlatFormExecute(true);
     TCustomForm* shown = shownXlat();
     ASSERT_NE(shown, nullptr);
-    auto* surface = dynamic_cast<TPolyxFormDesigner*>(
-        Supports<IPolyxFormDesigner>(OFMViewer()->GetDesigner()).get());
+    auto* surface = dynamic_cast<TPolyxFormDesigner*>(Supports<IPolyxFormDesigner>(OFMViewer()->GetDesigner()).get());
     ASSERT_NE(surface, nullptr);
     EXPECT_TRUE(surface->StoresWidth());
     auto* panel = shown->Widget()->findChild<QWidget*>(QStringLiteral("Panel1"));

@@ -14,8 +14,8 @@ namespace {
 
 QByteArray noteLine(const char* prefix, const char* id, const char* orig, int status, const char* comment)
 {
-    return QByteArray(prefix) + "ID:" + id + "\x04Orig:" + orig + "\x04Status:" + QByteArray::number(status) +
-           "\x04PrevOrig:\x04PrevCurr:\x04" + "Created:45000.5\x04Modified:0\x04" + "Comment:" + comment + "\x04";
+    return QByteArray(prefix) + "ID:" + id + "\x04Orig:" + orig + "\x04Status:" + QByteArray::number(status)
+           + "\x04PrevOrig:\x04PrevCurr:\x04" + "Created:45000.5\x04Modified:0\x04" + "Comment:" + comment + "\x04";
 }
 
 } // namespace

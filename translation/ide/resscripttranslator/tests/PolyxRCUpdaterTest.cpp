@@ -9,9 +9,9 @@
 #include "resscripttranslator/PolyxRCUpdater.h"
 
 #include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
-#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 

@@ -93,13 +93,19 @@ TEST(RCStringTable, FaultsAreReportedWithTheirLine)
     const Case cases[] = {
         {"unterminated literal skips the rest of its table",
          "STRINGTABLE\nBEGIN\n 1, \"one\"\n 2, \"open\n 3, \"three\"\nEND\nSTRINGTABLE\nBEGIN\n 4, \"four\"\nEND\n",
-         {"1", "4"}, "Unterminated string at line 4"},
+         {"1", "4"},
+         "Unterminated string at line 4"},
         {"missing END", "STRINGTABLE\nBEGIN\n 1, \"one\"\n", {"1"}, "STRINGTABLE at line 1 has no END"},
-        {"stray token", "STRINGTABLE\nBEGIN\n 1, \"one\"\n junk\n 2, \"two\"\nEND\n", {"1", "2"},
+        {"stray token",
+         "STRINGTABLE\nBEGIN\n 1, \"one\"\n junk\n 2, \"two\"\nEND\n",
+         {"1", "2"},
          "Stray token \"junk\" without a string at line 4"},
         {"stray literal", "STRINGTABLE\nBEGIN\n 1, \"one\" \"two\"\nEND\n", {"1"}, "Stray token \"two\" at line 3"},
-        {"bytes not in the code page", "STRINGTABLE\nBEGIN\n 1, \"a\x85\x40\"\nEND\n", {"1"},
-         "Bytes not valid in code page 932 at line 3", 0x411},
+        {"bytes not in the code page",
+         "STRINGTABLE\nBEGIN\n 1, \"a\x85\x40\"\nEND\n",
+         {"1"},
+         "Bytes not valid in code page 932 at line 3",
+         0x411},
         {"no BEGIN", "STRINGTABLE\n", {}, "STRINGTABLE without BEGIN at line 1"},
     };
     for (const Case& c : cases) {
@@ -135,10 +141,11 @@ TEST(RCStringTable, AMissingFileIsNotRead)
 TEST(RCCommon, NotesNamesAndColumns)
 {
     const std::pair<const char*, const char*> names[] = {
-        {"Strings.orc", "Strings.orn"}, {"app.rc", "app.rcn"},   {"APP.RC", "APP.rcn"},
+        {"Strings.orc", "Strings.orn"},   {"app.rc", "app.rcn"}, {"APP.RC", "APP.rcn"},
         {"dir.rc/x.txt", "dir.rc/x.txt"}, {"noext", "noext"},    {"form.ofm", "form.ofm"},
     };
-    for (const auto& [in, out] : names) EXPECT_EQ(FileNameToNoteName(QString::fromLatin1(in)), QString::fromLatin1(out));
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(FileNameToNoteName(QString::fromLatin1(in)), QString::fromLatin1(out));
     EXPECT_EQ(PolyxColInfo()[idColPrevOrig].Caption, QStringLiteral("Previous original text"));
     EXPECT_EQ(PolyxColInfo()[idColOrig].Search, QStringLiteral("\x04Orig:"));
     EXPECT_EQ(PolyxColInfo()[idColId].Search, QStringLiteral("ID:"));

@@ -18,8 +18,8 @@
 
 #include "rtl/CodePages.h"
 
-#include <kxtest/QtPrinters.h>
 #include "kxtest/ResFiles.h"
+#include <kxtest/QtPrinters.h>
 
 #include <QDir>
 #include <QMap>
@@ -64,12 +64,12 @@ QByteArray makeScript(const QStringList& texts, const QString& accented)
     for (int t = 0; t < texts.size();) {
         rc += "STRINGTABLE\r\nBEGIN\r\n#if 1\r\n";
         for (int k = 0; k < 20 && t < texts.size(); ++k, ++t, ++id)
-            rc += "  " + QByteArray::number(id) + (t % 2 ? ", L" : ",\t") + RawToRCString(texts[t]).toLatin1() +
-                  (t % 3 ? "" : " // note") + "\r\n";
+            rc += "  " + QByteArray::number(id) + (t % 2 ? ", L" : ",\t") + RawToRCString(texts[t]).toLatin1()
+                  + (t % 3 ? "" : " // note") + "\r\n";
         rc += "#endif\r\nEND\r\n";
     }
-    rc += "STRINGTABLE\r\nBEGIN\r\n  " + QByteArray::number(id) + ", " +
-          kx::encodeCodePage(RawToRCString(accented), 1252) + "\r\nEND\r\n";
+    rc += "STRINGTABLE\r\nBEGIN\r\n  " + QByteArray::number(id) + ", "
+          + kx::encodeCodePage(RawToRCString(accented), 1252) + "\r\nEND\r\n";
     return rc;
 }
 
@@ -84,8 +84,9 @@ bool compile(const QString& windres, const QString& rc, const QString& res, QStr
 // wine's resource compiler takes the code page from the script's pragma.
 bool compileWrc(const QString& wrc, const QString& rc, const QString& res, QString* error)
 {
-    return rctest::run(wrc, {QStringLiteral("-i"), rc, QStringLiteral("-o"), res, QStringLiteral("-O"), QStringLiteral("res")},
-                       nullptr, error);
+    return rctest::run(
+        wrc, {QStringLiteral("-i"), rc, QStringLiteral("-o"), res, QStringLiteral("-O"), QStringLiteral("res")},
+        nullptr, error);
 }
 
 // The reader against one resource compiler: every id and string of the

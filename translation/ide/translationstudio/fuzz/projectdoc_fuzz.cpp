@@ -12,7 +12,6 @@
 
 #include "rtl/Exceptions.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = [] {

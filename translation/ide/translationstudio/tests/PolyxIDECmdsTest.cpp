@@ -437,7 +437,8 @@ protected:
         RegisterResDLLProjectHandler(handler_);
         creator_ = IPtr<IPolyxResDLLProjectCreator>(new wizardrun::TTestCreator(&log_));
         RegisterResDLLProjectCreator(creator_);
-        type_ = IPtr<IPolyxFileType>(new wizardrun::TLogFileType(QStringLiteral("A"), {QStringLiteral(".aaa"), QStringLiteral(".orc")}, &log_));
+        type_ = IPtr<IPolyxFileType>(
+            new wizardrun::TLogFileType(QStringLiteral("A"), {QStringLiteral(".aaa"), QStringLiteral(".orc")}, &log_));
         RegisterPolyxFileType(type_);
         wizardrun::writeText(path(QStringLiteral("fixture.orc")), "STRINGTABLE { 1, \"Hello\" }\n");
 
@@ -539,7 +540,8 @@ TEST_F(LangCmdsRunTest, AddRemoveAndSetActiveFromTheLanguagesMenu)
         });
         EXPECT_EQ(caption, QStringLiteral("Add Languages"));
         EXPECT_EQ(mode, rdmAddLang);
-        EXPECT_EQ(pages, (TWizPages{pgSelectProjects, pgSelectLanguages, pgPath, pgUpdateMode, pgFinish, pgDone, pgNoChange}));
+        EXPECT_EQ(pages,
+                  (TWizPages{pgSelectProjects, pgSelectLanguages, pgPath, pgUpdateMode, pgFinish, pgDone, pgNoChange}));
         const QStringList forms = formsShown();
         EXPECT_EQ(messagesShown(), QStringList());
         EXPECT_EQ(forms.size(), c.stats ? 2 : 1) << forms.join(QLatin1Char('|')).toStdString();
@@ -569,13 +571,15 @@ TEST_F(LangCmdsRunTest, AddRemoveAndSetActiveFromTheLanguagesMenu)
     EXPECT_EQ(setActive, QStringLiteral("Set Active Language - (<%1>)").arg(LCIDToLangName(0x409)));
     EXPECT_EQ(options_->ActiveLang(), QStringLiteral("FRA"));
     EXPECT_EQ(storedLocale(path(QStringLiteral("app/App"))), QStringLiteral("FRA"));
-    EXPECT_EQ(m.PolyxSetActiveLanguageAction->Caption(), QStringLiteral("&Set Active...  (%1)").arg(LCIDToLangName(0x40C)));
+    EXPECT_EQ(m.PolyxSetActiveLanguageAction->Caption(),
+              QStringLiteral("&Set Active...  (%1)").arg(LCIDToLangName(0x40C)));
 
     // Remove German: its resource-module project (where the creator wrote
     // it) leaves the group.
     const QString deuProject = path(QStringLiteral("app/DEU/App_DEU.kpxproj"));
     open(kx::newDocumentProject(deuProject, wizardrun::sTestResPersonality));
-    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(project_.get())));
+    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(
+        IPtr<IOTAProject>(static_cast<IOTAProject*>(project_.get())));
     refreshed = 0;
     const QString remove = runFromMenu(m.Remove1, [&](TfrmLocalizedProjectWizard& w, TProj& proj) {
         EXPECT_EQ(w.FResDLLMode, rdmRemoveLang);

@@ -63,9 +63,9 @@ TEST_F(PolyxIDEOptionPagesTest, FivePagesUnderTheirCaptionsShowTheStandAloneTabs
         EXPECT_TRUE(main && repository && color && font && designer);
         if (!(main && repository && color && font && designer)) return mrCancel;
         EXPECT_EQ(s.pages.size(), 5);
-        for (const char* caption : {"Translation Tools Options", "Translation Tools Options.Repository",
-                                    "Translation Tools Options.Color", "Translation Tools Options.Font",
-                                    "Translation Tools Options.Form Designer"})
+        for (const char* caption :
+             {"Translation Tools Options", "Translation Tools Options.Repository", "Translation Tools Options.Color",
+              "Translation Tools Options.Font", "Translation Tools Options.Form Designer"})
             EXPECT_TRUE(s.pagePaths.contains(QString::fromLatin1(caption))) << caption;
         EXPECT_EQ(color->Caption(), QStringLiteral("Translation Tools Options.Color"));
         EXPECT_EQ(designer->Caption(), QStringLiteral("Translation Tools Options.Form Designer"));
@@ -78,7 +78,8 @@ TEST_F(PolyxIDEOptionPagesTest, FivePagesUnderTheirCaptionsShowTheStandAloneTabs
         EXPECT_EQ(designer->Page()->minimumWidth(), 330);
         return mrCancel;
     });
-    EXPECT_FALSE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("translation tools options.color")));
+    EXPECT_FALSE(
+        EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("translation tools options.color")));
     EXPECT_TRUE(ran);
 }
 
@@ -91,7 +92,8 @@ TEST_F(PolyxIDEOptionPagesTest, OkStoresEveryPageAndOpensNoOtherRepository)
     o.SaveOptions();
     const QString openRepository = PolyxRepositoryGetFileName();
     const QString otherRepository = QStringLiteral("/nonexistent/other.tmx");
-    const TColor before = PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
+    const TColor before =
+        PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
     const TColor picked = before == clRed ? clBlue : clRed;
 
     for (const TModalResult result : {mrCancel, mrOk}) {
@@ -115,8 +117,10 @@ TEST_F(PolyxIDEOptionPagesTest, OkStoresEveryPageAndOpensNoOtherRepository)
             EXPECT_EQ(s.pages.size(), 4);
             return result;
         });
-        EXPECT_EQ(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Translation Tools Options")), result == mrOk);
-        const TColor now = PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
+        EXPECT_EQ(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Translation Tools Options")),
+                  result == mrOk);
+        const TColor now =
+            PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->GetColor(iclEditBackgroundColor);
         if (result == mrCancel) {
             EXPECT_EQ(now, before);
             o.LoadOptions();
@@ -155,7 +159,8 @@ TEST_F(PolyxIDEOptionPagesTest, APageShownAloneStoresTheBoundValuesOnOk)
         designer->edGridSizeX()->setText(QStringLiteral("24"));
         return mrOk;
     });
-    EXPECT_TRUE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Translation Tools Options.Form Designer")));
+    EXPECT_TRUE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog,
+                                       QStringLiteral("Translation Tools Options.Form Designer")));
     EXPECT_EQ(made, 1);
     o.LoadOptions();
     EXPECT_EQ(o.GridSizeX.Value(), 24);

@@ -55,11 +55,15 @@ TEST(PolyxOptsEntries, LanguageEntriesReadByTheRules)
         std::uint32_t lcid;
         QString name, ext, path;
     } cases[] = {
-        {QStringLiteral("Item0=Polski*$00000415*PLK*plk"), true, 0x415, polish, QStringLiteral("PLK"), QStringLiteral("plk")},
+        {QStringLiteral("Item0=Polski*$00000415*PLK*plk"), true, 0x415, polish, QStringLiteral("PLK"),
+         QStringLiteral("plk")},
         {QStringLiteral("Polski*$00000415*PLK*plk"), true, 0x415, polish, QStringLiteral("PLK"), QStringLiteral("plk")},
-        {QStringLiteral("Item0=Polski|$00000415|PLK|plk"), true, 0x415, polish, QStringLiteral("PLK"), QStringLiteral("plk")},
-        {QStringLiteral("\r\nPolski*$00000415*\r\nPLK*plk\r\n"), true, 0x415, polish, QStringLiteral("PLK"), QStringLiteral("plk")},
-        {QStringLiteral("Mine*$00007F7E*MIN*min"), true, 0x7F7E, QStringLiteral("Mine"), QStringLiteral("MIN"), QStringLiteral("min")},
+        {QStringLiteral("Item0=Polski|$00000415|PLK|plk"), true, 0x415, polish, QStringLiteral("PLK"),
+         QStringLiteral("plk")},
+        {QStringLiteral("\r\nPolski*$00000415*\r\nPLK*plk\r\n"), true, 0x415, polish, QStringLiteral("PLK"),
+         QStringLiteral("plk")},
+        {QStringLiteral("Mine*$00007F7E*MIN*min"), true, 0x7F7E, QStringLiteral("Mine"), QStringLiteral("MIN"),
+         QStringLiteral("min")},
         {QStringLiteral("Item0=Polski*$00000415**plk"), false, 0, {}, {}, {}}, // the path moves up, a field is missing
         {QStringLiteral("Polski*$00000415*PLK"), false, 0, {}, {}, {}},
         {QStringLiteral("Polski*xyz*PLK*plk"), false, 0, {}, {}, {}},
@@ -87,7 +91,8 @@ TEST(PolyxOptsEntries, MiscFilesReadAgainstTheRoot)
         {QStringLiteral("C:\\x\\a.txt*Text"), QStringLiteral("C:\\x\\a.txt"), QStringLiteral("Text")},
         {QStringLiteral("\\\\srv\\share\\a.txt*Text"), QStringLiteral("\\\\srv\\share\\a.txt"), QStringLiteral("Text")},
         {QStringLiteral("/abs/a.txt*Text"), QStringLiteral("/abs/a.txt"), QStringLiteral("Text")},
-        {QStringLiteral("a.txt") + QChar(4) + QStringLiteral("K*ind"), QStringLiteral("/work/loc/a.txt"), QStringLiteral("K*ind")},
+        {QStringLiteral("a.txt") + QChar(4) + QStringLiteral("K*ind"), QStringLiteral("/work/loc/a.txt"),
+         QStringLiteral("K*ind")},
         {QStringLiteral("no separator"), QString(), QStringLiteral("no separator")},
     };
     for (const Case& c : cases) {
@@ -192,7 +197,8 @@ TEST_F(PolyxOptsTest, LookupByNameUsesTheNameWithoutItsExtension)
     list.ModuleRenamed(QStringLiteral("/p/App.opr"), QStringLiteral("/q/Renamed.opr"));
     EXPECT_EQ(list.GetPolyxOptions(QStringLiteral("/q/Renamed.opr")), stored);
     EXPECT_EQ(list.IndexOf(QStringLiteral("/p/App.opr")), -1);
-    EXPECT_THROW(list.SetPolyxOptions(QStringLiteral("/p/None.opr"), std::make_unique<TPolyxOptions>(QStringLiteral("/p/None.opr"))),
+    EXPECT_THROW(list.SetPolyxOptions(QStringLiteral("/p/None.opr"),
+                                      std::make_unique<TPolyxOptions>(QStringLiteral("/p/None.opr"))),
                  EListError);
     list.Delete(QStringLiteral("/q/Renamed.OPR"));
     EXPECT_EQ(list.Count(), 0);
@@ -220,9 +226,12 @@ TEST_F(PolyxOptsTest, OptionsTravelWithTheProjectDocument)
     kx::saveDocumentProject(app);
 
     TProjectNodeIniFile stored(app->PersonalityNode(), app->GetFileName());
-    EXPECT_EQ(stored.ReadString(QStringLiteral("Language"), QStringLiteral("RootDir"), QString()), QStringLiteral("..\\loc"));
-    EXPECT_EQ(stored.ReadString(QStringLiteral("Misc_Files"), QStringLiteral("Item0"), QString()), QStringLiteral("extra\\readme.txt*Text"));
-    EXPECT_EQ(stored.ReadString(QStringLiteral("RDP_Source_Files"), QStringLiteral("Item0"), QString()), QStringLiteral("app_deu.OPR"));
+    EXPECT_EQ(stored.ReadString(QStringLiteral("Language"), QStringLiteral("RootDir"), QString()),
+              QStringLiteral("..\\loc"));
+    EXPECT_EQ(stored.ReadString(QStringLiteral("Misc_Files"), QStringLiteral("Item0"), QString()),
+              QStringLiteral("extra\\readme.txt*Text"));
+    EXPECT_EQ(stored.ReadString(QStringLiteral("RDP_Source_Files"), QStringLiteral("Item0"), QString()),
+              QStringLiteral("app_deu.OPR"));
     EXPECT_FALSE(stored.ValueExists(QStringLiteral("Language"), QStringLiteral("ActiveLang")));
 
     // Read back by a new list through the host's load event.
@@ -277,7 +286,8 @@ TEST_F(PolyxOptsTest, DamagedEntriesAndDocumentsChangeNothing)
     TPolyxOptionsList list;
     const auto app = makeProject(QStringLiteral("app/App.opr"));
     TProjectNodeIniFile ini(app->PersonalityNode(), app->GetFileName());
-    ini.WriteString(QStringLiteral("Resource_DLL_Projects"), QStringLiteral("Item0"), QStringLiteral("Deutsch*$00000407*DEU*deu"));
+    ini.WriteString(QStringLiteral("Resource_DLL_Projects"), QStringLiteral("Item0"),
+                    QStringLiteral("Deutsch*$00000407*DEU*deu"));
     ini.WriteString(QStringLiteral("Language"), QStringLiteral("ActiveLang"), QStringLiteral("DEU"));
     kx::saveDocumentProject(app);
     kx::reloadProjectOptions(app);
@@ -287,7 +297,8 @@ TEST_F(PolyxOptsTest, DamagedEntriesAndDocumentsChangeNothing)
 
     // An entry without its path: the load fails with a message naming it,
     // the options stay as they were.
-    ini.WriteString(QStringLiteral("Resource_DLL_Projects"), QStringLiteral("Item1"), QStringLiteral("Deutsch*$00000C07*DEA"));
+    ini.WriteString(QStringLiteral("Resource_DLL_Projects"), QStringLiteral("Item1"),
+                    QStringLiteral("Deutsch*$00000C07*DEA"));
     ini.WriteString(QStringLiteral("Language"), QStringLiteral("ActiveLang"), QStringLiteral("DEA"));
     kx::MessageView().ClearAllMessages();
     kx::reloadProjectOptions(app);
@@ -295,7 +306,8 @@ TEST_F(PolyxOptsTest, DamagedEntriesAndDocumentsChangeNothing)
     EXPECT_EQ(o->ActiveLang(), QStringLiteral("DEU"));
     const QList<kx::HostMessage> messages = kx::MessageView().Messages();
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("Deutsch*$00000C07*DEA"))) << qUtf8Printable(messages.last().text);
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("Deutsch*$00000C07*DEA")))
+        << qUtf8Printable(messages.last().text);
 
     // A project that never had options gets no entry from a damaged store.
     list.Delete(o);
@@ -308,7 +320,8 @@ TEST_F(PolyxOptsTest, DamagedEntriesAndDocumentsChangeNothing)
     } cases[] = {
         {"<KestrixProject><PersonalityInfo>"},
         {"<Other/>"},
-        {"<KestrixProject><PersonalityInfo><Option><Option Name=\"Personality\">X.Personality</Option></Option></PersonalityInfo></KestrixProject>"},
+        {"<KestrixProject><PersonalityInfo><Option><Option "
+         "Name=\"Personality\">X.Personality</Option></Option></PersonalityInfo></KestrixProject>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.constData());

@@ -16,9 +16,10 @@ protected:
     IPtr<TPolyxQDKProject> load(const QString& relative, const QString& body)
     {
         const QString name = path(relative);
-        writeFile(name, QStringLiteral("<KestrixProject xmlns=\"%1\"><PersonalityInfo><Option><Option Name=\"Personality\">"
-                                       "QDK.Personality</Option></Option></PersonalityInfo><QDK.Personality>%2</QDK.Personality>"
-                                       "</KestrixProject>")
+        writeFile(name, QStringLiteral(
+                            "<KestrixProject xmlns=\"%1\"><PersonalityInfo><Option><Option Name=\"Personality\">"
+                            "QDK.Personality</Option></Option></PersonalityInfo><QDK.Personality>%2</QDK.Personality>"
+                            "</KestrixProject>")
                             .arg(sProjectDocumentNamespace, body)
                             .toUtf8());
         const IPtr<TDocumentProject> p = kx::loadDocumentProject(name);
@@ -60,11 +61,12 @@ TEST_F(QDKProjectTest, AProjectWithoutAFileListOpensEmptyAndSavingAddsItLast)
 
 TEST_F(QDKProjectTest, EntriesKeepTheirFileTypes)
 {
-    const auto p = load(QStringLiteral("loc/App_DEU.oproj"),
-                        QStringLiteral("<FileList><File FileName=\"forms\\Main.ofm\" ContainerId=\"FormId\" FileType=\"Form\"/>"
-                                       "<File FileName=\"..\\readme.txt\" ContainerId=\"TextId\" FileType=\"Text\"/>"
-                                       "<File FileName=\"bare.txt\" ContainerId=\"TextId\"/>"
-                                       "<File ContainerId=\"TextId\"/></FileList>"));
+    const auto p =
+        load(QStringLiteral("loc/App_DEU.oproj"),
+             QStringLiteral("<FileList><File FileName=\"forms\\Main.ofm\" ContainerId=\"FormId\" FileType=\"Form\"/>"
+                            "<File FileName=\"..\\readme.txt\" ContainerId=\"TextId\" FileType=\"Text\"/>"
+                            "<File FileName=\"bare.txt\" ContainerId=\"TextId\"/>"
+                            "<File ContainerId=\"TextId\"/></FileList>"));
     ASSERT_TRUE(p);
     ASSERT_EQ(p->EntryCount(), 3); // the element without a name is skipped
     auto* form = dynamic_cast<TPolyxQDKUsesEntry*>(p->Entry(0));
@@ -190,7 +192,8 @@ TEST_F(QDKProjectTest, TheHostInterfacesAnswerFromTheFileList)
     // entries, removes what the project manager removes and has no source view.
     const IPtr<TDocumentProject> plain = makeProject(QStringLiteral("plain/App.oproj"));
     plain->AddFile(path(QStringLiteral("plain/Unit1.pas")));
-    const auto plainGroup = Supports<ICustomProjectGroupProject>(IPtr<IInterface>(static_cast<IOTAProject*>(plain.get())));
+    const auto plainGroup =
+        Supports<ICustomProjectGroupProject>(IPtr<IInterface>(static_cast<IOTAProject*>(plain.get())));
     ASSERT_TRUE(plainGroup);
     EXPECT_EQ(plainGroup->GetModuleName(0), QStringLiteral("Unit1"));
     EXPECT_EQ(plainGroup->GetFileEntry(0), nullptr);
@@ -215,7 +218,10 @@ TEST_F(QDKProjectTest, ModuleCommandsActOnTheFirstEntryOfAName)
     EXPECT_TRUE(p->GetModified());
     EXPECT_EQ(p->Entry(0)->FileName, path(QStringLiteral("B.txt")));
     EXPECT_EQ(p->Entry(1)->FileName, a);
-    EXPECT_EQ(p->PersonalityNode().lastChildElement(QStringLiteral("FileList")).firstChildElement().attribute(QStringLiteral("FileName")),
+    EXPECT_EQ(p->PersonalityNode()
+                  .lastChildElement(QStringLiteral("FileList"))
+                  .firstChildElement()
+                  .attribute(QStringLiteral("FileName")),
               QStringLiteral("B.txt"));
 
     p->RemoveModule(a);
@@ -252,8 +258,8 @@ TEST_F(QDKProjectTest, CheckinListAddsNotesAndTheBaseProject)
         if (c.oof) writeFile(d + QStringLiteral("App.oof"), "o");
         p->AddFile(d + QStringLiteral("Main.ofm"), QString(), false);
         p->AddFile(d + QStringLiteral("Res.rc"), QString(), false); // no notes file beside it
-        QStringList expected{d + QStringLiteral("App_DEU.oproj"), d + QStringLiteral("Main.ofm"), d + QStringLiteral("Res.rc"),
-                             d + QStringLiteral("Main.ofn")};
+        QStringList expected{d + QStringLiteral("App_DEU.oproj"), d + QStringLiteral("Main.ofm"),
+                             d + QStringLiteral("Res.rc"), d + QStringLiteral("Main.ofn")};
         if (c.opr) expected << d + QStringLiteral("App.opr");
         if (c.oof) expected << d + QStringLiteral("App.oof");
         EXPECT_EQ(p->GetCheckinList(), expected.join(QLatin1Char(';')));
@@ -286,7 +292,8 @@ public:
 
 TEST_F(QDKProjectTest, OptionsAreAddressedByPropertyName)
 {
-    const auto p = load(QStringLiteral("App_DEU.oproj"), QStringLiteral("<Options><Options Name=\"BaseLang\">1033</Options></Options>"));
+    const auto p = load(QStringLiteral("App_DEU.oproj"),
+                        QStringLiteral("<Options><Options Name=\"BaseLang\">1033</Options></Options>"));
     TPolyxBaseResDLLOptionsInterface* o = p->OptionsObject();
     EXPECT_EQ(o->GetOption(QStringLiteral("BaseLang")).toInt(), 1033);
     // A key the section lacks keeps the value the object had.
@@ -295,7 +302,8 @@ TEST_F(QDKProjectTest, OptionsAreAddressedByPropertyName)
 
     o->SetOption(QStringLiteral("TargetName"), QStringLiteral("App.DEU"));
     TProjectNodeIniFile ini(p->PersonalityNode(), p->GetFileName());
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("TargetName"), QString()), QStringLiteral("App.DEU"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("TargetName"), QString()),
+              QStringLiteral("App.DEU"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("BaseLang"), QString()), QStringLiteral("1033"));
     EXPECT_TRUE(o->GetModified());
 
@@ -304,7 +312,8 @@ TEST_F(QDKProjectTest, OptionsAreAddressedByPropertyName)
     o->SetOption(QStringLiteral("NoSuchOption"), 5);
     o->SetOption(QStringLiteral("BaseLang"), QStringLiteral("not a number"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Options")));
-    EXPECT_EQ(o->GetLocalOption(QStringLiteral("a.ofm"), QStringLiteral("Skip")), QVariant(0)); // no per-file options here
+    EXPECT_EQ(o->GetLocalOption(QStringLiteral("a.ofm"), QStringLiteral("Skip")),
+              QVariant(0)); // no per-file options here
 
     IPtr<TLocalOptionsInterface> local(new TLocalOptionsInterface(p.get()));
     local->SetLocalOption(QStringLiteral("/p/Main.ofm"), QStringLiteral("Skip"), true);

@@ -5,8 +5,8 @@
 
 #include "hostcore/HostEvents.h"
 
-#include <QDir>
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
@@ -35,7 +35,8 @@ protected:
     // The full wizard over app/App.opr (German and French) on `page`.
     W& at(TWizPage page, TResDLLMode mode = rdmNormal)
     {
-        if (list_.Count() == 0) addProject(QStringLiteral("app/App.opr"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
+        if (list_.Count() == 0)
+            addProject(QStringLiteral("app/App.opr"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
         W& w = start(mode);
         for (int i = 0; i < 8 && w.FCurrPage != page; ++i) next();
         EXPECT_EQ(w.FCurrPage, page);
@@ -52,10 +53,8 @@ protected:
         for (TPolyxComboBox* c : {w.cbBaseLang, w.cbExt, w.cbPath, w.cbFileType, w.cbUpdateMode})
             if (c->isVisibleTo(&w)) editor = c;
         ASSERT_NE(editor, nullptr);
-        if (editor->isEditable())
-            editor->setEditText(text);
-        else
-            editor->setCurrentIndex(editor->findText(text));
+        if (editor->isEditable()) editor->setEditText(text);
+        else editor->setCurrentIndex(editor->findText(text));
         w.FForceIt = true;
         w.ComboBoxExit();
         w.FForceIt = false;
@@ -88,64 +87,117 @@ TEST_F(PolyxWizardChecksTest, EditsAreCheckedWithTheirMessages)
     const QString tooShort = QStringLiteral("Extensions can only be 2 or 3 characters long.");
     const QString taken = QStringLiteral("Extension already exists for another language.");
     const Case cases[] = {
-        {"one-letter extension", pgSelectLanguages, rdmNormal,
-         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("D")); }, {tooShort},
+        {"one-letter extension",
+         pgSelectLanguages,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("D")); },
+         {tooShort},
          [&](W& w) { EXPECT_EQ(row(w.lvLanguages, de())->text(2), QStringLiteral("DEU")); }},
-        {"four-letter extension", pgSelectLanguages, rdmNormal,
-         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("DEUT")); }, {tooShort}, {}},
-        {"extension no identifier", pgSelectLanguages, rdmNormal,
+        {"four-letter extension",
+         pgSelectLanguages,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("DEUT")); },
+         {tooShort},
+         {}},
+        {"extension no identifier",
+         pgSelectLanguages,
+         rdmNormal,
          [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("1X")); },
-         {QStringLiteral("Invalid extension.")}, {}},
-        {"extension of another row", pgSelectLanguages, rdmNormal,
-         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("fra")); }, {taken}, {}},
-        {"extension accepted", pgSelectLanguages, rdmNormal,
-         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("GER")); }, {},
+         {QStringLiteral("Invalid extension.")},
+         {}},
+        {"extension of another row",
+         pgSelectLanguages,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("fra")); },
+         {taken},
+         {}},
+        {"extension accepted",
+         pgSelectLanguages,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, de()), 2, QStringLiteral("GER")); },
+         {},
          [&](W& w) {
              EXPECT_EQ(row(w.lvLanguages, de())->text(2), QStringLiteral("GER"));
              EXPECT_EQ(langOf(w, 0x407).FExt, QStringLiteral("GER"));
          }},
-        {"add mode: extension of an existing language", pgSelectLanguages, rdmAddLang,
-         [&](W& w) { edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, LCIDToLangName(0x409)), 2, QStringLiteral("deu")); },
-         {taken}, {}},
-        {"path of another language", pgPath, rdmNormal,
+        {"add mode: extension of an existing language",
+         pgSelectLanguages,
+         rdmAddLang,
+         [&](W& w) {
+             edit(w, &W::lvLanguagesMouseDown, row(w.lvLanguages, LCIDToLangName(0x409)), 2, QStringLiteral("deu"));
+         },
+         {taken},
+         {}},
+        {"path of another language",
+         pgPath,
+         rdmNormal,
          [&](W& w) { edit(w, &W::lvPathMouseDown, row(w.lvPath, de()), 1, row(w.lvPath, fr())->text(1).toLower()); },
-         {QStringLiteral("The path is already used by another language.")}, {}},
-        {"path outside the root", pgPath, rdmNormal,
+         {QStringLiteral("The path is already used by another language.")},
+         {}},
+        {"path outside the root",
+         pgPath,
+         rdmNormal,
          [&](W& w) { edit(w, &W::lvPathMouseDown, row(w.lvPath, de()), 1, path(QStringLiteral("elsewhere/DEU"))); },
-         {QStringLiteral("The language directory must descend from the projects root directory.")}, {}},
-        {"path that cannot be created", pgPath, rdmNormal,
+         {QStringLiteral("The language directory must descend from the projects root directory.")},
+         {}},
+        {"path that cannot be created",
+         pgPath,
+         rdmNormal,
          [&](W& w) { edit(w, &W::lvPathMouseDown, row(w.lvPath, de()), 1, path(QStringLiteral("app/file/DEU"))); },
-         {QStringLiteral("Invalid path.")}, {}},
-        {"new path under the root", pgPath, rdmNormal,
-         [&](W& w) { edit(w, &W::lvPathMouseDown, row(w.lvPath, de()), 1, path(QStringLiteral("app/lang/de"))); }, {},
+         {QStringLiteral("Invalid path.")},
+         {}},
+        {"new path under the root",
+         pgPath,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvPathMouseDown, row(w.lvPath, de()), 1, path(QStringLiteral("app/lang/de"))); },
+         {},
          [&](W& w) {
              EXPECT_EQ(langOf(w, 0x407).FPath, path(QStringLiteral("app/lang/de")));
              EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("app/lang"))));
          }},
-        {"root directory that does not exist", pgSelectProjects, rdmNormal,
-         [&](W& w) { edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 1, path(QStringLiteral("nowhere"))); },
-         {QStringLiteral("Path must exist.")}, {}},
-        {"root directory that exists", pgSelectProjects, rdmNormal,
-         [&](W& w) { edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 1, appDir); }, {},
+        {"root directory that does not exist",
+         pgSelectProjects,
+         rdmNormal,
+         [&](W& w) {
+             edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 1, path(QStringLiteral("nowhere")));
+         },
+         {QStringLiteral("Path must exist.")},
+         {}},
+        {"root directory that exists",
+         pgSelectProjects,
+         rdmNormal,
+         [&](W& w) { edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 1, appDir); },
+         {},
          [&](W& w) { EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(1), appDir + QStringLiteral("/")); }},
-        {"base language", pgSelectProjects, rdmNormal,
+        {"base language",
+         pgSelectProjects,
+         rdmNormal,
          [&](W& w) {
              edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 2, fr() + QStringLiteral("*$0000040C"));
          },
-         {}, [&](W& w) { EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(2), QStringLiteral("$0000040C")); }},
-        {"no project", pgSelectProjects, rdmNormal,
+         {},
+         [&](W& w) { EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(2), QStringLiteral("$0000040C")); }},
+        {"no project",
+         pgSelectProjects,
+         rdmNormal,
          [&](W& w) {
              w.btnDeselectAll->click();
              next();
          },
-         {QStringLiteral("You need to select a project.")}, [&](W& w) { EXPECT_EQ(w.FCurrPage, pgSelectProjects); }},
-        {"root directory not usable", pgSelectProjects, rdmNormal,
+         {QStringLiteral("You need to select a project.")},
+         [&](W& w) { EXPECT_EQ(w.FCurrPage, pgSelectProjects); }},
+        {"root directory not usable",
+         pgSelectProjects,
+         rdmNormal,
          [&](W& w) {
              w.lvProjects->topLevelItem(0)->setText(1, path(QStringLiteral("app/file/x")));
              next();
          },
-         {QStringLiteral("Directory %1 does not exist.").arg(path(QStringLiteral("app/file/x")))}, {}},
-        {"no language", pgSelectLanguages, rdmNormal,
+         {QStringLiteral("Directory %1 does not exist.").arg(path(QStringLiteral("app/file/x")))},
+         {}},
+        {"no language",
+         pgSelectLanguages,
+         rdmNormal,
          [&](W& w) {
              row(w.lvLanguages, de())->setCheckState(0, Qt::Unchecked);
              row(w.lvLanguages, fr())->setCheckState(0, Qt::Unchecked);
@@ -153,29 +205,48 @@ TEST_F(PolyxWizardChecksTest, EditsAreCheckedWithTheirMessages)
          },
          {QStringLiteral("You need to select a language for project \"%1\".").arg(path(QStringLiteral("app/App.opr")))},
          [&](W& w) { EXPECT_EQ(w.FCurrPage, pgSelectLanguages); }},
-        {"language directory outside the root when leaving", pgPath, rdmNormal,
+        {"language directory outside the root when leaving",
+         pgPath,
+         rdmNormal,
          [&](W& w) {
              row(w.lvPath, de())->setText(1, path(QStringLiteral("elsewhere")));
              next();
          },
-         {QStringLiteral("%1: The directory \"%2\" for language \"%3\" must descend from the project's root directory \"%4\".")
-              .arg(path(QStringLiteral("app/App.opr")), path(QStringLiteral("elsewhere")), de(), appDir + QStringLiteral("/"))},
+         {QStringLiteral(
+              "%1: The directory \"%2\" for language \"%3\" must descend from the project's root directory \"%4\".")
+              .arg(path(QStringLiteral("app/App.opr")), path(QStringLiteral("elsewhere")), de(),
+                   appDir + QStringLiteral("/"))},
          [&](W& w) {
              EXPECT_EQ(w.FCurrPage, pgPath);
              EXPECT_EQ(w.lvPath->currentItem(), row(w.lvPath, de()));
          }},
-        {"nothing to remove", pgRemoveLangs, rdmRemoveLang, [&](W&) { next(); },
-         {QStringLiteral("You need to select a language to remove.")}, {}},
-        {"nothing to activate", pgSetActiveLang, rdmSetActiveLang, [&](W&) { next(); },
-         {QStringLiteral("You need to select a language to activate.")}, {}},
-        {"root directory for no row", pgSelectProjects, rdmNormal,
+        {"nothing to remove",
+         pgRemoveLangs,
+         rdmRemoveLang,
+         [&](W&) { next(); },
+         {QStringLiteral("You need to select a language to remove.")},
+         {}},
+        {"nothing to activate",
+         pgSetActiveLang,
+         rdmSetActiveLang,
+         [&](W&) { next(); },
+         {QStringLiteral("You need to select a language to activate.")},
+         {}},
+        {"root directory for no row",
+         pgSelectProjects,
+         rdmNormal,
          [&](W& w) {
              w.lvProjects->clearSelection();
              w.btnEditRootDir->click();
          },
-         {QStringLiteral("No items are selected.")}, {}},
-        {"no misc file to remove", pgMiscFiles, rdmNormal, [&](W& w) { w.btnRemoveFile->click(); },
-         {QStringLiteral("No files selected to remove.")}, {}},
+         {QStringLiteral("No items are selected.")},
+         {}},
+        {"no misc file to remove",
+         pgMiscFiles,
+         rdmNormal,
+         [&](W& w) { w.btnRemoveFile->click(); },
+         {QStringLiteral("No files selected to remove.")},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,8 +268,9 @@ TEST_F(PolyxWizardChecksTest, OverwriteIsAskedAndNoKeepsTheMode)
     w.lvUpdateModeMouseDown(row(w.lvUpdateMode, fr()), 1);
     EXPECT_FALSE(w.EditorOpen());
 
-    const QString question = QStringLiteral("\"Overwrite\" will overwrite all files from the resource DLL project.\r\nDo you still "
-                                            "want to use the \"Overwrite\" mode?");
+    const QString question =
+        QStringLiteral("\"Overwrite\" will overwrite all files from the resource DLL project.\r\nDo you still "
+                       "want to use the \"Overwrite\" mode?");
     kx::DialogScript::push(mrNo);
     edit(w, &W::lvUpdateModeMouseDown, row(w.lvUpdateMode, de()), 1, sOverwrite);
     EXPECT_EQ(messages(), QStringList{question});
@@ -246,8 +318,10 @@ TEST_F(PolyxWizardChecksTest, TheBaseLanguageListHasAnLCIDColumn)
     const QFontMetrics fm(w.cbBaseLang->font());
     EXPECT_EQ(w.FWidthOfLCIDS, fm.horizontalAdvance(QStringLiteral("1234567890")));
     int widest = 0;
-    for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item.left(item.lastIndexOf(QLatin1Char('*')))));
-    const int expected = widest + w.FWidthOfLCIDS + 2 + w.cbBaseLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + PPI96(4);
+    for (const QString& item : items)
+        widest = std::max(widest, fm.horizontalAdvance(item.left(item.lastIndexOf(QLatin1Char('*')))));
+    const int expected =
+        widest + w.FWidthOfLCIDS + 2 + w.cbBaseLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + PPI96(4);
     EXPECT_EQ(w.cbBaseLangDroppedWidth(), expected);
     EXPECT_EQ(w.cbBaseLang->view()->minimumWidth(), expected);
     // Drawing keeps the measured width.

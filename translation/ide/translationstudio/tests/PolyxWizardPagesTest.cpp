@@ -44,7 +44,8 @@ TEST_F(PolyxWizardPagesTest, EachModeWalksItsPagesAndFinishes)
                 w.lvLangsSelected->topLevelItem(0)->setCheckState(0, Qt::Checked);
             } else if (w.FCurrPage == pgSetActiveLang) {
                 ASSERT_EQ(w.lvSetActiveLang->topLevelItemCount(), 2);
-                EXPECT_EQ(w.lvSetActiveLang->topLevelItem(0)->text(0), QStringLiteral("<") + LCIDToLangName(0x409) + QStringLiteral(">"));
+                EXPECT_EQ(w.lvSetActiveLang->topLevelItem(0)->text(0),
+                          QStringLiteral("<") + LCIDToLangName(0x409) + QStringLiteral(">"));
                 w.lvSetActiveLang->topLevelItem(1)->setSelected(true);
             }
             next();
@@ -83,9 +84,12 @@ TEST_F(PolyxWizardPagesTest, BackReturnsAndTheFinishLogListsTheWork)
     const QString name = w.GetProj(0)->FName;
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log[0], QStringLiteral("1) Project: ") + name);
-    EXPECT_TRUE(log[1].contains(QStringLiteral("1.1) Create new %1 language (locale ID: $00000407) with extension \"DEU\"").arg(LCIDToLangName(0x407))))
+    EXPECT_TRUE(
+        log[1].contains(QStringLiteral("1.1) Create new %1 language (locale ID: $00000407) with extension \"DEU\"")
+                            .arg(LCIDToLangName(0x407))))
         << log[1].toStdString();
-    EXPECT_TRUE(log[2].startsWith(QStringLiteral("1.2) Remove %1 language (locale ID: $0000040c)").arg(LCIDToLangName(0x40C))))
+    EXPECT_TRUE(
+        log[2].startsWith(QStringLiteral("1.2) Remove %1 language (locale ID: $0000040c)").arg(LCIDToLangName(0x40C))))
         << log[2].toStdString();
     // Indents: the project line at the margin, its language lines one average
     // character in; wrapped lines hang two characters behind the first.
@@ -202,7 +206,8 @@ TEST_F(PolyxWizardPagesTest, OldLayoutProjectsBelowTheProjectAreObsolete)
     TfrmLocalizedProjectWizard& w = start(rdmNormal);
     ASSERT_EQ(w.ProjCount(), 1);
     EXPECT_EQ(w.GetProj(0)->FName, path(QStringLiteral("app/App.opr")));
-    EXPECT_EQ(w.FObsoleteQ1Proj, (QStringList{path(QStringLiteral("app/DEU/App.opr")), path(QStringLiteral("app/FRA/App.opr"))}));
+    EXPECT_EQ(w.FObsoleteQ1Proj,
+              (QStringList{path(QStringLiteral("app/DEU/App.opr")), path(QStringLiteral("app/FRA/App.opr"))}));
 
     // Without such a pair every project is offered.
     kx::closeAllProjects();

@@ -267,7 +267,8 @@ TEST_F(ResDLLProjectNodesTest, NewProjectsAreNamedFromTheCreator)
 {
     const QByteArray before = qgetenv("KPX_STARTUP_DIR");
     qputenv("KPX_STARTUP_DIR", dir_.path().toUtf8());
-    const IPtr<TPolyxQDKProject> first(new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(QString()))));
+    const IPtr<TPolyxQDKProject> first(
+        new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(QString()))));
     EXPECT_EQ(first->GetFileName(), path(QStringLiteral("Project1.kpxproj")));
     EXPECT_EQ(first->EntryCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(first->GetFileName()));
@@ -275,14 +276,17 @@ TEST_F(ResDLLProjectNodesTest, NewProjectsAreNamedFromTheCreator)
     // A number stays in use while a file of a project kind or an open project has it.
     writeFile(path(QStringLiteral("Project1.opr")), "p");
     open(IPtr<TDocumentProject>(first.get()));
-    const IPtr<TDocumentProject> opened = kx::newDocumentProject(path(QStringLiteral("Project2.cvproj")), sQDKPersonality);
+    const IPtr<TDocumentProject> opened =
+        kx::newDocumentProject(path(QStringLiteral("Project2.cvproj")), sQDKPersonality);
     open(opened);
     writeFile(path(QStringLiteral("Project3.txt")), "t");
-    const IPtr<TPolyxQDKProject> next(new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(QString()))));
+    const IPtr<TPolyxQDKProject> next(
+        new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(QString()))));
     EXPECT_EQ(next->GetFileName(), path(QStringLiteral("Project3.kpxproj")));
 
     const QString named = path(QStringLiteral("loc/App_FRA.oproj"));
-    const IPtr<TPolyxQDKProject> given(new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(named))));
+    const IPtr<TPolyxQDKProject> given(
+        new TPolyxQDKProject(IPtr<IProjectCreator>(new TPolyxBaseResDLLProjectCreator(named))));
     EXPECT_EQ(given->GetFileName(), named);
     // Its target is the options' target: the project file until set otherwise.
     EXPECT_EQ(given->GetTargetName(), named);

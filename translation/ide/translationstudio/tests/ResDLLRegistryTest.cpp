@@ -14,7 +14,7 @@ class TTestHandler : public TInterfacedObject, public IPolyxResDLLProjectHandler
 public:
     TTestHandler(QString personality, QString resPersonality, QStringList* asked = nullptr)
         : personality_(std::move(personality)), resPersonality_(std::move(resPersonality)), asked_(asked)
-    { }
+    {}
     KX_INTERFACES(IPolyxResDLLProjectHandler)
     void EndORCCompile(const IPtr<IOTAProject>&) override {}
     void BeginORCCompile(const IPtr<IOTAProject>&) override {}
@@ -41,7 +41,9 @@ private:
 
 class TTestCreator : public TInterfacedObject, public IPolyxResDLLProjectCreator {
 public:
-    TTestCreator(QString personality, QString language) : personality_(std::move(personality)), language_(std::move(language)) {}
+    TTestCreator(QString personality, QString language)
+        : personality_(std::move(personality)), language_(std::move(language))
+    {}
     KX_INTERFACES(IPolyxResDLLProjectCreator)
     bool CanEditExtension() override { return true; }
     void GetLanguages(QList<TResDLLLanguage>& List) override { List.append({language_, 0x407}); }
@@ -114,7 +116,8 @@ TEST_F(ResDLLRegistryTest, TheFirstRegisteredHandlerThatAcceptsWins)
     EXPECT_FALSE(FindProjectHandler(other, false));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(FindProjectHandler(other, true));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to find handler for project \"%1\".").arg(other->GetFileName())});
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Unable to find handler for project \"%1\".").arg(other->GetFileName())});
 }
 
 TEST_F(ResDLLRegistryTest, DuplicatesAnswerTwiceAndUnregisteringTakesOneAtATime)
@@ -133,10 +136,12 @@ TEST_F(ResDLLRegistryTest, DuplicatesAnswerTwiceAndUnregisteringTakesOneAtATime)
 TEST_F(ResDLLRegistryTest, CreatorsAreFoundByTheExactPersonality)
 {
     const auto first = addCreator(new TTestCreator(kResPascal, QStringLiteral("DEU\x04German")));
-    addCreator(new TTestCreator(kResPascal, QStringLiteral("FRA\x04" "French")));
+    addCreator(new TTestCreator(kResPascal, QStringLiteral("FRA\x04"
+                                                           "French")));
     EXPECT_EQ(FindProjectCreator(kResPascal, true).get(), first.get());
     EXPECT_FALSE(FindProjectCreator(kResPascal.toLower(), true));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to find creator for personality \"%1\".").arg(kResPascal.toLower())});
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Unable to find creator for personality \"%1\".").arg(kResPascal.toLower())});
 }
 
 TEST_F(ResDLLRegistryTest, ACreatorForAProjectNeedsEveryLink)

@@ -133,9 +133,9 @@ TEST_F(ResDLLWizardEndToEndTest, TwoLanguagesThroughTheWizardThenAnUpdate)
     // (written by the creator) listing the translated files.
     for (const QString& lang : {QStringLiteral("DEU"), QStringLiteral("FRA")}) {
         SCOPED_TRACE(lang.toStdString());
-        EXPECT_EQ(filesOf(lang), (QStringList{QStringLiteral("App_%1.kpxproj").arg(lang), "Debug/App_ORC.rc",
-                                              "Debug/App_ORC.rcn", "Strings.rc", "Strings.rcn", "Unit1.ofm",
-                                              "Unit1.ofn"}));
+        EXPECT_EQ(filesOf(lang),
+                  (QStringList{QStringLiteral("App_%1.kpxproj").arg(lang), "Debug/App_ORC.rc", "Debug/App_ORC.rcn",
+                               "Strings.rc", "Strings.rcn", "Unit1.ofm", "Unit1.ofn"}));
         EXPECT_EQ(readText(src(QStringLiteral("%1/App_%1.kpxproj").arg(lang))),
                   lang.toUtf8() + "\nUnit1.ofm\nStrings.rc\nDebug/App_ORC.rc\n");
         EXPECT_TRUE(readText(src(lang + QStringLiteral("/Unit1.ofn"))).contains("Name of the file"));

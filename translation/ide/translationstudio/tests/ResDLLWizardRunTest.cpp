@@ -158,14 +158,15 @@ TEST_F(ResDLLWizardRunTest, TwoLanguagesRunEveryUpdaterThenTheCreatorAndStoreThe
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     EXPECT_EQ(errorsShown(asked), QStringList());
     ASSERT_EQ(formsShown(asked).size(), 1);
-    EXPECT_TRUE(formsShown(asked).first().startsWith(QStringLiteral("Processed"))) << formsShown(asked).first().toStdString();
+    EXPECT_TRUE(formsShown(asked).first().startsWith(QStringLiteral("Processed")))
+        << formsShown(asked).first().toStdString();
 
     // Translated files of both languages, and their resource-module projects
     // listing them.
     for (const QString& ext : {QStringLiteral("DEU"), QStringLiteral("FRA")}) {
         SCOPED_TRACE(ext.toStdString());
         for (const QString& f : {QStringLiteral("a.aaa"), QStringLiteral("b.bbb"), QStringLiteral("x.bbb"),
-                                QStringLiteral("m.ccc"), QStringLiteral("Debug/App.orc")})
+                                 QStringLiteral("m.ccc"), QStringLiteral("Debug/App.orc")})
             EXPECT_TRUE(QFile::exists(path(QStringLiteral("app/%1/%2").arg(ext, f)))) << f.toStdString();
         const QByteArray resProject = readText(path(QStringLiteral("app/%1/App_%1.kpxproj").arg(ext)));
         EXPECT_TRUE(resProject.startsWith(ext.toUtf8() + "\n"));
@@ -183,7 +184,8 @@ TEST_F(ResDLLWizardRunTest, TwoLanguagesRunEveryUpdaterThenTheCreatorAndStoreThe
     EXPECT_EQ(o->GetMiscFile(0).Kind, QStringLiteral("kind c"));
     QStringList sources;
     for (int i = 0; i < o->SourceFileCount(); ++i) sources << o->SourceFile(i);
-    for (const QString& f : {QStringLiteral("a.aaa"), QStringLiteral("b.bbb"), QStringLiteral("Debug\\App.orc"), QStringLiteral("x.bbb")})
+    for (const QString& f :
+         {QStringLiteral("a.aaa"), QStringLiteral("b.bbb"), QStringLiteral("Debug\\App.orc"), QStringLiteral("x.bbb")})
         EXPECT_TRUE(sources.contains(f)) << f.toStdString() << " in " << sources.join(QLatin1Char(' ')).toStdString();
     const QByteArray saved = readText(p->GetFileName());
     EXPECT_TRUE(saved.contains("DEU") && saved.contains("FRA")) << saved.toStdString();
@@ -197,7 +199,8 @@ TEST_F(ResDLLWizardRunTest, TwoLanguagesRunEveryUpdaterThenTheCreatorAndStoreThe
 
 TEST_F(ResDLLWizardRunTest, ALanguageDroppedFromTheChoiceLeavesTheOptionsAndClearsTheActiveOne)
 {
-    const auto p = localizedProject(QStringLiteral("app"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
+    const auto p =
+        localizedProject(QStringLiteral("app"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
     TPolyxOptions* o = list_.GetPolyxOptions(p->GetFileName());
     o->SetActiveLang(QStringLiteral("DEU"));
     // The old-layout project of the dropped language is in the group.
@@ -408,7 +411,8 @@ TEST_F(ResDLLWizardRunTest, TheWizardTakesTheCreatorsLanguagesAndItsOKRunsTheAct
             auto* w = static_cast<TfrmLocalizedProjectWizard*>(form);
             w->NextBtn->click();
             w->NextBtn->click();
-            for (int i = 0; i < w->lvLanguages->topLevelItemCount(); ++i) offered << w->lvLanguages->topLevelItem(i)->text(2);
+            for (int i = 0; i < w->lvLanguages->topLevelItemCount(); ++i)
+                offered << w->lvLanguages->topLevelItem(i)->text(2);
         };
         kx::DialogScript::push(answer);
         bool ran = false;
@@ -484,8 +488,10 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
             EXPECT_TRUE(ActiveProjectIsResourceDLL());
         } else if (c.project) {
             EXPECT_FALSE(ActiveProjectIsResourceDLL());
-            const auto p = localizedProject(QString::fromLatin1(c.name).remove(QLatin1Char(' ')), c.langs ? QList<QPair<std::uint32_t, QString>>{{0x407, QStringLiteral("DEU")}}
-                                                                           : QList<QPair<std::uint32_t, QString>>{});
+            const auto p =
+                localizedProject(QString::fromLatin1(c.name).remove(QLatin1Char(' ')),
+                                 c.langs ? QList<QPair<std::uint32_t, QString>>{{0x407, QStringLiteral("DEU")}}
+                                         : QList<QPair<std::uint32_t, QString>>{});
             if (c.langs) {
                 // The language's resource-module project is where the container looks.
                 writeText(path(QStringLiteral("languages/DEU/Languages_DEU.kpxproj")), "DEU\n");

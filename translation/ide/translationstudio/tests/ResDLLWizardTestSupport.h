@@ -15,13 +15,13 @@
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxUtils.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,10 @@ inline QByteArray readText(const QString& name)
 class TTestHandler : public TInterfacedObject, public IPolyxResDLLProjectHandler {
 public:
     KX_INTERFACES(IPolyxResDLLProjectHandler)
-    void EndORCCompile(const IPtr<IOTAProject>& Project) override { kx::compilerOptions(Project)->SetModified(modified_); }
+    void EndORCCompile(const IPtr<IOTAProject>& Project) override
+    {
+        kx::compilerOptions(Project)->SetModified(modified_);
+    }
     void BeginORCCompile(const IPtr<IOTAProject>& Project) override
     {
         const auto options = kx::compilerOptions(Project);
@@ -135,7 +138,7 @@ public:
     KX_INTERFACES(IPolyxTranslatorUpdater)
     TLogUpdater(QString name, QStringList exts, QStringList* log)
         : name_(std::move(name)), exts_(std::move(exts)), log_(log)
-    { }
+    {}
     void AfterSave(const QString& fileName) override
     {
         if (OnAfterSave) OnAfterSave(fileName);
@@ -149,7 +152,9 @@ public:
         for (int i = 0; i < files.Count(); ++i) sources << files.Strings(i);
         QStringList names;
         for (const QString& s : sources) names << ExtractFileName(s);
-        *log_ << QStringLiteral("%1 %2 %3").arg(name_, LCIDToLangName(xlatLCID), sources.isEmpty() ? QStringLiteral("*") : names.join(QLatin1Char(',')));
+        *log_ << QStringLiteral("%1 %2 %3")
+                     .arg(name_, LCIDToLangName(xlatLCID),
+                          sources.isEmpty() ? QStringLiteral("*") : names.join(QLatin1Char(',')));
         if (sources.isEmpty())
             if (const auto p = Supports<ICustomProject>(ProjectFromName(projectName)))
                 for (const QString& f : p->GetProjectFileList())
@@ -157,7 +162,8 @@ public:
                         if (ExtractFileExt(f).compare(e, Qt::CaseInsensitive) == 0) sources << f;
         files.Clear();
         for (const QString& s : sources) {
-            if (ThrowOn.contains(ExtractFileName(s))) throw Exception(QStringLiteral("Updater broke on %1.").arg(ExtractFileName(s)));
+            if (ThrowOn.contains(ExtractFileName(s)))
+                throw Exception(QStringLiteral("Updater broke on %1.").arg(ExtractFileName(s)));
             if (FailOn.contains(ExtractFileName(s))) {
                 ShowError(QStringLiteral("Cannot translate %1.").arg(ExtractFileName(s)));
                 continue;

@@ -37,10 +37,12 @@ protected:
     {
         const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
         QString error;
-        ASSERT_NE(loader.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u) << qUtf8Printable(error);
+        ASSERT_NE(loader.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u)
+            << qUtf8Printable(error);
         QDir().mkpath(path(QStringLiteral("pkgs")));
         for (const QString& name : names)
-            ASSERT_TRUE(QFile::link(packages + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
+            ASSERT_TRUE(
+                QFile::link(packages + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
         SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
     }
     static void writeFile(const QString& name, const QByteArray& bytes)
@@ -51,12 +53,16 @@ protected:
         f.write(bytes);
     }
     // A new project document (not yet open) in the private folder.
-    IPtr<TDocumentProject> makeProject(const QString& relative, const QString& personality = QStringLiteral("Ornith.Personality"))
+    IPtr<TDocumentProject> makeProject(const QString& relative,
+                                       const QString& personality = QStringLiteral("Ornith.Personality"))
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
         return kx::newDocumentProject(path(relative), personality);
     }
-    static void open(const IPtr<TDocumentProject>& p) { kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(p.get()))); }
+    static void open(const IPtr<TDocumentProject>& p)
+    {
+        kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(p.get())));
+    }
 
     QTemporaryDir dir_;
 };

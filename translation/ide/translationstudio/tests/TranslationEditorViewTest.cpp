@@ -1,8 +1,8 @@
 // The "Translation Editor" view, offscreen: one view however often it is
 // shown, its frame's panels handed to the editor forms, and files of a kind
 // no translator serves refused before anything changes.
-#include "translationstudio/PolyxTranslationEditorForm.h"
 #include "translationstudio/PolyxBaseResDLLProject.h"
+#include "translationstudio/PolyxTranslationEditorForm.h"
 #include "translationstudio/PolyxTranslatorManager.h"
 
 #include "translationkernel/PolyxCommon.h"

@@ -17,7 +17,8 @@ protected:
         packages_ = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
         QString error;
         // The kernel the translators require, as the host has it loaded.
-        ASSERT_NE(loader_.loadPackage(packages_ + QStringLiteral("translationkernel.so"), &error), 0u) << qUtf8Printable(error);
+        ASSERT_NE(loader_.loadPackage(packages_ + QStringLiteral("translationkernel.so"), &error), 0u)
+            << qUtf8Printable(error);
         SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
         QDir().mkpath(path(QStringLiteral("pkgs")));
         kx::MessageView().ClearAllMessages();
@@ -29,7 +30,8 @@ protected:
     }
     void install(const QString& name)
     {
-        ASSERT_TRUE(QFile::link(packages_ + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
+        ASSERT_TRUE(
+            QFile::link(packages_ + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
     }
     QString packages_;
     kx::PackageLoader loader_;

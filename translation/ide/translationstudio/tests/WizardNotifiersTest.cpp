@@ -9,8 +9,8 @@
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ProjectModel.h"
-#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxFileTypeStub.h"
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxUtils.h"
 
 #include "StudioTestSupport.h"
@@ -57,7 +57,7 @@ public:
     void AfterSave(const QString& fileName) override { *log_ << QStringLiteral("saved ") + ExtractFileName(fileName); }
     void Execute(TStringList&, const QString&, const QString&, const QString&, const QString&, TStats&, bool,
                  std::uint32_t, std::uint32_t, void*, const TCallBackFunc&) override
-    { }
+    {}
     QString GetXlatFileName(const QString&, const QString&, const QString&, void*) override { return {}; }
     std::int32_t GetTranslatorCount(std::int32_t& count) override { return count; }
 
@@ -166,8 +166,10 @@ TEST_F(WizardNotifiersTest, ProjectsOpenedBeforeAndAfterTheWizardAreFollowed)
     EXPECT_TRUE(hasRecord(after->GetFileName()));
     // Activating it again attaches no second notifier.
     const int records = PolyxNotifierInfoList()->Count();
-    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(before.get())));
-    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(after.get())));
+    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(
+        IPtr<IOTAProject>(static_cast<IOTAProject*>(before.get())));
+    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(
+        IPtr<IOTAProject>(static_cast<IOTAProject*>(after.get())));
     EXPECT_EQ(PolyxNotifierInfoList()->Count(), records);
 
     // A rename keeps the options and the record under the new name.

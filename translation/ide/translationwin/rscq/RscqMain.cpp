@@ -28,10 +28,7 @@ QString rscqNativeName(const QString& name)
     return s;
 }
 
-void rscqError(const QString& text)
-{
-    std::fprintf(stderr, "rscq: %s\n", qPrintable(text));
-}
+void rscqError(const QString& text) { std::fprintf(stderr, "rscq: %s\n", qPrintable(text)); }
 
 QString rscqCompilerSetting()
 {
@@ -75,7 +72,8 @@ int main(int argc, char** argv)
         rscqError(QStringLiteral("cannot open script \"%1\"").arg(script));
         return 2;
     }
-    const QString target = scriptInfo.path() + QLatin1Char('/') + scriptInfo.completeBaseName() + QStringLiteral(".res");
+    const QString target =
+        scriptInfo.path() + QLatin1Char('/') + scriptInfo.completeBaseName() + QStringLiteral(".res");
 
     // The compiler writes a private name beside the target, renamed over it
     // on success, so a rejected script leaves no partial ".res".
@@ -117,7 +115,8 @@ int main(int argc, char** argv)
     }
     // The private name was made for this process alone; the ".res" gets the
     // mode of an ordinary new file.
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         rscqError(QStringLiteral("cannot write \"%1\"").arg(target));
         return 2;

@@ -10,8 +10,8 @@
 #include "hostcore/ResourceLibraryCompiler.h"
 
 #include "translationkernel/PolyxCommon.h"
-#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxFileTypeStub.h"
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
 
 #include "rtl/StringList.h"

@@ -51,7 +51,8 @@ protected:
     // Runs Edit with a scripted dialog: `edit` works on the shown page, then
     // OK is pressed (a refused OK leaves the dialog, which then closes with
     // Cancel).
-    bool editWith(const std::function<void(TPolyxW32OptionsDialog*, TVersionInfoPage*)>& edit, const char* button = "OKButton")
+    bool editWith(const std::function<void(TPolyxW32OptionsDialog*, TVersionInfoPage*)>& edit,
+                  const char* button = "OKButton")
     {
         kx::DialogAnswer answer;
         answer.result = mrCancel;
@@ -83,12 +84,14 @@ protected:
 TEST_F(W32OptionsDialogTest, TheObjectStartsWithTheProjectsDllAndAnswersTheSwitchLine)
 {
     EXPECT_EQ(options_->GetTargetName(), path(QStringLiteral("DEU/Project1_DEU.dll")));
-    const auto line = Supports<IPolyxOptionsStringW>(IPtr<IInterface>(static_cast<IProjectBuildConfigurations*>(options_.get())));
+    const auto line =
+        Supports<IPolyxOptionsStringW>(IPtr<IInterface>(static_cast<IProjectBuildConfigurations*>(options_.get())));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetOptionsStringW(), QStringLiteral("/target:lib /out:\"Project1_DEU.dll\""));
     // The project's own options object is the Win32 one.
     EXPECT_NE(dynamic_cast<TPolyxW32OptionsInterface*>(project_->OptionsObject()), nullptr);
-    EXPECT_NE(dynamic_cast<TPolyxW32LocalOptions*>(options_->GetLocalOptionObject(path(QStringLiteral("DEU/a.rc")))), nullptr);
+    EXPECT_NE(dynamic_cast<TPolyxW32LocalOptions*>(options_->GetLocalOptionObject(path(QStringLiteral("DEU/a.rc")))),
+              nullptr);
 }
 
 TEST_F(W32OptionsDialogTest, TheVersionPageShowsTheVersionInformationAndOkStoresIt)
@@ -127,8 +130,9 @@ TEST_F(W32OptionsDialogTest, TheVersionPageShowsTheVersionInformationAndOkStores
 TEST_F(W32OptionsDialogTest, CancelStoresNothing)
 {
     const TVersionInfo before = info();
-    EXPECT_FALSE(editWith([](TPolyxW32OptionsDialog*, TVersionInfoPage* page) { page->MajorVersion->setText(QStringLiteral("9")); },
-                          "CancelButton"));
+    EXPECT_FALSE(editWith(
+        [](TPolyxW32OptionsDialog*, TVersionInfoPage* page) { page->MajorVersion->setText(QStringLiteral("9")); },
+        "CancelButton"));
     EXPECT_TRUE(info() == before);
     EXPECT_FALSE(options_->GetModified());
 }
@@ -141,12 +145,18 @@ TEST_F(W32OptionsDialogTest, BadValuesAreRefusedWithAMessageNamingThem)
         const char* message;
     };
     const Case cases[] = {
-        {"letters", [](TVersionInfoPage* p) { p->MajorVersion->setText(QStringLiteral("1a")); }, "Major version: \"1a\" is not a valid version number"},
-        {"too large", [](TVersionInfoPage* p) { p->Build->setText(QStringLiteral("65536")); }, "Build: \"65536\" is not a valid version number"},
-        {"negative", [](TVersionInfoPage* p) { p->Release->setText(QStringLiteral("-1")); }, "Release: \"-1\" is not a valid version number"},
-        {"empty", [](TVersionInfoPage* p) { p->MinorVersion->clear(); }, "Minor version: \"\" is not a valid version number"},
-        {"locale", [](TVersionInfoPage* p) { p->LocaleID->setText(QStringLiteral("German")); }, "Locale ID: \"German\" is not a valid locale"},
-        {"locale zero", [](TVersionInfoPage* p) { p->LocaleID->setText(QStringLiteral("0")); }, "Locale ID: \"0\" is not a valid locale"},
+        {"letters", [](TVersionInfoPage* p) { p->MajorVersion->setText(QStringLiteral("1a")); },
+         "Major version: \"1a\" is not a valid version number"},
+        {"too large", [](TVersionInfoPage* p) { p->Build->setText(QStringLiteral("65536")); },
+         "Build: \"65536\" is not a valid version number"},
+        {"negative", [](TVersionInfoPage* p) { p->Release->setText(QStringLiteral("-1")); },
+         "Release: \"-1\" is not a valid version number"},
+        {"empty", [](TVersionInfoPage* p) { p->MinorVersion->clear(); },
+         "Minor version: \"\" is not a valid version number"},
+        {"locale", [](TVersionInfoPage* p) { p->LocaleID->setText(QStringLiteral("German")); },
+         "Locale ID: \"German\" is not a valid locale"},
+        {"locale zero", [](TVersionInfoPage* p) { p->LocaleID->setText(QStringLiteral("0")); },
+         "Locale ID: \"0\" is not a valid locale"},
         {"value without key",
          [](TVersionInfoPage* p) {
              const int r = p->KeyList->rowCount();
@@ -174,7 +184,9 @@ TEST_F(W32OptionsDialogTest, BadValuesAreRefusedWithAMessageNamingThem)
         EXPECT_FALSE(options_->GetModified());
         bool told = false;
         for (const kx::DialogRecord& r : kx::DialogScript::asked())
-            if (r.kind == kx::DialogKind::Message && r.type == mtError && r.text.contains(QString::fromLatin1(c.message))) told = true;
+            if (r.kind == kx::DialogKind::Message && r.type == mtError
+                && r.text.contains(QString::fromLatin1(c.message)))
+                told = true;
         EXPECT_TRUE(told);
     }
 }
@@ -192,7 +204,8 @@ TEST_F(W32OptionsDialogTest, AFarEastSystemGetsALargerDialogOnlyWithTheEnglishCa
         SCOPED_TRACE(c.codePage);
         SCOPED_TRACE(c.cancel);
         ASSERT_TRUE(kx::setAnsiCodePage(c.codePage));
-        const std::unique_ptr<TPolyxW32OptionsDialog> dialog(TPolyxW32OptionsDialog::CreateMe(Application(), QString()));
+        const std::unique_ptr<TPolyxW32OptionsDialog> dialog(
+            TPolyxW32OptionsDialog::CreateMe(Application(), QString()));
         QFont font = dialog->PropertySheetControl1->font();
         font.setPointSize(c.fontSize);
         dialog->PropertySheetControl1->setFont(font);

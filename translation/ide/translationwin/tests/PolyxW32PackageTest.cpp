@@ -25,7 +25,8 @@ TEST(W32PackageTest, WhatThePackageRegistersGoesWithIt)
 {
     const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
     kx::PackageLoader loader;
-    loader.loadFiles({packages + QStringLiteral("translationkernel.so"), packages + QStringLiteral("translationstudio.so"),
+    loader.loadFiles({packages + QStringLiteral("translationkernel.so"),
+                      packages + QStringLiteral("translationstudio.so"),
                       packages + QStringLiteral("translationwin.so")});
     ASSERT_TRUE(loader.errors().isEmpty()) << qUtf8Printable(loader.errors().join(QLatin1Char('\n')));
     ASSERT_NE(loader.handleOf(QStringLiteral("translationwin")), 0u);

@@ -10,8 +10,8 @@
 #include "translationstudio/PolyxProjContainer.h"
 
 #include "translationkernel/PolyxCommon.h"
-#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxFileTypeStub.h"
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -47,10 +47,7 @@ QByteArray goldenBytes(const QString& name)
 }
 
 // The golden text as the generator writes it: byte-order mark, CR LF.
-QByteArray goldenSource(const QString& name)
-{
-    return "\xEF\xBB\xBF" + goldenBytes(name).replace("\n", "\r\n");
-}
+QByteArray goldenSource(const QString& name) { return "\xEF\xBB\xBF" + goldenBytes(name).replace("\n", "\r\n"); }
 
 QByteArray readAll(const QString& fileName)
 {
@@ -162,8 +159,8 @@ TEST_F(PascalGeneratorTest, NoFilesGivesTheBareLibraryWithResourceLine)
 
 struct OofCase {
     const char* name;
-    QByteArray source;      // the project's own ".oof"; null: none
-    QByteArray existing;    // the library's ".oof" before; null: none
+    QByteArray source;   // the project's own ".oof"; null: none
+    QByteArray existing; // the library's ".oof" before; null: none
     QByteArray expected;
 };
 
@@ -173,9 +170,18 @@ TEST_F(PascalGeneratorTest, OptionsFileRules)
     const OofCase cases[] = {
         {"no source", {}, {}, twoLines},
         {"source without [Compiler]", "[Directories]\r\nOutputDir=\r\n", {}, twoLines},
-        {"copied with fixes", goldenBytes(QStringLiteral("oof-source.oof")), {}, goldenBytes(QStringLiteral("oof-library.oof"))},
-        {"OutputDir kept", "[Compiler]\r\n[Directories]\r\nOutputDir=C:\\out\r\n", {}, "[Compiler]\r\n[Directories]\r\nOutputDir=C:\\out\r\n"},
-        {"OutputDir of another section untouched", "[Compiler]\r\n[X]\r\nOutputDir=\r\n", {}, "[Compiler]\r\n[X]\r\nOutputDir=\r\n"},
+        {"copied with fixes",
+         goldenBytes(QStringLiteral("oof-source.oof")),
+         {},
+         goldenBytes(QStringLiteral("oof-library.oof"))},
+        {"OutputDir kept",
+         "[Compiler]\r\n[Directories]\r\nOutputDir=C:\\out\r\n",
+         {},
+         "[Compiler]\r\n[Directories]\r\nOutputDir=C:\\out\r\n"},
+        {"OutputDir of another section untouched",
+         "[Compiler]\r\n[X]\r\nOutputDir=\r\n",
+         {},
+         "[Compiler]\r\n[X]\r\nOutputDir=\r\n"},
         {"existing never overwritten", "[Compiler]\r\n", "mine", "mine"},
     };
     for (const OofCase& c : cases) {
@@ -247,7 +253,8 @@ TEST(PolyxW32RelativeName, WindowsFormRelativeToTheFolder)
         {"C:\\app\\DEU", "C:\\app\\U.ofm", "..\\U.ofm"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PolyxW32RelativeName(QString::fromUtf8(c.base), QString::fromUtf8(c.file)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(PolyxW32RelativeName(QString::fromUtf8(c.base), QString::fromUtf8(c.file)),
+                  QString::fromUtf8(c.expected))
             << c.base << " " << c.file;
 }
 

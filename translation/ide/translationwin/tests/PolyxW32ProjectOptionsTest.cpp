@@ -44,10 +44,10 @@ TEST(PolyxW32QuoteOption, BackslashesDoubledOnlyBeforeAQuote)
     } cases[] = {
         {"Acme", R"("Acme")"},
         {R"(say "hi")", R"("say \"hi\"")"},
-        {R"(C:\keys\a.snk)", R"("C:\keys\a.snk")"},   // single inside
-        {R"(C:\out\)", R"("C:\out\\")"},              // before the closing quote
+        {R"(C:\keys\a.snk)", R"("C:\keys\a.snk")"}, // single inside
+        {R"(C:\out\)", R"("C:\out\\")"},            // before the closing quote
         {R"(C:\out\\)", R"("C:\out\\\\")"},
-        {R"(a\"b)", R"("a\\\"b")"},                   // before a double quote
+        {R"(a\"b)", R"("a\\\"b")"}, // before a double quote
         {R"(\\server\share)", R"("\\server\share")"},
         {R"(")", R"("\"")"},
     };
@@ -133,12 +133,13 @@ TEST(TPolyxW32Options, StoreWritesAndReadsTheTwelveKeysInOrder)
 TEST(TPolyxW32Options, PropertiesByName)
 {
     TPolyxW32Options o;
-    const char* texts[] = {"Company", "Configuration", "Copyright", "Description", "Trademark", "Product",
-                           "ProductVersion", "Title", "FileVersion", "Evidence", "KeyFile", "KeyName"};
+    const char* texts[] = {"Company",        "Configuration", "Copyright",   "Description", "Trademark", "Product",
+                           "ProductVersion", "Title",         "FileVersion", "Evidence",    "KeyFile",   "KeyName"};
     for (const char* name : texts) {
         o.SetProp(QLatin1String(name), QStringLiteral("v-") + QLatin1String(name));
         EXPECT_EQ(o.PropKind(QLatin1String(name)), TPolyxPropertyObject::pkString) << name;
-        EXPECT_EQ(o.GetProp(QString::fromLatin1(name).toLower()).toString(), QStringLiteral("v-") + QLatin1String(name));
+        EXPECT_EQ(o.GetProp(QString::fromLatin1(name).toLower()).toString(),
+                  QStringLiteral("v-") + QLatin1String(name));
     }
     EXPECT_EQ(o.KeyFile, QStringLiteral("v-KeyFile"));
     o.SetProp(QStringLiteral("LocaleID"), 1036);

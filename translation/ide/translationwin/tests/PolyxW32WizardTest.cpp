@@ -5,9 +5,9 @@
 #include "translationwin/PolyxW32Register.h"
 #include "translationwin/PolyxW32ResourceDLLWizard.h"
 
+#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationstudio/PolyxRepositoryForm.h"
 #include "translationstudio/PolyxTranslatorManager.h"
-#include "translationkernel/PolyxINTOptionProp.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostdesign/Gallery.h"
@@ -111,7 +111,8 @@ TEST_F(W32WizardTest, ExecuteRunsTheFullPageListInTheNormalModeAndFinishesOnOk)
                                     pgFinish, pgDone, pgNoChange}));
         EXPECT_EQ(mode, rdmNormal);
         EXPECT_EQ(title, QStringLiteral("Resource DLL Wizard"));
-        EXPECT_EQ(wizard->finished, result == mrOk ? QList<TfrmLocalizedProjectWizard*>{shown} : QList<TfrmLocalizedProjectWizard*>{});
+        EXPECT_EQ(wizard->finished,
+                  result == mrOk ? QList<TfrmLocalizedProjectWizard*>{shown} : QList<TfrmLocalizedProjectWizard*>{});
     }
     wizard->RemoveNotifier();
     SetPolyxTranslatorFolder(QString());

@@ -59,8 +59,7 @@ protected:
     QString project_;
 };
 
-const QByteArray kGoodScript =
-    "#include \"ids.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_HELLO, \"Hallo Welt\"\r\nEND\r\n";
+const QByteArray kGoodScript = "#include \"ids.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_HELLO, \"Hallo Welt\"\r\nEND\r\n";
 
 // A ".res" file starts with the empty 32-byte entry, then the first
 // resource: an RT_STRING (6) block.
@@ -88,7 +87,8 @@ TEST_F(RscqTest, CompilesScriptBesideItWithIncludePathOfRscqForm)
 TEST_F(RscqTest, IncludePathAsSeparateArgument)
 {
     write(QStringLiteral("DEU/Res.rc"), kGoodScript);
-    const RscqRun r = run({project_ + QStringLiteral("/DEU/Res.rc"), QStringLiteral("-I"), project_ + QStringLiteral("/inc")});
+    const RscqRun r =
+        run({project_ + QStringLiteral("/DEU/Res.rc"), QStringLiteral("-I"), project_ + QStringLiteral("/inc")});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.output);
     expectStringTableRes(res());
 }
@@ -136,10 +136,12 @@ TEST_F(RscqTest, WrcWhenTheSettingNamesIt)
     const QString settings = dir_.path() + QStringLiteral("/settings.json");
     QFile f(settings);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QString json = QStringLiteral(
-        R"({"format":"kpx-settings","version":1,"root":{"values":[],"keys":[{"name":"Software","values":[],"keys":[)"
-        R"({"name":"Vantrel","values":[],"keys":[{"name":"QDK","values":[],"keys":[{"name":"26.0","values":[],"keys":[)"
-        R"({"name":"RSCQ","values":[{"name":"Compiler","type":"string","data":"%1"}],"keys":[]}]}]}]}]}]}})").arg(wrc);
+    QString json =
+        QStringLiteral(
+            R"({"format":"kpx-settings","version":1,"root":{"values":[],"keys":[{"name":"Software","values":[],"keys":[)"
+            R"({"name":"Vantrel","values":[],"keys":[{"name":"QDK","values":[],"keys":[{"name":"26.0","values":[],"keys":[)"
+            R"({"name":"RSCQ","values":[{"name":"Compiler","type":"string","data":"%1"}],"keys":[]}]}]}]}]}]}})")
+            .arg(wrc);
     f.write(json.toUtf8());
     f.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -112,7 +112,8 @@ protected:
                                               "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
                                               "        i+=2*k\n"
                                               "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
-        return QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+        return QString::fromUtf8(
+            toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
     }
     // The titles of a message group, in order.
     static QStringList groupLines(const QString& group)

@@ -41,8 +41,8 @@ const QByteArray kE2EForm = "object Form1: TForm1\r\n  Caption = 'Hello'\r\nend\
 class TW32TranslatingUpdater : public TInterfacedObject, public IPolyxTranslatorUpdater {
 public:
     KX_INTERFACES(IPolyxTranslatorUpdater)
-    explicit TW32TranslatingUpdater(QString ext) : ext_(std::move(ext)) { }
-    void AfterSave(const QString&) override { }
+    explicit TW32TranslatingUpdater(QString ext) : ext_(std::move(ext)) {}
+    void AfterSave(const QString&) override {}
     void Execute(TStringList& files, const QString&, const QString& projectName, const QString& baseDir,
                  const QString& xlatPath, TStats& stats, bool, std::uint32_t, std::uint32_t xlatLCID, void*,
                  const TCallBackFunc&) override

@@ -28,7 +28,8 @@
 class TW32TestProject : public TPolyxBaseResDLLProject {
 public:
     explicit TW32TestProject(const QString& FileName)
-        : TPolyxBaseResDLLProject(FileName, QStringLiteral("W32ResourceDLL.Personality")) {}
+        : TPolyxBaseResDLLProject(FileName, QStringLiteral("W32ResourceDLL.Personality"))
+    {}
     TCustomFileEntry* AddFile(const QString& FileName, const QString& ContainerId, bool MarkModified) override
     {
         const QString ext = ExtractFileExt(FileName);

@@ -59,9 +59,7 @@ class TWinControl;
 struct IDOMNode;
 
 // Editing options of a loaded document.
-enum TDocumentEditingOption { doced_CanShowBorders,
-                              doced_CanShowGlyphs,
-                              doced_IsContainer };
+enum TDocumentEditingOption { doced_CanShowBorders, doced_CanShowGlyphs, doced_IsContainer };
 using TDocumentEditingOptions = unsigned; // bit n for option n
 
 // A builder's error callback as PrepareHTML hands it on.
@@ -115,8 +113,8 @@ public:
     virtual void GetTagLabelText(QString& Text);
     virtual bool CanZoomOut();
     virtual void GetEditValidCommands(const IPtr<IInterface>& Context, unsigned& States);
-    virtual QString PrepareHTML(const IPtr<IOTASourceEditor>& SourceEditor, bool& IsFragment, bool& IsValid,
-                                int Offset, const THTMLErrorCallback& OnError);
+    virtual QString PrepareHTML(const IPtr<IOTASourceEditor>& SourceEditor, bool& IsFragment, bool& IsValid, int Offset,
+                                const THTMLErrorCallback& OnError);
     virtual bool IsContentPage();
     virtual void SetFocusToBrowser();
     virtual bool AllowTagEditor();
@@ -193,7 +191,8 @@ public:
     // The host's options changed: the browser's overwrite mode follows the
     // editors' insert state (errors are ignored).
     void EditorOptionsChanged(TComponent* Sender);
-    void InitializeDocumentEditingOptions(const std::shared_ptr<THTMLDocument>& Document, TDocumentEditingOptions Options);
+    void InitializeDocumentEditingOptions(const std::shared_ptr<THTMLDocument>& Document,
+                                          TDocumentEditingOptions Options);
     void DisplayFocusRect(THTMLElement* Element);
     void HideFocusRect();
     void DisplayEditFocusRect(THTMLElement* Element);

@@ -56,8 +56,8 @@ public:
     TWinControl* TrayPanel;
     TWinControl* BottomPanelSplitter;
     TPopupMenu* LocalMenu;
-    TMenuItem *ShowMarkupEditor, *CutItem, *CopyItem, *PasteItem, *DeleteItem, *SelectAllItem,
-        *CustomizeToolbarsItem, *Properties1, *ViewinBrowser, *BrowseWith, *AddToRepository, *N1, *N2, *N3;
+    TMenuItem *ShowMarkupEditor, *CutItem, *CopyItem, *PasteItem, *DeleteItem, *SelectAllItem, *CustomizeToolbarsItem,
+        *Properties1, *ViewinBrowser, *BrowseWith, *AddToRepository, *N1, *N2, *N3;
 
     THTMLBaseFrameWindow* ActiveFrame() const { return FActiveHTMLFrame; }
     void SetActiveFrame(THTMLBaseFrameWindow* Frame);

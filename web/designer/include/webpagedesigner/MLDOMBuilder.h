@@ -146,8 +146,8 @@ public:
     void DoError(const QString& Msg, int Code, const IPtr<IDOMNode>& Node);
     virtual void DoError(const TMLErrorEvent& OnError, const QString& Msg, int Code, const IPtr<IDOMNode>& Node);
     // The parser's two callback operations.
-    virtual void OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& MLElement, TTagType TagType,
-                           int OffsetStart, int OffsetEnd, bool& StopParsing);
+    virtual void OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& MLElement, TTagType TagType, int OffsetStart,
+                           int OffsetEnd, bool& StopParsing);
     void InvalidateElements();
 
     // The marker encoding of a node and its reverse (each change counts in

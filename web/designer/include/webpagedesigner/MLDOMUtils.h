@@ -68,8 +68,7 @@ public:
     void SetCurrentNode(const IPtr<IDOMNode>& Value) { FCurrentNode = Value; }
     IPtr<IDOMNode> WalkFrom() const { return FWalkFrom; }
     void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
-    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root()
-                                                                      : nullptr; }
+    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root() : nullptr; }
     // Lets go of every node the walker holds between walks.
     virtual void ForgetNodes()
     {
@@ -279,13 +278,8 @@ private:
 
 // ---- the formatter ----------------------------------------------------------------
 
-enum TIndentType { itSpace,
-                   itTab,
-                   itUserDefined };
-enum TAttrAlignment { aaNone,
-                      aaIndented,
-                      aaIndentedExtra,
-                      aaAligned };
+enum TIndentType { itSpace, itTab, itUserDefined };
+enum TAttrAlignment { aaNone, aaIndented, aaIndentedExtra, aaAligned };
 
 // Lays markup out anew: block elements on lines of their own, indented by
 // level, text and long attribute lists wrapped at the margin (0: no
@@ -365,12 +359,12 @@ protected:
         IPtr<IOTAMLTag> Tag;
         bool BlockOrFlow = false;
         bool InlineOrPhrase = false;
-        bool Inline = false;        // IsContentModelInline
-        bool Flow = false;          // IsContentModelFlow
-        bool Preformatted = false;  // IsPreformattedTag
+        bool Inline = false;       // IsContentModelInline
+        bool Flow = false;         // IsContentModelFlow
+        bool Preformatted = false; // IsPreformattedTag
         bool ScriptOrStyle = false;
         bool TD = false;
-        bool Prefixed = false;      // holds a ':'
+        bool Prefixed = false; // holds a ':'
     };
     const SchemaAnswer& schemaAnswer(IDOMNode* Node) const;
     const SchemaAnswer& schemaAnswer(const IPtr<IDOMNode>& Node) const { return schemaAnswer(Node.get()); }

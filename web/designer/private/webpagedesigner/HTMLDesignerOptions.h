@@ -17,14 +17,10 @@
 
 #include <QString>
 
-enum TDefaultEditorView { devDesigner,
-                          devMarkupEditor };
-enum TAspDefaultEditorView { devAspDesigner,
-                             devAspMarkupEditor,
-                             devAspCodeEditor };
+enum TDefaultEditorView { devDesigner, devMarkupEditor };
+enum TAspDefaultEditorView { devAspDesigner, devAspMarkupEditor, devAspCodeEditor };
 // The class library's default positioning of new elements.
-enum TDefaultPositioning { dpGridLayout,
-                           dpFlowLayout };
+enum TDefaultPositioning { dpGridLayout, dpFlowLayout };
 
 // Tag of the two property sets.
 inline constexpr int kHTMLOptionsTag = 1;

@@ -35,7 +35,8 @@ public:
 
     void AddToolMessage(const QString& FileName, const QString& MessageStr, const QString& PrefixStr, int LineNumber,
                         int ColumnNumber);
-    void AddFormatterError(const QString& Filename, const QString& Prefix, unsigned Line, unsigned Col, const QString& Msg);
+    void AddFormatterError(const QString& Filename, const QString& Prefix, unsigned Line, unsigned Col,
+                           const QString& Msg);
     void PostFormatterErrors();
     void ClearErrors();
     void CloseErrorTab();

@@ -34,7 +34,8 @@ class WEBPAGEDESIGNER_EXPORT TMarkupSourceCreator : public TInterfacedObject, pu
 public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
     TMarkupSourceCreator(QString FileName, IPtr<IInterface> Project)
-        : FFileName(std::move(FileName)), FProject(std::move(Project)) {}
+        : FFileName(std::move(FileName)), FProject(std::move(Project))
+    {}
 
     QString GetCreatorType() override { return {}; }
     bool GetExisting() override { return false; }
@@ -86,11 +87,11 @@ protected:
     void SetVariables(IExpertFilter& Filter) override;
 };
 
-#define KX_MARKUP_CREATOR(Name, Template)                                          \
-    class WEBPAGEDESIGNER_EXPORT Name : public TSimpleMarkupSourceCreator {        \
-    public:                                                                        \
-        using TSimpleMarkupSourceCreator::TSimpleMarkupSourceCreator;              \
-        QString TemplateFile() const override { return QStringLiteral(Template); } \
+#define KX_MARKUP_CREATOR(Name, Template)                                                                              \
+    class WEBPAGEDESIGNER_EXPORT Name : public TSimpleMarkupSourceCreator {                                            \
+    public:                                                                                                            \
+        using TSimpleMarkupSourceCreator::TSimpleMarkupSourceCreator;                                                  \
+        QString TemplateFile() const override { return QStringLiteral(Template); }                                     \
     };
 KX_MARKUP_CREATOR(TXHTMLPageSourceCreator, "XHTMLTemplate.htm")
 KX_MARKUP_CREATOR(TStyleSheetCreator, "CSSTemplate.css")
@@ -153,14 +154,14 @@ protected:
     void Prepare(TDocumentModule& Module) override;
 };
 
-#define KX_MARKUP_ITEM(Name, Base, Ext, Creator)                                                                 \
-    class WEBPAGEDESIGNER_EXPORT Name : public Base {                                                            \
-    public:                                                                                                      \
-        QString Extension() const override { return QStringLiteral(Ext); }                                       \
-        IPtr<TMarkupSourceCreator> GetCreator(const QString& FileName, const IPtr<IInterface>& Project) override \
-        {                                                                                                        \
-            return IPtr<TMarkupSourceCreator>(new Creator(FileName, Project));                                   \
-        }                                                                                                        \
+#define KX_MARKUP_ITEM(Name, Base, Ext, Creator)                                                                       \
+    class WEBPAGEDESIGNER_EXPORT Name : public Base {                                                                  \
+    public:                                                                                                            \
+        QString Extension() const override { return QStringLiteral(Ext); }                                             \
+        IPtr<TMarkupSourceCreator> GetCreator(const QString& FileName, const IPtr<IInterface>& Project) override       \
+        {                                                                                                              \
+            return IPtr<TMarkupSourceCreator>(new Creator(FileName, Project));                                         \
+        }                                                                                                              \
     };
 KX_MARKUP_ITEM(TNewStyleSheet, TNewSimpleMarkupPage, ".css", TStyleSheetCreator)
 KX_MARKUP_ITEM(TNewJavaScript, TNewSimpleMarkupPage, ".js", TJavaScriptCreator)
@@ -197,7 +198,8 @@ public:
     void DefaultFor(QStringList& extensions) override;
     QString GetContainerId() override { return QStringLiteral("HTMLTool"); }
     QString GetFilters() override { return {}; }
-    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName, const IPtr<IInterface>& project) override;
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName,
+                                                      const IPtr<IInterface>& project) override;
     bool HaveAHome(const IPtr<IModelContainer>&) override { return false; }
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>&) override { return {}; }
     IPtr<IModelContainer> CreateContainer(const QString& fileName, const QString& path, const IPtr<IInterface>& project,

@@ -113,4 +113,3 @@ private:
     TSnapshot FSnapshot;
     std::shared_ptr<TDelivery> FDelivery;
 };
-

@@ -131,7 +131,7 @@ class WEBPAGEDESIGNER_EXPORT TDragMoveContainerRects : public TContainerRects {
 public:
     TDragMoveContainerRects(TWebBrowserEx* B, const IPtr<IHTMLEditorDropAccess>& Access)
         : TContainerRects(B), FHTMLEditorDropAccess(Access)
-    { }
+    {}
     bool IsDropContainer(THTMLElement* HTMLElement, bool& SupportsGridLayout) override;
 
 private:
@@ -177,7 +177,8 @@ private:
 // source allows and goes out as the answer.
 class WEBPAGEDESIGNER_EXPORT THTMLEditorDropTarget : public TOpenFileDragTarget {
 public:
-    THTMLEditorDropTarget(const IPtr<IHTMLEditorDropAccess>& AHTMLBaseFrame, std::shared_ptr<TBrowserDropTarget> ADropTarget);
+    THTMLEditorDropTarget(const IPtr<IHTMLEditorDropAccess>& AHTMLBaseFrame,
+                          std::shared_ptr<TBrowserDropTarget> ADropTarget);
     ~THTMLEditorDropTarget() override;
 
     HRESULT DragEnter(const QMimeData* DataObject, Qt::KeyboardModifiers KeyState, QPoint Point,
@@ -253,15 +254,17 @@ WEBPAGEDESIGNER_EXPORT Qt::DropAction BeginOleDrag(TWebBrowserEx* WebBrowserEx, 
 // ---- positioning dropped elements, each in its own undo unit ----
 // The selection's items in Container, the first at Point (a screen point)
 // and the others 24 pixels apart, snapped.
-WEBPAGEDESIGNER_EXPORT void AbsolutePositionDroppedItems(TWebBrowserEx* WebBrowserEx, THTMLElement* Container, QPoint Point,
-                                                         const TIsDropContainerFunc& IsDropContainer,
-                                                         const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
-                                                         const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop);
+WEBPAGEDESIGNER_EXPORT void
+AbsolutePositionDroppedItems(TWebBrowserEx* WebBrowserEx, THTMLElement* Container, QPoint Point,
+                             const TIsDropContainerFunc& IsDropContainer,
+                             const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
+                             const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop);
 // The selection's items into flow; ClearOffsets takes their top and left too.
-WEBPAGEDESIGNER_EXPORT void FlowDroppedItems(TWebBrowserEx* WebBrowserEx, bool ClearOffsets,
-                                             const TIsDropContainerFunc& IsDropContainer,
-                                             const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);
+WEBPAGEDESIGNER_EXPORT void
+FlowDroppedItems(TWebBrowserEx* WebBrowserEx, bool ClearOffsets, const TIsDropContainerFunc& IsDropContainer,
+                 const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);
 // Element becomes NewParent's last child (the main form for the body when it
 // is inside it), staying where it is on screen when it can be absolute.
-WEBPAGEDESIGNER_EXPORT void ReparentSelectedItem(TWebBrowserEx* WebBrowserEx, THTMLElement* Element, THTMLElement* NewParent,
-                                                 const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);
+WEBPAGEDESIGNER_EXPORT void
+ReparentSelectedItem(TWebBrowserEx* WebBrowserEx, THTMLElement* Element, THTMLElement* NewParent,
+                     const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);

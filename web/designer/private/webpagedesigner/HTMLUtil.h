@@ -48,7 +48,7 @@ WEBPAGEDESIGNER_EXPORT bool HasGridPositioning(const THTMLElement* E);
 // The nearest ancestor that is the body (which takes absolute children) or
 // that the callback takes as a drop container; null outside a body.
 WEBPAGEDESIGNER_EXPORT THTMLElement* GetParentDropContainer(THTMLElement* E, bool& SupportsGridLayout,
-                                                             const TIsDropContainerFunc& IsDropContainer);
+                                                            const TIsDropContainerFunc& IsDropContainer);
 
 // Whether elements may be dropped into E: it can have children, is no
 // INPUT, SELECT or TEXTAREA, and a person may edit it (the body too).
@@ -58,7 +58,8 @@ WEBPAGEDESIGNER_EXPORT bool IsValidDropTarget(TWebBrowserEx* WebBrowserEx, THTML
 // their own, so each routine takes the browser that lays them out) ----
 // The element of the browser's page that shows Doc (a frame's document),
 // null for the page's own document or one no frame shows.
-WEBPAGEDESIGNER_EXPORT THTMLElement* GetElementOfViewLinkDocument(TWebBrowserEx* WebBrowserEx, const THTMLDocument* Doc);
+WEBPAGEDESIGNER_EXPORT THTMLElement* GetElementOfViewLinkDocument(TWebBrowserEx* WebBrowserEx,
+                                                                  const THTMLDocument* Doc);
 // E's bounding rectangle in the client coordinates of its own document's view.
 WEBPAGEDESIGNER_EXPORT QRect CalcElementRect(TWebBrowserEx* WebBrowserEx, const THTMLElement* E);
 // CalcElementRect moved by the body's scroll, and for an element of a
@@ -67,11 +68,12 @@ WEBPAGEDESIGNER_EXPORT QRect CalcElementClientRect(TWebBrowserEx* WebBrowserEx, 
 // E's top-left in the content coordinates of Relative: scroll offsets of
 // Relative and its ancestors up to the body added, the offsets of Relative
 // and of its absolute ancestors taken off.
-WEBPAGEDESIGNER_EXPORT void CalcElementAbsoluteOffset(TWebBrowserEx* WebBrowserEx, THTMLElement* E, THTMLElement* Relative,
-                                                      int& X, int& Y);
+WEBPAGEDESIGNER_EXPORT void CalcElementAbsoluteOffset(TWebBrowserEx* WebBrowserEx, THTMLElement* E,
+                                                      THTMLElement* Relative, int& X, int& Y);
 // A client point in E's content coordinates, through the containers that
 // show view-linked documents.
-WEBPAGEDESIGNER_EXPORT void OffsetFromClientPos(TWebBrowserEx* WebBrowserEx, THTMLElement* E, QPoint Point, int& X, int& Y);
+WEBPAGEDESIGNER_EXPORT void OffsetFromClientPos(TWebBrowserEx* WebBrowserEx, THTMLElement* E, QPoint Point, int& X,
+                                                int& Y);
 // A screen point in E's content coordinates.
 WEBPAGEDESIGNER_EXPORT void OffsetFromScreenPos(TWebBrowserEx* WebBrowserEx, THTMLElement* E, int ScreenX, int ScreenY,
                                                 int& X, int& Y);
@@ -92,16 +94,16 @@ WEBPAGEDESIGNER_EXPORT THTMLElement* GetDropContainerElementOwner(THTMLElement* 
 // much so nothing moves on screen.  Requests made while a growth runs
 // (the resize events it fires) do nothing.
 WEBPAGEDESIGNER_EXPORT void GrowContainerToFitElement(TWebBrowserEx* WebBrowserEx, THTMLElement* Container,
-                                                      THTMLElement* Element, const TIsDropContainerFunc& IsDropContainer,
-                                                      bool GrowParents);
+                                                      THTMLElement* Element,
+                                                      const TIsDropContainerFunc& IsDropContainer, bool GrowParents);
 // The current control selection's absolute items, parents grown too.
 WEBPAGEDESIGNER_EXPORT void GrowContainerToFitSelected(TWebBrowserEx* WebBrowserEx, THTMLElement* Container,
                                                        const TIsDropContainerFunc& IsDropContainer);
 // The range's absolute items: bottom-most, right-most, left-most and
 // top-most, each once.
 WEBPAGEDESIGNER_EXPORT void GrowContainerToFitRange(TWebBrowserEx* WebBrowserEx, THTMLElement* Container,
-                                                    const TControlRange* Range, const TIsDropContainerFunc& IsDropContainer,
-                                                    bool GrowParents);
+                                                    const TControlRange* Range,
+                                                    const TIsDropContainerFunc& IsDropContainer, bool GrowParents);
 // A resized container never gets smaller than its positioned content.
 WEBPAGEDESIGNER_EXPORT void GrowContainerAfterResize(TWebBrowserEx* WebBrowserEx, THTMLElement* E,
                                                      const TIsDropContainerFunc& IsDropContainer);
@@ -135,7 +137,7 @@ WEBPAGEDESIGNER_EXPORT bool NavigateToParent(TWebBrowserEx* WebBrowserEx);
 // ---- the drop containers of a page, for one drag ----
 struct WEBPAGEDESIGNER_EXPORT TContainerRect {
     std::shared_ptr<THTMLElement> HTMLElement;
-    QRect Rect;       // browser-client pixels
+    QRect Rect; // browser-client pixels
     int ZIndex = 0;
     bool IsTarget = false; // a drop container a person may edit
     void Assign(const TContainerRect& Other) { *this = Other; }
@@ -181,8 +183,10 @@ public:
     // The "href" of every A, then the "src" of every IMG below the root (the
     // document's body) written relative to ABaseUrl where a relative path
     // exists; true when anything changed.
-    static bool FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLDocument* ADocument, const TFilterProc& AFilterProc = {});
-    static bool FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLElement* ARootElement, const TFilterProc& AFilterProc = {});
+    static bool FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLDocument* ADocument,
+                                    const TFilterProc& AFilterProc = {});
+    static bool FixAbsoluteUrlPaths(const QString& ABaseUrl, THTMLElement* ARootElement,
+                                    const TFilterProc& AFilterProc = {});
     // The address Url relative to the folder of Base; empty when there is
     // none (another scheme or host, or no path).
     static QString RelativePathTo(const QString& Base, const QString& Url);
@@ -194,10 +198,10 @@ public:
 // out when the page has one, then a mode chosen from the container, the
 // selection, grid layout and the selected control; the control's own
 // paste when no mode runs.
-WEBPAGEDESIGNER_EXPORT void PasteFromClipboard(TWebBrowserEx* WebBrowserEx,
-                                               const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
-                                               const TIsDropContainerFunc& IsDropContainer, const TSnapFunc& SnapLeft,
-                                               const TSnapFunc& SnapTop);
+WEBPAGEDESIGNER_EXPORT void
+PasteFromClipboard(TWebBrowserEx* WebBrowserEx,
+                   const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
+                   const TIsDropContainerFunc& IsDropContainer, const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop);
 // The mode the last paste ran: its undo title, empty when none ran.
 WEBPAGEDESIGNER_EXPORT QString LastPasteMode();
 
@@ -205,14 +209,15 @@ WEBPAGEDESIGNER_EXPORT QString LastPasteMode();
 // The selection's top-level items that can be absolute: the absolute ones
 // keep their arrangement with its top-left at Point, the others cascade
 // from Point 24 pixels apart; coordinates snapped.
-WEBPAGEDESIGNER_EXPORT void AbsolutePositionPastedItems(TWebBrowserEx* WebBrowserEx, QPoint Point,
-                                                        const TIsDropContainerFunc& IsDropContainer,
-                                                        const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
-                                                        const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop);
+WEBPAGEDESIGNER_EXPORT void
+AbsolutePositionPastedItems(TWebBrowserEx* WebBrowserEx, QPoint Point, const TIsDropContainerFunc& IsDropContainer,
+                            const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition,
+                            const TSnapFunc& SnapLeft, const TSnapFunc& SnapTop);
 // The selection's items go into flow: containers become relative (keeping
 // a context for their absolute children), others lose their positioning.
-WEBPAGEDESIGNER_EXPORT void FlowPastedItems(TWebBrowserEx* WebBrowserEx, const TIsDropContainerFunc& IsDropContainer,
-                                            const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);
+WEBPAGEDESIGNER_EXPORT void
+FlowPastedItems(TWebBrowserEx* WebBrowserEx, const TIsDropContainerFunc& IsDropContainer,
+                const TElementSupportsAbsolutePositionFunc& ElementSupportsAbsolutePosition);
 
 // Whether a file extension (with its dot) is one of the server-page markup
 // extensions: ".aspx", ".master", ".ascx", ".ashx", ".asmx", ".asax",

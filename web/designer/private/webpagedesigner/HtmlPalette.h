@@ -122,7 +122,7 @@ private:
     int FSnippletID = 0;
     QString FEditorOpts;
     QString FSnippletAction;
-    const QCursor* FCursor = nullptr;  // the painter's
+    const QCursor* FCursor = nullptr; // the painter's
     bool FCursorAsked = false;
 };
 
@@ -150,7 +150,8 @@ private:
 // Registers a painter under an image name (names compare without case).
 // Answers its index; for a name registered already the painter is not
 // taken and the answer is the existing entry's index + 1.
-WEBPAGEDESIGNER_EXPORT int RegisterSnippletIconPainter(const QString& ImageName, const IPtr<INTAPalettePaintIcon>& APainter);
+WEBPAGEDESIGNER_EXPORT int RegisterSnippletIconPainter(const QString& ImageName,
+                                                       const IPtr<INTAPalettePaintIcon>& APainter);
 // Removes the name; raises EStringListError for a name never registered.
 WEBPAGEDESIGNER_EXPORT void UnregisterSnippletIconPainter(const QString& ImageName);
 // The painter of an image name, or null.
@@ -174,4 +175,4 @@ WEBPAGEDESIGNER_EXPORT QList<TSnippletEntry> ReadSnippletFile(const QByteArray& 
 namespace HtmlPalette {
 WEBPAGEDESIGNER_EXPORT void initialization();
 WEBPAGEDESIGNER_EXPORT void finalization();
-}
+} // namespace HtmlPalette

@@ -16,8 +16,8 @@
 #include <QLineEdit>
 
 #include <cstdint>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 

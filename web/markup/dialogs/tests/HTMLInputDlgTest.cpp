@@ -44,8 +44,7 @@ TEST_F(InputDialogTest, ANewInputHasTheTypeGivenAndTheFieldsTouched)
     EXPECT_EQ(kx::DialogScript::asked().value(0).helpContext, 12465);
     const auto inputs = parsed().all("input");
     ASSERT_EQ(inputs.size(), 1);
-    EXPECT_EQ(inputs[0].attrs,
-              (QMap<QString, QString>{{"type", "password"}, {"name", "pw"}, {"maxlength", "12"}}));
+    EXPECT_EQ(inputs[0].attrs, (QMap<QString, QString>{{"type", "password"}, {"name", "pw"}, {"maxlength", "12"}}));
     // The dialog's own text: unchecked boxes are absent attributes.
     EXPECT_EQ(d.HTML(), "<INPUT type=\"password\" name=\"pw\" maxlength=\"12\"></INPUT>");
     d.ReadOnlyCheck->setChecked(true);
@@ -115,10 +114,9 @@ TEST_F(InputDialogTest, ThePageFollowsTheType)
         const char* type;
         QWidget* page; // null: no page shown
     } cases[] = {
-        {"text", d.FirstTab},      {"password", d.FirstTab}, {"checkbox", d.CheckInputTab},
-        {"radio", d.CheckInputTab}, {"image", d.ImageInputTab}, {"submit", d.BlankTab},
-        {"reset", d.BlankTab},     {"button", d.BlankTab},   {"file", nullptr},
-        {"hidden", nullptr},
+        {"text", d.FirstTab},       {"password", d.FirstTab}, {"checkbox", d.CheckInputTab}, {"radio", d.CheckInputTab},
+        {"image", d.ImageInputTab}, {"submit", d.BlankTab},   {"reset", d.BlankTab},         {"button", d.BlankTab},
+        {"file", nullptr},          {"hidden", nullptr},
     };
     for (const auto& c : cases) {
         d.TypeCombo->setCurrentText(c.type);

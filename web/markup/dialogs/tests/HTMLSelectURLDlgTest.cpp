@@ -25,9 +25,9 @@ TEST(PreviewUrlBuilder, RelativePaths)
     } cases[] = {
         {"/site/sub/a.gif", "a.gif", "http://host/sub/a.gif"},
         {"/site/sub/img/a.gif", "img/a.gif", "http://host/sub/img/a.gif"},
-        {"/site/top.htm", "", "http://host/top.htm"},      // a parent folder: never climbed to
-        {"/other/x.htm", "", ""},                           // elsewhere
-        {"/site/Sub/a.gif", "", "http://host/Sub/a.gif"},   // names compare with case
+        {"/site/top.htm", "", "http://host/top.htm"},     // a parent folder: never climbed to
+        {"/other/x.htm", "", ""},                         // elsewhere
+        {"/site/Sub/a.gif", "", "http://host/Sub/a.gif"}, // names compare with case
         {"/site/subway/a.gif", "", "http://host/subway/a.gif"},
     };
     for (const auto& c : cases) {
@@ -37,7 +37,8 @@ TEST(PreviewUrlBuilder, RelativePaths)
     // Without a root folder or document path there is no physical root;
     // without a document no document-relative path either.
     EXPECT_FALSE(TPreviewUrlBuilder(QString(), "/site/sub/page.htm", "/sub/page.htm").CanGetRootRelativePath());
-    EXPECT_FALSE(TPreviewUrlBuilder("http://h/", "/site/sub/page.htm", "/deeper/than/the/site/p.htm").CanGetRootRelativePath());
+    EXPECT_FALSE(
+        TPreviewUrlBuilder("http://h/", "/site/sub/page.htm", "/deeper/than/the/site/p.htm").CanGetRootRelativePath());
     const TPreviewUrlBuilder none{QString(), QString(), QString()};
     EXPECT_EQ(none.GetDocumentRelativePath("/site/sub/a.gif"), QString());
 }

@@ -107,8 +107,8 @@ TEST_F(TableDialogTest, FieldsBuildTheTableLive)
     // The dialog's own text of the table says the same.
     EXPECT_EQ(d.HTML(), "<TABLE width=\"100%\" bgcolor=\"Red\" border=\"1\" cellspacing=\"1\" cellpadding=\"1\" "
                         "summary=\"Sales &quot;Q1&quot;\">"
-                        + QStringLiteral("<tr><td bgcolor=\"#FF0000\" align=\"right\"></td></tr>").repeated(5)
-                        + "</TABLE>");
+                            + QStringLiteral("<tr><td bgcolor=\"#FF0000\" align=\"right\"></td></tr>").repeated(5)
+                            + "</TABLE>");
     // Clearing the wrap removes NOWRAP from every cell.
     d.findChild<QCheckBox*>("CellWrapText")->setChecked(false);
     for (const XElement& c : parsed().all("td")) EXPECT_FALSE(c.attrs.contains("nowrap"));
@@ -146,8 +146,8 @@ TEST_F(TableDialogTest, CancelLeavesTheDocumentAsItWas)
         d.SetHTMLTag("TABLE");
         d.SetHTMLTag("TABLE"); // replaced inside the same unit
         EXPECT_EQ(browser->Document()->getElementsByTagName("table").size(), 1u);
-        kx::DialogScript::push(answer([](QWidget* form) { field<QLineEdit>(form, "RowsEdit")->setText("7"); },
-                                      "CancelButton"));
+        kx::DialogScript::push(
+            answer([](QWidget* form) { field<QLineEdit>(form, "RowsEdit")->setText("7"); }, "CancelButton"));
         EXPECT_EQ(d.ShowModal(), mrCancel);
     }
     EXPECT_EQ(markup(), before);

@@ -79,7 +79,8 @@ public:
 };
 
 // A list of nodes that does not own them; Add ignores null.
-template <class T> class TCSSNodeRefs {
+template <class T>
+class TCSSNodeRefs {
 public:
     void Add(T* Node)
     {

@@ -73,8 +73,8 @@ MARKUPCOMPLETION_EXPORT extern const std::array<std::uint8_t, 256> TokenClass;
 // 128 to 255.
 inline bool IsCSSNameChar(unsigned char C)
 {
-    return C == '-' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '\\' ||
-           C >= 128;
+    return C == '-' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '\\'
+           || C >= 128;
 }
 
 class MARKUPCOMPLETION_EXPORT TStyleSheetScanner {
@@ -93,7 +93,7 @@ public:
     int Offset() const;
 
 private:
-    int Cur();               // the current byte, -1 at the end of input
+    int Cur();                 // the current byte, -1 at the end of input
     int Peek(int Ahead) const; // a later byte of the current fill, -1 past it
     void Advance() { ++FLexPos; }
     bool Refill();
@@ -165,7 +165,8 @@ private:
         std::size_t FHeld = 0;
     };
 
-    template <class T> T* NewNode();
+    template <class T>
+    T* NewNode();
     // The current token's text, kept with the nodes.
     QByteArray TokenText() { return FRoom.Keep(FScanner.TokenStr); }
     void FreeNodes();
@@ -184,7 +185,8 @@ private:
     void MediumList(TCSSStringList& List);
     TPage* Page();
     TFontFace* FontFace();
-    template <class T> void DeclarationBlock(T* Owner);
+    template <class T>
+    void DeclarationBlock(T* Owner);
     TRuleSet* RuleSet();
     TSelector* Selector();
     TSimpleSelector* SimpleSelector();
@@ -331,7 +333,8 @@ public:
     void AddEditor(TCSSEditor* AEditor);
 
     void AlphaSort();
-    template <class T> static void SortList(QList<T*>& List, int L, int R);
+    template <class T>
+    static void SortList(QList<T*>& List, int L, int R);
 
     int PropCount() const { return int(FProps.list.size()); }
     int TypeCount() const { return int(FTypes.list.size()); }

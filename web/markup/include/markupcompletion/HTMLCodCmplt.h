@@ -47,9 +47,9 @@ struct IOTAMLHintwiseManager : IOTAHintwiseManager140 {
                                          bool PositionInView) = 0;
     // Runs the value editor of an attribute and writes its value.
     virtual bool InvokeTagAttributeEditor(const QString& AttrName, const IPtr<IOTAEditView>& EditView, int Index,
-                                          const QString& ATagName, const QString& OldVal, char StrType,
-                                          char StrTypeEnd, int TagOffsetEnd, TParserContext Context,
-                                          bool AdjustForFilter, bool PositionInView) = 0;
+                                          const QString& ATagName, const QString& OldVal, char StrType, char StrTypeEnd,
+                                          int TagOffsetEnd, TParserContext Context, bool AdjustForFilter,
+                                          bool PositionInView) = 0;
     virtual void SetTagCase(TTagCase Value) = 0;
     virtual IPtr<IOTAMLTag> GetStartingInvocationTag() = 0;
     virtual void SetStartingInvocationTag(const IPtr<IOTAMLTag>& Value) = 0;
@@ -144,8 +144,8 @@ public:
     TTagCase GetTagCase() override;
     bool CompleteAttributeInView(const QString& AttrName, const QString& NewVal, const QString& OldVal,
                                  int AttrOffsetStart, int AttrOffsetEnd, int TagOffsetEnd, int AttrValueOffsetStart,
-                                 const IPtr<IOTAEditView>& AView, char StrType, char StrTypeEnd,
-                                 TParserContext Context, bool AdjustForFilter, bool PositionInView) override;
+                                 const IPtr<IOTAEditView>& AView, char StrType, char StrTypeEnd, TParserContext Context,
+                                 bool AdjustForFilter, bool PositionInView) override;
     bool InvokeTagAttributeEditor(const QString& AttrName, const IPtr<IOTAEditView>& EditView, int Index,
                                   const QString& ATagName, const QString& OldVal, char StrType, char StrTypeEnd,
                                   int TagOffsetEnd, TParserContext Context, bool AdjustForFilter,

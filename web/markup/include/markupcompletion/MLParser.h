@@ -29,8 +29,7 @@
 #include <memory>
 #include <vector>
 
-enum TMLParserState { mlpsNone,
-                      mlpsParsing };
+enum TMLParserState { mlpsNone, mlpsParsing };
 
 // An open tag on one of the parser's stacks (newest first).
 struct MARKUPCOMPLETION_EXPORT TTagEntry {
@@ -73,7 +72,8 @@ public:
     // the element inside which the text begins (null for a whole document).
     // A callback or the producer that raises ends the parse; the exception
     // goes on to the caller and the parser is ready for the next parse.
-    void Parse(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProducer>& Reader, const IPtr<IOTAMLTag>& CurrentTag);
+    void Parse(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProducer>& Reader,
+               const IPtr<IOTAMLTag>& CurrentTag);
     // Parses with the caret at column 0, line 0 (nothing is reported), then
     // sets the symbol manager's schema from the doctype found.
     void BootStrapDTD(const IPtr<IMLBufferProducer>& Reader);

@@ -297,8 +297,8 @@ private:
 // The entry point: reads a DTD into its symbols.
 class MARKUPCOMPLETION_EXPORT TDTDParser {
 public:
-    using TParserErrorEvent =
-        std::function<void(TDTDParser* Sender, TParseError Kind, const QString& Msg, int LineNumber, const QString& FileName)>;
+    using TParserErrorEvent = std::function<void(TDTDParser* Sender, TParseError Kind, const QString& Msg,
+                                                 int LineNumber, const QString& FileName)>;
 
     TDTDParser();
     ~TDTDParser();
@@ -367,5 +367,6 @@ namespace kx::markup {
 MARKUPCOMPLETION_EXPORT QList<TDTDSymbol*> exprSymbols(const TDTDExprNode* Node);
 // A parser's error as a tool message of the host's message view (default
 // group): prefix "Fatal", "Error", "Warning" or "Hint" by severity.
-MARKUPCOMPLETION_EXPORT void reportDTDError(TParseError Kind, const QString& Msg, int LineNumber, const QString& FileName);
+MARKUPCOMPLETION_EXPORT void reportDTDError(TParseError Kind, const QString& Msg, int LineNumber,
+                                            const QString& FileName);
 } // namespace kx::markup

@@ -46,7 +46,9 @@ protected:
 
 class MARKUPCOMPLETION_EXPORT TXSDTypedClass : public TXSDClass {
 public:
-    TXSDTypedClass(QString Name, int Level, QString TypeName) : TXSDClass(std::move(Name), Level), FTypeName(std::move(TypeName)) {}
+    TXSDTypedClass(QString Name, int Level, QString TypeName)
+        : TXSDClass(std::move(Name), Level), FTypeName(std::move(TypeName))
+    {}
     const QString& TypeName() const { return FTypeName; }
 
 protected:
@@ -220,7 +222,8 @@ private:
                      QList<TXSDAttributeGroup*>& Visited);
 
     TXSDClassEntry* NewEntry(TXSDClass* C);
-    template <class T> T* Own(std::unique_ptr<T> Object);
+    template <class T>
+    T* Own(std::unique_ptr<T> Object);
     static void Enter(TTable& Table, TXSDClassEntry* Entry);
     static TXSDClass* Find(const TTable& Table, const QString& Name);
 

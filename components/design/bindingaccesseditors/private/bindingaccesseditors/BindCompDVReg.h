@@ -77,7 +77,8 @@ private:
 
 class BINDINGACCESSEDITORS_EXPORT TNewBindSourceDVManager : public hostbindingdesign::TNewBindScopeManager {
 public:
-    TNewBindSourceDVManager(IPtr<IDesigner> Designer, TComponent* Owner) : FOwner(Owner), FDesigner(std::move(Designer)) {}
+    TNewBindSourceDVManager(IPtr<IDesigner> Designer, TComponent* Owner) : FOwner(Owner), FDesigner(std::move(Designer))
+    {}
     // The page's test data set, opened (an error goes to the application's
     // handler, and the data set is still answered).
     TDataSet* GetDataSet() override;

@@ -51,7 +51,8 @@ SKYHOLDEDITORS_EXPORT QString FormIdentOf(const QString& ResourceName);
 // The endpoints of the options' connection and tables; empty texts without
 // a connection name or tables.  Personality "Ornith.Personality" (any
 // case) declares in Pascal, any other in C++.
-SKYHOLDEDITORS_EXPORT TDBEndPoints GenerateDBEndPoints(const TResourceModuleOptions& Options, const QString& Personality);
+SKYHOLDEDITORS_EXPORT TDBEndPoints GenerateDBEndPoints(const TResourceModuleOptions& Options,
+                                                       const QString& Personality);
 
 // The driver package of a connection's driver id: the unit of the driver
 // class DadoVAD's driver manager registers under it, when that unit is

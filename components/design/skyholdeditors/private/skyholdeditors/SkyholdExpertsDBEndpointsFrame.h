@@ -30,8 +30,8 @@ public:
     // The combo box gets DadoVAD's definition names; the list is empty.
     TFleetcoreDBEndpointsFrame();
 
-    QStringList ConnectionDefNames;   // cbConnectionDefNames' items
-    QString ComboText;                // its text
+    QStringList ConnectionDefNames;           // cbConnectionDefNames' items
+    QString ComboText;                        // its text
     QString FilterText = QStringLiteral("%"); // edtFilter
     TDVConnection DVConnection1;
     std::function<void()> OnTableNamesChange;

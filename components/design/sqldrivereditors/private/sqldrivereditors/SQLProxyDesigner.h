@@ -23,9 +23,9 @@ using TCreateProxyStream = std::function<std::unique_ptr<QIODevice>()>;
 using TProxyStreamEncoding = std::function<QStringConverter::Encoding()>;
 using TProxyGenerationFinished = std::function<void(QIODevice* code, QIODevice* header)>;
 using TGenerateProxyProc =
-    std::function<void(TSQLConnection* connection, const QString& personality, const QString& unitName, const TCreateProxyStream& createStream,
-                       const TCreateProxyStream& createHeaderStream, const TProxyStreamEncoding& encoding,
-                       const TProxyGenerationFinished& finished)>;
+    std::function<void(TSQLConnection* connection, const QString& personality, const QString& unitName,
+                       const TCreateProxyStream& createStream, const TCreateProxyStream& createHeaderStream,
+                       const TProxyStreamEncoding& encoding, const TProxyGenerationFinished& finished)>;
 
 namespace SQLProxyDesigner {
 
@@ -72,8 +72,8 @@ private:
 
 SQLDRIVEREDITORS_EXPORT bool CanGenerateProxy();
 // Generates into strings (both empty without a writer).
-SQLDRIVEREDITORS_EXPORT void GenerateProxy(TSQLConnection* connection, const QString& unitName, const QString& personality,
-                                           QString& code, QString& header);
+SQLDRIVEREDITORS_EXPORT void GenerateProxy(TSQLConnection* connection, const QString& unitName,
+                                           const QString& personality, QString& code, QString& header);
 // A text written in a stream's encoding, read back from its start (the
 // byte-order mark decides; UTF-8 without one).
 SQLDRIVEREDITORS_EXPORT QString ReadStreamText(QIODevice* stream);

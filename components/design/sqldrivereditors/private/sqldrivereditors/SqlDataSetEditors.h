@@ -54,4 +54,4 @@ public:
 // patterns ("Name" or "Prefix*", ignoring case) in the database category,
 // held by the handle answered (empty when nothing matches).
 [[nodiscard]] SQLDRIVEREDITORS_EXPORT kx::RegistrationHandle addDatabaseCategory(TPersistentClass cls,
-                                                                               const QStringList& patterns);
+                                                                                 const QStringList& patterns);

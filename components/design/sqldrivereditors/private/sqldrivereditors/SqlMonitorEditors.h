@@ -10,7 +10,8 @@
 #include <QString>
 
 // The class library's filter of the trace-file dialog.
-inline const QString SDlgFilterTxt = QStringLiteral("Text files (*.txt)|*.txt|Log files (*.log)|*.log|All files (*.*)|*");
+inline const QString SDlgFilterTxt =
+    QStringLiteral("Text files (*.txt)|*.txt|Log files (*.log)|*.log|All files (*.*)|*");
 
 // FileName of a TSQLMonitor: a dialog row; Edit asks for an existing
 // folder's file and stores its full path.

@@ -126,20 +126,20 @@ protected:
     QString FTableName;
 };
 
-#define KX_SQL_STRING_PROPERTY(Name, Base)             \
-    class SQLDRIVEREDITORS_EXPORT Name : public Base { \
-    public:                                            \
-        using Base::Base;                              \
-        static const TPropertyEditorClassInfo Class;   \
-        void Activate() override;                      \
+#define KX_SQL_STRING_PROPERTY(Name, Base)                                                                             \
+    class SQLDRIVEREDITORS_EXPORT Name : public Base {                                                                 \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        static const TPropertyEditorClassInfo Class;                                                                   \
+        void Activate() override;                                                                                      \
     }
-#define KX_SQL_LIST_PROPERTY(Name)                                   \
-    class SQLDRIVEREDITORS_EXPORT Name : public TSQLStringProperty { \
-    public:                                                          \
-        using TSQLStringProperty::TSQLStringProperty;                \
-        static const TPropertyEditorClassInfo Class;                 \
-        void Activate() override;                                    \
-        bool AutoFill() override { return false; }                   \
+#define KX_SQL_LIST_PROPERTY(Name)                                                                                     \
+    class SQLDRIVEREDITORS_EXPORT Name : public TSQLStringProperty {                                                   \
+    public:                                                                                                            \
+        using TSQLStringProperty::TSQLStringProperty;                                                                  \
+        static const TPropertyEditorClassInfo Class;                                                                   \
+        void Activate() override;                                                                                      \
+        bool AutoFill() override { return false; }                                                                     \
     }
 // SortFieldNames: the field picker over the command's table, else the
 // command-text builder.
@@ -185,7 +185,9 @@ public:
 class SQLDRIVEREDITORS_EXPORT TConnectionDataProperty : public TInterfacedObject, public IProperty {
 public:
     KX_INTERFACES(IProperty)
-    TConnectionDataProperty(const IPtr<IDesigner>& designer, TConnectionData* data) : designer_(designer), FConnectionData(data) {}
+    TConnectionDataProperty(const IPtr<IDesigner>& designer, TConnectionData* data)
+        : designer_(designer), FConnectionData(data)
+    {}
 
     void Activate() override {}
     bool AllEqual() override { return true; }
@@ -236,8 +238,7 @@ class SQLDRIVEREDITORS_EXPORT TConnectionSettingProperty : public TConnectionDat
 public:
     TConnectionSettingProperty(const IPtr<IDesigner>& designer, TConnectionData* data, QString name)
         : TConnectionDataProperty(designer, data), name_(std::move(name))
-    {
-    }
+    {}
     QString GetName() override { return name_; }
     TPropertyAttributes GetAttributes() override;
     // A password setting answers a mask while it has a value.

@@ -56,8 +56,8 @@ public:
 // The connection's unique id, made (and the form marked modified) when it
 // has none; a new id takes over the project's older entry recorded under
 // the connection's parameters.
-SQLDRIVEREDITORS_EXPORT void MakeStorageNodeId(const IPtr<IOTAProject>& project, TSQLConnection* connection, QString& uniqueId,
-                                               const IPtr<IDesigner>& designer = {});
+SQLDRIVEREDITORS_EXPORT void MakeStorageNodeId(const IPtr<IOTAProject>& project, TSQLConnection* connection,
+                                               QString& uniqueId, const IPtr<IDesigner>& designer = {});
 
 // The connection-string value a refresh gives: every parameter but the
 // connection string itself, as comma text without double quotes.

@@ -23,38 +23,41 @@
 
 namespace DSClientExpertsUI {
 
-enum TDSClientFeature { dsNull,
-                        dsREST,
-                        dsMultipleProtocols,
-                        dsHTTPClient,
-                        dsHTTPSClient,
-                        dsTCPIPClient,
-                        dsLocalConnection,
-                        dsRemoteConnection,
-                        dsURLPath };
+enum TDSClientFeature {
+    dsNull,
+    dsREST,
+    dsMultipleProtocols,
+    dsHTTPClient,
+    dsHTTPSClient,
+    dsTCPIPClient,
+    dsLocalConnection,
+    dsRemoteConnection,
+    dsURLPath
+};
 using TDSClientFeatures = quint16;
 constexpr TDSClientFeatures feat(TDSClientFeature f) { return TDSClientFeatures(1u << f); }
-enum TDSServerHostType { slLocal,
-                         slRemote };
-enum TDSServerApplicationType { atStandalone,
-                                atStandAloneDuvEvidar,
-                                atIISModule,
-                                atApacheModule,
-                                atWebAppDebug,
-                                atUnknown };
-enum TDSConnectionProtocolType { prHTTP,
-                                 prTCPIP };
-enum TConnectionPageType { cpHTTP,
-                           cpTCPIP };
-enum TConnectionPageControlID { hcNone,
-                                hcHost,
-                                hcPort,
-                                hcHTTPS,
-                                hcUrlPath,
-                                hcContext,
-                                hcRESTContext,
-                                hcPassword,
-                                hcUserName };
+enum TDSServerHostType { slLocal, slRemote };
+enum TDSServerApplicationType {
+    atStandalone,
+    atStandAloneDuvEvidar,
+    atIISModule,
+    atApacheModule,
+    atWebAppDebug,
+    atUnknown
+};
+enum TDSConnectionProtocolType { prHTTP, prTCPIP };
+enum TConnectionPageType { cpHTTP, cpTCPIP };
+enum TConnectionPageControlID {
+    hcNone,
+    hcHost,
+    hcPort,
+    hcHTTPS,
+    hcUrlPath,
+    hcContext,
+    hcRESTContext,
+    hcPassword,
+    hcUserName
+};
 using TConnectionPageControlIDs = quint16;
 constexpr TConnectionPageControlIDs ctl(TConnectionPageControlID c) { return TConnectionPageControlIDs(1u << c); }
 
@@ -143,9 +146,9 @@ private:
 };
 
 // The outside hook of the veVizeriv test.
-using TTestConnectionProc = std::function<void(TDSConnectionWizardFrame* frame, const QString& urlPath, const QString& context,
-                                               const QString& host, const QString& user, const QString& password,
-                                               const QString& protocol, int port)>;
+using TTestConnectionProc = std::function<void(TDSConnectionWizardFrame* frame, const QString& urlPath,
+                                               const QString& context, const QString& host, const QString& user,
+                                               const QString& password, const QString& protocol, int port)>;
 TIERCLIENTEDITORS_EXPORT extern TTestConnectionProc GTestConnectionProc;
 
 inline const QString sLocationPage = QStringLiteral("ConnectToLocalOrRemoteWizardPage");

@@ -20,8 +20,9 @@ using namespace DSClientSource;
 // The veVizeriv path's proxy generation, installed by another package:
 // from the connection answers it gives the unique id, the proxy unit, the
 // proxy class names and the connection string.
-using TGetConnectionStringProc = std::function<void(const IPtr<ISQLConnectionComponentProperties>& properties, QString& uniqueId,
-                                                    QString& proxyUnitName, QStringList& classNames, QString& connectionString)>;
+using TGetConnectionStringProc =
+    std::function<void(const IPtr<ISQLConnectionComponentProperties>& properties, QString& uniqueId,
+                       QString& proxyUnitName, QStringList& classNames, QString& connectionString)>;
 TIERCLIENTEDITORS_EXPORT extern TGetConnectionStringProc GGetConnectionStringProc;
 
 // An empty interface callers pass as none.
@@ -74,9 +75,11 @@ public:
     TRezaVezaModuleCreator(QString APersonality, TClientModuleDescription AModuleDescription, QStringList ACodeBlocks,
                            const IPtr<IDSWizardEx>& ADSWizardEx = {});
     QString GetAncestorName() override { return QStringLiteral("DataModule"); }
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override;
     QString NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
-    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                 const QString& AncestorIdent) override;
     IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override;
 
 protected:
@@ -93,7 +96,8 @@ private:
 
 // Generates the proxy unit for the description and creates the client
 // module in the active project.  Failures raise.
-TIERCLIENTEDITORS_EXPORT void GeneratorDSClientModule(const QString& personality, const TClientModuleDescription& description);
+TIERCLIENTEDITORS_EXPORT void GeneratorDSClientModule(const QString& personality,
+                                                      const TClientModuleDescription& description);
 
 TIERCLIENTEDITORS_EXPORT void finalization();
 

@@ -69,7 +69,8 @@ public:
     void RequiresUnits(const TGetStrProc& proc) override;
 };
 
-class TIERCLIENTEDITORS_EXPORT TDSRestConnectionSelectionEditor : public TSelectionEditor, public ISelectionPropertyFilter {
+class TIERCLIENTEDITORS_EXPORT TDSRestConnectionSelectionEditor : public TSelectionEditor,
+                                                                  public ISelectionPropertyFilter {
 public:
     KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
     using TSelectionEditor::TSelectionEditor;

@@ -21,8 +21,7 @@
 
 namespace DSClientSource {
 
-enum TClientModuleType { mtRestProxyModule,
-                         mtSQLProxyModule };
+enum TClientModuleType { mtRestProxyModule, mtSQLProxyModule };
 
 enum TSourceIndex {
     stRezaVezaModuleSource,
@@ -40,8 +39,7 @@ enum TSourceIndex {
 };
 TIERCLIENTEDITORS_EXPORT QString SourceVariableName(TSourceIndex index);
 
-enum TSourceFlag { sfDSRestConnection = 1,
-                   sfSqlConnection = 2 };
+enum TSourceFlag { sfDSRestConnection = 1, sfSqlConnection = 2 };
 using TSourceFlags = unsigned;
 
 struct IConnectionComponentProperties : IInterface {
@@ -49,7 +47,8 @@ struct IConnectionComponentProperties : IInterface {
 };
 
 struct IRestConnectionComponentProperties : IConnectionComponentProperties {
-    KX_INTERFACE(IRestConnectionComponentProperties, IConnectionComponentProperties, "{D3841162-5345-4D14-BE8D-C2A59445381E}");
+    KX_INTERFACE(IRestConnectionComponentProperties, IConnectionComponentProperties,
+                 "{D3841162-5345-4D14-BE8D-C2A59445381E}");
     virtual int GetPort() = 0;
     virtual QString GetHost() = 0;
     virtual QString GetPassword() = 0;
@@ -61,7 +60,8 @@ struct IRestConnectionComponentProperties : IConnectionComponentProperties {
 };
 
 struct ISQLConnectionComponentProperties : IConnectionComponentProperties {
-    KX_INTERFACE(ISQLConnectionComponentProperties, IConnectionComponentProperties, "{2838D068-24C6-41DD-8904-A67254B245C6}");
+    KX_INTERFACE(ISQLConnectionComponentProperties, IConnectionComponentProperties,
+                 "{2838D068-24C6-41DD-8904-A67254B245C6}");
     virtual int GetPort() = 0;
     virtual QString GetHostName() = 0;
     virtual QString GetDSAuthPassword() = 0;
@@ -71,7 +71,8 @@ struct ISQLConnectionComponentProperties : IConnectionComponentProperties {
     virtual QString GetCommunicationProtocol() = 0;
 };
 
-class TIERCLIENTEDITORS_EXPORT TRestConnectionComponentProperties : public TInterfacedObject, public IRestConnectionComponentProperties {
+class TIERCLIENTEDITORS_EXPORT TRestConnectionComponentProperties : public TInterfacedObject,
+                                                                    public IRestConnectionComponentProperties {
 public:
     KX_INTERFACES(IRestConnectionComponentProperties)
     TRestConnectionComponentProperties(int APort, QString AHost, QString AUserName, QString APassword, QString AUrlPath,
@@ -90,7 +91,8 @@ private:
     QString FHost, FUserName, FPassword, FUrlPath, FContext, FRESTContext, FProtocol;
 };
 
-class TIERCLIENTEDITORS_EXPORT TSQLConnectionComponentProperties : public TInterfacedObject, public ISQLConnectionComponentProperties {
+class TIERCLIENTEDITORS_EXPORT TSQLConnectionComponentProperties : public TInterfacedObject,
+                                                                   public ISQLConnectionComponentProperties {
 public:
     KX_INTERFACES(ISQLConnectionComponentProperties)
     TSQLConnectionComponentProperties(QString ACommunicationProtocol, int APort, QString AHost, QString AUserName,
@@ -117,8 +119,8 @@ struct TClientModuleDescription {
 // be read or filled.  codeBlocks are "name=value" entries (a value may
 // span lines).
 TIERCLIENTEDITORS_EXPORT QString GetSourceFromTemplate(const QString& personality, TSourceIndex index,
-                                                       const TClientModuleDescription& description, const QStringList& codeBlocks,
-                                                       TSourceFlags flags);
+                                                       const TClientModuleDescription& description,
+                                                       const QStringList& codeBlocks, TSourceFlags flags);
 
 // A connection value as a template variable: "%" and "'" doubled.
 TIERCLIENTEDITORS_EXPORT QString TemplateValue(const QString& value);

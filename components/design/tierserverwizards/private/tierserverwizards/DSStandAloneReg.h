@@ -22,8 +22,10 @@ public:
                            const TSourceFlags& ASourceFlags);
     QString GetAncestorName() override { return FAncestorName; }
     bool GetShowForm() override { return false; }
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
-    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                 const QString& AncestorIdent) override;
     QString Prefix() const { return FPrefix; }
 
 private:
@@ -33,8 +35,8 @@ private:
 
 // The gallery's "Server Module" item of one personality.
 class TIERSERVERWIZARDS_EXPORT TDSServerModuleWizard : public TInterfacedObject,
-                                                      public IOTARepositoryWizard160,
-                                                      public IOTAFormWizard {
+                                                       public IOTARepositoryWizard160,
+                                                       public IOTAFormWizard {
 public:
     KX_INTERFACES(IOTARepositoryWizard160, IOTAFormWizard)
     explicit TDSServerModuleWizard(const QString& personality) : FPersonality(personality) {}

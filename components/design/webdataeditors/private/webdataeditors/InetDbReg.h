@@ -17,9 +17,8 @@ namespace InetDbReg {
 
 // The producer's open columns editor brought forward, or a new one for the
 // designer, the producer's columns and the property (add, delete, move).
-WEBDATAEDITORS_EXPORT HtColEdt::THTMLTableEditor* ShowHTMLTableEditor(const IPtr<IDesigner>& designer,
-                                                                      TDSTableProducer* producer,
-                                                                      const QString& propertyName);
+WEBDATAEDITORS_EXPORT HtColEdt::THTMLTableEditor*
+ShowHTMLTableEditor(const IPtr<IDesigner>& designer, TDSTableProducer* producer, const QString& propertyName);
 
 // The columns property: opens the columns editor.
 class WEBDATAEDITORS_EXPORT THTMLTableColumnsEditor : public TClassProperty {

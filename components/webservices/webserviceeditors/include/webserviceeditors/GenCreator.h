@@ -13,7 +13,9 @@ struct IGenCreator : IInterface {
     virtual class TGenCreator* GetGenCreator() = 0;
 };
 
-class WEBSERVICEEDITORS_EXPORT TGenCreator : public TInterfacedObject, public IOTAModuleCreatorFiles, public IGenCreator {
+class WEBSERVICEEDITORS_EXPORT TGenCreator : public TInterfacedObject,
+                                             public IOTAModuleCreatorFiles,
+                                             public IGenCreator {
 public:
     KX_INTERFACES(IOTAModuleCreatorFiles, IGenCreator)
     // Takes the active project's file name (empty without one).
@@ -44,9 +46,11 @@ public:
     // The form text when FormFile is set, else none.
     IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override;
     // Always a file, also when empty.
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override;
     // A file when IntfSource is not empty, else none.
-    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                 const QString& AncestorIdent) override;
     void FormCreated(const IPtr<IInterface>&) override {}
     TGenCreator* GetGenCreator() override { return this; }
 

@@ -19,8 +19,9 @@ class QPushButton;
 
 // The arguments in this order: unit identifier, service name (type
 // identifier), activation model, samples, comments, is-Pascal, framework type.
-using TCreateUnitsEvent = std::function<void(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel,
-                                             bool ASamples, bool ACommenting, bool IsPascal, const QString& AFrameWorkType)>;
+using TCreateUnitsEvent =
+    std::function<void(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel,
+                       bool ASamples, bool ACommenting, bool IsPascal, const QString& AFrameWorkType)>;
 
 class WEBSERVICEEDITORS_EXPORT TFrmInvWiz : public QDialog {
 public:

@@ -1,8 +1,8 @@
 // MD5 digests (RFC 1321) for name-derived interface GUIDs.
 #pragma once
 
-#include "webserviceeditors/Export.h"
 #include "rtl/Interfaces.h"
+#include "webserviceeditors/Export.h"
 
 #include <QByteArray>
 #include <QString>

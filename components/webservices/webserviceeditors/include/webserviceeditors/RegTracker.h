@@ -49,11 +49,13 @@ public:
     // the interface name, type name, method type and required mark; for a
     // method line of headers the interface name, type name, method name,
     // method type and required mark, of faults the first three.
-    TRegTracker(const QString& intfName, const QString& regHeader, const QString& regHeaderMethod, TRegTrackType regType);
+    TRegTracker(const QString& intfName, const QString& regHeader, const QString& regHeaderMethod,
+                TRegTrackType regType);
     void AddItem(const QString& typeName, const QString& methodName, bool required, eHeaderMethodType methType,
                  const QString& ns);
     int Find(const QString& typeName) const;
-    void WriteRegistration(const QString& intfName, const IWSDLOperationArray& operations, const TRegLineWriter& writer) const;
+    void WriteRegistration(const QString& intfName, const IWSDLOperationArray& operations,
+                           const TRegLineWriter& writer) const;
     const std::vector<THeaderItem>& Items() const { return FItems; }
 
 private:

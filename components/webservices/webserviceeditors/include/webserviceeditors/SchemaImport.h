@@ -2,10 +2,10 @@
 // of schema locations, and the model written out as text.
 #pragma once
 
-#include "webserviceeditors/Export.h"
-#include "webserviceeditors/WSDLModelIntf.h"
 #include "rtl/XmlSchema.h"
 #include "soap/DocumentLoader.h"
+#include "webserviceeditors/Export.h"
+#include "webserviceeditors/WSDLModelIntf.h"
 
 #include <functional>
 

@@ -3,10 +3,10 @@
 // the type preparation that runs at the end of every import.
 #pragma once
 
+#include "soap/WSDLItems.h"
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLImpConst.h"
 #include "webserviceeditors/WSDLModel.h"
-#include "soap/WSDLItems.h"
 
 #include <QIODevice>
 
@@ -135,12 +135,10 @@ private:
 // loader's and the XML reader's errors, and "*Error*: '%s' - Missing
 // <definition> node of namespace \"%s\"" for a document that is no WSDL
 // document (unless `flags` holds ifImportXMLSchema).
-WEBSERVICEEDITORS_EXPORT IPtr<IWSDLImporter> ImportWSDL(const QString& location, QIODevice* stream, TWriteProc writeProc,
-                                                        TImporterFlags flags, const QString& outFile,
-                                                        const QString& proxy, const QString& userName,
-                                                        const QString& password, int timeout,
-                                                        PWSDLImportInfo importInfo,
-                                                        std::shared_ptr<soap::TDocumentLoader> loader = nullptr);
+WEBSERVICEEDITORS_EXPORT IPtr<IWSDLImporter>
+ImportWSDL(const QString& location, QIODevice* stream, TWriteProc writeProc, TImporterFlags flags,
+           const QString& outFile, const QString& proxy, const QString& userName, const QString& password, int timeout,
+           PWSDLImportInfo importInfo, std::shared_ptr<soap::TDocumentLoader> loader = nullptr);
 
 // The model as text: each port type with its binding data and operations
 // (parts, headers, faults), then the types (DumpWSDLTypes) and the warnings.
@@ -160,7 +158,8 @@ WEBSERVICEEDITORS_EXPORT void UpdatePortTypeInfo(const IPtr<IWSDLPortType>& port
                                                  int soapVersion);
 WEBSERVICEEDITORS_EXPORT bool IsPortTypeDerivedFromIAppServerSOAP(const soap::TWSDLPortTypeItem& portType);
 WEBSERVICEEDITORS_EXPORT FactProcType WriteFactory(const IPtr<IWSDLPortType>& portType);
-WEBSERVICEEDITORS_EXPORT QString SubstituteStrings(const QString& text, const QString& find, const QString& replacement);
+WEBSERVICEEDITORS_EXPORT QString SubstituteStrings(const QString& text, const QString& find,
+                                                   const QString& replacement);
 // The per-port-type unwrapping decision; answers the invoke options to add.
 WEBSERVICEEDITORS_EXPORT TIntfInvokeOptions DecideUnwrap(const IPtr<IWSDLPortType>& portType, TWSDLImporter& importer);
 

@@ -14,9 +14,8 @@
 template <class I>
 class TWSDLItemBase : public TInterfacedObject, public I {
 public:
-    explicit TWSDLItemBase(const QString& name = QString(), const QString& ns = QString())
-        : FName(name), FNamespace(ns)
-    { }
+    explicit TWSDLItemBase(const QString& name = QString(), const QString& ns = QString()) : FName(name), FNamespace(ns)
+    {}
     QString GetName() override { return FName; }
     QString GetLangName() override { return FLangName.isEmpty() ? FName : FLangName; }
     void SetLangName(const QString& name) override { FLangName = name; }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "rtl/EnumSet.h"
-#include "webserviceeditors/Export.h"
 #include "rtl/Interfaces.h"
+#include "webserviceeditors/Export.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,21 +17,45 @@
 enum class WSDLItemType : std::uint8_t { wiUndefined, wiPortType, wiOperation, wiPart, wiType, wiTypes, wiPortTypes };
 
 enum class WSDLTypeKind : std::uint8_t {
-    wtNotDefined, wtDuplicate, wtEnumeration, wtAlias, wtArray, wtClass, wtAttrGroup, wtElemGroup
+    wtNotDefined,
+    wtDuplicate,
+    wtEnumeration,
+    wtAlias,
+    wtArray,
+    wtClass,
+    wtAttrGroup,
+    wtElemGroup
 };
 
 enum class WSDLTypeFlag : std::uint8_t { wfNone, wfLiteralParam, wfFault, wfHeader, wfArrayAsClass };
 
 enum class XMLItemInfo : std::uint8_t {
-    xtiGlobal, xtiKnownType, xtiElement, xtiComplex, xtiSimple, xtiAttribute, xtiAttrGroup, xtiElemGroup,
-    xtiFakeUnboundedType, xtiFakeAliasType, xtiForNillable, xtiMixed
+    xtiGlobal,
+    xtiKnownType,
+    xtiElement,
+    xtiComplex,
+    xtiSimple,
+    xtiAttribute,
+    xtiAttrGroup,
+    xtiElemGroup,
+    xtiFakeUnboundedType,
+    xtiFakeAliasType,
+    xtiForNillable,
+    xtiMixed
 };
 using TXMLItemInfo = kx::EnumSet<XMLItemInfo>;
 
 enum class PartType : std::uint8_t { pUnknown, pIn, pOut, pInOut, pReturn, pAttribute, pDefaultArray };
 
 enum class PartFlag : std::uint8_t {
-    pfOptional, pfUnbounded, pfNillable, pfFormUnqualified, pfText, pfAny, pfRef, pfFormQualified
+    pfOptional,
+    pfUnbounded,
+    pfNillable,
+    pfFormUnqualified,
+    pfText,
+    pfAny,
+    pfRef,
+    pfFormQualified
 };
 using TPartFlag = kx::EnumSet<PartFlag>;
 
@@ -59,8 +83,19 @@ enum class PortTypeFlags : std::uint8_t { ptfWasUnwrapped };
 using TPortTypeFlags = kx::EnumSet<PortTypeFlags>;
 
 enum class WSDLImporterOpts : std::uint8_t {
-    woHasSOAPDM, woHasDocStyle, woHasLiteralUse, woHasOptionalElem, woHasUnboundedElem, woHasNillableElem,
-    woHasUnqualifiedElem, woHasAttribute, woHasText, woHasAny, woHasRef, woHasQualifiedAttr, woHasOut
+    woHasSOAPDM,
+    woHasDocStyle,
+    woHasLiteralUse,
+    woHasOptionalElem,
+    woHasUnboundedElem,
+    woHasNillableElem,
+    woHasUnqualifiedElem,
+    woHasAttribute,
+    woHasText,
+    woHasAny,
+    woHasRef,
+    woHasQualifiedAttr,
+    woHasOut
 };
 using TWSDLImporterOpts = kx::EnumSet<WSDLImporterOpts>;
 
@@ -282,8 +317,15 @@ struct IWSDLImporterOptions : IInterface {
 
 // The registration-info text the writers put into registration calls.
 enum class InfoAttribute : std::uint8_t {
-    iaExternalName, iaMethReturnName, iaMethRequestNamespace, iaMethResponseNamespace, iaMethSOAPAction,
-    iaNamespace, iaArrayItemName, iaArrayItemNamespace, iaIgnoreItem
+    iaExternalName,
+    iaMethReturnName,
+    iaMethRequestNamespace,
+    iaMethResponseNamespace,
+    iaMethSOAPAction,
+    iaNamespace,
+    iaArrayItemName,
+    iaArrayItemNamespace,
+    iaIgnoreItem
 };
 inline constexpr int InfoAttributeCount = 9;
 WEBSERVICEEDITORS_EXPORT QString InfoAttributeStr(InfoAttribute attr);

@@ -6,11 +6,11 @@
 // the emitters.
 #pragma once
 
+#include "rtl/FileUtils.h"
+#include "rtl/Format.h"
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
-#include "rtl/FileUtils.h"
-#include "rtl/Format.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,7 +26,12 @@
 #include <vector>
 
 enum class PassWriterType : std::uint8_t {
-    ptForwardDecl, ptTypeDecl, ptTypeImpl, ptTypeFactoryDecl, ptTypeFactoryImpl, ptMethImpl
+    ptForwardDecl,
+    ptTypeDecl,
+    ptTypeImpl,
+    ptTypeFactoryDecl,
+    ptTypeFactoryImpl,
+    ptMethImpl
 };
 using TPassWriterType = kx::EnumSet<PassWriterType>;
 enum class SetToStrOpt : std::uint8_t { stsBrackets, stsComma, stsInsertion, stsUnused };
@@ -73,7 +78,8 @@ struct TClassNotes {
 // Texts both language writers use: the frame line of information
 // comments, the line that ends them, the comment naming a server
 // implementation class, and the index flag names of PartFlag's members.
-inline const QString kInfoStars = QStringLiteral("// ************************************************************************ //");
+inline const QString kInfoStars =
+    QStringLiteral("// ************************************************************************ //");
 inline const QString sInfoEnd = kInfoStars + QStringLiteral("\r\n");
 inline const QString sServerImpl = QStringLiteral("%s - Server implementation class");
 inline const char* const kPartFlagNames[] = {"IS_OPTN", "IS_UNBD", "IS_NLBL", "IS_UNQL",
@@ -118,20 +124,17 @@ public:
     // (the hot lines of the class declarations): texts, ASCII literals, and
     // blanks through Pad.
     void Put(QStringView text);
-    template <std::size_t N> void Put(const char (&ascii)[N]) { putAscii(ascii, qsizetype(N - 1)); }
-    template <class T>
-        requires std::same_as<T, const char*>
-    void Put(T ascii)
+    template <std::size_t N>
+    void Put(const char (&ascii)[N])
     {
-        putAscii(ascii, qsizetype(std::strlen(ascii)));
+        putAscii(ascii, qsizetype(N - 1));
     }
+    template <class T>
+    requires std::same_as<T, const char*>
+    void Put(T ascii) { putAscii(ascii, qsizetype(std::strlen(ascii))); }
     void Put(QLatin1StringView ascii) { putAscii(ascii.data(), ascii.size()); }
     template <class... Pieces>
-        requires(sizeof...(Pieces) > 1)
-    void Put(const Pieces&... pieces)
-    {
-        (Put(pieces), ...);
-    }
+    requires(sizeof...(Pieces) > 1) void Put(const Pieces&... pieces) { (Put(pieces), ...); }
     // `text` followed by blanks up to `width` characters (Format's "%-Ns"),
     // or after them with `right` ("%Ns").
     void PutPadded(QStringView text, qsizetype width, bool right = false);
@@ -260,7 +263,10 @@ public:
     bool IsComplexArray(const IPtr<IWSDLType>& type) const;
     virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
     // The language name of a type; "Variant" when there is none.
-    static QString LangOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
+    static QString LangOf(const IPtr<IWSDLType>& type)
+    {
+        return type ? type->GetLangName() : QStringLiteral("Variant");
+    }
     static bool Option(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
     // The index flag text of a member or parameter (the language writers').
     virtual QString GetPartFlagList(const IPtr<IWSDLPart>&, TPartFlag) const { return {}; }
@@ -281,7 +287,10 @@ public:
     std::optional<QString> MemberRegInfo(const IPtr<IWSDLPart>& member, bool weakAliases);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
     bool HasIndexDecl(IWSDLPart* part, bool checkOut = false) const;
-    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const { return HasIndexDecl(part.get(), checkOut); }
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const
+    {
+        return HasIndexDecl(part.get(), checkOut);
+    }
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
     bool GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
     bool GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
@@ -345,7 +354,8 @@ private:
     // failure leaves the text as it was); false past the memory limit.
     bool reserveMemory(qsizetype n);
     // Copies `n` units into the reserved room, converting each to a byte.
-    template <class Unit> void fillMemory(const Unit* in, qsizetype n);
+    template <class Unit>
+    void fillMemory(const Unit* in, qsizetype n);
     // Moves the text in memory to the overflow file and frees the blocks.
     void moveToOverflow();
     // What WriteToFile and TText::SaveTo write.

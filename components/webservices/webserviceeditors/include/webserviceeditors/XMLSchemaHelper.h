@@ -6,9 +6,9 @@
 #pragma once
 
 #include "rtl/EnumSet.h"
+#include "rtl/XmlSchema.h"
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLModelIntf.h"
-#include "rtl/XmlSchema.h"
 
 #include <QList>
 

@@ -13,13 +13,13 @@
 
 #include <QStringList>
 
-
 // The messages of the service and port lists.
 inline const QString SNoWSDLLocation =
     QStringLiteral("No WSDL Location specified! You must specified a WSDL Location before selecting a Service or Port");
 inline const QString SNoHTTPWebNode =
     QStringLiteral("No HTTPWebNode component specified! You must assign a THTTPReqResp to the HTTPWebNode property");
-inline const QString SNoService = QStringLiteral("No Service specified! You must select a Service before selecting a Port");
+inline const QString SNoService =
+    QStringLiteral("No Service specified! You must select a Service before selecting a Port");
 
 // The base of the lists drawn from the WSDL document: a value list of what
 // GetValueList gives (nothing in the base).

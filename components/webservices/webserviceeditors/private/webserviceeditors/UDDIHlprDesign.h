@@ -44,7 +44,10 @@ public:
     const uddi::BusinessList* GetBusinessList() const { return FBusinessList.get(); }
     void SetBusinessList(const uddi::BusinessList& list) { FBusinessList = std::make_unique<uddi::BusinessList>(list); }
     const uddi::BusinessDetail* GetBusinessDetail() const { return FBusinessDetail.get(); }
-    void SetBusinessDetail(const uddi::BusinessDetail& d) { FBusinessDetail = std::make_unique<uddi::BusinessDetail>(d); }
+    void SetBusinessDetail(const uddi::BusinessDetail& d)
+    {
+        FBusinessDetail = std::make_unique<uddi::BusinessDetail>(d);
+    }
     // The first cached detail whose first business service has that key
     // (exact comparison); null when none.
     const uddi::ServiceDetail* FindServiceDetail(const QString& serviceKey) const;
@@ -86,7 +89,8 @@ WEBSERVICEEDITORS_EXPORT std::optional<uddi::TModel> GetTModelOfWSDL(const uddi:
 
 // The WSDL location a binding template (or detail, key, registry and key)
 // points to; empty and false when there is none.
-WEBSERVICEEDITORS_EXPORT bool GetWSDL(uddi::InquireSoap& service, const uddi::BindingTemplate& binding, QString& location);
+WEBSERVICEEDITORS_EXPORT bool GetWSDL(uddi::InquireSoap& service, const uddi::BindingTemplate& binding,
+                                      QString& location);
 WEBSERVICEEDITORS_EXPORT bool GetWSDL(uddi::InquireSoap& service, const uddi::BindingDetail& detail, QString& location);
 WEBSERVICEEDITORS_EXPORT bool GetWSDL(uddi::InquireSoap& service, const QString& bindingKey, QString& location);
 WEBSERVICEEDITORS_EXPORT bool GetWSDL(const QString& registryURL, const QString& bindingKey, QString& location);

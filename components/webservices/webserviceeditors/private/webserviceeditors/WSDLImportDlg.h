@@ -24,9 +24,9 @@ public:
     QPushButton* BrowseBtn = nullptr;
     QRadioButton* WideStringRB = nullptr; // "XML Schema string type  as pascal &WideString" (ticked)
     QRadioButton* StringRB = nullptr;
-    QLineEdit* Edit1 = nullptr;           // "&Base Class"
+    QLineEdit* Edit1 = nullptr; // "&Base Class"
     QRadioButton* AutoGenerateRB = nullptr;
-    QRadioButton* FromWSDLRB = nullptr;   // ticked
+    QRadioButton* FromWSDLRB = nullptr; // ticked
     QPushButton* GenerateButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QPushButton* HelpButton = nullptr;

@@ -73,7 +73,8 @@ public:
     bool GetShowForm() override { return false; }
     bool GetShowSource() override { return true; }
     IPtr<IOTAFile> NewFormFile(const QString&, const QString&) override { return {}; }
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override;
     IPtr<IOTAFile> NewIntfSource(const QString&, const QString&, const QString&) override;
     void FormCreated(const IPtr<IInterface>&) override {}
 

@@ -92,7 +92,8 @@ public:
     QString GetPascalArguments(soap::TWSDLItems& items, const soap::TWSDLPortTypeOperation& operation, bool& hasReturn);
     // Adds the part, or merges it with a collected one of the same name and
     // type (which then becomes in-out).
-    void AddPartInfo(TPartInfoArray& parts, const soap::TWSDLMessagePart& part, bool isOutput, const QString& messageName);
+    void AddPartInfo(TPartInfoArray& parts, const soap::TWSDLMessagePart& part, bool isOutput,
+                     const QString& messageName);
     static bool HasDefinition(soap::TWSDLItems& items);
     // The Pascal type of an XML type name: the runtime's registered type,
     // else "Variant" for "ur-type", else the local name; "string" gives

@@ -13,8 +13,8 @@
 class WEBSERVICEEDITORS_EXPORT TWebServiceModuleCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
 public:
     KX_INTERFACES(IOTAModuleCreatorFiles)
-    TWebServiceModuleCreator(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate, const QString& sourceName,
-                             const QString& intfTemplate, const QString& intfName);
+    TWebServiceModuleCreator(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate,
+                             const QString& sourceName, const QString& intfTemplate, const QString& intfName);
 
     QString GetCreatorType() override { return QStringLiteral("Unit"); }
     bool GetExisting() override { return false; }
@@ -32,8 +32,10 @@ public:
     IPtr<IOTAFile> NewFormFile(const QString&, const QString&) override { return {}; }
     // The source template expanded by the filter (none without a template
     // name); a ".cpp" or ".h" template comes from the C++ template folder.
-    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
-    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                               const QString& AncestorIdent) override;
+    IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                 const QString& AncestorIdent) override;
     void FormCreated(const IPtr<IInterface>&) override {}
 
 private:
@@ -44,9 +46,9 @@ private:
 };
 
 // Creates one module through the host's module services.
-WEBSERVICEEDITORS_EXPORT IPtr<IOTAModule> CreateModules(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate,
-                                                       const QString& sourceName, const QString& intfTemplate,
-                                                       const QString& intfName);
+WEBSERVICEEDITORS_EXPORT IPtr<IOTAModule> CreateModules(const IPtr<IExpertFilter>& filter,
+                                                        const QString& sourceTemplate, const QString& sourceName,
+                                                        const QString& intfTemplate, const QString& intfName);
 // prefix + n + suffix for the first n = 1, 2, ... that no open module has as
 // its file name (file-name part, ignoring case).
 WEBSERVICEEDITORS_EXPORT QString GetUniqueFileName(const QString& prefix, const QString& suffix);

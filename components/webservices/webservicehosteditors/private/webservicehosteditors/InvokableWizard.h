@@ -55,8 +55,8 @@ public:
     TSOAPWebCodeGenWizard(const QString& personality, const QString& frameWorkType);
     // Shows "Add New WebService" with CreateUnits as its event.
     void Execute() override;
-    void CreateUnits(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel, bool ASamples,
-                     bool ACommenting, bool IsPascal, const QString& AFrameWorkType);
+    void CreateUnits(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel,
+                     bool ASamples, bool ACommenting, bool IsPascal, const QString& AFrameWorkType);
     QStringList GetFrameworkTypes() override { return {}; }
     QStringList GetPlatforms() override { return {QStringLiteral("Win32"), QStringLiteral("Win64")}; }
 };

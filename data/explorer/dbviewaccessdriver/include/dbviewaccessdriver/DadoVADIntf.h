@@ -59,7 +59,8 @@ public:
     virtual QStringList GetCatalogNames() { return {}; }
     virtual QString GetConnectionName() { return {}; }
     virtual QStringList GetSchemaNames(const QString& ACatalogName) { return {}; }
-    virtual QStringList GetFieldNames(const QString& ACatalogName, const QString& ASchemaName, const QString& ATableName)
+    virtual QStringList GetFieldNames(const QString& ACatalogName, const QString& ASchemaName,
+                                      const QString& ATableName)
     {
         return {};
     }
@@ -79,7 +80,8 @@ public:
     {
         return {};
     }
-    virtual QStringList GetIndexNames(const QString& ACatalogName, const QString& ASchemaName, const QString& ATableName)
+    virtual QStringList GetIndexNames(const QString& ACatalogName, const QString& ASchemaName,
+                                      const QString& ATableName)
     {
         return {};
     }
@@ -111,8 +113,7 @@ public:
     // Calls OnConnectedChanged (when assigned) with the connection.
     void DoOnConnectedChanged()
     {
-        if (OnConnectedChanged)
-            OnConnectedChanged(this);
+        if (OnConnectedChanged) OnConnectedChanged(this);
     }
 
 protected:

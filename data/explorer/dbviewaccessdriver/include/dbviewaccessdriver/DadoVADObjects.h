@@ -139,7 +139,9 @@ class TEntityObject;
 class DBVIEWACCESSDRIVER_EXPORT TFieldObject : public TSimpleObject {
     Q_OBJECT
 public:
-    TFieldObject(TEntityObject* AEntityObject, const QString& AFieldName) : FFieldName(AFieldName), FEntity(AEntityObject) {}
+    TFieldObject(TEntityObject* AEntityObject, const QString& AFieldName)
+        : FFieldName(AFieldName), FEntity(AEntityObject)
+    {}
     QString GetName() override { return FFieldName; }
     TEntityObject* EntityObject() const { return FEntity; }
 
@@ -240,8 +242,7 @@ public:
     TViewObject(TConnectionObject* AConnection, const QString& ACatalogName, const QString& ASchemaName,
                 const QString& AViewName)
         : TEntityObject(AConnection, ACatalogName, ASchemaName, AViewName), FViewName(AViewName)
-    {
-    }
+    {}
     QString ViewName() const { return FViewName; }
     // As a table's, with the suffix "View".
     bool GetComponentStream(QIODevice* AStream);
@@ -257,8 +258,7 @@ class DBVIEWACCESSDRIVER_EXPORT TParameterObject : public TSimpleObject {
 public:
     TParameterObject(TProcedureObject* AProcedureObject, const QString& AParameterName)
         : FParameterName(AParameterName), FProcedure(AProcedureObject)
-    {
-    }
+    {}
     QString GetName() override { return FParameterName; }
     TProcedureObject* ProcedureObject() const { return FProcedure; }
 
@@ -299,8 +299,7 @@ class DBVIEWACCESSDRIVER_EXPORT TGeneratorObject : public TSimpleObject {
 public:
     TGeneratorObject(TConnectionObject* AConnectionObject, const QString& AGeneratorName)
         : FGeneratorName(AGeneratorName), FConnection(AConnectionObject)
-    {
-    }
+    {}
     QString GetName() override { return FGeneratorName; }
     TConnectionObject* Connection() const { return FConnection; }
 

@@ -37,7 +37,8 @@ public:
     QStringList GetCatalogNames() override;
     QString GetConnectionName() override { return FConnectionName; }
     QStringList GetSchemaNames(const QString& ACatalogName) override;
-    QStringList GetFieldNames(const QString& ACatalogName, const QString& ASchemaName, const QString& ATableName) override;
+    QStringList GetFieldNames(const QString& ACatalogName, const QString& ASchemaName,
+                              const QString& ATableName) override;
     QStringList GetForeignKeyFieldNames(const QString& ACatalogName, const QString& ASchemaName,
                                         const QString& ATableName, const QString& AIndexName) override;
     QStringList GetForeignKeyNames(const QString& ACatalogName, const QString& ASchemaName,
@@ -45,7 +46,8 @@ public:
     QStringList GetGeneratorNames(const QString& ACatalogName, const QString& ASchemaName) override;
     QStringList GetIndexFieldNames(const QString& ACatalogName, const QString& ASchemaName, const QString& ATableName,
                                    const QString& AIndexName) override;
-    QStringList GetIndexNames(const QString& ACatalogName, const QString& ASchemaName, const QString& ATableName) override;
+    QStringList GetIndexNames(const QString& ACatalogName, const QString& ASchemaName,
+                              const QString& ATableName) override;
     QStringList GetPrimaryKeyFieldNames(const QString& ACatalogName, const QString& ASchemaName,
                                         const QString& ATableName) override;
     QStringList GetPrimaryKeyName(const QString& ACatalogName, const QString& ASchemaName,

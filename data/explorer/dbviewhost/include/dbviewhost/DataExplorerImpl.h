@@ -27,8 +27,8 @@ struct ITreeFrame : IInterface {
     virtual void DeleteNode(QObject* Identity) = 0;
     virtual void SelectNewChildNode(QObject* ParentIdentity, const IPtr<IOTADataExplorerItem>& Item,
                                     const QString& Name) = 0;
-    virtual void RefreshChildNode(QObject* ParentIdentity, const IPtr<IOTADataExplorerItem>& Item,
-                                  const QString& Name, bool Children) = 0;
+    virtual void RefreshChildNode(QObject* ParentIdentity, const IPtr<IOTADataExplorerItem>& Item, const QString& Name,
+                                  bool Children) = 0;
     // A root registered while the frame exists was added and expanded;
     // a frame with a view of its own shows it so.
     virtual void RootNodeAdded(PVirtualNode) {}

@@ -100,9 +100,10 @@ public:
 
     static PVirtualNode GetNextNode(PVirtualNode Node);
     static PVirtualNode FindIdentityNode(TBaseVirtualTree* Tree, QObject* Identity);
-    static PVirtualNode FindItemNode(TBaseVirtualTree* Tree, PVirtualNode Start, const IPtr<IOTADataExplorerItem>& Item);
+    static PVirtualNode FindItemNode(TBaseVirtualTree* Tree, PVirtualNode Start,
+                                     const IPtr<IOTADataExplorerItem>& Item);
     static PVirtualNode FindChildNodeName(TBaseVirtualTree* Tree, PVirtualNode ParentNode, const QString& Name,
-                                         bool CheckChildren);
+                                          bool CheckChildren);
     static bool GotoNode(TBaseVirtualTree* Tree, PVirtualNode Node, bool DoSelect);
     // The first node from the first visible one on, in pre-order, whose name
     // matches the regular expression; an invalid expression raises

@@ -85,7 +85,8 @@ struct IMethodAdmin : IDataAdmin {
     virtual TParamInfoArray GetParamInfoArray(TMethodObject* AMethodObject) = 0;
     virtual QStringList GetParamGetters(const QString& ASchemaName, const QString& AMethodName) = 0;
     virtual QStringList GetParamSetters(const QString& ASchemaName, const QString& AMethodName) = 0;
-    virtual QObject* GetParamObj(const QString& ASchemaName, const QString& AMethodName, const TParamInfo& AParamInfo) = 0;
+    virtual QObject* GetParamObj(const QString& ASchemaName, const QString& AMethodName,
+                                 const TParamInfo& AParamInfo) = 0;
     virtual QString GetValueFrameClass() = 0;
 };
 

@@ -22,7 +22,7 @@ class DBVIEWQUILLDRIVER_EXPORT TVEVizerivDriver {
 public:
     TVEVizerivDriver(const QString& ADriverName, const QString& ADisplayName)
         : FDriverName(ADriverName), FDisplayName(ADisplayName)
-    { }
+    {}
     virtual ~TVEVizerivDriver();
     QString DriverName() const { return FDriverName; }
     QString DisplayName() { return GetDisplayName(); }
@@ -79,8 +79,7 @@ public:
     // Calls OnConnectedChanged (when assigned) with the connection.
     void DoOnConnectedChanged()
     {
-        if (OnConnectedChanged)
-            OnConnectedChanged(this);
+        if (OnConnectedChanged) OnConnectedChanged(this);
     }
 
 protected:
@@ -108,7 +107,8 @@ struct IVEVizerivConnectionConfig : IInterface {
 
 // The configuration admin's base: a derived class overrides the twelve
 // operations (the interface's methods are these virtuals).
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionConfig : public TInterfacedObject, public IVEVizerivConnectionConfig {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionConfig : public TInterfacedObject,
+                                                            public IVEVizerivConnectionConfig {
 public:
     KX_INTERFACES(IVEVizerivConnectionConfig)
     TVEVizerivConnectionConfig() = default;

@@ -154,7 +154,9 @@ class TEntityObject;
 class DBVIEWQUILLDRIVER_EXPORT TFieldObject : public TSimpleObject {
     Q_OBJECT
 public:
-    TFieldObject(TEntityObject* AEntityObject, const QString& AFieldName) : FFieldName(AFieldName), FEntity(AEntityObject) {}
+    TFieldObject(TEntityObject* AEntityObject, const QString& AFieldName)
+        : FFieldName(AFieldName), FEntity(AEntityObject)
+    {}
     QString GetName() override { return FFieldName; }
     TEntityObject* EntityObject() const { return FEntity; }
 
@@ -225,7 +227,7 @@ class DBVIEWQUILLDRIVER_EXPORT TViewObject : public TEntityObject {
 public:
     TViewObject(TConnectionObject* AConnection, const QString& AViewName, const QString& ASchemaName)
         : TEntityObject(AConnection, AViewName, ASchemaName), FViewName(AViewName)
-    { }
+    {}
     QString ViewName() const { return FViewName; }
     // As a table's, with the suffix "View".
     bool GetComponentStream(QIODevice* AStream);
@@ -241,7 +243,7 @@ class DBVIEWQUILLDRIVER_EXPORT TParameterObject : public TSimpleObject {
 public:
     TParameterObject(TMethodObject* AMethodObject, const QString& AParameterName)
         : FParameterName(AParameterName), FMethod(AMethodObject)
-    { }
+    {}
     QString GetName() override { return FParameterName; }
     TMethodObject* MethodObject() const { return FMethod; }
 
@@ -311,7 +313,8 @@ private:
 
 using DriverNodes::TOnConnectedChangedEvent;
 
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager : public DriverNodes::TConnectionManager<TVEVizerivConnection> {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager
+    : public DriverNodes::TConnectionManager<TVEVizerivConnection> {
 public:
     TVEVizerivConnectionManager();
     ~TVEVizerivConnectionManager();

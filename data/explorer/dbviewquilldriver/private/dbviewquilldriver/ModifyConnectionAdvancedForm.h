@@ -36,9 +36,8 @@ public:
                         const QStringList& AMaskedProperties, std::function<void(const QString&)> ASetNewConnStrProc);
     // The same with the connection's name and the driver's offered names
     // given directly.
-    void ShowProperties(const QString& AConnectionName, const QStringList& ADriverNames,
-                        const QStringList& AProperties, const QStringList& AMaskedProperties,
-                        std::function<void(const QString&)> ASetNewConnStrProc);
+    void ShowProperties(const QString& AConnectionName, const QStringList& ADriverNames, const QStringList& AProperties,
+                        const QStringList& AMaskedProperties, std::function<void(const QString&)> ASetNewConnStrProc);
 
     // Stores a row's value (an empty one removes the line); a masked row
     // shows asterisks again.

@@ -9,17 +9,17 @@
 namespace RUDExplorerResStrs {
 
 #define KX_RUD_STRINGS(X)                                                                                              \
-    X(sRUDFilesNotFound, "Unable to find veVizeriv configuration files")                                              \
-    X(sDataExplorerServiceNotRegistered, "Data Explorer service not registered")                                      \
-    X(sDeleteConnConfirm, "Do you really want to delete %s?")                                                         \
+    X(sRUDFilesNotFound, "Unable to find veVizeriv configuration files")                                               \
+    X(sDataExplorerServiceNotRegistered, "Data Explorer service not registered")                                       \
+    X(sDeleteConnConfirm, "Do you really want to delete %s?")                                                          \
     X(sConnectionNameExists, "Connection name exists already!")                                                        \
-    X(sRenameConnection, "Rename %s Connection")                                                                      \
+    X(sRenameConnection, "Rename %s Connection")                                                                       \
     X(sRenameConnPrompt, "New name for connection: ")                                                                  \
-    X(sAddConnection, "Add %s Connection")                                                                            \
+    X(sAddConnection, "Add %s Connection")                                                                             \
     X(sAddConnPrompt, "Name for connection: ")                                                                         \
     X(sTableName, "Table Name")                                                                                        \
     X(sTableNamePrompt, "Name for table: ")                                                                            \
-    X(sInvalidValueFrame, "Frame class needs to support IMethodValueFrame interface")                                 \
+    X(sInvalidValueFrame, "Frame class needs to support IMethodValueFrame interface")                                  \
     X(sMinimumOneField, "Must have at least one field")                                                                \
     X(sNoTableAdminSet, "A table admin was unexpectedly unset")                                                        \
     X(sNoDSMethodAdminSet, "A RezaVeza method admin was unexpectedly unset")                                           \

@@ -46,8 +46,7 @@ QObject* ListOf(const TOwnedList<T>& list)
 {
     QList<QObject*> items;
     if (list) {
-        for (const auto& p : *list)
-            items.append(p.get());
+        for (const auto& p : *list) items.append(p.get());
     }
     return new TNodeList(items);
 }
@@ -77,8 +76,7 @@ TConnectionNode* FindConnectionNode(const TOwnedList<TConnectionNode>& list, con
 {
     if (list) {
         for (const auto& c : *list) {
-            if (c->GetConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0)
-                return c.get();
+            if (c->GetConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0) return c.get();
         }
     }
     return nullptr;
@@ -106,11 +104,9 @@ public:
     // Null when none can be made for the driver.
     TConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName)
     {
-        if (TConnection* c = FindConnection(AConnectionName))
-            return c;
+        if (TConnection* c = FindConnection(AConnectionName)) return c;
         TConnection* c = FCreate(ADriverName, AConnectionName);
-        if (c)
-            AddConnection(AConnectionName, c);
+        if (c) AddConnection(AConnectionName, c);
         return c;
     }
     // A connection node's plug-in connection, made when missing; raises
@@ -118,20 +114,17 @@ public:
     TConnection& Managed(const QString& ADriverName, const QString& AConnectionName)
     {
         TConnection* c = GetConnection(ADriverName, AConnectionName);
-        if (!c)
-            throw Exception(QStringLiteral("No connection factory for the driver \"%1\"").arg(ADriverName));
+        if (!c) throw Exception(QStringLiteral("No connection factory for the driver \"%1\"").arg(ADriverName));
         return *c;
     }
     // Opens or closes the connection of that name when the manager holds one.
     void OpenConnection(const QString& AConnectionName)
     {
-        if (TConnection* c = FindConnection(AConnectionName))
-            c->Open();
+        if (TConnection* c = FindConnection(AConnectionName)) c->Open();
     }
     void CloseConnection(const QString& AConnectionName)
     {
-        if (TConnection* c = FindConnection(AConnectionName))
-            c->Close();
+        if (TConnection* c = FindConnection(AConnectionName)) c->Close();
     }
     // Takes the connection; its state changes reach the listeners.
     void AddConnection(const QString& AConnectionName, TConnection* AConnection)
@@ -143,8 +136,7 @@ public:
     void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
     {
         for (const auto& [key, event] : FOnConnectedChanged) {
-            if (key == AObject)
-                return;
+            if (key == AObject) return;
         }
         FOnConnectedChanged.emplace_back(AObject, AEvent);
     }
@@ -156,12 +148,10 @@ public:
     void OnConnectedChanged(QObject* Sender)
     {
         auto* plugin = dynamic_cast<TConnection*>(Sender);
-        if (!plugin)
-            return;
+        if (!plugin) return;
         // A listener may remove itself (or others) while it runs: walk a copy.
         const auto listeners = FOnConnectedChanged;
-        for (const auto& [key, event] : listeners)
-            event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
+        for (const auto& [key, event] : listeners) event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
     }
 
 private:

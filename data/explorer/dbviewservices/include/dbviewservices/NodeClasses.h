@@ -31,7 +31,8 @@ inline TPropInfo Published(const char* name, TPropKind kind, bool writable = fal
     return p;
 }
 
-inline TPropInfo SubObject(const char* name, const QByteArray& typeName, std::function<TPersistent*(TPersistent&)> object)
+inline TPropInfo SubObject(const char* name, const QByteArray& typeName,
+                           std::function<TPersistent*(TPersistent&)> object)
 {
     TPropInfo p;
     p.Name = name;

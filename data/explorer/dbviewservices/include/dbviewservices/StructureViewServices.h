@@ -106,7 +106,8 @@ template <class I, class T>
 T TDEList<I, T>::GetItem(int Index)
 {
     if (Index < 0 || Index >= FList.size())
-        throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range: index %1 of %2").arg(Index).arg(FList.size()));
+        throw EArgumentOutOfRangeException(
+            QStringLiteral("Argument out of range: index %1 of %2").arg(Index).arg(FList.size()));
     return FList.at(Index);
 }
 
@@ -131,18 +132,18 @@ private:
 // The ten operations of an item, for a class that offers the item
 // interface through a second chain: each goes to TExprItem's.
 #define KX_EXPR_ITEM_OPERATIONS                                                                                        \
-    bool IsRoot() override { return TExprItem::IsRoot(); }                                                           \
-    bool GetEnabled(const TScopeArray& Scopes) override { return getEnabled(Scopes); }                               \
-    TDEValueRec GetEnabledValue() override { return TExprItem::GetEnabledValue(); }                                  \
-    TDEValueRec GetNameValue() override { return TExprItem::GetNameValue(); }                                        \
-    TDEValueRec GetIdentityValue() override { return TExprItem::GetIdentityValue(); }                                \
-    QList<IPtr<IOTADataExplorerCommand>> GetCommandsArray() override { return TExprItem::GetCommandsArray(); }       \
-    QList<IPtr<IOTADataExplorerItem>> GetItemsArray() override { return TExprItem::GetItemsArray(); }                \
-    int GetItemCount() override { return TExprItem::GetItemCount(); }                                                \
-    TScopeArray GetScopesArray() override { return TExprItem::GetScopesArray(); }                                    \
-    TValue EvaluateValueRec(const TDEValueRec& Value, const TScopeArray& Scopes) override                            \
-    {                                                                                                                \
-        return TExprItem::EvaluateValueRec(Value, Scopes);                                                           \
+    bool IsRoot() override { return TExprItem::IsRoot(); }                                                             \
+    bool GetEnabled(const TScopeArray& Scopes) override { return getEnabled(Scopes); }                                 \
+    TDEValueRec GetEnabledValue() override { return TExprItem::GetEnabledValue(); }                                    \
+    TDEValueRec GetNameValue() override { return TExprItem::GetNameValue(); }                                          \
+    TDEValueRec GetIdentityValue() override { return TExprItem::GetIdentityValue(); }                                  \
+    QList<IPtr<IOTADataExplorerCommand>> GetCommandsArray() override { return TExprItem::GetCommandsArray(); }         \
+    QList<IPtr<IOTADataExplorerItem>> GetItemsArray() override { return TExprItem::GetItemsArray(); }                  \
+    int GetItemCount() override { return TExprItem::GetItemCount(); }                                                  \
+    TScopeArray GetScopesArray() override { return TExprItem::GetScopesArray(); }                                      \
+    TValue EvaluateValueRec(const TDEValueRec& Value, const TScopeArray& Scopes) override                              \
+    {                                                                                                                  \
+        return TExprItem::EvaluateValueRec(Value, Scopes);                                                             \
     }
 
 class DBVIEWSERVICES_EXPORT TExprItem : public QObject, public TInterfacedObject, public IExprItem {

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 class AndroidAttach : public ::testing::Test {
 protected:
     void SetUp() override

@@ -33,7 +33,8 @@ protected:
 TEST_F(AndroidRelay, ANamedProfileRunsThroughTheAgentsLauncherAndTheSessionTakesItsPreparedAttach)
 {
     addProfile(QStringLiteral("droid"), QStringLiteral("Android"));
-    const IPtr<IOTAProject> project = kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), QStringLiteral("Android"));
+    const IPtr<IOTAProject> project =
+        kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), QStringLiteral("Android"));
     TRecordedDeviceInfo::AddTo(project, QString(), QString(), QStringLiteral("com.example.droid"));
     kx::openProject(project);
     FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_.GetOsExceptionType(),

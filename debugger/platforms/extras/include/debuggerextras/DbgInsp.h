@@ -84,8 +84,21 @@ DEBUGGEREXTRAS_EXPORT QString TypeCastFormat(std::int32_t EvaluatorType);
 class DEBUGGEREXTRAS_EXPORT TDebugInspector : public QWidget {
 public:
     enum TCommand {
-        cmRange, cmChange, cmShowInherited, cmQualifiedNames, cmSortBy, cmDynamicProperties, cmInspect, cmDescend,
-        cmWatch, cmEvaluate, cmVisualizers, cmNewExpression, cmTypeCast, cmBind, cmCommandCount
+        cmRange,
+        cmChange,
+        cmShowInherited,
+        cmQualifiedNames,
+        cmSortBy,
+        cmDynamicProperties,
+        cmInspect,
+        cmDescend,
+        cmWatch,
+        cmEvaluate,
+        cmVisualizers,
+        cmNewExpression,
+        cmTypeCast,
+        cmBind,
+        cmCommandCount
     };
     struct TCommandState {
         bool Visible = true;

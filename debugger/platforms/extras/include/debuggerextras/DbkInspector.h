@@ -91,9 +91,9 @@ DEBUGGEREXTRAS_EXPORT TOTAEvaluateResult FetchInspectorRow(const TRowContext& Co
                                                            TInspectorMember& Row);
 
 class DEBUGGEREXTRAS_EXPORT TDebuggerExpressionInspector final : public TDbkObject,
-                                                                  public TInterfacedObject,
-                                                                  public IOTAObjectInstance,
-                                                                  public IOTAExpressionInspector {
+                                                                 public TInterfacedObject,
+                                                                 public IOTAObjectInstance,
+                                                                 public IOTAExpressionInspector {
 public:
     KX_INTERFACES(IOTAObjectInstance, IOTAExpressionInspector)
 
@@ -205,9 +205,9 @@ private:
 };
 
 class DEBUGGEREXTRAS_EXPORT TAncestorView final : public TDbkObject,
-                                                   public TInterfacedObject,
-                                                   public IOTAObjectInstance,
-                                                   public IOTAExpressionInspector {
+                                                  public TInterfacedObject,
+                                                  public IOTAObjectInstance,
+                                                  public IOTAExpressionInspector {
 public:
     KX_INTERFACES(IOTAObjectInstance, IOTAExpressionInspector)
     TAncestorView(const QString& AncestorName, IDbkInspect* DbkInspect, std::int32_t MemberType,

@@ -70,8 +70,8 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
 
     // The global structure with its nested members.
     TOTAEvaluateResult r = erError;
-    IPtr<TDebuggerExpressionInspector> origin(new TDebuggerExpressionInspector(
-        QStringLiteral("origin"), r, true, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> origin(
+        new TDebuggerExpressionInspector(QStringLiteral("origin"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK) << origin->GetErrorMessage().toStdString();
     EXPECT_EQ(Names(origin.get()), (QStringList{"x", "y", "name", "weight"}));
     EXPECT_EQ(origin->GetMemberValue(imtData, 0), QStringLiteral("7"));
@@ -93,8 +93,8 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
     EXPECT_EQ(origin->GetTypeName(), QStringLiteral("struct point"));
 
     // The pointer parameter leads to the same structure.
-    IPtr<TDebuggerExpressionInspector> p(new TDebuggerExpressionInspector(
-        QStringLiteral("*p"), r, true, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> p(
+        new TDebuggerExpressionInspector(QStringLiteral("*p"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK) << p->GetErrorMessage().toStdString();
     EXPECT_EQ(p->GetMemberValue(imtData, 0), QStringLiteral("7"));
 
@@ -116,8 +116,8 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
 
     // The debuggee runs on and stops again where the global changed: a
     // refresh reads the new value.
-    IPtr<TDebuggerExpressionInspector> counter(new TDebuggerExpressionInspector(
-        QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> counter(
+        new TDebuggerExpressionInspector(QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK);
     EXPECT_EQ(counter->GetValue(), QStringLiteral("5"));
     // A Debug Inspector window on the same global.
@@ -143,8 +143,8 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
     EXPECT_FALSE(window->Locked());
     EXPECT_EQ(origin->Refresh(true), erOK);
     EXPECT_EQ(origin->GetMemberValue(imtData, 0), QStringLiteral("7"));
-    IPtr<TDebuggerExpressionInspector> again(new TDebuggerExpressionInspector(
-        QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> again(
+        new TDebuggerExpressionInspector(QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK);
     EXPECT_NE(again->GetValue(), QStringLiteral("5"));
     // The window followed the second stop.
@@ -193,8 +193,8 @@ TEST_P(LiveInspector, PascalRecordOfAProgramBuiltWithFpc)
     ASSERT_NE(BindCurrentThread(host, proc.get()), nullptr);
 
     TOTAEvaluateResult r = erError;
-    IPtr<TDebuggerExpressionInspector> item(new TDebuggerExpressionInspector(
-        QStringLiteral("ITEM"), r, true, true, QString(), 0, false, -1, true));
+    IPtr<TDebuggerExpressionInspector> item(
+        new TDebuggerExpressionInspector(QStringLiteral("ITEM"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK) << item->GetErrorMessage().toStdString();
     const QStringList names = Names(item.get());
     ASSERT_EQ(names.size(), 2) << names.join(QLatin1Char(',')).toStdString();

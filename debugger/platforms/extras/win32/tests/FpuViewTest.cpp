@@ -80,10 +80,7 @@ protected:
     }
 };
 
-QByteArray ext(long double v)
-{
-    return LongDoubleToExtended(v);
-}
+QByteArray ext(long double v) { return LongDoubleToExtended(v); }
 
 class FpuViewTest : public ::testing::TestWithParam<std::uint8_t> {
 protected:
@@ -157,10 +154,8 @@ TEST_P(FpuViewTest, EmptyMarksThePhysicalRegisterOfTheStackSlot)
     setWord(layout().TagWord, x64() ? 0xFF : 0x0000); // all in use
     view->InternalUpdate();
     view->EmptyRegister(3); // (6 + 3) mod 8 = 1
-    if (x64())
-        EXPECT_EQ(word(layout().TagWord), 0xFD);
-    else
-        EXPECT_EQ(word(layout().TagWord), 0x000C);
+    if (x64()) EXPECT_EQ(word(layout().TagWord), 0xFD);
+    else EXPECT_EQ(word(layout().TagWord), 0x000C);
     EXPECT_EQ(view->DbkFPURegisters->Tag(3), 3);
 }
 
@@ -173,7 +168,8 @@ TEST_P(FpuViewTest, ZeroChangesOnlyThatRegisterAndTagsItZero)
     const QByteArray before = thread->context;
     view->ZeroRegister(7); // physical (2 + 7) mod 8 = 1
     EXPECT_EQ(slot(7), QByteArray(layout().SlotSize, '\0'));
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(slot(i), before.mid(layout().Registers + i * layout().SlotSize, layout().SlotSize));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(slot(i), before.mid(layout().Registers + i * layout().SlotSize, layout().SlotSize));
     EXPECT_EQ(word(layout().TagWord), x64() ? 0x02 : 0xFFF7);
     // Outside the registers and the tag nothing changed.
     QByteArray a = thread->context, b = before;
@@ -220,12 +216,12 @@ TEST_P(FpuViewTest, ValuesLongerThanTheRegisterOrNotParsingAreRefusedAndNothingI
         QString text;
     };
     const Case cases[] = {
-        {0, false, QStringLiteral("1 2 3 4 5 6 7 8 9")},     // 9 bytes into an 8-byte MMX register
-        {FpuView::frStatus, false, QStringLiteral("1 2")},   // two words into one
-        {0, false, QStringLiteral("zz")},                    // does not parse
-        {0, false, QStringLiteral("300")},                   // does not fit a byte
+        {0, false, QStringLiteral("1 2 3 4 5 6 7 8 9")},                // 9 bytes into an 8-byte MMX register
+        {FpuView::frStatus, false, QStringLiteral("1 2")},              // two words into one
+        {0, false, QStringLiteral("zz")},                               // does not parse
+        {0, false, QStringLiteral("300")},                              // does not fit a byte
         {3, true, QStringLiteral("1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1")}, // 17 bytes
-        {16, true, QStringLiteral("1 2")},                   // two dwords into MXCSR
+        {16, true, QStringLiteral("1 2")},                              // two dwords into MXCSR
     };
     view->SetXmmDisplayType(vtBytes);
     for (const Case& c : cases) {

@@ -8,9 +8,9 @@
 
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/Basecpuframe.h"
+#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/DebugMgrExt.h"
-#include "hostdebugkernel/Dbkhelper.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"

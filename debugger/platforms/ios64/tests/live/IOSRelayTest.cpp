@@ -23,15 +23,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(RelayFixture::SetUp());
         // The device launcher passes over its own options first.
-        ASSERT_NO_FATAL_FAILURE(writeLauncher(
-            QStringLiteral("ioslaunch"),
-            "while [ $# -gt 0 ]; do case \"$1\" in -a) shift 2;; -*) shift;; *) break;; esac; done\n"));
+        ASSERT_NO_FATAL_FAILURE(
+            writeLauncher(QStringLiteral("ioslaunch"),
+                          "while [ $# -gt 0 ]; do case \"$1\" in -a) shift 2;; -*) shift;; *) break;; esac; done\n"));
         startAgent({{"gdb", EnvPath("KX_VENDOR_GDB")},
                     {"lldb", EnvPath("KX_LLDB_FRONT")},
                     // A Mac agent: the device profiles connect to one.
                     {"platform", QStringLiteral("OSX64")},
-                    {"iosLaunchers",
-                     QJsonObject{{"", QJsonObject{{"debug", launcher_}, {"run", launcher_ + QStringLiteral(" -r")}}}}}});
+                    {"iosLaunchers", QJsonObject{{"", QJsonObject{{"debug", launcher_},
+                                                                  {"run", launcher_ + QStringLiteral(" -r")}}}}}});
     }
 
     // Starts the application on the device of Platform with Debugger (kept
@@ -73,8 +73,9 @@ protected:
         EXPECT_FALSE(session->SupportOutriderConsole());
         // The debug launcher left the application waiting at its first
         // instruction; the run to the entry point stops it in its main.
-        EXPECT_TRUE(PumpUntil([&] { return session->GetSuspendedLocation().Source.endsWith(QLatin1String("exitcode.c")); }))
-            << session->GetSuspendedLocation().Source.toStdString();
+        EXPECT_TRUE(PumpUntil([&] {
+            return session->GetSuspendedLocation().Source.endsWith(QLatin1String("exitcode.c"));
+        })) << session->GetSuspendedLocation().Source.toStdString();
         EXPECT_GT(session->GetSuspendedLocation().Line, 0);
 
         int stops = 0;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "hostdebugkernel/Debug.h"
-#include "linuxdebugview/Export.h"
 #include "hostdesign/ProjectAPI.h"
+#include "linuxdebugview/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 
 #include <QString>
@@ -98,9 +98,8 @@ public:
     bool IsRestarted() const { return FRestart.load(); }
 
     void ReleaseCallback() override;
-    bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher,
-                       const QString& Params, const QStringList& Environment, const QString& WorkDir,
-                       std::int32_t DebugAs) override;
+    bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher, const QString& Params,
+                       const QStringList& Environment, const QString& WorkDir, std::int32_t DebugAs) override;
     void Started() override;
     QString GetFileName(void* SymbolTable, std::int32_t Index) override;
     void SetFileName(void* SymbolTable, std::int32_t Index, const QString& Name) override;
@@ -216,7 +215,7 @@ LINUXDEBUGVIEW_EXPORT QList<TModuleEntryPoint> ObjfileEntryPoints(const QByteArr
 // and types (5).  Base types without a declaration line are left out, as
 // are symbols of a source no object file names.
 LINUXDEBUGVIEW_EXPORT std::vector<std::unique_ptr<TDebugScope>> DebugScopes(const TGDBDebugSymbols& Symbols,
-                                                                          const QList<TGDBObjfileSources>& Objfiles);
+                                                                            const QList<TGDBObjfileSources>& Objfiles);
 // A qualified C++ name cut at its "::" outside template arguments and
 // parameter lists: "a::B<c::d>::f(x::y) const" gives "a", "B<c::d>",
 // "f(x::y) const".

@@ -45,8 +45,16 @@ protected:
     QString DoGetExceptionMessage() override;
     DbkProcAddr_t DoGetExceptionAddress() override;
     void DoHandleStopOnFirstChanceException() override;
-    bool DoGetWaitChainInfo(QString& Info) override { Info.clear(); return false; }
-    bool DoGetStackInfo(TStackInfo& Info) override { Info = {}; return true; }
+    bool DoGetWaitChainInfo(QString& Info) override
+    {
+        Info.clear();
+        return false;
+    }
+    bool DoGetStackInfo(TStackInfo& Info) override
+    {
+        Info = {};
+        return true;
+    }
     std::uint64_t DoGetHandle() override { return 0; }
     DbkCodePos_t DoGetCodePos() override;
     DbkProcAddr_t DoGetCurAddr() override;

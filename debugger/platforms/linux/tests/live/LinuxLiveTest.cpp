@@ -131,11 +131,11 @@ TEST_F(LinuxLive, StartsStopsAtAHostBreakpointAndShowsTheContext)
     const struct {
         const char* name;
         int offset;
-    } general[] = {{"rax", ctx64::Rax}, {"rbx", ctx64::Rbx}, {"rcx", ctx64::Rcx}, {"rdx", ctx64::Rdx},
-                   {"rsi", ctx64::Rsi}, {"rdi", ctx64::Rdi}, {"rbp", ctx64::Rbp}, {"rsp", ctx64::Rsp},
-                   {"r8", ctx64::R8},   {"r9", ctx64::R8 + 8},  {"r10", ctx64::R8 + 16}, {"r11", ctx64::R8 + 24},
-                   {"r12", ctx64::R8 + 32}, {"r13", ctx64::R8 + 40}, {"r14", ctx64::R8 + 48},
-                   {"r15", ctx64::R8 + 56}, {"rip", ctx64::Rip}, {"eflags", -1}};
+    } general[] = {{"rax", ctx64::Rax},     {"rbx", ctx64::Rbx},     {"rcx", ctx64::Rcx},     {"rdx", ctx64::Rdx},
+                   {"rsi", ctx64::Rsi},     {"rdi", ctx64::Rdi},     {"rbp", ctx64::Rbp},     {"rsp", ctx64::Rsp},
+                   {"r8", ctx64::R8},       {"r9", ctx64::R8 + 8},   {"r10", ctx64::R8 + 16}, {"r11", ctx64::R8 + 24},
+                   {"r12", ctx64::R8 + 32}, {"r13", ctx64::R8 + 40}, {"r14", ctx64::R8 + 48}, {"r15", ctx64::R8 + 56},
+                   {"rip", ctx64::Rip},     {"eflags", -1}};
     for (const auto& r : general) {
         QString value, type;
         bool canModify = false;
@@ -148,8 +148,7 @@ TEST_F(LinuxLive, StartsStopsAtAHostBreakpointAndShowsTheContext)
         ASSERT_TRUE(ok) << r.name << ": " << qPrintable(value);
         if (r.offset < 0)
             EXPECT_EQ(ctx64::Get<std::uint32_t>(c.Registers, ctx64::EFlags), std::uint32_t(gdbValue)) << r.name;
-        else
-            EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, r.offset), gdbValue) << r.name;
+        else EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, r.offset), gdbValue) << r.name;
     }
     // The C library was logged when it loaded, and the host knows it.
     bool logged = false;
@@ -233,8 +232,8 @@ TEST_F(LinuxLive, SetNextStatementMovesTheProgramCounter)
     Debug::TThread* t = DebugMgr().CurrentThread();
     ASSERT_NE(t, nullptr);
     // The program counter now holds the line's address (read from the registers).
-    const QList<std::uint64_t> codes = tooltruths::LineAddresses(Debuggee(QStringLiteral("inspect")),
-                                                                QStringLiteral("inspect.c"), after);
+    const QList<std::uint64_t> codes =
+        tooltruths::LineAddresses(Debuggee(QStringLiteral("inspect")), QStringLiteral("inspect.c"), after);
     TThreadContext c;
     ASSERT_TRUE(t->GetContext(c));
     const std::uint64_t rip = ctx64::Get<std::uint64_t>(c.Registers, ctx64::Rip);

@@ -55,9 +55,8 @@ TEST(LinuxRelay, ALauncherRunsTheConsoleOnTheAgentAndTheSessionTakesItsCommand)
     kx::openProject(kx::newProject(dir.filePath(QStringLiteral("Game.oproj")), QStringLiteral("Linux64")));
 
     TLinux64Debugger debugger;
-    FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
-                                                   debugger.GetOsExceptionTypeDisplayName(),
-                                                   PosixExceptionList(true, true), true);
+    FGlobalDbkDebuggerOptions.AddDefaultExceptions(
+        debugger.GetOsExceptionType(), debugger.GetOsExceptionTypeDisplayName(), PosixExceptionList(true, true), true);
     int stops = 0;
     auto* process = dynamic_cast<TLinux64Process*>(debugger.NewProcess());
     ASSERT_NE(process, nullptr);

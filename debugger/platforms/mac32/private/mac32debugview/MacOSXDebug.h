@@ -48,9 +48,8 @@ public:
     ~TMacOSX32Process() override;
     bool IsIOSSimulator() const { return FIOSSimulator; }
     void ReleaseCallback() override;
-    bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher,
-                       const QString& Params, const QStringList& Environment, const QString& WorkDir,
-                       std::int32_t DebugAs) override;
+    bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher, const QString& Params,
+                       const QStringList& Environment, const QString& WorkDir, std::int32_t DebugAs) override;
     TMacOSX32DbkXEvBreakpoint* XEvBreakpoint() const { return FXEvBkPt.get(); }
 
 protected:
@@ -78,7 +77,11 @@ protected:
     QString DoGetExceptionMessage() override;
     DbkProcAddr_t DoGetExceptionAddress() override;
     void DoHandleStopOnFirstChanceException() override;
-    bool DoGetStackInfo(TStackInfo& Info) override { Info = {}; return true; }
+    bool DoGetStackInfo(TStackInfo& Info) override
+    {
+        Info = {};
+        return true;
+    }
     std::uint64_t DoGetHandle() override { return 0; }
 
 private:

@@ -78,8 +78,7 @@ protected:
     {
         QJsonObject config{{"password", kRelayPassword}, {"platform", QStringLiteral("OSX64")}};
         if (!Launcher.isEmpty())
-            config.insert(QStringLiteral("iosLaunchers"),
-                          QJsonObject{{"sim-iPad", QJsonObject{{"run", Launcher}}}});
+            config.insert(QStringLiteral("iosLaunchers"), QJsonObject{{"sim-iPad", QJsonObject{{"run", Launcher}}}});
         agent_ = std::make_unique<StandInAgentProcess>(config);
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,

@@ -21,8 +21,8 @@ class NATIVEDEBUGVIEW_EXPORT TDbkProcWrapper final : public TInterfacedObject,
                                                      public IDbkProc {
 public:
     KX_INTERFACES(IImplementation, IDbkProc)
-    TDbkProcWrapper(const IPtr<IGDBProcess>& Process, std::uint32_t ProcId, std::uint8_t ProcType,
-                    std::int32_t DebugAs, std::int32_t HowCreated, std::uint32_t AddrForm, std::uint32_t ThreadType);
+    TDbkProcWrapper(const IPtr<IGDBProcess>& Process, std::uint32_t ProcId, std::uint8_t ProcType, std::int32_t DebugAs,
+                    std::int32_t HowCreated, std::uint32_t AddrForm, std::uint32_t ThreadType);
 
     IGDBProcess* GDBProcess() const { return FGDBProcess.get(); }
     std::uint32_t AddrForm() const { return FAddrForm; }
@@ -62,8 +62,8 @@ public:
     DbkResult getLinkUnit(std::int32_t Index, IPtr<IDbkLinkUnit>& LinkUnit) override;
     DbkResult reloadLinkUnit(std::int32_t Index) override;
     DbkResult newSrcBkPt(IInterface* Callbacks, DbkBool CreateDisabled, IPtr<IDbkSrcBkPt>& Breakpoint) override;
-    DbkResult newAddrBkPt(IInterface* Callbacks, const DbkProcAddr_t& Address, std::int32_t Length,
-                          std::int32_t Type, IPtr<IDbkAddrBkPt>& Breakpoint) override;
+    DbkResult newAddrBkPt(IInterface* Callbacks, const DbkProcAddr_t& Address, std::int32_t Length, std::int32_t Type,
+                          IPtr<IDbkAddrBkPt>& Breakpoint) override;
     DbkResult setCGEvBkPt(IInterface* Callbacks, IPtr<IDbkBkPt>& Breakpoint) override;
     DbkResult setXEvBkPt(IInterface* Callbacks, IPtr<IDbkBkPt>& Breakpoint) override;
     DbkResult setOrbEvBkPt(IInterface* Callbacks, IPtr<IDbkBkPt>& Breakpoint) override;
@@ -129,9 +129,9 @@ public:
     DbkResult getEvaluator(IPtr<IDbkEvaluator>& Evaluator) override;
     DbkResult setEvaluator(IDbkEvaluator* Evaluator) override;
     DbkResult evaluate(const char* Expression, char* Result, std::int32_t ResultSize, DbkBool& CanModify,
-                       DbkBool SideEffects, const DbkCodePos_t& Pos, std::int32_t Options,
-                       DbkProcAddr_t& ResultAddress, std::int32_t& ResultValueSize, char* TypeBuffer,
-                       std::int32_t TypeSize, std::int32_t& EvalResult) override;
+                       DbkBool SideEffects, const DbkCodePos_t& Pos, std::int32_t Options, DbkProcAddr_t& ResultAddress,
+                       std::int32_t& ResultValueSize, char* TypeBuffer, std::int32_t TypeSize,
+                       std::int32_t& EvalResult) override;
     DbkResult modify(const char* Value, char* Result, std::int32_t ResultSize, std::int32_t& EvalResult) override;
     DbkResult evalCondition(const char* Expression, char* ErrorText, std::int32_t ErrorSize,
                             std::int32_t& Result) override;

@@ -27,7 +27,7 @@ public:
 
     explicit TLiveDebugger(QString Name, std::int32_t AddressForm = 1)
         : FName(std::move(Name)), FAddressForm(AddressForm)
-    { }
+    {}
 
 protected:
     QString DoGetDebuggerName() override { return FName; }

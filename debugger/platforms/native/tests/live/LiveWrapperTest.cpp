@@ -4,8 +4,8 @@
 #include "EngineDebugSupport.h"
 
 #include "hostdebugkernel/DbkBreakpoints.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
 #include "LiveHostDebugger.h"
@@ -218,8 +218,8 @@ TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
     // This machine's kernel gives the debugger no hardware watchpoints:
     // the front end watches in software.
     QString token;
-    Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
-        token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
+    Impl()->ProcessAsyncRequest(
+        Impl()->Command().CreateGDBSetCommand(token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
     s->RunToEntryPoint();
     ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
     IPtr<IDbkThread> t;
@@ -286,8 +286,8 @@ TEST_P(LiveWrapper, ModifiesAndInspectsChildrenAndListsEveryLineCode)
     ASSERT_EQ(t->modify("42", result, sizeof result, er), DBK_OK) << result;
     EXPECT_EQ(er, 0);
     EXPECT_STREQ(result, "42");
-    ASSERT_EQ(t->evaluate("counter + 1", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type,
-                          er), DBK_OK);
+    ASSERT_EQ(t->evaluate("counter + 1", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type, er),
+              DBK_OK);
     EXPECT_STREQ(result, "43");
     // A value the front end refuses: error 12, an empty result.
     ASSERT_EQ(t->evaluate("counter", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type, er),
@@ -389,10 +389,8 @@ void RunPastALineOfTwoPlaces(LiveWrapper& F, bool Delete)
     s->Run();
     ASSERT_TRUE(F.WaitPaused(1)) << F.Calls().toStdString();
     EXPECT_EQ(twice.HitCount(), 1);
-    if (Delete)
-        EXPECT_EQ(proc->delBkPt(tw.get()), DBK_OK);
-    else
-        EXPECT_EQ(tw->setEnable(0), DBK_OK);
+    if (Delete) EXPECT_EQ(proc->delBkPt(tw.get()), DBK_OK);
+    else EXPECT_EQ(tw->setEnable(0), DBK_OK);
     proc->run();
     ASSERT_TRUE(F.WaitPaused(2)) << F.Calls().toStdString();
     IPtr<IDbkThread> t;

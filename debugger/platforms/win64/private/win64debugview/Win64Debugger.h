@@ -47,7 +47,11 @@ protected:
     DbkProcAddr_t DoGetExceptionAddress() override;
     bool DoGetStackInfo(TStackInfo& Info) override;
     std::uint64_t DoGetHandle() override { return 0; }
-    bool DoGetWaitChainInfo(QString& Info) override { Info.clear(); return false; }
+    bool DoGetWaitChainInfo(QString& Info) override
+    {
+        Info.clear();
+        return false;
+    }
     bool DoGetContext(TThreadContext& Context) override;
     bool DoSetContext(const TThreadContext& Context) override;
     bool DoGetOTAXMMRegisters(TOTAXMMRegs& Regs) override;

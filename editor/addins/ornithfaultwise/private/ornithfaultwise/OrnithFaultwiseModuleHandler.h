@@ -54,10 +54,10 @@ private:
     QString RequestFileName(const QString& FileName);
 
     std::recursive_mutex FLock;
-    IPtr<IInterface> FModule;                 // the module's ToolsAPI face
-    IPtr<IOrnithFileSymbols> FFileSymbols;    // fetched on first use
-    IPtr<IInterface> FSourceModule;           // the host module
-    int FNotifierIndex = -1;                  // its notifier index in an IOTAModule
+    IPtr<IInterface> FModule;              // the module's ToolsAPI face
+    IPtr<IOrnithFileSymbols> FFileSymbols; // fetched on first use
+    IPtr<IInterface> FSourceModule;        // the host module
+    int FNotifierIndex = -1;               // its notifier index in an IOTAModule
 };
 
 namespace OrnithFaultwiseModuleHandler {

@@ -34,7 +34,9 @@ struct ICodeTemplatePointTemplate : IInterface {
 
 class SNIPPETMANAGER_EXPORT TTemplatePoint {
 public:
-    TTemplatePoint(QString Name, qsizetype Start, qsizetype End) : FName(std::move(Name)), FBufferOffsetStart(Start), FBufferOffsetEnd(End) {}
+    TTemplatePoint(QString Name, qsizetype Start, qsizetype End)
+        : FName(std::move(Name)), FBufferOffsetStart(Start), FBufferOffsetEnd(End)
+    {}
     const QString& Name() const { return FName; }
     // Byte offsets of the token in the code's UTF-8 form: its opening
     // delimiter, and just past its closing one.

@@ -50,7 +50,11 @@ public:
     QString GetGalleryCategory() override;
     // The current personality of the personality services.
     QString GetPersonality() override;
-    bool IsVisible(const IPtr<IInterface>& Project) { Q_UNUSED(Project); return true; }
+    bool IsVisible(const IPtr<IInterface>& Project)
+    {
+        Q_UNUSED(Project);
+        return true;
+    }
 
     static void Register();
     static void Unregister();

@@ -12,8 +12,7 @@ public:
     QString GetIDString() override { return QStringLiteral("Kestrix.TemplateScriptEngine.IDE.Default"); }
     QString GetLanguage() override { return QStringLiteral("IDE"); }
     void Execute(const IPtr<IOTACodeTemplate>& codeTemplate, const IPtr<IOTACodeTemplatePoint>& point,
-                 const IPtr<IInterface>& syncPoints, const IPtr<IOTACodeTemplateScript>& script,
-                 bool& cancel) override;
+                 const IPtr<IInterface>& syncPoints, const IPtr<IOTACodeTemplateScript>& script, bool& cancel) override;
     // The class's registration: does nothing.
     static void Register() {}
 };

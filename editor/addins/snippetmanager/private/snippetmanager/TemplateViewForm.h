@@ -18,11 +18,11 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTreeView>
-#include <QToolBar>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QToolBar>
+#include <QTreeView>
 
 #include <array>
 #include <functional>

@@ -18,10 +18,10 @@
 #include "tasklist/IDEToDoMgr.h"
 #include "tasklist/IDEToDoUtils.h"
 
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
-#include "hostcore/RegistrationList.h"
 
 #include <QCollator>
 #include <QList>
@@ -36,8 +36,8 @@
 #include <optional>
 
 // The kinds of the list's own items (also the keys of its kind filter).
-TASKLIST_EXPORT QString HasViewKind();    // "Open source files"
-TASKLIST_EXPORT QString InProjectKind();  // "Current project source files"
+TASKLIST_EXPORT QString HasViewKind();   // "Open source files"
+TASKLIST_EXPORT QString InProjectKind(); // "Current project source files"
 // "Pending" and "Completed", by the checked state.
 TASKLIST_EXPORT QString ToDoStatusText(bool Checked);
 

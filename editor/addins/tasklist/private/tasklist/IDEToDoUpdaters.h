@@ -14,8 +14,8 @@
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ModuleHandlers.h"
 #include "hostdesign/ProjectManagerNodes.h"
-#include "ornithhostcore/SourceToDoUpdaters.h"
 #include "ornithhostcore/Scanner.h"
+#include "ornithhostcore/SourceToDoUpdaters.h"
 #include "ornithhostcore/Updaters.h"
 
 #include <QList>
@@ -132,8 +132,7 @@ class TASKLIST_EXPORT TToDoModule : public TDocumentModule {
 public:
     TToDoModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
         : TDocumentModule(FileName, Text, FileDate, false)
-    {
-    }
+    {}
     // The factory of the module services.
     static IPtr<TDocumentModule> Make(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool);
     bool CanAddClosedFile() override { return false; }
@@ -145,7 +144,9 @@ public:
 
 // Places ".todo" files in projects (container id "ToDo"); they get no
 // node of their own, and follow the project's name.
-class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemContainerCreator, public IProjectItemRenamer {
+class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject,
+                                     public IItemContainerCreator,
+                                     public IProjectItemRenamer {
 public:
     KX_INTERFACES(IItemContainerCreator, IProjectItemRenamer)
     // The entry takes the new project name with ".todo", and the file on
@@ -159,11 +160,12 @@ public:
     void DefaultFor(QStringList& Extensions) override { Extensions << QStringLiteral(".todo"); }
     QString GetContainerId() override { return QStringLiteral("ToDo"); }
     QString GetFilters() override { return {}; }
-    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName, const IPtr<IInterface>& Project) override;
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName,
+                                                      const IPtr<IInterface>& Project) override;
     bool HaveAHome(const IPtr<IModelContainer>&) override { return false; }
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>&) override { return {}; }
     IPtr<IModelContainer> CreateContainer(const QString&, const QString&, const IPtr<IInterface>&,
-        const IPtr<IModelContainer>&, const QString&) override
+                                          const IPtr<IModelContainer>&, const QString&) override
     {
         return {};
     }

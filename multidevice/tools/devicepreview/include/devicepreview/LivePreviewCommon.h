@@ -9,10 +9,7 @@
 
 namespace LivePreviewCommon {
 
-enum class TListenerStatus { Unavailable,
-                             Idle,
-                             Broadcasting,
-                             Forbidden };
+enum class TListenerStatus { Unavailable, Idle, Broadcasting, Forbidden };
 
 inline const QString sListenerUnavailable = QStringLiteral("Unavailable");
 inline const QString sListenerIdle = QStringLiteral("Idle");
@@ -24,7 +21,7 @@ inline const QString sUnknownPlatform = QStringLiteral("Unknown");
 // The display text of each state (filled when the unit is initialised).
 DEVICEPREVIEW_EXPORT QString ListenerStatusText(TListenerStatus Status);
 // The platform names, in the order of the platform values 0..5.
-inline const QStringList cPlatforms = {QStringLiteral("Windows"), QStringLiteral("OSX"), QStringLiteral("iOS"),
+inline const QStringList cPlatforms = {QStringLiteral("Windows"), QStringLiteral("OSX"),   QStringLiteral("iOS"),
                                        QStringLiteral("Android"), QStringLiteral("WinRT"), QStringLiteral("Linux")};
 // The name of a platform value; "Unknown" for a value outside 0..5 (a
 // device may report anything).

@@ -41,7 +41,13 @@ MDSTYLEEDITOR_EXPORT QString SLinkAlreadyExists();
 MDSTYLEEDITOR_EXPORT QString STypeNewScale();
 
 enum TGrabHandleKind {
-    ghTopLeft, ghTopRight, ghBottomLeft, ghBottomRight, ghMove, ghCapInsetsTopLeft, ghCapInsetsRottonRight,
+    ghTopLeft,
+    ghTopRight,
+    ghBottomLeft,
+    ghBottomRight,
+    ghMove,
+    ghCapInsetsTopLeft,
+    ghCapInsetsRottonRight,
 };
 
 // The file of a scale's picture beside fileName: fileName itself at scale

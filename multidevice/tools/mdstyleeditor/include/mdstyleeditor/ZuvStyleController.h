@@ -151,7 +151,9 @@ MDSTYLEEDITOR_EXPORT bool IgnorePlatformTarget(const QString& platform);
 
 // ---- the controller --------------------------------------------------------------------------------
 
-class MDSTYLEEDITOR_EXPORT TStyleController : public TInterfacedObject, public IDesignNotification, public IFreeNotification {
+class MDSTYLEEDITOR_EXPORT TStyleController : public TInterfacedObject,
+                                              public IDesignNotification,
+                                              public IFreeNotification {
 public:
     KX_INTERFACES(IDesignNotification, IFreeNotification)
     // The style index is carried for the caller; the edit starts on the

@@ -213,7 +213,9 @@ private:
 // An entry the tree puts in the Structure view's popup menu.  The host
 // reaches it through its interface; a click runs inside an update of the
 // view.  It is owned by its menu, not counted.
-class MDSTYLEEDITOR_EXPORT TStyleMenuItem : public TMenuItem, public IOTAStructureNodeMenuItem, public ISupportErrorInfo {
+class MDSTYLEEDITOR_EXPORT TStyleMenuItem : public TMenuItem,
+                                            public IOTAStructureNodeMenuItem,
+                                            public ISupportErrorInfo {
 public:
     TStyleMenuItem(TComponent* owner, const QString& caption, std::function<void()> onClick, bool enabled);
     HResult QueryInterface(const TGUID& iid, void** obj) override;

@@ -6,8 +6,8 @@
 #include "mdstyleeditor/Export.h"
 #include "mdstyleeditor/ZuvStyleController.h"
 
-#include "hostdesign/GraphModel.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/GraphModel.h"
 
 #include <QPointer>
 

@@ -50,7 +50,8 @@ public:
 // the book is its own working copy; any other open view is asked to close
 // first (its apply question still offers Cancel), and when it stays open
 // it is shown again and no new view is made.
-MDSTYLEEDITOR_EXPORT void ShowStyleDesigner(Zuv::TStyleCollectionItem* item, int index, const IPtr<IDesigner>& designer);
+MDSTYLEEDITOR_EXPORT void ShowStyleDesigner(Zuv::TStyleCollectionItem* item, int index,
+                                            const IPtr<IDesigner>& designer);
 // The same for a book without an item yet (the designer starts on an
 // empty default style).
 MDSTYLEEDITOR_EXPORT void ShowStyleDesigner(Zuv::TStyleBook* book, int index, const IPtr<IDesigner>& designer);

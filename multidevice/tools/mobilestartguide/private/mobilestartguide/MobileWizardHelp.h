@@ -8,8 +8,8 @@
 
 #include "mobilestartguide/Export.h"
 
-#include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/MenuWizards.h"
+#include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Controls.h"
 #include "webbrowser/WebBrowserEx.h"
@@ -75,7 +75,8 @@ public:
     void AfterCompile(bool) override {}
 };
 
-class MOBILESTARTGUIDE_EXPORT TMobileWizardRemoteProfileNotifier : public TInterfacedObject, public IOTARemoteProfileNotifier170 {
+class MOBILESTARTGUIDE_EXPORT TMobileWizardRemoteProfileNotifier : public TInterfacedObject,
+                                                                   public IOTARemoteProfileNotifier170 {
 public:
     KX_INTERFACES(IOTARemoteProfileNotifier, IOTARemoteProfileNotifier170)
     void RemoteProfileRenamed(const IPtr<IOTARemoteProfile>&, const QString&) override {}

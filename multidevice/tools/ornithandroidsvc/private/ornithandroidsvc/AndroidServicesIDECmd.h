@@ -114,7 +114,8 @@ public:
     QString FServiceName;
 };
 
-class ORNITHANDROIDSVC_EXPORT TAndroidServiceProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
+class ORNITHANDROIDSVC_EXPORT TAndroidServiceProjectCreator : public TPascalProjectCreator,
+                                                              public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     // What the host asks once the project exists: its settings and its

@@ -30,7 +30,7 @@ ORNITHANDROIDSVC_EXPORT bool IsServiceRegistered(const IPtr<IOTAProject>& HostAp
 // The automatic search for the first service below BasePath that the
 // application does not carry yet.
 ORNITHANDROIDSVC_EXPORT AndroidServiceFiles::TServiceFiles FindRequiredFiles(const IPtr<IOTAProject>& HostApp,
-                                                                            const QString& BasePath);
+                                                                             const QString& BasePath);
 
 // What adding a service does once its files are known: the service project
 // is found in the main project group or opened from its file (else the
@@ -40,7 +40,8 @@ ORNITHANDROIDSVC_EXPORT AndroidServiceFiles::TServiceFiles FindRequiredFiles(con
 // project with the open-added-files option off (restored even on failure);
 // the registry lists the service for the application.  False when the
 // service project was not found.
-ORNITHANDROIDSVC_EXPORT bool AddService(const IPtr<IOTAProject>& HostApp, const AndroidServiceFiles::TServiceFiles& Files);
+ORNITHANDROIDSVC_EXPORT bool AddService(const IPtr<IOTAProject>& HostApp,
+                                        const AndroidServiceFiles::TServiceFiles& Files);
 // What removing services does: ".so" keys leave the deployment, other
 // entries the project's files; the services leave the application's list.
 ORNITHANDROIDSVC_EXPORT void RemoveServices(const IPtr<IOTAProject>& HostApp, const QStringList& DeleteList,

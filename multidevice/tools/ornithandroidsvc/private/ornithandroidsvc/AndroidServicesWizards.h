@@ -88,7 +88,8 @@ public:
     // Finish when the .so, .jar and data-module files exist; the changed
     // edit's warning shows unless it names an existing file.
     void Validate(QLineEdit* Sender);
-    QLineEdit *edSOFilePath = nullptr, *edJarFilePath = nullptr, *edDataModulePath = nullptr, *edProjectFilePath = nullptr;
+    QLineEdit *edSOFilePath = nullptr, *edJarFilePath = nullptr, *edDataModulePath = nullptr,
+              *edProjectFilePath = nullptr;
     QPushButton *sbSOFile = nullptr, *sbJarFile = nullptr, *sbDataModuleFile = nullptr, *sbProjectFile = nullptr;
     QLabel *warnSOFile = nullptr, *warnJarFile = nullptr, *warnDatamoduleFile = nullptr, *warnProjectFile = nullptr;
     QLabel* Image1 = nullptr;
@@ -107,8 +108,8 @@ public:
 };
 
 class ORNITHANDROIDSVC_EXPORT TAndroidServicesIDEWizardNewService : public TWizard,
-                                                                   public IAndroidServicesIDEWizardNewService,
-                                                                   public IWizardPreviousPage {
+                                                                    public IAndroidServicesIDEWizardNewService,
+                                                                    public IWizardPreviousPage {
 public:
     KX_INTERFACES(IWizard, IAndroidServicesIDEWizardNewService)
     TAndroidServicesIDEWizardNewService();

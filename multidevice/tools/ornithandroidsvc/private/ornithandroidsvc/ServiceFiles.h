@@ -42,7 +42,7 @@ struct TServiceFiles {
 // the archive of the same service (the last one listed wins), the service
 // project in BasePath and its data-module unit.  Found when the library,
 // the archive and the unit are all known.
-ORNITHANDROIDSVC_EXPORT TServiceFiles FindServiceFiles(const QString& BasePath,
-                                                       const std::function<bool(const QString& ServiceName)>& IsRegistered);
+ORNITHANDROIDSVC_EXPORT TServiceFiles
+FindServiceFiles(const QString& BasePath, const std::function<bool(const QString& ServiceName)>& IsRegistered);
 
 } // namespace AndroidServiceFiles

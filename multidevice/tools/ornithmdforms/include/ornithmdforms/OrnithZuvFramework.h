@@ -68,7 +68,8 @@ private:
     std::unique_ptr<QStringList> list_;
 };
 
-class ORNITHMDFORMS_EXPORT TOrnithZuvComponentCallback : public TInterfacedObject, public ISelectionManagerWizardCallback {
+class ORNITHMDFORMS_EXPORT TOrnithZuvComponentCallback : public TInterfacedObject,
+                                                         public ISelectionManagerWizardCallback {
 public:
     KX_INTERFACES(IWizardCallback, ISelectionManagerWizardCallback)
     TGUID CallbackID() override { return OrnithZuvComponentsCallbackID; }

@@ -24,8 +24,8 @@ ORNITHMDFORMS_EXPORT QString SetEntry(TTilvoSet Set, int Index);
 // A form creator over a unit entry and a form-text entry of one set.
 class ORNITHMDFORMS_EXPORT TTilvoZuvFormCreator : public TPascalFormCreator {
 public:
-    TTilvoZuvFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor, TTilvoSet Set, int UnitIndex,
-                         int FormIndex);
+    TTilvoZuvFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor, TTilvoSet Set,
+                         int UnitIndex, int FormIndex);
     QString FormFileExtension() const override { return QStringLiteral(".zuv"); }
     // The unit entry with the module name; raises EInvalidIdent when the
     // module name is not an identifier.
@@ -40,31 +40,35 @@ protected:
 
 class ORNITHMDFORMS_EXPORT TTilvoPascalZuvGridFormCreator : public TTilvoZuvFormCreator {
 public:
-    TTilvoPascalZuvGridFormCreator(const QString& F, const QString& N, const QString& A) : TTilvoZuvFormCreator(F, N, A, tsGrid, 1, 3) {}
+    TTilvoPascalZuvGridFormCreator(const QString& F, const QString& N, const QString& A)
+        : TTilvoZuvFormCreator(F, N, A, tsGrid, 1, 3)
+    {}
 };
 class ORNITHMDFORMS_EXPORT TTilvoPascalZuvDetailFormCreator : public TTilvoZuvFormCreator {
 public:
-    TTilvoPascalZuvDetailFormCreator(const QString& F, const QString& N, const QString& A) : TTilvoZuvFormCreator(F, N, A, tsGrid, 2, 4) {}
+    TTilvoPascalZuvDetailFormCreator(const QString& F, const QString& N, const QString& A)
+        : TTilvoZuvFormCreator(F, N, A, tsGrid, 2, 4)
+    {}
 };
 class ORNITHMDFORMS_EXPORT TTilvoPascalZuvGridSplitFormCreator : public TTilvoZuvFormCreator {
 public:
     TTilvoPascalZuvGridSplitFormCreator(const QString& F, const QString& N, const QString& A)
         : TTilvoZuvFormCreator(F, N, A, tsSplit, 1, 3)
-    {
-    }
+    {}
 };
 class ORNITHMDFORMS_EXPORT TTilvoPascalZuvSplitPaneFormCreator : public TTilvoZuvFormCreator {
 public:
     TTilvoPascalZuvSplitPaneFormCreator(const QString& F, const QString& N, const QString& A)
         : TTilvoZuvFormCreator(F, N, A, tsSplit, 2, 4)
-    {
-    }
+    {}
 };
 // The blank form: its unit formatted with the module, form and ancestor
 // names, its form text with the form name.
 class ORNITHMDFORMS_EXPORT TTilvoPascalZuvBlankFormCreator : public TTilvoZuvFormCreator {
 public:
-    TTilvoPascalZuvBlankFormCreator(const QString& F, const QString& N, const QString& A) : TTilvoZuvFormCreator(F, N, A, tsBlank, 1, 2) {}
+    TTilvoPascalZuvBlankFormCreator(const QString& F, const QString& N, const QString& A)
+        : TTilvoZuvFormCreator(F, N, A, tsBlank, 1, 2)
+    {}
     IPtr<IOTAFile> GetSource() override;
     IPtr<IOTAFile> GetFormFile() override;
 };
@@ -80,7 +84,8 @@ public:
     TTypeTilvoForm FTypeTilvoForm = mf_blank;
 };
 
-class ORNITHMDFORMS_EXPORT TPascalZuvTilvoProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
+class ORNITHMDFORMS_EXPORT TPascalZuvTilvoProjectCreator : public TPascalProjectCreator,
+                                                           public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     TPascalZuvTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType);

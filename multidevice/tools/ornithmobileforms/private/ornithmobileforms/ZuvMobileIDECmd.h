@@ -14,7 +14,12 @@
 namespace ZuvMobileIDECmd {
 
 // The kind of a new multi-device application or form.
-enum TNewZuvType : unsigned char { NewZuvTypeHD = 0, NewZuvTypeHRH = 1, NewZuvType3D = 2, NewZuvTypeMobileTemplate = 3 };
+enum TNewZuvType : unsigned char {
+    NewZuvTypeHD = 0,
+    NewZuvTypeHRH = 1,
+    NewZuvType3D = 2,
+    NewZuvTypeMobileTemplate = 3
+};
 
 // The templates (IOSIDECMD 0..5, ZUVMOBILEHRHIDECmd 0..3); empty outside
 // IDERegister's lifetime.
@@ -86,7 +91,8 @@ protected:
 
 // Project creators: a ZUV application for the multi-device platforms, its
 // program from IOSIDECMD entry 1 and its first form of the creator's kind.
-class ORNITHMOBILEFORMS_EXPORT TPascalMobileProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
+class ORNITHMOBILEFORMS_EXPORT TPascalMobileProjectCreator : public TPascalProjectCreator,
+                                                             public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     explicit TPascalMobileProjectCreator(const QString& FileName);

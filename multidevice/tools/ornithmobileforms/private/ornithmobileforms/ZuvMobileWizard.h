@@ -89,6 +89,6 @@ private:
 // Shows the dialog with the initial kind; Wizard is the confirmed wizard,
 // null when the user cancelled.
 ORNITHMOBILEFORMS_EXPORT void ExecuteZuvMobileIDECmdWizard(int InitialKind, TNewZuvWizardMode Mode,
-                                                          IPtr<IZuvMobileIDECmdWizard>& Wizard);
+                                                           IPtr<IZuvMobileIDECmdWizard>& Wizard);
 
 } // namespace ZuvMobileIDECmd

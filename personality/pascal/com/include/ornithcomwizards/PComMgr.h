@@ -13,8 +13,8 @@
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hosttypelib/TypeLibrary.h"
-#include "ornithhostcore/PascalCodeUpdater.h"
 #include "ornithhostcore/PascalCodeInsight.h"
+#include "ornithhostcore/PascalCodeUpdater.h"
 
 #include <QList>
 #include <QString>
@@ -126,8 +126,8 @@ public:
     void GenEvent(const TInterfaceMethod& Method, QString& Body) override;
     void GenAux(const TInterfaceMethod& Method, TCoClassUpdater& Updater) override;
 
-    QString CoClassName;           // the class's name ("TButtonX")
-    QString InitMethod;            // its "InitializeControl" when it has one
+    QString CoClassName; // the class's name ("TButtonX")
+    QString InitMethod;  // its "InitializeControl" when it has one
     PSymbol OrnithClassSymbol = nullptr;
     QStringList ClassUnits;
     QString InternalClassPrefix;

@@ -80,7 +80,8 @@ protected:
 
 class ORNITHCOMWIZARDS_EXPORT TPascalCoClassLicCreator : public TPascalCoClassCreator {
 public:
-    TPascalCoClassLicCreator(const QString& AFileName, const QString& AClassName, const QString& AThreadingModel, bool ALicensed);
+    TPascalCoClassLicCreator(const QString& AFileName, const QString& AClassName, const QString& AThreadingModel,
+                             bool ALicensed);
     QString GetLicenseString() const { return FLicenseString; }
 
 protected:
@@ -114,9 +115,10 @@ protected:
 
 class ORNITHCOMWIZARDS_EXPORT TPascalActiveControlCreator : public TPascalCoClassLicCreator {
 public:
-    TPascalActiveControlCreator(const QString& AFilename, const QString& AComponentUnit, const QString& AComponentClassName,
-                                const QString& AOrnithClassName, int AToolBoxBitmapID, bool ALicensed,
-                                const QString& AMiscFlags, const QString& AThreadingModel);
+    TPascalActiveControlCreator(const QString& AFilename, const QString& AComponentUnit,
+                                const QString& AComponentClassName, const QString& AOrnithClassName,
+                                int AToolBoxBitmapID, bool ALicensed, const QString& AMiscFlags,
+                                const QString& AThreadingModel);
     IPtr<IOTAFile> GetSource() override;
     QStringList GetClasses() override { return {FCoClassName}; }
 

@@ -65,7 +65,8 @@ TEST_F(EnterpriseWizardsTest, TransactionalObjectSource)
     PasMts::TPascalMTSAutoObjectCreator c(file(QStringLiteral("AccountImpl.pas")), QStringLiteral("Account"),
                                           QStringLiteral("ciMultiInstance"), QStringLiteral("tmApartment"), false);
     const QString text = c.GetSource()->GetSource();
-    EXPECT_TRUE(text.contains(QStringLiteral("  TAccount = class(TMtsAutoObject, IAccount)\n  protected\n\n  end;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("  TAccount = class(TMtsAutoObject, IAccount)\n  protected\n\n  end;")))
+        << qPrintable(text);
     comtest::expectGolden(QStringLiteral("mtsobject.pas"), text);
     comtest::expectParses(text, QStringLiteral("AccountImpl"));
 }
@@ -82,7 +83,8 @@ TEST_F(EnterpriseWizardsTest, TransactionalDataModuleNeedsTheRemoteInterfaceModu
     EXPECT_EQ(c.GetAncestorName(), QStringLiteral("MTSDataModule"));
     EXPECT_EQ(c.GetFormName(), QStringLiteral("Pool"));
     const QString text = c.GetSource()->GetSource();
-    EXPECT_TRUE(text.contains(QStringLiteral("  TPool = class(TMtsDataModule, IPool)\n"))) << "without consulting the type library";
+    EXPECT_TRUE(text.contains(QStringLiteral("  TPool = class(TMtsDataModule, IPool)\n")))
+        << "without consulting the type library";
     EXPECT_TRUE(text.contains(QStringLiteral("var\n  Pool: TPool;\n")));
     comtest::expectGolden(QStringLiteral("mtsdatamodule.pas"), text);
     comtest::expectParses(text, QStringLiteral("Pool"));
@@ -106,7 +108,8 @@ TEST_F(EnterpriseWizardsTest, RemoteDataModuleWizardMakesMissingCategoriesOnly)
     manager->AddCategory(mine, QStringLiteral("Kestrix.Ornith.Database"), QStringLiteral("My data"), 5);
     PasRDM::TPascalNewRemoteDataModule w;
     EXPECT_EQ(manager->FindCategory(QStringLiteral("Kestrix.Ornith.New"))->GetDisplayName(), QStringLiteral("Mine"));
-    EXPECT_EQ(manager->FindCategory(QStringLiteral("Kestrix.Ornith.Database"))->GetDisplayName(), QStringLiteral("My data"));
+    EXPECT_EQ(manager->FindCategory(QStringLiteral("Kestrix.Ornith.Database"))->GetDisplayName(),
+              QStringLiteral("My data"));
     EXPECT_EQ(manager->GetCategories().size(), 2);
 }
 
@@ -127,7 +130,8 @@ TEST_F(EnterpriseWizardsTest, RemoteDataModuleWizardRunsAndCancels)
     EXPECT_EQ(dialog_->Title, QStringLiteral("Remote Data Module Wizard"));
     EXPECT_EQ(dialog_->ObjectLabel, QStringLiteral("Remote Data Module"));
     EXPECT_EQ(dialog_->HelpContext, 13434);
-    EXPECT_TRUE(dialog_->Description.startsWith(QStringLiteral("Use the Remote Data Module wizard to create an application server")));
+    EXPECT_TRUE(dialog_->Description.startsWith(
+        QStringLiteral("Use the Remote Data Module wizard to create an application server")));
     ASSERT_EQ(made_.size(), 1);
     auto* creator = dynamic_cast<PasProCrtrs::TPascalRemoteDataModuleCreator*>(made_[0].get());
     ASSERT_TRUE(creator);

@@ -17,7 +17,8 @@ TEST(OrnithExtrasPackage, TheHostLoadsItAndReportsTheBrowserCompiler)
     EXPECT_LT(r.out.indexOf(QStringLiteral("ornithworkbench: registered\n")), at);
     EXPECT_LT(r.out.indexOf(QStringLiteral("ornithworkbenchextras: registered\n")), at);
     const QString section = r.out.mid(at, 200);
-    EXPECT_TRUE(section.contains(QStringLiteral("  requires: ornithworkbench, ornithworkbenchextras\n"))) << qPrintable(section);
+    EXPECT_TRUE(section.contains(QStringLiteral("  requires: ornithworkbench, ornithworkbenchextras\n")))
+        << qPrintable(section);
     EXPECT_TRUE(section.contains(QStringLiteral("  browser compiler: Pascal\n"))) << qPrintable(section);
     EXPECT_FALSE(r.err.contains(QStringLiteral("ornithextras"))) << qPrintable(r.err);
 }

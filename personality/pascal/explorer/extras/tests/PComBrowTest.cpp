@@ -34,10 +34,7 @@ void writeFile(const QString& Path, const QByteArray& Text)
 }
 
 // Debian's fpc-source (a parse corpus): KX_FPC_SOURCE, else the newest version installed.
-QString fpcSourceRoot()
-{
-    return kxtest::fpcSourceRoot();
-}
+QString fpcSourceRoot() { return kxtest::fpcSourceRoot(); }
 
 // The symbol compiler, recording what the browser asks of it.
 class TRecordingCompiler final : public TPasSymbolCompiler {
@@ -80,8 +77,8 @@ protected:
         kx::DialogScript::clear();
         InitPersonalityServices();
         trait_ = IPtr<TRecordingTrait>(new TRecordingTrait);
-        PersonalityServices()->AddPersonalityTrait(sOrnithPersonality, ICompilerTrait::IID, IPtr<IInterface>(
-            static_cast<ICompilerTrait*>(trait_.get())));
+        PersonalityServices()->AddPersonalityTrait(sOrnithPersonality, ICompilerTrait::IID,
+                                                   IPtr<IInterface>(static_cast<ICompilerTrait*>(trait_.get())));
         browser_ = IPtr<TPascalBrowserCompiler>(new TPascalBrowserCompiler);
     }
     void TearDown() override
@@ -95,8 +92,8 @@ protected:
     {
         IPtr<IOTAProject> p = kx::newProject(dir_.filePath(QStringLiteral("app/App.oproj")));
         if (!SearchPath.isNull())
-            Supports<IProjectBuildConfigurations>(p)->BaseConfiguration()->SetValue(QStringLiteral("PQC_UnitSearchPath"),
-                SearchPath.toString());
+            Supports<IProjectBuildConfigurations>(p)->BaseConfiguration()->SetValue(
+                QStringLiteral("PQC_UnitSearchPath"), SearchPath.toString());
         kx::openProject(p);
         return p;
     }
@@ -115,9 +112,10 @@ protected:
 
 TEST_F(PComBrowTest, CanCompileLooksForTheCompiledUnitOnTheSearchPath)
 {
-    EXPECT_FALSE(browser_->CanCompile(QStringLiteral("Widgets")));  // no project
+    EXPECT_FALSE(browser_->CanCompile(QStringLiteral("Widgets"))); // no project
     openProject();
-    for (const char* name : {"Widgets", "Nothing.pas", "a/b"}) EXPECT_TRUE(browser_->CanCompile(QString::fromLatin1(name))) << name;
+    for (const char* name : {"Widgets", "Nothing.pas", "a/b"})
+        EXPECT_TRUE(browser_->CanCompile(QString::fromLatin1(name))) << name;
     kx::closeAllProjects();
     const QString lib = dir_.filePath(QStringLiteral("lib one")), other = dir_.filePath(QStringLiteral("other"));
     QDir().mkpath(other);
@@ -127,15 +125,15 @@ TEST_F(PComBrowTest, CanCompileLooksForTheCompiledUnitOnTheSearchPath)
     struct Case {
         const char* unit;
         bool found;
-    } cases[] = {{"Widgets", true}, {"Widgets.pas", true}, {"Widgets.pp", true}, {"Loom.AxCtrls", true},
-        {"Gadgets.pas", false}, {"Widgets.inc", false}};
+    } cases[] = {{"Widgets", true},      {"Widgets.pas", true},  {"Widgets.pp", true},
+                 {"Loom.AxCtrls", true}, {"Gadgets.pas", false}, {"Widgets.inc", false}};
     for (const Case& c : cases) EXPECT_EQ(browser_->CanCompile(QString::fromLatin1(c.unit)), c.found) << c.unit;
 }
 
 TEST_F(PComBrowTest, CompileFindsTheClassAndAnswersTheCallback)
 {
     PSymbol found = nullptr;
-    EXPECT_FALSE(compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), &found));  // no project
+    EXPECT_FALSE(compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), &found)); // no project
     openProject();
     writeFile(dir_.filePath(QStringLiteral("app/Widgets.pas")), kWidgets);
     EXPECT_TRUE(compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), &found));
@@ -194,11 +192,13 @@ TEST_F(PComBrowTest, NoOrCancelEndsTheRequestSilently)
     openProject();
     bool called = false;
     kx::DialogScript::push(mrNo);
-    EXPECT_THROW(browser_->Compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), [&](PSymbol) { return called = true; }),
+    EXPECT_THROW(
+        browser_->Compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), [&](PSymbol) { return called = true; }),
         EAbort);
     kx::DialogScript::push(mrYes);
     kx::DialogScript::push(mrCancel);
-    EXPECT_THROW(browser_->Compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), [&](PSymbol) { return called = true; }),
+    EXPECT_THROW(
+        browser_->Compile(QStringLiteral("TWidget"), QStringLiteral("Widgets"), [&](PSymbol) { return called = true; }),
         EAbort);
     EXPECT_FALSE(called);
     // A bad unit name never loads: the user is asked, nothing is read.

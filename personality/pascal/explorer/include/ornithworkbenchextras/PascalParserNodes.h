@@ -74,7 +74,9 @@ inline const QString sPropertiesItem = QStringLiteral("Properties");
 // An entry of the category map: the option-name prefix and the visibility code.
 class ORNITHWORKBENCHEXTRAS_EXPORT TStateMapEntry : public TBaseSymbol {
 public:
-    TStateMapEntry(const QString& Name, QString Prefix, int AAccess) : TBaseSymbol(Name), NamePrefix(std::move(Prefix)), Access(AAccess) {}
+    TStateMapEntry(const QString& Name, QString Prefix, int AAccess)
+        : TBaseSymbol(Name), NamePrefix(std::move(Prefix)), Access(AAccess)
+    {}
     QString NamePrefix;
     int Access;
 };
@@ -184,7 +186,9 @@ public:
     QString GetSearchText() override { return GetString(); }
 };
 
-class ORNITHWORKBENCHEXTRAS_EXPORT TNewUsesSymbolNode : public TSymbolNode, public IOTAEditableStructureNode, public IRenaming {
+class ORNITHWORKBENCHEXTRAS_EXPORT TNewUsesSymbolNode : public TSymbolNode,
+                                                        public IOTAEditableStructureNode,
+                                                        public IRenaming {
 public:
     KX_INTERFACES(IGraphLocation, IOTAStructureNode, IOTAEditableStructureNode, IRenaming)
     // Adds itself to Parent.
@@ -215,7 +219,9 @@ public:
     bool Expand() override;
 };
 
-class ORNITHWORKBENCHEXTRAS_EXPORT TPascalGroupSymbolNode : public TGroupSymbolNode, public IStatefulNode, public ISortString {
+class ORNITHWORKBENCHEXTRAS_EXPORT TPascalGroupSymbolNode : public TGroupSymbolNode,
+                                                            public IStatefulNode,
+                                                            public ISortString {
 public:
     KX_INTERFACES(IGraphLocation, IOTAStructureNode, IStatefulNode, ISortString)
     using TGroupSymbolNode::TGroupSymbolNode;
@@ -223,10 +229,15 @@ public:
     QString GetSortString() override;
 };
 
-class ORNITHWORKBENCHEXTRAS_EXPORT TClassSymbolNode : public TPascalSubListNode, public IOTAEditableStructureNode, public IRenaming,
-                                                     public INewable, public ISearchable, public IPositioning {
+class ORNITHWORKBENCHEXTRAS_EXPORT TClassSymbolNode : public TPascalSubListNode,
+                                                      public IOTAEditableStructureNode,
+                                                      public IRenaming,
+                                                      public INewable,
+                                                      public ISearchable,
+                                                      public IPositioning {
 public:
-    KX_INTERFACES(IGraphLocation, IOTAStructureNode, IStatefulNode, IOTAEditableStructureNode, IRenaming, INewable, ISearchable, IPositioning)
+    KX_INTERFACES(IGraphLocation, IOTAStructureNode, IStatefulNode, IOTAEditableStructureNode, IRenaming, INewable,
+                  ISearchable, IPositioning)
     TClassSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol);
     void NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange) override;
     std::shared_ptr<TTablesSymbol> GenSubListTable(TBaseSymbol* Symbol) override;
@@ -249,7 +260,9 @@ private:
     int FOptionsSeen; // the options generation the children were made under
 };
 
-class ORNITHWORKBENCHEXTRAS_EXPORT TInterfaceSymbolNode : public TPascalSubListNode, public ISearchable, public IPositioning {
+class ORNITHWORKBENCHEXTRAS_EXPORT TInterfaceSymbolNode : public TPascalSubListNode,
+                                                          public ISearchable,
+                                                          public IPositioning {
 public:
     KX_INTERFACES(IGraphLocation, IOTAStructureNode, IStatefulNode, ISearchable, IPositioning)
     TInterfaceSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol);
@@ -267,10 +280,13 @@ private:
     int FOptionsSeen;
 };
 
-class ORNITHWORKBENCHEXTRAS_EXPORT TPropertySymbolNode : public Parsernodes::TClassSymbolNode, public INewable, public IPositioning,
-                                                        public ISearchable {
+class ORNITHWORKBENCHEXTRAS_EXPORT TPropertySymbolNode : public Parsernodes::TClassSymbolNode,
+                                                         public INewable,
+                                                         public IPositioning,
+                                                         public ISearchable {
 public:
-    KX_INTERFACES(IGraphLocation, IOTAStructureNode, IRenaming, IOTAEditableStructureNode, INewable, IPositioning, ISearchable)
+    KX_INTERFACES(IGraphLocation, IOTAStructureNode, IRenaming, IOTAEditableStructureNode, INewable, IPositioning,
+                  ISearchable)
     TPropertySymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol);
     bool GetIncomplete(TBaseSymbol* Symbol) override;
     QString GetString() override;

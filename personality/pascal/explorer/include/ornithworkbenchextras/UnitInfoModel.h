@@ -29,21 +29,21 @@ inline const QString sCodeExplorerContext = QStringLiteral("Code Explorer");
 inline const QString sSourceCodeStructureType = QStringLiteral("SourceCode.StructureType");
 
 class ORNITHWORKBENCHEXTRAS_EXPORT TUnitInfoModel : public TInterfacedObject,
-                                                   public IOTAStructureUpdateSynchronizer,
-                                                   public IOTAStructureContext,
-                                                   public IEditListener,
-                                                   public IBatchUpdateHelper,
-                                                   public IParsedExplorer,
-                                                   public IModuleExplorer,
-                                                   public IWritableGraphModel,
-                                                   public ISupportErrorInfo,
-                                                   public IDispatch {
+                                                    public IOTAStructureUpdateSynchronizer,
+                                                    public IOTAStructureContext,
+                                                    public IEditListener,
+                                                    public IBatchUpdateHelper,
+                                                    public IParsedExplorer,
+                                                    public IModuleExplorer,
+                                                    public IWritableGraphModel,
+                                                    public ISupportErrorInfo,
+                                                    public IDispatch {
 public:
     HResult QueryInterface(const TGUID& iid, void** obj) override
     {
-        return ::kx::detail::queryChains<TUnitInfoModel, IOTAStructureUpdateSynchronizer, IOTAStructureContext, IEditListener,
-                                         IBatchUpdateHelper, IParsedExplorer, IModuleExplorer, IWritableGraphModel,
-                                         ISupportErrorInfo, IDispatch>(this, iid, obj);
+        return ::kx::detail::queryChains<TUnitInfoModel, IOTAStructureUpdateSynchronizer, IOTAStructureContext,
+                                         IEditListener, IBatchUpdateHelper, IParsedExplorer, IModuleExplorer,
+                                         IWritableGraphModel, ISupportErrorInfo, IDispatch>(this, iid, obj);
     }
     // The model counts its references itself: the last release marks it
     // dying under FLifeMutex before it goes, so a delivery from the parse
@@ -54,7 +54,8 @@ public:
     ~TUnitInfoModel() override;
 
     // The manager's callback.
-    void NewUnitSymbol(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef);
+    void NewUnitSymbol(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol,
+                       const IPtr<IInterface>& DisplayRef);
     void BeginUpdate();
     void EndUpdate();
     void RecordChanges(TNode* Node, int Kind);
@@ -117,8 +118,16 @@ public:
     // ISupportErrorInfo
     HResult InterfaceSupportsErrorInfo(const TGUID&) override { return S_OK; }
     // IDispatch
-    HResult GetTypeInfoCount(int& Count) override { Count = 0; return E_NOTIMPL; }
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override { TypeInfo = nullptr; return E_NOTIMPL; }
+    HResult GetTypeInfoCount(int& Count) override
+    {
+        Count = 0;
+        return E_NOTIMPL;
+    }
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override
+    {
+        TypeInfo = nullptr;
+        return E_NOTIMPL;
+    }
     HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 

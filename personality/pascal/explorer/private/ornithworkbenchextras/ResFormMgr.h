@@ -21,7 +21,8 @@ public:
     // designer reports (without regard to case).
     bool CanHandleFile(const QString& FileName) override;
     IPtr<Updaters::IModuleUpdater> CreateModuleUpdater(const IPtr<Updaters::IModule>& Module) override;
-    IPtr<Updaters::IFormUpdater> CreateFormUpdater(const IPtr<Updaters::IModule>& Module, const QString& FormName) override;
+    IPtr<Updaters::IFormUpdater> CreateFormUpdater(const IPtr<Updaters::IModule>& Module,
+                                                   const QString& FormName) override;
 };
 
 class TResourceFormUpdater : public TInterfacedObject, public Updaters::IFormUpdater {

@@ -29,7 +29,8 @@ public:
     QString BaseName() const override { return QStringLiteral("Frame"); }
 };
 
-class ORNITHLOOMFORMS_EXPORT TPascalLoomProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
+class ORNITHLOOMFORMS_EXPORT TPascalLoomProjectCreator : public TPascalProjectCreator,
+                                                         public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     explicit TPascalLoomProjectCreator(const QString& FileName);

@@ -57,7 +57,8 @@ public:
     using TTilvoPageCreator::TTilvoPageCreator;
 };
 
-class ORNITHLOOMFORMS_EXPORT TPascalLoomTilvoProjectCreator : public TPascalProjectCreator, public IOTAPersonalityProjectCreator {
+class ORNITHLOOMFORMS_EXPORT TPascalLoomTilvoProjectCreator : public TPascalProjectCreator,
+                                                              public IOTAPersonalityProjectCreator {
 public:
     KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
     TPascalLoomTilvoProjectCreator(const QString& AFileName, int NewTilvoAppType);

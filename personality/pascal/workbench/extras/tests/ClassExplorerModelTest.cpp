@@ -47,8 +47,8 @@ TEST(InfoNode, ListsAreMadeOnTheFirstAddAndIndexesBeyondAnswerNil)
     EXPECT_FALSE(none);
 
     int at = -1;
-    IPtr<IOTAStructureNode> a(new TInfoNode(root, QStringLiteral("A"), QStringLiteral("hint"), QStringLiteral("a.pas"), 3,
-                                            12, nullptr));
+    IPtr<IOTAStructureNode> a(
+        new TInfoNode(root, QStringLiteral("A"), QStringLiteral("hint"), QStringLiteral("a.pas"), 3, 12, nullptr));
     EXPECT_EQ(root->AddChildNode(a, -1, at), S_OK);
     EXPECT_EQ(at, 0);
     EXPECT_TRUE(root->HasChildList());
@@ -113,11 +113,12 @@ TEST(ClassModelNode, LinksAreStoredByIdAndParentsFollowTheNamespaceRule)
 {
     IPtr<TCemManager> m(new TCemManager());
     TCemBuiltNode ns(m, QStringLiteral("Sys"), 1), inner(m, QStringLiteral("Inner"), 2);
-    TCemBuiltNode base(m, QStringLiteral("TBase"), 0, 10, -1, -1), derived(m, QStringLiteral("TDerived"), 0, 11, -1, -1);
+    TCemBuiltNode base(m, QStringLiteral("TBase"), 0, 10, -1, -1),
+        derived(m, QStringLiteral("TDerived"), 0, 11, -1, -1);
     ns.MakeNamespace();
     inner.MakeNamespace();
-    ns.AddChild(&base);    // a class under a namespace keeps no parent
-    ns.AddChild(&inner);   // a namespace under a namespace does
+    ns.AddChild(&base);  // a class under a namespace keeps no parent
+    ns.AddChild(&inner); // a namespace under a namespace does
     base.AddChild(&derived);
     EXPECT_FALSE(base.HasParent());
     EXPECT_EQ(inner.Parent(), &ns);
@@ -166,8 +167,8 @@ TEST(ClassModelNode, FlatNamesAndInfoNodes)
     EXPECT_EQ(info->FileName(), QStringLiteral("/src/u.pas"));
     EXPECT_EQ(info->LineNo(), 7);
     EXPECT_NE(cls.InfoNode(false).get(), info.get()); // a new node each time
-    EXPECT_FALSE(nested.InfoNode(true)); // no source, not a namespace
-    EXPECT_TRUE(ns.InfoNode(true));      // a namespace gets one all the same
+    EXPECT_FALSE(nested.InfoNode(true));              // no source, not a namespace
+    EXPECT_TRUE(ns.InfoNode(true));                   // a namespace gets one all the same
 
     EXPECT_FALSE(nested.FlatInfoNode());
     IPtr<TInfoNode> flat = cls.FlatInfoNode();
@@ -277,8 +278,8 @@ TEST(ClassExplorerHooks, NodeEventsGoToTheCurrentProjectsController)
     hooks->EditorViewModified(nullptr, nullptr);
     hooks->NodeFocused(node);
     hooks->VisibleChanged(true);
-    EXPECT_EQ(controller->Calls, (QStringList{"selected TFoo", "detail TFoo", "changed", "default 0 0", "default 0 0",
-                                              "modified"}));
+    EXPECT_EQ(controller->Calls,
+              (QStringList{"selected TFoo", "detail TFoo", "changed", "default 0 0", "default 0 0", "modified"}));
     hooks->RemoveNotifiers();
 }
 

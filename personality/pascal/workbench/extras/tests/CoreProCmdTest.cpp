@@ -4,8 +4,8 @@
 // Process, Run Until Return with its tool-bar button) and their enable
 // rules, the Inspect commands of the Run menu and the editor, and the call
 // stack's locals hook and the can-inspect query, set and withdrawn again.
-#include "workbenchextras/ClassExplorerModel.h"
 #include "workbenchextras/CoreProCmd.h"
+#include "workbenchextras/ClassExplorerModel.h"
 #include "workbenchextras/LocalVars.h"
 #include "workbenchextras/ModViewAdd.h"
 
@@ -156,14 +156,18 @@ TEST_F(CoreProCmdTest, TheModuleLoadBreakpointCommandAddsTheFileName)
     CoreProCmd::TCoreProCommands c;
     c.RunAddModuleLoadBreakpointCommandUpdate();
     EXPECT_TRUE(c.RunAddModuleLoadBreakpointCommand->Visible());
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [](QWidget* f) {
                                                 auto* form = static_cast<ModViewAdd::TAddModuleForm*>(f);
                                                 EXPECT_EQ(form->windowTitle(),
                                                           QStringLiteral("Add Module Load Breakpoint"));
                                                 form->SetModuleName(QStringLiteral("/no where/lib ünï.so"));
                                             },
-                                            {QStringLiteral("OKButton")}, {}});
+                                            {QStringLiteral("OKButton")},
+                                            {}});
     c.RunAddModuleLoadBreakpointCommandExecute();
     EXPECT_TRUE(debugger.HasModuleLoadBreakpoint(QStringLiteral("lib ünï.so")));
     debugger.ToggleModuleLoadBreakpoint(QStringLiteral("lib ünï.so"));
@@ -241,8 +245,8 @@ TEST_F(CoreProCmdTest, TheRunCommandsFollowTheDebuggerManager)
 {
     CoreProCmd::TCoreProCommands c;
     auto update = [&c] {
-        for (TAction* a : {c.LoadProcessCommand, c.AttachToProcessCommand, c.RunUntilReturnCommand,
-                           c.RunInspectCommand, c.DebugInspectCommand})
+        for (TAction* a : {c.LoadProcessCommand, c.AttachToProcessCommand, c.RunUntilReturnCommand, c.RunInspectCommand,
+                           c.DebugInspectCommand})
             a->Update();
     };
     // No debugger, no process: nothing to load or attach; Run Until Return
@@ -315,12 +319,16 @@ TEST_F(CoreProCmdTest, LoadProcessGoesThroughTheHostsDialog)
     c.LoadProcessCommand->Update();
     ASSERT_TRUE(c.LoadProcessCommand->Enabled());
     // A program that does not exist is refused in the dialog; Cancel starts nothing.
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [](QWidget* f) {
                                                 static_cast<TLoadProcessDlg*>(f)->ProgramEdit->setEditText(
                                                     QStringLiteral("/no where/prög"));
                                             },
-                                            {QStringLiteral("LoadButton")}, {}});
+                                            {QStringLiteral("LoadButton")},
+                                            {}});
     c.LoadProcessCommand->Execute();
     EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
     QStringList texts;
@@ -328,12 +336,16 @@ TEST_F(CoreProCmdTest, LoadProcessGoesThroughTheHostsDialog)
     EXPECT_TRUE(texts.contains(sProgramNotFound.arg(QStringLiteral("/no where/prög")))) << qPrintable(texts.join('|'));
     // The base process class starts nothing: the failure is told.
     kx::DialogScript::clear();
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [](QWidget* f) {
                                                 static_cast<TLoadProcessDlg*>(f)->ProgramEdit->setEditText(
                                                     QCoreApplication::applicationFilePath());
                                             },
-                                            {QStringLiteral("LoadButton")}, {}});
+                                            {QStringLiteral("LoadButton")},
+                                            {}});
     c.LoadProcessCommand->Execute();
     EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
     EXPECT_TRUE(kx::DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load process")));

@@ -26,10 +26,7 @@ namespace {
 class DbgLogTest : public wbxtest::LogFixture {};
 
 // The view follows new entries from the event loop.
-void settle()
-{
-    QCoreApplication::processEvents();
-}
+void settle() { QCoreApplication::processEvents(); }
 
 QString readAll(const QString& name)
 {
@@ -53,12 +50,12 @@ TEST_F(DbgLogTest, LineBreaksOfEveryFormCountOnce)
         const char16_t* text;
         int lines;
     } cases[] = {
-        {u"", 1},          {u"one", 1},          {u"a\r\nb\nc", 3}, {u"a\n\rb", 2},
-        {u"a\r\rb", 3},    {u"a\n\nb", 3},       {u"a\r\n\r\nb", 3}, {u"\n", 2},
-        {u"a\rb\nc\r", 4},
+        {u"", 1},       {u"one", 1},        {u"a\r\nb\nc", 3}, {u"a\n\rb", 2},    {u"a\r\rb", 3},
+        {u"a\n\nb", 3}, {u"a\r\n\r\nb", 3}, {u"\n", 2},        {u"a\rb\nc\r", 4},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TDebugLogView::LineCount(QString::fromUtf16(c.text)), c.lines) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(TDebugLogView::LineCount(QString::fromUtf16(c.text)), c.lines)
+            << QString::fromUtf16(c.text).toStdString();
     TDebugLogView view;
     add(QStringLiteral("a\r\nb\nc"));
     EXPECT_EQ(view.RowHeight(0), 3 * view.Model()->LineHeight);

@@ -1,8 +1,8 @@
 // The Event Log option page and its dialog: load, save and validate
 // broadcasts for the global and a process's options, colour editing, the
 // caption with processes, and the page's registration.
-#include "workbenchextras/DebugLogOptDlg.h"
 #include "workbenchextras/DebuggerLogOptions.h"
+#include "workbenchextras/DebugLogOptDlg.h"
 
 #include "LogFixture.h"
 
@@ -21,10 +21,7 @@ namespace {
 
 class DebuggerLogOptionsTest : public wbxtest::LogFixture {};
 
-bool itemChecked(QListWidget* list, int row)
-{
-    return list->item(row) && list->item(row)->checkState() == Qt::Checked;
-}
+bool itemChecked(QListWidget* list, int row) { return list->item(row) && list->item(row)->checkState() == Qt::Checked; }
 
 } // namespace
 

@@ -5,8 +5,8 @@
 // or the name is unknown, the Load Process page's validation and Load
 // button; both pages reached through the host's dialogs they are
 // registered with.
-#include "workbenchextras/DebuggerLoadProcRemotePage.h"
 #include "workbenchextras/DebuggerRemoteOptions.h"
+#include "workbenchextras/DebuggerLoadProcRemotePage.h"
 
 #include "LogFixture.h"
 
@@ -26,9 +26,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -91,8 +91,9 @@ protected:
         TRemoteProcess::Calls.clear();
         InitPersonalityServices();
         PersonalityServices()->AddPersonality(kPersonality);
-        PersonalityServices()->AddPersonalityTrait(kPersonality, IDebuggerTrait::IID,
-                                                   IPtr<IInterface>(static_cast<IDebuggerTrait*>(new TRemoteDebuggerTrait)));
+        PersonalityServices()->AddPersonalityTrait(
+            kPersonality, IDebuggerTrait::IID,
+            IPtr<IInterface>(static_cast<IDebuggerTrait*>(new TRemoteDebuggerTrait)));
         DebugMgr().RegisterDebugger(&debugger);
         project = IPtr<TConfigurableProject>(new TConfigurableProject(QStringLiteral("remote demo")));
         project->SetPersonality(kPersonality);
@@ -100,10 +101,10 @@ protected:
         projectOptions = Supports<IOTARemoteRunOptions>(project->GetOptions());
         // The package's own service (its selection dialog lists its profiles).
         profiles = RemoteProfileManager::RemoteProfileMgr();
-        service = kx::addExtension(
-            IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles)));
-        lab = profiles->AddProfile(QStringLiteral("lab box"), QStringLiteral("Linux64"), QStringLiteral("lab.example"), 64211,
-                             {}, QString(), {}, false);
+        service =
+            kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles)));
+        lab = profiles->AddProfile(QStringLiteral("lab box"), QStringLiteral("Linux64"), QStringLiteral("lab.example"),
+                                   64211, {}, QString(), {}, false);
         options = IPtr<TRemoteRunOptions>(new TRemoteRunOptions);
     }
     void TearDown() override
@@ -223,7 +224,8 @@ TEST_F(RemotePagesTest, ThePickedProfileGivesTheHostAndHintUntilTheHostIsEdited)
 TEST_F(RemotePagesTest, AStoredProfileTheServiceNoLongerKnowsIsDroppedOnSave)
 {
     debugger.features = kRemoteHostBit;
-    for (const auto& [stored, kept] : {std::pair{QStringLiteral("LAB BOX"), true}, std::pair{QStringLiteral("gone"), false}}) {
+    for (const auto& [stored, kept] :
+         {std::pair{QStringLiteral("LAB BOX"), true}, std::pair{QStringLiteral("gone"), false}}) {
         Supports<IOTARemoteRunProfile>(projectOptions)->SetRemoteProfile(stored);
         projectOptions->SetRemoteHost(QStringLiteral("lab.example"));
         TDebuggerRemotePageHide page;
@@ -301,8 +303,8 @@ TEST_F(RemotePagesTest, TheProjectOptionsDialogLoadsAndSavesThePage)
         paths = State.pagePaths;
         auto* page = dynamic_cast<TDebuggerRemotePageHide*>(State.selected);
         if (!page) return mrCancel;
-        loaded = page->RemotePath->currentText() == QStringLiteral("/srv/old") && page->RemoteCWDGroupBox->isHidden() &&
-                 !page->RemoteParamsGroupBox->isHidden();
+        loaded = page->RemotePath->currentText() == QStringLiteral("/srv/old") && page->RemoteCWDGroupBox->isHidden()
+                 && !page->RemoteParamsGroupBox->isHidden();
         page->RemotePath->setEditText(QStringLiteral("/srv/new"));
         page->RemoteParams->setEditText(QStringLiteral("--fast"));
         page->RemoteDebug->setChecked(true);
@@ -335,8 +337,13 @@ TEST_F(RemotePagesTest, TheProjectOptionsDialogLoadsAndSavesThePage)
 // pressed (when it is enabled; otherwise the dialog is cancelled).
 kx::DialogAnswer loadProcessAnswer(std::function<void(TLoadProcessDlg*)> act, bool pressLoad = true)
 {
-    return kx::DialogAnswer{mrCancel, {}, {}, {}, [act](QWidget* f) { act(static_cast<TLoadProcessDlg*>(f)); },
-                            pressLoad ? QStringList{QStringLiteral("LoadButton")} : QStringList{}, {}};
+    return kx::DialogAnswer{mrCancel,
+                            {},
+                            {},
+                            {},
+                            [act](QWidget* f) { act(static_cast<TLoadProcessDlg*>(f)); },
+                            pressLoad ? QStringList{QStringLiteral("LoadButton")} : QStringList{},
+                            {}};
 }
 
 TDebuggerLoadProcessRemotePage* remotePage(TLoadProcessDlg* Dlg)
@@ -437,7 +444,8 @@ TEST_F(RemotePagesTest, RemoteLoadSavesThePageAndStartsThroughTheProfile)
         TDebuggerLoadProcessRemotePage* page = remotePage(Dlg);
         ASSERT_NE(page, nullptr);
         Dlg->Pages->setCurrentIndex(1);
-        steps << QStringLiteral("shown:%1,%2").arg(Dlg->LoadButton->isEnabled()).arg(page->AfterLoadButtons->checkedId());
+        steps
+            << QStringLiteral("shown:%1,%2").arg(Dlg->LoadButton->isEnabled()).arg(page->AfterLoadButtons->checkedId());
         page->RemotePath->setEditText(QStringLiteral("/srv/app"));
         page->RemoteParams->setEditText(QStringLiteral("--fast"));
         steps << QStringLiteral("path:%1").arg(Dlg->LoadButton->isEnabled());
@@ -477,13 +485,13 @@ TEST_F(RemotePagesTest, RemoteLoadSavesThePageAndStartsThroughTheProfile)
     for (const kx::DialogRecord& r : kx::DialogScript::asked())
         if (r.kind == kx::DialogKind::Message) errors << r.text;
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], sLoadProcessFailed.arg(QStringLiteral("/srv/app"), sRemoteNoProfile.arg(QStringLiteral("other.example"))));
+    EXPECT_EQ(errors[0], sLoadProcessFailed.arg(QStringLiteral("/srv/app"),
+                                                sRemoteNoProfile.arg(QStringLiteral("other.example"))));
     EXPECT_EQ(DebugMgr().GetProcessCount(), 1);
 
     // With the "Load" page in front the same dialog starts the local program.
-    kx::DialogScript::push(loadProcessAnswer([&](TLoadProcessDlg* Dlg) {
-        Dlg->ProgramEdit->setEditText(QCoreApplication::applicationFilePath());
-    }));
+    kx::DialogScript::push(loadProcessAnswer(
+        [&](TLoadProcessDlg* Dlg) { Dlg->ProgramEdit->setEditText(QCoreApplication::applicationFilePath()); }));
     DebugMgr().LoadProcess();
     ASSERT_EQ(TRemoteProcess::Calls.size(), 2);
     EXPECT_EQ(TRemoteProcess::Calls[1].Exe, QCoreApplication::applicationFilePath());

@@ -26,8 +26,7 @@ public:
     KX_INTERFACES(IOTAExpressionInspector)
     TFakeInspector(QList<TFakeMember> Members, QString Expression, Debug::TThread* Thread, std::int32_t Frame)
         : members(std::move(Members)), expression(std::move(Expression)), thread(Thread), frame(Frame)
-    {
-    }
+    {}
 
     QList<TFakeMember> members;
     QString expression;
@@ -67,7 +66,10 @@ public:
     std::int32_t GetMemberCount(std::int32_t Type) override { return Type == imtData ? members.size() : 0; }
     const TFakeMember* at(std::int32_t i) const { return i >= 0 && i < members.size() ? &members[i] : nullptr; }
     QString GetMemberName(std::int32_t, std::int32_t Index) override { return at(Index) ? at(Index)->Name : QString(); }
-    QString GetMemberValue(std::int32_t, std::int32_t Index) override { return at(Index) ? at(Index)->Value : QString(); }
+    QString GetMemberValue(std::int32_t, std::int32_t Index) override
+    {
+        return at(Index) ? at(Index)->Value : QString();
+    }
     TExpressionInspectorMemberFlags GetMemberFlags(std::int32_t, std::int32_t Index) override
     {
         return at(Index) ? at(Index)->Flags : 0;
@@ -107,8 +109,8 @@ public:
     void SetUseVisualizer(bool) override {}
 };
 
-inline void TFakeInspector::SubInspectMember(std::int32_t, std::int32_t Index,
-                                             IPtr<IOTAExpressionInspector>& Inspector, TOTAEvaluateResult& Result)
+inline void TFakeInspector::SubInspectMember(std::int32_t, std::int32_t Index, IPtr<IOTAExpressionInspector>& Inspector,
+                                             TOTAEvaluateResult& Result)
 {
     Inspector = nullptr;
     const TFakeMember* m = at(Index);

@@ -344,9 +344,8 @@ TEST_F(LocalVarsTest, AVisualizerEntryOpensTheHostsViewerOnTheRowsValue)
     asked = kx::externalViewerRequests();
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[2].Viewer, QStringLiteral("Hex"));
-    EXPECT_EQ(asked[2].SuggestedPos,
-              tree->viewport()->mapToGlobal(
-                  QPoint(tree->header()->sectionViewportPosition(1), tree->visualItemRect(rowOf(0)).bottom())));
+    EXPECT_EQ(asked[2].SuggestedPos, tree->viewport()->mapToGlobal(QPoint(tree->header()->sectionViewportPosition(1),
+                                                                          tree->visualItemRect(rowOf(0)).bottom())));
 
     DebugMgr().UnregisterExternalViewer(hex);
     DebugMgr().UnregisterExternalViewer(bits);

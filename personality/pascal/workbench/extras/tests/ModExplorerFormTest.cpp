@@ -48,7 +48,10 @@ public:
     QList<IPtr<MefNode>> children;
 };
 
-class MefModel : public TInterfacedObject, public IWritableGraphModel, public IModuleExplorer, public IOTAStructureContext {
+class MefModel : public TInterfacedObject,
+                 public IWritableGraphModel,
+                 public IModuleExplorer,
+                 public IOTAStructureContext {
 public:
     KX_INTERFACES(IWritableGraphModel, IModuleExplorer, IOTAStructureContext)
     MefModel()
@@ -100,16 +103,40 @@ public:
         changed();
         return IPtr<IGraphLocation>(n);
     }
-    HResult get_ContextIdent(QString& V) override { V = QStringLiteral("Code Explorer"); return S_OK; }
-    HResult get_StructureType(QString& V) override { V = QStringLiteral("SourceCode.StructureType"); return S_OK; }
-    HResult get_ViewOptions(int& V) override { V = 0; return S_OK; }
-    HResult Get_RootNodeCount(int& V) override { V = 1; return S_OK; }
-    HResult GetRootStructureNode(int, IPtr<IOTAStructureNode>& N) override { N = {}; return S_OK; }
+    HResult get_ContextIdent(QString& V) override
+    {
+        V = QStringLiteral("Code Explorer");
+        return S_OK;
+    }
+    HResult get_StructureType(QString& V) override
+    {
+        V = QStringLiteral("SourceCode.StructureType");
+        return S_OK;
+    }
+    HResult get_ViewOptions(int& V) override
+    {
+        V = 0;
+        return S_OK;
+    }
+    HResult Get_RootNodeCount(int& V) override
+    {
+        V = 1;
+        return S_OK;
+    }
+    HResult GetRootStructureNode(int, IPtr<IOTAStructureNode>& N) override
+    {
+        N = {};
+        return S_OK;
+    }
     HResult NodeFocused(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     HResult NodeSelected(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     HResult DefaultNodeAction(const IPtr<IOTAStructureNode>&) override { return S_OK; }
     HResult NodeEdited(const IPtr<IOTAStructureNode>&) override { return S_OK; }
-    HResult SameContext(const IPtr<IOTAStructureContext>& O, bool& Same) override { Same = O.get() == this; return S_OK; }
+    HResult SameContext(const IPtr<IOTAStructureContext>& O, bool& Same) override
+    {
+        Same = O.get() == this;
+        return S_OK;
+    }
     HResult InitPopupMenu(const IPtr<IOTAStructureNode>&, TMenuItem*) override { return S_OK; }
     HResult AddRootNode(const IPtr<IOTAStructureNode>&, int) override { return S_OK; }
     HResult RemoveRootNode(const IPtr<IOTAStructureNode>&) override { return S_OK; }
@@ -147,7 +174,8 @@ public:
     IPtr<IExplorerController> controller;
 };
 
-const QString kUnitText = QStringLiteral("unit Unit1;\ninterface\ntype\n  TShape = class end;\n  TCircle = class(TShape) end;\nimplementation\nend.\n");
+const QString kUnitText = QStringLiteral(
+    "unit Unit1;\ninterface\ntype\n  TShape = class end;\n  TCircle = class(TShape) end;\nimplementation\nend.\n");
 
 class ModExplorerFormTest : public ::testing::Test {
 protected:
@@ -214,7 +242,8 @@ TEST_F(ModExplorerFormTest, OneExplorerPerWindowShowsTheModelAndFollowsIt)
     TExplorerData* d = dataOf(a);
     EXPECT_EQ(d->ExplorerForm()->Caption(), Format(sModExpTitle, {TVarRec(QStringLiteral("Unit1.pas"))}));
     QTreeWidget* tree = d->ExplorerFrame()->Explorer;
-    EXPECT_EQ(topTexts(tree), (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}));
+    EXPECT_EQ(topTexts(tree),
+              (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}));
 
     // A model change reaches the tree through the listener.
     auto* model = dynamic_cast<MefModel*>(d->ExplorerFrame()->GetModel().get());
@@ -323,7 +352,8 @@ TEST_F(ModExplorerFormTest, ACompileCancelsTheInPlaceEditOfEveryExplorer)
     kx::CompilerBeforeCompile().Send();
     EXPECT_FALSE(f->Editing());
     EXPECT_FALSE(g->Editing());
-    EXPECT_EQ(topTexts(f->Explorer), (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}))
+    EXPECT_EQ(topTexts(f->Explorer),
+              (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}))
         << "nothing renamed";
     // A closed window's frame no longer listens; the other one still does.
     kx::closeEditWindow(a);
@@ -428,8 +458,9 @@ TEST_F(ModExplorerFormTest, AWithdrawnControllerIsLetGoByTheExplorersAndTheStruc
     TEditWindow* b = openWindow(QStringLiteral("/tmp/mef/Unit2.pas"), true);
     const IPtr<MefController> other(new MefController);
     TEditWindow* kept = kx::newEditWindow();
-    RegisterSourceModule(QStringLiteral("/tmp/mef/Other.pas"),
-                         IPtr<IInterface>(static_cast<IExplorerEditModule*>(new MefModule(IPtr<IExplorerController>(other.get())))));
+    RegisterSourceModule(
+        QStringLiteral("/tmp/mef/Other.pas"),
+        IPtr<IInterface>(static_cast<IExplorerEditModule*>(new MefModule(IPtr<IExplorerController>(other.get())))));
     const IPtr<TEditBuffer> otherBuffer = kx::openEditor(QStringLiteral("/tmp/mef/Other.pas"), kUnitText);
     kept->SetCurrentView(IPtr<TEditView>(otherBuffer->View(0)));
     ASSERT_EQ(StructureView()->GetStructureContext().get(),
@@ -466,7 +497,8 @@ TEST_F(ModExplorerFormTest, OptionsChangeRefreshesEveryExplorer)
 {
     TEditWindow* w = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
     const int made = controller->made;
-    ModExplorerOpts()->SetBool(QStringLiteral("DeclarationSyntax"), !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax")));
+    ModExplorerOpts()->SetBool(QStringLiteral("DeclarationSyntax"),
+                               !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax")));
     EXPECT_EQ(controller->made, made + 1) << "released and asked again";
     ModExplorerOpts()->Reset();
     EXPECT_EQ(dataOf(w)->ExplorerFrame()->GetModel().get(), static_cast<IGraphModel*>(controller->last.get()));

@@ -62,7 +62,8 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < dbg.ModuleLoadBreakpointCount();) dbg.ToggleModuleLoadBreakpoint(dbg.ModuleLoadBreakpoint(i));
+        for (int i = 0; i < dbg.ModuleLoadBreakpointCount();)
+            dbg.ToggleModuleLoadBreakpoint(dbg.ModuleLoadBreakpoint(i));
         wbxtest::LogFixture::TearDown();
         DebugMgr().UnregisterDebugger(&dbg);
     }
@@ -111,7 +112,8 @@ TEST_F(ModulesViewTest, LiveProcessesWithTheirModulesAndUnloadedBreakpoints)
     EXPECT_EQ(view.ModulesTree()->topLevelItem(0)->childCount(), 2);
     // Images: current process 6; symbols 8, none 26, breakpoint 0; unloaded 0.
     QList<int> images;
-    for (QTreeWidgetItemIterator it(view.ModulesTree()); *it; ++it) images << (*it)->data(0, BaseModulesView::kModImageRole).toInt();
+    for (QTreeWidgetItemIterator it(view.ModulesTree()); *it; ++it)
+        images << (*it)->data(0, BaseModulesView::kModImageRole).toInt();
     EXPECT_EQ(images, (QList<int>{6, 8, 0, 0}));
 
     // A load takes the "<Not Loaded>" row away; the unload brings it back.
@@ -244,7 +246,10 @@ TEST_F(ModulesViewTest, BreakOnLoadAndAddOrEditModuleBreakpoints)
     EXPECT_TRUE(view.Action("BreakonLoadItem")->isChecked());
 
     // Add Module: a name not on disk is accepted; a path gives its file name.
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [](QWidget* f) {
                                                 static_cast<ModViewAdd::TAddModuleForm*>(f)->SetModuleName(
                                                     QStringLiteral("/nowhere/lib ünï.so"));
@@ -263,10 +268,13 @@ TEST_F(ModulesViewTest, BreakOnLoadAndAddOrEditModuleBreakpoints)
     // A name that names no file is refused with a message; the form stays.
     for (const QString& bad : {QStringLiteral("../"), QStringLiteral("dir/"), QStringLiteral("..")}) {
         kx::DialogScript::clearAsked();
-        kx::DialogScript::push(kx::DialogAnswer{
-            mrCancel, {}, {}, {},
-            [bad](QWidget* f) { static_cast<ModViewAdd::TAddModuleForm*>(f)->SetModuleName(bad); },
-            {QStringLiteral("OKButton")}});
+        kx::DialogScript::push(
+            kx::DialogAnswer{mrCancel,
+                             {},
+                             {},
+                             {},
+                             [bad](QWidget* f) { static_cast<ModViewAdd::TAddModuleForm*>(f)->SetModuleName(bad); },
+                             {QStringLiteral("OKButton")}});
         view.AddModuleItemClick();
         bool refused = false;
         for (const auto& r : kx::DialogScript::asked()) refused |= r.text == ModViewAdd::sNoModuleName.arg(bad);
@@ -275,7 +283,10 @@ TEST_F(ModulesViewTest, BreakOnLoadAndAddOrEditModuleBreakpoints)
     EXPECT_TRUE(dbg.HasModuleLoadBreakpoint(QStringLiteral("lib ünï.so")));
 
     // Editing replaces the old name.
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [](QWidget* f) {
                                                 auto* form = static_cast<ModViewAdd::TAddModuleForm*>(f);
                                                 EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit Module"));
@@ -308,7 +319,10 @@ TEST_F(ModulesViewTest, ReloadSymbolTableNeedsAnExistingFile)
     EXPECT_TRUE(view.Action("ReloadSymbolsItem")->isEnabled());
     QString prefilled;
     const QString missing = dir.filePath(QStringLiteral("missing.debug"));
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [&](QWidget* w) {
                                                 auto* form = static_cast<ModViewAdd::TAddModuleForm*>(w);
                                                 prefilled = form->ModuleName();
@@ -321,10 +335,13 @@ TEST_F(ModulesViewTest, ReloadSymbolTableNeedsAnExistingFile)
     bool notFound = false;
     for (const auto& r : kx::DialogScript::asked()) notFound |= r.text == ModViewAdd::sFileNotFound.arg(missing);
     EXPECT_TRUE(notFound);
-    kx::DialogScript::push(kx::DialogAnswer{
-        mrCancel, {}, {}, {},
-        [&](QWidget* w) { static_cast<ModViewAdd::TAddModuleForm*>(w)->SetModuleName(symbols); },
-        {QStringLiteral("OKButton")}});
+    kx::DialogScript::push(
+        kx::DialogAnswer{mrCancel,
+                         {},
+                         {},
+                         {},
+                         [&](QWidget* w) { static_cast<ModViewAdd::TAddModuleForm*>(w)->SetModuleName(symbols); },
+                         {QStringLiteral("OKButton")}});
     view.ReloadSymbolsItemClick();
     EXPECT_EQ(mod->LastReloadPath, symbols);
     EXPECT_EQ(view.CellText(1, 3), symbols);

@@ -249,7 +249,7 @@ TEST_F(ThrdStatTest, MakeCurrentAndNameThread)
     TProcess* b = process(20, psStopped, {2, 3});
     DebugMgr().SetCurrentThread(thread(a, 1));
     TThreadStatus view;
-    view.FormShow(); // follows the current process and thread from here on
+    view.FormShow();       // follows the current process and thread from here on
     view.SetFocusedRow(4); // thread 3 of b
     view.MakeCurrentClick();
     EXPECT_EQ(DebugMgr().CurrentProcess(), b);
@@ -336,10 +336,12 @@ TEST_F(ThrdStatTest, ViewAndGoToSourceOpenTheFileOrTheDisassembly)
     thread(p, 11)->SourceLine = 7;
     QList<std::tuple<QString, int, int>> shown;
     QList<std::pair<std::uint32_t, bool>> disassembly;
-    const int a = DebugMgr().ShowInEditorRequested.Add(
-        [&](QString f, std::int32_t l, std::int32_t m) { shown.append({f, l, m}); });
-    const int b = DebugMgr().ShowDisassemblyRequested.Add(
-        [&](Debug::TThread* t, bool v) { disassembly.append({t->ThreadId(), v}); });
+    const int a = DebugMgr().ShowInEditorRequested.Add([&](QString f, std::int32_t l, std::int32_t m) {
+        shown.append({f, l, m});
+    });
+    const int b = DebugMgr().ShowDisassemblyRequested.Add([&](Debug::TThread* t, bool v) {
+        disassembly.append({t->ThreadId(), v});
+    });
     TThreadStatus view;
     view.DoUpdate();
     view.SetFocusedRow(1);

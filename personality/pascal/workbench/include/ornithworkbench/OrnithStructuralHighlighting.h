@@ -22,8 +22,8 @@ inline constexpr int BottomLineMargin = 256;
 
 class ORNITHWORKBENCH_EXPORT TVerdaneStructuralPasParser {
 public:
-    TVerdaneStructuralPasParser(PVerdaneStructureBlock Root, TVerdaneSpecialHashTable* SpecialTable, TVerdaneBlockPool* BlockPool,
-                                const IPtr<IOTAEditView>& EditView);
+    TVerdaneStructuralPasParser(PVerdaneStructureBlock Root, TVerdaneSpecialHashTable* SpecialTable,
+                                TVerdaneBlockPool* BlockPool, const IPtr<IOTAEditView>& EditView);
     ~TVerdaneStructuralPasParser();
 
     // Parses the view's text from the start position that FStartLine gives
@@ -36,7 +36,11 @@ public:
     void SetBottomLine(int Value) { FBottomLine = Value; }
     void SetTopLine(int Value) { FTopLine = Value; }
     void SetStartLine(int Value) { FStartLine = Value; }
-    void SetCursor(int Line, int Col) { FCursorLine = Line; FCursorCol = Col; }
+    void SetCursor(int Line, int Col)
+    {
+        FCursorLine = Line;
+        FCursorCol = Col;
+    }
     // The line the scanner stood on when the parse stopped.
     int LowestLine() const { return FLowestLine; }
     // The character offset the last parse started from.

@@ -95,7 +95,6 @@ public:
 // The first free "File<n>.txt" of the start-up folder (counting from 1).
 ORNITHWORKBENCH_EXPORT QString FirstFreeTextFileName();
 
-
 // ---- component creator ----------------------------------------------------------
 
 class ORNITHWORKBENCH_EXPORT TPascalComponentCreator : public TInterfacedObject, public IFrameworkComponentCreator {
@@ -106,7 +105,8 @@ public:
 
     // The class's own virtual methods, in slot order.
     virtual TGUID GetPackagesCallbackIdV();
-    virtual IPtr<IInterface> CreateComponentV(const QString& A, const QString& B, const QString& C, const QString& D) = 0;
+    virtual IPtr<IInterface> CreateComponentV(const QString& A, const QString& B, const QString& C,
+                                              const QString& D) = 0;
     virtual QString GetCaptionV() = 0;
     virtual TGUID GetComponentsCallbackIdV() = 0;
     // A class reference: the class's name.
@@ -138,24 +138,24 @@ struct TFileAssociationData {
 };
 
 class ORNITHWORKBENCH_EXPORT TPascalPersonalityTraits : public TInterfacedObject,
-                                                       public IFileAssociationTrait,
-                                                       public IProjectSupportsDeploymentTrait,
-                                                       public IDebugInfoTrait,
-                                                       public IProjectOutputsTrait,
-                                                       public IProjectNamingTrait,
-                                                       public ICreatePackageTrait,
-                                                       public ILegacyExtensionsTrait,
-                                                       public IInstallPackagesTrait,
-                                                       public IActivePersonalityIconTrait,
-                                                       public ICompilerEnvOptionsTrait,
-                                                       public IViewMenuToggleFormUnitItemTrait,
-                                                       public IInheritedFormCreator,
-                                                       public IDBKDebuggerTrait,
-                                                       public IDebuggerTrait,
-                                                       public IModuleCreatorTrait,
-                                                       public IProjectCreationTrait,
-                                                       public IExtensionsTrait,
-                                                       public IModulesCreatorFunctionsTrait {
+                                                        public IFileAssociationTrait,
+                                                        public IProjectSupportsDeploymentTrait,
+                                                        public IDebugInfoTrait,
+                                                        public IProjectOutputsTrait,
+                                                        public IProjectNamingTrait,
+                                                        public ICreatePackageTrait,
+                                                        public ILegacyExtensionsTrait,
+                                                        public IInstallPackagesTrait,
+                                                        public IActivePersonalityIconTrait,
+                                                        public ICompilerEnvOptionsTrait,
+                                                        public IViewMenuToggleFormUnitItemTrait,
+                                                        public IInheritedFormCreator,
+                                                        public IDBKDebuggerTrait,
+                                                        public IDebuggerTrait,
+                                                        public IModuleCreatorTrait,
+                                                        public IProjectCreationTrait,
+                                                        public IExtensionsTrait,
+                                                        public IModulesCreatorFunctionsTrait {
 public:
     KX_INTERFACES(IFileAssociationTrait, IProjectSupportsDeploymentTrait, IDebugInfoTrait, IProjectOutputsTrait,
                   IProjectNamingTrait, ICreatePackageTrait, ILegacyExtensionsTrait, IInstallPackagesTrait,
@@ -223,7 +223,10 @@ public:
     IPtr<IOTAModuleCreator> GetModuleCreator(const QString& Kind, const IPtr<IInterface>& Source) override;
     // IProjectCreationTrait (not registered for this object)
     IPtr<IInterface> NewProject(const IPtr<IInterface>&, const QString&) override { return {}; }
-    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override { return {}; }
+    IPtr<IInterface> OpenProject(const QString&, const TProjectDocument&, const QString&, const QString&) override
+    {
+        return {};
+    }
     // IExtensionsTrait
     QString GetSourceExtension() override { return QStringLiteral(".pas"); }
     QString GetHeaderExtension() override { return {}; }
@@ -239,10 +242,11 @@ public:
     QString GetContainsFilter(const QString&) override;
     QString GetOutputExtension(const QString& Platform) override;
     // IModulesCreatorFunctionsTrait
-    void DefaultModuleNames(QString& FileName, QString& FormName, QString& BaseName, unsigned char Kind, QString& UnitName,
-                            QString& Cleared) override;
+    void DefaultModuleNames(QString& FileName, QString& FormName, QString& BaseName, unsigned char Kind,
+                            QString& UnitName, QString& Cleared) override;
     IPtr<IOTAModuleCreator> NewUnitCreator(const QString& FileName) override;
-    IPtr<IOTAModuleCreator> NewFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor) override;
+    IPtr<IOTAModuleCreator> NewFormCreator(const QString& FileName, const QString& FormName,
+                                           const QString& Ancestor) override;
     IPtr<IOTAModuleCreator> NewTextCreator(const QString& FileName) override;
     IPtr<IOTAProjectCreator> NewApplicationCreator(const QString& FileName) override;
     IPtr<IOTAProjectCreator> NewLibraryCreator(const QString& FileName) override;

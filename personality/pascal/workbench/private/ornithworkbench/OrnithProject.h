@@ -105,9 +105,9 @@ private:
 ORNITHWORKBENCH_EXPORT QString FindMainSource(const QString& ProjectFileName, TProjectDocument& Document);
 
 class ORNITHWORKBENCH_EXPORT TOrnithProjectCreationTrait : public TInterfacedObject,
-                                                          public IMSBProjectCreationTrait,
-                                                          public IDefaultOptionsTrait,
-                                                          public IProjectCreationTrait {
+                                                           public IMSBProjectCreationTrait,
+                                                           public IDefaultOptionsTrait,
+                                                           public IProjectCreationTrait {
 public:
     KX_INTERFACES(IMSBProjectCreationTrait, IDefaultOptionsTrait, IProjectCreationTrait)
     IPtr<IInterface> CreateProject(const IPtr<IInterface>& Creator, const QString& ProjectType, const QString& Unused,

@@ -64,7 +64,7 @@ private:
     TAction* FAction;
     QPointer<TMenuItem> FMenuItem;
     QPointer<TMenuItem> FEditorMenuItem;
-    kx::RegistrationHandle FShown;                 // the main-form-created handler
+    kx::RegistrationHandle FShown;                  // the main-form-created handler
     kx::RegistrationHandle FActionListRegistration; // the editor's action list
 };
 

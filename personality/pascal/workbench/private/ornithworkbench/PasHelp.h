@@ -38,12 +38,13 @@ public:
 
 // The keyword candidates of a resolution result, in the order they are tried.
 QStringList KeywordCandidates(const TKibitzResult& Result, const IPtr<IPascalCompiler>& Compiler,
-                                                     const QString& FileName, const IPtr<IOTAEditView>& View, int Line, int Column,
-                                                     const QString& Word);
+                              const QString& FileName, const IPtr<IOTAEditView>& View, int Line, int Column,
+                              const QString& Word);
 // The forms of a candidate in the order the keyword search tries them.
 ORNITHWORKBENCH_EXPORT QStringList KeywordForms(const QString& Candidate);
 // The first form that Found accepts; empty when none.
-ORNITHWORKBENCH_EXPORT QString SearchKeyword(const QString& Candidate, const std::function<bool(const QString&)>& Found);
+ORNITHWORKBENCH_EXPORT QString SearchKeyword(const QString& Candidate,
+                                             const std::function<bool(const QString&)>& Found);
 
 ORNITHWORKBENCH_EXPORT void IDERegister();
 // Takes the traits IDERegister added away again.

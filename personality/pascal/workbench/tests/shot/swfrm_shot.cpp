@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     const int frames = QString::fromLocal8Bit(argv[2]).toInt();
     try {
         SWFrm::TSWForm form;
-        form.SetItems({QStringLiteral("First line of the credits"), QStringLiteral("Second line"), QStringLiteral("Third")});
+        form.SetItems(
+            {QStringLiteral("First line of the credits"), QStringLiteral("Second line"), QStringLiteral("Third")});
         form.resize(640, 480);
         form.show();
         form.SetActive(true);

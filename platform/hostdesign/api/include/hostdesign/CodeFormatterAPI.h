@@ -12,8 +12,7 @@
 #include <QString>
 
 // The languages of FormatCode (the host's TOTACodeFormatterLanguage).
-enum TOTACodeFormatterLanguage : int { cflOrnith = 0,
-                                       cflCpp = 1 };
+enum TOTACodeFormatterLanguage : int { cflOrnith = 0, cflCpp = 1 };
 
 struct IOTACodeFormatterServices : IInterface {
     KX_INTERFACE(IOTACodeFormatterServices, IInterface, "{3A9D6E12-B4C7-4F80-A521-7E0C9D3B6F48}");

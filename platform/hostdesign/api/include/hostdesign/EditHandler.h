@@ -11,12 +11,29 @@
 #include "rtl/Interfaces.h"
 
 enum TEditAction : int {
-    eaUndo = 0, eaRedo = 1, eaCut = 2, eaCopy = 3, eaPaste = 4, eaDelete = 5, eaSelectAll = 6, eaPrint = 7,
-    eaBringToFront = 8, eaSendToBack = 9, eaAlignToGrid = 10,
+    eaUndo = 0,
+    eaRedo = 1,
+    eaCut = 2,
+    eaCopy = 3,
+    eaPaste = 4,
+    eaDelete = 5,
+    eaSelectAll = 6,
+    eaPrint = 7,
+    eaBringToFront = 8,
+    eaSendToBack = 9,
+    eaAlignToGrid = 10,
 };
 enum TEditStateBit : unsigned {
-    esCanUndo = 1, esCanRedo = 2, esCanCut = 4, esCanCopy = 8, esCanPaste = 16, esCanDelete = 32,
-    esCanEditOle = 64, esCanPrint = 128, esCanSelectAll = 256, esCanCreateTemplate = 512,
+    esCanUndo = 1,
+    esCanRedo = 2,
+    esCanCut = 4,
+    esCanCopy = 8,
+    esCanPaste = 16,
+    esCanDelete = 32,
+    esCanEditOle = 64,
+    esCanPrint = 128,
+    esCanSelectAll = 256,
+    esCanCreateTemplate = 512,
 };
 using TEditState = unsigned;
 

@@ -19,7 +19,8 @@ struct IItemPainter : IInterface {
     virtual void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
                            const QString& Text) = 0;
     // The size Item needs when shown as Text.
-    virtual QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) = 0;
+    virtual QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
+                              const QString& Text) = 0;
 };
 
 struct IDeclarationTextItem : IInterface {

@@ -36,9 +36,7 @@ struct IOTARemoteRunProfile : IInterface {
 };
 
 // The options as a project keeps them (plain values).
-class TRemoteRunOptions : public TInterfacedObject,
-                                                 public IOTARemoteRunOptions,
-                                                 public IOTARemoteRunProfile {
+class TRemoteRunOptions : public TInterfacedObject, public IOTARemoteRunOptions, public IOTARemoteRunProfile {
 public:
     KX_INTERFACES(IOTARemoteRunOptions, IOTARemoteRunProfile)
     QString RemotePath, RemoteHost, RemoteParams, RemoteLauncher, RemoteCWD, RemoteProfile;

@@ -122,8 +122,8 @@ private:
 
 // What makes the module of a file: its name, text, file date (invalid for
 // a file not on disk) and whether the host shows it.
-using TDocumentModuleFactory =
-    std::function<IPtr<TDocumentModule>(const QString& FileName, const QString& Text, const QDateTime& FileDate, bool Shown)>;
+using TDocumentModuleFactory = std::function<IPtr<TDocumentModule>(const QString& FileName, const QString& Text,
+                                                                   const QDateTime& FileDate, bool Shown)>;
 
 namespace kx {
 // Opens the file (the module that has it open, when there is one); raises

@@ -12,9 +12,9 @@
 //     kx::closeEditWindow(w);                         // WindowNotification(w, 1)
 #pragma once
 
+#include "hostcore/HostEvents.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/GraphModel.h"
-#include "hostcore/HostEvents.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 
@@ -198,7 +198,8 @@ HOSTDESIGN_EXPORT void RemoveEditServicesNotifier(int Index);
 namespace kx {
 // AddEditServicesNotifier, held by a handle (indices are never reused);
 // empty for a null notifier.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle
+addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier);
 } // namespace kx
 
 // The edit windows, oldest first.

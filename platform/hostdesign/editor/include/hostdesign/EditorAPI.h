@@ -43,8 +43,8 @@
 #include <utility>
 
 struct TOTAEditPos {
-    int Col = 1;   // 1-based
-    int Line = 1;  // 1-based
+    int Col = 1;  // 1-based
+    int Line = 1; // 1-based
     bool operator==(const TOTAEditPos&) const = default;
 };
 
@@ -209,12 +209,12 @@ struct IOTAEditPosition : IInterface {
 
 // Syntax elements a view reports for a place of its text.
 enum TOTASyntaxElement {
-    atWhiteSpace = 0,   // code, and white space between it
+    atWhiteSpace = 0, // code, and white space between it
     atComment = 1,
     atString = 5,
     atCharacter = 10,
     atPreproc = 11,
-    atIllegal = 14,     // text of a file kind without syntax highlighting
+    atIllegal = 14, // text of a file kind without syntax highlighting
 };
 
 struct IOTAEditView140 : IOTAEditView110 {
@@ -372,8 +372,8 @@ private:
     void forgetLinesFrom(qsizetype Offset);
     QString fileName_;
     QString text_;
-    QList<qsizetype> lineStarts_{0};  // a known prefix of the line starts
-    QList<qsizetype> lineByteStarts_{0};  // the same starts as UTF-8 offsets
+    QList<qsizetype> lineStarts_{0};     // a known prefix of the line starts
+    QList<qsizetype> lineByteStarts_{0}; // the same starts as UTF-8 offsets
     bool linesComplete_ = false;
     bool modified_ = false;
     bool readOnly_ = false;
@@ -385,14 +385,14 @@ private:
         qsizetype NewLength;
     };
     QList<UndoStep> undo_;
-    QList<UndoStep> redo_;  // the steps Undo took back, the last taken last
+    QList<UndoStep> redo_; // the steps Undo took back, the last taken last
     UndoStep revert(const UndoStep& Step);
     int groupDepth_ = 0;
     qsizetype groupFirstStep_ = 0;
     QString groupText_;
     bool writing_ = false;
     QList<IPtr<TEditView>> views_;
-    std::shared_ptr<Utf8Slot> utf8_;  // made on demand per version
+    std::shared_ptr<Utf8Slot> utf8_; // made on demand per version
     std::shared_ptr<Utf8Slot> utf8Slot();
     void textChanged();
 };
@@ -525,9 +525,9 @@ HOSTDESIGN_EXPORT bool MatchExtensions(const QString& FileName, const QStringLis
 
 // The editor's settings among the environment options.
 struct EditorEnvironmentOptions {
-    int BlockIndent = 2;                 // blanks of one indentation step
-    bool CodeTemplateCompletion = true;  // template keys expand templates
-    bool AutoCompleteTemplates = true;   // the automatic key does too
+    int BlockIndent = 2;                // blanks of one indentation step
+    bool CodeTemplateCompletion = true; // template keys expand templates
+    bool AutoCompleteTemplates = true;  // the automatic key does too
     int TabWidth = 8;
     // The editors' insert state (false: overwrite), shared by every editor
     // of the host.
@@ -566,12 +566,13 @@ struct EditorActionList {
 
 // The editor buffers' registration of a package's action list: two numbers
 // of the host's, the editor states the actions apply in, the category.
-HOSTDESIGN_EXPORT void RegisterActionList(TActionList* List, int A, int B, const QList<int>& States, const QString& Category);
+HOSTDESIGN_EXPORT void RegisterActionList(TActionList* List, int A, int B, const QList<int>& States,
+                                          const QString& Category);
 HOSTDESIGN_EXPORT void UnregisterActionList(TActionList* List);
 namespace kx {
 HOSTDESIGN_EXPORT QList<EditorActionList> editorActionLists();
 // RegisterActionList, held by a handle that takes away only its own
 // registration, not the list's registration made again since.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActionList(TActionList* List, int A, int B, const QList<int>& States,
-                                                                 const QString& Category);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActionList(TActionList* List, int A, int B,
+                                                                 const QList<int>& States, const QString& Category);
 } // namespace kx

@@ -34,14 +34,10 @@ class TViewFrame;
 // its bits.
 using TEditStates = unsigned;
 // The search states.
-enum TSearchState { ssCanFind = 1,
-                    ssCanReplace = 2,
-                    ssCanSearchAgain = 4,
-                    ssCanIncremental = 8 };
+enum TSearchState { ssCanFind = 1, ssCanReplace = 2, ssCanSearchAgain = 4, ssCanIncremental = 8 };
 using TSearchStates = unsigned;
 // The states a designer command reports (align and size codes).
-enum TAffectState : int { asEnabled = 1,
-                          asChecked = 2 };
+enum TAffectState : int { asEnabled = 1, asChecked = 2 };
 
 struct INTACustomEditorSubView : IInterface {
     KX_INTERFACE(INTACustomEditorSubView, IInterface, "{B4AB2B27-5BA7-4C31-9E8A-6D1E40A7C2E5}");
@@ -148,10 +144,7 @@ public:
 // splitter; it holds docked windows as pages of its tab set.
 class HOSTDESIGN_EXPORT TEditorDockPanel : public TWinControl {
 public:
-    enum TSide { dpTop,
-                 dpBottom,
-                 dpLeft,
-                 dpRight };
+    enum TSide { dpTop, dpBottom, dpLeft, dpRight };
     TEditorDockPanel(TComponent* Owner, TSide Side);
     TSide Side() const { return FSide; }
     QTabWidget* TabSet() const { return FTabs; }

@@ -107,7 +107,8 @@ HOSTDESIGN_EXPORT void clearSourceModules();
 // of its models lets the controller and its models go now, while their
 // code is still there.  The handlers hear the controller (main thread).
 HOSTDESIGN_EXPORT void withdrawExplorerController(IExplorerController* Controller);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addExplorerWithdrawnHandler(std::function<void(IExplorerController*)> Handler);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle
+addExplorerWithdrawnHandler(std::function<void(IExplorerController*)> Handler);
 } // namespace kx
 
 // The host's parse scheduler: an explorer whose module changed tells it,

@@ -49,7 +49,7 @@ HOSTDESIGN_EXPORT QMap<int, TOTAErrors> errorMarks(TEditBuffer* Buffer);
 // The host's refresh: every provider's errors of FileName, in the
 // providers' order, become Buffer's marks.  A null provider is skipped.
 HOSTDESIGN_EXPORT void refreshErrorMarks(const QList<IPtr<IOTAModuleErrors>>& Providers, const QString& FileName,
-    TEditBuffer* Buffer);
+                                         TEditBuffer* Buffer);
 // The error providers of a document module: its module handlers that
 // answer IOTAModuleErrors, in the order added.
 HOSTDESIGN_EXPORT QList<IPtr<IOTAModuleErrors>> moduleErrorProviders(TDocumentModule* Module);

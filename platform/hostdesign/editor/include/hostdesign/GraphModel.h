@@ -83,7 +83,8 @@ struct IWritableGraphModel : IGraphModel {
     virtual void Touched(const IPtr<IGraphLocation>& Location) = 0;
     virtual bool IsVariableSize() = 0;
     virtual IPtr<IGraphLocation> AddChild(const IPtr<IGraphLocation>& Parent, const IPtr<IInterface>& Value) = 0;
-    virtual IPtr<IGraphLocation> InsertChild(const IPtr<IGraphLocation>& Parent, int Index, const IPtr<IInterface>& Value) = 0;
+    virtual IPtr<IGraphLocation> InsertChild(const IPtr<IGraphLocation>& Parent, int Index,
+                                             const IPtr<IInterface>& Value) = 0;
     virtual void RemoveChildren(const IPtr<IGraphLocation>& Parent) = 0;
     virtual void Remove(const IPtr<IGraphLocation>& Location) = 0;
     virtual void RemoveAll() = 0;
@@ -263,4 +264,3 @@ struct IOTAStructureNodeMenuItem : IInterface {
     virtual HResult Get_Item(int Index, IPtr<IOTAStructureNodeMenuItem>& Item) = 0;
     virtual HResult Invoke() = 0;
 };
-

@@ -38,9 +38,13 @@ public:
 };
 
 #define KX_STUB_IDISPATCH                                                                                              \
-    HResult GetTypeInfoCount(int& Count) override { return StubGetTypeInfoCount(Count); }                             \
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override { TypeInfo = nullptr; return E_NOTIMPL; }                 \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }          \
+    HResult GetTypeInfoCount(int& Count) override { return StubGetTypeInfoCount(Count); }                              \
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                            \
+    {                                                                                                                  \
+        TypeInfo = nullptr;                                                                                            \
+        return E_NOTIMPL;                                                                                              \
+    }                                                                                                                  \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }           \
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 
 // Help on the word at the cursor of an edit view (the caller's window handle,

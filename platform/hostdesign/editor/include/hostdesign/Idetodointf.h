@@ -145,8 +145,9 @@ struct TToDoFileHandlerClass {
 HOSTDESIGN_EXPORT extern void (*RegisterCFileHandlerProc)(const TToDoFileHandlerClass* Handler);
 HOSTDESIGN_EXPORT extern void (*UnregisterCFileHandlerProc)(const TToDoFileHandlerClass* Handler);
 HOSTDESIGN_EXPORT extern const TToDoFileHandlerClass* (*GetCFileHandlerProc)(const QString& FileName);
-HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(
-    const QString& Name, const QString& SourceFileName, bool IsManaged);
+HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(const QString& Name,
+                                                                           const QString& SourceFileName,
+                                                                           bool IsManaged);
 // A new manager of the project's to-do file.
 HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString& Name);
 // The to-do list's registry of manager creators (it owns what is
@@ -161,6 +162,6 @@ namespace kx {
 // (its leading blank and line breaks kept).  A priority outside 0 to 5 is
 // written as 0 (left out).
 HOSTDESIGN_EXPORT QString FormatItem(const QString& Text, const QString& Owner, const QString& Category,
-    TOTAToDoPriority Priority, bool Checked);
+                                     TOTAToDoPriority Priority, bool Checked);
 
 } // namespace kx

@@ -19,7 +19,8 @@
 
 // What a key handler answers.
 enum TKeyBindingResult { krUnhandled = 0, krHandled = 1, krNextProc = 2 };
-using TKeyBindingProc = std::function<void(const IPtr<IInterface>& Context, TShortCut KeyCode, TKeyBindingResult& BindingResult)>;
+using TKeyBindingProc =
+    std::function<void(const IPtr<IInterface>& Context, TShortCut KeyCode, TKeyBindingResult& BindingResult)>;
 
 // What a binding's BindKeyboard is given.
 struct IOTAKeyBindingServices : IInterface {

@@ -254,13 +254,14 @@ struct TTableItem {
     QString Name;
     QList<TBaseSymbol*> Symbols;
     TNodeFactory Factory;
-    TSymbolFilter Filter;  // empty: every symbol
+    TSymbolFilter Filter; // empty: every symbol
     std::shared_ptr<TTablesSymbol> Group;
 };
 class HOSTDESIGN_EXPORT TTablesSymbol : public TBaseSymbol {
 public:
     using TBaseSymbol::TBaseSymbol;
-    TTablesSymbol& AddTable(const QString& Name, QList<TBaseSymbol*> Symbols, TNodeFactory Factory, TSymbolFilter Filter = {});
+    TTablesSymbol& AddTable(const QString& Name, QList<TBaseSymbol*> Symbols, TNodeFactory Factory,
+                            TSymbolFilter Filter = {});
     // A group; fill its tables through the answer.
     TTablesSymbol& AddGroup(const QString& Name);
     QList<TTableItem> Items;

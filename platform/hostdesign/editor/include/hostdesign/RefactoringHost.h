@@ -18,7 +18,8 @@
 class TMenuItem;
 
 // The refactoring face of a module; null when it has none.
-HOSTDESIGN_EXPORT IPtr<IOTAModuleRefactorings> ModuleRefactorings(const IPtr<IInterface>& Module, const QString& FileName);
+HOSTDESIGN_EXPORT IPtr<IOTAModuleRefactorings> ModuleRefactorings(const IPtr<IInterface>& Module,
+                                                                  const QString& FileName);
 
 // The host's native refactorings: how many are enabled now, and their
 // entries put into a menu.  The stand-in's entries are set by tests.

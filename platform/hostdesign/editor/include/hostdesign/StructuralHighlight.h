@@ -32,8 +32,8 @@ struct TVerdaneStructureBlock {
     qsizetype EndPos = 0;
     int Level = 0;
     TVerdaneStructureBlock* Parent = nullptr;
-    int ChildCount = 0;  // kept for the root: its direct children
-    int PoolIndex = -1;  // the order it was made in; -1 for the root
+    int ChildCount = 0; // kept for the root: its direct children
+    int PoolIndex = -1; // the order it was made in; -1 for the root
 };
 using PVerdaneStructureBlock = TVerdaneStructureBlock*;
 
@@ -55,7 +55,10 @@ public:
     void PruneFromLine(int Line);
     void Reset();
     int Count() const { return used_; }
-    PVerdaneStructureBlock Block(int Index) const { return Index >= 0 && Index < used_ ? blocks_[size_t(Index)].get() : nullptr; }
+    PVerdaneStructureBlock Block(int Index) const
+    {
+        return Index >= 0 && Index < used_ ? blocks_[size_t(Index)].get() : nullptr;
+    }
     PVerdaneStructureBlock Root() const { return root_; }
 
 private:

@@ -117,7 +117,8 @@ struct IBaseRefactoringUserInterface : IDispatch {
 // The Refactorings window.
 struct IRefactoringUserInterface : IBaseRefactoringUserInterface {
     KX_INTERFACE(IRefactoringUserInterface, IBaseRefactoringUserInterface, "{CB03956A-3CDF-35F9-9457-D7F456A05BE4}");
-    virtual HResult AddRootRefactoringNode(const IPtr<IRefactoringNode>& Node, const IPtr<IRefactoring>& Refactoring) = 0;
+    virtual HResult AddRootRefactoringNode(const IPtr<IRefactoringNode>& Node,
+                                           const IPtr<IRefactoring>& Refactoring) = 0;
 };
 
 // The Find References window.

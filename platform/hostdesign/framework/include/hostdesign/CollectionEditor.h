@@ -91,8 +91,8 @@ public:
     virtual void AddItem();
 
     // Set up by ShowCollectionEditorClass before FormCreate.
-    void Setup(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection, const QString& propertyName,
-               TColOptions options);
+    void Setup(const IPtr<IDesigner>& designer, TComponent* component, TCollection* collection,
+               const QString& propertyName, TColOptions options);
 
 protected:
     // After the host's own set-up (the fields above are set).

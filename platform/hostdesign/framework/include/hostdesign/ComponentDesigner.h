@@ -98,8 +98,8 @@ struct IComponentDesigner : IInterface {
                                    const QString& RootName, const QString& Ancestor, const QString& FileSystem,
                                    const IPtr<IRoot>& Root, const QString& ViewName) = 0;
     virtual IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& Module, const QString& FileName,
-                                         const QString& FileSystem, const TDatedStream& Stream,
-                                         const IPtr<IRoot>& Root, const QString& ViewName) = 0;
+                                         const QString& FileSystem, const TDatedStream& Stream, const IPtr<IRoot>& Root,
+                                         const QString& ViewName) = 0;
     virtual IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& Module, const QString& FileName,
                                       const IPtr<IInterface>& Creator, const IPtr<IRoot>& Root,
                                       const QString& ViewName) = 0;
@@ -241,7 +241,8 @@ struct TRegisteredAction {
 };
 HOSTDESIGN_EXPORT void RegActions(const QString& Category, const QList<TPersistentClass>& Classes);
 HOSTDESIGN_EXPORT void UnRegActions(const QList<TPersistentClass>& Classes);
-HOSTDESIGN_EXPORT void EnumActions(const std::function<void(const QString& Category, TPersistentClass ActionClass)>& Proc);
+HOSTDESIGN_EXPORT void
+EnumActions(const std::function<void(const QString& Category, TPersistentClass ActionClass)>& Proc);
 // A new action of the class owned by Owner (null for an abstract class).
 HOSTDESIGN_EXPORT TComponent* CreateAction(TComponent* Owner, TPersistentClass ActionClass);
 

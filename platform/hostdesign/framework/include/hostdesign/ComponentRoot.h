@@ -217,8 +217,7 @@ public:
     KX_INTERFACES(IDesignNotification)
     explicit TWindowDesignNotifications(W* Window, std::function<bool()> SkipSelection = {})
         : window_(Window), skipSelection_(std::move(SkipSelection))
-    {
-    }
+    {}
     void ItemDeleted(const IPtr<IDesigner>& D, TPersistent* Item) override
     {
         if (window_) window_->ItemDeleted(D, Item);

@@ -50,8 +50,7 @@ public:
                            const QString& RootName, const QString& Ancestor, const QString& FileSystem,
                            const IPtr<IRoot>& Root, const QString& ViewName) override;
     IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& Module, const QString& FileName, const QString& FileSystem,
-                                 const TDatedStream& Stream, const IPtr<IRoot>& Root,
-                                 const QString& ViewName) override;
+                                 const TDatedStream& Stream, const IPtr<IRoot>& Root, const QString& ViewName) override;
     // The creator's form file, or an empty module when it makes none.
     IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& Module, const QString& FileName, const IPtr<IInterface>& Creator,
                               const IPtr<IRoot>& Root, const QString& ViewName) override;

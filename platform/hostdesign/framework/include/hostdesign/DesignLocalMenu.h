@@ -14,10 +14,10 @@
 
 // What a local menu holds: bits of a build's filter.
 enum TLocalMenuFilter : int {
-    lmDesignerItems = 1,   // the designer's own commands (and the style entries)
-    lmModuleVerbs = 2,     // the custom module's verbs
-    lmSelectionVerbs = 4,  // the selection editors' verbs
-    lmComponentVerbs = 8,  // the component editor's verbs
+    lmDesignerItems = 1,  // the designer's own commands (and the style entries)
+    lmModuleVerbs = 2,    // the custom module's verbs
+    lmSelectionVerbs = 4, // the selection editors' verbs
+    lmComponentVerbs = 8, // the component editor's verbs
     lmVerbs = lmModuleVerbs | lmSelectionVerbs | lmComponentVerbs,
     lmAll = lmDesignerItems | lmVerbs,
 };
@@ -59,7 +59,10 @@ struct IMenuItems : IInterface {
     {
         return InsertItem(kAppend, Caption, ShortCut, Checked, Enabled, std::move(OnClick), HelpContext, Name);
     }
-    IPtr<IMenuItem> AddActionItem(TAction* Action, const QString& Name) { return InsertActionItem(kAppend, Action, Name); }
+    IPtr<IMenuItem> AddActionItem(TAction* Action, const QString& Name)
+    {
+        return InsertActionItem(kAppend, Action, Name);
+    }
     IPtr<IMenuItem> InsertLine(const QString& Name) { return InsertLine(0, Name); }
     IPtr<IMenuItem> AddLine(const QString& Name) { return InsertLine(kAppend, Name); }
     static constexpr int kAppend = 2147483647;

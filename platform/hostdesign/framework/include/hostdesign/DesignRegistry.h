@@ -73,12 +73,10 @@ struct TDesignRecordClassInfo {
     using TCreateSprig = std::function<TSprig*(TPersistent* item)>;
     TDesignRecordClassInfo(QString className, TCreateModule createModule = {})
         : ClassName(std::move(className)), CreateModule(std::move(createModule))
-    {
-    }
+    {}
     TDesignRecordClassInfo(QString className, const TDesignRecordClassInfo* parent, TCreateSprig createSprig)
         : ClassName(std::move(className)), Parent(parent), CreateSprig(std::move(createSprig))
-    {
-    }
+    {}
     QString ClassName;
     TCreateModule CreateModule;
     const TDesignRecordClassInfo* Parent = nullptr;
@@ -157,10 +155,13 @@ HOSTDESIGN_EXPORT void UnregisterActionClasses(const std::vector<TComponentClass
 HOSTDESIGN_EXPORT TPersistentClass PersistentClass();
 
 // componentClass null: any owner; propertyName empty: any property.
-HOSTDESIGN_EXPORT kx::RegistrationId RegisterPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
+HOSTDESIGN_EXPORT kx::RegistrationId RegisterPropertyEditor(const QString& propertyType,
+                                                            TPersistentClass componentClass,
                                                             const QString& propertyName, TPropertyEditorClass editor);
-HOSTDESIGN_EXPORT kx::RegistrationId RegisterComponentEditor(TPersistentClass componentClass, TComponentEditorClass editor);
-HOSTDESIGN_EXPORT kx::RegistrationId RegisterSelectionEditor(TPersistentClass componentClass, TSelectionEditorClass editor);
+HOSTDESIGN_EXPORT kx::RegistrationId RegisterComponentEditor(TPersistentClass componentClass,
+                                                             TComponentEditorClass editor);
+HOSTDESIGN_EXPORT kx::RegistrationId RegisterSelectionEditor(TPersistentClass componentClass,
+                                                             TSelectionEditorClass editor);
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterCustomModule(TPersistentClass componentClass, TCustomModuleClass module);
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterSprigType(TPersistentClass componentClass, TSprigClass sprig);
 HOSTDESIGN_EXPORT kx::RegistrationId RegisterRootSprigType(TPersistentClass componentClass, TSprigClass sprig);
@@ -184,7 +185,8 @@ HOSTDESIGN_EXPORT TPropertyEditorClass GetEditorClass(const QString& propertyTyp
 HOSTDESIGN_EXPORT TComponentEditorClass GetComponentEditorClass(TPersistentClass componentClass);
 // The selection editors of every class that all the given classes are or
 // descend from, in registration order.
-HOSTDESIGN_EXPORT std::vector<TSelectionEditorClass> GetSelectionEditorClasses(const std::vector<TPersistentClass>& classes);
+HOSTDESIGN_EXPORT std::vector<TSelectionEditorClass>
+GetSelectionEditorClasses(const std::vector<TPersistentClass>& classes);
 HOSTDESIGN_EXPORT TCustomModuleClass GetCustomModuleClass(TPersistentClass componentClass);
 HOSTDESIGN_EXPORT TSprigClass GetSprigType(TPersistentClass componentClass);
 HOSTDESIGN_EXPORT TSprigClass GetRootSprigType(TPersistentClass componentClass);
@@ -205,11 +207,16 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActions(const QString& category,
                                                               const std::vector<TComponentClassEntry>& classes,
                                                               TPersistentClass resource);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPropertyEditor(const QString& propertyType, TPersistentClass componentClass,
-                                                                     const QString& propertyName, TPropertyEditorClass editor);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponentEditor(TPersistentClass componentClass, TComponentEditorClass editor);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSelectionEditor(TPersistentClass componentClass, TSelectionEditorClass editor);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addCustomModule(TPersistentClass componentClass, TCustomModuleClass module);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPropertyEditor(const QString& propertyType,
+                                                                     TPersistentClass componentClass,
+                                                                     const QString& propertyName,
+                                                                     TPropertyEditorClass editor);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addComponentEditor(TPersistentClass componentClass,
+                                                                      TComponentEditorClass editor);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSelectionEditor(TPersistentClass componentClass,
+                                                                      TSelectionEditorClass editor);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addCustomModule(TPersistentClass componentClass,
+                                                                   TCustomModuleClass module);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSprigType(TPersistentClass componentClass, TSprigClass sprig);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addRootSprigType(TPersistentClass componentClass, TSprigClass sprig);
 

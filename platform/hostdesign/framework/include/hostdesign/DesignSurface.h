@@ -283,30 +283,16 @@ struct TBoundsChange {
 class HOSTDESIGN_EXPORT TDesignInputHandler {
 public:
     // Shift bits as the surface reports them.
-    enum : int { ssShift = 1,
-                 ssAlt = 2,
-                 ssCtrl = 4 };
+    enum : int { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
     // Drag actions: the edges a size moves.
-    enum : int { daLeft = 1,
-                 daTop = 2,
-                 daRight = 4,
-                 daBottom = 8 };
+    enum : int { daLeft = 1, daTop = 2, daRight = 4, daBottom = 8 };
     // Virtual keys of the moves.
-    enum : int { vkLeft = 37,
-                 vkUp = 38,
-                 vkRight = 39,
-                 vkDown = 40,
-                 vkEscape = 27 };
+    enum : int { vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40, vkEscape = 27 };
 
     // Kinds of the alignment guide lines: an edge of a dragged rectangle on
     // an edge of a still one (left, top, right, bottom of the dragged one),
     // or the two centres on one line.
-    enum : int { gkLeft = 0,
-                 gkTop = 1,
-                 gkRight = 2,
-                 gkBottom = 3,
-                 gkCentreX = 4,
-                 gkCentreY = 5 };
+    enum : int { gkLeft = 0, gkTop = 1, gkRight = 2, gkBottom = 3, gkCentreX = 4, gkCentreY = 5 };
     struct TGuide {
         QRect Line; // (x1, y1, x2, y2) as left, top, right, bottom
         int Kind;
@@ -333,15 +319,17 @@ public:
     bool Dragging() const { return state_ != State::Idle; }
 
     // Key actions of the surface's key routing.
-    enum : int { kaNone = 0,
-                 kaDelete = 1,
-                 kaLeft = 2,
-                 kaUp = 3,
-                 kaRight = 4,
-                 kaDown = 5,
-                 kaTab = 6,
-                 kaEscape = 8,
-                 kaOther = 9 };
+    enum : int {
+        kaNone = 0,
+        kaDelete = 1,
+        kaLeft = 2,
+        kaUp = 3,
+        kaRight = 4,
+        kaDown = 5,
+        kaTab = 6,
+        kaEscape = 8,
+        kaOther = 9
+    };
     // A key by action: the arrows move and size as KeyDown does, Delete
     // deletes the selection, Tab selects the next (Shift: the previous)
     // object, Escape cancels a drag; action 0 (a modifier key) and 9
@@ -359,11 +347,7 @@ public:
     bool Busy() const { return Dragging(); }
 
 private:
-    enum class State { Idle,
-                       Pending,
-                       Moving,
-                       Sizing,
-                       Band };
+    enum class State { Idle, Pending, Moving, Sizing, Band };
     struct Target {
         TDesignTarget target;
         QRect from;

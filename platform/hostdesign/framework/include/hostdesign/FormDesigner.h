@@ -79,6 +79,6 @@ HOSTDESIGN_EXPORT void UnlistModuleDesigner(IInterface* Designer);
 namespace kx {
 // Opens the designer on a module's form (replacing one open on that file).
 HOSTDESIGN_EXPORT IPtr<TFormDesigner> openFormDesigner(const QString& FileName, const QString& FormName,
-                                                      const QString& ClassName, const QStringList& Ancestors);
+                                                       const QString& ClassName, const QStringList& Ancestors);
 HOSTDESIGN_EXPORT void closeFormDesigners();
 } // namespace kx

@@ -109,4 +109,3 @@ protected:
     virtual TCollectionAccess Access(TPersistent& object);
     TPersistent* EditedObject();
 };
-

@@ -62,8 +62,8 @@ private:
 // One selection as the services were given it.
 struct TPropInspRecord {
     IPtr<IOTAPropInspSelection> Selection; // null: the inspector was cleared
-    IPtr<IDesigner> Designer;               // set by SelectObjects
-    IPtr<IDesignerSelections> Objects;      // set by SelectObjects
+    IPtr<IDesigner> Designer;              // set by SelectObjects
+    IPtr<IDesignerSelections> Objects;     // set by SelectObjects
 };
 
 struct IOTAPropInspServices : IInterface {

@@ -69,8 +69,16 @@ public:
         for (TPropertyAttribute a : members) bits_ |= 1u << a;
     }
     constexpr bool contains(TPropertyAttribute a) const { return bits_ & (1u << a); }
-    constexpr TPropertyAttributes& operator<<(TPropertyAttribute a) { bits_ |= 1u << a; return *this; }
-    constexpr TPropertyAttributes& remove(TPropertyAttribute a) { bits_ &= ~(1u << a); return *this; }
+    constexpr TPropertyAttributes& operator<<(TPropertyAttribute a)
+    {
+        bits_ |= 1u << a;
+        return *this;
+    }
+    constexpr TPropertyAttributes& remove(TPropertyAttribute a)
+    {
+        bits_ &= ~(1u << a);
+        return *this;
+    }
     constexpr quint32 bits() const { return bits_; }
     constexpr bool empty() const { return bits_ == 0; }
     friend constexpr bool operator==(TPropertyAttributes a, TPropertyAttributes b) { return a.bits_ == b.bits_; }
@@ -473,11 +481,11 @@ private:
     QString path_;
 };
 
-#define KX_PROPERTY_EDITOR(Name)                                                                        \
-    class HOSTDESIGN_EXPORT Name : public TPropertyEditor {                                             \
-    public:                                                                                             \
-        using TPropertyEditor::TPropertyEditor;                                                         \
-        static const TPropertyEditorClassInfo Class;                                                    \
+#define KX_PROPERTY_EDITOR(Name)                                                                                       \
+    class HOSTDESIGN_EXPORT Name : public TPropertyEditor {                                                            \
+    public:                                                                                                            \
+        using TPropertyEditor::TPropertyEditor;                                                                        \
+        static const TPropertyEditorClassInfo Class;                                                                   \
     }
 KX_PROPERTY_EDITOR(TIntegerProperty);
 KX_PROPERTY_EDITOR(TFloatProperty);
@@ -537,8 +545,8 @@ public:
 // instance has (of the same kind), in the first instance's order: the
 // editor registered for the property (DesignRegistry.h) or that of its
 // kind.  With several instances only editors with paMultiSelect take part.
-HOSTDESIGN_EXPORT void GetComponentProperties(const IPtr<IDesignerSelections>& components, const IPtr<IDesigner>& designer,
-                                              const TGetPropProc& proc);
+HOSTDESIGN_EXPORT void GetComponentProperties(const IPtr<IDesignerSelections>& components,
+                                              const IPtr<IDesigner>& designer, const TGetPropProc& proc);
 
 // ---- component editors ---------------------------------------------------------------------------------
 

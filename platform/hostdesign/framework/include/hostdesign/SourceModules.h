@@ -122,6 +122,6 @@ HOSTDESIGN_EXPORT void setCurrentSourceModule(const IPtr<TSourceModule>& Module)
 
 // Makes the module and hands it to the module-handler gauntlet.
 HOSTDESIGN_EXPORT IPtr<TSourceModule> openSourceModule(const QString& FileName, const QString& FormFileName,
-                                                      const IPtr<IDesigner>& Designer);
+                                                       const IPtr<IDesigner>& Designer);
 
 } // namespace kx

@@ -169,8 +169,10 @@ HOSTDESIGN_EXPORT TPersistentSprig* FindSprigByUniqueName(const TSprig* under, c
 
 // The node class registered for the class or its nearest ancestor;
 // `defaultClass` when none.
-HOSTDESIGN_EXPORT TSprigClass FindBestSprigClass(TPersistentClass cls, TSprigClass defaultClass = &TComponentSprig::Class);
-HOSTDESIGN_EXPORT TSprigClass FindBestRootSprigClass(TPersistentClass cls, TSprigClass defaultClass = &TRootSprig::Class);
+HOSTDESIGN_EXPORT TSprigClass FindBestSprigClass(TPersistentClass cls,
+                                                 TSprigClass defaultClass = &TComponentSprig::Class);
+HOSTDESIGN_EXPORT TSprigClass FindBestRootSprigClass(TPersistentClass cls,
+                                                     TSprigClass defaultClass = &TRootSprig::Class);
 // Makes the node of the class's record (walking to a base record that makes
 // nodes); null when no record in the chain does.
 HOSTDESIGN_EXPORT std::unique_ptr<TSprig> CreateSprig(TSprigClass sprigClass, TPersistent* item);

@@ -131,8 +131,7 @@ struct IOTAPaletteDragDropOp : IInterface {
     KX_INTERFACE(IOTAPaletteDragDropOp, IInterface, "{B04D7E38-5C19-4A62-9F8E-13A6C2D5E7F0}");
     enum DragState { DragEnter = 0, DragLeave = 1, DragMove = 2 };
     // Sets accept to say whether the item may be dropped at the point.
-    virtual void DragOver(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y, bool& accept,
-                          int state) = 0;
+    virtual void DragOver(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y, bool& accept, int state) = 0;
     virtual void DragDrop(const IPtr<IOTAPaletteDragAcceptor>& target, int x, int y) = 0;
 };
 

@@ -22,8 +22,8 @@
 #pragma once
 
 #include "loom/Component.h"
-#include "rtl/Interfaces.h"
 #include "loom/Dialogs.h"
+#include "rtl/Interfaces.h"
 
 #include <QList>
 #include <QString>
@@ -44,12 +44,12 @@ class TDebugger;
 // What a broadcast of the project options and Load Process dialogs
 // carries: its parameter is the address of one of these.
 struct TPropertySheetMessage {
-    IInterface* WParam = nullptr;   // 126, 127: options the dialog hands over itself
-    IInterface* LParam = nullptr;   // 126, 127: the project the options belong to
-    TDebugger* Debugger = nullptr;  // 814: the Load Process dialog's debugger
-    QPushButton* Button = nullptr;  // 815: the dialog's Load button
-    int Index = -1;                 // 812, 813: the "After load" choice
-    bool* Flag = nullptr;           // 123
+    IInterface* WParam = nullptr;  // 126, 127: options the dialog hands over itself
+    IInterface* LParam = nullptr;  // 126, 127: the project the options belong to
+    TDebugger* Debugger = nullptr; // 814: the Load Process dialog's debugger
+    QPushButton* Button = nullptr; // 815: the dialog's Load button
+    int Index = -1;                // 812, 813: the "After load" choice
+    bool* Flag = nullptr;          // 123
 };
 // One page of the options dialog.
 class HOSTDESIGN_EXPORT TPropertySheet : public TComponent {
@@ -93,8 +93,8 @@ inline const QString LoadProcessDialog = QStringLiteral("LoadProcess");
 // page tree ("Deployment.Connection Profile Manager") and which dialog
 // shows it.  Registering a class name again replaces its entry.
 HOSTDESIGN_EXPORT void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
-                                             const TPropertySheetFactory& factory,
-                                             const QString& dialogName = DefaultEnvironmentOptionsDialog);
+                                                    const TPropertySheetFactory& factory,
+                                                    const QString& dialogName = DefaultEnvironmentOptionsDialog);
 HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
 // A page of the class made by its registered factory; null when no factory
 // is registered for it (or the factory made none).
@@ -122,8 +122,8 @@ HOSTDESIGN_EXPORT bool EditProjectOptions(const IPtr<IInterface>& project, const
 // page when it is made, `accepted` of each made page after an OK that no
 // page refused (110), and 273 at the end.  True when it closed with OK.
 HOSTDESIGN_EXPORT bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
-                                       const std::function<void(TPropertySheet*)>& made,
-                                       const std::function<void(TPropertySheet*)>& accepted);
+                                              const std::function<void(TPropertySheet*)>& made,
+                                              const std::function<void(TPropertySheet*)>& accepted);
 
 namespace kx {
 
@@ -135,7 +135,7 @@ struct HOSTDESIGN_EXPORT OptionsDialogState {
     QStringList pagePaths;        // the page tree: the path of each listed class with a factory
     QList<TPropertySheet*> pages; // the pages made so far (shown at least once), in list order
     TPropertySheet* selected = nullptr;
-    int attempts = 0;             // how many times the runner was asked
+    int attempts = 0; // how many times the runner was asked
 
     // The user picks the page at that path (compared without regard to
     // case): it is made if it was not yet, selected and told it is shown.

@@ -52,11 +52,11 @@ public:
     // Takes over an index answered by services->AddNotifier (-1: empty).
     template <class Services>
     NotifierHandle(const IPtr<Services>& services, int index)
-        : RegistrationHandle(services && index >= 0 ? std::function<void()>([services, index] { services->RemoveNotifier(index); })
-                                                    : std::function<void()>()),
+        : RegistrationHandle(services && index >= 0
+                                 ? std::function<void()>([services, index] { services->RemoveNotifier(index); })
+                                 : std::function<void()>()),
           index_(index)
-    {
-    }
+    {}
     int index() const { return *this ? index_ : -1; }
 
 private:
@@ -74,8 +74,7 @@ public:
         : RegistrationHandle(component ? std::function<void()>([p = QPointer<T>(component)] { delete p.data(); })
                                        : std::function<void()>()),
           component_(component)
-    {
-    }
+    {}
     // Null when empty or already freed.
     T* get() const { return *this ? component_.data() : nullptr; }
 
@@ -87,7 +86,8 @@ using MenuItemHandle = ComponentHandle<TMenuItem>;
 using ActionHandle = ComponentHandle<TAction>;
 
 // AddOTAExtension, held by a handle.
-[[nodiscard]] HOSTDESIGN_EXPORT ExtensionHandle addExtension(const IPtr<IInterface>& extension, const QString& name = QString());
+[[nodiscard]] HOSTDESIGN_EXPORT ExtensionHandle addExtension(const IPtr<IInterface>& extension,
+                                                             const QString& name = QString());
 
 // services->AddNotifier(notifier), held by a handle; empty when either is null.
 template <class Services, class Notifier>
@@ -100,8 +100,9 @@ template <class Services, class Notifier>
 // INTAServices::AddActionMenu, the item then held by a handle (which frees
 // it).  Raises what AddActionMenu raises, and Exception when the IDE
 // services are not available; the item is then not inserted.
-[[nodiscard]] HOSTDESIGN_EXPORT MenuItemHandle addActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem,
-                                        bool insertAfter = true, bool insertAsChild = false);
+[[nodiscard]] HOSTDESIGN_EXPORT MenuItemHandle addActionMenu(const QString& targetName, TAction* action,
+                                                             TMenuItem* menuItem, bool insertAfter = true,
+                                                             bool insertAsChild = false);
 
 // Puts the action into the host's action list (kx::HostActionList) and
 // records it; the handle frees it.
@@ -109,14 +110,14 @@ template <class Services, class Notifier>
 
 // An options page: RegisterPropertySheetClass and
 // RegisterPropertySheetFactory, both undone by the handle.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addOptionPage(const QString& className, const QString& pagePath,
-                                                                 const TPropertySheetFactory& factory,
-                                                                 const QString& dialogName = DefaultEnvironmentOptionsDialog);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle
+addOptionPage(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
+              const QString& dialogName = DefaultEnvironmentOptionsDialog);
 // RegisterPropertySheetFactory alone (a page whose class is registered
 // elsewhere, or not at all).
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addOptionPageFactory(const QString& className, const QString& pagePath,
-                                                                        const TPropertySheetFactory& factory,
-                                                                        const QString& dialogName = DefaultEnvironmentOptionsDialog);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle
+addOptionPageFactory(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
+                     const QString& dialogName = DefaultEnvironmentOptionsDialog);
 
 // RegisterPropertySheetClass of a class that several packages may ask
 // for: empty when the class is registered already (it stays with whoever
@@ -145,9 +146,6 @@ template <class T>
 
 // RegisterEnvSave.
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEnvSave(TEnvSaveProc proc);
-
-
-
 
 // Records a component that the current package put into the host as a
 // registration of `kind`, removed by freeing the component; the record goes

@@ -28,8 +28,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 struct IOTANotifier : IInterface {
@@ -211,8 +211,8 @@ struct INTAServices : IInterface {
     // (insertAfter) or before it; with insertAsChild as its last
     // (insertAfter) or first sub-item.  Raises Exception when the target
     // does not exist or no item is given.
-    virtual void AddActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem,
-                               bool insertAfter = true, bool insertAsChild = false) = 0;
+    virtual void AddActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem, bool insertAfter = true,
+                               bool insertAsChild = false) = 0;
     virtual void MenuBeginUpdate() = 0;
     virtual void MenuEndUpdate() = 0;
     // Refreshes the shown menu after items were inserted.

@@ -16,20 +16,27 @@
 
 #include <QImage>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 enum TDesignerFormFactor : unsigned char {
-    dffDesktop = 0, dffFullScreen, dffPhone, dffTablet, dffMediaPlayer,
-    dffAutomotive, dffIndustrial, dffEmbedded, dffWatch, dffGlasses,
+    dffDesktop = 0,
+    dffFullScreen,
+    dffPhone,
+    dffTablet,
+    dffMediaPlayer,
+    dffAutomotive,
+    dffIndustrial,
+    dffEmbedded,
+    dffWatch,
+    dffGlasses,
 };
 
 struct TDesignerDevice {
     QString name;
-    int osFamily = 0;              // TOSVersion platform
-    unsigned char formFactor = 0;  // with the host's flag bit
+    int osFamily = 0;             // TOSVersion platform
+    unsigned char formFactor = 0; // with the host's flag bit
 };
-
 
 // What the form designer reads of one designer device: its names, flags,
 // form factor, OS family, list order and a layout per orientation.
@@ -43,8 +50,9 @@ inline constexpr TOSFamily osfUnknown = TOSFamily(5);
 
 // The OS families' display names by ordinal; ordinals past the list show
 // as its last entry.
-inline const QStringList cOSFamilyDisplayNames{QStringLiteral("Windows"), QStringLiteral("macOS"), QStringLiteral("iOS"),
-                                               QStringLiteral("Android"), QStringLiteral("Linux"), QStringLiteral("Unknown")};
+inline const QStringList cOSFamilyDisplayNames{QStringLiteral("Windows"), QStringLiteral("macOS"),
+                                               QStringLiteral("iOS"),     QStringLiteral("Android"),
+                                               QStringLiteral("Linux"),   QStringLiteral("Unknown")};
 // The form factors of computers: no orientations and no device picture.
 inline bool IsComputerFormFactor(TDesignerFormFactor formFactor)
 {
@@ -187,7 +195,8 @@ public:
 namespace kx {
 // RegisterDeviceAttribute, held by a handle that takes away only its own
 // registration, not one made over it since under the same name and platform.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDeviceAttribute(const QString& name, const QString& value, int platform);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDeviceAttribute(const QString& name, const QString& value,
+                                                                      int platform);
 // The devices the designer knows (tests and the device catalog add them).
 HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
 // A device object with its layouts; FindDevice finds it too.

@@ -42,7 +42,8 @@ HOSTDESIGN_EXPORT void ReloadDevices(const QString& Platform, bool Blocking);
 
 namespace kx {
 // The devices the manager knows for a platform, as a scan found them.
-HOSTDESIGN_EXPORT void setExternalDevices(const QString& Platform, const QList<ExternalDeviceManager::TExternalDevice>& Devices);
+HOSTDESIGN_EXPORT void setExternalDevices(const QString& Platform,
+                                          const QList<ExternalDeviceManager::TExternalDevice>& Devices);
 // The scan a reload runs for the platform (null: reload keeps the list).
 HOSTDESIGN_EXPORT void setExternalDeviceScanner(const QString& Platform,
                                                 std::function<QList<ExternalDeviceManager::TExternalDevice>()> Scanner);

@@ -27,6 +27,6 @@ namespace kx {
 // A framework of a personality (type compared without regard to case,
 // personality too); registering again replaces.
 HOSTDESIGN_EXPORT void registerFramework(const QString& frameworkType, const QString& personality,
-                                  const QString& displayName, const QStringList& platforms);
+                                         const QString& displayName, const QStringList& platforms);
 HOSTDESIGN_EXPORT void clearFrameworks();
 } // namespace kx

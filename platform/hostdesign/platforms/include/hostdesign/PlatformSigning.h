@@ -69,11 +69,11 @@ struct TPlatformConfigFrameClass {
 
 // Registering again for the same platform and build type replaces.
 HOSTDESIGN_EXPORT void RegisterPlatformConfigurationFrame(const QString& platform, const QString& buildType,
-                                                   const TPlatformConfigFrameClass* frameClass);
+                                                          const TPlatformConfigFrameClass* frameClass);
 HOSTDESIGN_EXPORT void UnregisterPlatformConfigurationFrame(const QString& platform, const QString& buildType);
 // Null when none is registered (names compared exactly).
 HOSTDESIGN_EXPORT const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& platform,
-                                                                          const QString& buildType);
+                                                                                  const QString& buildType);
 
 // Fills the combo box with the build types of those platforms that offer
 // provisioning information, in the platforms' order and the build types'
@@ -129,7 +129,8 @@ struct IPlatformProvisionInformation180 : IInterface {
 };
 
 struct IPlatformProvisionInformation220 : IPlatformProvisionInformation180 {
-    KX_INTERFACE(IPlatformProvisionInformation220, IPlatformProvisionInformation180, "{E5C20B7F-9D13-4A6E-8B41-0F2C7D9A3E16}");
+    KX_INTERFACE(IPlatformProvisionInformation220, IPlatformProvisionInformation180,
+                 "{E5C20B7F-9D13-4A6E-8B41-0F2C7D9A3E16}");
     // Build-type keys in the order added.
     virtual QStringList AllBuildTypes() = 0;
     virtual QString GetBuildTypeDisplayName(const QString& buildType) = 0;
@@ -141,7 +142,8 @@ struct IPlatformProvisionInformation220 : IPlatformProvisionInformation180 {
 };
 
 struct IPlatformProvisionInformation : IPlatformProvisionInformation220 {
-    KX_INTERFACE(IPlatformProvisionInformation, IPlatformProvisionInformation220, "{1B6F3D08-C52A-4E97-9F70-A4D8E2B61C35}");
+    KX_INTERFACE(IPlatformProvisionInformation, IPlatformProvisionInformation220,
+                 "{1B6F3D08-C52A-4E97-9F70-A4D8E2B61C35}");
     // Property names of the build type, in the order added.
     virtual QStringList AllBuildTypeProperties(const QString& buildType) = 0;
     virtual QString GetEnvironmentKey(const QString& buildType, const QString& property) = 0;
@@ -206,7 +208,7 @@ private:
 namespace kx {
 
 // RegisterPlatformConfigurationFrame.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
-                                                                                 const TPlatformConfigFrameClass* frameClass);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatformConfigurationFrame(
+    const QString& platform, const QString& buildType, const TPlatformConfigFrameClass* frameClass);
 
 } // namespace kx

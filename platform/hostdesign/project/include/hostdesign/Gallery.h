@@ -72,7 +72,8 @@ struct IOTAModuleCreator : IOTACreator {
     virtual QString GetIntfFileName() = 0;
     virtual QString GetFormName() = 0;
     // The text of the new module's source.
-    virtual QString NewImplSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) = 0;
+    virtual QString NewImplSource(const QString& ModuleIdent, const QString& FormIdent,
+                                  const QString& AncestorIdent) = 0;
 };
 
 // ---- categories -----------------------------------------------------------------
@@ -185,7 +186,7 @@ HOSTDESIGN_EXPORT void RegisterProjFormTemplateClass(const QString& Personality,
 HOSTDESIGN_EXPORT void UnregisterProjFormTemplateClass(const QString& Personality, const QString& Framework);
 // Null when none is registered.
 HOSTDESIGN_EXPORT std::unique_ptr<TProjectFormTemplate> CreateProjFormTemplate(const QString& Personality,
-                                                                              const QString& Framework);
+                                                                               const QString& Framework);
 
 // ---- module names ---------------------------------------------------------------
 
@@ -214,20 +215,23 @@ HOSTDESIGN_EXPORT void resetGallery();
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName,
                                                                  TGalleryItemFactory Factory,
                                                                  const QList<IPtr<IOTAGalleryCategory>>& Categories,
-                                                                 const QString& Icon, const QString& Caption, bool LastFlag,
-                                                                 const QString& Description);
+                                                                 const QString& Icon, const QString& Caption,
+                                                                 bool LastFlag, const QString& Description);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName,
                                                                  TGalleryItemFactory Factory,
                                                                  const QList<IPtr<IOTAGalleryCategory>>& Categories,
                                                                  const QString& Icon, const QString& Caption,
-                                                                 TGalleryItemOperations Operations, const QString& Description);
+                                                                 TGalleryItemOperations Operations,
+                                                                 const QString& Description);
 // Makes sure the category exists under Parent (AddCategory) and answers it
 // in *Category; the handle deletes it again only when this call added it
 // (a category that was there already stays).
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addGalleryCategory(const IPtr<IOTAGalleryCategory>& Parent,
-                                                                      const QString& IDString, const QString& DisplayName,
+                                                                      const QString& IDString,
+                                                                      const QString& DisplayName,
                                                                       IPtr<IOTAGalleryCategory>* Category = nullptr);
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework,
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjFormTemplateClass(const QString& Personality,
+                                                                            const QString& Framework,
                                                                             const QString& ClassName,
                                                                             TProjectFormTemplateFactory Factory);
 } // namespace kx

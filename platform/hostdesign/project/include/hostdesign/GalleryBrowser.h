@@ -61,7 +61,8 @@ private:
 
 // Embeds a browser of the category in Parent (filling it) with ItemId
 // selected; Parent owns it.
-HOSTDESIGN_EXPORT TGalleryBrowseDlg* BrowseNewDialogEmbedded(QWidget* Parent, const QString& ItemId, const QString& CategoryId);
+HOSTDESIGN_EXPORT TGalleryBrowseDlg* BrowseNewDialogEmbedded(QWidget* Parent, const QString& ItemId,
+                                                             const QString& CategoryId);
 
 // Runs an item the gallery browser handed out with the chosen browse
 // option.  New items make what they make whatever the option.

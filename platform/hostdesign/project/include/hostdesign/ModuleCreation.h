@@ -61,8 +61,7 @@ public:
     KX_INTERFACES(IOTAFile)
     explicit TStringFile(QString Source, QString FileName = QString(), QDateTime Age = QDateTime())
         : source_(std::move(Source)), fileName_(std::move(FileName)), age_(std::move(Age))
-    {
-    }
+    {}
     QString GetSource() override { return source_; }
     QDateTime GetAge() override { return age_; }
     QString FileName() const { return fileName_; }
@@ -80,8 +79,10 @@ struct IOTAModuleCreatorFiles : IOTAModuleCreator {
     virtual bool GetShowForm() = 0;
     virtual bool GetShowSource() = 0;
     virtual IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) = 0;
-    virtual IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) = 0;
-    virtual IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) = 0;
+    virtual IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent,
+                                       const QString& AncestorIdent) = 0;
+    virtual IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent,
+                                         const QString& AncestorIdent) = 0;
     virtual void FormCreated(const IPtr<IInterface>& FormEditor) = 0;
 };
 

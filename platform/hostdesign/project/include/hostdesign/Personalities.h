@@ -40,7 +40,8 @@ struct IOTAPersonalityServices : IInterface {
     virtual QStringList Personalities() = 0;
     // Registers the object under the trait id; a second registration under
     // the same pair replaces the first; a null object takes the pair away.
-    virtual void AddPersonalityTrait(const QString& Personality, const TGUID& TraitId, const IPtr<IInterface>& Trait) = 0;
+    virtual void AddPersonalityTrait(const QString& Personality, const TGUID& TraitId,
+                                     const IPtr<IInterface>& Trait) = 0;
     // The object registered for the pair; null when there is none.
     virtual IPtr<IInterface> GetTrait(const QString& Personality, const TGUID& TraitId) = 0;
     // The trait ids of a personality in the order registered.
@@ -49,8 +50,8 @@ struct IOTAPersonalityServices : IInterface {
     virtual void RemovePersonality(const QString& Personality) = 0;
     // As AddPersonalityTrait, for the editor's option set EditOptions (the
     // editor asks the trait of the set its file uses).
-    virtual void AddPersonalityTraitForEditOptions(const QString& Personality, const QString& EditOptions, const TGUID& TraitId,
-                                                   const IPtr<IInterface>& Trait) = 0;
+    virtual void AddPersonalityTraitForEditOptions(const QString& Personality, const QString& EditOptions,
+                                                   const TGUID& TraitId, const IPtr<IInterface>& Trait) = 0;
     // The option set a trait was registered for; empty when none.
     virtual QString GetTraitEditOptions(const QString& Personality, const TGUID& TraitId) = 0;
     // The trait registered under TraitId for the option set; null when none.
@@ -85,7 +86,11 @@ public:
         QImage image;
     };
     void SetProductIcon(const QImage& icon) { productIcon_ = icon; }
-    void ShowProductSplash(const QImage& splash) { splash_ = splash; ++splashShown_; }
+    void ShowProductSplash(const QImage& splash)
+    {
+        splash_ = splash;
+        ++splashShown_;
+    }
     void AddPluginBitmap(const QString& caption, const QImage& image) { lines_.append({caption, image}); }
     QImage ProductIcon() const { return productIcon_; }
     QImage Splash() const { return splash_; }

@@ -146,7 +146,8 @@ struct IModulesCreatorFunctionsTrait : IInterface {
     virtual void DefaultModuleNames(QString& FileName, QString& FormName, QString& BaseName, unsigned char Kind,
                                     QString& UnitName, QString& Cleared) = 0;
     virtual IPtr<IOTAModuleCreator> NewUnitCreator(const QString& FileName) = 0;
-    virtual IPtr<IOTAModuleCreator> NewFormCreator(const QString& FileName, const QString& FormName, const QString& Ancestor) = 0;
+    virtual IPtr<IOTAModuleCreator> NewFormCreator(const QString& FileName, const QString& FormName,
+                                                   const QString& Ancestor) = 0;
     virtual IPtr<IOTAModuleCreator> NewTextCreator(const QString& FileName) = 0;
     virtual IPtr<IOTAProjectCreator> NewApplicationCreator(const QString& FileName) = 0;
     virtual IPtr<IOTAProjectCreator> NewLibraryCreator(const QString& FileName) = 0;
@@ -159,7 +160,8 @@ struct IModulesCreatorFunctionsTrait : IInterface {
 // The New Component wizard's view of one framework of a personality.
 struct IFrameworkComponentCreator : IInterface {
     KX_INTERFACE(IFrameworkComponentCreator, IInterface, "{30FDDCA8-351A-471D-A444-DF381A7CABA5}");
-    virtual IPtr<IInterface> CreateComponent(const QString& A, const QString& B, const QString& C, const QString& D) = 0;
+    virtual IPtr<IInterface> CreateComponent(const QString& A, const QString& B, const QString& C,
+                                             const QString& D) = 0;
     virtual void GetRegisteredComponents(QStringList& List) = 0;
     virtual QString GetUnitFromComponent(const QString& ClassName) = 0;
     virtual QString GetFileFilter() = 0;

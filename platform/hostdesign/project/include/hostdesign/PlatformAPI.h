@@ -155,8 +155,16 @@ public:
     void SetOSFamily(int family) { osFamily_ = family; }
     // Empty: available for every personality.
     void SetAvailablePersonalities(const QStringList& personalities) { personalities_ = personalities; }
-    void SetRemoteProfileRequired(bool toCompile, bool toRun) { remoteCompile_ = toCompile; remoteRun_ = toRun; }
-    void SetSDKRequired(bool toCompile, bool toRun) { sdkCompile_ = toCompile; sdkRun_ = toRun; }
+    void SetRemoteProfileRequired(bool toCompile, bool toRun)
+    {
+        remoteCompile_ = toCompile;
+        remoteRun_ = toRun;
+    }
+    void SetSDKRequired(bool toCompile, bool toRun)
+    {
+        sdkCompile_ = toCompile;
+        sdkRun_ = toRun;
+    }
     void SetSupported(int operation, bool supported);
     void SetPlatformRemoteDir(const QString& dir) { remoteDir_ = dir; }
     void SetSDKFamilyName(const QString& family) { sdkFamily_ = family; }
@@ -243,7 +251,8 @@ public:
     IPtr<ICompiler> GetCompiler(const QString& platform, const QString& personality) const;
     // `holder` answers the page instance that the package's variable holds
     // (see TEnvironmentOptions::RegisterAddInOptions); it is asked each time.
-    void RegisterEnvOptions(const QString& platform, const QString& personality, std::function<TDidUzaEnvOptions*()> holder);
+    void RegisterEnvOptions(const QString& platform, const QString& personality,
+                            std::function<TDidUzaEnvOptions*()> holder);
     void UnregisterEnvOptions(const QString& platform, const QString& personality);
     // The page that the holder holds now; null when none.
     TDidUzaEnvOptions* GetEnvOptions(const QString& platform, const QString& personality) const;
@@ -255,7 +264,8 @@ public:
 
 private:
     friend kx::RegistrationHandle kx::addCompiler(const QString&, const QString&, const IPtr<ICompiler>&);
-    friend kx::RegistrationHandle kx::addEnvOptions(const QString&, const QString&, std::function<TDidUzaEnvOptions*()>);
+    friend kx::RegistrationHandle kx::addEnvOptions(const QString&, const QString&,
+                                                    std::function<TDidUzaEnvOptions*()>);
     // Registers and answers the registration's serial (never 0).
     quint64 registerEntry(bool compiler, const QString& platform, const QString& personality, const IPtr<ICompiler>& c,
                           std::function<TDidUzaEnvOptions*()> holder);

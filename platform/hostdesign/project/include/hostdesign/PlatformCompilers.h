@@ -58,7 +58,10 @@ public:
     QString GetPlatform() override { return Compiler().Platform(); }
     bool GetFlag() override { return Compiler().Flag(); }
     void SetPlatformSettings(const QString& platform) override { Compiler().SetPlatformSettings(platform); }
-    bool Compile(const IPtr<IInterface>& project, int compileMode) override { return Compiler().Compile(project, compileMode); }
+    bool Compile(const IPtr<IInterface>& project, int compileMode) override
+    {
+        return Compiler().Compile(project, compileMode);
+    }
 
     TCompiler& Compiler();
 
@@ -75,7 +78,7 @@ using TNoCompilerWarning = int;
 // The registered compiler of the personality and platform; null when none
 // (with a warning in the message view unless `noWarning` is 1).
 HOSTDESIGN_EXPORT IPtr<ICompiler> Compiler(const QString& personality, const QString& platform,
-                                    TNoCompilerWarning noWarning = 0);
+                                           TNoCompilerWarning noWarning = 0);
 
 namespace kx {
 struct CompileRequest {

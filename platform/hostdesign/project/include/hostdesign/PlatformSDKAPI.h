@@ -78,18 +78,18 @@ struct IOTAPlatformSDKOSX : IOTAPlatformSDK {
 struct IOTAPlatformSDKLinux : IOTAPlatformSDK {
     KX_INTERFACE(IOTAPlatformSDKLinux, IOTAPlatformSDK, "{DD9D4C27-A20B-4563-97C1-5E70CEEF09FC}");
     // 28 GetPaths and 35 SetPaths are IOTAPlatformSDK's.
-    virtual QString GetIncludePath() = 0;  // 29
-    virtual QString GetLibraryPath() = 0;  // 30
-    virtual QString GetStartupObj() = 0;   // 31
-    virtual QString GetEndCodeObj() = 0;   // 32
-    virtual QString GetStartupObjS() = 0;  // 33
-    virtual QString GetEndCodeObjS() = 0;  // 34
-    virtual void SetIncludePath(const QString& Value) = 0;  // 36
-    virtual void SetLibraryPath(const QString& Value) = 0;  // 37
-    virtual void SetStartupObj(const QString& Value) = 0;   // 38
-    virtual void SetEndCodeObj(const QString& Value) = 0;   // 39
-    virtual void SetStartupObjS(const QString& Value) = 0;  // 40
-    virtual void SetEndCodeObjS(const QString& Value) = 0;  // 41
+    virtual QString GetIncludePath() = 0;                  // 29
+    virtual QString GetLibraryPath() = 0;                  // 30
+    virtual QString GetStartupObj() = 0;                   // 31
+    virtual QString GetEndCodeObj() = 0;                   // 32
+    virtual QString GetStartupObjS() = 0;                  // 33
+    virtual QString GetEndCodeObjS() = 0;                  // 34
+    virtual void SetIncludePath(const QString& Value) = 0; // 36
+    virtual void SetLibraryPath(const QString& Value) = 0; // 37
+    virtual void SetStartupObj(const QString& Value) = 0;  // 38
+    virtual void SetEndCodeObj(const QString& Value) = 0;  // 39
+    virtual void SetStartupObjS(const QString& Value) = 0; // 40
+    virtual void SetEndCodeObjS(const QString& Value) = 0; // 41
 };
 
 struct IOTAPlatformSDKAndroid210 : IOTAPlatformSDK {
@@ -162,7 +162,7 @@ using OTASDK = IPtr<IOTAPlatformSDK>;
 struct IOTAPlatformSDKServices180 : IInterface {
     KX_INTERFACE(IOTAPlatformSDKServices180, IInterface, "{A41933CA-8F86-46F3-835B-63EF1CAD9783}");
     virtual int GetPlatformSDKCount(const QString& PlatformName) = 0;                       // 3
-    virtual OTASDK GetPlatformSDK(const QString& PlatformName, int Index) = 0;               // 4
+    virtual OTASDK GetPlatformSDK(const QString& PlatformName, int Index) = 0;              // 4
     virtual OTASDK GetPlatformSDK(const QString& SDKName) = 0;                              // 5
     virtual OTASDK GetPlatformSDK(const QString& PlatformName, const QString& Version) = 0; // 6
     virtual OTASDK GetDefaultForPlatform(const QString& PlatformName) = 0;                  // 7
@@ -170,18 +170,18 @@ struct IOTAPlatformSDKServices180 : IInterface {
     virtual void SetDefaultPaths(const OTASDK& PlatformSDK) = 0;                            // 9
     virtual TOTARemoteProfilePathArray GetDefaultPaths(const OTASDK& PlatformSDK) = 0;      // 10
     virtual QString GetDefaultFileName(const QString& PlatformSDKName, const QString& SDKVersion,
-                                       const QString& PlatformName) = 0; // 11
+                                       const QString& PlatformName) = 0;    // 11
     virtual QString GetDefaultFileName(const QString& PlatformSDKName) = 0; // 12
     virtual OTASDK AddPlatformSDK(const QString& Name, const QString& DisplayName, const QString& Version,
                                   const QString& BuildVersion, const QString& XCodeBuildVersion,
-                                  const QString& PlatformName, const QString& SystemRoot,
-                                  const QString& FrameworkRoot, const TOTARemoteProfilePathArray& Paths,
-                                  const QString& RemotePath, bool IsDefault) = 0; // 13
-    virtual void EditPlatformSDK(const QString& Name) = 0;                          // 14
-    virtual void RemovePlatformSDK(const OTASDK& PlatformSDK) = 0;                  // 15
+                                  const QString& PlatformName, const QString& SystemRoot, const QString& FrameworkRoot,
+                                  const TOTARemoteProfilePathArray& Paths, const QString& RemotePath,
+                                  bool IsDefault) = 0;                                              // 13
+    virtual void EditPlatformSDK(const QString& Name) = 0;                                          // 14
+    virtual void RemovePlatformSDK(const OTASDK& PlatformSDK) = 0;                                  // 15
     virtual OTASDK ExecuteNewSDKWizard(bool SelectedSDKActive, const QString& InitialPlatform) = 0; // 16
     virtual OTASDK SelectProfilePlatformDialog(bool SelectedSDKActive, IPtr<IOTARemoteProfile>& ProfileToConnect,
-                                               const QString& InitialPlatform) = 0; // 17
+                                               const QString& InitialPlatform) = 0;              // 17
     virtual bool SelectProfileToPullRemoteFiles(const OTASDK& PlatformSDKToPullRemoteFiles) = 0; // 18
     virtual int AddNotifier(const IPtr<IOTAPlatformSDKNotifier>& Notifier) = 0;                  // 19
 };
@@ -194,40 +194,40 @@ struct IOTAPlatformSDKServices190 : IOTAPlatformSDKServices180 {
                                               QString& PlatformSDK, IPtr<IOTARemoteProfile>& Profile) = 0; // 20
     virtual TOTAPlatformSDKStatus EnsurePlatformSDK(const IPtr<IOTAProject>& Project, const QString& PlatformName,
                                                     bool ForCompile, QString& ErrorMessage) = 0; // 21
-    virtual IPtr<IOTARemoteProfileServices> GetProfileMgr() = 0;                   // 22
-    virtual void SetProfileMgr(const IPtr<IOTARemoteProfileServices>& Value) = 0; // 23
-    virtual OTASDK AddPlatformSDK(const QString& PlatformName, bool IsDefault) = 0; // 24
-    virtual OTASDK AddPlatformSDK(const OTASDK& PlatformSDK) = 0;                   // 25
+    virtual IPtr<IOTARemoteProfileServices> GetProfileMgr() = 0;                                 // 22
+    virtual void SetProfileMgr(const IPtr<IOTARemoteProfileServices>& Value) = 0;                // 23
+    virtual OTASDK AddPlatformSDK(const QString& PlatformName, bool IsDefault) = 0;              // 24
+    virtual OTASDK AddPlatformSDK(const OTASDK& PlatformSDK) = 0;                                // 25
 };
 
 // Slots 26 to 29.
 struct IOTAPlatformSDKServices210 : IOTAPlatformSDKServices190 {
     KX_INTERFACE(IOTAPlatformSDKServices210, IOTAPlatformSDKServices190, "{9A083C9D-8CE3-43E6-B0AB-B70C3FFB8308}");
-    using IOTAPlatformSDKServices190::EnsurePlatformSDK;
     using IOTAPlatformSDKServices180::ExecuteNewSDKWizard;
+    using IOTAPlatformSDKServices190::EnsurePlatformSDK;
     virtual TDeviceRecordArray AllDevicesFromOutriderClient(const QString& APlatform, const QString& ARemoteProfileName,
                                                             const QString& ASDKName, bool AVerboseMode) = 0; // 26
     virtual TOTAPlatformSDKStatus EnsurePlatformSDK(const IPtr<IOTAProject>& Project, const QString& PlatformName,
                                                     bool ForCompile, QString& ErrorMessage, int& HelpContext) = 0; // 27
     virtual OTASDK ExecuteNewSDKWizard(bool SelectedSDKActive, IPtr<IOTARemoteProfile>& RemoteProfileToConnect,
                                        const QString& InitialPlatform) = 0; // 28
-    virtual void RemoveNotifier(int Index) = 0;                            // 29
+    virtual void RemoveNotifier(int Index) = 0;                             // 29
 };
 
 // Slots 30 to 36: the current version.
 struct IOTAPlatformSDKServices : IOTAPlatformSDKServices210 {
     KX_INTERFACE(IOTAPlatformSDKServices, IOTAPlatformSDKServices210, "{6C659F7B-FD36-478C-85C5-F2942C224FD9}");
-    using IOTAPlatformSDKServices190::AddPlatformSDK;
     using IOTAPlatformSDKServices180::GetPlatformSDK;
-    using IOTAPlatformSDKServices180::SetAsDefaultForPlatform;
     using IOTAPlatformSDKServices180::RemovePlatformSDK;
     using IOTAPlatformSDKServices180::SelectProfileToPullRemoteFiles;
+    using IOTAPlatformSDKServices180::SetAsDefaultForPlatform;
+    using IOTAPlatformSDKServices190::AddPlatformSDK;
     virtual OTASDK AddPlatformSDK(const QString& PlatformName, bool IsDefault, const OTASDK& PlatformSDK) = 0; // 30
-    virtual OTASDK GetPlatformSDK(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;                // 31
-    virtual void SetAsDefaultForPlatform(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;         // 32
-    virtual void RemovePlatformSDK(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;               // 33
+    virtual OTASDK GetPlatformSDK(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;                 // 31
+    virtual void SetAsDefaultForPlatform(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;          // 32
+    virtual void RemovePlatformSDK(const OTASDK& PlatformSDK, const QString& PlatformName) = 0;                // 33
     virtual bool PlatformNameExists(const QString& PlatformNameGroup, const QString& PlatformName) = 0;        // 34
     virtual bool SelectProfileToPullRemoteFiles(const OTASDK& PlatformSDKToPullRemoteFiles,
                                                 const QString& PlatformName) = 0; // 35
-    virtual void UpdateChanges() = 0;                                         // 36
+    virtual void UpdateChanges() = 0;                                             // 36
 };

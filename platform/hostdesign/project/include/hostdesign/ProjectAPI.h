@@ -111,7 +111,8 @@ namespace kx {
 
 // A new project (not yet open) for the file name; its current platform is
 // `platform` and it supports that platform.
-HOSTDESIGN_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform = QStringLiteral("Win32"));
+HOSTDESIGN_EXPORT IPtr<IOTAProject> newProject(const QString& fileName,
+                                               const QString& platform = QStringLiteral("Win32"));
 // Puts the project into the main project group (made when missing) and
 // makes it the active project.  A project not yet in the group is
 // announced with the file notifications ofnFileOpening and ofnFileOpened;

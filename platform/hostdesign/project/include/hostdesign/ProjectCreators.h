@@ -26,6 +26,7 @@ namespace kx {
 // Pattern ("Project%d") with 1, 2, ... and Extension.  A number is in use
 // while a file of that name with any of CheckExtensions (";"-separated)
 // exists, or a project of the main group has that name with one of them.
-HOSTDESIGN_EXPORT QString newProjectFileName(const QString& Pattern, const QString& Extension, const QString& CheckExtensions);
+HOSTDESIGN_EXPORT QString newProjectFileName(const QString& Pattern, const QString& Extension,
+                                             const QString& CheckExtensions);
 
 } // namespace kx

@@ -218,7 +218,8 @@ namespace kx {
 // dialog (project, page name; the answer is OK); without one the host's
 // dialog of project pages opens (EditProjectOptions, OptionsDialog.h),
 // which its runner closes.  Every page it was opened at is counted.
-HOSTDESIGN_EXPORT void setProjectOptionsEditor(std::function<bool(const IPtr<IInterface>& Project, const QString& Page)> Editor);
+HOSTDESIGN_EXPORT void
+setProjectOptionsEditor(std::function<bool(const IPtr<IInterface>& Project, const QString& Page)> Editor);
 HOSTDESIGN_EXPORT QStringList projectOptionsPagesOpened();
 HOSTDESIGN_EXPORT void resetProjectOptionsEditor();
 } // namespace kx
@@ -229,18 +230,18 @@ inline const QString sLoomFrameworkName = QStringLiteral("Loom");
 // A project held in memory.  Configurations "Base", "Debug" and "Release"
 // exist from the start unless `withConfigurations` is false.
 class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
-                                        public IOTAProject,
-                                        public IOTAProjectPlatforms,
-                                        public IOTADocumentModule,
-                                        public ICustomProject,
-                                        public IProjectBuildConfigurations,
-                                        public IOTAProjectOptionsConfigurations,
-                                        public IProjectVersionInfo,
-                                        public ICodeManagerProject,
-                                        public IModuleUpdater,
-                                        public IOTAModule,
-                                        public IOrnithProject,
-                                        public IOTAProjectModules {
+                                               public IOTAProject,
+                                               public IOTAProjectPlatforms,
+                                               public IOTADocumentModule,
+                                               public ICustomProject,
+                                               public IProjectBuildConfigurations,
+                                               public IOTAProjectOptionsConfigurations,
+                                               public IProjectVersionInfo,
+                                               public ICodeManagerProject,
+                                               public IModuleUpdater,
+                                               public IOTAModule,
+                                               public IOrnithProject,
+                                               public IOTAProjectModules {
 public:
     explicit TConfigurableProject(const QString& name, bool withConfigurations = true);
     ~TConfigurableProject() override;
@@ -355,7 +356,11 @@ public:
     void SetPersonality(const QString& p) { personality_ = p; }
     void SetFrameworkType(const QString& f) { frameworkType_ = f; }
     void SetApplicationType(const QString& t) { applicationType_ = t; }
-    void SetCurrent(const QString& platform, const QString& configuration) { platform_ = platform; configuration_ = configuration; }
+    void SetCurrent(const QString& platform, const QString& configuration)
+    {
+        platform_ = platform;
+        configuration_ = configuration;
+    }
     void SetPlatforms(const QStringList& platforms) { platforms_ = platforms; }
     void SetOffersVersionInfo(bool on) { offersVersionInfo_ = on; }
     void SetOffersCodeManager(bool on) { offersCodeManager_ = on; }
@@ -363,10 +368,15 @@ public:
     void SetFrameworkKind(const QString& k) { frameworkKind_ = k; }
     void SetApplicationKind(int k) { applicationKind_ = k; }
     void SetModuleEntries(const QList<TModuleEntry>& e) { moduleEntries_ = e; }
-    void SetModuleUpdaterLists(const QList<TModuleEntry>& used, const QList<TModuleEntry>& required) { usedModules_ = used; requiredModules_ = required; }
+    void SetModuleUpdaterLists(const QList<TModuleEntry>& used, const QList<TModuleEntry>& required)
+    {
+        usedModules_ = used;
+        requiredModules_ = required;
+    }
 
 private:
-    QString name_, fileName_, personality_ = sOrnithPersonality, frameworkType_, applicationType_ = QStringLiteral("Application");
+    QString name_, fileName_, personality_ = sOrnithPersonality, frameworkType_,
+                              applicationType_ = QStringLiteral("Application");
     QString platform_, configuration_ = QStringLiteral("Debug");
     QStringList platforms_;
     QHash<QString, QString> profiles_, sdks_;
@@ -384,7 +394,7 @@ private:
     int applicationKind_ = 0;
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
     QStringList files_;
-    QHash<QString, int> fileCounts_; // lower-cased file name to its entries
+    QHash<QString, int> fileCounts_;    // lower-cased file name to its entries
     QHash<QString, QString> formNames_; // lower-cased file name to its form
     QHash<QString, QString> outputs_;
     QList<IPtr<IOTAModuleNotifier>> notifiers_;

@@ -152,22 +152,22 @@ struct IOTARemoteProfileNotifier170 : IOTARemoteProfileNotifier {
 // Slots 3 to 18: the profile's data.
 struct IOTARemoteProfile170 : IInterface {
     KX_INTERFACE(IOTARemoteProfile170, IInterface, "{328380FA-2AB5-4F25-BCCB-7A3F84691D43}");
-    virtual QString GetName() = 0;                                           // 3
-    virtual QString GetPlatformName() = 0;                                   // 4
-    virtual QString GetHostName() = 0;                                       // 5
-    virtual int GetPortNumber() = 0;                                         // 6
-    virtual TOTARemoteProfileCredential GetCredential() = 0;                 // 7
-    virtual QString GetSystemRoot() = 0;                                     // 8
-    virtual TOTARemoteProfilePathArray GetPaths() = 0;                       // 9
-    virtual void SetName(const QString& Value) = 0;                          // 10
-    virtual void SetPlatformName(const QString& Value) = 0;                  // 11
-    virtual void SetHostName(const QString& Value) = 0;                      // 12
-    virtual void SetPortNumber(int Value) = 0;                               // 13
+    virtual QString GetName() = 0;                                            // 3
+    virtual QString GetPlatformName() = 0;                                    // 4
+    virtual QString GetHostName() = 0;                                        // 5
+    virtual int GetPortNumber() = 0;                                          // 6
+    virtual TOTARemoteProfileCredential GetCredential() = 0;                  // 7
+    virtual QString GetSystemRoot() = 0;                                      // 8
+    virtual TOTARemoteProfilePathArray GetPaths() = 0;                        // 9
+    virtual void SetName(const QString& Value) = 0;                           // 10
+    virtual void SetPlatformName(const QString& Value) = 0;                   // 11
+    virtual void SetHostName(const QString& Value) = 0;                       // 12
+    virtual void SetPortNumber(int Value) = 0;                                // 13
     virtual void SetCredential(const TOTARemoteProfileCredential& Value) = 0; // 14
-    virtual void SetSystemRoot(const QString& Value) = 0;                    // 15
-    virtual void SetPaths(const TOTARemoteProfilePathArray& Value) = 0;      // 16
-    virtual void BeginUpdate() = 0;                                          // 17
-    virtual void EndUpdate() = 0;                                            // 18
+    virtual void SetSystemRoot(const QString& Value) = 0;                     // 15
+    virtual void SetPaths(const TOTARemoteProfilePathArray& Value) = 0;       // 16
+    virtual void BeginUpdate() = 0;                                           // 17
+    virtual void EndUpdate() = 0;                                             // 18
 };
 
 // Slots 19 and 20: queries of the remote machine.
@@ -192,19 +192,19 @@ using OTAConnectionCallback = IPtr<IOTAConnectionCallback>;
 // Slots 3 to 37.
 struct IOTARemoteProfileServices160 : IInterface {
     KX_INTERFACE(IOTARemoteProfileServices160, IInterface, "{BC86D71D-8A31-4921-A27F-5D32DC3A9A4F}");
-    virtual int GetProfileCount(const QString& PlatformName) = 0;                    // 3
-    virtual OTAProfile GetProfile(const QString& PlatformName, int Index) = 0;        // 4
-    virtual OTAProfile GetProfile(const QString& ProfileName) = 0;                   // 5
+    virtual int GetProfileCount(const QString& PlatformName) = 0;              // 3
+    virtual OTAProfile GetProfile(const QString& PlatformName, int Index) = 0; // 4
+    virtual OTAProfile GetProfile(const QString& ProfileName) = 0;             // 5
     virtual OTAProfile AddProfile(const QString& Name, const QString& PlatformName, const QString& HostName,
                                   int PortNumber, const TOTARemoteProfileCredential& Credential,
                                   const QString& SystemRoot, const TOTARemoteProfilePathArray& Paths,
-                                  bool IsDefault) = 0;                                // 6
-    virtual void EditProfile(const QString& Name) = 0;                               // 7
-    virtual void RemoveProfile(const OTAProfile& Profile) = 0;                       // 8
-    virtual OTAProfile GetDefaultForPlatform(const QString& PlatformName) = 0;        // 9
-    virtual void SetAsDefaultForPlatform(const OTAProfile& Profile) = 0;             // 10
-    virtual void BeginOperation(const OTAProfile& Profile) = 0;                      // 11
-    virtual void EndOperation(const OTAProfile& Profile) = 0;                        // 12
+                                  bool IsDefault) = 0;                         // 6
+    virtual void EditProfile(const QString& Name) = 0;                         // 7
+    virtual void RemoveProfile(const OTAProfile& Profile) = 0;                 // 8
+    virtual OTAProfile GetDefaultForPlatform(const QString& PlatformName) = 0; // 9
+    virtual void SetAsDefaultForPlatform(const OTAProfile& Profile) = 0;       // 10
+    virtual void BeginOperation(const OTAProfile& Profile) = 0;                // 11
+    virtual void EndOperation(const OTAProfile& Profile) = 0;                  // 12
     virtual bool TestConnection(const OTAProfile& Profile, QString& ErrorMessage,
                                 const OTAConnectionCallback& ConnectionCallback) = 0; // 13
     virtual bool GetProfileFiles(const OTAProfile& Profile, TOTAFileOverwriteControl OverwriteControl,
@@ -214,14 +214,14 @@ struct IOTARemoteProfileServices160 : IInterface {
                              std::int64_t& Size) = 0; // 15
     virtual bool GetRemoteFileInfo(const OTAProfile& Profile, const QString& Path, TDateTime& LastWriteTime,
                                    std::int64_t& Size, const OTAConnectionCallback& ConnectionCallback) = 0; // 16
-    virtual bool GetProfileFilesWithProgress(const OTAProfile& Profile) = 0; // 17
+    virtual bool GetProfileFilesWithProgress(const OTAProfile& Profile) = 0;                                 // 17
     virtual bool PutFiles(const OTAProfile& Profile, const TOTAPutFileArray& Files,
                           TOTAFileOverwriteControl OverwriteControl, const OTAConnectionCallback& ConnectionCallback,
-                          const TOTAGetProfileFilesProgressCallback& ProgressCallback) = 0; // 18
+                          const TOTAGetProfileFilesProgressCallback& ProgressCallback) = 0;          // 18
     virtual bool PutFilesWithProgress(const OTAProfile& Profile, const TOTAPutFileArray& Files) = 0; // 19
     virtual bool RemoveRemoteFiles(const OTAProfile& Profile, const QStringList& Files,
                                    const OTAConnectionCallback& ConnectionCallback,
-                                   const TOTAGetProfileFilesProgressCallback& ProgressCallback) = 0; // 20
+                                   const TOTAGetProfileFilesProgressCallback& ProgressCallback) = 0;     // 20
     virtual bool RemoveRemoteFilesWithProgress(const OTAProfile& Profile, const QStringList& Files) = 0; // 21
     virtual TOTARemoteFileInfoArray BrowseRemoteFileSystem(const OTAProfile& Profile, const QString& Path,
                                                            int Attributes, bool IncludeTimeStamp,
@@ -243,8 +243,9 @@ struct IOTARemoteProfileServices160 : IInterface {
     virtual bool StartRemoteDebugger(const OTAProfile& Profile, const QString& UserName, TOTAProcessType ProcessType,
                                      int& DebuggerId, int& DebuggerPort, QString& ErrorMessage,
                                      const OTAConnectionCallback& ConnectionCallback) = 0; // 29
-    virtual OTAProfile ExecuteNewProfileWizard(const QString& InitialPlatform, bool RestrictToInitialPlatform) = 0; // 30
-    virtual OTAProfile ShowSelectProfileDialog(const QString& PlatformName) = 0; // 31
+    virtual OTAProfile ExecuteNewProfileWizard(const QString& InitialPlatform,
+                                               bool RestrictToInitialPlatform) = 0;                 // 30
+    virtual OTAProfile ShowSelectProfileDialog(const QString& PlatformName) = 0;                    // 31
     virtual bool CanDeployProject(const IPtr<IOTAProject>& Project, const OTAProfile& Profile) = 0; // 32
     virtual bool DeployProject(const IPtr<IOTAProject>& Project, const OTAProfile& Profile,
                                const QString& Configuration, const QString& PlatformName,
@@ -254,8 +255,8 @@ struct IOTARemoteProfileServices160 : IInterface {
                                                             QString& ErrorMessage) = 0; // 34
     virtual TOTARemoteProfileStatus EnsureProfileForRun(const IPtr<IOTAProject>& Project,
                                                         QString& ErrorMessage) = 0; // 35
-    virtual int AddNotifier(const IPtr<IOTARemoteProfileNotifier>& Notifier) = 0; // 36
-    virtual void RemoveNotifier(int Index) = 0;                                    // 37
+    virtual int AddNotifier(const IPtr<IOTARemoteProfileNotifier>& Notifier) = 0;   // 36
+    virtual void RemoveNotifier(int Index) = 0;                                     // 37
 };
 
 // Slots 38 to 40.
@@ -283,7 +284,7 @@ struct IOTARemoteProfileServices230 : IOTARemoteProfileServices170 {
                      const QString& Params, const QString& Launcher, const QString& WorkingDir,
                      const QStringList& EnvList, const QString& UserName, QString& ErrorMessage, int& Pid,
                      QString& CommandFile, const OTAConnectionCallback& ConnectionCallback) = 0; // 43
-    virtual void Refresh() = 0; // 44
+    virtual void Refresh() = 0;                                                                  // 44
 };
 
 // Slots 45 and 46: the current version.
@@ -291,7 +292,7 @@ struct IOTARemoteProfileServices : IOTARemoteProfileServices230 {
     KX_INTERFACE(IOTARemoteProfileServices, IOTARemoteProfileServices230, "{AF6D9681-143F-48FD-AC78-418DFCF6BAC8}");
     virtual TOTADeviceStatus EnsureDeviceForRun(const IPtr<IOTAProject>& Project, const QString& PlatformName,
                                                 QString& ErrorMessage, int& HelpContext) = 0; // 45
-    virtual bool EnsureProvisioningInformation(const IPtr<IOTAProject>& Project) = 0; // 46
+    virtual bool EnsureProvisioningInformation(const IPtr<IOTAProject>& Project) = 0;         // 46
 };
 
 class QComboBox;

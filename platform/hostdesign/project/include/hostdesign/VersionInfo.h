@@ -7,10 +7,10 @@
 
 #include "rtl/Export.h"
 
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 #include <cstdint>
 

@@ -28,7 +28,9 @@ struct IOTAModuleSourceCreator : IInterface {
     virtual bool GetShowSource() = 0;
 };
 
-class HOSTDESIGN_EXPORT TDefaultCreator : public TInterfacedObject, public IOTAModuleCreator, public IOTAModuleSourceCreator {
+class HOSTDESIGN_EXPORT TDefaultCreator : public TInterfacedObject,
+                                          public IOTAModuleCreator,
+                                          public IOTAModuleSourceCreator {
 public:
     KX_INTERFACES(IOTAModuleCreator, IOTAModuleSourceCreator)
     // IOTACreator: a unit that is new, owned by the active project.

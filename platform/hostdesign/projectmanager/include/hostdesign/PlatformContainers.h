@@ -56,14 +56,16 @@ class HOSTDESIGN_EXPORT TStdMobileDeviceTargetFolder : public TPlatformNode {
 public:
     TStdMobileDeviceTargetFolder(const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                                  const QString& platform, const QString& location, int number = 0)
-        : TPlatformNode(sTargetFolderName, parent, project, platform, location, number) {}
+        : TPlatformNode(sTargetFolderName, parent, project, platform, location, number)
+    {}
 };
 
 class HOSTDESIGN_EXPORT TStdBuildTypeConfigurationFolder : public TPlatformNode {
 public:
     TStdBuildTypeConfigurationFolder(const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                                      const QString& platform, const QString& location, int number = 0)
-        : TPlatformNode(sBuildTypeConfigurationFolderName, parent, project, platform, location, number) {}
+        : TPlatformNode(sBuildTypeConfigurationFolderName, parent, project, platform, location, number)
+    {}
 };
 
 // The container a platform hangs its nodes under: `parent` when it is a
@@ -72,8 +74,8 @@ HOSTDESIGN_EXPORT IPtr<IModelContainer> PlatformParentContainer(const IPtr<IInte
 
 struct IPlatformContainerCreator : IInterface {
     KX_INTERFACE(IPlatformContainerCreator, IInterface, "{4D8B1E60-2C7F-4A39-B5D1-E09A6F3C8247}");
-    virtual QList<IPtr<IInterface>> GetPlatformContainer(const IPtr<IInterface>& parent, const IPtr<IInterface>& project,
-                                                         const QString& location) = 0;
+    virtual QList<IPtr<IInterface>> GetPlatformContainer(const IPtr<IInterface>& parent,
+                                                         const IPtr<IInterface>& project, const QString& location) = 0;
     virtual QStringList GetPlatformContainerId() = 0;
 };
 

@@ -134,7 +134,11 @@ public:
     using TConfigurableProject::GetModuleName;
     // The module name of the module's file; no entries; RemoveFile.
     QString GetModuleName(int Index) override;
-    TCustomFileEntry* GetFileEntry(int Index) override { Q_UNUSED(Index); return nullptr; }
+    TCustomFileEntry* GetFileEntry(int Index) override
+    {
+        Q_UNUSED(Index);
+        return nullptr;
+    }
     void RemoveItemFromProject(const QString& FileName) override { RemoveFile(FileName); }
     // IOTAProjectBuilder: tells the IDE notifiers before the compile (one
     // that cancels stops it: false, nothing recorded), records the compile
@@ -196,7 +200,7 @@ class HOSTDESIGN_EXPORT TProjectUsesEntry : public TCustomFileEntry {
 public:
     TProjectUsesEntry(const QString& UnitName, const QString& FormFileName, int FormKind)
         : TCustomFileEntry(UnitName, QString(), QString()), FormFileName(FormFileName), FormKind(FormKind)
-    { }
+    {}
     void Read(const QDomElement& Node) override;
     void Write(QDomElement& Node) override;
     QString FormFileName;
@@ -208,8 +212,9 @@ namespace kx {
 // How the host opens a project document of a personality: a package gives
 // a factory for its personality (and takes it away with an empty one when
 // it unloads); documents of other personalities become TDocumentProject.
-HOSTDESIGN_EXPORT void setProjectDocumentFactory(const QString& Personality,
-                                                 std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory);
+HOSTDESIGN_EXPORT void
+setProjectDocumentFactory(const QString& Personality,
+                          std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory);
 
 // The project-options events: the store on the project's personality node
 // and the project.

@@ -72,7 +72,8 @@ class HOSTDESIGN_EXPORT TStdContainerCategory : public TStdContainer {
 public:
     TStdContainerCategory(const QString& id, const QString& caption, const IPtr<IModelContainer>& parent,
                           const IPtr<IInterface>& project, const QString& location)
-        : TStdContainer(caption, parent, project, location), id_(id) {}
+        : TStdContainer(caption, parent, project, location), id_(id)
+    {}
     QString Id() const { return id_; }
 
 private:
@@ -138,9 +139,10 @@ public:
 // One command of a node's context menu.
 class HOSTDESIGN_EXPORT TIDEProjectManagerMenuObject {
 public:
-    TIDEProjectManagerMenuObject(const QString& caption, const QString& section, int position, bool multiSelectable = false,
-                                 bool enabled = true)
-        : Caption(caption), Section(section), Position(position), MultiSelectable(multiSelectable), Enabled(enabled) {}
+    TIDEProjectManagerMenuObject(const QString& caption, const QString& section, int position,
+                                 bool multiSelectable = false, bool enabled = true)
+        : Caption(caption), Section(section), Position(position), MultiSelectable(multiSelectable), Enabled(enabled)
+    {}
     virtual ~TIDEProjectManagerMenuObject();
     // Runs the command for the selected nodes.
     virtual void Execute(const QList<IPtr<IModelContainer>>& selection) { Q_UNUSED(selection); }
@@ -202,7 +204,8 @@ private:
 class HOSTDESIGN_EXPORT TCustomFileEntry {
 public:
     TCustomFileEntry(const QString& fileName, const QString& containerId, const QString& itemKind)
-        : FileName(fileName), ContainerId(containerId), ItemKind(itemKind) {}
+        : FileName(fileName), ContainerId(containerId), ItemKind(itemKind)
+    {}
     virtual ~TCustomFileEntry();
     virtual void ReadMSB(const TItem& item) { Q_UNUSED(item); }
     virtual void WriteMSB(TItem& item) { Q_UNUSED(item); }
@@ -227,13 +230,15 @@ struct IItemContainerCreator : IInterface {
     virtual void DefaultFor(QStringList& extensions) = 0;
     virtual QString GetContainerId() = 0;
     virtual QString GetFilters() = 0;
-    virtual std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName, const IPtr<IInterface>& project) = 0;
+    virtual std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& fileName,
+                                                              const IPtr<IInterface>& project) = 0;
     virtual bool HaveAHome(const IPtr<IModelContainer>& container) = 0;
     // The node the files belong under; null when it is not this one.
     virtual IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>& container) = 0;
     // The node of a file (only when path is empty); null when there is none.
-    virtual IPtr<IModelContainer> CreateContainer(const QString& fileName, const QString& path, const IPtr<IInterface>& project,
-                                                  const IPtr<IModelContainer>& parent, const QString& location) = 0;
+    virtual IPtr<IModelContainer> CreateContainer(const QString& fileName, const QString& path,
+                                                  const IPtr<IInterface>& project, const IPtr<IModelContainer>& parent,
+                                                  const QString& location) = 0;
     virtual void Open(const IPtr<IModelContainer>& container) = 0;
 };
 
@@ -251,7 +256,8 @@ struct IProjectItemRenamer : IInterface {
 // welcome page's opener is set).
 HOSTDESIGN_EXPORT bool OpenAsWelcomePage(const QString& FileName, const IPtr<IInterface>& Project);
 namespace kx {
-HOSTDESIGN_EXPORT void setWelcomePageOpener(std::function<bool(const QString& FileName, const IPtr<IInterface>& Project)> Opener);
+HOSTDESIGN_EXPORT void
+setWelcomePageOpener(std::function<bool(const QString& FileName, const IPtr<IInterface>& Project)> Opener);
 } // namespace kx
 
 // Answers a cookie for UnregisterItemContainerCreator.
@@ -280,7 +286,8 @@ HOSTDESIGN_EXPORT QStringList projectAddFiles(TConfigurableProject* project, con
 // the dialog was cancelled or changed nothing.
 HOSTDESIGN_EXPORT bool projectPlatformProperties(const IPtr<IOTAProject>& project, const QString& platform);
 // The entry of a file the project holds as such an item; null when none.
-HOSTDESIGN_EXPORT std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurableProject* project, const QString& fileName);
+HOSTDESIGN_EXPORT std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurableProject* project,
+                                                                     const QString& fileName);
 // The project takes the file name NewProjectName: each container item whose
 // creator is an IProjectItemRenamer is renamed by it, and the item and the
 // project's file list take the new name.  Answers the new file names.

@@ -15,7 +15,8 @@ class HOSTDESIGN_EXPORT TRemoveModulesDlg : public QDialog {
 public:
     // Filled from the project's modules; the first line of ActiveFileName
     // (exact) is selected.
-    TRemoveModulesDlg(const IPtr<ICustomProjectGroupProject>& Project, const QString& ActiveFileName, QWidget* Parent = nullptr);
+    TRemoveModulesDlg(const IPtr<ICustomProjectGroupProject>& Project, const QString& ActiveFileName,
+                      QWidget* Parent = nullptr);
     // Shows the dialog modally: mrOk or mrCancel.
     TModalResult Execute();
     // The selected lines (module indexes), ascending.

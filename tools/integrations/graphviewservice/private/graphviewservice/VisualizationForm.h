@@ -81,7 +81,7 @@ public:
     void IdleTick();
 
     // What a person sees.
-    QStringList LayerRows() const;              // named rows, top to bottom
+    QStringList LayerRows() const; // named rows, top to bottom
     bool RowHighlighted(const QString& Layer) const;
     bool EyeOpen(const QString& Layer) const;
     bool LayerActive(const QString& Layer) const;

@@ -26,7 +26,8 @@
 // view shows, a graph is active, the selection holds something and the
 // designer's graph module is the one shown.  Step runs for each selected
 // persistent that has an element.
-GRAPHVIEWSERVICE_EXPORT void VGSelectionSync(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>& Selection,
+GRAPHVIEWSERVICE_EXPORT void VGSelectionSync(const IPtr<IDesigner>& Designer,
+                                             const IPtr<IDesignerSelections>& Selection,
                                              const std::function<void(TPersistent*)>& Step);
 
 // The signature text of a component in the module's tracking model.

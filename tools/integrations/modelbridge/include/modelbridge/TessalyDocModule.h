@@ -39,7 +39,9 @@ struct ITessalyDocModule : IInterface {
 
 // The module is also the host's module interface (IOTAModuleEditors: its
 // file name; a diagram has no source editors).
-class MODELBRIDGE_EXPORT TTessalyDocModule : public TInterfacedObject, public ITessalyDocModule, public IOTAModuleEditors {
+class MODELBRIDGE_EXPORT TTessalyDocModule : public TInterfacedObject,
+                                             public ITessalyDocModule,
+                                             public IOTAModuleEditors {
 public:
     KX_INTERFACES(ITessalyDocModule, IOTAModuleEditors)
     // Opens the diagram through the engine; raises EFOpenError naming the

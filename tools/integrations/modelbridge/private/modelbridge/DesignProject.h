@@ -111,9 +111,7 @@ private:
 
 // The project creators' kinds: a plain design project, or one that runs the
 // engine's model import of the MDL or MDX kind (the engine asks for the file).
-enum class TDesignImport { None,
-                           MDL,
-                           MDX };
+enum class TDesignImport { None, MDL, MDX };
 // Made through the host's project creation (CreateMSBProject) with a design
 // project creator; null while the personality's traits are not registered.
 MODELBRIDGE_EXPORT IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion,

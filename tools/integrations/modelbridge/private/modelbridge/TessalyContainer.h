@@ -39,7 +39,8 @@ public:
     QString GetContainerId() override { return sTessalyContainerId; }
     QString GetFilters() override { return {}; }
     // An entry of item kind "None" with the container id.
-    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName, const IPtr<IInterface>& Project) override;
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName,
+                                                      const IPtr<IInterface>& Project) override;
     bool HaveAHome(const IPtr<IModelContainer>& Container) override;
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>& Container) override;
     // A TTessalyContainer of the entry's file; null when a path is given.

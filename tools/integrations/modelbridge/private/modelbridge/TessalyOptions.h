@@ -68,7 +68,9 @@ MODELBRIDGE_EXPORT TTessalyAddInOptions* TessalyAddInOptions();
 
 // The command-search provider: on the first request it adds one entry per
 // engine page (1 to the page count) under the category "Preferences".
-class MODELBRIDGE_EXPORT TTessalySeekwise : public TInterfacedObject, public INTASeekwiseProvider, public TBaseSeekwiseManager {
+class MODELBRIDGE_EXPORT TTessalySeekwise : public TInterfacedObject,
+                                            public INTASeekwiseProvider,
+                                            public TBaseSeekwiseManager {
 public:
     KX_INTERFACES(INTASeekwiseProvider)
     ~TTessalySeekwise() override;

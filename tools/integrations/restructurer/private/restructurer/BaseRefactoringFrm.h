@@ -19,11 +19,11 @@
 #include "restructurer/Export.h"
 
 #include "hostcontrols/VirtualTrees.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/LineBuffers.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/StudioToolsTLB.h"
-#include "hostcore/RegistrationList.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
@@ -184,16 +184,35 @@ public:
     {
         return run([&](Form& f) { f.AddChild(Parent, Child); });
     }
-    HResult InsertChild(const IPtr<IRefactoringNode>& Reference, const IPtr<IRefactoringNode>& Child, int Position) override
+    HResult InsertChild(const IPtr<IRefactoringNode>& Reference, const IPtr<IRefactoringNode>& Child,
+                        int Position) override
     {
         return run([&](Form& f) { f.InsertChild(Reference, Child, Position); });
     }
-    HResult RemoveChild(const IPtr<IRefactoringNode>& Node) override { return run([&](Form& f) { f.RemoveChild(Node); }); }
-    HResult ClearChildren(const IPtr<IRefactoringNode>& Node) override { return run([&](Form& f) { f.ClearChildren(Node); }); }
-    HResult BeginUpdate() override { return run([](Form& f) { f.BeginUpdate(); }); }
-    HResult EndUpdate() override { return run([](Form& f) { f.EndUpdate(); }); }
-    HResult ExpandNode(const IPtr<IRefactoringNode>& Node) override { return run([&](Form& f) { f.ExpandNode(Node); }); }
-    HResult StatusMessage(const QString& Text) override { return run([&](Form& f) { f.StatusMessage(Text); }); }
+    HResult RemoveChild(const IPtr<IRefactoringNode>& Node) override
+    {
+        return run([&](Form& f) { f.RemoveChild(Node); });
+    }
+    HResult ClearChildren(const IPtr<IRefactoringNode>& Node) override
+    {
+        return run([&](Form& f) { f.ClearChildren(Node); });
+    }
+    HResult BeginUpdate() override
+    {
+        return run([](Form& f) { f.BeginUpdate(); });
+    }
+    HResult EndUpdate() override
+    {
+        return run([](Form& f) { f.EndUpdate(); });
+    }
+    HResult ExpandNode(const IPtr<IRefactoringNode>& Node) override
+    {
+        return run([&](Form& f) { f.ExpandNode(Node); });
+    }
+    HResult StatusMessage(const QString& Text) override
+    {
+        return run([&](Form& f) { f.StatusMessage(Text); });
+    }
 
 protected:
     template <class F>

@@ -19,7 +19,6 @@
 #include "hostdesign/KeyBindings.h"
 #include "hostdesign/StudioToolsTLB.h"
 #include "hostdesign/SubMenuActions.h"
-#include "hostdesign/SubMenuActions.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
@@ -69,8 +68,8 @@ public:
     TActionList* RefactorActions;
     TImageList* RefactoringImages;
     TAction *actnMMFindRefs, *actnMMFindLocalRefs, *actnMMGotoSymbol, *actnMMFindClass, *actnMMRename,
-        *actnMMDeclareVariable, *actnMMDeclareField, *actnMMExtractMethod, *actnMMCreateResourceStr, *actnMMChangeParams,
-        *actnMMImportNamespace, *actnNoRefactorings, *actnMMDummyRefresh;
+        *actnMMDeclareVariable, *actnMMDeclareField, *actnMMExtractMethod, *actnMMCreateResourceStr,
+        *actnMMChangeParams, *actnMMImportNamespace, *actnNoRefactorings, *actnMMDummyRefresh;
     TAction *actnFindRefs, *actnFindLocalRefs, *actnGotoSymbol, *actnFind, *actnUpdater;
     TSubMenuAction* actnRefactorMenu;
     TPopupMenu* PopupMenu1;
@@ -84,8 +83,8 @@ public:
 
 private:
     TAction* command(TActionList* List, const QString& Name, const QString& Caption, const QString& Category, int Help,
-                     int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption, bool CaptionFromItem,
-                     TAction* Made = nullptr);
+                     int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption,
+                     bool CaptionFromItem, TAction* Made = nullptr);
     void registerShortcuts();
     void insertMenus();
 

@@ -49,10 +49,7 @@ inline constexpr int kDetailsHelp = 13531;
 // The tree's roles: the state icon (1 to 3) and the item image (0 class, 1 method).
 inline constexpr int StateRole = Qt::UserRole + 1;
 inline constexpr int ImageRole = Qt::UserRole + 2;
-enum TStateImage { siNone,
-                   siDisabled,
-                   siParentDisabled,
-                   siEnabled };
+enum TStateImage { siNone, siDisabled, siParentDisabled, siEnabled };
 
 // Creates the wizard, shows it modally (through the dialog service) and
 // frees it.

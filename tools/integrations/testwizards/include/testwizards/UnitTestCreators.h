@@ -78,7 +78,10 @@ public:
     bool GetIncludeInProject() { return false; }
     QString GetFrameworkType() { return QStringLiteral("Loom"); }
     int GetAppType() { return 2; }
-    QStringList GetSupportedPlatforms() { return {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32")}; }
+    QStringList GetSupportedPlatforms()
+    {
+        return {QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32")};
+    }
     QString PreferredPlatform() { return GetSupportedPlatforms().first(); }
     QString GetMainSourceFileName() { return {}; }
     QString GetMainFormName() { return {}; }
@@ -100,7 +103,9 @@ private:
     QString FProjectType; // no operation assigns it
 };
 
-class TESTWIZARDS_EXPORT TUnitTestModuleCreator : public TInterfacedObject, public IUnitTestCreator, public IOTAModuleCreator {
+class TESTWIZARDS_EXPORT TUnitTestModuleCreator : public TInterfacedObject,
+                                                  public IUnitTestCreator,
+                                                  public IOTAModuleCreator {
 public:
     KX_INTERFACES(IUnitTestCreator, IOTAModuleCreator)
     TUnitTestModuleCreator(IPtr<IUnitTestProperties> Properties, IPtr<IClassDeclCollection> ClassList);
@@ -139,9 +144,9 @@ private:
 };
 
 // Creates and opens the test project; raises when it exists already.
-TESTWIZARDS_EXPORT IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProject>& SourceProject, const QString& ProjectName,
-                                                           const QString& Location, bool AddToGroup,
-                                                           const IPtr<IUnitTestFramework>& Framework,
+TESTWIZARDS_EXPORT IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProject>& SourceProject,
+                                                           const QString& ProjectName, const QString& Location,
+                                                           bool AddToGroup, const IPtr<IUnitTestFramework>& Framework,
                                                            const QString& RunnerName);
 // Creates the test-case unit through the host's module creation.
 TESTWIZARDS_EXPORT IPtr<IInterface> CreateUnitTestCaseModule(const IPtr<IUnitTestProperties>& Properties,

@@ -49,10 +49,7 @@ public:
 
 namespace UnitTestUtils {
 
-enum TUnitTestProjectType { ptNone,
-                            ptSource,
-                            ptTest,
-                            ptAny };
+enum TUnitTestProjectType { ptNone, ptSource, ptTest, ptAny };
 using TUnitTestProjectTypes = unsigned; // bits 1 << TUnitTestProjectType
 inline constexpr TUnitTestProjectTypes utBit(TUnitTestProjectType t) { return 1u << unsigned(t); }
 
@@ -102,8 +99,9 @@ TESTWIZARDS_EXPORT IPtr<IUnitTestManager> UnitTestManager();
 TESTWIZARDS_EXPORT bool HasUnitTestManager();
 
 TESTWIZARDS_EXPORT IPtr<IOTAUnitTestProjectSettings> CreateProjectSettings(const IPtr<IOTAProject>& Project);
-TESTWIZARDS_EXPORT void AssignTestProjectSettings(const IPtr<IOTAProject>& TestProject, const IPtr<IOTAProject>& SourceProject,
-                                                  const QString& Framework, const QString& Runner);
+TESTWIZARDS_EXPORT void AssignTestProjectSettings(const IPtr<IOTAProject>& TestProject,
+                                                  const IPtr<IOTAProject>& SourceProject, const QString& Framework,
+                                                  const QString& Runner);
 TESTWIZARDS_EXPORT bool IsUnitTestProject(const IPtr<IOTAProject>& Project);
 TESTWIZARDS_EXPORT QString GetProjectTestFramework(const IPtr<IOTAProject>& Project);
 TESTWIZARDS_EXPORT bool IsCppProject(const IPtr<IOTAProject>& Project);
@@ -135,9 +133,11 @@ TESTWIZARDS_EXPORT void PopulateFrameworkList(QComboBox* Combo, const QString& P
 TESTWIZARDS_EXPORT void AddConditionalDefineToProject(const IPtr<IInterface>& Project, const QString& Define);
 TESTWIZARDS_EXPORT void AddUnitDirToProject(const IPtr<IInterface>& Project, const QString& Folder);
 TESTWIZARDS_EXPORT void SetProjectUnitOutputDir(const IPtr<IInterface>& Project, const QString& Folder);
-TESTWIZARDS_EXPORT void AddSearchPathToProject(const IPtr<IInterface>& Project, const IPtr<IUnitTestFramework>& Framework);
+TESTWIZARDS_EXPORT void AddSearchPathToProject(const IPtr<IInterface>& Project,
+                                               const IPtr<IUnitTestFramework>& Framework);
 // Managed projects only; this host makes none, so these do nothing.
-TESTWIZARDS_EXPORT void AddReferencesToProject(const IPtr<IInterface>& Project, const IPtr<IUnitTestFramework>& Framework);
+TESTWIZARDS_EXPORT void AddReferencesToProject(const IPtr<IInterface>& Project,
+                                               const IPtr<IUnitTestFramework>& Framework);
 TESTWIZARDS_EXPORT void CopyProjectReferences(const IPtr<IInterface>& From, const IPtr<IInterface>& To);
 TESTWIZARDS_EXPORT void SetProjectHostApplication(const IPtr<IInterface>& Project, const QString& Program);
 TESTWIZARDS_EXPORT bool ConfirmDlg(const QString& Message);

@@ -36,9 +36,9 @@ public:
 };
 
 // Messages (the "%s" parts are arguments %1, %2).
-extern const QString sCantInstallPackage;   // "Can't install package: %1"
+extern const QString sCantInstallPackage;     // "Can't install package: %1"
 extern const QString sPackageRaisedException; // "Package %1 raised exception: %2"
-extern const QString sNotAPackage;           // "%1 is not a package: %2"
+extern const QString sNotAPackage;            // "%1 is not a package: %2"
 
 // The loaded design packages, in load order: their file names as given
 // (a ".kpl" name stands for the ".so" beside it) and their data.

@@ -27,8 +27,7 @@ public:
     // when the conversion or the writing failed.  After a failed conversion
     // the generated text is in the ".ERR_OFM" file beside xlatName, and
     // xlatName is left as it was unless the format is the raw text.
-    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid,
-                 void* data) override;
+    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid, void* data) override;
 
     bool ShowErrors() const { return FShowErrors; }
     void SetShowErrors(bool value) { FShowErrors = value; }

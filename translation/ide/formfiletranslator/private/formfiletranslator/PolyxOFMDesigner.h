@@ -104,8 +104,7 @@ private:
 // How the designer sets a property it is given as form-file text; the
 // viewer may install its own (its controls know their published
 // properties).  Answers whether the property was set.
-using TPolyxSetPropValueHandler =
-    std::function<bool(QWidget* target, const QString& propName, const QString& value)>;
+using TPolyxSetPropValueHandler = std::function<bool(QWidget* target, const QString& propName, const QString& value)>;
 
 class FORMFILETRANSLATOR_EXPORT TPolyxFormDesigner : public TPolyxStubIDispatch,
                                                      public IPolyxFormDesigner,
@@ -212,13 +211,11 @@ class TCustomForm;
 // also by identifier (colour names); false, changing nothing, when the
 // widget has no control, the control no such property or the text does not
 // fit it.
-bool PolyxSetControlPropValue(QWidget* target, const QString& propName,
-                                                        const QString& value);
+bool PolyxSetControlPropValue(QWidget* target, const QString& propName, const QString& value);
 // The designer the viewer gives its translated form: over the form's
 // window, with the form's text heights and whether it stores "Width",
 // setting properties through PolyxSetControlPropValue.
-IPtr<IPolyxFormDesigner> PolyxCreateFormDesigner(TCustomForm& form,
-                                                                           const QString& rootName);
+IPtr<IPolyxFormDesigner> PolyxCreateFormDesigner(TCustomForm& form, const QString& rootName);
 
 namespace PolyxOFMDesigner {
 // A new designer for the form (design mode on).

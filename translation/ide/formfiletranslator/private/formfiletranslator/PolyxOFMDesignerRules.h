@@ -81,8 +81,8 @@ enum class TPolyxDirection { Left, Right, Up, Down };
 // The index of the nearest of `others` (the selection's named siblings in
 // their parent's order) in that direction from `selection`; -1 when none
 // lies that way.  Ties go to the first.
-FORMFILETRANSLATOR_EXPORT int PolyxNearestSibling(const TPolyxRect& selection,
-                                                  const std::vector<TPolyxRect>& others, TPolyxDirection direction);
+FORMFILETRANSLATOR_EXPORT int PolyxNearestSibling(const TPolyxRect& selection, const std::vector<TPolyxRect>& others,
+                                                  TPolyxDirection direction);
 
 // "O:<root>" followed by ".O:<name>" for each name from the outermost
 // named parent down to the control itself.

@@ -77,8 +77,7 @@ private:
 
 // What the user does on the translated form, handed to the editor that
 // showed it (nothing once that editor is gone).
-class TPolyxFormDesignerNotifier : public TInterfacedObject,
-                                                             public IPolyxFormDesignerNotifier {
+class TPolyxFormDesignerNotifier : public TInterfacedObject, public IPolyxFormDesignerNotifier {
 public:
     KX_INTERFACES(IPolyxFormDesignerNotifier)
     POLYX_OFM_STUB_DISPATCH

@@ -33,8 +33,8 @@ public:
                             void* object) override;
     void AfterSave(const QString& fileName) override;
     void Execute(TStringList& sourceFiles, const QString& singleFileName, const QString& projectName,
-                 const QString& baseDir, const QString& xlatPath, TStats& stats, bool overwrite,
-                 std::uint32_t origLCID, std::uint32_t xlatLCID, void* data, const TCallBackFunc& callBack) override;
+                 const QString& baseDir, const QString& xlatPath, TStats& stats, bool overwrite, std::uint32_t origLCID,
+                 std::uint32_t xlatLCID, void* data, const TCallBackFunc& callBack) override;
 
     // What the form file and its unit (".pas", or ".h" outside the Pascal
     // personality) tell about the form's class; errors leave info as far as

@@ -30,17 +30,17 @@ FORMFILETRANSLATOR_EXPORT TPolyxDesignerFactory SetPolyxDesignerFactory(TPolyxDe
 
 // The dispatch side of the viewer's interfaces: every method answers
 // E_NOTIMPL, as TPolyxStubIDispatch does.
-#define POLYX_OFM_STUB_DISPATCH                                                                                    \
-    HResult GetTypeInfoCount(int*) override { return E_NOTIMPL; }                                                  \
-    HResult GetTypeInfo(int, std::uint32_t, void**) override { return E_NOTIMPL; }                                 \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, std::uint32_t, std::int32_t*) override                 \
-    {                                                                                                              \
-        return E_NOTIMPL;                                                                                          \
-    }                                                                                                              \
-    HResult Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*, std::uint32_t*)  \
-        override                                                                                                   \
-    {                                                                                                              \
-        return E_NOTIMPL;                                                                                          \
+#define POLYX_OFM_STUB_DISPATCH                                                                                        \
+    HResult GetTypeInfoCount(int*) override { return E_NOTIMPL; }                                                      \
+    HResult GetTypeInfo(int, std::uint32_t, void**) override { return E_NOTIMPL; }                                     \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, std::uint32_t, std::int32_t*) override                     \
+    {                                                                                                                  \
+        return E_NOTIMPL;                                                                                              \
+    }                                                                                                                  \
+    HResult Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*, std::uint32_t*)      \
+        override                                                                                                       \
+    {                                                                                                                  \
+        return E_NOTIMPL;                                                                                              \
     }
 
 // Sets a property of the form (an object name equal to the form's name,

@@ -92,7 +92,8 @@ public:
 
     // Opening and the project records.
     void FormShow();
-    TProj* AddToProjList(const QString& Name, const QString& BaseDir, bool ReuseSingle, bool Enabled, std::uint32_t LCID);
+    TProj* AddToProjList(const QString& Name, const QString& BaseDir, bool ReuseSingle, bool Enabled,
+                         std::uint32_t LCID);
     void GetLangsForProject(TProj* Proj);
     int ProjListLoc(const QString& Name) const;
     TProj* GetProj(int Index) const;
@@ -168,7 +169,7 @@ public:
     bool FFirstTimeSelecLang = true;
     bool FForceExit = false;
     bool FForceIt = false;
-    int FWidthOfLCIDS = -1; // pixel width of the LCID column of cbBaseLang; -1 until measured
+    int FWidthOfLCIDS = -1;      // pixel width of the LCID column of cbBaseLang; -1 until measured
     QStringList FObsoleteQ1Proj; // old-layout resource projects
     std::vector<int> FObsoleteQ1Index;
     std::vector<std::unique_ptr<TProj>> FProjList;

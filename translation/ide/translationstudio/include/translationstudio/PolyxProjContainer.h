@@ -37,7 +37,8 @@ TRANSLATIONSTUDIO_EXPORT QList<TPolyxLibraryEntry> PolyxReadLibraryEntries(const
 // The resource-module project file of a language under a root directory
 // (empty, or with a trailing delimiter): root + L + "/" + module + "_" + L +
 // ".kpxproj", L being the last component of the language's path.
-TRANSLATIONSTUDIO_EXPORT QString PolyxXlatProjName(const QString& Root, const QString& LangPath, const QString& ModuleName);
+TRANSLATIONSTUDIO_EXPORT QString PolyxXlatProjName(const QString& Root, const QString& LangPath,
+                                                   const QString& ModuleName);
 
 // The library source a resource-module project names as its main source
 // (relative to the project's directory); the project file itself when it

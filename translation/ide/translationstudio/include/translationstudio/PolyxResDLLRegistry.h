@@ -71,8 +71,10 @@ TRANSLATIONSTUDIO_EXPORT void UnregisterResDLLProjectCreator(const IPtr<IPolyxRe
 namespace kx {
 // RegisterResDLLProjectHandler and RegisterResDLLProjectCreator, held by a
 // handle that removes that object's registration; empty for a null object.
-[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle addResDLLProjectHandler(const IPtr<IPolyxResDLLProjectHandler>& Handler);
-[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle addResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator);
+[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle
+addResDLLProjectHandler(const IPtr<IPolyxResDLLProjectHandler>& Handler);
+[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle
+addResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator);
 } // namespace kx
 TRANSLATIONSTUDIO_EXPORT int ResDLLProjectHandlerCount();
 TRANSLATIONSTUDIO_EXPORT int ResDLLProjectCreatorCount();

@@ -26,11 +26,11 @@ TRANSLATIONSTUDIO_EXPORT extern TfrmLocalizedProjectWizard* frmLocalizedProjectW
 TRANSLATIONSTUDIO_EXPORT extern bool ForceProjectReload;
 
 // The texts of a run.
-TRANSLATIONSTUDIO_EXPORT extern const QString sSaveFilesFirst;     // "Resource DLL Wizard requires all files ..."
-TRANSLATIONSTUDIO_EXPORT extern const QString sUnableToSaveFiles;  // "Unable to save all files."
+TRANSLATIONSTUDIO_EXPORT extern const QString sSaveFilesFirst;       // "Resource DLL Wizard requires all files ..."
+TRANSLATIONSTUDIO_EXPORT extern const QString sUnableToSaveFiles;    // "Unable to save all files."
 TRANSLATIONSTUDIO_EXPORT extern const QString sCannotProceedUnsaved; // "Cannot proceed with unsaved files."
-TRANSLATIONSTUDIO_EXPORT extern const QString sUnableToActivate;   // "Unable to activate project "%1"."
-TRANSLATIONSTUDIO_EXPORT extern const QString sNoLanguagesToUpdate; // "There are no languages to update."
+TRANSLATIONSTUDIO_EXPORT extern const QString sUnableToActivate;     // "Unable to activate project "%1"."
+TRANSLATIONSTUDIO_EXPORT extern const QString sNoLanguagesToUpdate;  // "There are no languages to update."
 
 // How long a run waits for the host to make a project active (ms).
 inline constexpr int cActivateProjectTimeout = 9000;

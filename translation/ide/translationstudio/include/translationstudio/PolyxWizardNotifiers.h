@@ -27,7 +27,7 @@ TRANSLATIONSTUDIO_EXPORT extern std::function<bool(bool Force)> PolyxHasLocalize
 struct TNotifierInfo {
     TNotifierInfo(int AIndex, const QString& AFileName, IOTAModule* AModule = nullptr)
         : Index(AIndex), FileName(AFileName), Module(AModule)
-    { }
+    {}
     int Index;
     QString FileName;
     // The module the notifier is attached to.  A module tells its notifiers

@@ -98,10 +98,10 @@ private:
     QString pageClass_;
 };
 
-#define POLYX_ADDIN(Name, PageClass)                                                                                    \
-    class Name : public TPolyxAddInOptions {                                                   \
-    public:                                                                                                             \
-        explicit Name(TComponent* owner = nullptr) : TPolyxAddInOptions(owner, QStringLiteral(PageClass)) {}            \
+#define POLYX_ADDIN(Name, PageClass)                                                                                   \
+    class Name : public TPolyxAddInOptions {                                                                           \
+    public:                                                                                                            \
+        explicit Name(TComponent* owner = nullptr) : TPolyxAddInOptions(owner, QStringLiteral(PageClass)) {}           \
     };
 POLYX_ADDIN(TPolyxAddInMainOptions, "TPolyxMainOptionPage")
 POLYX_ADDIN(TPolyxAddInRepositoryOptions, "TPolyxRepositoryOptionPage")

@@ -27,7 +27,9 @@ public:
 // the attribute "FileType".
 class TRANSLATIONSTUDIO_EXPORT TPolyxQDKFileEntry : public TCustomFileEntry {
 public:
-    TPolyxQDKFileEntry(const QString& FileName, const QString& ContainerId) : TCustomFileEntry(FileName, ContainerId, QString()) {}
+    TPolyxQDKFileEntry(const QString& FileName, const QString& ContainerId)
+        : TCustomFileEntry(FileName, ContainerId, QString())
+    {}
     void Read(const QDomElement& Node) override;
     void Write(QDomElement& Node) override;
     QString FFileType;
@@ -49,7 +51,8 @@ public:
 class TRANSLATIONSTUDIO_EXPORT TPolyxQDKProject : public TPolyxBaseResDLLProject {
 public:
     explicit TPolyxQDKProject(const QString& FileName) : TPolyxBaseResDLLProject(FileName, sQDKPersonality) {}
-    explicit TPolyxQDKProject(const IPtr<IProjectCreator>& Creator) : TPolyxBaseResDLLProject(Creator, sQDKPersonality) {}
+    explicit TPolyxQDKProject(const IPtr<IProjectCreator>& Creator) : TPolyxBaseResDLLProject(Creator, sQDKPersonality)
+    {}
     QString GetDefaultProjectPersonality() const { return sQDKPersonality; }
     // ".ofm" and ".zuv" files become uses entries, others plain entries.
     TCustomFileEntry* AddFile(const QString& FileName, const QString& ContainerId, bool MarkModified) override;

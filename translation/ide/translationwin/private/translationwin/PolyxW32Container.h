@@ -30,13 +30,15 @@ public:
     }
     QString GetFilters() override { return QString(); }
     // A plain entry with the tool's container id.
-    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName, const IPtr<IInterface>& Project) override;
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName,
+                                                      const IPtr<IInterface>& Project) override;
     bool HaveAHome(const IPtr<IModelContainer>&) override { return false; }
     IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>&) override { return {}; }
     // No node when Second is not empty; else a leaf node of the file for the
     // project, which learns the tool that made it.
-    IPtr<IModelContainer> CreateContainer(const QString& FileName, const QString& Second, const IPtr<IInterface>& Project,
-                                          const IPtr<IModelContainer>& Parent, const QString& Location) override;
+    IPtr<IModelContainer> CreateContainer(const QString& FileName, const QString& Second,
+                                          const IPtr<IInterface>& Project, const IPtr<IModelContainer>& Parent,
+                                          const QString& Location) override;
     // Opens the item of a leaf node.
     void Open(const IPtr<IModelContainer>& Container) override;
 };

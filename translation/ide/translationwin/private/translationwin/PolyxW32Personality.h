@@ -46,7 +46,7 @@ class TPolyxW32ResourceFileEntry : public TCustomFileEntry, public TFileEntryWra
 public:
     TPolyxW32ResourceFileEntry(const QString& FileName, const QString& ContainerId)
         : TCustomFileEntry(FileName, ContainerId, QString())
-    { }
+    {}
     std::unique_ptr<TCustomFileEntryWrapper> CreateWrapper() override
     {
         return std::make_unique<TPolyxW32ResourceFileEntryWrapper>(this);
@@ -98,7 +98,7 @@ class TRANSLATIONWIN_EXPORT TPolyxW32ClueqProject : public TInterfacedObject,
                                                     public IContainerSelection {
 public:
     KX_INTERFACES(IOTAProjectBuilder, IContainerSelection)
-    explicit TPolyxW32ClueqProject(TPolyxW32Project* Project) : FProject(Project) { }
+    explicit TPolyxW32ClueqProject(TPolyxW32Project* Project) : FProject(Project) {}
 
     // A new selection object over the project (null once the project is gone).
     std::unique_ptr<TProjectContainerSelection> GetSelection() override;

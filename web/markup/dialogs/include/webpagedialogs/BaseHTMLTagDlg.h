@@ -195,7 +195,10 @@ private:
 
 using TBaseHTMLDlgClass = TBaseHTMLTagDialog* (*)(QWidget* AOwner);
 template <class T>
-TBaseHTMLTagDialog* HTMLDialogClass(QWidget* AOwner) { return new T(AOwner); }
+TBaseHTMLTagDialog* HTMLDialogClass(QWidget* AOwner)
+{
+    return new T(AOwner);
+}
 
 // Creates a dialog of the class, binds the control, creates and inserts the
 // element of HTMLTag, runs the dialog and frees it; the modal result
@@ -203,8 +206,8 @@ TBaseHTMLTagDialog* HTMLDialogClass(QWidget* AOwner) { return new T(AOwner); }
 WEBPAGEDIALOGS_EXPORT int ExecHTMLDlg(TBaseHTMLDlgClass DialogClass, QWidget* Owner, TWebBrowserEx* WebBrowser,
                                       const QString& HTMLTag);
 
-WEBPAGEDIALOGS_EXPORT extern const QString sDefaultItem;       // "<default>"
-WEBPAGEDIALOGS_EXPORT extern const QString sSelectImageTitle;  // "Select Image"
+WEBPAGEDIALOGS_EXPORT extern const QString sDefaultItem;      // "<default>"
+WEBPAGEDIALOGS_EXPORT extern const QString sSelectImageTitle; // "Select Image"
 WEBPAGEDIALOGS_EXPORT extern const QString sSelectImageFilter;
 WEBPAGEDIALOGS_EXPORT extern const QString sNoWebBrowser;
 WEBPAGEDIALOGS_EXPORT extern const QString sNotEditable;

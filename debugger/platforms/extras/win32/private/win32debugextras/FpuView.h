@@ -30,9 +30,9 @@ namespace FpuView {
 struct WIN32DEBUGEXTRAS_EXPORT TFpuLayout {
     bool X64 = false;
     int ControlWord, StatusWord, TagWord, InstructionPointer, OperandPointer, Registers;
-    int WordSize;     // 2 (FXSAVE) or 4 (32-bit save area)
-    int SlotSize;     // 16 or 10
-    int ContextSize;  // the context bytes the layout needs
+    int WordSize;    // 2 (FXSAVE) or 4 (32-bit save area)
+    int SlotSize;    // 16 or 10
+    int ContextSize; // the context bytes the layout needs
     static TFpuLayout ForProcType(std::uint8_t ProcType);
     std::uint16_t Word(const QByteArray& Context, int Offset) const;
     void SetWord(QByteArray& Context, int Offset, std::uint16_t Value) const;

@@ -84,7 +84,8 @@ protected:
     // What gdb itself reads of an expression in the current thread.
     QString gdb(const QString& Expression)
     {
-        const IPtr<IGDBThread> g = process->GDBProcess()->GetThread(std::int32_t(DebugMgr().CurrentThread()->ThreadId()));
+        const IPtr<IGDBThread> g =
+            process->GDBProcess()->GetThread(std::int32_t(DebugMgr().CurrentThread()->ThreadId()));
         QString value, type;
         bool canModify = false;
         EXPECT_EQ(g->Evaluate(Expression, 1, value, canModify, type), ercOk) << qPrintable(Expression);
@@ -110,7 +111,8 @@ TEST_F(LiveViews, EventLogThreadsAndLocalsOfAPthreadProgram)
 
     // The Event Log shows the run's module loads as rows.
     bool moduleRow = false;
-    for (int i = 0; i < log.EventCount(); ++i) moduleRow |= log.GetEvent(i).startsWith(QLatin1String("Module Load: libc.so"));
+    for (int i = 0; i < log.EventCount(); ++i)
+        moduleRow |= log.GetEvent(i).startsWith(QLatin1String("Module Load: libc.so"));
     EXPECT_TRUE(moduleRow);
     EXPECT_EQ(log.EventCount(), DebugMgr().Log().size());
 
@@ -152,7 +154,8 @@ TEST_F(LiveViews, EventLogThreadsAndLocalsOfAPthreadProgram)
     for (int i = 0; i < locals.LocalsTreeView()->topLevelItemCount(); ++i)
         names << locals.LocalsTreeView()->topLevelItem(i)->text(0);
     EXPECT_TRUE(names.contains(QStringLiteral("local"))) << qPrintable(names.join(','));
-    EXPECT_TRUE(locals.Context()->currentText().contains(QLatin1String("spot"))) << qPrintable(locals.Context()->currentText());
+    EXPECT_TRUE(locals.Context()->currentText().contains(QLatin1String("spot")))
+        << qPrintable(locals.Context()->currentText());
     locals.cbContextDropDown();
     EXPECT_GE(locals.Context()->count(), 3);
     locals.FormHide();

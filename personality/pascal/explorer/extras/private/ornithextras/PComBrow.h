@@ -15,7 +15,9 @@
 
 namespace PComBrow {
 
-class ORNITHEXTRAS_EXPORT TPascalBrowserCompiler : public TInterfacedObject, public IPascalBrowserCompiler, public IBrowserCompiler {
+class ORNITHEXTRAS_EXPORT TPascalBrowserCompiler : public TInterfacedObject,
+                                                   public IPascalBrowserCompiler,
+                                                   public IBrowserCompiler {
 public:
     KX_INTERFACES(IPascalBrowserCompiler, IBrowserCompiler)
 

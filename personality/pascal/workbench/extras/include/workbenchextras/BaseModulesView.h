@@ -125,8 +125,8 @@ private:
     QMenu* FScopePopupMenu = nullptr;
     QMenu* FSourcePopupMenu = nullptr;
     TProcessModule* FLastModule = nullptr;
-    std::uint64_t FLastProcess = 0;     // serial of the process whose scopes show
-    std::uint64_t FPaneProcess = 0;     // serial of the process the panes show
+    std::uint64_t FLastProcess = 0; // serial of the process whose scopes show
+    std::uint64_t FPaneProcess = 0; // serial of the process the panes show
     int FCurSortColumn = 255;
     int FSortDir = 0;
     TModuleInfoType FModuleInfoType = TModuleInfoType::mitEntryPoints;

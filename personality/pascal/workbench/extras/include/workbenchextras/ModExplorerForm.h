@@ -40,7 +40,8 @@ class WORKBENCHEXTRAS_EXPORT TExplorerItemPainter : public TInterfacedObject, pu
 public:
     KX_INTERFACES(IItemPainter)
     explicit TExplorerItemPainter(IPtr<IItemPainter> Painter) : FPainter(std::move(Painter)) {}
-    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
+                   const QString& Text) override;
     QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
     // The text the wrapped painter gets for Item.
     static QString ShownText(const IPtr<IInterface>& Item, const QString& Text);
@@ -147,7 +148,9 @@ public:
     TExplorerData* FExplorerData;
 };
 
-class WORKBENCHEXTRAS_EXPORT TModelListener : public TInterfacedObject, public IGraphModelListener, public IEventListener {
+class WORKBENCHEXTRAS_EXPORT TModelListener : public TInterfacedObject,
+                                              public IGraphModelListener,
+                                              public IEventListener {
 public:
     KX_INTERFACES(IGraphModelListener, IEventListener)
     explicit TModelListener(TExplorerData* Data) : FExplorerData(Data) {}

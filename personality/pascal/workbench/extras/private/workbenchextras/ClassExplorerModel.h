@@ -51,23 +51,71 @@ public:
     HResult Get_Caption(QString& Value) override { return Get_Name(Value); }
     HResult Get_ChildCount(int& Value) override;
     HResult Get_Child(int Index, IPtr<IOTAStructureNode>& Value) override;
-    HResult Get_Expanded(bool& Value) override { Value = FExpanded; return S_OK; }
-    HResult Set_Expanded(bool Value) override { FExpanded = Value; return S_OK; }
-    HResult Get_Focused(bool& Value) override { Value = FFocused; return S_OK; }
-    HResult Set_Focused(bool Value) override { FFocused = Value; return S_OK; }
-    HResult Get_Hint(QString& Value) override { Value = FHintText; return S_OK; }
-    HResult Get_ImageIndex(int& Value) override { Value = FIconIndex; return S_OK; }
-    HResult Get_Name(QString& Value) override { Value = FName; return S_OK; }
+    HResult Get_Expanded(bool& Value) override
+    {
+        Value = FExpanded;
+        return S_OK;
+    }
+    HResult Set_Expanded(bool Value) override
+    {
+        FExpanded = Value;
+        return S_OK;
+    }
+    HResult Get_Focused(bool& Value) override
+    {
+        Value = FFocused;
+        return S_OK;
+    }
+    HResult Set_Focused(bool Value) override
+    {
+        FFocused = Value;
+        return S_OK;
+    }
+    HResult Get_Hint(QString& Value) override
+    {
+        Value = FHintText;
+        return S_OK;
+    }
+    HResult Get_ImageIndex(int& Value) override
+    {
+        Value = FIconIndex;
+        return S_OK;
+    }
+    HResult Get_Name(QString& Value) override
+    {
+        Value = FName;
+        return S_OK;
+    }
     HResult Get_Parent(IPtr<IOTAStructureNode>& Value) override
     {
         Value = IPtr<IOTAStructureNode>(FParent);
         return S_OK;
     }
-    HResult Get_Selected(bool& Value) override { Value = FSelected; return S_OK; }
-    HResult Set_Selected(bool Value) override { FSelected = Value; return S_OK; }
-    HResult Get_StateIndex(int& Value) override { Value = FStateIndex; return S_OK; }
-    HResult Get_Data(int& Value) override { Value = FData; return S_OK; }
-    HResult Set_Data(int Value) override { FData = Value; return S_OK; }
+    HResult Get_Selected(bool& Value) override
+    {
+        Value = FSelected;
+        return S_OK;
+    }
+    HResult Set_Selected(bool Value) override
+    {
+        FSelected = Value;
+        return S_OK;
+    }
+    HResult Get_StateIndex(int& Value) override
+    {
+        Value = FStateIndex;
+        return S_OK;
+    }
+    HResult Get_Data(int& Value) override
+    {
+        Value = FData;
+        return S_OK;
+    }
+    HResult Set_Data(int Value) override
+    {
+        FData = Value;
+        return S_OK;
+    }
     HResult RemoveChildNode(int Index) override;
     HResult GetDetailCount(int& Value) override;
     HResult AddDetailNode(const IPtr<IOTAStructureNode>& Node, int Index, int& NewIndex) override;
@@ -113,8 +161,8 @@ using TInfoNodeArray = std::vector<IPtr<TInfoNode>>;
 class WORKBENCHEXTRAS_EXPORT TClassModelNode {
 public:
     TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int ID);
-    TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int Type, int ID,
-                    int SourceID, int DeclLineNumber);
+    TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, int Type, int ID, int SourceID,
+                    int DeclLineNumber);
     TClassModelNode(const IPtr<IProjectClassModelManager>& Manager, const QString& Name, const QString& MemberSource,
                     int DeclLineNumber, int Flags);
     virtual ~TClassModelNode();
@@ -197,8 +245,7 @@ public:
     explicit TClassExplorerData(const QString& FileName);
     TClassExplorerData(const QString& FileName, const IPtr<IClassExplorerController>& Controller)
         : FClassExplorerController(Controller), FFilename(FileName)
-    {
-    }
+    {}
     IPtr<IClassExplorerController> ClassExplorerController() const { return FClassExplorerController; }
     QString Filename() const { return FFilename; }
 
@@ -217,10 +264,10 @@ struct IClassExplorerEditorHooks : IInterface {
 // structure view's node events to the current project's controller and
 // keeps the view's context on the active project.
 class WORKBENCHEXTRAS_EXPORT TClassExplorerEditorHooks : public TInterfacedObject,
-                                                          public INTAEditServicesNotifier,
-                                                          public IOTAClassStructureNotifier,
-                                                          public IOTAIDENotifier,
-                                                          public IClassExplorerEditorHooks {
+                                                         public INTAEditServicesNotifier,
+                                                         public IOTAClassStructureNotifier,
+                                                         public IOTAIDENotifier,
+                                                         public IClassExplorerEditorHooks {
 public:
     KX_INTERFACES(INTAEditServicesNotifier, IOTAClassStructureNotifier, IOTAIDENotifier, IClassExplorerEditorHooks)
     // Registers with the IDE services, the editor services and the class

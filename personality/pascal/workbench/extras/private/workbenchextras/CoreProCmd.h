@@ -44,7 +44,7 @@ public:
     QPointer<LocalVars::TLocalVarsWindow> LocalVarsWindow;
     QPointer<ThrdStat::TThreadStatus> ThreadStatus;
     QPointer<BaseModulesView::TModulesView> ModulesView;
-    kx::RegistrationList ViewFields; // the host finds the views through the fields above
+    kx::RegistrationList ViewFields;        // the host finds the views through the fields above
     kx::RegistrationHandle ModulesViewKind; // the Modules editor view's kind
 
     TActionList* ActionList1 = nullptr;
@@ -52,8 +52,8 @@ public:
     TPopupMenu* PopupMenu1 = nullptr;
     TAction *DebugEventLogCommand = nullptr, *DebugThreadsCommand = nullptr, *DebugLocalVariablesCommand = nullptr,
             *LoadProcessCommand = nullptr, *AttachToProcessCommand = nullptr, *RunUntilReturnCommand = nullptr,
-            *DebugModulesCommand = nullptr, *RunAddModuleLoadBreakpointCommand = nullptr,
-            *RunInspectCommand = nullptr, *DebugInspectCommand = nullptr, *DebugDebugInspectCommand = nullptr;
+            *DebugModulesCommand = nullptr, *RunAddModuleLoadBreakpointCommand = nullptr, *RunInspectCommand = nullptr,
+            *DebugInspectCommand = nullptr, *DebugDebugInspectCommand = nullptr;
     TMenuItem *ViewToolWindowsItem = nullptr, *ViewDebugItem = nullptr, *ViewEventLogItem = nullptr,
               *ViewThreadsItem = nullptr, *ViewLocalVariablesItem = nullptr, *ViewModulesItem = nullptr,
               *LoadProcessItem = nullptr, *AttachtoProcessItem = nullptr, *RunUntilReturnItem = nullptr,

@@ -27,8 +27,8 @@ namespace DebuggerRemoteOptions {
 
 // The broadcasts the pages answer.
 inline constexpr int cmRemoteQuery = 123;
-inline constexpr int cmRemoteSave = cmPropertySheetSaveOptions;  // 126
-inline constexpr int cmRemoteLoad = cmPropertySheetLoadOptions;  // 127
+inline constexpr int cmRemoteSave = cmPropertySheetSaveOptions; // 126
+inline constexpr int cmRemoteLoad = cmPropertySheetLoadOptions; // 127
 inline constexpr int cmSetAfterLoad = 812;
 inline constexpr int cmGetAfterLoad = 813;
 inline constexpr int cmSetDebugger = 814;

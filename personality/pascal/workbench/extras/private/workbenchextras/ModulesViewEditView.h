@@ -19,7 +19,7 @@ class TModulesView;
 
 namespace ModulesViewEditView {
 
-extern const QString sModulesCaption;    // "Modules"
+extern const QString sModulesCaption;                            // "Modules"
 WORKBENCHEXTRAS_EXPORT extern const QString sModulesViewSetting; // "Modules View"
 // The view's identifier with the host's editor-view manager.
 WORKBENCHEXTRAS_EXPORT extern const QString sModulesViewIdentifier; // "ModulesView"

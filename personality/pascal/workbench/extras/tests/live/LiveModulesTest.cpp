@@ -163,7 +163,8 @@ TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
 TEST_F(LiveModules, ABreakpointDeletedBeforeTheLoadDoesNotStop)
 {
     ASSERT_TRUE(debugger.ToggleModuleLoadBreakpoint(kPlug));
-    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("dlopen")), QString(), QString(), {}, home_.path(), 9));
+    ASSERT_TRUE(
+        process->CreateProcess(0, Debuggee(QStringLiteral("dlopen")), QString(), QString(), {}, home_.path(), 9));
     ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
     process->SetExceptOption();
     process->Started();

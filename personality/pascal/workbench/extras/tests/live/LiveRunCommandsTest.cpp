@@ -85,14 +85,18 @@ TEST_F(LiveRunCommands, LoadProcessStartsTheProgramAndRunUntilReturnGoesBackToTh
     // Load Process: the program and its folder, then Load.
     const QString program = Debuggee(QStringLiteral("fpu"));
     const QString folder = home_.path();
-    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel,
+                                            {},
+                                            {},
+                                            {},
                                             [&](QWidget* f) {
                                                 auto* dlg = static_cast<TLoadProcessDlg*>(f);
                                                 EXPECT_EQ(dlg->Debugger(), &debugger);
                                                 dlg->ProgramEdit->setEditText(program);
                                                 dlg->WorkDirEdit->setEditText(folder);
                                             },
-                                            {QStringLiteral("LoadButton")}, {}});
+                                            {QStringLiteral("LoadButton")},
+                                            {}});
     c.LoadProcessCommand->Execute();
     ASSERT_EQ(DebugMgr().GetProcessCount(), 1);
     auto* process = dynamic_cast<TLinux64Process*>(DebugMgr().Processes().first());
@@ -127,9 +131,8 @@ TEST_F(LiveRunCommands, LoadProcessStartsTheProgramAndRunUntilReturnGoesBackToTh
     ASSERT_TRUE(c.LocalVarsWindow);
     LocalVars::TLocalVarsWindow* locals = c.LocalVarsWindow.data();
     EXPECT_TRUE(locals->isVisible());
-    ASSERT_TRUE(PumpUntil([&] {
-        return !locals->DeferredInsp() && locals->LocalsTreeView()->topLevelItemCount() > 0;
-    }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !locals->DeferredInsp() && locals->LocalsTreeView()->topLevelItemCount() > 0; }));
     QStringList names;
     for (int i = 0; i < locals->LocalsTreeView()->topLevelItemCount(); ++i)
         names << locals->LocalsTreeView()->topLevelItem(i)->text(0);
@@ -149,7 +152,6 @@ TEST_F(LiveRunCommands, LoadProcessStartsTheProgramAndRunUntilReturnGoesBackToTh
     ASSERT_NE(back, nullptr);
     const int call = tooltruths::MarkerLine(bp.FileName, QStringLiteral("stack_of_eight();"));
     EXPECT_TRUE(back->SourceLine == call || back->SourceLine == call + 1) << back->SourceLine << " " << call;
-    EXPECT_EQ(process->GDBProcess()->GetThread(static_cast<std::int32_t>(back->ThreadId()))->GetCallCount(),
-              depth - 1);
+    EXPECT_EQ(process->GDBProcess()->GetThread(static_cast<std::int32_t>(back->ThreadId()))->GetCallCount(), depth - 1);
     EXPECT_EQ(bp.HitCount(), 1);
 }
