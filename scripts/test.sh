@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What CI runs (.ci/run): installs what is needed, configures and builds the
+# What CI runs (.ci/run): installs what is needed, checks the sources' format
+# (scripts/format.sh --check), configures and builds the
 # release preset "ci" and the sanitizer preset "asan" (each its runtime and
 # its tests, target kx_tests; no benchmarks), runs the whole suite in the
 # release build, then the suite under the sanitizers without the tests over
@@ -61,6 +62,9 @@ run_tests()
 }
 
 kx_phase install bash scripts/install-deps.sh
+# The house style (.clang-format): a source that differs from its formatted
+# form fails the run before anything is built.
+if [ "$ci_form" = 1 ]; then kx_phase format bash scripts/format.sh --check; fi
 kx_phase configure configure_all
 # Each preset builds what its tests run (kx_tests: the host, the packages,
 # the test programs, the fuzz replays), then runs them, release first: it is
