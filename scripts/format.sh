@@ -8,7 +8,7 @@
 #                                      formatted form; exits 1 if there are any
 #   scripts/format.sh [--check] F...   the same over the files named
 #
-# Left as they stand: sources that are data rather than code (expected
+# Files outside the tree are held to the same style file.  Left as they stand: sources that are data rather than code (expected
 # outputs under golden/, test inputs under fixture(s)/ and corpus/, the
 # debuggees whose line numbers the debugger tests name, and the code
 # templates the wizards copy out under ObjRepos/ and templates/).
@@ -33,13 +33,15 @@ fi | { grep -E '\.(cpp|h|c|hpp|cc)$' || true; } | { grep -vE "$left_out" || true
 done >"$files"
 [ -s "$files" ] || exit 0
 if [ "$check" = 0 ]; then
-    xargs -P "$(nproc)" -n 40 "$formatter" -i <"$files"
+    xargs -P "$(nproc)" -n 40 "$formatter" --style="file:$PWD/.clang-format" -i <"$files"
     exit 0
 fi
 
 # One line per source that differs.
 differ=$(xargs -P "$(nproc)" -n 40 sh -c '
-    for f; do "$0" --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' "$formatter" <"$files" | sort)
+    style=$1; shift
+    for f; do "$0" --style="file:$style" --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' \
+    "$formatter" "$PWD/.clang-format" <"$files" | sort)
 if [ -n "$differ" ]; then
     echo "$differ" | sed 's/^/not in the house style: /'
     echo "format: $(echo "$differ" | wc -l) source(s) differ; scripts/format.sh FILE... formats them" >&2
