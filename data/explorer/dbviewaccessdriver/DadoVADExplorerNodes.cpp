@@ -18,7 +18,6 @@ namespace DadoVADExplorerNodes {
 
 using namespace DadoVADObjects;
 using DadoVADServices::TDadoVADServices;
-using DriverCommands::ItemOf;
 using DriverCommands::Quoted;
 using DriverCommands::Service;
 namespace Res = DadoVADExplorerResStrs;
@@ -53,20 +52,11 @@ void saveDefinition(const QString& AConnectionName)
     DVManager().SaveConnectionDefFile();
 }
 
-void addStream(const IPtr<TExprStaticNodeItem>& item)
-{
-    item->GetComponentStreams()->Add(IPtr<IOTADataExplorerComponentStream>(
-        static_cast<IOTADataExplorerComponentStreamForObject*>(new TDVComponentStream)));
-}
-
 void addFields(const IPtr<TExprStaticNodeItem>& parent, const QString& owner)
 {
-    auto fields = parent->AddCollectionItem(QStringLiteral("Field"), owner + QStringLiteral(".GetFieldNodes()"));
-    fields->SetRefreshValue(TDEValueRec(owner + QStringLiteral(".DiscardFieldNodes()")));
-    fields->AddStaticItem(QStringLiteral("Field"), QStringLiteral("Field.Name"), QStringLiteral("Field.Name"))
-        ->SetImageIndex(piFields);
+    DriverCommands::AddFieldItems(parent, owner + QStringLiteral(".GetFieldNodes()"),
+                                  owner + QStringLiteral(".DiscardFieldNodes()"));
 }
-
 // A category of keys below a table: its static node, the keys by the
 // enumerator, and each key's fields.
 void addKeys(const IPtr<TExprStaticNodeItem>& table, const QString& caption, const QString& scope,
@@ -85,35 +75,18 @@ void buildTree()
 {
     gNodeFactory = std::make_unique<TDadoVADNodeFactory>();
     gCommands = std::make_unique<TDVCommands>();
-    IPtr<TExprRootItem> root(new TExprRootItem(
-        QStringLiteral("Objects"), QStringLiteral("\"DadoVAD\""), QStringLiteral("\"DadoVAD\""),
-        {{QStringLiteral("Objects"), gNodeFactory.get()}, {QStringLiteral("Commands"), gCommands.get()}}));
-    gRoot = root->AsItem();
-    root->SetImageIndex(piConnection);
-
-    auto drivers = root->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetDriverNodes()"));
-    drivers->SetRefreshValue(TDEValueRec(QStringLiteral("Objects.DiscardDriverNodes()")));
-    auto driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"),
-                                         QStringLiteral("Driver.DisplayName"));
-    driver->SetImageIndex(piDatabase);
+    auto driver =
+        DriverCommands::AddDriverItems(QStringLiteral("\"DadoVAD\""), gNodeFactory.get(), gCommands.get(), gRoot);
     driver->AddCommand(Quoted(Res::sAddNewConnectionMenu), QStringLiteral("Commands.AddConnection(Driver)"), QString(),
                        QString());
 
-    auto connections =
-        driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
-    connections->SetRefreshValue(TDEValueRec(QStringLiteral("Driver.DiscardConnectionNodes()")));
-    auto connection = connections->AddStaticItem(QStringLiteral("Connection"), QStringLiteral("Connection.Name"),
-                                                 QStringLiteral("Connection.Name"));
-    connection->SetImageIndexValue(
-        TDEValueRec(QStringLiteral("IfThen(Connection.Connected, %1, %2)").arg(piConnection).arg(piNoConnection)));
-    for (const auto& [caption, execute] : std::initializer_list<std::pair<QString, const char*>>{
-             {Res::sCloseMenu, "Commands.CloseConnection(Connection)"},
-             {Res::sRefreshMenu, "Commands.RefreshConnection(Connection, _Item)"},
-             {Res::sModifyMenu, "Commands.ModifyConnection(Connection)"},
-             {Res::sRenameMenu, "Commands.RenameConnection(Connection)"},
-             {Res::sDeleteMenu, "Commands.DeleteConnection(Connection)"}})
-        connection->AddCommand(Quoted(caption), QString::fromLatin1(execute));
-    addStream(connection);
+    auto connection = DriverCommands::AddConnectionItems(
+        driver, {{Res::sCloseMenu, QStringLiteral("Commands.CloseConnection(Connection)")},
+                 {Res::sRefreshMenu, QStringLiteral("Commands.RefreshConnection(Connection, _Item)")},
+                 {Res::sModifyMenu, QStringLiteral("Commands.ModifyConnection(Connection)")},
+                 {Res::sRenameMenu, QStringLiteral("Commands.RenameConnection(Connection)")},
+                 {Res::sDeleteMenu, QStringLiteral("Commands.DeleteConnection(Connection)")}});
+    DriverCommands::AddNodeStreams(connection);
 
     const QString refreshNodes = QStringLiteral("Commands.RefreshNodes(Connection, _Item, True)");
     const auto category = [&](const QString& caption, int image, const QString& enabled) {
@@ -127,7 +100,7 @@ void buildTree()
                                               QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
         list->SetRefreshValue(TDEValueRec(QStringLiteral("Connection.Discard%1Nodes()").arg(QLatin1String(kind))));
         auto obj = list->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
-        addStream(obj);
+        DriverCommands::AddNodeStreams(obj);
         return obj;
     };
 
@@ -195,11 +168,6 @@ void TDVCommands::ModifyConnection(QObject* ConnObj)
     if (def && TfrmDVGUIxFormsConnEdit::Execute(*def, conn->GetName())) saveDefinition(conn->GetName());
 }
 
-void TDVCommands::CloseConnection(QObject* ConnObj)
-{
-    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj)) conn->Close();
-}
-
 void TDVCommands::DeleteConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
@@ -242,43 +210,11 @@ void TDVCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
     if (!conn) return;
-    const bool reopen = conn->GetConnected();
-    if (reopen) conn->Close();
-    struct Reopen {
-        TConnectionObject* c;
-        bool on;
-        ~Reopen()
-        {
-            if (on) {
-                try {
-                    c->Open();
-                } catch (const Exception&) {
-                    // The node shows the connection closed.
-                }
-            }
-        }
-    } again{conn, reopen};
-    const auto s = Service();
-    if (!s) return;
-    const IPtr<IOTADataExplorerItem> item = ItemOf(AItem);
-    s->RefreshNode(conn, item, true);
-    if (!item) return;
-    for (const IPtr<IOTADataExplorerItem>& child : item->GetItemsArray()) {
+    DriverCommands::RefreshConnection(*conn, AItem, [conn](const IPtr<IOTADataExplorerItem>& child, const QString&) {
         const QString enabled = child->GetEnabledValue().Text;
-        if (enabled == QLatin1String("True")
-            || (enabled == QLatin1String("Connection.GeneratorSupported") && conn->GetGeneratorSupported()))
-            s->RefreshChildNode(conn, item, DriverCommands::Unquoted(child->GetNameValue().Text), true);
-    }
-}
-
-void TDVCommands::RefreshConnections(QObject* DriverObj, QObject* AItem)
-{
-    if (const auto s = Service()) s->RefreshNode(DriverObj, ItemOf(AItem), true);
-}
-
-void TDVCommands::RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes)
-{
-    if (const auto s = Service()) s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
+        return enabled == QLatin1String("True")
+               || (enabled == QLatin1String("Connection.GeneratorSupported") && conn->GetGeneratorSupported());
+    });
 }
 
 void TDVCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
@@ -292,15 +228,6 @@ void TDVCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
         [conn, entity](QWidget* frame) {
             static_cast<DadoVADDataViewFrameForm::TDataViewFrame*>(frame)->InitQuery(conn, entity);
         });
-}
-
-bool TDVComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
-{
-    if (auto* conn = qobject_cast<TConnectionObject*>(AObject)) return conn->GetComponentStream(AStream);
-    if (auto* table = qobject_cast<TTableObject*>(AObject)) return table->GetComponentStream(AStream);
-    if (auto* view = qobject_cast<TViewObject*>(AObject)) return view->GetComponentStream(AStream);
-    if (auto* procedure = qobject_cast<TProcedureObject*>(AObject)) return procedure->GetComponentStream(AStream);
-    return false;
 }
 
 IPtr<IOTADataExplorerItem> RootItem() { return gRoot; }

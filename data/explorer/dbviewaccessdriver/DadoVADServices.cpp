@@ -2,12 +2,8 @@
 
 #include "dbviewaccessdriver/DadoVADExplorerResStrs.h"
 
-#include <map>
-#include <memory>
-
 namespace DadoVADIntf {
 TDadoVADDriver::~TDadoVADDriver() = default;
-TDadoVADConnectionFactory::~TDadoVADConnectionFactory() = default;
 TDadoVADConnection::~TDadoVADConnection() = default;
 TDadoVADConnectionConfig::~TDadoVADConnectionConfig() = default;
 } // namespace DadoVADIntf
@@ -18,82 +14,52 @@ EDadoVADServices::~EDadoVADServices() = default;
 
 namespace {
 
-struct State {
-    std::map<QString, TDadoVADDriverClass> driverClasses;
-    std::map<QString, TDadoVADConnectionFactoryClass> factoryClasses;
-    std::map<QString, std::unique_ptr<TDadoVADConnectionFactory>> factories;
-    TDadoVADConnectionConfigClass configClass;
-    IPtr<IDadoVADConnectionConfig> config;
-};
+using TRegistry = DriverPlugin::TPluginRegistry<TDadoVADDriverClass, TDadoVADConnection, IDadoVADConnectionConfig>;
 
-State* state = nullptr;
+TRegistry* state = nullptr;
 
-State& st()
+TRegistry& st()
 {
-    if (!state) state = new State();
+    if (!state) state = new TRegistry();
     return *state;
 }
 
 } // namespace
 
-bool TDadoVADServices::HasDriverClass(const QString& ADriverName) { return st().driverClasses.count(ADriverName) != 0; }
+bool TDadoVADServices::HasDriverClass(const QString& ADriverName) { return st().HasDriverClass(ADriverName); }
 
 void TDadoVADServices::RegisterDriverClass(const QString& ADriverName, const TDadoVADDriverClass& ADriver)
 {
-    if (!st().driverClasses.emplace(ADriverName, ADriver).second)
-        throw EListError(QStringLiteral("Duplicates not allowed"));
+    st().RegisterDriverClass(ADriverName, ADriver);
 }
 
 bool TDadoVADServices::HasConnectionFactoryClass(const QString& ADriverName)
 {
-    return st().factoryClasses.count(ADriverName) != 0;
+    return st().HasConnectionFactoryClass(ADriverName);
 }
 
 void TDadoVADServices::RegisterConnnectionFactoryClass(const QString& ADriverName,
                                                        const TDadoVADConnectionFactoryClass& AConnectionFactory)
 {
-    if (!st().factoryClasses.emplace(ADriverName, AConnectionFactory).second)
-        throw EListError(QStringLiteral("Duplicates not allowed"));
+    st().RegisterConnectionFactoryClass(ADriverName, AConnectionFactory);
 }
 
 TDadoVADConnectionFactory* TDadoVADServices::GetConnectionFactory(const QString& ADriverName)
 {
-    State& s = st();
-    if (auto it = s.factories.find(ADriverName); it != s.factories.end()) return it->second.get();
-    auto cls = s.factoryClasses.find(ADriverName);
-    if (cls == s.factoryClasses.end()) return nullptr;
-    auto& slot = s.factories[ADriverName];
-    slot.reset(cls->second(ADriverName));
-    return slot.get();
+    return st().GetConnectionFactory(ADriverName);
 }
 
 TDadoVADConnection* TDadoVADServices::CreateConnection(const QString& ADriverName, const QString& AConnectionName)
 {
-    TDadoVADConnectionFactory* factory = GetConnectionFactory(ADriverName);
-    return factory ? factory->CreateConnection(AConnectionName) : nullptr;
+    return st().CreateConnection(ADriverName, AConnectionName);
 }
 
-IPtr<IDadoVADConnectionConfig> TDadoVADServices::GetConnectionConfigAdmin()
-{
-    State& s = st();
-    if (!s.config && s.configClass) {
-        IPtr<IInterface> object(s.configClass());
-        s.config = Supports<IDadoVADConnectionConfig>(object);
-    }
-    return s.config;
-}
+IPtr<IDadoVADConnectionConfig> TDadoVADServices::GetConnectionConfigAdmin() { return st().GetConnectionConfigAdmin(); }
 
 void TDadoVADServices::SetConnectionConfigAdmin(const TDadoVADConnectionConfigClass& AClass)
 {
-    bool supported = false;
-    if (AClass) {
-        IPtr<IInterface> probe(AClass());
-        supported = bool(Supports<IDadoVADConnectionConfig>(probe));
-    }
-    if (!supported) throw EDadoVADServices(DadoVADExplorerResStrs::sNotDVConfigIntf);
-    State& s = st();
-    s.config = nullptr;
-    s.configClass = AClass;
+    if (!TRegistry::ConfigClassSupported(AClass)) throw EDadoVADServices(DadoVADExplorerResStrs::sNotDVConfigIntf);
+    st().SetConnectionConfigClass(AClass);
 }
 
 // The unit's life: the dictionaries and the class start empty;
@@ -101,15 +67,15 @@ void TDadoVADServices::SetConnectionConfigAdmin(const TDadoVADConnectionConfigCl
 void initialization()
 {
     delete state;
-    state = new State();
+    state = new TRegistry();
 }
 
 void finalization()
 {
-    State* s = state;
+    TRegistry* s = state;
     state = nullptr;
     if (s) {
-        s->config = nullptr;
+        s->ReleaseConnectionConfigAdmin();
         delete s;
     }
 }

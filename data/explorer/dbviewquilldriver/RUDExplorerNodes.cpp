@@ -40,7 +40,6 @@ kx::RegistrationHandle gPendingRoot;
 
 using DriverCommands::AskConnectionName;
 using DriverCommands::FormatText;
-using DriverCommands::ItemOf;
 using DriverCommands::OpenTab;
 using DriverCommands::Quoted;
 using DriverCommands::Service;
@@ -72,14 +71,6 @@ IPtr<TableIntf::IMethodAdmin> methodAdminFor(TConnectionObject* conn, TMethodObj
     return TVEVizerivServices::GetRudMethodAdmin(conn);
 }
 
-void addFieldsOf(const IPtr<TExprStaticNodeItem>& parent, const QString& enumerator, const QString& refresh)
-{
-    auto fields = parent->AddCollectionItem(QStringLiteral("Field"), enumerator);
-    fields->SetRefreshValue(TDEValueRec(refresh));
-    fields->AddStaticItem(QStringLiteral("Field"), QStringLiteral("Field.Name"), QStringLiteral("Field.Name"))
-        ->SetImageIndex(piFields);
-}
-
 void addParametersOf(const IPtr<TExprStaticNodeItem>& method)
 {
     auto params = method->AddCollectionItem(QStringLiteral("Parameter"), QStringLiteral("Obj.GetParameterNodes()"));
@@ -87,12 +78,6 @@ void addParametersOf(const IPtr<TExprStaticNodeItem>& method)
     params
         ->AddStaticItem(QStringLiteral("Parameter"), QStringLiteral("Parameter.Name"), QStringLiteral("Parameter.Name"))
         ->SetImageIndex(piFields);
-}
-
-void addStream(const IPtr<TExprStaticNodeItem>& item)
-{
-    item->GetComponentStreams()->Add(IPtr<IOTADataExplorerComponentStream>(
-        static_cast<IOTADataExplorerComponentStreamForObject*>(new TVEVizerivComponentStream)));
 }
 
 void registerRoot()
@@ -108,39 +93,22 @@ void buildTree()
 {
     gNodeFactory = std::make_unique<TVEVizerivNodeFactory>();
     gCommands = std::make_unique<TVEVizerivCommands>();
-    IPtr<TExprRootItem> root(new TExprRootItem(
-        QStringLiteral("Objects"), QStringLiteral("\"veVizeriv\""), QStringLiteral("\"veVizeriv\""),
-        {{QStringLiteral("Objects"), gNodeFactory.get()}, {QStringLiteral("Commands"), gCommands.get()}}));
-    gRoot = root->AsItem();
-    root->SetImageIndex(piConnection);
-
-    auto drivers = root->AddCollectionItem(QStringLiteral("Driver"), QStringLiteral("Objects.GetDriverNodes()"));
-    drivers->SetRefreshValue(TDEValueRec(QStringLiteral("Objects.DiscardDriverNodes()")));
-    auto driver = drivers->AddStaticItem(QStringLiteral("Driver"), QStringLiteral("Driver.Name"),
-                                         QStringLiteral("Driver.DisplayName"));
-    driver->SetImageIndex(piDatabase);
+    auto driver =
+        DriverCommands::AddDriverItems(QStringLiteral("\"veVizeriv\""), gNodeFactory.get(), gCommands.get(), gRoot);
     const QString notMessage = QStringLiteral("Driver.Name <> ") + Quoted(RUDExplorerResStrs::sRUDFilesNotFound);
     driver->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu),
                        QStringLiteral("Commands.RefreshConnections(Driver, _Item)"), QString(), notMessage);
     driver->AddCommand(Quoted(RUDExplorerResStrs::sAddNewConnectionMenu),
                        QStringLiteral("Commands.AddConnection(Driver)"), QString(), notMessage);
 
-    auto connections =
-        driver->AddCollectionItem(QStringLiteral("Connection"), QStringLiteral("Driver.GetConnectionNodes()"));
-    connections->SetRefreshValue(TDEValueRec(QStringLiteral("Driver.DiscardConnectionNodes()")));
-    auto connection = connections->AddStaticItem(QStringLiteral("Connection"), QStringLiteral("Connection.Name"),
-                                                 QStringLiteral("Connection.Name"));
-    connection->SetImageIndexValue(
-        TDEValueRec(QStringLiteral("IfThen(Connection.Connected, %1, %2)").arg(piConnection).arg(piNoConnection)));
-    for (const auto& [caption, execute] : std::initializer_list<std::pair<QString, const char*>>{
-             {RUDExplorerResStrs::sSQLWindowMenu, "Commands.OpenSQLWindow(Connection)"},
-             {RUDExplorerResStrs::sCloseMenu, "Commands.CloseConnection(Connection)"},
-             {RUDExplorerResStrs::sRefreshMenu, "Commands.RefreshConnection(Connection, _Item)"},
-             {RUDExplorerResStrs::sModifyMenu, "Commands.ModifyConnection(Connection)"},
-             {RUDExplorerResStrs::sRenameMenu, "Commands.RenameConnection(Connection)"},
-             {RUDExplorerResStrs::sDeleteMenu, "Commands.DeleteConnection(Connection)"}})
-        connection->AddCommand(Quoted(caption), QString::fromLatin1(execute));
-    addStream(connection);
+    auto connection = DriverCommands::AddConnectionItems(
+        driver, {{RUDExplorerResStrs::sSQLWindowMenu, QStringLiteral("Commands.OpenSQLWindow(Connection)")},
+                 {RUDExplorerResStrs::sCloseMenu, QStringLiteral("Commands.CloseConnection(Connection)")},
+                 {RUDExplorerResStrs::sRefreshMenu, QStringLiteral("Commands.RefreshConnection(Connection, _Item)")},
+                 {RUDExplorerResStrs::sModifyMenu, QStringLiteral("Commands.ModifyConnection(Connection)")},
+                 {RUDExplorerResStrs::sRenameMenu, QStringLiteral("Commands.RenameConnection(Connection)")},
+                 {RUDExplorerResStrs::sDeleteMenu, QStringLiteral("Commands.DeleteConnection(Connection)")}});
+    DriverCommands::AddNodeStreams(connection);
 
     const QString refreshNodes = QStringLiteral("Commands.RefreshNodes(Connection, _Item, True)");
     const QString withTables = QStringLiteral(
@@ -156,7 +124,7 @@ void buildTree()
                                               QStringLiteral("Connection.Get%1Nodes()").arg(QLatin1String(kind)));
         list->SetRefreshValue(TDEValueRec(QStringLiteral("Connection.Discard%1Nodes()").arg(QLatin1String(kind))));
         auto obj = list->AddStaticItem(QStringLiteral("Obj"), QStringLiteral("Obj.Name"), QStringLiteral("Obj.Name"));
-        addStream(obj);
+        DriverCommands::AddNodeStreams(obj);
         return obj;
     };
 
@@ -179,15 +147,18 @@ void buildTree()
     auto index =
         indexList->AddStaticItem(QStringLiteral("Index"), QStringLiteral("Index.Name"), QStringLiteral("Index.Name"));
     index->SetImageIndex(piIndexes);
-    addFieldsOf(index, QStringLiteral("Index.GetFieldNodes()"), QStringLiteral("Index.DiscardFieldNodes()"));
-    addFieldsOf(table, QStringLiteral("Obj.GetFieldNodes()"), QStringLiteral("Obj.DiscardFieldNodes()"));
+    DriverCommands::AddFieldItems(index, QStringLiteral("Index.GetFieldNodes()"),
+                                  QStringLiteral("Index.DiscardFieldNodes()"));
+    DriverCommands::AddFieldItems(table, QStringLiteral("Obj.GetFieldNodes()"),
+                                  QStringLiteral("Obj.DiscardFieldNodes()"));
 
     auto views = category(RUDExplorerResStrs::sViewsNode, piViews, withTables);
     views->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
     auto view = objects(views, "View");
     view->AddCommand(Quoted(RUDExplorerResStrs::sViewMenu), QStringLiteral("Commands.RetrieveData(Connection, Obj)"));
     view->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
-    addFieldsOf(view, QStringLiteral("Obj.GetFieldNodes()"), QStringLiteral("Obj.DiscardFieldNodes()"));
+    DriverCommands::AddFieldItems(view, QStringLiteral("Obj.GetFieldNodes()"),
+                                  QStringLiteral("Obj.DiscardFieldNodes()"));
 
     auto procedures = category(RUDExplorerResStrs::sProceduresNode, piStoredProc, withTables);
     procedures->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
@@ -270,11 +241,6 @@ void TVEVizerivCommands::ModifyConnection(QObject* ConnObj)
     ShowModalForm(&form);
 }
 
-void TVEVizerivCommands::CloseConnection(QObject* ConnObj)
-{
-    if (auto* conn = qobject_cast<TConnectionObject*>(ConnObj)) conn->Close();
-}
-
 void TVEVizerivCommands::DeleteConnection(QObject* ConnObj)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
@@ -306,43 +272,13 @@ void TVEVizerivCommands::RefreshConnection(QObject* ConnObj, QObject* AItem)
 {
     auto* conn = qobject_cast<TConnectionObject*>(ConnObj);
     if (!conn) return;
-    const bool reopen = conn->GetConnected();
-    if (reopen) conn->Close();
-    struct Reopen {
-        TConnectionObject* c;
-        bool on;
-        ~Reopen()
-        {
-            if (on) {
-                try {
-                    c->Open();
-                } catch (const Exception&) {
-                    // The node shows the connection closed.
-                }
-            }
-        }
-    } again{conn, reopen};
-    const auto s = Service();
-    if (!s) throw EDataExplorerError(RUDExplorerResStrs::sDataExplorerServiceNotRegistered);
-    const IPtr<IOTADataExplorerItem> item = ItemOf(AItem);
-    s->RefreshNode(conn, item, true);
-    if (!item) return;
     const bool rezaveza = conn->Driver()->GetName().compare(QLatin1String("RezaVeza"), Qt::CaseInsensitive) == 0;
-    for (const IPtr<IOTADataExplorerItem>& child : item->GetItemsArray()) {
-        const QString name = DriverCommands::Unquoted(child->GetNameValue().Text);
-        if (name.compare(QLatin1String("ServerMethods"), Qt::CaseInsensitive) == 0 && !rezaveza) continue;
-        s->RefreshChildNode(conn, item, name, true);
-    }
-}
-
-void TVEVizerivCommands::RefreshConnections(QObject* DriverObj, QObject* AItem)
-{
-    if (const auto s = Service()) s->RefreshNode(DriverObj, ItemOf(AItem), true);
-}
-
-void TVEVizerivCommands::RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes)
-{
-    if (const auto s = Service()) s->RefreshNode(AConnObj, ItemOf(AItem), AIncludeSubNodes);
+    DriverCommands::RefreshConnection(
+        *conn, AItem,
+        [rezaveza](const IPtr<IOTADataExplorerItem>&, const QString& name) {
+            return rezaveza || name.compare(QLatin1String("ServerMethods"), Qt::CaseInsensitive) != 0;
+        },
+        [] { throw EDataExplorerError(RUDExplorerResStrs::sDataExplorerServiceNotRegistered); });
 }
 
 void TVEVizerivCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
@@ -426,15 +362,6 @@ void TVEVizerivCommands::DropMethod(QObject* AConnObj, QObject* AMethodObj)
         s->DeleteNode(method);
         if (procedure) s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sProceduresNode, true);
     }
-}
-
-bool TVEVizerivComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
-{
-    if (auto* conn = qobject_cast<TConnectionObject*>(AObject)) return conn->GetComponentStream(AStream);
-    if (auto* table = qobject_cast<TTableObject*>(AObject)) return table->GetComponentStream(AStream);
-    if (auto* view = qobject_cast<TViewObject*>(AObject)) return view->GetComponentStream(AStream);
-    if (auto* method = qobject_cast<TMethodObject*>(AObject)) return method->GetComponentStream(AStream);
-    return false;
 }
 
 IPtr<IOTADataExplorerItem> RootItem() { return gRoot; }

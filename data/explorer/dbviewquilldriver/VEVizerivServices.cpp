@@ -7,7 +7,6 @@
 
 namespace VEVizerivIntf {
 TVEVizerivDriver::~TVEVizerivDriver() = default;
-TVEVizerivConnectionFactory::~TVEVizerivConnectionFactory() = default;
 TVEVizerivConnection::~TVEVizerivConnection() = default;
 TVEVizerivConnectionConfig::~TVEVizerivConnectionConfig() = default;
 } // namespace VEVizerivIntf
@@ -24,16 +23,17 @@ EVeVizerivServices::~EVeVizerivServices() = default;
 
 namespace {
 
+using TRegistry =
+    DriverPlugin::TPluginRegistry<TVEVizerivDriverClass, TVEVizerivConnection, IVEVizerivConnectionConfig>;
+
+// The shared registry, and what is this plug-in's own: the driver
+// instances and the data-administration classes.
 struct State {
-    std::map<QString, TVEVizerivDriverClass> driverClasses;
-    std::map<QString, TVEVizerivConnectionFactoryClass> factoryClasses;
+    TRegistry plugins;
     std::map<QString, std::unique_ptr<TVEVizerivDriver>> drivers;
-    std::map<QString, std::unique_ptr<TVEVizerivConnectionFactory>> factories;
     TDataAdminClass tableAdminClass;
     TDataAdminClass rudMethodAdminClass;
     TDataAdminClass dsMethodAdminClass;
-    TVEVizerivConnectionConfigClass configClass;
-    IPtr<IVEVizerivConnectionConfig> config;
 };
 
 State* state = nullptr;
@@ -75,89 +75,66 @@ void TVEVizerivServices::UnregisterDriver(const QString& ADriverName)
     GetConnectionConfigAdmin()->UnregisterDriver(ADriverName);
 }
 
-bool TVEVizerivServices::HasDriverClass(const QString& ADriverName)
-{
-    return st().driverClasses.count(ADriverName) != 0;
-}
+bool TVEVizerivServices::HasDriverClass(const QString& ADriverName) { return st().plugins.HasDriverClass(ADriverName); }
 
 void TVEVizerivServices::RegisterDriverClass(const QString& ADriverName, const TVEVizerivDriverClass& ADriver)
 {
-    if (!st().driverClasses.emplace(ADriverName, ADriver).second)
-        throw EListError(QStringLiteral("Duplicates not allowed"));
+    st().plugins.RegisterDriverClass(ADriverName, ADriver);
 }
 
-void TVEVizerivServices::UnRegisterDriverClass(const QString& ADriverName) { st().driverClasses.erase(ADriverName); }
+void TVEVizerivServices::UnRegisterDriverClass(const QString& ADriverName)
+{
+    st().plugins.UnRegisterDriverClass(ADriverName);
+}
 
 TVEVizerivDriver* TVEVizerivServices::GetDriver(const QString& ADriverName, const QString& ADisplayName)
 {
     State& s = st();
     if (auto it = s.drivers.find(ADriverName); it != s.drivers.end()) return it->second.get();
-    auto cls = s.driverClasses.find(ADriverName);
-    if (cls == s.driverClasses.end()) return nullptr;
+    const TVEVizerivDriverClass* cls = s.plugins.DriverClass(ADriverName);
+    if (!cls) return nullptr;
     auto& slot = s.drivers[ADriverName];
-    slot.reset(cls->second(ADriverName, ADisplayName));
+    slot.reset((*cls)(ADriverName, ADisplayName));
     return slot.get();
 }
 
 bool TVEVizerivServices::HasConnectionFactoryClass(const QString& ADriverName)
 {
-    return st().factoryClasses.count(ADriverName) != 0;
+    return st().plugins.HasConnectionFactoryClass(ADriverName);
 }
 
 void TVEVizerivServices::RegisterConnnectionFactoryClass(const QString& ADriverName,
                                                          const TVEVizerivConnectionFactoryClass& AConnectionFactory)
 {
-    if (!st().factoryClasses.emplace(ADriverName, AConnectionFactory).second)
-        throw EListError(QStringLiteral("Duplicates not allowed"));
+    st().plugins.RegisterConnectionFactoryClass(ADriverName, AConnectionFactory);
 }
 
 void TVEVizerivServices::UnRegisterConnnectionFactory(const QString& ADriverName)
 {
-    st().factoryClasses.erase(ADriverName);
-    st().factories.erase(ADriverName);
+    st().plugins.UnRegisterConnectionFactory(ADriverName);
 }
 
 TVEVizerivConnectionFactory* TVEVizerivServices::GetConnectionFactory(const QString& ADriverName)
 {
-    State& s = st();
-    if (auto it = s.factories.find(ADriverName); it != s.factories.end()) return it->second.get();
-    auto cls = s.factoryClasses.find(ADriverName);
-    if (cls == s.factoryClasses.end()) return nullptr;
-    auto& slot = s.factories[ADriverName];
-    slot.reset(cls->second(ADriverName));
-    return slot.get();
+    return st().plugins.GetConnectionFactory(ADriverName);
 }
 
 TVEVizerivConnection* TVEVizerivServices::CreateConnection(const QString& ADriverName, const QString& AConnectionName)
 {
-    TVEVizerivConnectionFactory* factory = GetConnectionFactory(ADriverName);
-    return factory ? factory->CreateConnection(AConnectionName) : nullptr;
+    return st().plugins.CreateConnection(ADriverName, AConnectionName);
 }
 
 IPtr<IVEVizerivConnectionConfig> TVEVizerivServices::GetConnectionConfigAdmin()
 {
-    State& s = st();
-    if (!s.config && s.configClass) {
-        IPtr<IInterface> object(s.configClass());
-        s.config = Supports<IVEVizerivConnectionConfig>(object);
-    }
-    return s.config;
+    return st().plugins.GetConnectionConfigAdmin();
 }
 
 void TVEVizerivServices::SetConnectionConfigAdmin(const TVEVizerivConnectionConfigClass& AClass)
 {
-    bool supported = false;
-    if (AClass) {
-        IPtr<IInterface> probe(AClass());
-        supported = bool(Supports<IVEVizerivConnectionConfig>(probe));
-    }
-    if (!supported) throw EVeVizerivServices(sNotRUDConfigIntf);
-    State& s = st();
-    if (IPtr<IVEVizerivConnectionConfig> old = s.config) {
-        old->ReloadDrivers();
-        s.config = nullptr;
-    }
-    s.configClass = AClass;
+    if (!TRegistry::ConfigClassSupported(AClass)) throw EVeVizerivServices(sNotRUDConfigIntf);
+    TRegistry& plugins = st().plugins;
+    if (IPtr<IVEVizerivConnectionConfig> old = plugins.CurrentConnectionConfigAdmin()) old->ReloadDrivers();
+    plugins.SetConnectionConfigClass(AClass);
 }
 
 IPtr<ITableAdmin> TVEVizerivServices::GetTableAdmin(TConnectionObject* AConnectionObject)
@@ -206,7 +183,7 @@ void finalization()
     State* s = state;
     state = nullptr;
     if (s) {
-        s->config = nullptr;
+        s->plugins.ReleaseConnectionConfigAdmin();
         delete s;
     }
 }

@@ -3,8 +3,6 @@
 #include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/Registrations.h"
-#include "hostdesign/DataExplorerAPI.h"
-#include "hostdesign/ToolsAPI.h"
 #include "vevizeriv/Classes.h"
 
 namespace VeVizerivObjects {
@@ -44,10 +42,6 @@ TVEVizerivConnectionManager* ConnectionManager()
 
 // ---- drivers and connections ----
 
-TDriverObject::TDriverObject(const QString& ADriverName, const QString& ADisplayName)
-    : FDriverName(ADriverName), FDisplayName(ADisplayName)
-{}
-
 TDriverObject::~TDriverObject() = default;
 
 QObject* TDriverObject::GetConnectionNodes()
@@ -61,14 +55,8 @@ TConnectionObject* TDriverObject::GetConnectionObject(const QString& AConnection
     return DriverNodes::FindConnectionNode(FConnectionNodes, AConnectionName);
 }
 
-void TDriverObject::OnConnectedChanged(QObject* Sender)
-{
-    if (const auto service = Supports<IOTADataExplorerService>(KestrixIDEServices()))
-        service->RefreshNode(Sender, nullptr, false);
-}
-
 TConnectionObject::TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName)
-    : FConnectionName(AConnectionName), FDriverObject(ADriver)
+    : TConnectionNode(ADriver, AConnectionName)
 {
     ConnectionManager()->AddOnConnectedChanged(
         this, [this](QObject* s, const QString& d, const QString& n) { DoOnConnectedChanged(s, d, n); });
@@ -167,34 +155,17 @@ void TConnectionObject::SetConnectionProperties(const QStringList& AProperties)
 
 std::unique_ptr<TAdvancedProperties> TConnectionObject::GetDriverProperties()
 {
-    return config()->GetAdvancedProperties(FDriverObject->GetName());
+    return config()->GetAdvancedProperties(Driver()->GetName());
 }
 
 TTableObject* TConnectionObject::GetTableObject(const QString& ATableName)
 {
-    if (FTableNodes) {
-        for (const auto& t : *FTableNodes) {
-            if (t->TableName().compare(ATableName, Qt::CaseInsensitive) == 0) return t.get();
-        }
-    }
-    return nullptr;
+    return DriverNodes::FindNode(FTableNodes, ATableName, &TTableObject::TableName);
 }
 
 TViewObject* TConnectionObject::GetViewObject(const QString& AViewName)
 {
-    if (FViewNodes) {
-        for (const auto& v : *FViewNodes) {
-            if (v->ViewName().compare(AViewName, Qt::CaseInsensitive) == 0) return v.get();
-        }
-    }
-    return nullptr;
-}
-
-void TConnectionObject::DoOnConnectedChanged(QObject*, const QString& ADriverName, const QString& AConnectionName)
-{
-    if (ADriverName.compare(FDriverObject->GetName(), Qt::CaseInsensitive) == 0
-        && AConnectionName.compare(FConnectionName, Qt::CaseInsensitive) == 0 && OnConnectedChanged)
-        OnConnectedChanged(this);
+    return DriverNodes::FindNode(FViewNodes, AViewName, &TViewObject::ViewName);
 }
 
 // ---- entities ----

@@ -1,6 +1,8 @@
 #include "dbviewservices/DriverNodes.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 
@@ -9,6 +11,28 @@
 namespace DriverNodes {
 
 TNodeList::~TNodeList() = default;
+TSimpleObject::~TSimpleObject() = default;
+TDriverNode::~TDriverNode() = default;
+TConnectionNode::~TConnectionNode() = default;
+
+bool TNodeComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
+{
+    auto* node = qobject_cast<TSimpleObject*>(AObject);
+    return node && node->GetComponentStream(AStream);
+}
+
+void TDriverNode::OnConnectedChanged(QObject* Sender)
+{
+    if (const auto service = Supports<IOTADataExplorerService>(KestrixIDEServices()))
+        service->RefreshNode(Sender, nullptr, false);
+}
+
+void TConnectionNode::DoOnConnectedChanged(QObject*, const QString& ADriverName, const QString& AConnectionName)
+{
+    if (ADriverName.compare(FDriverNode->GetName(), Qt::CaseInsensitive) == 0
+        && AConnectionName.compare(FConnectionName, Qt::CaseInsensitive) == 0 && OnConnectedChanged)
+        OnConnectedChanged(this);
+}
 
 QString CleanComponentName(const QString& AName)
 {

@@ -13,7 +13,7 @@
 
 #include "loom/Classes.h"
 
-#include "../../../core/fuzz/TranslationFuzz.h"
+#include "../../../translationkernel/core/fuzz/TranslationFuzz.h"
 
 #include "rtl/Exceptions.h"
 

@@ -6,7 +6,7 @@
 #include "resscripttranslator/PolyxRCNotes.h"
 #include "resscripttranslator/PolyxRCUtils.h"
 
-#include "../../../core/fuzz/TranslationFuzz.h"
+#include "../../../translationkernel/core/fuzz/TranslationFuzz.h"
 
 #include "rtl/Exceptions.h"
 

@@ -8,7 +8,7 @@
 
 #include "hostdesign/ProjectDocuments.h"
 
-#include "../../../core/fuzz/TranslationFuzz.h"
+#include "../../../translationkernel/core/fuzz/TranslationFuzz.h"
 
 #include "rtl/Exceptions.h"
 

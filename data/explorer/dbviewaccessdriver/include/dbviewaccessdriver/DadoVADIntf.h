@@ -5,6 +5,7 @@
 
 #include "dadovad/Definitions.h"
 #include "dbviewaccessdriver/Export.h"
+#include "dbviewservices/DriverPlugin.h"
 #include "rtl/Interfaces.h"
 
 #include <QObject>
@@ -25,39 +26,18 @@ using TDadoVADDriverClass = std::function<TDadoVADDriver*()>;
 
 class TDadoVADConnection;
 
-class DBVIEWACCESSDRIVER_EXPORT TDadoVADConnectionFactory {
-public:
-    explicit TDadoVADConnectionFactory(const QString& ADriverName) : FDriverName(ADriverName) {}
-    virtual ~TDadoVADConnectionFactory();
-    QString DriverName() const { return FDriverName; }
-    // A new connection object; the caller owns it.
-    virtual TDadoVADConnection* CreateConnection(const QString& AConnectionName) = 0;
-
-protected:
-    QString FDriverName;
-};
+using TDadoVADConnectionFactory = DriverPlugin::TPluginConnectionFactory<TDadoVADConnection>;
 using TDadoVADConnectionFactoryClass = std::function<TDadoVADConnectionFactory*(const QString& ADriverName)>;
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using DriverPlugin::TNotifyEvent;
 
 // A plug-in connection.  Every list it gives is a new one, the caller's.
-class DBVIEWACCESSDRIVER_EXPORT TDadoVADConnection : public QObject {
+class DBVIEWACCESSDRIVER_EXPORT TDadoVADConnection : public DriverPlugin::TPluginConnection {
 public:
-    explicit TDadoVADConnection(const QString& ADriverName) : FDriverName(ADriverName) {}
+    using TPluginConnection::TPluginConnection;
     ~TDadoVADConnection() override;
 
-    bool Connected() { return GetConnected(); }
-    QString DriverName() const { return FDriverName; }
-    TNotifyEvent OnConnectedChanged;
-
-    virtual bool GetConnected() { return false; }
-    // The connection component (a TDVConnection); none here.
-    virtual QObject* GetObject() { return nullptr; }
-    virtual void Init() {}
-    virtual void Open() {}
-    virtual void Close() {}
     virtual QStringList GetCatalogNames() { return {}; }
-    virtual QString GetConnectionName() { return {}; }
     virtual QStringList GetSchemaNames(const QString& ACatalogName) { return {}; }
     virtual QStringList GetFieldNames(const QString& ACatalogName, const QString& ASchemaName,
                                       const QString& ATableName)
@@ -109,15 +89,6 @@ public:
     virtual QStringList GetTableNames(const QString& ACatalogName, const QString& ASchemaName) { return {}; }
     virtual QStringList GetViewNames(const QString& ACatalogName, const QString& ASchemaName) { return {}; }
     virtual bool IsGeneratorSupported(const QString& ADriverName, const QString& AConnectionName) { return false; }
-
-    // Calls OnConnectedChanged (when assigned) with the connection.
-    void DoOnConnectedChanged()
-    {
-        if (OnConnectedChanged) OnConnectedChanged(this);
-    }
-
-protected:
-    QString FDriverName;
 };
 
 struct IDadoVADConnectionConfig : IInterface {

@@ -32,42 +32,23 @@ using namespace DadoVADIntf;
 
 using DriverNodes::CleanComponentName;
 using DriverNodes::TNodeList;
-
-// Persistent, so the Object Inspector can show a node's published
-// properties.
-class DBVIEWACCESSDRIVER_EXPORT TSimpleObject : public QObject, public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name)
-    Q_PROPERTY(QString DisplayName READ DisplayName)
-public:
-    QString Name() { return GetName(); }
-    QString DisplayName() { return GetDisplayName(); }
-    virtual QString GetName() = 0;
-    virtual QString GetDisplayName() { return GetName(); }
-};
-
 using DriverNodes::TOwnedList;
+using DriverNodes::TSimpleObject;
 
 class TConnectionObject;
 
-class DBVIEWACCESSDRIVER_EXPORT TDriverObject : public TSimpleObject {
+class DBVIEWACCESSDRIVER_EXPORT TDriverObject : public DriverNodes::TDriverNode {
     Q_OBJECT
-    Q_PROPERTY(QString DriverName READ GetName)
 public:
-    TDriverObject(const QString& ADriverName, const QString& ADisplayName);
+    using TDriverNode::TDriverNode;
     ~TDriverObject() override;
-    QString GetName() override { return FDriverName; }
-    QString GetDisplayName() override { return FDisplayName; }
     Q_INVOKABLE QObject* GetConnectionNodes();
     Q_INVOKABLE void DiscardConnectionNodes() { FConnectionNodes.reset(); }
-    // The first built connection object of that name (ignoring case).
+    // The first built connection object of that name (ignoring case); null
+    // when none.
     TConnectionObject* GetConnectionObject(const QString& AConnectionName);
-    // Asks the data-explorer service to refresh the sender's node.
-    void OnConnectedChanged(QObject* Sender);
 
 private:
-    QString FDriverName;
-    QString FDisplayName;
     TOwnedList<TConnectionObject> FConnectionNodes;
 };
 
@@ -76,7 +57,7 @@ class TViewObject;
 class TProcedureObject;
 class TGeneratorObject;
 
-class DBVIEWACCESSDRIVER_EXPORT TConnectionObject : public TSimpleObject {
+class DBVIEWACCESSDRIVER_EXPORT TConnectionObject : public DriverNodes::TConnectionNode {
     Q_OBJECT
     Q_PROPERTY(QString ConnectionName READ GetConnectionName WRITE SetConnectionName)
     Q_PROPERTY(QObject* Driver READ Driver)
@@ -85,8 +66,7 @@ class DBVIEWACCESSDRIVER_EXPORT TConnectionObject : public TSimpleObject {
 public:
     TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName);
     ~TConnectionObject() override;
-    QString GetName() override { return FConnectionName; }
-    TDriverObject* Driver() const { return FDriverObject; }
+    TDriverObject* Driver() const { return static_cast<TDriverObject*>(FDriverNode); }
 
     Q_INVOKABLE QObject* GetTableNodes();
     Q_INVOKABLE QObject* GetViewNodes();
@@ -98,14 +78,13 @@ public:
     Q_INVOKABLE void DiscardGeneratorNodes() { FGeneratorNodes.reset(); }
 
     // Only when the manager holds a connection of that name.
-    Q_INVOKABLE void Open();
-    Q_INVOKABLE void Close();
+    Q_INVOKABLE void Open() override;
+    Q_INVOKABLE void Close() override;
     // The plug-in connection's component (a TDVConnection).
     QObject* GetObject();
-    bool GetConnected();
+    bool GetConnected() override;
     // Without opening the connection.
     bool GetGeneratorSupported();
-    QString GetConnectionName() const { return FConnectionName; }
     // Stores the name only.
     void SetConnectionName(const QString& AName) { FConnectionName = AName; }
     QString GetObjName(const QString& ACatalogName, const QString& ASchemaName, const QString& AEntityName)
@@ -120,18 +99,13 @@ public:
     // "Connection".
     TComponent* CreateComponent(TComponent* AOwner);
     // The stream of a drop on a form: the connection component; true.
-    virtual bool GetComponentStream(QIODevice* AStream);
-
-    DadoVADIntf::TNotifyEvent OnConnectedChanged;
-    void DoOnConnectedChanged(QObject* Sender, const QString& ADriverName, const QString& AConnectionName);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
-    QString FConnectionName;
     TOwnedList<TTableObject> FTableNodes;
     TOwnedList<TViewObject> FViewNodes;
     TOwnedList<TProcedureObject> FProcedureNodes;
     TOwnedList<TGeneratorObject> FGeneratorNodes;
-    TDriverObject* FDriverObject;
 };
 
 class TEntityObject;
@@ -198,7 +172,7 @@ public:
     Q_INVOKABLE void DiscardPrimaryKeyNode() { FPrimaryKeys.reset(); }
     // The connection component (unless the designed form holds one for the
     // definition) and a TDVQuery of the whole table.
-    bool GetComponentStream(QIODevice* AStream);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
     TOwnedList<TForeignKeyObject> FForeignKeys;
@@ -245,7 +219,7 @@ public:
     {}
     QString ViewName() const { return FViewName; }
     // As a table's, with the suffix "View".
-    bool GetComponentStream(QIODevice* AStream);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
     QString FViewName;
@@ -284,7 +258,7 @@ public:
     Q_INVOKABLE void DiscardParameterNodes() { FParameters.reset(); }
     // The connection component (unless the designed form holds one) and a
     // TDVStoredProc named by the cleaned name and "Proc".
-    bool GetComponentStream(QIODevice* AStream);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
     TOwnedList<TParameterObject> FParameters;

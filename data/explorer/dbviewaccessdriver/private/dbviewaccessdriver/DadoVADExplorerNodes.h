@@ -8,6 +8,8 @@
 #pragma once
 
 #include "dbviewaccessdriver/Export.h"
+#include "dbviewservices/DriverCommands.h"
+#include "dbviewservices/DriverNodes.h"
 #include "dbviewservices/StructureViewServices.h"
 
 #include <QObject>
@@ -20,26 +22,20 @@ namespace DadoVADExplorerNodes {
 
 // The targets of the tree's command expressions; without the data-explorer
 // service the steps that need it are skipped.
-class DBVIEWACCESSDRIVER_EXPORT TDVCommands : public QObject {
+class DBVIEWACCESSDRIVER_EXPORT TDVCommands : public DriverCommands::TCommands {
     Q_OBJECT
 public:
     Q_INVOKABLE void AddConnection(QObject* DriverObj);
     Q_INVOKABLE void ModifyConnection(QObject* ConnObj);
-    Q_INVOKABLE void CloseConnection(QObject* ConnObj);
     Q_INVOKABLE void DeleteConnection(QObject* ConnObj);
     Q_INVOKABLE void RenameConnection(QObject* ConnObj);
     Q_INVOKABLE void RefreshConnection(QObject* ConnObj, QObject* AItem);
-    Q_INVOKABLE void RefreshConnections(QObject* DriverObj, QObject* AItem);
-    Q_INVOKABLE void RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes);
     Q_INVOKABLE void RetrieveData(QObject* AConnObj, QObject* ATableObj);
 };
 
 // Connection, table, view and procedure nodes write their own streams;
 // anything else (a generator) none.
-class DBVIEWACCESSDRIVER_EXPORT TDVComponentStream : public TExprComponentStreamForObject {
-public:
-    bool GetStreamForObject(QObject* AObject, QIODevice* AStream) override;
-};
+using TDVComponentStream = DriverNodes::TNodeComponentStream;
 
 DBVIEWACCESSDRIVER_EXPORT IPtr<IOTADataExplorerItem> RootItem();
 DBVIEWACCESSDRIVER_EXPORT DadoVADObjects::TDadoVADNodeFactory* NodeFactory();

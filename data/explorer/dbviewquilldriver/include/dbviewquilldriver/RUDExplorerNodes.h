@@ -8,6 +8,8 @@
 #pragma once
 
 #include "dbviewquilldriver/Export.h"
+#include "dbviewservices/DriverCommands.h"
+#include "dbviewservices/DriverNodes.h"
 #include "dbviewservices/StructureViewServices.h"
 #include "rtl/Exceptions.h"
 
@@ -35,19 +37,16 @@ public:
 // object of the named scope; "_Item" arrives as the evaluating item.
 // Without the data-explorer service a command does nothing, except
 // RefreshConnection, which raises EDataExplorerError.
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivCommands : public QObject {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivCommands : public DriverCommands::TCommands {
     Q_OBJECT
 public:
     Q_INVOKABLE void ReloadRUDDrivers(QObject* AVEVizerivNodeFactory);
     Q_INVOKABLE void AddConnection(QObject* DriverObj);
     Q_INVOKABLE void ModifyConnection(QObject* ConnObj);
-    Q_INVOKABLE void CloseConnection(QObject* ConnObj);
     Q_INVOKABLE void DeleteConnection(QObject* ConnObj);
     Q_INVOKABLE void RenameConnection(QObject* ConnObj);
     Q_INVOKABLE void OpenSQLWindow(QObject* ConnObj);
     Q_INVOKABLE void RefreshConnection(QObject* ConnObj, QObject* AItem);
-    Q_INVOKABLE void RefreshConnections(QObject* DriverObj, QObject* AItem);
-    Q_INVOKABLE void RefreshNodes(QObject* AConnObj, QObject* AItem, bool AIncludeSubNodes);
     Q_INVOKABLE void RetrieveData(QObject* AConnObj, QObject* ATableObj);
     Q_INVOKABLE void CreateNewTable(QObject* AConnObj, QObject* ATableObj);
     Q_INVOKABLE void AlterTable(QObject* AConnObj, QObject* ATableObj);
@@ -58,10 +57,7 @@ public:
 
 // Connection, table and view nodes write their own streams; method nodes
 // theirs; any other object none.
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivComponentStream : public TExprComponentStreamForObject {
-public:
-    bool GetStreamForObject(QObject* AObject, QIODevice* AStream) override;
-};
+using TVEVizerivComponentStream = DriverNodes::TNodeComponentStream;
 
 // The root item while the tree is registered (null otherwise).
 DBVIEWQUILLDRIVER_EXPORT IPtr<IOTADataExplorerItem> RootItem();

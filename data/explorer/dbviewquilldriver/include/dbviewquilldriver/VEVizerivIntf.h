@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dbviewquilldriver/Export.h"
+#include "dbviewservices/DriverPlugin.h"
 #include "rtl/Interfaces.h"
 
 #include <QMap>
@@ -37,36 +38,16 @@ using TVEVizerivDriverClass = std::function<TVEVizerivDriver*(const QString& ADr
 
 class TVEVizerivConnection;
 
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionFactory {
-public:
-    explicit TVEVizerivConnectionFactory(const QString& ADriverName) : FDriverName(ADriverName) {}
-    virtual ~TVEVizerivConnectionFactory();
-    QString DriverName() const { return FDriverName; }
-    // A new connection object; the caller owns it.
-    virtual TVEVizerivConnection* CreateConnection(const QString& AConnectionName) = 0;
-
-protected:
-    QString FDriverName;
-};
+using TVEVizerivConnectionFactory = DriverPlugin::TPluginConnectionFactory<TVEVizerivConnection>;
 using TVEVizerivConnectionFactoryClass = std::function<TVEVizerivConnectionFactory*(const QString& ADriverName)>;
 
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using DriverPlugin::TNotifyEvent;
 
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnection : public QObject {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnection : public DriverPlugin::TPluginConnection {
 public:
-    explicit TVEVizerivConnection(const QString& ADriverName) : FDriverName(ADriverName) {}
+    using TPluginConnection::TPluginConnection;
     ~TVEVizerivConnection() override;
 
-    bool Connected() { return GetConnected(); }
-    QString DriverName() const { return FDriverName; }
-    TNotifyEvent OnConnectedChanged;
-
-    virtual bool GetConnected() { return false; }
-    virtual QObject* GetObject() { return nullptr; }
-    virtual void Init() {}
-    virtual void Open() {}
-    virtual void Close() {}
-    virtual QString GetConnectionName() { return {}; }
     virtual QStringList GetSchemaNames() { return {}; }
     virtual QStringList GetFieldNames(const QString& ATableName, const QString& ASchemaName) { return {}; }
     virtual QStringList GetIndexNames(const QString& ATableName, const QString& ASchemaName) { return {}; }
@@ -75,15 +56,6 @@ public:
     virtual QStringList GetSynonymNames() { return {}; }
     virtual QStringList GetTableNames(const QString& ASchemaName) { return {}; }
     virtual QStringList GetViewNames(const QString& ASchemaName) { return {}; }
-
-    // Calls OnConnectedChanged (when assigned) with the connection.
-    void DoOnConnectedChanged()
-    {
-        if (OnConnectedChanged) OnConnectedChanged(this);
-    }
-
-protected:
-    QString FDriverName;
 };
 
 // Dictionary from string to list of strings, owned by the caller.

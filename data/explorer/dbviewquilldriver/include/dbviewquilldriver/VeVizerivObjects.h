@@ -31,42 +31,23 @@ using namespace VEVizerivIntf;
 
 using DriverNodes::CleanComponentName;
 using DriverNodes::TNodeList;
-
-// Persistent, so the Object Inspector can show a node's published
-// properties.
-class DBVIEWQUILLDRIVER_EXPORT TSimpleObject : public QObject, public TPersistent {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name)
-    Q_PROPERTY(QString DisplayName READ DisplayName)
-public:
-    QString Name() { return GetName(); }
-    QString DisplayName() { return GetDisplayName(); }
-    virtual QString GetName() = 0;
-    virtual QString GetDisplayName() { return GetName(); }
-};
-
 using DriverNodes::TOwnedList;
+using DriverNodes::TSimpleObject;
 
 class TConnectionObject;
 
-class DBVIEWQUILLDRIVER_EXPORT TDriverObject : public TSimpleObject {
+class DBVIEWQUILLDRIVER_EXPORT TDriverObject : public DriverNodes::TDriverNode {
     Q_OBJECT
-    Q_PROPERTY(QString DriverName READ GetName)
 public:
-    TDriverObject(const QString& ADriverName, const QString& ADisplayName);
+    using TDriverNode::TDriverNode;
     ~TDriverObject() override;
-    QString GetName() override { return FDriverName; }
-    QString GetDisplayName() override { return FDisplayName; }
     Q_INVOKABLE QObject* GetConnectionNodes();
     Q_INVOKABLE void DiscardConnectionNodes() { FConnectionNodes.reset(); }
-    // A built connection object by name (ignoring case); null when none.
+    // The first built connection object of that name (ignoring case); null
+    // when none.
     TConnectionObject* GetConnectionObject(const QString& AConnectionName);
-    // Refreshes the sender's node in the explorer (connected-state image).
-    void OnConnectedChanged(QObject* Sender);
 
 private:
-    QString FDriverName;
-    QString FDisplayName;
     TOwnedList<TConnectionObject> FConnectionNodes;
 };
 
@@ -89,7 +70,7 @@ private:
     TConnectionObject* FConnection;
 };
 
-class DBVIEWQUILLDRIVER_EXPORT TConnectionObject : public TSimpleObject {
+class DBVIEWQUILLDRIVER_EXPORT TConnectionObject : public DriverNodes::TConnectionNode {
     Q_OBJECT
     Q_PROPERTY(QString ConnectionName READ GetConnectionName WRITE SetConnectionName)
     Q_PROPERTY(QObject* Driver READ Driver)
@@ -98,8 +79,7 @@ class DBVIEWQUILLDRIVER_EXPORT TConnectionObject : public TSimpleObject {
 public:
     TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName);
     ~TConnectionObject() override;
-    QString GetName() override { return FConnectionName; }
-    TDriverObject* Driver() const { return FDriverObject; }
+    TDriverObject* Driver() const { return static_cast<TDriverObject*>(FDriverNode); }
 
     Q_INVOKABLE QObject* GetTableNodes();
     Q_INVOKABLE QObject* GetViewNodes();
@@ -110,11 +90,10 @@ public:
     Q_INVOKABLE void DiscardProcedureNodes() { FProcedureNodes.reset(); }
     Q_INVOKABLE void DiscardServerMethodNodes() { FServerMethodNodes.reset(); }
 
-    Q_INVOKABLE void Open();
-    Q_INVOKABLE void Close();
+    Q_INVOKABLE void Open() override;
+    Q_INVOKABLE void Close() override;
     QObject* GetObject();
-    bool GetConnected();
-    QString GetConnectionName() const { return FConnectionName; }
+    bool GetConnected() override;
     void SetConnectionName(const QString& ANewName);
     QStringList GetConnectionProperties();
     void SetConnectionProperties(const QStringList& AProperties);
@@ -130,23 +109,18 @@ public:
     TComponent* CreateComponent(TComponent* AOwner);
     // Writes the component stream of a drop on a form (just the connection
     // component); true.
-    virtual bool GetComponentStream(QIODevice* AStream);
-
-    VEVizerivIntf::TNotifyEvent OnConnectedChanged;
-    void DoOnConnectedChanged(QObject* Sender, const QString& ADriverName, const QString& AConnectionName);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
     template <class T>
     QObject* entityNodes(TOwnedList<T>& list, int kind);
 
-    QString FConnectionName;
     QStringList FProperties;
     TConnectionProperties FPropertiesObject{this};
     TOwnedList<TTableObject> FTableNodes;
     TOwnedList<TViewObject> FViewNodes;
     TOwnedList<TProcedureObject> FProcedureNodes;
     TOwnedList<TServerMethodObject> FServerMethodNodes;
-    TDriverObject* FDriverObject;
 };
 
 class TEntityObject;
@@ -198,7 +172,7 @@ public:
     Q_INVOKABLE QObject* GetIndexNodes();
     // The stream of a drop on a form: the connection component (unless the
     // designed form holds it) and a TSQLDataSet of the whole table.
-    bool GetComponentStream(QIODevice* AStream);
+    bool GetComponentStream(QIODevice* AStream) override;
     Q_INVOKABLE void DiscardIndexNodes() { FIndices.reset(); }
 
 private:
@@ -230,7 +204,7 @@ public:
     {}
     QString ViewName() const { return FViewName; }
     // As a table's, with the suffix "View".
-    bool GetComponentStream(QIODevice* AStream);
+    bool GetComponentStream(QIODevice* AStream) override;
 
 private:
     QString FViewName;
@@ -267,7 +241,7 @@ public:
     Q_INVOKABLE void DiscardParameterNodes() { FParameters.reset(); }
     // The stream of a drop on a form: the connection component (unless the
     // designed form holds it) and the method's data set.
-    virtual bool GetComponentStream(QIODevice* AStream) = 0;
+    bool GetComponentStream(QIODevice* AStream) override = 0;
 
 protected:
     // One child per record of the method admin, "(Unnamed Param)" for one

@@ -1,10 +1,14 @@
-// What the driver plug-ins' node objects share: the list object their
-// enumerations hand out, component names made from node names, the form
+// What the driver plug-ins' node objects share: the bases of their nodes
+// (any node, a driver, a connection), the list object their enumerations
+// hand out, component names made from node names, the form
 // open in the host's designer, and the component stream of a drop.
 #pragma once
 
+#include "dbviewservices/DriverPlugin.h"
 #include "dbviewservices/Export.h"
+#include "dbviewservices/StructureViewServices.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Filer.h"
 
 #include <QIODevice>
 #include <QList>
@@ -34,6 +38,80 @@ public:
 
 private:
     QList<QObject*> items_;
+};
+
+// Persistent, so the Object Inspector can show a node's published
+// properties.
+class DBVIEWSERVICES_EXPORT TSimpleObject : public QObject, public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString DisplayName READ DisplayName)
+public:
+    ~TSimpleObject() override;
+    QString Name() { return GetName(); }
+    QString DisplayName() { return GetDisplayName(); }
+    virtual QString GetName() = 0;
+    virtual QString GetDisplayName() { return GetName(); }
+    // Writes the component stream of a drop of the node on a form; true
+    // when it wrote one.  None here.
+    virtual bool GetComponentStream(QIODevice* AStream) { return false; }
+};
+
+// The component streams of a plug-in's nodes: each node writes its own
+// (TSimpleObject::GetComponentStream); any other object none.
+class DBVIEWSERVICES_EXPORT TNodeComponentStream : public TExprComponentStreamForObject {
+public:
+    bool GetStreamForObject(QObject* AObject, QIODevice* AStream) override;
+};
+
+// A driver's node: its name and display name.  The plug-in's driver node
+// adds its connection nodes.
+class DBVIEWSERVICES_EXPORT TDriverNode : public TSimpleObject {
+    Q_OBJECT
+    Q_PROPERTY(QString DriverName READ GetName)
+public:
+    TDriverNode(const QString& ADriverName, const QString& ADisplayName)
+        : FDriverName(ADriverName), FDisplayName(ADisplayName)
+    {}
+    ~TDriverNode() override;
+    QString GetName() override { return FDriverName; }
+    QString GetDisplayName() override { return FDisplayName; }
+    // Asks the data-explorer service to refresh the sender's node (its
+    // connected-state image).
+    void OnConnectedChanged(QObject* Sender);
+
+protected:
+    QString FDriverName;
+    QString FDisplayName;
+};
+
+// A connection's node below its driver's: its name, and the relay of the
+// connected-state changes of the plug-in connection of that driver and
+// name, which the plug-in's connection manager tells every node (the
+// plug-in's node listens from its construction on).
+class DBVIEWSERVICES_EXPORT TConnectionNode : public TSimpleObject {
+    Q_OBJECT
+public:
+    TConnectionNode(TDriverNode* ADriver, const QString& AConnectionName)
+        : FConnectionName(AConnectionName), FDriverNode(ADriver)
+    {}
+    ~TConnectionNode() override;
+    QString GetName() override { return FConnectionName; }
+    QString GetConnectionName() const { return FConnectionName; }
+    // The state of the plug-in connection behind the node, which the
+    // plug-in's connection manager opens and closes.
+    virtual bool GetConnected() = 0;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+
+    DriverPlugin::TNotifyEvent OnConnectedChanged;
+    // Calls OnConnectedChanged with this node when the driver and
+    // connection names are this node's (ignoring case).
+    void DoOnConnectedChanged(QObject* Sender, const QString& ADriverName, const QString& AConnectionName);
+
+protected:
+    QString FConnectionName;
+    TDriverNode* FDriverNode;
 };
 
 // A node's child list: built on first request, kept until discarded.
@@ -69,17 +147,25 @@ QObject* ConnectionNodes(TOwnedList<TConnectionNode>& list, TDriverNode* driver,
     return ListOf(list);
 }
 
-// The first built connection node of that name (ignoring case); null when
-// none.
-template <class TConnectionNode>
-TConnectionNode* FindConnectionNode(const TOwnedList<TConnectionNode>& list, const QString& AConnectionName)
+// The first built node whose name (`name` of the node) is `AName`,
+// ignoring case; null when none.
+template <class T, class TName>
+T* FindNode(const TOwnedList<T>& list, const QString& AName, TName name)
 {
     if (list) {
-        for (const auto& c : *list) {
-            if (c->GetConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0) return c.get();
+        for (const auto& n : *list) {
+            if ((n.get()->*name)().compare(AName, Qt::CaseInsensitive) == 0) return n.get();
         }
     }
     return nullptr;
+}
+
+// The first built connection node of that name (ignoring case); null when
+// none.
+template <class TConnection>
+TConnection* FindConnectionNode(const TOwnedList<TConnection>& list, const QString& AConnectionName)
+{
+    return FindNode(list, AConnectionName, &TConnection::GetConnectionName);
 }
 
 using TOnConnectedChangedEvent =

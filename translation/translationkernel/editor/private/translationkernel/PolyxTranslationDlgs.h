@@ -5,6 +5,7 @@
 #pragma once
 
 #include "translationkernel/Export.h"
+#include "translationkernel/PolyxRepositoryService.h"
 #include "translationkernel/PolyxTypes.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -18,20 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-
-enum TAddDlgButton { adbOK, adbSkip, adbCancel };
-class TAddDlgButtons {
-public:
-    constexpr TAddDlgButtons() = default;
-    constexpr TAddDlgButtons(std::initializer_list<TAddDlgButton> s)
-    {
-        for (auto b : s) bits_ |= 1u << b;
-    }
-    constexpr bool contains(TAddDlgButton b) const { return bits_ & (1u << b); }
-
-private:
-    unsigned bits_ = 0;
-};
 
 enum TSelectedAction { saAdd, saReplace };
 
@@ -111,6 +98,10 @@ TRANSLATIONKERNEL_EXPORT TTransactionResult ShowGetTranslationDlg();
 TfrmAddTranslationDlg* frmAddTranslationDlg();
 TfrmGetTransaltionDlg* frmGetTranslationDlg();
 
+// The unit's initialization makes the two dialogs the answers to the
+// repository service's questions (PolyxRepositoryQuestions); its
+// finalization takes them back.
 namespace PolyxTranslationDlgs {
+void initialization();
 void finalization();
 } // namespace PolyxTranslationDlgs

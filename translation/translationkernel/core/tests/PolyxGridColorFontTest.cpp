@@ -1,13 +1,14 @@
 // Colour schemes and grid fonts against the settings store: the built-in
 // schemes, the stored layout read back, the selection rules, font heights
-// and styles, and the font-change handlers.
+// and styles, the font-change handlers, and the font measure.
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostcore/Settings.h"
 
-#include "tests/KernelTestSupport.h"
+#include "KernelTestSupport.h"
 
 using kx::SettingsStore;
 using kx::SettingsValue;
@@ -261,4 +262,27 @@ TEST_F(GridColorFontTest, FontChangeHandlersRunInOrderAndRemovingAnUnknownOneKee
     fonts.RemoveFontChangeEvent(&a); // the first of a only
     fonts.FontChanged();
     EXPECT_EQ(calls, (QStringList{"b", "a2"}));
+}
+
+TEST(PolyxReferenceFontTest, AFontAnswersTheLanguageOfItsCodePage)
+{
+    TReferenceFont ref;
+    TFont cyrillic;
+    cyrillic.Charset = 204;
+    EXPECT_EQ(ref.GetLCID(&cyrillic, 0x0407, 0x0419), 0x0419u);
+    EXPECT_EQ(ref.CodePage, 1251);
+    TFont greek;
+    greek.Charset = 161;
+    EXPECT_EQ(LCIDToCodePage(ref.GetLCID(&greek, 0x0407, 0)), 1253u); // from the language table
+    TFont plain;                                                      // the default set: the system's ANSI code page
+    EXPECT_EQ(ref.GetCodePage(&plain), 1252);
+    EXPECT_EQ(plain.Charset, 0);
+    TFont symbol;
+    symbol.Charset = 2;
+    // No code page: neither candidate; the first language without one.
+    const std::uint32_t none = ref.GetLCID(&symbol, 0x0407, 0x0419);
+    EXPECT_EQ(ref.CodePage, 0);
+    EXPECT_EQ(LCIDToCodePage(none), 0u);
+    ref.SetFont(nullptr);
+    EXPECT_EQ(ref.Font, &symbol);
 }

@@ -1,13 +1,11 @@
 // The small controls of the translation tools: label, collapse button, hint
-// controls, the history combo box and the font measure.
+// controls and the history combo box.
 #include "translationkernel/PolyxControls.h"
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxIntlUtils.h"
 
 #include "hostcore/Settings.h"
-
-#include "rtl/CodePages.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -20,7 +18,6 @@
 
 int hcPolyxActionPopupMenu = 0;
 QString NewString;
-TReferenceFont* ReferenceFont = nullptr;
 
 const QString sPolyxEditSelection = QStringLiteral("Edit selection");
 const QString sPolyxEnterValue = QStringLiteral("Enter a value:");
@@ -330,77 +327,10 @@ void TPolyxHistoryComboBox::UpdateHistory()
 
 void TPolyxHistoryComboBox::FillTextBox() { setEditText(count() > 0 ? itemText(0) : QString()); }
 
-// ---- font measure ----------------------------------------------------------------------
-
-namespace {
-
-struct CharsetCodePage {
-    int charset;
-    int codePage;
-};
-constexpr CharsetCodePage kCharsets[] = {
-    {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
-    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
-};
-
-} // namespace
-
-int PolyxCharsetToCodePage(int charset)
-{
-    for (const auto& c : kCharsets)
-        if (c.charset == charset) return c.codePage;
-    return 0;
-}
-
-int PolyxCodePageToCharset(int codePage)
-{
-    for (const auto& c : kCharsets)
-        if (c.codePage == codePage) return c.charset;
-    return 1; // the default set
-}
-
-void TReferenceFont::SetFont(TFont* font)
-{
-    if (!font) return;
-    Font = font;
-    if (font->Charset == 1) font->Charset = std::uint8_t(PolyxCodePageToCharset(kx::ansiCodePage()));
-    CodePage = PolyxCharsetToCodePage(font->Charset);
-}
-
-int TReferenceFont::GetCodePage(TFont* font)
-{
-    if (font != Font) SetFont(font);
-    return CodePage;
-}
-
-std::uint32_t TReferenceFont::GetLCID(TFont* font, std::uint32_t candidate1, std::uint32_t candidate2)
-{
-    SetFont(font);
-    const std::uint32_t cp = std::uint32_t(CodePage);
-    for (std::uint32_t c : {candidate1, candidate2})
-        if (c != 0 && LCIDToCodePage(c) == cp) return c;
-    const std::uint32_t def = PolyxDefaultLCID();
-    if (LCIDToCodePage(def) == cp) return def;
-    if (PolyxLanguages)
-        for (int i = 0; i < PolyxLanguages->Count(); ++i)
-            if (PolyxLanguages->GetCodePage(i) == cp) return PolyxLanguages->GetLCID(i);
-    return def;
-}
-
 namespace PolyxControls {
 
-void initialization()
-{
-    delete ReferenceFont;
-    ReferenceFont = new TReferenceFont;
-    hcPolyxActionPopupMenu = 7106;
-}
+void initialization() { hcPolyxActionPopupMenu = 7106; }
 
-void finalization()
-{
-    delete ReferenceFont;
-    ReferenceFont = nullptr;
-    NewString.clear();
-}
+void finalization() { NewString.clear(); }
 
 } // namespace PolyxControls

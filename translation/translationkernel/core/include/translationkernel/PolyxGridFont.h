@@ -1,7 +1,8 @@
 // The fonts of the translation grids: one font per language (by LCID), the
 // default font for languages without one and the comment column's font,
 // kept in the settings below the tools' base key + "\GridFonts", with the
-// handlers told when fonts change.
+// handlers told when fonts change; and the font measure that finds a font's
+// code page and language.
 #pragma once
 
 #include "translationkernel/Export.h"
@@ -86,6 +87,29 @@ TRANSLATIONKERNEL_EXPORT extern QString PolyxGridFontsRegKeyBase;
 
 // The key of a language's font.
 TRANSLATIONKERNEL_EXPORT QString PolyxGridFontKey(std::uint32_t lcid);
+
+// The Windows character set of a font's code page and back.
+TRANSLATIONKERNEL_EXPORT int PolyxCharsetToCodePage(int charset);
+TRANSLATIONKERNEL_EXPORT int PolyxCodePageToCharset(int codePage);
+
+// The font measure: which code page a font's character set stands for and
+// which language fits it.
+class TRANSLATIONKERNEL_EXPORT TReferenceFont {
+public:
+    // Remembers the font; a font with the default character set gets the
+    // set of the system's ANSI code page.  Nothing without a font.
+    void SetFont(TFont* font);
+    int GetCodePage(TFont* font);
+    // The first non-zero candidate whose code page is the font's, else the
+    // default language when its code page is, else the first language of
+    // the language table that has it, else the default language.
+    std::uint32_t GetLCID(TFont* font, std::uint32_t candidate1, std::uint32_t candidate2);
+    int CodePage = 0;
+    TFont* Font = nullptr;
+};
+
+// The process's font measure, made and freed with the unit.
+TRANSLATIONKERNEL_EXPORT extern TReferenceFont* ReferenceFont;
 
 namespace PolyxGridFont {
 void initialization();

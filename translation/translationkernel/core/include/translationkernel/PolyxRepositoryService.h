@@ -12,11 +12,50 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 enum TMultipleFindAction { mfaSkip, mfaUseFirst, mfaDisplayList };
 // Same ordinals as the option's values (daSkip .. daSelection).
 using TDuplicateAction = TAddToRepositoryDuplicateAction;
 inline constexpr TDuplicateAction daDisplayList = daSelection;
+
+// The answers the service offers when it asks whether to add a translation.
+enum TAddDlgButton { adbOK, adbSkip, adbCancel };
+class TAddDlgButtons {
+public:
+    constexpr TAddDlgButtons() = default;
+    constexpr TAddDlgButtons(std::initializer_list<TAddDlgButton> s)
+    {
+        for (auto b : s) bits_ |= 1u << b;
+    }
+    constexpr bool contains(TAddDlgButton b) const { return bits_ & (1u << b); }
+
+private:
+    unsigned bits_ = 0;
+};
+
+// The two questions the service puts to the user when its actions say so
+// (multiple-find "display list", duplicate "selection").  The translation
+// editor's decision dialogs answer them from their unit's initialization
+// on; a question nobody answers gives trNone, and the service then takes,
+// adds and counts nothing for that text.
+struct TPolyxRepositoryQuestions {
+    // Which of the stored translations (the service's TargetStrings) to
+    // use: trOK with the choice in the service's XlatStr, trSkip or
+    // trCancel.
+    std::function<TTransactionResult()> GetTranslation;
+    // What to do with `xlatStr` when the repository holds `list` for
+    // `origStr`: trAdd, trReplace (with `stringToReplace` naming the stored
+    // text), trSkip or trCancel.
+    std::function<TTransactionResult(const QString& origStr, std::uint32_t origLCID,
+                                     const IPtr<IPolyxWideStrings>& list, const QString& xlatStr,
+                                     QString& stringToReplace, std::uint32_t xlatLCID, TAddDlgButtons buttons)>
+        AddTranslation;
+};
+
+// Who answers the service's questions; empty members ask nobody.
+TRANSLATIONKERNEL_EXPORT extern TPolyxRepositoryQuestions PolyxRepositoryQuestions;
 
 class TRANSLATIONKERNEL_EXPORT TPolyxRepositoryServices {
 public:

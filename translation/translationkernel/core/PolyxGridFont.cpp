@@ -1,13 +1,15 @@
 // Fonts of the translation grids: the per-language list, the comment font
-// and their settings.
+// and their settings, and the font measure.
 #include "translationkernel/PolyxGridFont.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
 #include "PolyxLog.h"
 #include "hostcore/Settings.h"
+#include "rtl/CodePages.h"
 #include "rtl/Exceptions.h"
 
 const QString sPolyxGridFontDialogCaption = QStringLiteral("Font - %s");
@@ -19,6 +21,7 @@ TPolyxGridFonts* PolyxGridFonts = nullptr;
 TFont* PolyxGridDefaultFont = nullptr;
 TFont* PolyxGridCommentFont = nullptr;
 QString PolyxGridFontsRegKeyBase;
+TReferenceFont* ReferenceFont = nullptr;
 
 namespace {
 
@@ -195,6 +198,63 @@ void TPolyxGridFonts::SaveComment() const
     if (PolyxGridCommentFont) writeFontValues(fontsKey() + QStringLiteral("\\Comment"), *PolyxGridCommentFont);
 }
 
+// ---- font measure ----------------------------------------------------------------------
+
+namespace {
+
+struct CharsetCodePage {
+    int charset;
+    int codePage;
+};
+constexpr CharsetCodePage kCharsets[] = {
+    {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
+};
+
+} // namespace
+
+int PolyxCharsetToCodePage(int charset)
+{
+    for (const auto& c : kCharsets)
+        if (c.charset == charset) return c.codePage;
+    return 0;
+}
+
+int PolyxCodePageToCharset(int codePage)
+{
+    for (const auto& c : kCharsets)
+        if (c.codePage == codePage) return c.charset;
+    return 1; // the default set
+}
+
+void TReferenceFont::SetFont(TFont* font)
+{
+    if (!font) return;
+    Font = font;
+    if (font->Charset == 1) font->Charset = std::uint8_t(PolyxCodePageToCharset(kx::ansiCodePage()));
+    CodePage = PolyxCharsetToCodePage(font->Charset);
+}
+
+int TReferenceFont::GetCodePage(TFont* font)
+{
+    if (font != Font) SetFont(font);
+    return CodePage;
+}
+
+std::uint32_t TReferenceFont::GetLCID(TFont* font, std::uint32_t candidate1, std::uint32_t candidate2)
+{
+    SetFont(font);
+    const std::uint32_t cp = std::uint32_t(CodePage);
+    for (std::uint32_t c : {candidate1, candidate2})
+        if (c != 0 && LCIDToCodePage(c) == cp) return c;
+    const std::uint32_t def = PolyxDefaultLCID();
+    if (LCIDToCodePage(def) == cp) return def;
+    if (PolyxLanguages)
+        for (int i = 0; i < PolyxLanguages->Count(); ++i)
+            if (PolyxLanguages->GetCodePage(i) == cp) return PolyxLanguages->GetLCID(i);
+    return def;
+}
+
 namespace PolyxGridFont {
 
 void initialization()
@@ -207,6 +267,8 @@ void initialization()
     PolyxGridDefaultFont = new TFont;
     PolyxGridCommentFont = new TFont;
     PolyxGridFonts->LoadAll();
+    delete ReferenceFont;
+    ReferenceFont = new TReferenceFont;
 }
 
 void finalization()
@@ -226,6 +288,8 @@ void finalization()
     PolyxGridDefaultFont = nullptr;
     PolyxGridCommentFont = nullptr;
     PolyxGridFontsRegKeyBase.clear();
+    delete ReferenceFont;
+    ReferenceFont = nullptr;
 }
 
 } // namespace PolyxGridFont

@@ -5,7 +5,7 @@
 
 #include "hostcore/Settings.h"
 
-#include "tests/KernelTestSupport.h"
+#include "KernelTestSupport.h"
 
 using kx::SettingsStore;
 using kx::SettingsValue;

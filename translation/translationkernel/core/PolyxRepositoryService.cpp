@@ -1,13 +1,31 @@
 // The repository service: batches of gets and sets on the process's
 // translation repository with the multiple-find and duplicate actions, the
-// two decision dialogs, the counters, skip and cancel.
+// questions put to the user, the counters, skip and cancel.
 #include "translationkernel/PolyxRepositoryService.h"
 
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
-#include "translationkernel/PolyxTranslationDlgs.h"
 
 TPolyxRepositoryServices* PolyxRepositoryServices = nullptr;
+TPolyxRepositoryQuestions PolyxRepositoryQuestions;
+
+namespace {
+
+TTransactionResult askGetTranslation()
+{
+    return PolyxRepositoryQuestions.GetTranslation ? PolyxRepositoryQuestions.GetTranslation() : trNone;
+}
+
+TTransactionResult askAddTranslation(const QString& origStr, std::uint32_t origLCID,
+                                     const IPtr<IPolyxWideStrings>& list, const QString& xlatStr,
+                                     QString& stringToReplace, std::uint32_t xlatLCID, TAddDlgButtons buttons)
+{
+    if (!PolyxRepositoryQuestions.AddTranslation) return trNone;
+    return PolyxRepositoryQuestions.AddTranslation(origStr, origLCID, list, xlatStr, stringToReplace, xlatLCID,
+                                                   buttons);
+}
+
+} // namespace
 
 TPolyxRepositoryServices::TPolyxRepositoryServices() : FTargetStrings(new TPolyxWideStringList) {}
 
@@ -55,7 +73,7 @@ QString TPolyxRepositoryServices::GetTranslation(const QString& origStr)
                 FFromRepository = true;
                 break;
             case mfaDisplayList:
-                switch (ShowGetTranslationDlg()) {
+                switch (askGetTranslation()) {
                 case trSkip: FUserSkipped = true; break;
                 case trOK:
                     result = LFtoCRLF(XlatStr);
@@ -120,7 +138,7 @@ void TPolyxRepositoryServices::SetTranslation(const QString& origStr, const QStr
         QString toReplace;
         const TAddDlgButtons buttons =
             SkipEnabled ? TAddDlgButtons{adbOK, adbSkip, adbCancel} : TAddDlgButtons{adbOK, adbCancel};
-        switch (ShowAddTranslationDlg(OrigStr, OrigLCID, FTargetStrings, xlatStr, toReplace, XlatLCID, buttons)) {
+        switch (askAddTranslation(OrigStr, OrigLCID, FTargetStrings, xlatStr, toReplace, XlatLCID, buttons)) {
         case trAdd:
             if (PolyxRepositoryAddString(OrigStr, OrigLCID, xlatStr, XlatLCID, ContextID)) ++FAddedCount;
             break;

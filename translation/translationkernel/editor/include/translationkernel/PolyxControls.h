@@ -1,12 +1,13 @@
 // Small controls of the translation tools' windows: a highlighting label, a
 // collapse button, a list view with hints per column, a list box and a
 // status bar that show clipped text as a hint, a collapsible tool bar of
-// check buttons with an "all" button, a combo box that keeps its history in
-// the settings, and the font measure that finds a font's code page and
-// language.  Also the tools' own exception class.
+// check buttons with an "all" button and a combo box that keeps its history
+// in the settings.  Also the tools' own exception class.  (The font measure,
+// TReferenceFont, is the grid fonts' own: translationkernel/PolyxGridFont.h.)
 #pragma once
 
 #include "translationkernel/Export.h"
+#include "translationkernel/PolyxGridFont.h"
 
 #include "loom/Fonts.h"
 
@@ -245,26 +246,6 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
     int CodePage = 0;
 };
-
-// The Windows character set of a font's code page and back.
-TRANSLATIONKERNEL_EXPORT int PolyxCharsetToCodePage(int charset);
-TRANSLATIONKERNEL_EXPORT int PolyxCodePageToCharset(int codePage);
-
-class TRANSLATIONKERNEL_EXPORT TReferenceFont {
-public:
-    // Remembers the font; a font with the default character set gets the
-    // set of the system's ANSI code page.  Nothing without a font.
-    void SetFont(TFont* font);
-    int GetCodePage(TFont* font);
-    // The first non-zero candidate whose code page is the font's, else the
-    // default language when its code page is, else the first language of
-    // the language table that has it, else the default language.
-    std::uint32_t GetLCID(TFont* font, std::uint32_t candidate1, std::uint32_t candidate2);
-    int CodePage = 0;
-    TFont* Font = nullptr;
-};
-
-TRANSLATIONKERNEL_EXPORT extern TReferenceFont* ReferenceFont;
 
 namespace PolyxControls {
 void initialization();

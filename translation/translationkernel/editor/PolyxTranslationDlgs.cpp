@@ -206,8 +206,15 @@ TTransactionResult ShowGetTranslationDlg()
 }
 
 namespace PolyxTranslationDlgs {
+void initialization()
+{
+    PolyxRepositoryQuestions.GetTranslation = ShowGetTranslationDlg;
+    PolyxRepositoryQuestions.AddTranslation = ShowAddTranslationDlg;
+}
+
 void finalization()
 {
+    PolyxRepositoryQuestions = {};
     delete addDlg;
     addDlg = nullptr;
     delete getDlg;

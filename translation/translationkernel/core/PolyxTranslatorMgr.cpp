@@ -5,7 +5,6 @@
 #include "translationkernel/PolyxTranslatorMgr.h"
 
 #include "translationkernel/PolyxCommon.h"
-#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxRepositoryService.h"

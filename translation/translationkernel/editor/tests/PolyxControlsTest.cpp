@@ -1,9 +1,7 @@
 // The editor controls: the tool bar's button rules, the history combo box
-// against the settings, clipped-text hints, the collapse button and the
-// font measure.
+// against the settings, clipped-text hints and the collapse button.
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxCommon.h"
-#include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostcore/Settings.h"
@@ -351,27 +349,4 @@ TEST(PolyxResizeButtonTest, CollapsingStoresTheTargetSizeAndExpandingGivesItBack
     button.SetOrientation(oHorizontal);
     button.SetExpanded(false);
     EXPECT_EQ(button.SaveSize, 200);
-}
-
-TEST(PolyxReferenceFontTest, AFontAnswersTheLanguageOfItsCodePage)
-{
-    TReferenceFont ref;
-    TFont cyrillic;
-    cyrillic.Charset = 204;
-    EXPECT_EQ(ref.GetLCID(&cyrillic, 0x0407, 0x0419), 0x0419u);
-    EXPECT_EQ(ref.CodePage, 1251);
-    TFont greek;
-    greek.Charset = 161;
-    EXPECT_EQ(LCIDToCodePage(ref.GetLCID(&greek, 0x0407, 0)), 1253u); // from the language table
-    TFont plain;                                                      // the default set: the system's ANSI code page
-    EXPECT_EQ(ref.GetCodePage(&plain), 1252);
-    EXPECT_EQ(plain.Charset, 0);
-    TFont symbol;
-    symbol.Charset = 2;
-    // No code page: neither candidate; the first language without one.
-    const std::uint32_t none = ref.GetLCID(&symbol, 0x0407, 0x0419);
-    EXPECT_EQ(ref.CodePage, 0);
-    EXPECT_EQ(LCIDToCodePage(none), 0u);
-    ref.SetFont(nullptr);
-    EXPECT_EQ(ref.Font, &symbol);
 }

@@ -1,0 +1,7 @@
+#include "dbviewservices/DriverPlugin.h"
+
+namespace DriverPlugin {
+
+TPluginConnection::~TPluginConnection() = default;
+
+} // namespace DriverPlugin
