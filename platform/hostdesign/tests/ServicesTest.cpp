@@ -54,7 +54,13 @@ protected:
         kx::resetIDEServices();
         kx::clearRegistrations();
     }
-    void TearDown() override { kx::resetIDEServices(); }
+    void TearDown() override
+    {
+        kx::resetIDEServices();
+        // The environment options outlive a reset of the services: the
+        // option a case sets goes back to unset.
+        kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), QVariant());
+    }
 };
 
 } // namespace
