@@ -124,7 +124,9 @@ TEST_F(CompletionRun, WhereTheListOpensAndWhereNot)
         open(QStringLiteral("/w/page.html"), kLoose + QString::fromLatin1(c.page));
         type(QString::fromLatin1(c.keys));
         EXPECT_EQ(kx::hintwiseListVisible(), c.visible) << c.page << " + " << c.keys;
-        if (c.visible) EXPECT_EQ(provider()->GetContext(), c.context) << c.page << " + " << c.keys;
+        if (c.visible) {
+            EXPECT_EQ(provider()->GetContext(), c.context) << c.page << " + " << c.keys;
+        }
         kx::hintwiseCancel();
         kx::closeAllEditors();
     }
