@@ -166,6 +166,9 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
         QString GetProjectPlatformSDK(const QString&, const IPtr<IInterface>&) override { return {}; }
         bool PlatformSDKServes(const QString&, const QString&, int) override { return false; }
     };
+    // The host knows its own platform alone, whatever an earlier case in
+    // this process made it know.
+    kx::setKnownPlatforms({QStringLiteral("Win32")});
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
     // The host's own service comes first (it knows its own platform)...
     EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(),
