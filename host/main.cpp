@@ -110,7 +110,7 @@ void prepareScreenshot(QMainWindow* Window)
     for (int i = 0; i < keys.size(); ++i) {
         const bool ctrl = keys[i] == QLatin1Char('^') && i + 1 < keys.size();
         const QChar c = ctrl ? keys[++i].toUpper() : keys[i];
-        const int key = c == QLatin1Char('\n') ? Qt::Key_Return : c.toUpper().unicode();
+        const int key = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
         const QString text = ctrl ? QString() : QString(c);
         QKeyEvent press(QEvent::KeyPress, key, mods, text);

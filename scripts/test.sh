@@ -61,6 +61,25 @@ run_tests()
     return "$rc"
 }
 
+# A build of one preset's target.  The tree compiles without warnings of an
+# ambiguous else or of a range loop that copies or converts each element,
+# and a build that prints one fails: the check reads the build's output
+# (the compiler cache replays a cached compile's warnings) rather than
+# adding -Werror flags, which would change every compile command and so make
+# every cached object stale.
+held_warnings='\[-W(dangling-else|range-loop-construct)\]'
+build_preset()
+{
+    local log="build/$1/build-output.log" rc=0
+    cmake --build --preset "$1" --target "$2" 2>&1 | tee "$log" || rc=$?
+    if grep -Eq "$held_warnings" "$log"; then
+        echo "the build printed warnings the tree is kept clean of:" >&2
+        grep -E "$held_warnings" "$log" >&2
+        return 1
+    fi
+    return "$rc"
+}
+
 kx_phase install bash scripts/install-deps.sh
 # The house style (.clang-format): a source that differs from its formatted
 # form fails the run before anything is built.
@@ -70,11 +89,11 @@ kx_phase configure configure_all
 # the test programs, the fuzz replays), then runs them, release first: it is
 # the quicker and reports a fault that shows only when optimized.
 for p in "${test_presets[@]}"; do
-    kx_phase "build $p" cmake --build --preset "$p" --target kx_tests
+    kx_phase "build $p" build_preset "$p" kx_tests
     kx_phase "tests $p" run_tests "$p"
 done
 if [ "$engine_tsan" = 1 ]; then
-    kx_phase "build tsan" cmake --build --preset tsan --target nativedebugengine_tests
+    kx_phase "build tsan" build_preset tsan nativedebugengine_tests
     kx_phase "tests tsan" ctest --preset tsan -j "$jobs"
 fi
 kx_phase_table

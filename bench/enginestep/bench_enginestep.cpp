@@ -8,6 +8,11 @@
 //
 //   bench_enginestep [steps] [both|engine|bare|apart]
 //
+// Run apart (or one half alone) it also prints each of its own threads'
+// context switches per step: the voluntary ones are its wake-ups, the
+// hand-offs between the engine's reading thread and the main thread among
+// them.
+//
 // "both" (the default) runs the two side by side, one step of each in
 // turn, so that both see the machine's load of the same moments; "apart"
 // runs the bare driver's steps first and then the engine's.  With "engine"
@@ -18,6 +23,7 @@
 #include "nativedebugengine/GDBProcessManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +33,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -80,6 +88,52 @@ TUsage UsageSince(const TUsage& Start)
     const TUsage now = UsageNow();
     return {now.CpuMs - Start.CpuMs, now.Switches - Start.Switches};
 }
+
+// Each thread of this process by its id: its name and its voluntary
+// context switches (each a wait that something ended: a wake-up) and
+// involuntary ones (taken off its processor) so far.
+struct TThreadSwitches {
+    std::string Name;
+    long Voluntary = 0, Involuntary = 0;
+};
+using TThreadTable = std::map<int, TThreadSwitches>;
+
+TThreadTable ThreadSwitchesNow()
+{
+    TThreadTable r;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        TThreadSwitches t;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:")) t.Name = line.mid(5).trimmed().toStdString();
+            else if (line.startsWith("voluntary_ctxt_switches:")) t.Voluntary = line.mid(24).trimmed().toLong();
+            else if (line.startsWith("nonvoluntary_ctxt_switches:")) t.Involuntary = line.mid(27).trimmed().toLong();
+        }
+        r[tid.toInt()] = t;
+    }
+    return r;
+}
+
+// The switches per step of each thread that switched between the two
+// tables, as "name voluntary/involuntary".
+std::string ThreadSwitchesPerStep(const TThreadTable& Before, const TThreadTable& After, int Steps)
+{
+    std::string r;
+    for (const auto& [tid, t] : After) {
+        const auto was = Before.find(tid);
+        const long v = t.Voluntary - (was == Before.end() ? 0 : was->second.Voluntary);
+        const long i = t.Involuntary - (was == Before.end() ? 0 : was->second.Involuntary);
+        if (v == 0 && i == 0) continue;
+        char row[160];
+        std::snprintf(row, sizeof row, "%s%s %.2f/%.2f", r.empty() ? "" : ", ", t.Name.c_str(), double(v) / Steps,
+                      double(i) / Steps);
+        r += row;
+    }
+    return r.empty() ? std::string("none") : r;
+}
+std::string GEngineThreads, GBareThreads;
 
 // The step below which Fraction of the steps lie (0.5: the median).
 double Percentile(std::vector<double> V, double Fraction)
@@ -200,9 +254,10 @@ private:
 
 // Steps one half Steps times; the total in milliseconds, -1 on failure.
 template <class Half>
-double RunApart(Half& H, int Steps, std::vector<double>& Times, TUsage& Usage)
+double RunApart(Half& H, int Steps, std::vector<double>& Times, TUsage& Usage, std::string& Threads)
 {
     if (!H.Start()) return -1;
+    const TThreadTable threads = ThreadSwitchesNow();
     const TUsage usage = UsageNow();
     double total = 0;
     for (int i = 0; i < Steps; ++i) {
@@ -212,17 +267,20 @@ double RunApart(Half& H, int Steps, std::vector<double>& Times, TUsage& Usage)
         total += ms;
     }
     Usage = UsageSince(usage);
+    Threads = ThreadSwitchesPerStep(threads, ThreadSwitchesNow(), Steps);
     H.Stop();
     return total;
 }
 
-void PrintHalf(const char* Name, int Steps, double Total, const std::vector<double>& Times, const TUsage& U)
+void PrintHalf(const char* Name, int Steps, double Total, const std::vector<double>& Times, const TUsage& U,
+               const std::string& Threads)
 {
     const double worst = Times.empty() ? 0.0 : *std::max_element(Times.begin(), Times.end());
     std::printf("steps %d: %s %.1f ms, median step %.3f ms, p90 %.3f ms (worst %.1f ms), own cpu %.1f us/step, "
                 "%.1f switches/step\n",
                 Steps, Name, Total, Median(Times), P90(Times), worst, 1e3 * U.CpuMs / Steps,
                 double(U.Switches) / Steps);
+    std::printf("switches per step by thread (voluntary/involuntary): %s\n", Threads.c_str());
 }
 
 } // namespace
@@ -238,22 +296,22 @@ int main(int argc, char** argv)
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     if (mode == "engine") {
         TEngineHalf h;
-        const double ms = RunApart(h, steps, GEngineSteps, GEngineUsage);
-        PrintHalf("engine", steps, ms, GEngineSteps, GEngineUsage);
+        const double ms = RunApart(h, steps, GEngineSteps, GEngineUsage, GEngineThreads);
+        PrintHalf("engine", steps, ms, GEngineSteps, GEngineUsage, GEngineThreads);
         return ms > 0 ? 0 : 1;
     }
     if (mode == "bare") {
         TBareHalf h;
-        const double ms = RunApart(h, steps, GBareSteps, GBareUsage);
-        PrintHalf("bare", steps, ms, GBareSteps, GBareUsage);
+        const double ms = RunApart(h, steps, GBareSteps, GBareUsage, GBareThreads);
+        PrintHalf("bare", steps, ms, GBareSteps, GBareUsage, GBareThreads);
         return ms > 0 ? 0 : 1;
     }
     double bare = 0, engine = 0;
     if (mode == "apart") {
         TBareHalf b;
         TEngineHalf e;
-        bare = RunApart(b, steps, GBareSteps, GBareUsage);
-        engine = RunApart(e, steps, GEngineSteps, GEngineUsage);
+        bare = RunApart(b, steps, GBareSteps, GBareUsage, GBareThreads);
+        engine = RunApart(e, steps, GEngineSteps, GEngineUsage, GEngineThreads);
     } else {
         // Side by side: a step of each in turn (which goes first alternates).
         TBareHalf b;
@@ -289,5 +347,9 @@ int main(int argc, char** argv)
         std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
                     1e3 * GBareUsage.CpuMs / steps, 1e3 * GEngineUsage.CpuMs / steps,
                     double(GBareUsage.Switches) / steps, double(GEngineUsage.Switches) / steps);
+    if (mode == "apart") {
+        std::printf("switches per step by thread (voluntary/involuntary), bare driver: %s\n", GBareThreads.c_str());
+        std::printf("switches per step by thread (voluntary/involuntary), engine: %s\n", GEngineThreads.c_str());
+    }
     return bare > 0 && engine > 0 ? 0 : 1;
 }

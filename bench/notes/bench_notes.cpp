@@ -4,6 +4,9 @@
 //   bench_notes load FILE        Open and every item; prints the milliseconds
 //   bench_notes save FILE OUT    loads, then prints the milliseconds of SaveAs(OUT)
 //   bench_notes save-tree FILE OUT   the same through the document tree
+//   bench_notes write FILE OUT   the save's floor: FILE's bytes (read first, not
+//                                timed) written to a temporary file beside OUT,
+//                                flushed once and renamed over OUT
 #include "translationkernel/PolyxNotes.h"
 
 #include "rtl/Exceptions.h"
@@ -13,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" const char* Initialize();
 extern "C" void Finalize();
@@ -25,8 +31,37 @@ public:
     QString GetType() override { return QStringLiteral("plaintext"); }
 };
 
+// The least a safe save of the same bytes does: one write into a new file,
+// one flush, one rename.  Prints the milliseconds.
+int writeFloor(const char* source, const char* target)
+{
+    QByteArray bytes;
+    {
+        const int in = ::open(source, O_RDONLY | O_CLOEXEC);
+        if (in < 0) return 1;
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+        ::close(in);
+    }
+    const QByteArray temporary = QByteArray(target) + ".tmp";
+    QElapsedTimer t;
+    t.start();
+    const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return 1;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(out, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) return 1;
+        done += n;
+    }
+    if (::fdatasync(out) != 0 || ::close(out) != 0) return 1;
+    if (::rename(temporary.constData(), target) != 0) return 1;
+    std::printf("%lld\n", static_cast<long long>(t.elapsed()));
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "write") == 0) return argc > 3 ? writeFloor(argv[2], argv[3]) : 2;
     const QString name = QString::fromLocal8Bit(argv[2]);
     auto* file = new TBenchNotesFile;
     IPtr<IPolyxNotesFile> notes(file);

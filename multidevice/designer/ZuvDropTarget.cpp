@@ -67,7 +67,7 @@ QWidget* TZuvDragAcceptor::GetHandle()
 }
 
 TZuvDesignerDropTarget::TZuvDesignerDropTarget(TZuvDesignSurface* Surface)
-    : surface_(Surface), acceptor_(new TZuvDragAcceptor(Surface))
+    : acceptor_(new TZuvDragAcceptor(Surface)), surface_(Surface)
 {
     Attach();
 }

@@ -223,8 +223,9 @@ TEST_P(Gallery, NewSaveAllCloseAllAndOpenAgain)
     // Save All writes every file it made; a file the item wrote into the
     // work folder by itself counts as made too.
     host.idle();
-    if (host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled())
+    if (host.menuItem(QStringLiteral("FileSaveAllItem"))->Enabled()) {
         ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+    }
     QDirIterator written(work.path(), QDir::Files, QDirIterator::Subdirectories);
     while (written.hasNext())
         if (const QString f = QFileInfo(written.next()).absoluteFilePath(); !files.contains(f)) files << f;

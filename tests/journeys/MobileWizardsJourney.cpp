@@ -88,7 +88,9 @@ IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice, const char* 
     item->Execute();
     const auto asked = kx::DialogScript::asked();
     EXPECT_FALSE(asked.isEmpty());
-    if (!asked.isEmpty()) EXPECT_EQ(asked[0].result, mrOk) << "the dialog was confirmed";
+    if (!asked.isEmpty()) {
+        EXPECT_EQ(asked[0].result, mrOk) << "the dialog was confirmed";
+    }
     for (const auto& r : asked)
         if (r.kind == kx::DialogKind::Message) ADD_FAILURE() << r.text.toStdString();
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());

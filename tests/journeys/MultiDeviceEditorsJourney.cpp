@@ -79,7 +79,9 @@ TObjectInspector* editorsInspector(JourneyHost& host)
 {
     QMainWindow* before = kx::hostMainWindow();
     host.app().showMainWindow();
-    if (before) EXPECT_EQ(kx::hostMainWindow(), before) << "shown again, the main window is the same";
+    if (before) {
+        EXPECT_EQ(kx::hostMainWindow(), before) << "shown again, the main window is the same";
+    }
     if (QMainWindow* main = kx::hostMainWindow()) main->resize(1600, 1400);
     TObjectInspector* inspector = showObjectInspector(host);
     QCoreApplication::processEvents();

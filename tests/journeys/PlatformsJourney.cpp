@@ -70,8 +70,9 @@ TEST(Journey, PlatformsProvisioningAndSigningPages)
         ASSERT_TRUE(p) << e.platform;
         EXPECT_EQ(addedBy(name), QString::fromLatin1(e.package)) << e.platform;
         EXPECT_EQ(p->GetDisplayName(), QString::fromUtf8(e.displayName)) << e.platform;
-        if (name != QLatin1String("Win32"))
+        if (name != QLatin1String("Win32")) {
             EXPECT_TRUE(p->IsAvailable(sOrnithPersonality)) << e.platform << ": the binding registered its compiler";
+        }
     }
     // The definitions are the target packages' own: their answers, not the
     // host's placeholders.

@@ -225,8 +225,9 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
         auto* remote = form->findChild<QComboBox*>(QStringLiteral("cbRemote"));
         ASSERT_TRUE(remote);
         for (int i = 0; i < remote->count(); ++i)
-            if (remote->itemText(i).startsWith(QStringLiteral("buildhost,")))
+            if (remote->itemText(i).startsWith(QStringLiteral("buildhost,"))) {
                 ASSERT_TRUE(choose(remote, remote->itemText(i)));
+            }
     };
     properties.press = {QStringLiteral("OKButton")};
     kx::DialogScript::push(properties);

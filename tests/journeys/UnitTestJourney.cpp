@@ -183,9 +183,10 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     // The gallery items carry their icons; the wizard shows its picture,
     // and its Help button asks the host's help for the page's topic.
     for (const TNewItemInfo& item : RegisteredNewItems())
-        if (item.categories.contains(QStringLiteral("UnitTest.Test")))
+        if (item.categories.contains(QStringLiteral("UnitTest.Test"))) {
             EXPECT_EQ(QImage(kx::findPackageResource(QStringLiteral("ICON"), item.icon)).size(), QSize(32, 32))
                 << item.icon.toStdString();
+        }
     kx::resetHelp();
     runGalleryWizard(QStringLiteral("TestProject"), [&](QWidget* form) {
         auto* w = dynamic_cast<TTestProjectWizard*>(form);
@@ -210,7 +211,9 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     kx::saveProjectFile(tests);
     const QString saved = readText(testFile);
     EXPECT_TRUE(saved.contains(QStringLiteral("<TestRunner>GUI</TestRunner>"))) << saved.toStdString();
-    if (const auto verdict = xmllintVerdict(testFile)) EXPECT_EQ(*verdict, QString());
+    if (const auto verdict = xmllintVerdict(testFile)) {
+        EXPECT_EQ(*verdict, QString());
+    }
 
     // A test case for a Pascal unit of the Free Pascal sources.
     const QString fpc = kxtest::fpcSourceRoot();

@@ -338,7 +338,7 @@ void THTMLBaseFrameWindow::CommandUpdaterGetActionState(TWebBrowserCommandUpdate
     if (Command != IDM_ABSOLUTE_POSITION || !FHaveAbsolutePositionEnabled) return;
     // The enabled state from the cache, the others from the control.
     State = (FWebBrowserEx1->QueryStatus(Command) & ~unsigned(OLECMDF_ENABLED))
-            | (FAbsolutePositionEnabled ? OLECMDF_ENABLED : 0);
+            | (FAbsolutePositionEnabled ? unsigned(OLECMDF_ENABLED) : 0u);
     Handled = true;
 }
 

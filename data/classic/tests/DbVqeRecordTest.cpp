@@ -79,9 +79,11 @@ TEST(DbVqeRecord, EveryTypeReadsBackWhatWasWritten)
         EXPECT_EQ(record.size(), 3 + RecordFieldSize(c.type, c.size));
         EXPECT_EQ(record.left(3), QByteArray("xxx"));
         const Variant back = ReadRecordField(record, 3, c.type, c.size, QStringLiteral("VQ_WIN1252"));
-        if (c.type == ftDate || c.type == ftTime || c.type == ftDateTime)
+        if (c.type == ftDate || c.type == ftTime || c.type == ftDateTime) {
             EXPECT_EQ(Stamp(back.toDate()), Stamp(c.value.toDate()));
-        else EXPECT_EQ(back.toString(), c.value.toString());
+        } else {
+            EXPECT_EQ(back.toString(), c.value.toString());
+        }
     }
 }
 

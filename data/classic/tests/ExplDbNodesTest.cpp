@@ -389,7 +389,9 @@ TEST_F(ExplDbNodes, ReferencesTakeTheirColumnPairsFromTheDefinitions)
         QStringList pairs;
         const QString error = raisedAny([&] { p->GetReferenceDesc(ref, QStringLiteral("refers"), pairs); });
         EXPECT_EQ(error, c.error[0] ? QString::fromLatin1(c.error) : QStringLiteral("<nothing raised>")) << c.title;
-        if (!c.error[0]) EXPECT_EQ(pairs, c.pairs) << c.title;
+        if (!c.error[0]) {
+            EXPECT_EQ(pairs, c.pairs) << c.title;
+        }
         delete ref;
     }
     // An unregistered code is refused.

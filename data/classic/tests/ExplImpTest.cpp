@@ -74,7 +74,9 @@ TEST(ExplImpTest, ARefusedExpressionIsKeptAsOneWholeComment)
         const QString stored = CheckSQL(fields, c.kind, c.field, c.text);
         EXPECT_EQ(stored, QString::fromUtf8(c.stored));
         // Stored commented out, the text holds exactly one comment.
-        if (stored.startsWith(QLatin1String("/*"))) EXPECT_EQ(stored.indexOf(QLatin1String("*/")), stored.size() - 2);
+        if (stored.startsWith(QLatin1String("/*"))) {
+            EXPECT_EQ(stored.indexOf(QLatin1String("*/")), stored.size() - 2);
+        }
     }
 }
 

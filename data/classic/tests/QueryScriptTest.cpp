@@ -132,8 +132,11 @@ TEST_F(QueryScriptTest, EngineErrorsByHandlerListOrRaise)
                                })
                              : TExceptActionEvent());
         q.SetSQL(script);
-        if (c.raises) EXPECT_THROW(q.ExecSQL(), EDBEngineError);
-        else EXPECT_NO_THROW(q.ExecSQL());
+        if (c.raises) {
+            EXPECT_THROW(q.ExecSQL(), EDBEngineError);
+        } else {
+            EXPECT_NO_THROW(q.ExecSQL());
+        }
         EXPECT_EQ(db("SELECT count(*) FROM t;"), c.rows);
         EXPECT_EQ(errors.Count(), c.errors);
         if (c.errors == 2) {
@@ -141,7 +144,9 @@ TEST_F(QueryScriptTest, EngineErrorsByHandlerListOrRaise)
             EXPECT_EQ(stmtOf(errors, 1), 2);
         }
         EXPECT_EQ(q.CurrentStmt(), c.stmt);
-        if (c.handler) EXPECT_EQ(asked, c.action == TExceptAction::eaNone ? 2 : 1);
+        if (c.handler) {
+            EXPECT_EQ(asked, c.action == TExceptAction::eaNone ? 2 : 1);
+        }
     }
 }
 

@@ -27,8 +27,6 @@ namespace {
 
 const QString tdlSection = QStringLiteral("ToDo List");
 
-bool tdlSameName(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
-
 IPtr<IOTAProject> tdlActiveProject()
 {
     const auto services = Supports<IOTAModuleServices>(KestrixIDEServices());

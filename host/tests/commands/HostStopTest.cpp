@@ -61,7 +61,9 @@ protected:
         EXPECT_FALSE(loaded(held.package));
         QCoreApplication::processEvents();
         EXPECT_FALSE(CheckSynchronize()) << "nothing is left queued";
-        if (!mayRun) EXPECT_FALSE(ran);
+        if (!mayRun) {
+            EXPECT_FALSE(ran);
+        }
     }
     const QString folder = qEnvironmentVariable("KX_FIXTURE_DIR");
     kx::HostApp host;

@@ -252,7 +252,9 @@ TEST(Gizmo3D, ALayerShowsItsCornerAndFacePointsAsSpheresAndNoRotationPoints)
         const bool shown = which == TGizmo3D::ResizeLT || which == TGizmo3D::ResizeRB || which == TGizmo3D::ResizeXY
                            || which == TGizmo3D::ResizeXYInv;
         EXPECT_EQ(gizmo.Resize(which)->Visible, shown) << i;
-        if (shown) EXPECT_EQ(gizmo.Resize(which)->RenderKind, TSelectionPointRenderKind::sprSphere) << i;
+        if (shown) {
+            EXPECT_EQ(gizmo.Resize(which)->RenderKind, TSelectionPointRenderKind::sprSphere) << i;
+        }
     }
     expectNear(gizmo.Resize(TGizmo3D::ResizeLT)->Position, {-2, -1, 0}, "LT");
     expectNear(gizmo.Resize(TGizmo3D::ResizeRB)->Position, {2, 1, 0}, "RB");

@@ -212,7 +212,9 @@ TEST_F(RootDesignerTest, BadStreamsOpenNothing)
             zuv(root).Open();
             ADD_FAILURE() << "opened: " << row.text.left(40).constData();
         } catch (const Exception& e) {
-            if (!row.message.isEmpty()) EXPECT_EQ(e.Message(), row.message);
+            if (!row.message.isEmpty()) {
+                EXPECT_EQ(e.Message(), row.message);
+            }
             EXPECT_EQ(heard, QStringList{e.Message()});
         }
         EXPECT_FALSE(zuv(root).IsOpen());

@@ -92,7 +92,9 @@ TEST_F(ZuvSprigsTest, DragsOntoTheNodesOwnDescendantsAreRefusedWhileDraggingAndO
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.target->DragOver(c.dragged), c.accepted) << qPrintable(c.target->Caption());
-        if (c.dragged) EXPECT_EQ(c.dragged->DragOverTo(c.target), c.accepted);
+        if (c.dragged) {
+            EXPECT_EQ(c.dragged->DragOverTo(c.target), c.accepted);
+        }
     }
     EXPECT_TRUE(TZuvObjectSprig::HaveDirectDependence(o, d));
     EXPECT_FALSE(TZuvObjectSprig::HaveDirectDependence(d, o));

@@ -66,7 +66,7 @@ TEST_F(SurfacePaint, TheGridIsATileOfTenStepsWithADotAtEachStep)
 TEST_F(SurfacePaint, DesignedControlsGetCornerMarksOfFourScreenPixels)
 {
     gridSize(8, false);
-    Zuv::TLayout* plain = add(QStringLiteral("Plain1"), nullptr, 101, 101, 40, 20);
+    add(QStringLiteral("Plain1"), nullptr, 101, 101, 40, 20);
     Zuv::TLayout* scaled = add(QStringLiteral("Scaled1"), nullptr, 201, 151, 40, 20);
     scaled->GetScale().SetPoint({2, 2});
     const QImage image = paint();

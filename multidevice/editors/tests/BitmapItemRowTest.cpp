@@ -77,7 +77,9 @@ TEST_F(BitmapItemRow, AScaleThatIsNoNumberOrRefusedIsAComponentError)
             r->ScaleStep(QString::fromLatin1(c.typed));
             ADD_FAILURE() << "no error";
         } catch (const EComponentError& e) {
-            if (!c.message.isEmpty()) EXPECT_EQ(e.Message(), c.message);
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
             EXPECT_FALSE(e.Message().isEmpty());
         }
         EXPECT_DOUBLE_EQ(two->Scale(), 2);

@@ -260,7 +260,9 @@ TEST_F(ImageListImport, OneFileAsksToSplitAndForItsScale)
         const TLayer* layer = list.Destination().Items(last)->Layers().Items(0);
         EXPECT_EQ(layer->Name(), name);
         EXPECT_EQ(layer->Rect(), c.last);
-        if (c.images == 4) EXPECT_EQ(list.Destination().Items(2)->Layers().Items(0)->Rect(), TRectF(16, 0, 16, 16));
+        if (c.images == 4) {
+            EXPECT_EQ(list.Destination().Items(2)->Layers().Items(0)->Rect(), TRectF(16, 0, 16, 16));
+        }
         const TCustomMultiResBitmap& m = list.Source().Items(0)->MultiResBitmap();
         ASSERT_EQ(m.Count(), 1);
         EXPECT_EQ(m.Items(0)->Scale(), c.itemScale);

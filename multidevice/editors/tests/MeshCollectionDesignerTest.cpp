@@ -192,8 +192,12 @@ TEST_F(MeshCollectionDesigner, TheArrowsMoveTheModelAsSeenEvenWithTheViewTurnedO
         // except between 90 and 100 degrees, where the rule has not turned
         // over yet while the view has.
         auto seenRight = [](double angle) { return std::abs(angle) < 90 || std::abs(angle) >= 100; };
-        if (seenRight(c.pitch)) EXPECT_LT(afterUp.y(), before.y());
-        if (seenRight(c.yaw)) EXPECT_GT(afterRight.x(), afterUp.x());
+        if (seenRight(c.pitch)) {
+            EXPECT_LT(afterUp.y(), before.y());
+        }
+        if (seenRight(c.yaw)) {
+            EXPECT_GT(afterRight.x(), afterUp.x());
+        }
         d.btnDownClick();
         d.btnLeftClick();
         EXPECT_NEAR(d.Model3D1->Position.y(), 0, 1e-6);

@@ -103,7 +103,9 @@ TEST_F(DVDesignTimeTest, PhysicalDriverLinks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Id);
         EXPECT_EQ(DVPhysDriverLinkClassName(QString::fromLatin1(c.Id)), QString::fromLatin1(c.Link));
-        if (*c.Link) EXPECT_EQ(GetClass(QString::fromLatin1(c.Link)) != nullptr, c.Registered);
+        if (*c.Link) {
+            EXPECT_EQ(GetClass(QString::fromLatin1(c.Link)) != nullptr, c.Registered);
+        }
     }
     const TPersistentClass link = GetClass(QStringLiteral("TDVPhysSQLITEDriverLink"));
     ASSERT_TRUE(link && link->Create);

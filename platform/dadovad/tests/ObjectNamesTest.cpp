@@ -30,8 +30,9 @@ TEST(DVObjectNamesTest, EncodesEachPartAsTheDialectNeeds)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DVEncodeObjectName(c.dialect, c.parts), c.encoded) << c.encoded.toStdString();
-        if (!c.parts.Object.isEmpty())
+        if (!c.parts.Object.isEmpty()) {
             EXPECT_EQ(DVDecodeObjectName(c.dialect, c.encoded), c.parts) << c.encoded.toStdString();
+        }
     }
 }
 

@@ -189,7 +189,9 @@ TEST(AddressDialogTest, PlainAddressesAreReadWhole)
         DbkProcAddr_t address;
         int size = -1;
         EXPECT_EQ(dialog.CheckAddress(address, size), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(GetFlatAddr(address), c.flat) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(GetFlatAddr(address), c.flat) << c.text;
+        }
     }
 }
 

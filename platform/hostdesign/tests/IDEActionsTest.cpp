@@ -136,7 +136,9 @@ TEST(HostIDEActions, ANewActionsPictureIsCopiedIntoTheImagesOfItsList)
         HostIDEActions().CopyImageIfAvailable(&action, c.sameList ? &target : &source);
         EXPECT_EQ(action.ImageIndex(), c.expectedIndex);
         EXPECT_EQ(c.targetImages ? targetImages.Count() : 0, c.expectedTargetCount);
-        if (c.expectedTargetCount == 3) EXPECT_EQ(colourOf(targetImages, 2), 0xFF00FF00u);
+        if (c.expectedTargetCount == 3) {
+            EXPECT_EQ(colourOf(targetImages, 2), 0xFF00FF00u);
+        }
         EXPECT_EQ(sourceImages.Count(), 2) << "the source keeps its pictures";
     }
     // Anything but a Loom action is left alone.

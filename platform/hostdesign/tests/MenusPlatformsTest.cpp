@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 QStringList childNames(TMenuItem* parent)
@@ -174,20 +178,44 @@ TEST_F(MenusTest, ImagesAreAppended)
     EXPECT_EQ(nta->GetImageList()->Count(), before + 2);
 }
 
-TEST(PlatformsTest, HostKnowsOnlyWin32UntilPackagesAddTheRest)
+namespace {
+// The cases change the platforms the host knows, their flags, which ones a
+// personality may use and the registrations; each case sets what it needs
+// and leaves the host as it found it new.
+class PlatformsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
+        kx::setKnownPlatforms({QStringLiteral("Win32")});
+        kx::clearRegistrations();
+    }
+};
+} // namespace
+
+// What the host knows before any package is loaded, asked in a fresh
+// process (the test program run again for this case alone).
+TEST_F(PlatformsTest, HostKnowsOnlyWin32UntilPackagesAddTheRest)
 {
-    auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
-    ASSERT_TRUE(ps);
-    // What the host knows before any package is loaded (the suite's cases
-    // run one process each).
-    EXPECT_EQ(ps->AllPlatforms(), QStringList{QStringLiteral("Win32")});
-    EXPECT_TRUE(ps->IsPlatformKnown(QStringLiteral("Win32")));
-    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Win64")));
-    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Android")));
-    EXPECT_TRUE(kx::registrations().isEmpty()) << "the host's own platform is no package's registration";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
+            if (!ps) std::_Exit(3);
+            std::fprintf(stderr, "known [%s] Win32 %d Win64 %d Android %d registrations %d\n",
+                         qPrintable(ps->AllPlatforms().join(QLatin1Char(','))),
+                         int(ps->IsPlatformKnown(QStringLiteral("Win32"))),
+                         int(ps->IsPlatformKnown(QStringLiteral("Win64"))),
+                         int(ps->IsPlatformKnown(QStringLiteral("Android"))), int(kx::registrations().size()));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "known \\[Win32\\] Win32 1 Win64 0 Android 0 registrations 0\n")
+        << "the host's own platform is no package's registration";
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
+TEST_F(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
 {
     auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
     ASSERT_TRUE(ps);
@@ -212,7 +240,7 @@ TEST(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
     EXPECT_FALSE(ps->GetPlatform(QStringLiteral("Linux64"))->PlatformSupports(psMobile));
 }
 
-TEST(PlatformsTest, KnownSetAndFlagsSetByTestsAndPackagesAddUnknownOnes)
+TEST_F(PlatformsTest, KnownSetAndFlagsSetByTestsAndPackagesAddUnknownOnes)
 {
     kx::clearRegistrations();
     kx::setKnownPlatforms({QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("iOSDevice64")});
@@ -250,7 +278,7 @@ TEST(PlatformsTest, KnownSetAndFlagsSetByTestsAndPackagesAddUnknownOnes)
     EXPECT_FALSE(win->IsAvailable(QStringLiteral("Corvane.Personality")));
 }
 
-TEST(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
+TEST_F(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
 {
     kx::clearRegistrations();
     kx::setKnownPlatforms({QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("Android")});
@@ -285,7 +313,7 @@ TEST(PlatformsTest, AvailabilityByPersonalityAndPlatformsAddedToAProject)
     PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
 }
 
-TEST(PlatformsTest, OptionsConfigurationsKeepTwoFlagsPerPlatform)
+TEST_F(PlatformsTest, OptionsConfigurationsKeepTwoFlagsPerPlatform)
 {
     IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("P")));
     auto configs =

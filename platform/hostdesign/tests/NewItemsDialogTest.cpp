@@ -136,7 +136,9 @@ TEST_F(NewItemsDialogTest, OkOnTheDialogRunsTheChosenItemAndCancelRunsNothing)
             auto* d = dynamic_cast<TNewItemsDialog*>(form);
             ASSERT_TRUE(d);
             ASSERT_TRUE(d->SelectCategory(QStringLiteral("Files")));
-            if (c.chooses) ASSERT_TRUE(d->Browser->SelectItem(QStringLiteral("Page")));
+            if (c.chooses) {
+                ASSERT_TRUE(d->Browser->SelectItem(QStringLiteral("Page")));
+            }
         };
         answer.press = {QString::fromLatin1(c.press)};
         kx::DialogScript::push(answer);

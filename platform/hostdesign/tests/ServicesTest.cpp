@@ -54,7 +54,13 @@ protected:
         kx::resetIDEServices();
         kx::clearRegistrations();
     }
-    void TearDown() override { kx::resetIDEServices(); }
+    void TearDown() override
+    {
+        kx::resetIDEServices();
+        // The environment options outlive a reset of the services: the
+        // option a case sets goes back to unset.
+        kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), QVariant());
+    }
 };
 
 } // namespace
@@ -160,6 +166,9 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
         QString GetProjectPlatformSDK(const QString&, const IPtr<IInterface>&) override { return {}; }
         bool PlatformSDKServes(const QString&, const QString&, int) override { return false; }
     };
+    // The host knows its own platform alone, whatever an earlier case in
+    // this process made it know.
+    kx::setKnownPlatforms({QStringLiteral("Win32")});
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
     // The host's own service comes first (it knows its own platform)...
     EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(),

@@ -50,8 +50,11 @@ TEST(ModuleSourcesTest, ChecksIdentifiers)
         const QString n = QString::fromUtf8(c.name);
         EXPECT_EQ(IsValidIdent(n), c.valid) << c.name;
         EXPECT_EQ(IsValidIdent(n, true), c.dottedValid) << c.name;
-        if (c.valid) EXPECT_NO_THROW(ValidateIdent(n));
-        else EXPECT_THROW(ValidateIdent(n), EInvalidIdent) << c.name;
+        if (c.valid) {
+            EXPECT_NO_THROW(ValidateIdent(n));
+        } else {
+            EXPECT_THROW(ValidateIdent(n), EInvalidIdent) << c.name;
+        }
     }
 }
 

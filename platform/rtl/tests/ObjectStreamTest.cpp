@@ -199,8 +199,8 @@ TEST(ObjectStream, DamagedFormTextIsAParserError)
     EXPECT_THROW(ObjectTextToBinary("object F: TF\n  A = -9223372036854775809\nend\n"), EConvertError);
     // The largest values of each type and a value too small to hold read,
     // and come back as the same value.
-    for (const QByteArray v : {QByteArray("3.40282346638528859812E+0038s"), QByteArray("1.0E-99999"),
-                               QByteArray("-1.79769313486231570815E+0308d"), QByteArray("922337203685477.5c")}) {
+    for (const QByteArray& v : {QByteArray("3.40282346638528859812E+0038s"), QByteArray("1.0E-99999"),
+                                QByteArray("-1.79769313486231570815E+0308d"), QByteArray("922337203685477.5c")}) {
         const QByteArray text = "object F: TF\n  A = " + v + "\nend\n";
         const QByteArray twice = ObjectBinaryToText(ObjectTextToBinary(ObjectBinaryToText(ObjectTextToBinary(text))));
         EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(text)), twice) << v.constData();

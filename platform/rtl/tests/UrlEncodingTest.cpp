@@ -57,7 +57,9 @@ TEST(ByteOrderMark, NamesTheEncodingWithoutMovingTheStream)
         for (const kx::ByteOrderMark& m : {kx::byteOrderMark(c.bytes), kx::byteOrderMark(&b)}) {
             EXPECT_EQ(m.found, c.found) << c.bytes.toHex().constData();
             EXPECT_EQ(m.length, c.length) << c.bytes.toHex().constData();
-            if (c.found) EXPECT_EQ(m.encoding, c.encoding) << c.bytes.toHex().constData();
+            if (c.found) {
+                EXPECT_EQ(m.encoding, c.encoding) << c.bytes.toHex().constData();
+            }
         }
         EXPECT_EQ(b.pos(), 0);
     }

@@ -30,7 +30,9 @@ void compareWithDom(const Element& mine, const QDomElement& dom, const QString& 
     EXPECT_EQ(mine.tagName(), dom.tagName());
     EXPECT_EQ(mine.nodeName(), dom.nodeName());
     // Without namespace processing Qt's model has no local names.
-    if (namespaces) EXPECT_EQ(mine.localName(), dom.localName());
+    if (namespaces) {
+        EXPECT_EQ(mine.localName(), dom.localName());
+    }
     EXPECT_EQ(mine.prefix(), dom.prefix());
     EXPECT_EQ(mine.namespaceURI(), dom.namespaceURI());
     EXPECT_EQ(mine.text(), dom.text());

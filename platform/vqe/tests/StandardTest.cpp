@@ -200,7 +200,9 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
     // An expression index another tool made is listed, its key unnamed.
     vqetest::sqlite3(file, "CREATE INDEX by_upper ON country (upper(name));\n");
     for (const TVqeIndex& i : db.Handle()->Indexes(QStringLiteral("country.DB")))
-        if (i.Name == u"by_upper") EXPECT_EQ(i.Columns, QStringList{QString()});
+        if (i.Name == u"by_upper") {
+            EXPECT_EQ(i.Columns, QStringList{QString()});
+        }
     DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("by_upper"), QString());
 
     // Dropped by its tag name (a dBASE index), the other index stays.
@@ -251,6 +253,7 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
                          column("price", "MONEY"), column("amount", "BCD", 10, 2), column("note", "MEMO")},
                         {TVqeIndexDesc{QString(), {QStringLiteral("id")}, {}, true, true},
                          TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}},
+                        {},
                         {}};
     DbiCreateTable(&db, parts);
     const QString file = path("tables/parts.DB");
@@ -276,6 +279,7 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
                         QStringLiteral("DBASE"),
                         {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)},
                         {},
+                        {},
                         {}};
     DbiCreateTable(&db, stock);
     EXPECT_EQ(
@@ -284,7 +288,7 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
 
     // Refused, and no file is left behind.
     const auto withColumns = [](const char* name, QList<TVqeColumn> columns) {
-        return TVqeTableDesc{QString::fromUtf8(name), QStringLiteral("PARADOX"), std::move(columns), {}, {}};
+        return TVqeTableDesc{QString::fromUtf8(name), QStringLiteral("PARADOX"), std::move(columns), {}, {}, {}};
     };
     const struct {
         const char* what;
@@ -306,10 +310,11 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
                        QStringLiteral("PARADOX"),
                        {column("a", "LONG")},
                        {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}},
+                       {},
                        {}},
          VqeErr::InvalidParam},
         {"a table type the engine cannot make",
-         TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}},
+         TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}, {}},
          VqeErr::NotSupported},
     };
     for (const auto& r : refused) {
@@ -374,6 +379,7 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
                          QStringLiteral("PARADOX"),
                          {column("qty", "LONG"), column("code", "ALPHA", 5), column("flag", "LOGICAL")},
                          {},
+                         {},
                          {}};
     limits.ValChecks = {check(1, true, "1", "100", "10"), check(2, false, "A", "O'N", nullptr)};
     DbiCreateTable(&db, limits);
@@ -420,7 +426,7 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
         {"a minimum above the maximum", {check(1, false, "9", "2", nullptr)}},
     };
     for (const auto& r : refused) {
-        TVqeTableDesc table{QStringLiteral("refused"), QStringLiteral("PARADOX"), columns, {}, {}};
+        TVqeTableDesc table{QStringLiteral("refused"), QStringLiteral("PARADOX"), columns, {}, {}, {}};
         table.ValChecks = r.checks;
         EXPECT_EQ(engineCode([&] { DbiCreateTable(&db, table); }), VqeErr::InvalidParam) << r.what;
         EXPECT_FALSE(QFile::exists(path("tables/refused.DB"))) << r.what;
@@ -447,6 +453,7 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
     TVqeTableDesc visits{QStringLiteral("visits"),
                          QStringLiteral("PARADOX"),
                          {column("no", "LONG"), column("country", "ALPHA", 2)},
+                         {},
                          {},
                          {}};
     visits.References = {reference("country", {2}, {QStringLiteral("code")})};
@@ -486,6 +493,7 @@ TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFile
         TVqeTableDesc bad{QStringLiteral("bad"),
                           QStringLiteral("PARADOX"),
                           {column("no", "LONG"), column("country", "ALPHA", 2)},
+                          {},
                           {},
                           {}};
         bad.References = {r.ref};

@@ -311,7 +311,8 @@ unsigned TWebBrowserEx::formatStatus(int command)
         if (known && enabled && !latched) latched = formatStatusLatched(command);
     }
     if (!known) return 0;
-    return OLECMDF_SUPPORTED | (enabled ? OLECMDF_ENABLED : 0) | (latched ? OLECMDF_LATCHED : 0);
+    return OLECMDF_SUPPORTED | (enabled ? OLECMDF_ENABLED : TCommandStatus(0))
+           | (latched ? OLECMDF_LATCHED : TCommandStatus(0));
 }
 
 HRESULT TWebBrowserEx::find(const QString& what)

@@ -395,7 +395,7 @@ unsigned TWebBrowserEx::QueryStatus(int command)
     case IDM_SELECTALL: enabled = doc_->body() != nullptr; break;
     default: return formatStatus(command);
     }
-    return OLECMDF_SUPPORTED | (enabled ? OLECMDF_ENABLED : 0);
+    return OLECMDF_SUPPORTED | (enabled ? OLECMDF_ENABLED : TCommandStatus(0));
 }
 
 HRESULT TWebBrowserEx::Exec(int command, const QVariant& in, QVariant* out)

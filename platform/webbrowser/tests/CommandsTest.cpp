@@ -134,7 +134,9 @@ TEST(BrowserCommands, EachCommandMakesItsElementOnDocumentationPagesAndOneUndoGi
             EXPECT_EQ(b.UndoManager().UndoCount(), units + 1) << "one undo unit";
             const QString after = controlMarkup(b);
             EXPECT_TRUE(libxmlFinds(after, c.Tag, c.Attr, QString::fromLatin1(c.AttrValue), text)) << qPrintable(text);
-            if (c.Toggles) EXPECT_TRUE(b.QueryStatus(c.Command) & OLECMDF_LATCHED);
+            if (c.Toggles) {
+                EXPECT_TRUE(b.QueryStatus(c.Command) & OLECMDF_LATCHED);
+            }
             ASSERT_EQ(b.Exec(IDM_UNDO), S_OK);
             EXPECT_EQ(controlMarkup(b), before) << "one undo restores the markup";
         }

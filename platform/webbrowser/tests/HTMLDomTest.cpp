@@ -75,7 +75,9 @@ TEST(HTMLDom, DirectionAndBooleanAttributesSetFromText)
                           Case{"", S_OK, nullptr}, Case{"auto-ish", E_INVALIDARG, nullptr}}) {
         EXPECT_EQ(p->setDir(c.value), c.result) << c.value;
         EXPECT_EQ(p->hasAttribute("dir"), c.after != nullptr) << c.value;
-        if (c.after) EXPECT_EQ(p->dir(), c.after) << c.value;
+        if (c.after) {
+            EXPECT_EQ(p->dir(), c.after) << c.value;
+        }
     }
     THTMLElement* i = elementById(doc, "i");
     i->setAttribute("checked", QString());

@@ -350,6 +350,8 @@ TEST(HTMLParser, TagIds)
     EXPECT_EQ(THTMLTags::tagName(TAGID_INPUT), "input");
     for (int id = TAGID_A; id < TAGID_COUNT; ++id) {
         const QString name = THTMLTags::tagName(TElementTagId(id));
-        if (!name.isEmpty()) EXPECT_EQ(THTMLTags::tagId(name), id) << name.toStdString();
+        if (!name.isEmpty()) {
+            EXPECT_EQ(THTMLTags::tagId(name), id) << name.toStdString();
+        }
     }
 }

@@ -29,8 +29,11 @@ TEST(MarkupServices, PointersLookAndMove)
         ASSERT_EQ(p->Right(true, &c), S_OK);
         EXPECT_EQ(look.Type, c.Type);
         EXPECT_EQ(c.Type, s.type) << s.what;
-        if (c.Type == CONTEXT_TYPE_Text) EXPECT_EQ(c.Text, s.what);
-        else EXPECT_EQ(c.Element->id(), s.what);
+        if (c.Type == CONTEXT_TYPE_Text) {
+            EXPECT_EQ(c.Text, s.what);
+        } else {
+            EXPECT_EQ(c.Element->id(), s.what);
+        }
     }
     // And back again, by character.
     ASSERT_EQ(p->MoveAdjacentToElement(bold, ELEM_ADJ_BeforeBegin), S_OK);

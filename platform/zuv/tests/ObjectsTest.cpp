@@ -105,7 +105,9 @@ TEST(ZuvColorsTest, NamesAndTextForms)
           Case{"Null", true, 0}, Case{"#12345", false, 0}, Case{"Reddish", false, 0}, Case{"", false, 0}}) {
         TAlphaColor v = 0x12345678;
         EXPECT_EQ(StringToAlphaColor(c.text, v), c.ok) << c.text.toStdString();
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text.toStdString();
+        }
     }
     EXPECT_EQ(AlphaColorToString(TAlphaColors::Red), QStringLiteral("Red"));
     EXPECT_EQ(AlphaColorToString(0x80FF0000), QStringLiteral("#80FF0000"));

@@ -169,7 +169,9 @@ TEST(Texture, AMeshShowsItsTextureFileAndItsColourWithoutAReadablePicture)
         const TDrawRecord3D& r = ctx.Records()[0];
         EXPECT_EQ(r.Texture != nullptr, c.textured) << c.file.toStdString();
         EXPECT_EQ(r.Color, c.textured ? 0xFFFFFFFFu : 0xFF123456u) << c.file.toStdString();
-        if (c.textured) EXPECT_EQ(r.Texture->pixel(0, 0), kRed);
+        if (c.textured) {
+            EXPECT_EQ(r.Texture->pixel(0, 0), kRed);
+        }
     }
     // Another name is read again.
     TMesh mesh;

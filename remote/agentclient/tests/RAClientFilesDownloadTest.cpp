@@ -505,6 +505,8 @@ TEST(RAClientDownload, ALocalWriteFailureFailsTheFetch)
         << qPrintable(client->GetLastError());
     EXPECT_EQ(Read(root + remote + "/a.txt"), "a");
     EXPECT_EQ(Read(root + remote + "/clash/keep.txt"), "keep");
-    if (QFileInfo::exists(root + remote + "/z.txt")) EXPECT_EQ(Read(root + remote + "/z.txt"), "z");
+    if (QFileInfo::exists(root + remote + "/z.txt")) {
+        EXPECT_EQ(Read(root + remote + "/z.txt"), "z");
+    }
     EXPECT_EQ(listener->count("ContinueOnError"), 0);
 }

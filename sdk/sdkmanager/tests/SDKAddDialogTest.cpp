@@ -184,12 +184,14 @@ TEST_F(SDKAddDialogTest, RemoteErrorsAndNoSDKs)
         EXPECT_EQ(m[0].helpContext, c.help) << c.what;
         EXPECT_EQ(m[0].buttons, mbOK | mbHelp) << c.what;
         EXPECT_EQ(m[0].type, mtInformation) << c.what;
-        if (c.help == 16351)
+        if (c.help == 16351) {
             EXPECT_EQ(m[0].text, QString("No SDKs could be found for the %1 platform. Did you install the Command Line "
                                          "Tools on your Xcode?")
                                      .arg(RemoteProfileManager::GetPlatformDisplayName("iOSDevice64")))
                 << c.what;
-        else EXPECT_TRUE(m[0].text.contains(QString::number(port))) << c.what << qPrintable(m[0].text);
+        } else {
+            EXPECT_TRUE(m[0].text.contains(QString::number(port))) << c.what << qPrintable(m[0].text);
+        }
         EXPECT_TRUE(entries(d.SDKVersionsComboBox).isEmpty()) << c.what;
         EXPECT_FALSE(d.OKButton->isEnabled()) << c.what;
     }

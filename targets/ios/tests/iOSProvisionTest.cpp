@@ -467,8 +467,11 @@ TEST_F(iOSCheckProvisionTest, BadListsAndPeersGiveMessagesAndWriteNothing)
         auto p = deviceProject(QStringLiteral("iOSDevice64"), QStringLiteral("Debug"), QStringLiteral("mac"));
         QString message;
         EXPECT_FALSE(check(p, message));
-        if (c.unreachable) EXPECT_FALSE(message.isEmpty() || message == QLatin1String("old"));
-        else EXPECT_EQ(message, c.message);
+        if (c.unreachable) {
+            EXPECT_FALSE(message.isEmpty() || message == QLatin1String("old"));
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
         EXPECT_FALSE(envWritten());
     }
     // A wildcard in the bundle identifier.

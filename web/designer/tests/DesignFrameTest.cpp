@@ -141,11 +141,16 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         EXPECT_EQ(b->UserMode(), !c.valid) << "an invalid source is shown read-only";
         THTMLElement* body = b->Document()->body();
         ASSERT_TRUE(body);
-        if (!c.valid) EXPECT_EQ(body->innerHTML(), QString());
-        if (c.fragment)
+        if (!c.valid) {
+            EXPECT_EQ(body->innerHTML(), QString());
+        }
+        if (c.fragment) {
             EXPECT_EQ(body->attributeText(u"ms_positioning"_s), u"flowlayout"_s)
                 << "the fragment is a flow-layout body";
-        if (c.valid && QByteArray(c.source).contains("id=\"a\"")) EXPECT_TRUE(byId(b, u"a"_s));
+        }
+        if (c.valid && QByteArray(c.source).contains("id=\"a\"")) {
+            EXPECT_TRUE(byId(b, u"a"_s));
+        }
         EXPECT_FALSE(b->Modified()) << "a load changes nothing";
         // Switching away writes nothing; even a forced write-back leaves
         // an invalid source alone.
@@ -154,7 +159,9 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         EXPECT_EQ(text(ctx), QString::fromUtf8(c.source));
         frame->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
         EXPECT_EQ(ctx->writers, c.valid ? 1 : 0);
-        if (!c.valid) EXPECT_EQ(text(ctx), QString::fromUtf8(c.source));
+        if (!c.valid) {
+            EXPECT_EQ(text(ctx), QString::fromUtf8(c.source));
+        }
         kx::closeAllModules();
     }
 }

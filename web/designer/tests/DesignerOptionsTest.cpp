@@ -117,7 +117,9 @@ TEST(DesignerOptions, TheDerivedAnswers)
         setInt(kDesignerKey, QStringLiteral("DefaultPageLayout"), c.stored);
         setInt(kDesignerKey, QStringLiteral("AspDefaultEditorView"), c.stored);
         d.LoadOptions();
-        if (c.stored < 2) EXPECT_EQ(d.GetDefaultPositioning(), c.positioning) << c.stored;
+        if (c.stored < 2) {
+            EXPECT_EQ(d.GetDefaultPositioning(), c.positioning) << c.stored;
+        }
         EXPECT_EQ(d.GetAspDefaultEditorView(), c.asp) << c.stored;
     }
     d.DefaultEditorViewEnumPropField.SetValue(1);

@@ -167,7 +167,9 @@ TEST_F(MarkupCreatorsTest, TheCreatorsAnswerTheHostAndFillTheirTemplates)
         EXPECT_EQ(string->FileName(), file);
         const QByteArray shipped = readFile(kTemplates + QStringLiteral("/Markup/") + c.templateFile);
         ASSERT_FALSE(shipped.isEmpty());
-        if (!c.templateFile.startsWith(u"HTMLPage")) EXPECT_EQ(string->GetSource().toUtf8(), shipped);
+        if (!c.templateFile.startsWith(u"HTMLPage")) {
+            EXPECT_EQ(string->GetSource().toUtf8(), shipped);
+        }
     }
     // Only the page template has variables, and the filter forgets them
     // between uses.

@@ -267,7 +267,9 @@ TEST_F(HTMLPropInspTest, WritesGoToTheElementInOneUndoUnitEach)
         p->SetValue(c.value);
         EXPECT_EQ(e->hasAttribute(c.attribute), c.attributeAfter != nullptr)
             << c.id << " " << c.attribute << "=" << c.value;
-        if (c.attributeAfter) EXPECT_EQ(e->attributeText(c.attribute), c.attributeAfter);
+        if (c.attributeAfter) {
+            EXPECT_EQ(e->attributeText(c.attribute), c.attributeAfter);
+        }
         EXPECT_TRUE(browser->Modified());
         EXPECT_TRUE(HTMLDesignerCommands()->HTMLSelectionManager()->GetAllowUpdates());
         EXPECT_EQ(browser->UndoManager().OpenUnits(), 0);

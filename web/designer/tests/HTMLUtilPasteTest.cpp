@@ -145,7 +145,9 @@ TEST(PasteFromClipboard, AFormLosesItsTagsOnlyWhenThePageHasAMainForm)
         paste(b);
         EXPECT_NE(byId(b, QStringLiteral("pi")), nullptr);
         EXPECT_EQ(byId(b, QStringLiteral("pf")) != nullptr, !pageHasForm) << markup(b).toStdString();
-        if (pageHasForm) EXPECT_TRUE(byId(b, QStringLiteral("main"))->contains(byId(b, QStringLiteral("pi"))));
+        if (pageHasForm) {
+            EXPECT_TRUE(byId(b, QStringLiteral("main"))->contains(byId(b, QStringLiteral("pi"))));
+        }
     }
 }
 

@@ -58,7 +58,8 @@ TEST_F(WriterExTest, EachConstructComesBackExactly)
         // A processing instruction keeps the end it was read with.
         "<?xml version=\"1.0\"?><p>a</p>",
         "<?pi text/><p>a</p>",
-        "<?><?x a=\">\"?><??><p>a</p>",
+        "<?><?x a=\">\"?><?"
+        "?><p>a</p>",
         // A quote inside a name opens no value: the directive's "/>" is
         // before its "%>", so it is server script, not a tag.
         "x<%@ Page Lugs\" href=\"b.html\" />\n <link rel=\"c %>h<p>t</p>",

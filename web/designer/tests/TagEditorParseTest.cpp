@@ -56,8 +56,9 @@ TEST_F(TagEditorParseTest, ThePostEditParseGivesPlainNodes)
         << "white space between the parts is blank: " << qPrintable(kinds.join(u' '));
     for (const auto& c : row->Children)
         if (c.Name.compare(QStringLiteral("td"), Qt::CaseInsensitive) == 0
-            && c.Kind == kx::designer::TTagEditorNode::nkOpen)
+            && c.Kind == kx::designer::TTagEditorNode::nkOpen) {
             EXPECT_TRUE(c.InnerMarkup.contains(QStringLiteral("<b"))) << qPrintable(c.InnerMarkup);
+        }
 }
 
 TEST_F(TagEditorParseTest, ErrorsAreThoseOfTheTextInsideItsContextAndCompletionStartsThere)

@@ -139,7 +139,9 @@ TEST_F(CSSCompletion, ContextsOfARequestByHand)
         kx::hintwiseRequest(view);
         EXPECT_EQ(manager->GetContext(), c.context) << c.text;
         EXPECT_EQ(manager->GetSymbolClassText(0), c.classText) << c.text;
-        if (c.context == ccRule || c.context == ccNone) EXPECT_EQ(manager->GetCount(), 0) << c.text;
+        if (c.context == ccRule || c.context == ccNone) {
+            EXPECT_EQ(manager->GetCount(), 0) << c.text;
+        }
         kx::hintwiseCancel();
         kx::closeAllEditors();
     }

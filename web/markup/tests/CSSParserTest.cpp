@@ -146,7 +146,9 @@ TEST(CSSParserTest, FunctionTermHoldsItsArguments)
     for (TNodeOp* op = args; op; op = static_cast<TNodeOp*>(op->Right)) {
         const auto* v = static_cast<TCSSValueNode*>(static_cast<TNodeOp*>(op->Left)->Left);
         numbers += v->ValueKind == vkNumber;
-        if (op->Right) EXPECT_EQ(op->Op, OpComma);
+        if (op->Right) {
+            EXPECT_EQ(op->Op, OpComma);
+        }
     }
     EXPECT_EQ(numbers, 3);
 }

@@ -124,7 +124,9 @@ TEST_F(CompletionRun, WhereTheListOpensAndWhereNot)
         open(QStringLiteral("/w/page.html"), kLoose + QString::fromLatin1(c.page));
         type(QString::fromLatin1(c.keys));
         EXPECT_EQ(kx::hintwiseListVisible(), c.visible) << c.page << " + " << c.keys;
-        if (c.visible) EXPECT_EQ(provider()->GetContext(), c.context) << c.page << " + " << c.keys;
+        if (c.visible) {
+            EXPECT_EQ(provider()->GetContext(), c.context) << c.page << " + " << c.keys;
+        }
         kx::hintwiseCancel();
         kx::closeAllEditors();
     }
@@ -376,6 +378,13 @@ TEST_F(CompletionRun, WebConfigCompletesFromTheMappedSchema)
 
 TEST_F(CompletionRun, EntityLinesAreDrawnByTheProvider)
 {
+    // The provider is out of entity mode after a list of elements, whatever
+    // an earlier case in this process left it in.
+    open(QStringLiteral("/w/other.html"), kLoose + QStringLiteral("<html><body>|</body></html>"));
+    ASSERT_TRUE(kx::hintwiseRequest(view));
+    ASSERT_FALSE(provider()->ShowEntities());
+    kx::hintwiseCancel();
+    kx::closeAllEditors();
     open(QStringLiteral("/w/page.html"), kLoose + QStringLiteral("<html><body><p>&am|</p></body></html>"));
     QImage image(300, 20, QImage::Format_ARGB32);
     image.fill(Qt::white);

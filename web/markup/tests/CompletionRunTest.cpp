@@ -33,6 +33,10 @@ TEST_F(CompletionRun, XhtmlEmptyElementGetsItsSlash)
 TEST_F(CompletionRun, EntityAcceptedGetsItsSemicolon)
 {
     open(QStringLiteral("/w/page.html"), kLoose + QStringLiteral("<html><body><p>|</p></body></html>"));
+    // A typed "&" reads the parse of the list before it: a list asked for
+    // here first, whatever an earlier case in this process parsed last.
+    ASSERT_TRUE(kx::hintwiseRequest(view));
+    kx::hintwiseCancel();
     type(QStringLiteral("&nb"));
     ASSERT_TRUE(kx::hintwiseListVisible());
     EXPECT_TRUE(provider()->ShowEntities());

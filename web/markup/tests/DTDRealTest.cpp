@@ -187,8 +187,9 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
                 ASSERT_TRUE(a->AttrAttributes()) << attr;
                 EXPECT_EQ(a->AttrAttributes()->Required, at->type == u"#REQUIRED") << attr;
                 EXPECT_EQ(a->AttrAttributes()->Fixed, at->type == u"#FIXED") << attr;
-                if (at->type == u"#FIXED")
+                if (at->type == u"#FIXED") {
                     EXPECT_EQ(QString::fromLatin1(a->AttrAttributes()->FixedValue), at->defaultValue) << attr;
+                }
                 // The attribute's node: the type (or enumeration) on its right.
                 TDTDExprNode* node = nullptr;
                 for (int i = 0; i < e->GetExprList().Count(); ++i)
@@ -234,7 +235,9 @@ TEST(DTDReal, OfferedChildrenFollowDtdparsesContentModels)
             offered += int(children.size());
         }
         EXPECT_GT(offered, 1000);
-        if (!c.xml) EXPECT_GT(throughOmittedStart, 0) << "TBODY's TR at least";
+        if (!c.xml) {
+            EXPECT_GT(throughOmittedStart, 0) << "TBODY's TR at least";
+        }
     }
     MLSymbolManager::finalization();
 }

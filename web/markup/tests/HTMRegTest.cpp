@@ -11,6 +11,12 @@
 
 #include "hostdesign/HintwiseLoop.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 // The host's managers that answer an id string.
 int managersNamed(const QString& Id)
@@ -23,21 +29,36 @@ int managersNamed(const QString& Id)
 
 TEST(HTMRegTest, RegistersBothProvidersAndFinalizationRemovesThoseAdded)
 {
-    EXPECT_EQ(HTMReg::MarkupProviderIndex(), -1);
-    EXPECT_EQ(HTMReg::StyleSheetProviderIndex(), -1);
-    HTMReg::finalization(); // never registered: removes nothing
-    {
-        // A malformed css.xml: the markup provider is added, the
-        // style-sheet provider never made, and its index stays -1.
-        SchemaFolder folder;
-        folder.write("css.xml", "<css><property");
-        EXPECT_THROW(HTMReg::IDERegister(), Exception);
-        EXPECT_NE(HTMReg::MarkupProviderIndex(), -1);
-        EXPECT_EQ(HTMReg::StyleSheetProviderIndex(), -1);
-        EXPECT_EQ(managersNamed("Kestrix.Hintwise.HTML"), 1);
-        HTMReg::finalization();
-        EXPECT_EQ(managersNamed("Kestrix.Hintwise.HTML"), 0);
-    }
+    // The indexes are never reset, so what they are before any registration
+    // and after one that fails is asked in a fresh process (the test
+    // program run again for this case alone): a malformed css.xml adds the
+    // markup provider and never makes the style-sheet provider, whose index
+    // stays -1.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int markup = HTMReg::MarkupProviderIndex();
+            const int sheet = HTMReg::StyleSheetProviderIndex();
+            HTMReg::finalization(); // never registered: removes nothing
+            SchemaFolder folder;
+            folder.write("css.xml", "<css><property");
+            bool raised = false;
+            try {
+                HTMReg::IDERegister();
+            } catch (const Exception&) {
+                raised = true;
+            }
+            std::fprintf(stderr, "before %d %d, malformed: raised %d markup %d sheet %d managers %d", markup, sheet,
+                         int(raised), int(HTMReg::MarkupProviderIndex() != -1), HTMReg::StyleSheetProviderIndex(),
+                         managersNamed(QStringLiteral("Kestrix.Hintwise.HTML")));
+            HTMReg::finalization();
+            std::fprintf(stderr, ", after %d\n", managersNamed(QStringLiteral("Kestrix.Hintwise.HTML")));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "before -1 -1, malformed: raised 1 markup 1 sheet -1 managers 1, after 0\n");
+    GTEST_FLAG_SET(death_test_style, style);
+
     SchemaFolder folder;
     folder.linkBuildSchemas();
     HTMReg::IDERegister();

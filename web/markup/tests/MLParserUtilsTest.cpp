@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 struct Fill {
@@ -264,9 +268,19 @@ TEST(MarkupHelpers, PredicatesCounterAndTexts)
     EXPECT_EQ(sMLAttribute, QStringLiteral("Attribute  "));
 }
 
-// In a process of its own (ISOLATED): the counter's first number.
+// The counter's first numbers, drawn in a fresh process (the test program
+// run again for this case alone), whatever this process drew before.
 TEST(NewIDTest, FirstValueIsZero)
 {
-    EXPECT_EQ(NewID(), 0);
-    EXPECT_EQ(NewID(), 1);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int first = NewID();
+            const int second = NewID();
+            std::fprintf(stderr, "drawn %d %d\n", first, second);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "drawn 0 1\n");
+    GTEST_FLAG_SET(death_test_style, style);
 }

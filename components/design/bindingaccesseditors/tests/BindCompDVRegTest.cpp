@@ -184,7 +184,9 @@ TEST_F(BindCompDVRegTest, DriverLinksByDriverId)
         int links = 0;
         for (TComponent* comp : root.ComponentList()) links += dynamic_cast<TDVPhysDriverLink*>(comp) != nullptr;
         EXPECT_EQ(links, *c.Link ? 1 : 0);
-        if (*c.Link) EXPECT_EQ(count(c.Link), 1);
+        if (*c.Link) {
+            EXPECT_EQ(count(c.Link), 1);
+        }
     }
 }
 
@@ -230,8 +232,11 @@ TEST_F(BindCompDVRegTest, HostileTableNamesOpenTheirTablesUnderIdentifierNames)
         a.ConnectionComponent = connection;
         TBindSourceDB* source = BindCompDVReg::CreateDVScope(*designer, a);
         connection = dynamic_cast<TDVDataSet*>(dynamic_cast<TComponent*>(source->DataSet()))->Connection;
-        if (*c.Source) EXPECT_EQ(source->Name(), QString::fromUtf8(c.Source));
-        else EXPECT_TRUE(source->Name().startsWith(QStringLiteral("BindSourceDB"))) << source->Name().toStdString();
+        if (*c.Source) {
+            EXPECT_EQ(source->Name(), QString::fromUtf8(c.Source));
+        } else {
+            EXPECT_TRUE(source->Name().startsWith(QStringLiteral("BindSourceDB"))) << source->Name().toStdString();
+        }
         EXPECT_TRUE(source->DataSet()->Active());
     }
     EXPECT_EQ(shown, QStringList()) << "every table opened";

@@ -217,7 +217,9 @@ TEST_F(BindDVOpenThreadTest, ARefusedPortAndASilentServerGiveFalseWithTheConnect
             QStringLiteral("Connecting"), &connection, [](TDVConnection*) {}, error, user, password,
             TThreadedMessageDialog::INFINITE));
         EXPECT_FALSE(error.isEmpty());
-        if (silentOne) EXPECT_EQ(error, sThreadedDialogCancelled);
+        if (silentOne) {
+            EXPECT_EQ(error, sThreadedDialogCancelled);
+        }
         EXPECT_FALSE(error.contains(QStringLiteral("p%s'x"))) << "the password never shows";
         EXPECT_FALSE(connection.Connected());
     }

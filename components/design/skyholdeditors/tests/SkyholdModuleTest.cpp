@@ -146,7 +146,9 @@ TEST_F(SkyholdModuleTest, APackageProjectWithItsResourceModule)
             configurable->GetProjectFileList().contains(QStringLiteral("rtl") + QString::fromLatin1(c.Extension)));
         const QList<kx::CreatedModule> made = kx::createdModules();
         ASSERT_EQ(made.size(), c.Module ? 1 : 0);
-        if (c.Module) EXPECT_EQ(made.at(0).ownerFile, project->GetFileName());
+        if (c.Module) {
+            EXPECT_EQ(made.at(0).ownerFile, project->GetFileName());
+        }
         kx::closeAllProjects();
         PlatformManager().SetAvailablePlatforms(personality, {});
     }

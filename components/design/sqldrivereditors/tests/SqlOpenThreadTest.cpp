@@ -240,8 +240,11 @@ TEST_F(SqlOpenThreadTest, AFailingOpenOrProcedureIsReportedThroughTheErrorText)
             error, user, password, 0);
         EXPECT_EQ(ok, c.wantAnswer) << c.name;
         EXPECT_EQ(connection.Connected(), c.wantAnswer) << c.name;
-        if (c.procRaises) EXPECT_EQ(error, QStringLiteral("no metadata"));
-        else EXPECT_FALSE(error.isEmpty()) << c.name;
+        if (c.procRaises) {
+            EXPECT_EQ(error, QStringLiteral("no metadata"));
+        } else {
+            EXPECT_FALSE(error.isEmpty()) << c.name;
+        }
     }
 }
 

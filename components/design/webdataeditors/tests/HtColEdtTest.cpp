@@ -227,7 +227,9 @@ TEST_F(HtColEdtTest, TableAttributesFromTheFields)
         key(c.edit, c.key);
         EXPECT_FALSE(e->FModified);
         EXPECT_EQ(producer->TableAttributes().*c.field, c.stored) << c.text.toStdString();
-        if (!c.shown.isEmpty()) EXPECT_EQ(c.edit->text(), c.shown) << c.text.toStdString();
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(c.edit->text(), c.shown) << c.text.toStdString();
+        }
     }
     EXPECT_TRUE(e->WebBrowser->Document()->body()->innerHTML().contains(QStringLiteral("width=\"60%\"")));
     // Leaving a field applies; a click on the align box applies at once.

@@ -110,8 +110,9 @@ void compileWrittenUnit(const QString& document, const QString& dir)
     ASSERT_EQ(counts.size(), 2) << ran.output.toStdString();
     EXPECT_EQ(counts[0].toInt(), classes);
     // A unit with classes or interfaces registers them.
-    if (classes > 0 || header.contains(QLatin1String("__interface ")))
+    if (classes > 0 || header.contains(QLatin1String("__interface "))) {
         EXPECT_GT(counts[1].toInt(), 0) << "nothing was registered";
+    }
 }
 
 class CppCompilePeer : public ::testing::Test {

@@ -166,10 +166,11 @@ TEST_F(WSDLCppWriterTest, FixturesMatchGoldenFilesCompileAndRegisterTheModel)
                     << PT.toStdString() << "\n"
                     << lines.join('\n').toStdString();
                 EXPECT_EQ(lines.count("RegisterInvokableClass\tT" + PT + "Impl"), server ? 2 : 0);
-                if (pt->GetHasDefaultSOAPAction() && !(server && pt->GetSOAPAction().contains("%operationName%")))
+                if (pt->GetHasDefaultSOAPAction() && !(server && pt->GetSOAPAction().contains("%operationName%"))) {
                     EXPECT_TRUE(lines.contains("RegisterDefaultSOAPAction\t" + PT + "\t" + pt->GetSOAPAction()));
-                else if (!server && pt->GetHasAllSOAPActions())
+                } else if (!server && pt->GetHasAllSOAPActions()) {
                     EXPECT_TRUE(lines.contains("RegisterAllSOAPActions\t" + PT + "\t" + pt->GetSOAPAction()));
+                }
             }
             for (const auto& t : importer->GetTypes()) {
                 if (importer->SkipType(t, true)) continue;
@@ -342,9 +343,10 @@ TEST_F(WSDLCppWriterTest, HostileNamesAndTextsStillCompile)
         EXPECT_TRUE(lines.contains(
             recorded({"RegisterInterface", "struct_", pt->GetNamespace(), held_.back()->GetEncoding(), "", "struct"})))
             << lines.join('\n').toStdString();
-        if (!server)
+        if (!server) {
             EXPECT_TRUE(lines.contains(recorded({"RegisterDefaultSOAPAction", "struct_", pt->GetSOAPAction()})))
                 << lines.join('\n').toStdString();
+        }
     }
 }
 

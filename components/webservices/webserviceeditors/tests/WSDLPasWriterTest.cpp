@@ -57,7 +57,9 @@ TEST_F(WSDLPasWriterTest, FixturesMatchGoldenFilesAndCompile)
             expectGolden(QStringLiteral("%1.%2.pas").arg(fixture, v.suffix), text);
             bool skipped = false;
             const QString errors = compileUnit(unitName, text.toUtf8(), &skipped);
-            if (!skipped) EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+            if (!skipped) {
+                EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+            }
         }
     }
 }

@@ -138,7 +138,9 @@ TEST_F(WSDLWriter, ATakenTextIsSavedApartWhileTheWriterGoesOn)
         EXPECT_EQ(wstest::feedback(), QStringList({"Writing: " + fileName + "\r\n"}));
         // The overflow file goes with the taken text.
         text.reset();
-        if (!overflow.isEmpty()) EXPECT_FALSE(QFileInfo::exists(overflow));
+        if (!overflow.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(overflow));
+        }
         wstest::feedback().clear();
     }
     wstest::TRecordingWriter w;

@@ -113,9 +113,9 @@ TEST_F(AccessDriverTest, TheConfigurationRegistersEveryDriverAndNamesThem)
     IPtr<IDadoVADConnectionConfig> config = TDadoVADServices::GetConnectionConfigAdmin();
     ASSERT_TRUE(config);
     EXPECT_EQ(config, TDadoVADServices::GetConnectionConfigAdmin());
-    for (const QString& name : {"SQLite", "FB", "Ora", "Lite_Tuned"}) {
-        EXPECT_TRUE(TDadoVADServices::HasDriverClass(name)) << name.toStdString();
-        EXPECT_TRUE(TDadoVADServices::HasConnectionFactoryClass(name)) << name.toStdString();
+    for (const char* name : {"SQLite", "FB", "Ora", "Lite_Tuned"}) {
+        EXPECT_TRUE(TDadoVADServices::HasDriverClass(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(TDadoVADServices::HasConnectionFactoryClass(QString::fromLatin1(name))) << name;
     }
     EXPECT_FALSE(TDadoVADServices::HasDriverClass("sqlite")) << "keys compare exactly";
     EXPECT_EQ(TDadoVADServices::GetConnectionFactory("SQLite"), TDadoVADServices::GetConnectionFactory("SQLite"));

@@ -131,8 +131,11 @@ TEST_F(QuillDataViewFrameTest, NamesFromTheCatalogAreQuotedWhereTheyMustBe)
     };
     for (const auto& c : cases) {
         TTableObject table(conn_, c.name, c.schema);
-        if (c.rows < 0) EXPECT_THROW(frame.InitQuery(conn_, &table), TVEVizerivError) << c.memo.toStdString();
-        else frame.InitQuery(conn_, &table);
+        if (c.rows < 0) {
+            EXPECT_THROW(frame.InitQuery(conn_, &table), TVEVizerivError) << c.memo.toStdString();
+        } else {
+            frame.InitQuery(conn_, &table);
+        }
         EXPECT_EQ(frame.MemoSQL->toPlainText(), c.memo);
         EXPECT_EQ(frame.ClientDataSet1.Active() ? frame.ClientDataSet1.RecordCount() : -1, c.rows)
             << c.memo.toStdString();

@@ -176,8 +176,11 @@ TEST_F(QuillMethodsFrameTest, BinaryParametersShowTheirType)
         SCOPED_TRACE(accessor);
         select(0);
         // Bytes read as a number: the conversion error, and still the type.
-        if (QLatin1String(accessor) == QLatin1String("AsInteger")) EXPECT_THROW(choose(accessor), EConvertError);
-        else choose(accessor);
+        if (QLatin1String(accessor) == QLatin1String("AsInteger")) {
+            EXPECT_THROW(choose(accessor), EConvertError);
+        } else {
+            choose(accessor);
+        }
         EXPECT_EQ(frame.Edit1->text(), "(Blob)");
         EXPECT_TRUE(frame.Edit1->isReadOnly());
     }

@@ -117,7 +117,10 @@ TEST(QuillSQLServicesTest, AgreesWithSQLitesStatementEndsExceptWhereDescribed)
         QStringList sqlite;
         for (const QJsonValue& part : answers[i].toArray()) sqlite << part.toString();
         const QString line = lines[i].toString();
-        if (i < agree.size()) EXPECT_EQ(split({line}), sqlite) << line.toStdString();
-        else EXPECT_NE(split({line}), sqlite) << line.toStdString();
+        if (i < agree.size()) {
+            EXPECT_EQ(split({line}), sqlite) << line.toStdString();
+        } else {
+            EXPECT_NE(split({line}), sqlite) << line.toStdString();
+        }
     }
 }

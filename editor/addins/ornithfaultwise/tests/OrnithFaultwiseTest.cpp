@@ -203,7 +203,9 @@ TEST(OrnithFaultwiseTest, EveryFailureGivesNoErrors)
         // Records with an empty list: the array has no elements.
         if (mode == Canned::LockedArray) module->Symbols->Errors = {{1, 1, 1, 1, u"x"_s}};
         EXPECT_TRUE(provider->GetErrors(u"/src/Shapes.pas"_s).isEmpty()) << int(mode);
-        if (mode == Canned::LockedArray) EXPECT_EQ(module->Symbols->LastArray->AccessCount(), 0);
+        if (mode == Canned::LockedArray) {
+            EXPECT_EQ(module->Symbols->LastArray->AccessCount(), 0);
+        }
     }
 
     // Without file symbols at all.

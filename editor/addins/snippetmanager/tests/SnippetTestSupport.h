@@ -128,7 +128,9 @@ inline void writeFile(const QString& fileName, const QString& text, TDateTime ag
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << fileName.toStdString();
     f.write(text.toUtf8());
     f.close();
-    if (age != 0) ASSERT_EQ(FileSetDate(fileName, age), 0);
+    if (age != 0) {
+        ASSERT_EQ(FileSetDate(fileName, age), 0);
+    }
 }
 
 // A sample file of the fuzz seeds.

@@ -134,7 +134,9 @@ TEST_F(FoldersTest, BadFilesAreSkippedSilentlyAndTheOthersLoad)
     ASSERT_TRUE(many);
     EXPECT_EQ(many->GetPointsCount(), 5000);
     EXPECT_EQ(stored(), canStillRead ? 4 : 3) << "each file once, the bad ones skipped";
-    if (!canStillRead) EXPECT_FALSE(byShortcut(QStringLiteral("unreadable")));
+    if (!canStillRead) {
+        EXPECT_FALSE(byShortcut(QStringLiteral("unreadable")));
+    }
     EXPECT_FALSE(byShortcut(QStringLiteral("v")));
     EXPECT_FALSE(byShortcut(QStringLiteral("bb")));
     for (const auto& c : notifier->calls) EXPECT_EQ(c.kind, ntTemplateAdded);

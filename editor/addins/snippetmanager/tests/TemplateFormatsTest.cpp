@@ -116,10 +116,12 @@ TEST_F(FormatsTest, KpxWordsOfTheTables)
                                              .arg(QString::fromLatin1(c.word))));
         EXPECT_EQ(t->GetKind(), c.kind) << c.word;
         const QString out = write(kKpx, t);
-        if (c.written)
+        if (c.written) {
             EXPECT_TRUE(out.contains(QStringLiteral("context=\"%1\"").arg(QString::fromLatin1(c.written))))
                 << out.toStdString();
-        else EXPECT_FALSE(out.contains(QStringLiteral("context="))) << out.toStdString();
+        } else {
+            EXPECT_FALSE(out.contains(QStringLiteral("context="))) << out.toStdString();
+        }
     }
     const auto seven = read(kKpx, kpxDoc(QStringLiteral("<template name=\"s\"/>")));
     seven->SetKind(tkUnused7);
@@ -386,8 +388,11 @@ TEST_F(FormatsTest, VsRecognitionFormatsAndKindWords)
                       .arg(attr)));
         EXPECT_EQ(r->GetKind(), k.kind) << (k.attribute ? k.attribute : "(absent)");
         const QString out = write(kVs, r);
-        if (k.written) EXPECT_TRUE(out.contains(QStringLiteral("Kind=\"%1\"").arg(QString::fromLatin1(k.written))));
-        else EXPECT_FALSE(out.contains(QStringLiteral("Kind=")));
+        if (k.written) {
+            EXPECT_TRUE(out.contains(QStringLiteral("Kind=\"%1\"").arg(QString::fromLatin1(k.written))));
+        } else {
+            EXPECT_FALSE(out.contains(QStringLiteral("Kind=")));
+        }
     }
     const auto other = newTemplate(QStringLiteral("o"));
     other->SetKind(tkComment);

@@ -285,7 +285,9 @@ TEST_F(BitmapLinksEditTest, AHandleDraggedOutOfViewScrollsTowardsItTwentyPixelsA
     while (form.Scrolling() && ticks < 100) {
         const int before = h->value();
         form.ScrollTick();
-        if (form.Scrolling()) EXPECT_EQ(h->value(), before + 20);
+        if (form.Scrolling()) {
+            EXPECT_EQ(h->value(), before + 20);
+        }
         ++ticks;
     }
     EXPECT_FALSE(form.Scrolling()) << "it stops once nothing moves";

@@ -91,10 +91,15 @@ TEST_F(StylePreviewTest, EachStyleNameGetsTheControlOfTheFirstClassThatTakesIt)
         EXPECT_EQ(control->StyleLookup, QString::fromLatin1(c.styleName));
         ASSERT_EQ(control->ChildrenCount(), c.children);
         for (int i = 0; i < c.children; ++i) EXPECT_EQ(control->Children(i)->Owner(), &form);
-        if (auto* text = dynamic_cast<Zuv::TTextControl*>(control); text && QString(c.className) != "TProgressBar")
+        if (auto* text = dynamic_cast<Zuv::TTextControl*>(control); text && QString(c.className) != "TProgressBar") {
             EXPECT_EQ(text->Text, "Sample Text");
-        if (auto* edit = dynamic_cast<Zuv::TCustomEdit*>(control)) EXPECT_EQ(edit->Text, "Sample Text");
-        if (c.children == 20) EXPECT_EQ(static_cast<Zuv::TTextControl*>(control->Children(19))->Text, "Sample Text");
+        }
+        if (auto* edit = dynamic_cast<Zuv::TCustomEdit*>(control)) {
+            EXPECT_EQ(edit->Text, "Sample Text");
+        }
+        if (c.children == 20) {
+            EXPECT_EQ(static_cast<Zuv::TTextControl*>(control->Children(19))->Text, "Sample Text");
+        }
     }
     UnregisterStylePreview(&ruler);
     EXPECT_EQ(StylePreviews(), StandardStylePreviews());

@@ -238,7 +238,9 @@ TEST_F(ZuvTilvoIDECmdTest, ProjectSourceOfEachKindAndInitialOptions)
         const QString text = p.NewProjectSource(QStringLiteral("Tiles"));
         EXPECT_TRUE(text.startsWith(QStringLiteral("program Tiles;"))) << qPrintable(text);
         EXPECT_EQ(text.contains(QStringLiteral("RegisterFormFamily")), c.family != nullptr) << qPrintable(text);
-        if (c.family) EXPECT_TRUE(text.contains(QLatin1String(c.family))) << qPrintable(text);
+        if (c.family) {
+            EXPECT_TRUE(text.contains(QLatin1String(c.family))) << qPrintable(text);
+        }
         const TPasUnit u = ParsePascalUnit(text);
         EXPECT_EQ(u.Kind, TPasModuleKind::Program);
         EXPECT_EQ(u.UnclosedBlocks, 0);

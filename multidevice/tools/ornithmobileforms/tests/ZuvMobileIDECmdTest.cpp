@@ -152,8 +152,11 @@ TEST_F(ZuvMobileIDECmdTest, RegistersTheFourItemsAndTheDefaultCreatorsAndTakesTh
         EXPECT_EQ(i.icon, QString::fromLatin1(c.icon)) << c.id;
         EXPECT_EQ(i.categories, c.categories) << c.id;
         EXPECT_EQ(i.usesOperations, c.usesOperations) << c.id;
-        if (c.usesOperations) EXPECT_EQ(i.operations, 4u) << "only the third operation";
-        else EXPECT_TRUE(i.lastFlag) << c.id;
+        if (c.usesOperations) {
+            EXPECT_EQ(i.operations, 4u) << "only the third operation";
+        } else {
+            EXPECT_TRUE(i.lastFlag) << c.id;
+        }
     }
     EXPECT_EQ(zmItem(QStringLiteral("NewOrnithFmiApp")).description,
               QStringLiteral("A UI app that works on any OS or device, using the VozaRurevo framework"));

@@ -237,8 +237,11 @@ TEST_F(PasRegTest, CategoriesRootFirstAndItemsWithTheirCategoriesAndOperations)
         EXPECT_EQ(items[i].categories, rows[i].categories);
         EXPECT_EQ(items[i].icon, QLatin1String(rows[i].icon));
         EXPECT_EQ(items[i].usesOperations, rows[i].usesOperations);
-        if (rows[i].usesOperations) EXPECT_EQ(items[i].operations, 1u << gioRunWizard);
-        else EXPECT_TRUE(items[i].lastFlag);
+        if (rows[i].usesOperations) {
+            EXPECT_EQ(items[i].operations, 1u << gioRunWizard);
+        } else {
+            EXPECT_TRUE(items[i].lastFlag);
+        }
     }
     EXPECT_EQ(items[0].description, QStringLiteral("A command-line app"));
     EXPECT_EQ(items[2].description, QStringLiteral("A smart dynamically loaded library, carrying extra metadata"));

@@ -16,7 +16,7 @@ protected:
     // Opens the dialog; the runner records what it lists and answers.
     bool openDialog(TModalResult Answer, kx::OptionsDialogState* Seen = nullptr)
     {
-        kx::setOptionsDialogRunner([=](kx::OptionsDialogState& s) {
+        kx::setOptionsDialogRunner([=, this](kx::OptionsDialogState& s) {
             if (Seen) {
                 Seen->pageClasses = s.pageClasses;
                 Seen->pagePaths = s.pagePaths;

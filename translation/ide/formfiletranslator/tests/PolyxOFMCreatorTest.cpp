@@ -246,8 +246,11 @@ TEST_F(CreatorFiles, KeepsTheFileTimeWhenAsked)
         EXPECT_TRUE(creator->Execute(notes, xlat_, 1033, nullptr));
         bKeepFormTimeStamp = saved;
         const qint64 secs = QFileInfo(xlat_).lastModified().secsTo(old);
-        if (keep) EXPECT_EQ(secs, 0);
-        else EXPECT_GT(std::abs(secs), 3600);
+        if (keep) {
+            EXPECT_EQ(secs, 0);
+        } else {
+            EXPECT_GT(std::abs(secs), 3600);
+        }
     }
 }
 

@@ -211,8 +211,11 @@ TEST(PolyxXML, CheckXmlCharactersNamesTheFirstFault)
         } catch (const Exception& e) {
             message = e.Message();
         }
-        if (c.fault.isEmpty()) EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-        else EXPECT_EQ(message, QStringLiteral("A text holds a character that XML cannot carry ($%1)").arg(c.fault));
+        if (c.fault.isEmpty()) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, QStringLiteral("A text holds a character that XML cannot carry ($%1)").arg(c.fault));
+        }
     }
 }
 

@@ -61,9 +61,11 @@ TEST_F(WorkspaceBadInputTest, UnknownMissingAndDamagedProjectFilesKeepTheOpenPro
         EXPECT_EQ(shown.kind, kx::DialogKind::Message) << c.file.toStdString();
         EXPECT_EQ(shown.type, mtError) << c.file.toStdString();
         EXPECT_FALSE(shown.text.isEmpty());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(shown.text, c.message.contains(QStringLiteral("%1")) ? c.message.arg(c.file) : c.message);
-        else EXPECT_TRUE(shown.text.contains(QFileInfo(c.file).fileName())) << shown.text.toStdString();
+        } else {
+            EXPECT_TRUE(shown.text.contains(QFileInfo(c.file).fileName())) << shown.text.toStdString();
+        }
         EXPECT_EQ(form.CurrFileName(), good) << c.file.toStdString();
         EXPECT_EQ(form.windowTitle(), caption);
         ASSERT_EQ(form.Projects().GetCount(), 1);

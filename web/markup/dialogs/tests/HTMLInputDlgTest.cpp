@@ -122,7 +122,9 @@ TEST_F(InputDialogTest, ThePageFollowsTheType)
         d.TypeCombo->setCurrentText(c.type);
         d.UpdatePageControl();
         EXPECT_EQ(d.IsActiveControl(d.PageControl1), c.page != nullptr) << c.type;
-        if (c.page) EXPECT_EQ(d.PageControl1->currentWidget(), c.page) << c.type;
+        if (c.page) {
+            EXPECT_EQ(d.PageControl1->currentWidget(), c.page) << c.type;
+        }
     }
     EXPECT_EQ(d.GetDefaultAttributes(), "type=hidden");
 }

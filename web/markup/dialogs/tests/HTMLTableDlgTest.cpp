@@ -410,7 +410,9 @@ TEST_F(TableDialogTest, ColourDialogAnswersMatchListItems)
         d.MoreColorsActionExecute(d.BorderColorCombo);
         EXPECT_EQ(d.BorderColorCombo->currentText(), c.shown) << c.typed;
         EXPECT_EQ(d.BorderColorCombo->currentIndex() >= 0, c.index >= 0) << c.typed;
-        if (*c.shown) EXPECT_EQ(d.Element()->attributeText("bordercolor"), c.shown);
+        if (*c.shown) {
+            EXPECT_EQ(d.Element()->attributeText("bordercolor"), c.shown);
+        }
     }
     // The "..." of a cell colour refreshes every cell.
     kx::DialogAnswer a;

@@ -154,8 +154,11 @@ TEST_P(FpuViewTest, EmptyMarksThePhysicalRegisterOfTheStackSlot)
     setWord(layout().TagWord, x64() ? 0xFF : 0x0000); // all in use
     view->InternalUpdate();
     view->EmptyRegister(3); // (6 + 3) mod 8 = 1
-    if (x64()) EXPECT_EQ(word(layout().TagWord), 0xFD);
-    else EXPECT_EQ(word(layout().TagWord), 0x000C);
+    if (x64()) {
+        EXPECT_EQ(word(layout().TagWord), 0xFD);
+    } else {
+        EXPECT_EQ(word(layout().TagWord), 0x000C);
+    }
     EXPECT_EQ(view->DbkFPURegisters->Tag(3), 3);
 }
 

@@ -146,9 +146,11 @@ TEST_F(LinuxLive, StartsStopsAtAHostBreakpointAndShowsTheContext)
         bool ok = false;
         const std::uint64_t gdbValue = value.trimmed().toULongLong(&ok, 0);
         ASSERT_TRUE(ok) << r.name << ": " << qPrintable(value);
-        if (r.offset < 0)
+        if (r.offset < 0) {
             EXPECT_EQ(ctx64::Get<std::uint32_t>(c.Registers, ctx64::EFlags), std::uint32_t(gdbValue)) << r.name;
-        else EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, r.offset), gdbValue) << r.name;
+        } else {
+            EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, r.offset), gdbValue) << r.name;
+        }
     }
     // The C library was logged when it loaded, and the host knows it.
     bool logged = false;

@@ -389,8 +389,11 @@ void RunPastALineOfTwoPlaces(LiveWrapper& F, bool Delete)
     s->Run();
     ASSERT_TRUE(F.WaitPaused(1)) << F.Calls().toStdString();
     EXPECT_EQ(twice.HitCount(), 1);
-    if (Delete) EXPECT_EQ(proc->delBkPt(tw.get()), DBK_OK);
-    else EXPECT_EQ(tw->setEnable(0), DBK_OK);
+    if (Delete) {
+        EXPECT_EQ(proc->delBkPt(tw.get()), DBK_OK);
+    } else {
+        EXPECT_EQ(tw->setEnable(0), DBK_OK);
+    }
     proc->run();
     ASSERT_TRUE(F.WaitPaused(2)) << F.Calls().toStdString();
     IPtr<IDbkThread> t;

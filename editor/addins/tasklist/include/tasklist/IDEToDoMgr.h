@@ -37,9 +37,9 @@ struct TToDoComment {
 
 // The new values of one Edit run; an absent value stays as it is.
 struct TToDoItemChanges {
-    std::optional<QString> Text, Owner, Category;
-    std::optional<TOTAToDoPriority> Priority;
-    std::optional<bool> Checked;
+    std::optional<QString> Text{}, Owner{}, Category{};
+    std::optional<TOTAToDoPriority> Priority{};
+    std::optional<bool> Checked{};
 };
 
 class TASKLIST_EXPORT TSourceToDoItem : public TInterfacedObject, public INTAToDoItem {
