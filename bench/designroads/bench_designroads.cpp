@@ -241,7 +241,7 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
     THTMLEditorFrame frame;
     waitLoaded(frame);
-    std::vector<long> loadFaults, writeBackFaults;
+    std::vector<long> loadFaults, writeBackFaults, controlFaults;
     std::vector<double> parseMs, serializeMs, loadMs, controlMs;
     int dumped = 0;
     // What the load road hands the control (the page with the designer's
@@ -274,10 +274,12 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
                                // the load road has the control make it.
                                [&] {
                                    controlDoc = THTMLDocument::create();
+                                   const long before = minorFaults();
                                    QElapsedTimer t;
                                    t.start();
                                    (void)controlDoc->loadHTML(controlText);
                                    controlMs.push_back(t.nsecsElapsed() / 1e6);
+                                   controlFaults.push_back(minorFaults() - before);
                                }},
                               // Each round loads the page as it was; libxml2 takes its turn.
                               [&] {
@@ -335,8 +337,8 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
             "  control's parser  %8.1f / %8.1f  (gumbo alone on the %lld bytes the load road hands the control: "
             "%.2f x libxml2)\n",
             gumbo.min, gumbo.median, qlonglong(controlInput.size()), gumbo.median / peer);
-    std::printf("  control's parse   %8.1f / %8.1f  (the control's document on that text)\n", control.min,
-                control.median);
+    std::printf("  control's parse   %8.1f / %8.1f  (the control's document on that text; minor faults: median %ld)\n",
+                control.min, control.median, medianOf(controlFaults));
     std::printf("  designer's load   %8.1f / %8.1f  (the load road less the control's parse)\n", own.min, own.median);
     std::printf("  whole roads: load / libxml2 %.2f, write-back / libxml2 %.2f\n", l, w);
     const bool met = o <= 3.0 && w <= 3.0 && haveGumbo && c <= 1.3;
