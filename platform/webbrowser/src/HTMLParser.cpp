@@ -137,8 +137,10 @@ bool selfLimiting(const QString& n)
     static const char* const names[] = {"p",        "li", "dt", "dd",    "option", "optgroup",
                                         "tr",       "td", "th", "thead", "tbody",  "tfoot",
                                         "colgroup", "rt", "rp", "html",  "head",   "body"};
+    if (n.isEmpty()) return false;
+    const char16_t first = n.front().unicode();
     for (const char* s : names)
-        if (n == QLatin1String(s)) return true;
+        if (char16_t(static_cast<unsigned char>(*s)) == first && n == QLatin1String(s)) return true;
     return false;
 }
 
