@@ -11,6 +11,13 @@
 // min / median of the rounds and each road's ratio to libxml2 against the
 // goal (within 3 times libxml2), and each road's minor page faults (pages
 // of fresh memory touched) in its first round and the median round.
+// The control's own parse is counted apart: each round also times the
+// control's document parsing the marked-up text the load road hands it
+// (the same call the load road makes), the designer's own share of the
+// load road is the road less that parse (round by round), and the
+// control's parse is set against gumbo alone on that text (goals: the
+// designer's share of each road within 3 times libxml2, the control's
+// parse within 1.3 times gumbo).
 //
 //     bench_designroads [python-doc-folder] [rounds]
 //
@@ -21,6 +28,7 @@
 #include "webpagedesigner/HTMLBaseFrame.h"
 
 #include "hostdesign/EditorAPI.h"
+#include "webbrowser/HTMLDom.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include "BenchPages.h"
@@ -233,9 +241,16 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
     THTMLEditorFrame frame;
     waitLoaded(frame);
-    std::vector<long> loadFaults, writeBackFaults;
-    std::vector<double> parseMs, serializeMs;
+    std::vector<long> loadFaults, writeBackFaults, controlFaults;
+    std::vector<double> parseMs, serializeMs, loadMs, controlMs;
     int dumped = 0;
+    // What the load road hands the control (the page with the designer's
+    // formatting markers), for the control's parse and gumbo alone.
+    bool fragment = false, valid = false;
+    const QString controlText =
+        frame.PrepareHTML(IPtr<IOTASourceEditor>(new TSourceEditor(buffer)), fragment, valid, 0, nullptr);
+    const QByteArray controlInput = controlText.toUtf8();
+    THTMLDocument::Ptr controlDoc;
     // A round: the load road, the write-back of what the control then holds,
     // and libxml2's parse and serialization in its own process meanwhile
     // waited for.
@@ -243,17 +258,32 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
         kx::bench::timeInTurn(Rounds,
                               {[&] {
                                    const long before = minorFaults();
+                                   QElapsedTimer t;
+                                   t.start();
                                    frame.LoadHTMLIntoDesigner(context, 0);
                                    waitLoaded(frame);
+                                   loadMs.push_back(t.nsecsElapsed() / 1e6);
                                    loadFaults.push_back(minorFaults() - before);
                                },
                                [&] {
                                    const long before = minorFaults();
                                    frame.LoadHTMLIntoCodeEditor(context, true, 0);
                                    writeBackFaults.push_back(minorFaults() - before);
+                               },
+                               // The control's parse of the marked-up text, as
+                               // the load road has the control make it.
+                               [&] {
+                                   controlDoc = THTMLDocument::create();
+                                   const long before = minorFaults();
+                                   QElapsedTimer t;
+                                   t.start();
+                                   (void)controlDoc->loadHTML(controlText);
+                                   controlMs.push_back(t.nsecsElapsed() / 1e6);
+                                   controlFaults.push_back(minorFaults() - before);
                                }},
                               // Each round loads the page as it was; libxml2 takes its turn.
                               [&] {
+                                  controlDoc.reset();
                                   buffer->SetText(QString::fromUtf8(page));
                                   double p = 0, z = 0;
                                   if (yardstick.round(Index, p, z, dumped)) {
@@ -268,11 +298,6 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     frame.LoadHTMLIntoDesigner(context, 0);
     waitLoaded(frame);
     const QByteArray browserMarkup = frame.GetBrowserHTML(false).toUtf8();
-    // What the load road hands the control (the page with the designer's
-    // formatting markers), for its parser alone.
-    bool fragment = false, valid = false;
-    const QByteArray controlInput =
-        frame.PrepareHTML(IPtr<IOTASourceEditor>(new TSourceEditor(buffer)), fragment, valid, 0, nullptr).toUtf8();
     Figure gumbo{};
     const bool haveGumbo = yardstick.gumboRounds(controlInput, Rounds, gumbo);
     frame.LoadHTMLIntoCodeEditor(context, true, 0);
@@ -292,6 +317,13 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
 
     const double peer = parse.median + serialize.median;
     const double l = load.median / peer, w = writeBack.median / peer;
+    // The designer's own share of the load road, round by round.
+    std::vector<double> ownMs;
+    for (std::size_t i = 0; i < loadMs.size() && i < controlMs.size(); ++i)
+        ownMs.push_back(std::max(0.0, loadMs[i] - controlMs[i]));
+    const Figure own = figureOf(ownMs), control = figures[2];
+    const double o = own.median / peer;
+    const double c = haveGumbo && gumbo.median > 0 ? control.median / gumbo.median : 0;
     std::printf("page %.1f MB, %d rounds (min / median ms)\n", page.size() / 1048576.0, Rounds);
     std::printf("  load road         %8.1f / %8.1f  (minor faults: first round %ld, median %ld)\n", load.min,
                 load.median, loadFaults.front(), medianOf(loadFaults));
@@ -305,9 +337,14 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
             "  control's parser  %8.1f / %8.1f  (gumbo alone on the %lld bytes the load road hands the control: "
             "%.2f x libxml2)\n",
             gumbo.min, gumbo.median, qlonglong(controlInput.size()), gumbo.median / peer);
-    const bool met = l <= 3.0 && w <= 3.0;
-    std::printf("  load / libxml2 %.2f, write-back / libxml2 %.2f: goal (within 3 x) %s\n", l, w,
-                met ? "met" : "not met");
+    std::printf("  control's parse   %8.1f / %8.1f  (the control's document on that text; minor faults: median %ld)\n",
+                control.min, control.median, medianOf(controlFaults));
+    std::printf("  designer's load   %8.1f / %8.1f  (the load road less the control's parse)\n", own.min, own.median);
+    std::printf("  whole roads: load / libxml2 %.2f, write-back / libxml2 %.2f\n", l, w);
+    const bool met = o <= 3.0 && w <= 3.0 && haveGumbo && c <= 1.3;
+    std::printf("  designer's load / libxml2 %.2f, write-back / libxml2 %.2f (goal within 3 x); control's parse / "
+                "gumbo %.2f (goal within 1.3 x): %s\n",
+                o, w, c, met ? "met" : "not met");
     return met;
 }
 

@@ -23,6 +23,7 @@
 #include "markupcompletion/MLSymbolManager.h"
 
 #include "BenchPages.h"
+#include "NodeBlocks.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,6 +48,9 @@ double peakResident()
     return double(u.ru_maxrss) * 1024;
 }
 
+// The designer's node blocks held once the page is built (each 64 KB).
+long gBlocksBuilt = 0;
+
 qsizetype buildAndWrite(TMLSymbolManager& Manager, const QByteArray& Page)
 {
     TMLDOMBuilder builder;
@@ -57,6 +61,7 @@ qsizetype buildAndWrite(TMLSymbolManager& Manager, const QByteArray& Page)
     source.setData(Page);
     source.open(QIODevice::ReadOnly);
     builder.BuildDOM(&source, QStringLiteral("page.html"));
+    gBlocksBuilt = kx::designer::nodeBlocksHeld();
     THTMLWriter w(&builder.DOM());
     return w.GetOutput().size();
 }
@@ -78,6 +83,9 @@ int memoryRow(const QString& Folder, qsizetype Megabytes)
     const double ratio = grown / double(page.size());
     std::printf("  builder and writer  %.1f MB page, %.1f MB written, %.1f MB peak growth, %.2f x\n",
                 page.size() / 1048576.0, written / 1048576.0, grown / 1048576.0, ratio);
+    const double blocks = double(gBlocksBuilt) * 64 * 1024;
+    std::printf("  the built tree's node blocks %.1f MB, %.2f x the page (the nodes alone)\n", blocks / 1048576.0,
+                blocks / double(page.size()));
     std::printf("goal peak growth <= 4 x the page: %s\n", ratio <= 4.0 ? "met" : "NOT met");
     return ratio <= 4.0 ? 0 : 2;
 }

@@ -3,10 +3,13 @@
 // CSSParser.h).
 #include "markupcompletion/CSSParser.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace {
 bool isTermToken(std::uint8_t T)
@@ -76,13 +79,31 @@ void* TStyleSheetParser::TNodeRoom::Take(std::size_t Size, std::size_t Align)
     return reinterpret_cast<void*>(at);
 }
 
-QByteArray TStyleSheetParser::TNodeRoom::Keep(const QByteArray& S)
+TCSSText TStyleSheetParser::TNodeRoom::Keep(QByteArrayView S)
 {
-    if (S.isEmpty()) return S;
-    auto* room = static_cast<char*>(Take(std::size_t(S.size()) + 1, 1));
-    std::memcpy(room, S.constData(), std::size_t(S.size()));
-    room[S.size()] = '\0';
-    return QByteArray::fromRawData(room, S.size());
+    if (S.isEmpty()) return {};
+    // A text is never near 4 GB: the scanner's token is one QByteArray.
+    const auto n = std::uint32_t(std::min<qsizetype>(S.size(), qsizetype(UINT32_MAX)));
+    auto* room = static_cast<char*>(Take(sizeof n + n + 1, 1));
+    std::memcpy(room, &n, sizeof n);
+    std::memcpy(room + sizeof n, S.data(), n);
+    room[sizeof n + n] = '\0';
+    return TCSSText::FromKept(room + sizeof n);
+}
+
+template <class T>
+void TStyleSheetParser::TListMaker<T>::Done()
+{
+    if (std::exchange(FDone, true)) return;
+    std::vector<void*>& pending = FParser.FPending;
+    const std::size_t n = pending.size() - FStart;
+    if (n > 0) {
+        auto* items = static_cast<T**>(FParser.FRoom.Take(n * sizeof(T*), alignof(T*)));
+        for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<T*>(pending[FStart + i]);
+        FList.FItems = items;
+        FList.FCount = int(n);
+    }
+    pending.resize(FStart);
 }
 
 void TStyleSheetParser::TNodeRoom::Clear()
@@ -148,14 +169,15 @@ TStyleSheet* TStyleSheetParser::Parse()
     FKibitzPos = kpNone;
     FDepth = 0;
     FreeNodes();
+    FPending.clear();
     FSymbolTable->ResetKibitz();
     auto* sheet = NewNode<TStyleSheet>();
     StyleSheet(sheet);
     if (FKibitzPos == kpExpr || FKibitzPos == kpProperty) {
         const TCSSNode* p = FNodes;
         while (p && p->Kind != nkDeclaration) p = p->Next;
-        FSymbolTable->SetKibitzProperty(p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_)
-                                          : nullptr);
+        FSymbolTable->SetKibitzProperty(
+            p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_.toByteArray()) : nullptr);
     }
     return sheet;
 }
@@ -214,22 +236,23 @@ void TStyleSheetParser::StyleSheet(TStyleSheet* Sheet)
         }
         Expect(';', 2);
     }
-    Sheet->Add(SGMLComment());
+    TListMaker<TCSSNode> list(*this, Sheet->NodeList);
+    list.Add(SGMLComment());
     while (Tok() == ctImport) {
-        Sheet->Add(Import());
-        Sheet->Add(SGMLComment());
+        list.Add(Import());
+        list.Add(SGMLComment());
     }
     for (;;) {
         if (AtPoint(kpComment)) return;
-        if (StartsRuleSet()) Sheet->Add(RuleSet());
-        else if (Tok() == ctPage) Sheet->Add(Page());
-        else if (Tok() == ctMedia) Sheet->Add(Media());
-        else if (Tok() == ctFontFace) Sheet->Add(FontFace());
+        if (StartsRuleSet()) list.Add(RuleSet());
+        else if (Tok() == ctPage) list.Add(Page());
+        else if (Tok() == ctMedia) list.Add(Media());
+        else if (Tok() == ctFontFace) list.Add(FontFace());
         else if (Tok() == ctAtKeyword || Tok() == ctImport || Tok() == ctCharset) SkipAtRule();
         else break;
-        Sheet->Add(SGMLComment());
+        list.Add(SGMLComment());
     }
-    Sheet->Add(SGMLComment());
+    list.Add(SGMLComment());
 }
 
 // An at-rule of an unknown name, or an @import or @charset after the
@@ -260,10 +283,15 @@ TSGMLComment* TStyleSheetParser::SGMLComment()
 {
     if (AtPoint(kpComment) || Tok() != ctCDO) return nullptr;
     auto* node = NewNode<TSGMLComment>();
+    QByteArray text;
     for (Next(); Tok() != ctCDC && Tok() != ctEOF; Next()) {
-        if (AtPoint(kpComment)) return node;
-        node->Text += FScanner.TokenStr;
+        if (AtPoint(kpComment)) {
+            node->Text = FRoom.Keep(text);
+            return node;
+        }
+        text += FScanner.TokenStr;
     }
+    node->Text = FRoom.Keep(text);
     if (Tok() == ctCDC) Next();
     AtPoint(kpComment);
     return node;
@@ -288,7 +316,7 @@ TImport* TStyleSheetParser::Import()
 void TStyleSheetParser::MediumList(TCSSStringList& List)
 {
     while (Tok() == ctIdent) {
-        List.Add(TokenText());
+        List.Add(FScanner.TokenStr);
         Next();
         if (Tok() != ',') return;
         Next();
@@ -303,6 +331,7 @@ TMedia* TStyleSheetParser::Media()
     MediumList(node->MediumList);
     if (AtPoint(kpExpr)) return node;
     Expect('{', 1);
+    TListMaker<TCSSNode> rules(*this, node->RuleList);
     for (;;) {
         if (AtPoint(kpExpr)) return node;
         // An at-rule inside @media (@page, nested @media of later syntax)
@@ -312,8 +341,9 @@ TMedia* TStyleSheetParser::Media()
             continue;
         }
         if (!StartsRuleSet()) break;
-        node->AddRule(RuleSet());
+        rules.Add(RuleSet());
     }
+    rules.Done();
     Expect('}', 2);
     return node;
 }
@@ -324,12 +354,14 @@ void TStyleSheetParser::DeclarationBlock(T* Owner)
     if (AtPoint(kpRule)) return;
     Expect('{', 2);
     if (AtPoint(kpProperty)) return;
-    Owner->AddDecl(Declaration());
+    TListMaker<TDeclaration> decls(*this, Owner->Declarations);
+    decls.Add(Declaration());
     while (Tok() == ';') {
         Next();
         if (AtPoint(kpProperty)) return;
-        Owner->AddDecl(Declaration());
+        decls.Add(Declaration());
     }
+    decls.Done();
     if (AtPoint(kpProperty)) return;
     Expect('}', 2);
 }
@@ -366,11 +398,14 @@ TFontFace* TStyleSheetParser::FontFace()
 TRuleSet* TStyleSheetParser::RuleSet()
 {
     auto* node = NewNode<TRuleSet>();
-    node->AddSelector(Selector());
-    while (Tok() == ',') {
-        Next();
-        if (Tok() == ctKibitz) break;
-        node->AddSelector(Selector());
+    {
+        TListMaker<TSelector> selectors(*this, node->Selectors);
+        selectors.Add(Selector());
+        while (Tok() == ',') {
+            Next();
+            if (Tok() == ctKibitz) break;
+            selectors.Add(Selector());
+        }
     }
     if (Tok() == ctKibitz) {
         FKibitzPos = kpRule;
@@ -378,12 +413,14 @@ TRuleSet* TStyleSheetParser::RuleSet()
     }
     Expect('{', 2);
     if (AtPoint(kpProperty)) return node;
-    node->AddDecl(Declaration());
+    TListMaker<TDeclaration> decls(*this, node->Declarations);
+    decls.Add(Declaration());
     while (Tok() == ';') {
         Next();
         if (AtPoint(kpProperty)) return node;
-        node->AddDecl(Declaration());
+        decls.Add(Declaration());
     }
+    decls.Done();
     if (AtPoint(kpProperty)) return node;
     Expect('}', 2);
     return node;
@@ -416,36 +453,47 @@ TSimpleSelector* TStyleSheetParser::SimpleSelector()
         node->Name = TokenText();
         Next();
     }
+    TListMaker<TSimpleSelectorValue> values(*this, node->Values);
+    const auto newValue = [this] {
+        return new (FRoom.Take(sizeof(TSimpleSelectorValue), alignof(TSimpleSelectorValue))) TSimpleSelectorValue;
+    };
     for (;;) {
-        auto value = std::make_unique<TSimpleSelectorValue>();
+        TSimpleSelectorValue* value = nullptr;
         if (Tok() == '.') {
             Next();
             if (Tok() != ctIdent) return node;
+            value = newValue();
             value->SetClass(TokenText());
             Next();
         } else if (Tok() == ':') {
             Next();
             if (Tok() == ctIdent) {
+                value = newValue();
                 value->SetPseudo(TokenText());
                 Next();
             } else if (Tok() == ctFunction) {
-                value->SetPseudo(FRoom.Keep(FScanner.TokenStr.chopped(1)));
+                const TCSSText name = FRoom.Keep(QByteArrayView(FScanner.TokenStr).chopped(1));
                 Next();
                 if (Tok() == ctIdent) Next();
                 if (Tok() == ctKibitz) return node;
                 Expect(')', 2);
+                value = newValue();
+                value->SetPseudo(name);
             } else {
                 return node;
             }
         } else if (Tok() == '[') {
-            value->SetAttrib(Attrib());
+            TNodeOp* attrib = Attrib();
+            value = newValue();
+            value->SetAttrib(attrib);
         } else if (Tok() == ctHash) {
+            value = newValue();
             value->SetHash(TokenText());
             Next();
         } else {
             return node;
         }
-        node->AddValue(value.release());
+        values.Add(value);
     }
 }
 

@@ -137,8 +137,10 @@ bool selfLimiting(const QString& n)
     static const char* const names[] = {"p",        "li", "dt", "dd",    "option", "optgroup",
                                         "tr",       "td", "th", "thead", "tbody",  "tfoot",
                                         "colgroup", "rt", "rp", "html",  "head",   "body"};
+    if (n.isEmpty()) return false;
+    const char16_t first = n.front().unicode();
     for (const char* s : names)
-        if (n == QLatin1String(s)) return true;
+        if (char16_t(static_cast<unsigned char>(*s)) == first && n == QLatin1String(s)) return true;
     return false;
 }
 
@@ -168,20 +170,11 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         r.marker = QString(QChar(0xE000)) + QLatin1String("kxss") + QString::number(nonce) + QLatin1Char('_');
         if (!text.contains(r.marker)) break;
     }
-    // The text is copied only where the scan changes it: up to then (and
-    // for a page without server script or forms, throughout) the result
-    // shares the text it was given.
-    QString out;
-    qsizetype copied = 0; // text before this index is in out
-    bool changed = false;
-    auto splice = [&](qsizetype at, qsizetype resume, QStringView with) {
-        // Room for the text and its markers at once: each splice of a page
-        // with many forms adds one, and growing a page-sized text copies it.
-        if (!changed) out.reserve(text.size() + text.size() / 32 + 256);
-        changed = true;
-        out += QStringView(text).mid(copied, at - copied);
-        out += with;
-        copied = resume;
+    // The scan changes the text only at a few places (server script, form
+    // ends): it notes them, and the text is read with them as it is made
+    // UTF-8 for the tree builder, without a copy of the whole text first.
+    auto splice = [&](qsizetype at, qsizetype resume, QString with) {
+        r.splices.push_back({at, resume, std::move(with)});
     };
     const int n = int(text.size());
     int depth = 0;
@@ -282,17 +275,66 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         if (selfClosed && (prefixed || name.startsWith(QLatin1String("kest_")))) continue;
         if (++depth > r.maxDepth) r.maxDepth = depth;
     }
-    if (changed) {
-        out += QStringView(text).mid(copied);
-        r.text = std::move(out);
-    } else {
-        r.text = text;
-    }
     if (r.maxDepth > kMaxDepth) {
         r.code = E_NESTING_TOO_DEEP;
         r.error = QStringLiteral("The document nests elements deeper than %1 levels").arg(kMaxDepth);
     }
     return r;
+}
+
+namespace {
+
+// The UTF-8 of Piece written at Out, as QString::toUtf8 writes it (a lone
+// surrogate as "?"); the end of what was written.
+char* appendUtf8(char* Out, QStringView Piece)
+{
+    const char16_t* p = Piece.utf16();
+    const char16_t* const end = p + Piece.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            *Out++ = char(u);
+        } else if (u < 0x800) {
+            *Out++ = char(0xC0 | (u >> 6));
+            *Out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *Out++ = char(0xE0 | (u >> 12));
+            *Out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *Out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            *Out++ = char(0xF0 | (c >> 18));
+            *Out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *Out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *Out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *Out++ = '?';
+        }
+    }
+    return Out;
+}
+
+} // namespace
+
+QByteArray THTMLParser::utf8Of(const QString& text, const THTMLPrescan& scan)
+{
+    if (scan.splices.empty()) return text.toUtf8();
+    qsizetype length = text.size();
+    for (const THTMLPrescan::TSplice& s : scan.splices) length += s.With.size();
+    // Room for the worst case (three bytes a unit) is taken, but touched
+    // only as far as written.
+    QByteArray utf8(length * 3, Qt::Uninitialized);
+    char* at = utf8.data();
+    const QStringView view(text);
+    qsizetype copied = 0;
+    for (const THTMLPrescan::TSplice& s : scan.splices) {
+        at = appendUtf8(at, view.sliced(copied, s.At - copied));
+        at = appendUtf8(at, s.With);
+        copied = s.Resume;
+    }
+    at = appendUtf8(at, view.sliced(copied));
+    utf8.truncate(at - utf8.constData());
+    return utf8;
 }
 
 namespace {
@@ -464,7 +506,7 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
         if (error) *error = scan.error;
         return scan.code;
     }
-    const QByteArray utf8 = scan.text.toUtf8();
+    const QByteArray utf8 = utf8Of(text, scan);
     Arena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = arenaAlloc;

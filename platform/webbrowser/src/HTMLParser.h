@@ -5,11 +5,22 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // What the scan before the tree builder found.
 struct THTMLPrescan {
+    // Text the markup reads with in place of [At, Resume) of the markup.
+    struct TSplice {
+        qsizetype At;
+        qsizetype Resume;
+        QString With;
+    };
     HRESULT code = kx::web::S_OK;
     QString error;
-    QString text;        // the markup with every server script replaced by a marked comment
+    // The markup as the tree builder reads it is the markup with these
+    // (in order): every server script replaced by a marked comment, a
+    // marked comment before each form's end tag.
+    std::vector<TSplice> splices;
     QString marker;      // the marker (a text the markup does not hold)
     QStringList scripts; // the server scripts, by number
     int maxDepth = 0;    // nesting the scan counted
@@ -20,6 +31,8 @@ public:
     // Deeper nesting is refused before the tree builder sees it.
     static constexpr int kMaxDepth = 4096;
     static THTMLPrescan prescan(const QString& text);
+    // The markup with the scan's splices, in UTF-8, made in one pass.
+    static QByteArray utf8Of(const QString& text, const THTMLPrescan& scan);
     // With fragmentContext, the nodes of a fragment parsed as the content
     // of that element; otherwise the top-level nodes of a document.
     static HRESULT parse(THTMLDocument& doc, const QString& text, const QString* fragmentContext,

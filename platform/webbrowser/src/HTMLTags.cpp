@@ -36,10 +36,14 @@ const QHash<QString, int>& idsByName()
     return ids;
 }
 
+// A name's first letter is compared before the name is measured and
+// compared: most names differ there.
 bool oneOf(const QString& n, std::initializer_list<const char*> names)
 {
+    if (n.isEmpty()) return false;
+    const char16_t first = n.front().unicode();
     for (const char* s : names)
-        if (n == QLatin1String(s)) return true;
+        if (char16_t(static_cast<unsigned char>(*s)) == first && n == QLatin1String(s)) return true;
     return false;
 }
 

@@ -88,6 +88,15 @@ TEST(HTMLParser, ServerScriptAndFormEndsAnywhereInThePage)
     };
     for (const char* page : pages)
         EXPECT_EQ(bodyHTML(QString::fromUtf8(page), hdHTML5), QString::fromUtf8(page)) << page;
+    // The tree builder reads the page in UTF-8 with the replacements made as
+    // it is encoded: text of every encoded length on both sides of them
+    // comes through, and a lone surrogate reads as "?" wherever it is.
+    const QString wide =
+        QString::fromUtf8("z\xc3\xa9<% a %>\xe4\xb8\xad\xf0\x9f\x98\x80<form>\xc3\x9f</form>\xf0\x9f\x98\x80");
+    EXPECT_EQ(bodyHTML(wide, hdHTML5), wide);
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("<% b %>") + QChar(0xDC00)
+                         + QStringLiteral("<form></form>") + QChar(0xD83D);
+    EXPECT_EQ(bodyHTML(lone, hdHTML5), QStringLiteral("a?<% b %>?<form></form>?"));
     // A quote in a tag's name opens no value: the "<%" in the value that
     // follows is no server script.
     const QString named = bodyHTML(QStringLiteral("<b><x=\"0 1\">a</x=\"0></b><i title=\"a><%x\">t</i>"), hdLegacy);

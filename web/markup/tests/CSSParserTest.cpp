@@ -195,6 +195,43 @@ TEST(CSSParserTest, SgmlCommentHoldsTheRuleSetUnparsed)
     EXPECT_TRUE(ruleSets(p).isEmpty());
 }
 
+// A node's list is made once its items are known, while lists inside its
+// items are made first: lists nested in lists, and lists cut short at the
+// caret, hold their own items.
+TEST(CSSParserTest, NestedListsHoldTheirOwnItems)
+{
+    CSSParse p("@media print { a.x, b#y:hover { c: d; e: f } g { h: i } } j, k { l: m }");
+    ASSERT_EQ(p.sheet->NodeList.Count(), 2);
+    ASSERT_EQ(p.sheet->NodeList[0]->Kind, nkMedia);
+    auto* media = static_cast<TMedia*>(p.sheet->NodeList[0]);
+    ASSERT_EQ(media->RuleList.Count(), 2);
+    auto* first = static_cast<TRuleSet*>(media->RuleList[0]);
+    ASSERT_EQ(first->Selectors.Count(), 2);
+    ASSERT_EQ(first->Declarations.Count(), 2);
+    EXPECT_EQ(first->Declarations[1]->Property_, "e");
+    auto* b = static_cast<TSimpleSelector*>(first->Selectors[1]->Left);
+    EXPECT_EQ(b->Name, "b");
+    ASSERT_EQ(b->Values.size(), 2u);
+    EXPECT_EQ(b->Values[0]->Hash(), "y");
+    EXPECT_EQ(b->Values[1]->Pseudo(), "hover");
+    auto* second = static_cast<TRuleSet*>(media->RuleList[1]);
+    ASSERT_EQ(second->Declarations.Count(), 1);
+    EXPECT_EQ(second->Declarations[0]->Property_, "h");
+    auto* last = static_cast<TRuleSet*>(p.sheet->NodeList[1]);
+    ASSERT_EQ(last->Selectors.Count(), 2);
+    EXPECT_EQ(static_cast<TSimpleSelector*>(last->Selectors[1]->Left)->Name, "k");
+    ASSERT_EQ(last->Declarations.Count(), 1);
+    EXPECT_EQ(last->Declarations[0]->Property_, "l");
+
+    CSSParse cut("a.x, b { c: d; e|");
+    EXPECT_EQ(cut.parser->KibitzPos(), kpProperty);
+    ASSERT_EQ(cut.sheet->NodeList.Count(), 1);
+    auto* rule = static_cast<TRuleSet*>(cut.sheet->NodeList[0]);
+    EXPECT_EQ(rule->Selectors.Count(), 2);
+    ASSERT_EQ(rule->Declarations.Count(), 2);
+    EXPECT_EQ(rule->Declarations[1]->Property_, "e");
+}
+
 TEST(CSSParserTest, ASecondParseLeavesOnlyItsNodes)
 {
     TStyleSheetParser parser;
@@ -278,10 +315,10 @@ TEST(CSSParserTest, HostileTextsEnd)
     EXPECT_EQ(rules, 2) << "a 10 MB value on one line";
 }
 
-// The nodes and their texts live together in the parser's blocks: texts of
-// every size come back whole and NUL-terminated, a second parse gives the
-// first one's room back, and the parser's end destroys every node (the
-// address sanitizer sees the lists inside nodes freed).
+// The nodes, their texts and their lists live together in the parser's
+// blocks: texts of every size come back whole and NUL-terminated, a second
+// parse gives the first one's room back, and the parser's end destroys every
+// node (the address sanitizer sees the medium lists inside nodes freed).
 TEST(CSSParserTest, NodesAndTextsLiveInTheParsersBlocksUntilTheNextParse)
 {
     const QByteArray big(40 * 1024, 'v');
@@ -298,7 +335,7 @@ TEST(CSSParserTest, NodesAndTextsLiveInTheParsersBlocksUntilTheNextParse)
     EXPECT_GT(held, std::size_t(big.size() + huge.size()));
     QList<QByteArray> values;
     for (TCSSNode* n = parser.KibitzNode(); n; n = n->Next)
-        if (n->Kind == nkValue) values.prepend(static_cast<TCSSValueNode*>(n)->Value);
+        if (n->Kind == nkValue) values.prepend(static_cast<TCSSValueNode*>(n)->Value.toByteArray());
     ASSERT_GE(values.size(), 2);
     EXPECT_EQ(values.at(values.size() - 2), big);
     EXPECT_EQ(values.last(), huge);

@@ -1,16 +1,20 @@
 // The syntax tree of a style sheet as the style-sheet parser builds it.
 // Every node is created by the parser and owned by its node chain (Next,
 // newest first); the lists inside nodes only refer to other nodes of that
-// chain, except TSimpleSelector::Values, which owns its items.
+// chain, except TSimpleSelector::Values, which owns its items.  The nodes,
+// their texts, their lists and the selector parts all live in the parser's
+// blocks until its next parse: a node holds no heap memory of its own
+// (a parse of a large sheet makes a node for every three or four bytes).
 #pragma once
 
 #include "markupcompletion/Export.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 enum TNodeKind {
     nkStyleSheet,
@@ -63,6 +67,56 @@ private:
     QList<QByteArray> FItems;
 };
 
+// A text of a parse, kept in the parser's blocks: a pointer to its bytes,
+// which are NUL-terminated and preceded by their length.  It lives as long
+// as the parse's nodes; toByteArray gives a view of the same bytes.
+class TCSSText {
+public:
+    TCSSText() = default;
+    // Bytes laid out as the parser keeps them (length, bytes, NUL).
+    static TCSSText FromKept(const char* Bytes)
+    {
+        TCSSText t;
+        t.FData = Bytes;
+        return t;
+    }
+    qsizetype size() const
+    {
+        if (!FData) return 0;
+        std::uint32_t n = 0;
+        std::memcpy(&n, FData - sizeof n, sizeof n);
+        return qsizetype(n);
+    }
+    bool isEmpty() const { return !FData; }
+    // NUL-terminated; "" when empty.
+    const char* constData() const { return FData ? FData : ""; }
+    QByteArrayView view() const { return QByteArrayView(constData(), size()); }
+    QByteArray toByteArray() const { return FData ? QByteArray::fromRawData(FData, size()) : QByteArray(); }
+    friend bool operator==(const TCSSText& A, const char* B) { return A.view() == QByteArrayView(B); }
+    friend bool operator==(const TCSSText& A, const QByteArray& B) { return A.view() == QByteArrayView(B); }
+    friend bool operator==(const TCSSText& A, const TCSSText& B) { return A.view() == B.view(); }
+
+private:
+    const char* FData = nullptr;
+};
+
+// A list of a parse's nodes (or selector parts) that does not own them,
+// made by the parser once the node's items are all known.
+template <class T>
+class TCSSNodeRefs {
+public:
+    int Count() const { return FCount; }
+    std::size_t size() const { return std::size_t(FCount); }
+    T* operator[](int Index) const { return FItems[Index]; }
+    T* const* begin() const { return FItems; }
+    T* const* end() const { return FItems + FCount; }
+
+private:
+    friend class TStyleSheetParser;
+    T* const* FItems = nullptr;
+    int FCount = 0;
+};
+
 // A node has no virtual table (a parse makes millions of them): Kind says
 // what it is, and the parser that made it destroys it as that.
 class MARKUPCOMPLETION_EXPORT TCSSNode {
@@ -78,21 +132,6 @@ public:
     int EndOffset = -1;
 };
 
-// A list of nodes that does not own them; Add ignores null.
-template <class T>
-class TCSSNodeRefs {
-public:
-    void Add(T* Node)
-    {
-        if (Node) FItems.append(Node);
-    }
-    int Count() const { return int(FItems.size()); }
-    T* operator[](int Index) const { return FItems.at(Index); }
-
-private:
-    QList<T*> FItems;
-};
-
 class TCSSValueNode;
 class TSimpleSelector;
 class TDeclaration;
@@ -100,21 +139,20 @@ class TDeclaration;
 class MARKUPCOMPLETION_EXPORT TStyleSheet : public TCSSNode {
 public:
     TStyleSheet() : TCSSNode(nkStyleSheet) {}
-    QByteArray CharSet;
+    TCSSText CharSet;
     TCSSNodeRefs<TCSSNode> NodeList;
-    void Add(TCSSNode* Node) { NodeList.Add(Node); }
 };
 
 class MARKUPCOMPLETION_EXPORT TSGMLComment : public TCSSNode {
 public:
     TSGMLComment() : TCSSNode(nkSGMLComment) {}
-    QByteArray Text;
+    TCSSText Text;
 };
 
 class MARKUPCOMPLETION_EXPORT TImport : public TCSSNode {
 public:
     TImport() : TCSSNode(nkImport) {}
-    QByteArray URI;
+    TCSSText URI;
     TCSSStringList MediumList;
 };
 
@@ -123,23 +161,20 @@ public:
     TMedia() : TCSSNode(nkMedia) {}
     TCSSStringList MediumList;
     TCSSNodeRefs<TCSSNode> RuleList;
-    void AddRule(TCSSNode* Rule) { RuleList.Add(Rule); }
 };
 
 class MARKUPCOMPLETION_EXPORT TPage : public TCSSNode {
 public:
     TPage() : TCSSNode(nkPage) {}
-    QByteArray Ident;
-    QByteArray PseudoPage;
+    TCSSText Ident;
+    TCSSText PseudoPage;
     TCSSNodeRefs<TDeclaration> Declarations;
-    void AddDecl(TDeclaration* Decl) { Declarations.Add(Decl); }
 };
 
 class MARKUPCOMPLETION_EXPORT TFontFace : public TCSSNode {
 public:
     TFontFace() : TCSSNode(nkFontFace) {}
     TCSSNodeRefs<TDeclaration> Declarations;
-    void AddDecl(TDeclaration* Decl) { Declarations.Add(Decl); }
 };
 
 class MARKUPCOMPLETION_EXPORT TNodeOp : public TCSSNode {
@@ -163,8 +198,6 @@ public:
     TRuleSet() : TCSSNode(nkRuleSet) {}
     TCSSNodeRefs<TSelector> Selectors;
     TCSSNodeRefs<TDeclaration> Declarations;
-    void AddSelector(TSelector* S) { Selectors.Add(S); }
-    void AddDecl(TDeclaration* Decl) { Declarations.Add(Decl); }
 };
 
 // One part of a simple selector; writing a part sets its type, and the
@@ -172,36 +205,32 @@ public:
 class MARKUPCOMPLETION_EXPORT TSimpleSelectorValue {
 public:
     TSelectorType SelectorType = stHash;
-    QByteArray Hash() const { return SelectorType == stHash ? FText : QByteArray(); }
-    QByteArray Class_() const { return SelectorType == stClass ? FText : QByteArray(); }
+    TCSSText Hash() const { return SelectorType == stHash ? FText : TCSSText(); }
+    TCSSText Class_() const { return SelectorType == stClass ? FText : TCSSText(); }
     TNodeOp* Attrib() const { return SelectorType == stAttribute ? FAttrib : nullptr; }
-    QByteArray Pseudo() const { return SelectorType == stPseudo ? FText : QByteArray(); }
-    void SetHash(const QByteArray& V) { FText = V, SelectorType = stHash; }
-    void SetClass(const QByteArray& V) { FText = V, SelectorType = stClass; }
-    void SetAttrib(TNodeOp* V) { FText = QByteArray(), FAttrib = V, SelectorType = stAttribute; }
-    void SetPseudo(const QByteArray& V) { FText = V, SelectorType = stPseudo; }
+    TCSSText Pseudo() const { return SelectorType == stPseudo ? FText : TCSSText(); }
+    void SetHash(TCSSText V) { FText = V, SelectorType = stHash; }
+    void SetClass(TCSSText V) { FText = V, SelectorType = stClass; }
+    void SetAttrib(TNodeOp* V) { FText = TCSSText(), FAttrib = V, SelectorType = stAttribute; }
+    void SetPseudo(TCSSText V) { FText = V, SelectorType = stPseudo; }
 
 private:
-    QByteArray FText;
+    TCSSText FText;
     TNodeOp* FAttrib = nullptr;
 };
 
 class MARKUPCOMPLETION_EXPORT TSimpleSelector : public TCSSNode {
 public:
     TSimpleSelector() : TCSSNode(nkSimpleSelector) {}
-    QByteArray Name;
-    std::vector<std::unique_ptr<TSimpleSelectorValue>> Values;
-    void AddValue(TSimpleSelectorValue* V)
-    {
-        if (V) Values.emplace_back(V);
-    }
+    TCSSText Name;
+    TCSSNodeRefs<TSimpleSelectorValue> Values;
 };
 
 class MARKUPCOMPLETION_EXPORT TDeclaration : public TCSSNode {
 public:
     TDeclaration() : TCSSNode(nkDeclaration) {}
     TCSSPriority Priority = cpNone;
-    QByteArray Property_;
+    TCSSText Property_;
     TNodeOp* Expr = nullptr;
 };
 
@@ -209,5 +238,5 @@ class MARKUPCOMPLETION_EXPORT TCSSValueNode : public TCSSNode {
 public:
     TCSSValueNode() : TCSSNode(nkValue) {}
     TValueKind ValueKind = vkString;
-    QByteArray Value;
+    TCSSText Value;
 };

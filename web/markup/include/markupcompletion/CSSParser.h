@@ -151,9 +151,10 @@ private:
         TNodeRoom(const TNodeRoom&) = delete;
         TNodeRoom& operator=(const TNodeRoom&) = delete;
         void* Take(std::size_t Size, std::size_t Align);
-        // A view of a copy of S kept here, NUL-terminated; S itself when it
-        // is empty.  The view lives as long as the room's blocks.
-        QByteArray Keep(const QByteArray& S);
+        // A copy of S kept here with its length and a NUL after it; the
+        // empty text when S is empty.  It lives as long as the room's
+        // blocks.
+        TCSSText Keep(QByteArrayView S);
         void Clear();
         std::size_t Held() const { return FHeld; }
 
@@ -165,10 +166,37 @@ private:
         std::size_t FHeld = 0;
     };
 
+    // The items of one node's list while it is parsed: they wait on the
+    // parser's stack of pending items (a list inside this one takes its
+    // items off before this one goes on) and go to the room at once, in
+    // one piece of their exact size, when the list is done.
+    template <class T>
+    class TListMaker {
+    public:
+        TListMaker(TStyleSheetParser& Parser, TCSSNodeRefs<T>& List)
+            : FParser(Parser), FList(List), FStart(Parser.FPending.size())
+        {}
+        TListMaker(const TListMaker&) = delete;
+        TListMaker& operator=(const TListMaker&) = delete;
+        ~TListMaker() { Done(); }
+        // Null is ignored.
+        void Add(T* Item)
+        {
+            if (Item) FParser.FPending.push_back(Item);
+        }
+        void Done();
+
+    private:
+        TStyleSheetParser& FParser;
+        TCSSNodeRefs<T>& FList;
+        std::size_t FStart;
+        bool FDone = false;
+    };
+
     template <class T>
     T* NewNode();
     // The current token's text, kept with the nodes.
-    QByteArray TokenText() { return FRoom.Keep(FScanner.TokenStr); }
+    TCSSText TokenText() { return FRoom.Keep(FScanner.TokenStr); }
     void FreeNodes();
     std::uint8_t Next() { return FScanner.GetToken(); }
     std::uint8_t Tok() const { return FScanner.Token; }
@@ -198,6 +226,7 @@ private:
 
     TStyleSheetScanner FScanner;
     TNodeRoom FRoom;
+    std::vector<void*> FPending;
     TCSSNode* FNodes = nullptr;
     TKibitzPos FKibitzPos = kpNone;
     static constexpr int kMaxFunctionDepth = 200;
