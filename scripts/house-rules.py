@@ -340,12 +340,28 @@ def check_skips(tree, out):
                         f"{os.path.basename(f)} can skip but docs/testing.md does not list it with its reason"))
 
 
-KX_PACKAGE_RE = re.compile(r"\bkx_package\s*\(\s*(\w+)([^)]*)\)", re.S)
+def kx_package_calls(code):
+    """(name, arguments, offset) of each kx_package() call in a CMakeLists.txt
+    whose comments are blanked: the arguments up to the call's own closing
+    parenthesis (quoted text and nested parentheses skipped)."""
+    for m in re.finditer(r"\bkx_package\s*\(", code):
+        depth, i, quoted = 1, m.end(), False
+        while i < len(code) and depth:
+            c = code[i]
+            if c == '"' and code[i - 1] != "\\":
+                quoted = not quoted
+            elif not quoted:
+                depth += (c == "(") - (c == ")")
+            i += 1
+        args = re.sub(r'"(?:\\.|[^"\\])*"', '""', code[m.end():i - 1])
+        name = re.match(r"\s*(\w+)", args)
+        if name:
+            yield name.group(1), args[name.end():], m.start()
 
 
-def package_requires(text):
-    """The packages a kx_package() call's REQUIRES names."""
-    m = re.search(r"\bREQUIRES\b((?:\s+(?![A-Z_]+\b)[\w$.{}-]+)*)", text)
+def package_requires(args):
+    """The packages a kx_package() call's REQUIRES names (up to the next keyword)."""
+    m = re.search(r"\bREQUIRES\b((?:\s+(?![A-Z_]+\b)[\w$.{}-]+)*)", args)
     return set(m.group(1).split()) if m else set()
 
 
@@ -355,13 +371,13 @@ def check_package_folders(tree, out):
     for name, d in tree.packages:
         cml = os.path.join(d, "CMakeLists.txt")
         code = re.sub(r"#[^\n]*", "", read(cml))
-        calls = list(KX_PACKAGE_RE.finditer(code))
-        requires[name] = package_requires(calls[0].group(2)) if calls else set()
-        declared[name] = (cml, line_of(code, calls[0].start()) if calls else 1)
-        for extra in calls[1:]:
-            out.append((rel(tree.root, cml), line_of(code, extra.start()), "package-folder",
-                        f"{rel(tree.root, d)}/ declares {extra.group(1)} beside {name}: one package per folder, "
-                        f"give {extra.group(1)} a folder of its own named {extra.group(1)}"))
+        calls = list(kx_package_calls(code))
+        requires[name] = package_requires(calls[0][1]) if calls else set()
+        declared[name] = (cml, line_of(code, calls[0][2]) if calls else 1)
+        for other, _, at in calls[1:]:
+            out.append((rel(tree.root, cml), line_of(code, at), "package-folder",
+                        f"{rel(tree.root, d)}/ declares {other} beside {name}: one package per folder, "
+                        f"give {other} a folder of its own named {other}"))
 
     def closure(name, seen=None):
         seen = set() if seen is None else seen
@@ -389,8 +405,9 @@ def check_package_folders(tree, out):
                         f"package {name} lives in {folder}/: name its folder after it ({place}/)"))
         for other, od in tree.packages:
             if other != name and (d + os.sep).startswith(od + os.sep) and other not in needed:
+                outer = rel(tree.root, od).replace(os.sep, "/")
                 out.append((rel(tree.root, cml), line, "package-folder",
-                            f"package {name} sits inside the folder of {other} ({rel(tree.root, od).replace(os.sep, '/')}/), "
+                            f"package {name} sits inside the folder of {other} ({outer}/), "
                             f"which it does not require: move it out, beside {other}"))
 
 
