@@ -1,4 +1,4 @@
-# Declaring a package (deliverable): one folder, one package.
+# Declaring a package (deliverable): one folder, named after the package, one package.
 #
 # The package's folder holds a CMakeLists.txt that calls kx_package() once,
 # its public headers under include/<name>/, its private sources and headers,

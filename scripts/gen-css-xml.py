@@ -3,7 +3,7 @@
 node-mdn-data (/usr/share/nodejs/mdn-data/css): the CSS 2.1 properties with
 their keywords and value types, and the value types they reach.
 
-    scripts/gen-css-xml.py > web/markup/schemas/css.xml
+    scripts/gen-css-xml.py > web/markupcompletion/schemas/css.xml
 
 Editable types (length, angle, time, frequency, percentage, color, uri,
 family-name) are named like the value editors of the completion provider

@@ -39,6 +39,12 @@ Rules:
                   value); in tests, reporting a failure counts too.
   skips           a source with GTEST_SKIP whose file name docs/testing.md
                   does not list.
+  package-folder  a package whose folder is named unlike the package (the
+                  leaf folder of a package carries its name; the folders above
+                  it name its family), a folder that declares more than one
+                  package, or a package whose folder sits inside the folder of
+                  another package it does not require (directly or through
+                  the packages it requires).
   names           a file kind or product name of another product (kept here
                   as hashes, so that the names do not appear in the tree) in
                   a source, test or fixture (a file of any kind that is text:
@@ -334,6 +340,77 @@ def check_skips(tree, out):
                         f"{os.path.basename(f)} can skip but docs/testing.md does not list it with its reason"))
 
 
+def kx_package_calls(code):
+    """(name, arguments, offset) of each kx_package() call in a CMakeLists.txt
+    whose comments are blanked: the arguments up to the call's own closing
+    parenthesis (quoted text and nested parentheses skipped)."""
+    for m in re.finditer(r"\bkx_package\s*\(", code):
+        depth, i, quoted = 1, m.end(), False
+        while i < len(code) and depth:
+            c = code[i]
+            if c == '"' and code[i - 1] != "\\":
+                quoted = not quoted
+            elif not quoted:
+                depth += (c == "(") - (c == ")")
+            i += 1
+        args = re.sub(r'"(?:\\.|[^"\\])*"', '""', code[m.end():i - 1])
+        name = re.match(r"\s*(\w+)", args)
+        if name:
+            yield name.group(1), args[name.end():], m.start()
+
+
+def package_requires(args):
+    """The packages a kx_package() call's REQUIRES names (up to the next keyword)."""
+    m = re.search(r"\bREQUIRES\b((?:\s+(?![A-Z_]+\b)[\w$.{}-]+)*)", args)
+    return set(m.group(1).split()) if m else set()
+
+
+def check_package_folders(tree, out):
+    requires = {}
+    declared = {}  # name -> (CMakeLists.txt, line of its kx_package call)
+    for name, d in tree.packages:
+        cml = os.path.join(d, "CMakeLists.txt")
+        code = re.sub(r"#[^\n]*", "", read(cml))
+        calls = list(kx_package_calls(code))
+        requires[name] = package_requires(calls[0][1]) if calls else set()
+        declared[name] = (cml, line_of(code, calls[0][2]) if calls else 1)
+        for other, _, at in calls[1:]:
+            out.append((rel(tree.root, cml), line_of(code, at), "package-folder",
+                        f"{rel(tree.root, d)}/ declares {other} beside {name}: one package per folder, "
+                        f"give {other} a folder of its own named {other}"))
+
+    def closure(name, seen=None):
+        seen = set() if seen is None else seen
+        for r in requires.get(name, ()):
+            if r not in seen:
+                seen.add(r)
+                closure(r, seen)
+        return seen
+
+    for name, d in tree.packages:
+        cml, line = declared[name]
+        folder = rel(tree.root, d).replace(os.sep, "/")
+        needed = closure(name)
+        if os.path.basename(d) != name:
+            # Where it belongs: its family folder, out of any package folder it does not require.
+            family = os.path.dirname(d)
+            while True:
+                outer = [od for other, od in tree.packages
+                         if other != name and other not in needed and (family + os.sep).startswith(od + os.sep)]
+                if not outer:
+                    break
+                family = os.path.dirname(min(outer, key=len))
+            place = rel(tree.root, os.path.join(family, name)).replace(os.sep, "/")
+            out.append((rel(tree.root, cml), line, "package-folder",
+                        f"package {name} lives in {folder}/: name its folder after it ({place}/)"))
+        for other, od in tree.packages:
+            if other != name and (d + os.sep).startswith(od + os.sep) and other not in needed:
+                outer = rel(tree.root, od).replace(os.sep, "/")
+                out.append((rel(tree.root, cml), line, "package-folder",
+                            f"package {name} sits inside the folder of {other} ({outer}/), "
+                            f"which it does not require: move it out, beside {other}"))
+
+
 @functools.lru_cache(maxsize=None)
 def digest(word):
     return hashlib.sha256(word.lower().encode()).hexdigest()[:16]
@@ -405,7 +482,7 @@ def read_baseline(path):
     return entries
 
 
-RULES = ["public-header", "registration", "logging", "catch", "skips", "names"]
+RULES = ["public-header", "registration", "logging", "catch", "skips", "package-folder", "names"]
 
 
 def main():
@@ -440,6 +517,8 @@ def main():
         check_catches(tree, out)
     if "skips" in rules:
         check_skips(tree, out)
+    if "package-folder" in rules:
+        check_package_folders(tree, out)
     if "names" in rules:
         # The list of more names is the self-test's input, not a fixture.
         check_names(tree, out, kinds, words,

@@ -93,7 +93,7 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
         {"xhtml1-strict.dtd", kmXML, 77, {}, ""},
         {"xhtml1-transitional.dtd", kmXML, 89, {}, ""},
         {"xhtml1-frameset.dtd", kmXML, 91, {}, ""},
-        // Ours (web/markup/schemas).
+        // Ours (web/markupcompletion/schemas).
         {"wml12.dtd", kmWML, 36, {}, ""},
         {"xsl.dtd", kmXSL, 35, {}, ""},
     };
@@ -152,7 +152,7 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
          {Case{"loose.dtd", false, kmHTML, 70, 500}, Case{"strict.dtd", false, kmHTML, 70, 500},
           Case{"frameset.dtd", false, kmHTML, 70, 500}, Case{"xhtml1-strict.dtd", true, kmXML, 70, 500},
           Case{"xhtml1-transitional.dtd", true, kmXML, 70, 500}, Case{"xhtml1-frameset.dtd", true, kmXML, 70, 500},
-          // Ours (web/markup/schemas).
+          // Ours (web/markupcompletion/schemas).
           Case{"wml12.dtd", true, kmWML, 35, 150}, Case{"xsl.dtd", true, kmXSL, 34, 80}}) {
         const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
         ASSERT_GT(oracle.elements.size(), c.elements) << c.file;

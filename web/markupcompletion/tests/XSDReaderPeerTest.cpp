@@ -93,7 +93,7 @@ TEST(XSDReaderPeerTest, ExampleSchemasReadAsThePeerSeesThem)
     EXPECT_GE(compared, 30);
 }
 
-// The schemas we ship (web/markup/schemas) read without an error, as the
+// The schemas we ship (web/markupcompletion/schemas) read without an error, as the
 // peer sees them.
 TEST(XSDReaderPeerTest, ShippedSchemasReadAsThePeerSeesThem)
 {

@@ -1,4 +1,4 @@
-// The schemas we ship (web/markup/schemas) as completion uses them: the WML
+// The schemas we ship (web/markupcompletion/schemas) as completion uses them: the WML
 // and XSL DTDs chosen by the file's extension, the server controls and
 // directives below a server page, and the resource-file schema.
 #include "markupcompletion/MLParser.h"
