@@ -208,7 +208,7 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_EQ(host.errors(), QStringList());
 
     // Step 1: the gallery's Console Application, for Linux 64.
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const QString mainSource =
         QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
@@ -395,7 +395,7 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
 
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const QString mainSource =
         QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
