@@ -173,6 +173,8 @@ void HostApp::start(const QString& packageFolder)
     // The standard items no package answers: the host's own commands.
     kx::installProjectCommands();
     kx::installRunCommands();
+    stopShowsSource_.reset();
+    stopShowsSource_ = kx::installStopShowsSource();
     kx::installViewCommands();
     kx::installOtherCommands();
     QElapsedTimer t;
@@ -186,6 +188,8 @@ void HostApp::start(const QString& packageFolder)
 
 void HostApp::stop()
 {
+    // A stop no longer opens its source once the host goes down.
+    stopShowsSource_.reset();
     // The project group and the open modules close while the packages
     // whose handlers and creators they hold are still loaded; a module left
     // open (unsaved) would outlive the session and be saved by the next.

@@ -54,6 +54,7 @@ private:
     // A unit made in a Pascal project is listed in its main source.
     RegistrationHandle projectSources_;
     RegistrationHandle dataModules_;
+    RegistrationHandle stopShowsSource_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class TEditorWidget;
 class TMenuItem;
+class TProcess;
 
 namespace kx {
 
@@ -24,6 +27,13 @@ void installProjectCommands();
 // its platform when no process is held), Parameters, Step Over, Trace
 // Into, Run to Cursor.
 void installRunCommands();
+// A thread of the debugged program that stops shows its source file in the
+// editor, the caret on the stop's line (once the stop's notifications are
+// done).  The handle takes it away.
+[[nodiscard]] RegistrationHandle installStopShowsSource();
+// The source file the process's debugger names by that index (a frame's or
+// a stop's position); empty when it names none.
+QString debuggeeSourceFile(TProcess* Process, std::int32_t FileIndex);
 // View > Projects, Object Inspector, Messages and Debug Windows'
 // Breakpoints, Call Stack and Watches as docked windows of the main
 // window; View > Structure shows its flag's window.

@@ -3,8 +3,11 @@
 #include "HostCommands.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdebugkernel/Dbk.h"
+#include "hostdebugkernel/Debug.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RunMenu.h"
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
@@ -14,8 +17,13 @@
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
 
 namespace kx {
 
@@ -98,6 +106,23 @@ void runToCursor()
         MessageDlg(QStringLiteral("No program is stopped in the debugger."), mtInformation, mbOK);
 }
 
+// The current thread's stop, shown in the editor: its source file at the
+// stop's line.
+void showStop()
+{
+    TProcess* process = DebugMgr().CurrentProcess();
+    if (!process || !IsStoppedState(process->State()) || process->State() == psTerminated) return;
+    Debug::TThread* thread = DebugMgr().CurrentThread();
+    if (!thread || thread->Process() != process) return;
+    const DbkCodePos_t pos = thread->GetCodePos();
+    const QString file = debuggeeSourceFile(process, pos.FileIndex);
+    if (file.isEmpty() || pos.Line <= 0 || !QFileInfo(file).isFile()) return;
+    const IPtr<TDocumentModule> module = showModule(file);
+    const IPtr<TEditBuffer> buffer = module ? module->Buffer() : IPtr<TEditBuffer>();
+    if (const IPtr<IOTAEditView> view = buffer ? buffer->GetTopView() : IPtr<IOTAEditView>())
+        view->SetCursorPos({1, pos.Line});
+}
+
 void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 {
     if (TMenuItem* item = HostMainMenu()->FindItem(QString::fromLatin1(Name));
@@ -106,6 +131,39 @@ void bind(const char* Name, std::function<void()> Command, bool Replace = false)
 }
 
 } // namespace
+
+QString debuggeeSourceFile(TProcess* Process, std::int32_t FileIndex)
+{
+    const IPtr<IDbkProc> proc = Process && Process->KernelLinked() ? Process->GetDbkProc() : IPtr<IDbkProc>();
+    if (!proc || FileIndex <= 0) return {};
+    // The program's own link unit (0) when the kernel reported none.
+    QList<std::int32_t> ids{0};
+    for (const TLinkUnitInfo& unit : Process->LinkUnits()) ids << unit.Id;
+    for (const std::int32_t id : ids) {
+        IPtr<IDbkLinkUnit> unit;
+        const char* name = nullptr;
+        if (proc->getLinkUnit(id, unit) == DBK_OK && unit && unit->getFileName(FileIndex, name) == DBK_OK && name
+            && *name)
+            return QDir::cleanPath(QString::fromUtf8(name));
+    }
+    return {};
+}
+
+RegistrationHandle installStopShowsSource()
+{
+    auto alive = std::make_shared<bool>(true);
+    const int cookie = DebugMgr().ThreadStateChanged.Add([alive](Debug::TThread* Thread, std::int32_t Event) {
+        if (Event != tnStopped || !Thread) return;
+        // Never inside the debugger's notifications: once they are done.
+        QTimer::singleShot(0, QCoreApplication::instance(), [alive] {
+            if (*alive) showStop();
+        });
+    });
+    return RegistrationHandle([alive, cookie] {
+        *alive = false;
+        DebugMgr().ThreadStateChanged.Remove(cookie);
+    });
+}
 
 void installRunCommands()
 {

@@ -230,11 +230,13 @@ protected:
     }
 };
 
-// View > Debug Windows > Call Stack: the frames of the stopped thread.
+// View > Debug Windows > Call Stack: the frames of the stopped thread, each
+// with its source file and line where the debugger names one.
 class TCallStackForm : public TDebugToolForm {
 public:
     TCallStackForm()
-        : TDebugToolForm(QStringLiteral("CallStackWindow"), QStringLiteral("Call Stack"), {QStringLiteral("Frame")})
+        : TDebugToolForm(QStringLiteral("CallStackWindow"), QStringLiteral("Call Stack"),
+                         {QStringLiteral("Frame"), QStringLiteral("File"), QStringLiteral("Line")})
     {
         Follow();
     }
@@ -246,8 +248,22 @@ protected:
         if (!t) return;
         // Frames count from 1, the innermost.
         const int count = t->GetCallCount();
-        for (int i = 1; i <= count; ++i)
-            if (const QString header = t->GetCallHeader(i); !header.isEmpty()) Row(nullptr, {header});
+        for (int i = 1; i <= count; ++i) {
+            const QString header = t->GetCallHeader(i);
+            if (header.isEmpty()) continue;
+            QString file, line;
+            DbkProcAddr_t start, end, address;
+            std::int32_t frame = 0;
+            DbkCodePos_t pos;
+            if (t->DbkThread && t->DbkThread->getCallPos(i, start, end, frame, address, pos) == DBK_OK) {
+                file = debuggeeSourceFile(t->Process(), pos.FileIndex);
+                if (!file.isEmpty() && pos.Line > 0) line = QString::number(pos.Line);
+            }
+            QTreeWidgetItem* row = Row(nullptr, {header, QFileInfo(file).fileName(), line});
+            // The whole path where the name alone is shown.
+            row->setToolTip(1, file);
+            row->setData(1, Qt::UserRole, file);
+        }
     }
 };
 

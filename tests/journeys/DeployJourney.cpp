@@ -55,7 +55,7 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     ASSERT_EQ(host.errors(), QStringList());
 
     // Step 1: File > New > Console Application of the Pascal projects.
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProject(host);
     ASSERT_TRUE(project);
     EXPECT_EQ(QFileInfo(project->GetFileName()).absolutePath(), QFileInfo(work.path()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(project->GetFileName()));

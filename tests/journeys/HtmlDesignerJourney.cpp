@@ -770,9 +770,7 @@ TEST(Journey, TheWebGalleryMakesTheNextUntitledPageInTheProjectsFolder)
         ASSERT_TRUE(first.open(QIODevice::WriteOnly));
         first.write("<p>there</p>");
     }
-    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewHTMLPage"));
-    ASSERT_TRUE(item);
-    item->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, QStringLiteral("Kestrix.Markup.New"), QStringLiteral("NewHTMLPage")));
     const IPtr<TDocumentModule> page = kx::currentModule();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->FileName(), work.filePath(QStringLiteral("Untitled2.htm")));

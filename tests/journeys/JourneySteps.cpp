@@ -50,24 +50,19 @@ bool newItemWithFileMenu(JourneyHost& host, const QString& category, const QStri
     return chosen;
 }
 
-IPtr<IOTAProject> newPascalConsoleProject()
+IPtr<IOTAProject> newPascalConsoleProject(JourneyHost& host)
 {
-    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewOrnithConsoleApp")));
-    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewOrnithConsoleApp"));
-    if (!item) {
-        ADD_FAILURE() << "the gallery offers no console application";
+    if (!newItemWithFileMenu(host, QStringLiteral("Kestrix.Ornith.New"), QStringLiteral("NewOrnithConsoleApp")))
         return {};
-    }
-    item->Execute();
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     const IPtr<IOTAProject> project = modules ? modules->GetActiveProject() : IPtr<IOTAProject>();
     if (!project) ADD_FAILURE() << "the gallery's console application made no project";
     return project;
 }
 
-IPtr<IOTAProject> newPascalConsoleProjectFor(const QString& platform)
+IPtr<IOTAProject> newPascalConsoleProjectFor(JourneyHost& host, const QString& platform)
 {
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProject(host);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
     if (!platforms) {
         if (project) ADD_FAILURE() << "the project has no platforms";

@@ -45,13 +45,14 @@ TObjectInspector* showObjectInspector(JourneyHost& host);
 bool newItemWithFileMenu(JourneyHost& host, const QString& category, const QString& item,
                          const std::function<void()>& itsDialogs = {});
 
-// File > New > Console Application of the Pascal projects: the gallery's
-// creator makes the project (in the start-up folder) and activates it.
-IPtr<IOTAProject> newPascalConsoleProject();
+// File > New > Other... > Console Application of the Pascal projects (the
+// New Items dialog): the gallery's creator makes the project (in the
+// start-up folder) and activates it.
+IPtr<IOTAProject> newPascalConsoleProject(JourneyHost& host);
 // The same project made to target the platform, which becomes its current
 // one (the project manager's Target Platforms > Add Platform, then
 // activating it).
-IPtr<IOTAProject> newPascalConsoleProjectFor(const QString& platform);
+IPtr<IOTAProject> newPascalConsoleProjectFor(JourneyHost& host, const QString& platform);
 
 // Tools > Options > Deployment > Connection Profile Manager > Add...: the
 // profile wizard names the profile, picks the platform by its display name

@@ -20,6 +20,7 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ProjectModel.h"
@@ -208,7 +209,7 @@ TEST(Journey, ConsoleApplicationCompiledRunToABreakpointAndReset)
     ASSERT_EQ(host.errors(), QStringList());
 
     // Step 1: the gallery's Console Application, for Linux 64.
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const QString mainSource =
         QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
@@ -382,10 +383,11 @@ QString stopFile(TProcess* Process)
 }
 
 // A unit of the project that names a unit by a dotted name Free Pascal
-// knows only by its short name: the compiler works on a mapped copy, yet a
-// breakpoint set in the file the person edits stops there, and the call
-// stack names that file.
-TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
+// knows only by its short name, beside the main source or in a folder of
+// its own: the compiler works on a mapped copy, yet a breakpoint set in the
+// file the person edits stops there, the editor shows that file at the
+// stop, and the call stack names that file for its frame.
+void stopsInTheUnitsOwnFile(const char* UnitFolder)
 {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -394,8 +396,9 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     ASSERT_TRUE(gdb.ok);
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
 
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const QString mainSource =
         QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
@@ -404,7 +407,9 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     // The person's unit, added through Project > Add to Project..., and a
     // call of it typed into the main source.
     constexpr int kStopLine = 10;
-    const QString unit = QDir(work.path()).filePath(QStringLiteral("Doubler.pas"));
+    const QDir unitFolder(QDir(work.path()).filePath(QString::fromLatin1(UnitFolder)));
+    ASSERT_TRUE(unitFolder.mkpath(QStringLiteral(".")));
+    const QString unit = unitFolder.absoluteFilePath(QStringLiteral("Doubler.pas"));
     {
         QFile f(unit);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -426,6 +431,8 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     ASSERT_TRUE(host.click(QStringLiteral("ProjectAddItem")));
     ASSERT_TRUE(custom->GetProjectFileList().contains(unit));
     ASSERT_TRUE(host.click(QStringLiteral("FileSaveAllItem")));
+    // The main source is in front when the program starts.
+    ASSERT_TRUE(kx::showModule(mainSource));
 
     // A breakpoint in the unit, then Run > Run.
     kx::DialogAnswer file, line;
@@ -453,10 +460,51 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     EXPECT_EQ(QFileInfo(stopFile(process)).absoluteFilePath(), QFileInfo(unit).absoluteFilePath())
         << qPrintable(stopFile(process));
 
+    // The editor in front shows the person's unit, the caret on the stop's
+    // line.
+    const auto frontFile = [] {
+        TEditorWidget* editor = kx::frontEditorWidget();
+        const IPtr<TEditView> v = editor ? editor->View() : IPtr<TEditView>();
+        return v && v->Buffer() ? QFileInfo(v->Buffer()->GetFileName()).absoluteFilePath() : QString();
+    };
+    EXPECT_TRUE(pumpUntil(host, [&] { return frontFile() == QFileInfo(unit).absoluteFilePath(); }))
+        << "the editor shows " << qPrintable(frontFile());
+    if (TEditorWidget* editor = kx::frontEditorWidget(); editor && editor->View())
+        EXPECT_EQ(editor->View()->GetCursorPos().Line, kUnitLine);
+
+    // The call stack names each frame's file: the unit's for Twice, the
+    // main source's for the program.
     ASSERT_TRUE(host.click(QStringLiteral("ViewCallStackItem")));
     host.idle();
-    const QStringList frames = shownTexts(dockedToolWindow(QStringLiteral("Call Stack")));
-    EXPECT_FALSE(frames.filter(QStringLiteral("TWICE")).isEmpty()) << qPrintable(frames.join(QLatin1Char('|')));
+    QWidget* callStack = dockedToolWindow(QStringLiteral("Call Stack"));
+    auto* frames = callStack ? callStack->findChild<QTreeWidget*>() : nullptr;
+    ASSERT_TRUE(frames);
+    ASSERT_TRUE(pumpUntil(host, [&] { return frames->topLevelItemCount() >= 2; }));
+    QStringList shown;
+    for (int i = 0; i < frames->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = frames->topLevelItem(i);
+        shown << row->text(0) + u'@' + row->data(1, Qt::UserRole).toString() + u':' + row->text(2);
+    }
+    const QTreeWidgetItem* innermost = frames->topLevelItem(0);
+    EXPECT_TRUE(innermost->text(0).contains(QStringLiteral("TWICE"))) << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(innermost->data(1, Qt::UserRole).toString(), QFileInfo(unit).absoluteFilePath())
+        << qPrintable(shown.join(u'|'));
+    EXPECT_EQ(innermost->text(1), QStringLiteral("Doubler.pas"));
+    EXPECT_EQ(innermost->text(2), QString::number(kUnitLine));
+    const QTreeWidgetItem* outermost = frames->topLevelItem(frames->topLevelItemCount() - 1);
+    EXPECT_EQ(outermost->data(1, Qt::UserRole).toString(), QFileInfo(mainSource).absoluteFilePath())
+        << qPrintable(shown.join(u'|'));
+    // The line of the call typed into the main source (Add to Project
+    // listed the unit in its uses clause above it).
+    int callLine = 0;
+    {
+        QFile f(mainSource);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        for (int i = 0; i < lines.size() && !callLine; ++i)
+            if (lines.at(i).contains("Doubler.Twice(21)")) callLine = i + 1;
+    }
+    EXPECT_EQ(outermost->text(2), QString::number(callLine));
 
     // Run > Trace Into goes on to the unit's next line, in the same
     // original file.
@@ -472,6 +520,10 @@ TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses)
     ASSERT_TRUE(host.click(QStringLiteral("RunResetItem")));
     ASSERT_TRUE(pumpUntil(host, [&] { return DebugMgr().Processes().isEmpty(); })) << "the process stayed";
 }
+
+TEST(Journey, ConsoleApplicationStopsInItsOwnUnitWithDottedUses) { stopsInTheUnitsOwnFile(""); }
+
+TEST(Journey, ConsoleApplicationStopsInItsOwnUnitInAFolderOfItsOwn) { stopsInTheUnitsOwnFile("lib"); }
 
 } // namespace
 } // namespace journeys

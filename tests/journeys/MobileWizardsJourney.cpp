@@ -12,6 +12,7 @@
 // Debug and Release, compiles the service's unit, carries its archive and
 // lists the service; the remove wizard then takes all of it out again.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "hostcore/Settings.h"
 #include "hostdesign/AndroidServicesAPI.h"
@@ -65,11 +66,11 @@ void expectSidePicture(TSimpleWizardForm* Wizard, const char* Package)
               expected.convertToFormat(QImage::Format_ARGB32));
 }
 
-// Runs a gallery item whose dialog (with the side picture of the item's
-// package) the user answers by clicking Choice (a radio button's name) and
-// then OK; answers the project the item made
-// active.
-IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice, const char* Package)
+// File > New > Other...: a gallery item of the Pascal projects chosen in
+// the New Items dialog, its dialog (with the side picture of the item's
+// package) answered by clicking Choice (a radio button's name) and then
+// OK; answers the project the item made active.
+IPtr<IOTAProject> runItem(JourneyHost& Host, const QString& Id, const QString& Choice, const char* Package)
 {
     kx::DialogScript::clearAsked();
     kx::DialogAnswer answer;
@@ -79,14 +80,11 @@ IPtr<IOTAProject> runItem(const QString& Id, const QString& Choice, const char* 
         expectSidePicture(wizard, Package);
     };
     answer.press = QStringList{Choice, QStringLiteral("OK")};
-    kx::DialogScript::push(answer);
-    const std::unique_ptr<TGalleryItem> item = CreateNewItem(Id);
-    if (!item) {
-        ADD_FAILURE() << "no gallery item " << Id.toStdString();
+    if (!newItemWithFileMenu(Host, QStringLiteral("Kestrix.Ornith.New"), Id, [&] { kx::DialogScript::push(answer); }))
         return {};
-    }
-    item->Execute();
-    const auto asked = kx::DialogScript::asked();
+    QList<kx::DialogRecord> asked;
+    for (const auto& r : kx::DialogScript::asked())
+        if (r.caption != QLatin1String("New Items")) asked << r;
     EXPECT_FALSE(asked.isEmpty());
     if (!asked.isEmpty()) {
         EXPECT_EQ(asked[0].result, mrOk) << "the dialog was confirmed";
@@ -116,7 +114,7 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
 
     // The multi-device application: HD chosen in its kind dialog.
     const IPtr<IOTAProject> app =
-        runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
+        runItem(host, QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
     const QString program = QFileInfo(app->GetFileName()).path() + QLatin1Char('/')
                             + QFileInfo(app->GetFileName()).completeBaseName() + QStringLiteral(".opr");
@@ -143,7 +141,7 @@ TEST(Journey, AMultiDeviceApplicationAndAnAndroidServiceFromTheGallery)
 
     // The Android service: a remote service chosen in its dialog.
     const IPtr<IOTAProject> service =
-        runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"), "ornithandroidsvc");
+        runItem(host, QStringLiteral("NewAndroidService"), QStringLiteral("rRemoteService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     ASSERT_NE(service, app);
     EXPECT_EQ(Supports<ICustomProject>(service)->GetMSBuildOutputKind(), QStringLiteral("Library"));
@@ -180,10 +178,10 @@ TEST(Journey, ABuiltAndroidServiceIsAddedToAnApplication)
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     const IPtr<IOTAProject> app =
-        runItem(QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
+        runItem(host, QStringLiteral("NewOrnithFmiApp"), QStringLiteral("rHDZuv"), "ornithmobileforms");
     ASSERT_TRUE(app);
     const IPtr<IOTAProject> service =
-        runItem(QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"), "ornithandroidsvc");
+        runItem(host, QStringLiteral("NewAndroidService"), QStringLiteral("rLocalService"), "ornithandroidsvc");
     ASSERT_TRUE(service);
     const auto deployment = Supports<IProjectDeployment>(app);
     ASSERT_TRUE(deployment) << "the deployment package attaches a deployment list";

@@ -13,6 +13,7 @@
 // project through the host's project creation and the personality's
 // traits, whose compiler builds it at once.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "modelbridge/TessalyDocModule.h" // ITessalyDocModule, an interface
 #include "modelengine/ModelEngineTest.h"
@@ -39,6 +40,7 @@
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -182,13 +184,15 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
 
     // File > New > Modeling > UML 2.0 Design Project: made by the host's
     // project creation through the personality's traits.
-    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Design.New")).contains(QStringLiteral("NewDesignProject20")));
-    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewDesignProject20"));
-    auto* newProject = dynamic_cast<TNewProjectItem*>(item.get());
-    ASSERT_TRUE(newProject);
-    const QString design = dir.filePath(QStringLiteral("Design20.tslproj"));
-    newProject->PresetProjectFileName = design;
-    item->Execute();
+    // The project is named after the first free "Project<n>" in the
+    // start-up folder.
+    qputenv("KPX_STARTUP_DIR", dir.path().toUtf8());
+    const bool made =
+        newItemWithFileMenu(host, QStringLiteral("Kestrix.Design.New"), QStringLiteral("NewDesignProject20"));
+    qunsetenv("KPX_STARTUP_DIR");
+    ASSERT_TRUE(made);
+    const QString design = dir.filePath(QStringLiteral("Project1.tslproj"));
+    ASSERT_TRUE(QFileInfo::exists(design)) << "the design project is saved as it is made";
     const auto designDocument = MSBuildLoadProjectDocument(design);
     EXPECT_EQ(designDocument.Root().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
     EXPECT_EQ(PersonalityTrait<IActivePersonalityIconTrait>(QStringLiteral("Design.Personality"))->GetDisplayName(),

@@ -120,7 +120,7 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
             .toUtf8());
 
     // A Pascal console project for Linux 64 and a profile for the agent.
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
     const OTAProfile profile =

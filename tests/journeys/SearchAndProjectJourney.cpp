@@ -46,10 +46,9 @@ TEST(Journey, ReplaceIncrementalSearchAndTheProjectsUsesClause)
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
     host.app().showMainWindow();
-    DialogAnswerer dialogs;
-
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
+    DialogAnswerer dialogs;
     const QString mainSource =
         QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
     ASSERT_TRUE(kx::showModule(mainSource));

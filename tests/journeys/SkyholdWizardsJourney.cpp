@@ -1,13 +1,14 @@
 // Journey: an application-server package made through the New gallery.
 // With every package loaded, the gallery lists "Skyhold Package" and
-// "Skyhold Module" for both personalities.  A person runs the package
-// wizard: ticks "Create package with resource", names the resource, ticks
+// "Skyhold Module" for both personalities.  A person runs the Pascal
+// personality's package wizard from File > New > Other...: ticks "Create package with resource", names the resource, ticks
 // "Database EndPoints", picks the connection definition of an SQLite file,
 // narrows the table list with a filter, ticks a table whose name has a
 // blank and finishes.  The package project is open with the resource data
 // module, whose form selects from the quoted table.  An empty package
 // finishes at once with no module; a cancelled run makes nothing.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ModuleCreation.h"
@@ -77,16 +78,16 @@ TEST(Journey, TheSkyholdPackageWizardMakesAPackageWithADatabaseResource)
         for (const char* name : {"Skyhold Package", "Skyhold Module"})
             EXPECT_TRUE(skyholdItem(QString::fromLatin1(name), QString::fromLatin1(personality)))
                 << name << personality;
-    const IPtr<IOTARepositoryWizard> package =
-        skyholdItem(QStringLiteral("Skyhold Package"), QStringLiteral("Ornith.Personality"));
-    ASSERT_TRUE(package);
+    // File > New > Other... > Skyhold: the Pascal personality's package
+    // wizard, listed apart from the other personality's (one id for both).
+    const QString category = QStringLiteral("Skyhold");
+    const QString package = QStringLiteral("wizard:Vantrel.FleetcorePackageWizard@Ornith.Personality");
 
     // Cancelled: nothing made.
     kx::DialogAnswer cancel;
     cancel.press = {QStringLiteral("Cancel")};
     cancel.result = mrCancel;
-    kx::DialogScript::push(cancel);
-    package->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, category, package, [&] { kx::DialogScript::push(cancel); }));
     EXPECT_FALSE(kx::hostModuleServices()->GetActiveProject());
 
     kx::DialogAnswer answer;
@@ -116,8 +117,7 @@ TEST(Journey, TheSkyholdPackageWizardMakesAPackageWithADatabaseResource)
         EXPECT_TRUE(form->FinishButton->isEnabled());
         form->FinishClick();
     };
-    kx::DialogScript::push(answer);
-    package->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, category, package, [&] { kx::DialogScript::push(answer); }));
     const IPtr<IOTAProject> project = kx::hostModuleServices()->GetActiveProject();
     ASSERT_TRUE(project);
     const QList<kx::CreatedModule> made = kx::createdModules();
@@ -134,8 +134,7 @@ TEST(Journey, TheSkyholdPackageWizardMakesAPackageWithADatabaseResource)
     kx::DialogAnswer empty;
     empty.press = {QStringLiteral("Finish")};
     empty.result = mrCancel;
-    kx::DialogScript::push(empty);
-    package->Execute();
+    ASSERT_TRUE(newItemWithFileMenu(host, category, package, [&] { kx::DialogScript::push(empty); }));
     EXPECT_TRUE(kx::hostModuleServices()->GetActiveProject());
     EXPECT_TRUE(kx::createdModules().isEmpty());
     kx::closeAllProjects();

@@ -26,7 +26,7 @@ TEST(Journey, DeploymentFollowsWhetherTheProjectsSDKIsKnown)
     ASSERT_EQ(host.errors(), QStringList());
     ASSERT_TRUE(Supports<IOTAPlatformSDKServices>(KestrixIDEServices())) << "the SDK manager's services are loaded";
 
-    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(host, QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
     EXPECT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem")))

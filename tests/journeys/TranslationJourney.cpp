@@ -112,7 +112,7 @@ TEST(Journey, TranslateAPascalProjectsResourceScript)
 
     // Step 1: File > New > Console Application, and the fixture's resource
     // script added to the project (Project > Add to Project...).
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProject(host);
     ASSERT_TRUE(project);
     const QString script = QDir(work.path()).filePath(QStringLiteral("Strings.rc"));
     ASSERT_TRUE(

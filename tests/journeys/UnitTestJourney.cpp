@@ -8,6 +8,7 @@
 // saved project file and come back when it is read again; a C++ header is
 // read through the structure parser library in the host's bin folder and a
 // test-case unit of its classes is made through the host's module creation.
+#include "JourneyDialogs.h"
 #include "JourneyHost.h"
 #include "JourneySteps.h"
 
@@ -62,7 +63,7 @@ TEST(Journey, ATestProjectAndACppTestCaseThroughTheEngineAndTheHost)
     ASSERT_EQ(host.errors(), QStringList());
     QTemporaryDir dir;
 
-    const IPtr<IOTAProject> source = newPascalConsoleProject();
+    const IPtr<IOTAProject> source = newPascalConsoleProject(host);
     ASSERT_TRUE(source);
 
     // The engine, loaded once through the managed add-in loader.
@@ -149,18 +150,20 @@ std::optional<QString> xmllintVerdict(const QString& File)
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
 }
 
-// Runs the gallery item of the "Unit Test" category with one scripted
-// answer for its wizard: onForm fills it in, then Next and Finish.
-void runGalleryWizard(const QString& Id, std::function<void(QWidget*)> Fill)
+// File > New > Other...: the item of the "Unit Test" category chosen in
+// the New Items dialog, its wizard answered once: onForm fills it in, then
+// Next and Finish.
+void runGalleryWizard(JourneyHost& Host, const QString& Id, std::function<void(QWidget*)> Fill)
 {
-    ASSERT_TRUE(VisibleNewItems(QStringLiteral("UnitTest.Test")).contains(Id)) << Id.toStdString();
     kx::DialogScript::clearAsked();
     kx::DialogAnswer answer;
     answer.onForm = std::move(Fill);
     answer.press = QStringList{QStringLiteral("NextButton"), QStringLiteral("FinishButton")};
-    kx::DialogScript::push(answer);
-    CreateNewItem(Id)->Execute();
-    const auto asked = kx::DialogScript::asked();
+    ASSERT_TRUE(
+        newItemWithFileMenu(Host, QStringLiteral("UnitTest.Test"), Id, [&] { kx::DialogScript::push(answer); }));
+    QList<kx::DialogRecord> asked;
+    for (const auto& r : kx::DialogScript::asked())
+        if (r.caption != QLatin1String("New Items")) asked << r;
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked[0].result, mrOk) << "the wizard finished";
     for (const auto& r : asked)
@@ -173,7 +176,7 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
     ASSERT_EQ(host.errors(), QStringList());
     QTemporaryDir dir;
     ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("UnitTest.Test")));
-    const IPtr<IOTAProject> source = newPascalConsoleProject();
+    const IPtr<IOTAProject> source = newPascalConsoleProject(host);
     ASSERT_TRUE(source);
     EXPECT_TRUE(Supports<IOTAUnitTestProjectModule>(source)) << "projects get the settings handler";
 
@@ -188,7 +191,7 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
                 << item.icon.toStdString();
         }
     kx::resetHelp();
-    runGalleryWizard(QStringLiteral("TestProject"), [&](QWidget* form) {
+    runGalleryWizard(host, QStringLiteral("TestProject"), [&](QWidget* form) {
         auto* w = dynamic_cast<TTestProjectWizard*>(form);
         ASSERT_TRUE(w);
         auto* picture = w->findChild<QLabel*>(QStringLiteral("Image1"));
@@ -221,7 +224,7 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
         const QString unit = fpc + QStringLiteral("/packages/fcl-base/src/advancedsingleinstance.pas");
         ASSERT_TRUE(QFileInfo::exists(unit));
         QStringList classes;
-        runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {
+        runGalleryWizard(host, QStringLiteral("TestCase"), [&](QWidget* form) {
             auto* w = dynamic_cast<TTestCaseWizard*>(form);
             ASSERT_TRUE(w);
             w->SourceFileName->setEditText(unit);
@@ -251,7 +254,7 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
             "void check();\n};\n");
     h.close();
     kx::resetHelp();
-    runGalleryWizard(QStringLiteral("TestCase"), [&](QWidget* form) {
+    runGalleryWizard(host, QStringLiteral("TestCase"), [&](QWidget* form) {
         auto* w = dynamic_cast<TTestCaseWizard*>(form);
         ASSERT_TRUE(w);
         EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());

@@ -108,7 +108,7 @@ TEST(Journey, AWsdlImportedFromTheGalleryBecomesAnEditorPageOfTheProject)
     // The wizard keeps "WSDLImp.ini" in the host's folder: a private one.
     qputenv("KPX_BIN_DIR", bin.path().toUtf8());
 
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProject(host);
     ASSERT_TRUE(project);
     const IPtr<IOTARepositoryWizard> importer = galleryItem(QStringLiteral("Ornith.Personality.Kestrix.WSDLWizard"));
     ASSERT_TRUE(importer);
@@ -174,7 +174,7 @@ TEST(Journey, ARealServiceImportedFromTheComponentMenuJoinsTheProject)
     ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
     host.app().showMainWindow();
     qputenv("KPX_BIN_DIR", bin.path().toUtf8());
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProject(host);
     ASSERT_TRUE(project);
 
     // Component > Import WSDL... on the service's document.

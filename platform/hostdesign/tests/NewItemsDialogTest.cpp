@@ -11,6 +11,8 @@
 
 #include "kxtest/QtPrinters.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QStringList gNewItemsRan;
 
@@ -42,6 +44,33 @@ public:
 
 private:
     QString id_, page_;
+};
+
+// A wizard registered once per personality under one id.
+class TNewItemsPersonalWizard : public TInterfacedObject, public IOTARepositoryWizard80 {
+public:
+    KX_INTERFACES(IOTARepositoryWizard80)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    explicit TNewItemsPersonalWizard(QString Personality, QString Category = QStringLiteral("Files"))
+        : personality_(std::move(Personality)), category_(std::move(Category))
+    {}
+    QString GetIDString() override { return QStringLiteral("Shared.PackageWizard"); }
+    QString GetName() override { return QStringLiteral("Package"); }
+    TWizardState GetState() override { return 0; }
+    void Execute() override { gNewItemsRan << personality_; }
+    QString GetAuthor() override { return {}; }
+    QString GetComment() override { return {}; }
+    QString GetPage() override { return category_; }
+    QString GetGlyph() override { return {}; }
+    QString GetDesigner() override { return {}; }
+    QString GetGalleryCategory() override { return category_; }
+    QString GetPersonality() override { return personality_; }
+
+private:
+    QString personality_, category_;
 };
 
 class NewItemsDialogTest : public ::testing::Test {
@@ -114,6 +143,52 @@ TEST_F(NewItemsDialogTest, GalleryWizardsAreListedInTheirCategoryAndRunOnOk)
     }
     RemovePackageWizard(ownPage);
     RemovePackageWizard(inFiles);
+}
+
+// The same wizard for two personalities in one category: an entry and a
+// caption of each personality's own, and each entry runs its own wizard.
+// In a category of its own the same id keeps its plain entry, and runs the
+// wizard of that category.
+TEST_F(NewItemsDialogTest, AWizardOfOneIdForTwoPersonalitiesIsListedOncePerPersonality)
+{
+    const int ornith = RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsPersonalWizard(u"Ornith.Personality"_s)));
+    const int corvane = RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsPersonalWizard(u"Corvane.Personality"_s)));
+    const int single = RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsWizard(u"Importer"_s, u"Files"_s)));
+    const int apps =
+        RegisterPackageWizard(IPtr<IOTAWizard>(new TNewItemsPersonalWizard(u"Other.Personality"_s, u"Apps"_s)));
+    for (const QString& personality : {u"Corvane.Personality"_s, u"Ornith.Personality"_s}) {
+        SCOPED_TRACE(qPrintable(personality));
+        TNewItemsDialog d;
+        ASSERT_TRUE(d.SelectCategory(u"Files"_s));
+        EXPECT_EQ(d.Browser->ItemIds(),
+                  (QStringList{u"Page"_s, u"Sheet"_s, u"wizard:Shared.PackageWizard@Ornith.Personality"_s,
+                               u"wizard:Shared.PackageWizard@Corvane.Personality"_s, u"wizard:Importer"_s}));
+        EXPECT_EQ(d.Browser->ItemList->item(2)->text(), u"Package (Ornith)"_s);
+        EXPECT_EQ(d.Browser->ItemList->item(3)->text(), u"Package (Corvane)"_s);
+        EXPECT_EQ(d.Browser->ItemList->item(4)->text(), u"Wizard Importer"_s) << "an id of its own keeps its name";
+        gNewItemsRan.clear();
+        ASSERT_TRUE(d.Browser->SelectItem(u"wizard:Shared.PackageWizard@"_s + personality));
+        int option = -1;
+        const std::unique_ptr<TGalleryItem> item = d.TakeItem(option);
+        ASSERT_TRUE(item);
+        DoSelect(item.get(), option);
+        EXPECT_EQ(gNewItemsRan, QStringList{personality});
+    }
+    TNewItemsDialog d;
+    ASSERT_TRUE(d.SelectCategory(u"Apps"_s));
+    EXPECT_EQ(d.Browser->ItemIds(), (QStringList{u"Console"_s, u"wizard:Shared.PackageWizard"_s}));
+    EXPECT_EQ(d.Browser->ItemList->item(1)->text(), u"Package"_s);
+    gNewItemsRan.clear();
+    ASSERT_TRUE(d.Browser->SelectItem(u"wizard:Shared.PackageWizard"_s));
+    int option = -1;
+    const std::unique_ptr<TGalleryItem> item = d.TakeItem(option);
+    ASSERT_TRUE(item);
+    DoSelect(item.get(), option);
+    EXPECT_EQ(gNewItemsRan, QStringList{u"Other.Personality"_s});
+    RemovePackageWizard(apps);
+    RemovePackageWizard(single);
+    RemovePackageWizard(corvane);
+    RemovePackageWizard(ornith);
 }
 
 TEST_F(NewItemsDialogTest, OkOnTheDialogRunsTheChosenItemAndCancelRunsNothing)

@@ -46,6 +46,21 @@ const QList<QPair<QString, QString>>& dottedUnits()
     return table;
 }
 
+// The deepest folder that holds all of Folders (absolute, clean).
+QString commonFolder(const QStringList& Folders)
+{
+    if (Folders.isEmpty()) return QDir::rootPath();
+    QStringList shared = QDir::cleanPath(Folders.first()).split(QLatin1Char('/'));
+    for (const QString& folder : Folders) {
+        const QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'));
+        qsizetype n = 0;
+        while (n < shared.size() && n < parts.size() && shared.at(n) == parts.at(n)) ++n;
+        shared = shared.mid(0, n);
+    }
+    const QString joined = shared.join(QLatin1Char('/'));
+    return joined.isEmpty() ? QDir::rootPath() : joined;
+}
+
 bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -221,9 +236,13 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     }
 
     // When a source names units by dotted names fpc does not know, every
-    // source is compiled from a copy in one folder, the names mapped (fpc
-    // looks for units beside the main source first, so the copies must be
-    // together); fpc's messages about a copy name the original.
+    // source is compiled from a copy, the names mapped.  The copies keep
+    // the folders of the originals below the folder the originals share,
+    // so that one copy folder stands for that one folder: fpc, working in
+    // the copy folder, names each copy in the debug information relative
+    // to it ("sub/Unit2.pas"), and a debugger shows the original of every
+    // copy by that one substitution.  fpc's messages about a copy name the
+    // original.
     QStringList sources{QFileInfo(mainSource).absoluteFilePath()};
     for (const QString& f : custom->GetProjectFileList()) {
         const QString file = QFileInfo(normalizeSeparators(f)).absoluteFilePath();
@@ -244,36 +263,41 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
         anyMapped = anyMapped || changed;
         texts.append({source, changed ? mapped.toUtf8() : bytes});
     }
+    const QString sharedFolder = commonFolder(folders);
     QHash<QString, QString> originals; // copy -> original
+    QStringList copyFolders;           // where fpc finds the copies, before the originals
     QString compiled = sources.first();
     if (anyMapped) {
+        // Copies of an earlier compile (a unit since moved or removed)
+        // would be found before the originals.
+        QDir(mappedDir).removeRecursively();
         for (const auto& [source, bytes] : texts) {
-            const QString copy = QDir(mappedDir).filePath(QFileInfo(source).fileName());
+            const QString copy = QDir::cleanPath(QDir(mappedDir).filePath(QDir(sharedFolder).relativeFilePath(source)));
+            const QString copyFolder = QFileInfo(copy).absolutePath();
             QString error;
-            if (!makeFolder(mappedDir) || !writeFileAtomically(copy, bytes, std::nullopt, &error)) {
+            if (!makeFolder(copyFolder) || !writeFileAtomically(copy, bytes, std::nullopt, &error)) {
                 view.AddToolMessage(copy, QStringLiteral("Cannot write the mapped copy: %1").arg(error),
                                     QStringLiteral("Fatal"), 0, 0);
                 return false;
             }
             originals.insert(copy, source);
+            if (!copyFolders.contains(copyFolder)) copyFolders << copyFolder;
             if (source == sources.first()) compiled = copy;
         }
     }
 
-    // The program's debug information names the copies (relative to the
-    // copy folder, fpc's working folder); a debugger shows the originals
-    // instead, the person's files where their breakpoints are.  The copy
-    // folder stands for the main source's folder: a unit from another
-    // folder is still shown by its copy.
+    // The program's debug information names the copies relative to the
+    // copy folder (fpc's working folder); a debugger shows the originals
+    // instead, the person's files where their breakpoints are.
     QList<QPair<QString, QString>> copies;
-    if (anyMapped) copies.append({QDir::cleanPath(mappedDir), QFileInfo(sources.first()).absolutePath()});
+    if (anyMapped) copies.append({QDir::cleanPath(mappedDir), sharedFolder});
     setSourceCopies(target, copies);
 
     QStringList args{QStringLiteral("-Mdelphi"),   QStringLiteral("-g"),           QStringLiteral("-gw"),
                      QStringLiteral("-vewb"),      QStringLiteral("-FE") + exeDir, QStringLiteral("-FU") + unitDir,
                      QStringLiteral("-o") + target};
     if (compileMode == 1) args << QStringLiteral("-B");
-    if (anyMapped) args << QStringLiteral("-Fu") + mappedDir << QStringLiteral("-Fi") + mappedDir;
+    for (const QString& dir : copyFolders) args << QStringLiteral("-Fu") + dir << QStringLiteral("-Fi") + dir;
     for (const QString& f : optionValue(custom, QStringLiteral("UnitDir")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (const QString dir = projectFolder(projectDir, f); !dir.isEmpty() && !folders.contains(dir)) folders << dir;
     for (const QString& dir : folders) args << QStringLiteral("-Fu") + dir << QStringLiteral("-Fi") + dir;
@@ -294,9 +318,9 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
     }
     p.waitForFinished(-1);
     int errors = 0;
-    const QString compiledDir = QFileInfo(compiled).absolutePath();
+    const QString workingDir = anyMapped ? mappedDir : projectDir;
     for (const QString& line : QString::fromLocal8Bit(p.readAll()).split(QLatin1Char('\n'))) {
-        std::optional<FpcMessage> m = parseFpcMessage(line, compiledDir);
+        std::optional<FpcMessage> m = parseFpcMessage(line, workingDir);
         if (!m) continue;
         // fpc's closing lines repeat that it failed; the message view has
         // the causes already.
@@ -306,6 +330,10 @@ bool TFpcCompiler::Compile(const IPtr<IInterface>& project, int compileMode)
             continue;
         if (const auto it = originals.constFind(QDir::cleanPath(m->fileName)); it != originals.constEnd())
             m->fileName = *it;
+        else if (!m->fileName.isEmpty() && !QFileInfo::exists(m->fileName))
+            // Some of fpc's lines name a file by its name alone.
+            for (const QString& original : std::as_const(originals))
+                if (QFileInfo(original).fileName() == QFileInfo(m->fileName).fileName()) m->fileName = original;
         if (m->kind == QLatin1String("Error") || m->kind == QLatin1String("Fatal")) ++errors;
         view.AddToolMessage(m->fileName, m->text, m->kind, m->line, m->column);
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -83,6 +84,7 @@ protected:
     QString write(const QString& name, const QString& text)
     {
         const QString path = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
@@ -153,18 +155,46 @@ TEST_F(FpcCompileTest, AConsoleProgramWithDottedUnitNamesRuns)
 
 TEST_F(FpcCompileTest, ErrorsNameTheOriginalFileAndLine)
 {
-    // The unit is compiled from a mapped copy: its error still names it.
-    const QString unit =
-        write(u"Broken.pas"_s, u"unit Broken;\n\ninterface\n\nuses System.Classes;\n\nimplementation\n\n"
-                               "procedure P;\nbegin\n  Undeclared := 1;\nend;\n\nend.\n"_s);
-    const QString main = write(u"Demo.opr"_s, u"program Demo;\nuses Broken;\nbegin\nend.\n"_s);
-    EXPECT_FALSE(compile(project(main, {unit})));
-    const auto found = problems();
-    ASSERT_FALSE(found.isEmpty());
-    EXPECT_EQ(found.first().fileName, unit);
-    EXPECT_EQ(found.first().line, 11);
-    EXPECT_EQ(found.first().column, 3);
-    EXPECT_TRUE(found.first().text.contains(u"Undeclared"_s)) << qPrintable(found.first().text);
+    // The unit is compiled from a mapped copy: its error still names it,
+    // beside the main source or in a folder of its own, and no message
+    // names a copy.
+    for (const QString& name : {u"Broken.pas"_s, u"lib/Broken.pas"_s}) {
+        SCOPED_TRACE(qPrintable(name));
+        kx::MessageView().ClearAllMessages();
+        const QString unit = write(name, u"unit Broken;\n\ninterface\n\nuses System.Classes;\n\nimplementation\n\n"
+                                         "procedure P;\nbegin\n  Undeclared := 1;\nend;\n\nend.\n"_s);
+        const QString main = write(u"Demo.opr"_s, u"program Demo;\nuses Broken;\nbegin\nend.\n"_s);
+        EXPECT_FALSE(compile(project(main, {unit})));
+        const auto found = problems();
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.first().fileName, unit);
+        EXPECT_EQ(found.first().line, 11);
+        EXPECT_EQ(found.first().column, 3);
+        EXPECT_TRUE(found.first().text.contains(u"Undeclared"_s)) << qPrintable(found.first().text);
+        for (const auto& m : kx::MessageView().Messages())
+            EXPECT_FALSE(m.fileName.contains(u"fpc-mapped"_s)) << qPrintable(kx::TMessageView::Format(m));
+        QFile::remove(unit);
+    }
+}
+
+// A unit in a folder of its own: its copy keeps that folder below the copy
+// folder, which stands for the folder the sources share, so one
+// substitution names every original.
+TEST_F(FpcCompileTest, ACopyKeepsItsUnitsFolderBelowTheCopyFolder)
+{
+    const QString unit = write(u"lib/Greet.pas"_s, u"unit Greet;\n\ninterface\n\nuses\n  System.SysUtils;\n\n"
+                                                   "function Greeting: string;\n\nimplementation\n\n"
+                                                   "function Greeting: string;\nbegin\n  Result := "
+                                                   "IntToStr(42);\nend;\n\nend.\n"_s);
+    const QString main = write(u"Demo.opr"_s, u"program Demo;\nuses Greet;\nbegin\n  Writeln(Greeting);\nend.\n"_s);
+    const auto p = project(main, {unit});
+    ASSERT_TRUE(compile(p));
+    const QString target = p->GetOptions()->GetTargetName();
+    const auto copies = kx::sourceCopies(target);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.first().second, QDir::cleanPath(dir.path()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(copies.first().first).filePath(u"lib/Greet.pas"_s)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(copies.first().first).filePath(u"Demo.opr"_s)));
 }
 
 TEST_F(FpcCompileTest, AUnitFpcDoesNotHaveEndsWithTheCompilersOwnError)

@@ -36,11 +36,11 @@ const Rule Rules[] = {
     {"own TComponentRoot", R"(\b(class|struct)\s+\w+\s*(final\s*)?:[^{;]*\b(\w+::)*TComponentRoot\b)"},
     // A registration (components, editors, wizards, explorer roots ...).
     {"Register*", R"(\bRegister[A-Z]\w*\s*\()"},
-    // A gallery wizard run by its own Execute() instead of File > New >
-    // Other (the New Items dialog): a wizard held by the journey and then
-    // executed.
+    // A gallery wizard or item run by its own Execute() instead of File >
+    // New > Other (the New Items dialog): a wizard held by the journey and
+    // then executed, or a gallery item the journey makes (to execute it).
     {"wizard Execute()",
-     R"(\bIPtr\s*<\s*(\w+::)*IOTA\w*Wizard\w*\s*>\s*&?\s*(\w+)\b(?=[\s\S]*\b\2\s*->\s*Execute\s*\())"},
+     R"(\bIPtr\s*<\s*(\w+::)*IOTA\w*Wizard\w*\s*>\s*&?\s*(\w+)\b(?=[\s\S]*\b\2\s*->\s*Execute\s*\()|\bCreateNewItem\s*\()"},
     // The classic explorer's root and window, which its program makes.
     {"classic explorer root or window",
      R"(\bnew\s+(\w+::)*(TRuDForm|TRuDRoot|TDbExplorerForm|TDatabases)\b|\bSetExploreRoot\s*\()"},
@@ -48,11 +48,7 @@ const Rule Rules[] = {
 
 // The journeys still to be moved to the window, with what they still make.
 // Remove an entry (or lower its counts) as its journey moves; never add one.
-const std::map<QString, std::map<QString, int>> Pending = {
-    // Both personalities' package wizards share one id in the New Items
-    // dialog, which then cannot pick the Pascal one.
-    {QStringLiteral("SkyholdWizardsJourney.cpp"), {{QStringLiteral("wizard Execute()"), 1}}},
-};
+const std::map<QString, std::map<QString, int>> Pending = {};
 
 // The source without its comments and its string and character literals
 // (raw strings too), so that a caption or a comment naming a call is not
@@ -133,8 +129,12 @@ TEST(JourneyRules, EachRuleFindsItsCallAndNotItsNameInACommentOrAString)
         {"const IPtr<IOTARepositoryWizard> wizard = find(id);\nwizard->Execute();\n"
          "for (const IPtr<IOTAWizard>& w : all) w->Execute();",
          {{"wizard Execute()", 2}}},
+        {"CreateNewItem(Id)->Execute();\nconst std::unique_ptr<TGalleryItem> item = "
+         "::CreateNewItem(id);\nitem->Execute();",
+         {{"wizard Execute()", 2}}},
         {"const IPtr<IOTARepositoryWizard> item = find(id);\nEXPECT_EQ(item->GetPage(), page);\naction->Execute();\n"
-         "// item->Execute();\nconst char* s = \"item->Execute()\";",
+         "// item->Execute(); CreateNewItem(id)->Execute();\nconst char* s = \"item->Execute()\";\n"
+         "EXPECT_TRUE(VisibleNewItems(category).contains(id));",
          {}},
         // What the window and the packages offer, and names that only
         // appear in comments and strings.

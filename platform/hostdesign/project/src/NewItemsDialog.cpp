@@ -34,6 +34,42 @@ QList<IPtr<IOTARepositoryWizard>> categoryWizards(const QString& CategoryId)
     return list;
 }
 
+// The personality a wizard is for (IOTARepositoryWizard80); empty when it
+// names none.
+QString wizardPersonality(const IPtr<IOTARepositoryWizard>& Wizard)
+{
+    const auto w80 = Supports<IOTARepositoryWizard80>(Wizard);
+    return w80 ? w80->GetPersonality() : QString();
+}
+
+// Whether another gallery wizard of the wizard's category has its id (the
+// same wizard registered once per personality in one category).
+bool idShared(const IPtr<IOTARepositoryWizard>& Wizard)
+{
+    const QString id = Wizard->GetIDString();
+    for (const IPtr<IOTARepositoryWizard>& w : categoryWizards(wizardCategory(Wizard)))
+        if (w.get() != Wizard.get() && w->GetIDString() == id) return true;
+    return false;
+}
+
+// A wizard's entry in the browser's list: "wizard:" and its id, and where
+// another wizard of its category has that id, "@" and its personality; its caption names
+// the personality then too ("Skyhold Package (Corvane)").
+QString wizardEntryKey(const IPtr<IOTARepositoryWizard>& Wizard)
+{
+    const QString personality = wizardPersonality(Wizard);
+    QString key = kWizardEntry + Wizard->GetIDString();
+    if (!personality.isEmpty() && idShared(Wizard)) key += u'@' + personality;
+    return key;
+}
+
+QString wizardCaption(const IPtr<IOTARepositoryWizard>& Wizard)
+{
+    const QString personality = wizardPersonality(Wizard);
+    if (personality.isEmpty() || !idShared(Wizard)) return Wizard->GetName();
+    return QStringLiteral("%1 (%2)").arg(Wizard->GetName(), personality.section(u'.', 0, 0));
+}
+
 // Runs a gallery wizard as the gallery runs its items.
 class TWizardGalleryItem : public TGalleryItem {
 public:
@@ -192,9 +228,9 @@ void TNewItemsDialog::browse(const QString& CategoryId)
     {
         const QSignalBlocker block(Browser->ItemList);
         for (const IPtr<IOTARepositoryWizard>& w : categoryWizards(CategoryId)) {
-            auto* entry = new QListWidgetItem(w->GetName(), Browser->ItemList);
+            auto* entry = new QListWidgetItem(wizardCaption(w), Browser->ItemList);
             entry->setToolTip(w->GetComment());
-            entry->setData(Qt::UserRole, kWizardEntry + w->GetIDString());
+            entry->setData(Qt::UserRole, wizardEntryKey(w));
         }
     }
     updateButtons();
@@ -206,9 +242,11 @@ std::unique_ptr<TGalleryItem> TNewItemsDialog::TakeItem(int& BrowseOption)
                    : Browser->UseOption->isChecked()   ? gboUse
                                                        : gboCopy;
     const QString id = SelectedItemId();
+    // The wizard of the category shown: another category may list a wizard
+    // of the same id (the same wizard for another personality).
     if (id.startsWith(kWizardEntry))
-        for (const IPtr<IOTARepositoryWizard>& w : kx::galleryWizards())
-            if (kWizardEntry + w->GetIDString() == id) return std::make_unique<TWizardGalleryItem>(w);
+        for (const IPtr<IOTARepositoryWizard>& w : categoryWizards(CategoryId()))
+            if (wizardEntryKey(w) == id) return std::make_unique<TWizardGalleryItem>(w);
     return Browser->ExtractItemAndClear();
 }
 

@@ -2,7 +2,9 @@
 // tree, the visible items of the chosen category in the gallery browser
 // (GalleryBrowser.h), then the gallery wizards of that category
 // (kx::galleryWizards: their gallery category, else their page; a category
-// the gallery does not know is a category of its own), with the copy,
+// the gallery does not know is a category of its own; a wizard registered
+// in one category once per personality under one id is listed once per
+// personality, its entry "wizard:<id>@<personality>"), with the copy,
 // inherit and use options (offered for items that make a form from a
 // project's form), OK and Cancel.  OK (or a
 // double click on an item) runs the chosen item as the gallery runs its
