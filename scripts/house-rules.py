@@ -57,6 +57,7 @@ Rules:
 
 import argparse
 import functools
+import glob
 import hashlib
 import os
 import re
@@ -190,6 +191,13 @@ class Tree:
         for m in re.finditer(r"^\s*kx_add_package\(\s*([^)\s]+)", read(catalog), re.M):
             d = os.path.join(root, m.group(1))
             n = re.search(r"\bkx_package\(\s*(\w+)", read(os.path.join(d, "CMakeLists.txt")))
+            if not n:
+                # A package built from several folders declares itself in one
+                # of them; the catalog's folder is the package's.
+                for sub in sorted(glob.glob(os.path.join(d, "*", "CMakeLists.txt"))):
+                    n = re.search(r"\bkx_package\(\s*(\w+)", read(sub))
+                    if n:
+                        break
             if n:
                 self.packages.append((n.group(1), os.path.normpath(d)))
         self.files = [f for f in walk(root)]
