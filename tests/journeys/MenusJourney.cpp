@@ -469,8 +469,9 @@ void stopsInTheUnitsOwnFile(const char* UnitFolder)
     };
     EXPECT_TRUE(pumpUntil(host, [&] { return frontFile() == QFileInfo(unit).absoluteFilePath(); }))
         << "the editor shows " << qPrintable(frontFile());
-    if (TEditorWidget* editor = kx::frontEditorWidget(); editor && editor->View())
+    if (TEditorWidget* editor = kx::frontEditorWidget(); editor && editor->View()) {
         EXPECT_EQ(editor->View()->GetCursorPos().Line, kUnitLine);
+    }
 
     // The call stack names each frame's file: the unit's for Twice, the
     // main source's for the program.
