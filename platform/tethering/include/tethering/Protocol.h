@@ -1,4 +1,4 @@
-// The wire of app tethering (docs/architecture.md, "App tethering").
+// The wire of app tethering (the library's README.md, "App tethering").
 //
 // Everything travels in frames: the two bytes "KT", a message type byte, the
 // payload's length (4 bytes, big-endian) and the payload.  A discovery

@@ -1,6 +1,6 @@
 // App tethering: managers that find each other and app profiles that
-// connect, share resources and send strings (docs/architecture.md, "App
-// tethering").
+// connect, share resources and send strings (the library's README.md,
+// "App tethering").
 //
 // A manager, while enabled, listens for connections (TCP, a port of its
 // own) and answers discovery datagrams on the discovery port.  With an

@@ -6,7 +6,7 @@
 // and <table>_LINKS.  An object is identified by (OBJID, VERSION).
 //
 // Exchange files (".kdx") are UTF-8 text; the layout is described in
-// docs/architecture.md ("The data dictionary's exchange file").
+// the library's README.md ("The data dictionary's exchange file").
 #pragma once
 
 #include "vqe/Export.h"

@@ -3,7 +3,7 @@
 // validity checks, referential-integrity links, security entries and file
 // family, and a procedure's parameters.  Each list is a result with a fixed
 // layout (VqeListLayout), the same whatever the backend; the layouts are
-// the engine's records here and are documented in docs/architecture.md.
+// the engine's records here and are documented in the library's README.md.
 #pragma once
 
 #include "vqe/Backend.h"

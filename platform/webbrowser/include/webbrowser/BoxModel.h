@@ -1,4 +1,4 @@
-// The control's deterministic box model (docs/architecture.md, "The
+// The control's deterministic box model (the library's README.md, "The
 // browser control"): a fixed character cell and line height, blocks
 // stacked, inline content in line boxes, cells side by side, absolute
 // elements at their style coordinates.  It gives the geometry the editing

@@ -7,7 +7,7 @@
 // window (TFormWindow, a QWidget) turns Qt's events into such records at
 // one place and hands them to TCustomForm::Dispatch, which offers each to
 // the designer hook (IsDesignMsg) before the form handles it; tests hand
-// records to Dispatch directly.  The mapping is in docs/architecture.md.
+// records to Dispatch directly.  The mapping is in the library's README.md.
 #pragma once
 
 #include "zuv/Controls.h"

@@ -295,7 +295,7 @@ TEST_F(ViewerTest, OnlyClassesOfDesignPackagesAreAskedForTheirLocalizablePropert
 }
 
 // The original and its translation rendered side by side; with
-// KX_SCREENSHOT_DIR set (see docs/architecture.md; also under Xvfb) the
+// KX_SCREENSHOT_DIR set (see the package's README.md; also under Xvfb) the
 // picture is saved there for a person to review.
 TEST_F(ViewerTest, ATranslatedFormRendersBesideItsOriginal)
 {

@@ -15,7 +15,7 @@
 //     b.DOM().Root() ...;  b.Errors() & 64 ...
 //
 // The marker names (all beginning "kest_") and the error codes are listed in
-// docs/architecture.md.
+// the package's README.md.
 #pragma once
 
 #include "webpagedesigner/Export.h"
