@@ -8,7 +8,7 @@
 //   of the root's top-level objects (each with its style name, offset and
 //   size), the root's own binary component stream without children, then
 //   one binary component stream per top-level object.  The layout is in
-//   library's README.md ("Style files").
+//   the library's README.md ("Style files").
 //
 // A bare binary component stream ("TPF0", format value 1) is read and
 // written too.
