@@ -61,22 +61,15 @@ run_tests()
     return "$rc"
 }
 
-# A build of one preset's target.  The tree compiles without warnings of an
-# ambiguous else or of a range loop that copies or converts each element,
-# and a build that prints one fails: the check reads the build's output
-# (the compiler cache replays a cached compile's warnings) rather than
-# adding -Werror flags, which would change every compile command and so make
-# every cached object stale.
-held_warnings='\[-W(dangling-else|range-loop-construct)\]'
+# A build of one preset's target, which fails on a warning the tree is kept
+# clean of (scripts/held-warnings.sh): the check reads the build's output
+# rather than adding -Werror flags, which would change every compile command
+# and so make every cached object stale.
 build_preset()
 {
     local log="build/$1/build-output.log" rc=0
     cmake --build --preset "$1" --target "$2" 2>&1 | tee "$log" || rc=$?
-    if grep -Eq "$held_warnings" "$log"; then
-        echo "the build printed warnings the tree is kept clean of:" >&2
-        grep -E "$held_warnings" "$log" >&2
-        return 1
-    fi
+    bash scripts/held-warnings.sh "$log" >&2 || return 1
     return "$rc"
 }
 

@@ -1,0 +1,2 @@
+// An editor header, for the one-way check's self-test.
+#pragma once
