@@ -4,7 +4,7 @@
 #include "dbviewaccessdriver/DadoVADServices.h"
 #include "dbviewservices/NodeClasses.h"
 #include "hostcore/Registrations.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace DadoVADObjects {

@@ -3,7 +3,7 @@
 #include "dbviewquilldriver/NodeInspector.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/Registrations.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "vevizeriv/Classes.h"
 

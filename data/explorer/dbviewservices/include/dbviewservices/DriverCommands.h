@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dbviewservices/Export.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 
 #include <QString>
 #include <QStringList>
