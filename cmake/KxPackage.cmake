@@ -63,7 +63,10 @@ endforeach()
 
 # The host's design layer is in parts (platform/hostdesign/<part>/, library
 # hostdesign<part>), each owning some of the hostdesign/ headers; HOST names
-# the parts, and the header a package includes says which.  (A new header
+# the parts, and the header a package includes says which.  The interfaces
+# are the header-only part hostdesignapi (the <Name>Intf.h headers): a
+# package that only calls through them names hostdesignapi and the part
+# whose accessor it calls, not the parts that implement them.  (A new header
 # reconfigures the build through the parts' own globs.)
 file(GLOB _kx_hostdesign_headers "${PROJECT_SOURCE_DIR}/platform/hostdesign/*/include/hostdesign/*.h")
 foreach(h IN LISTS _kx_hostdesign_headers)
@@ -388,6 +391,12 @@ extern "C" KX_EXPORT void Finalize()
   endif()
   if(tests)
     kx_test(${name}_tests SOURCES ${tests} LIBS ${name} PEERS ${P_PEERS} ISOLATED ${P_ISOLATED})
+    # A package that calls the design layer through its interfaces links
+    # only the parts it calls; its tests set up what stands behind them
+    # (projects, editors, platforms) and may reach the whole layer.
+    if(P_HOST MATCHES "(^|;)hostdesign")
+      target_link_libraries(${name}_tests PRIVATE hostdesign)
+    endif()
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     if(IS_DIRECTORY "${private_dir}")
       target_include_directories(${name}_tests PRIVATE "${private_dir}")

@@ -6,7 +6,7 @@
 #include "classicdbbrowser/ExplDb.h"
 #include "classicdbbrowser/ExplMisc.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"

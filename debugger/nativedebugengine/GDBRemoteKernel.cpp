@@ -5,7 +5,7 @@
 #include "nativedebugengine/GDBKernel.h"
 
 #include "connectionprofiles/RemoteProfileManager.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "remoteagentclient/RAClientBase.h"
 

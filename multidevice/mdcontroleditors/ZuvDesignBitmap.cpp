@@ -3,7 +3,7 @@
 
 #include "DesignHandlers.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "mdcontroleditors/ZuvDesignModal.h"
 

@@ -11,7 +11,7 @@
 
 #include "hostcore/Settings.h"
 #include "hostdesign/DesignWindow.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "loom/ExtCtrls.h"

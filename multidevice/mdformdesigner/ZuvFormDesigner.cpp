@@ -11,7 +11,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/DesignRootClasses.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 #include "loom/Controls.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileUtils.h"

@@ -3,11 +3,12 @@
 // is a target device there and, for an emulator, running.
 #include "connectionprofiles/RemoteProfileManager.h"
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "hostdesign/ExternalDevices.h"
 #include "hostdesign/HostProgress.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 

@@ -7,7 +7,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/HostExceptions.h"
 #include "hostcore/Settings.h"
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "hostdesign/HostBuild.h"
 #include "hostdesign/HostProgress.h"
 #include "hostdesign/PlatformAPI.h"

@@ -4,7 +4,7 @@
 #include "connectionprofiles/RemoteProfileManager.h"
 
 #include "hostcore/HostExceptions.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/FileUtils.h"

@@ -2,7 +2,7 @@
 // renames of profiles.
 #include "RemoteProfileMonitor.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace RemoteProfileManager {

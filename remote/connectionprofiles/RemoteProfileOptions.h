@@ -7,7 +7,7 @@
 #include "RemoteProfileWizard.h"
 
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 
 #include <QHash>
 #include <QMap>

@@ -9,7 +9,7 @@
 #include "hostcore/HostExceptions.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/HostBuild.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "remoteagentclient/RACipher.h"

@@ -3,7 +3,7 @@
 #include "RemoteProfileWizard.h"
 
 #include "hostcontrols/HistoryComboBox.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/ToolsAPI.h"
 

@@ -2,7 +2,7 @@
 // Add and Import buttons, and the unit that sets the service's hook.
 #include "SelectProfileDlg.h"
 
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QHBoxLayout>

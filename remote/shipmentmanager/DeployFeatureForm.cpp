@@ -1,7 +1,7 @@
 // The Featured Files dialog and its tri-state tree model.
 #include "shipmentmanager/DeployFeatureForm.h"
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QCheckBox>

@@ -6,8 +6,9 @@
 
 #include "DeployPaths.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/PlatformSDKIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 

@@ -9,6 +9,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/PEImage.h"
 #include "hostcore/Settings.h"
+#include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Exceptions.h"

@@ -5,9 +5,9 @@
 #include "shipmentmanager/DeploymentWindow.h"
 
 #include "hostcore/HostEvents.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/RegistrationHandles.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 
 #include <memory>
 

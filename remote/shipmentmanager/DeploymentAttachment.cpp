@@ -10,7 +10,7 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PersonalityTraitsIntf.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Paths.h"

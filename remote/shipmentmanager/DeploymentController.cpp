@@ -6,7 +6,7 @@
 #include "shipmentmanager/DeployFeatures.h"
 
 #include "hostcore/Settings.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"

@@ -5,7 +5,7 @@
 
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdesign/IDEEvents.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/TargetsComboBox.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 
 #include "shipmentmanager/DeploymentModel.h"
 
+#include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
 #include "hostdesign/HostPaths.h"
 #include "hostdesign/MSBuild.h"

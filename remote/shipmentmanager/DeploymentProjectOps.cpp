@@ -6,6 +6,7 @@
 #include "shipmentmanager/DeploymentStorage.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostPaths.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"

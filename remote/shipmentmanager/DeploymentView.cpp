@@ -3,7 +3,8 @@
 #include "shipmentmanager/DeploymentView.h"
 
 #include "hostcore/Folders.h"
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"

@@ -3,7 +3,7 @@
 // and number texts, and child elements whose text is set once.
 #pragma once
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "rtl/Exceptions.h"
 
 #include <QDomElement>

@@ -6,7 +6,7 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 
 #include <QList>
 #include <QWidget>

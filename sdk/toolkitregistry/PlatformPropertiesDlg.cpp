@@ -3,11 +3,11 @@
 // rule for OK.
 #include "PlatformPropertiesDlg.h"
 
-#include "hostdesign/HelpAPI.h"
-#include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/HelpIntf.h"
+#include "hostdesign/PlatformIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ProjectModules.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 

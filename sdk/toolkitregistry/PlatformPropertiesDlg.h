@@ -5,8 +5,8 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QDialog>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "hostcore/Folders.h"
 #include "hostdesign/AndroidInstaller.h"
 #include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"

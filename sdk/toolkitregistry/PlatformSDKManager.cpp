@@ -5,7 +5,7 @@
 #include "PlatformSDKInternal.h"
 
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"

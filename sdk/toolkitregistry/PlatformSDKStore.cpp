@@ -11,7 +11,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/MessageView.h"
 #include "hostdesign/HostBuild.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "remoteagentclient/RAClientProfile.h"
 #include "rtl/Exceptions.h"

@@ -5,7 +5,7 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 
 #include <QList>
 #include <QWidget>

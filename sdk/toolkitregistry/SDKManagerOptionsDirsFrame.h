@@ -7,7 +7,7 @@
 
 #include "SDKManagerPathEditDlg.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 
 #include <QWidget>
 

@@ -15,7 +15,7 @@
 
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 
 #include <QHash>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "SDKManagerPathEditDlg.h"
 
 #include "hostcontrols/HistoryComboBox.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 

@@ -5,7 +5,7 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
 
 #include <QDialog>
 

@@ -11,10 +11,10 @@
 
 #include "connectionprofiles/RemoteProfileManager.h"
 #include "hostcore/RegistryView.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformsComboBox.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostdesign/WindowsPlatform.h"
 #include "loom/Dialogs.h"

@@ -8,7 +8,7 @@
 #include "toolkitregistry/AndroidSDKWizard.h"
 #include "toolkitregistry/PlatformSDKManager.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QDialog>
 #include <QList>

@@ -10,7 +10,7 @@
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
 #include "hostcore/HostExceptions.h"
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"

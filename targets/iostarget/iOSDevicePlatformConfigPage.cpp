@@ -12,7 +12,7 @@
 #include "hostdesign/BuildConfigTemporaryData.h"
 #include "hostdesign/ExternalDevices.h"
 #include "hostdesign/HostStrings.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Shell.h"

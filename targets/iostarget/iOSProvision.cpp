@@ -5,7 +5,7 @@
 
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Settings.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"

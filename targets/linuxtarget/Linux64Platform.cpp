@@ -1,8 +1,9 @@
 // The 64-bit Linux target platform.
 #include "linuxtarget/Linux64Platform.h"
 
-#include "hostdesign/PlatformCompilers.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformCompilersIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
 
 namespace Linux64Platform {
 

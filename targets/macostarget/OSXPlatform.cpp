@@ -6,7 +6,8 @@
 #include "TargetSupport.h"
 
 #include "hostcore/EnvOptions.h"
-#include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformCompilersIntf.h"
 #include "hostdesign/PlatformTemplates.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"

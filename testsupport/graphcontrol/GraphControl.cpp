@@ -2,6 +2,7 @@
 #include "graphcontrol/GraphControlTest.h"
 
 #include "graphviewservice/VisualizationTLB.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdotnet/ManagedAddIns.h"
 
 #include <QGraphicsRectItem>

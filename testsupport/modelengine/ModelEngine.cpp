@@ -13,6 +13,7 @@
 #include "modelengine/ModelEngineTest.h"
 
 #include "hostcore/ProcessRunner.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdotnet/ManagedAddIns.h"
 
 #include <QContextMenuEvent>

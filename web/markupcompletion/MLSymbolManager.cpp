@@ -11,6 +11,7 @@
 #include "MarkupText.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/EditorAPI.h"
 #include "rtl/XmlSchema.h"
 
 #include <QCoreApplication>

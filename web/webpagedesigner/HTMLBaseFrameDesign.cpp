@@ -21,7 +21,7 @@
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ToolPalette.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 #include "rtl/Exceptions.h"
 #include "webbrowser/BrowserActions.h"
 #include "webbrowser/EditDesigners.h"

@@ -4,7 +4,7 @@
 
 #include "webpagedesigner/Export.h"
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,6 +10,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/HostStrings.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"

@@ -17,7 +17,7 @@
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectFileOps.h"

@@ -3,7 +3,7 @@
 // that see the browser control: the two share type names.
 #pragma once
 
-#include "hostdesign/ModuleRegions.h"
+#include "hostdesign/ModuleRegionsIntf.h"
 
 #include <QString>
 

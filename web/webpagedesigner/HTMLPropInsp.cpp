@@ -9,7 +9,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "loom/Dialogs.h"
 #include "markupcompletion/HTMLCodCmplt.h"
 #include "markupcompletion/MLSymbolManager.h"

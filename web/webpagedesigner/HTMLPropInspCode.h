@@ -4,7 +4,7 @@
 // so the bridge reaches the parser through these.
 #pragma once
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 
 #include <QString>
 

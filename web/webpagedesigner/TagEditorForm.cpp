@@ -16,7 +16,7 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorWidget.h"
-#include "hostdesign/Faultwise.h"
+#include "hostdesign/FaultwiseIntf.h"
 #include "loom/Actions.h"
 #include "rtl/Exceptions.h"
 #include "webbrowser/MarkupWrappers.h"

@@ -5,8 +5,8 @@
 
 #include "webpagedesigner/Export.h"
 
-#include "hostdesign/EditorAPI.h"
-#include "hostdesign/ModuleRegions.h"
+#include "hostdesign/EditorIntf.h"
+#include "hostdesign/ModuleRegionsIntf.h"
 
 #include <QList>
 #include <QPair>

@@ -5,7 +5,7 @@
 
 #include "hostdesign/ExpertFilter.h"
 #include "hostdesign/ModuleCreation.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 #include "hostwizardcreators/ExpertsCreators.h"
 
 namespace SkyholdExpertsCreatorsUnit {

@@ -16,7 +16,7 @@
 #include "hostdbdesign/ProxyModules.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ListEditors.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/PropertyCategories.h"
 #include "loom/Dialogs.h"
 #include "vevizeriv/Classes.h"

@@ -8,7 +8,7 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/RegistrationHandles.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 #include "loom/Dialogs.h"
 #include "rezaveza/RestClient.h"
 

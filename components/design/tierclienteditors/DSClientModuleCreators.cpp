@@ -3,7 +3,8 @@
 
 #include "tierclienteditors/DSClientReg.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Format.h"
 

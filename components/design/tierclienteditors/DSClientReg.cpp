@@ -7,7 +7,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ModuleCreation.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
 

@@ -2,7 +2,7 @@
 #include "tierclienteditors/DSClientSource.h"
 
 #include "hostdesign/ExpertFilter.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 #include "webserviceeditors/GenWizard.h"
 
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
 #include "rtl/Paths.h"
 
 #include <QDir>

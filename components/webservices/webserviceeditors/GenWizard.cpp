@@ -1,7 +1,8 @@
 // The gallery wizard base and the active-project queries (GenWizard.h).
 #include "webserviceeditors/GenWizard.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 
 TGenericWizard::TGenericWizard(const QString& personality) : Personality(personality) {}

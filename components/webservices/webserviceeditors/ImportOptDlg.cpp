@@ -1,7 +1,7 @@
 // The import options dialog.
 #include "webserviceeditors/ImportOptDlg.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/IniFiles.h"
 #include "webserviceeditors/WSDLImpWriter.h"

@@ -2,7 +2,7 @@
 #include "webserviceeditors/InvWizFrm.h"
 #include "webserviceeditors/WSDLWriter.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"

@@ -2,7 +2,7 @@
 #include "webserviceeditors/UDDIBrowMainForm.h"
 
 #include "hostcore/Folders.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "loom/StatusBar.h"

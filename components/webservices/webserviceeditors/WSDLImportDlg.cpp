@@ -1,7 +1,7 @@
 // The legacy generator's dialog (WSDLImportDlg.h).
 #include "webserviceeditors/WSDLImportDlg.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 

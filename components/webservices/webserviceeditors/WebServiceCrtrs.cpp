@@ -6,6 +6,8 @@
 #include "webserviceeditors/SoapDesConst.h"
 
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 
 TWebServiceModuleCreator::TWebServiceModuleCreator(const IPtr<IExpertFilter>& filter, const QString& sourceTemplate,

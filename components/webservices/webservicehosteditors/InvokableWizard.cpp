@@ -2,8 +2,8 @@
 #include "webservicehosteditors/InvokableWizard.h"
 
 #include "hostcore/RegistrationList.h"
-#include "hostdesign/ModuleCreation.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ModuleCreationIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"

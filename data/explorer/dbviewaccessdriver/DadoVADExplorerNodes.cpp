@@ -9,6 +9,7 @@
 #include "dbviewservices/DriverCommands.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 

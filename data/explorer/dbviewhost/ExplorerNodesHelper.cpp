@@ -1,6 +1,7 @@
 // The explorer's node model (see ExplorerNodesHelper.h).
 #include "dbviewhost/ExplorerNodesHelper.h"
 
+#include "hostdesign/DataExplorerAPI.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Filer.h"
 

@@ -2,6 +2,7 @@
 
 #include "dbviewhost/ExplorerImages.h"
 #include "dbviewhost/TreeViewState.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/IDETheme.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"

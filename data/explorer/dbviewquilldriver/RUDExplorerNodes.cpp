@@ -12,6 +12,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/DesignRegistry.h"
 #include "loom/Dialogs.h"
 

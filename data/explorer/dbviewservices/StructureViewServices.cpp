@@ -3,6 +3,7 @@
 #include "dbviewservices/StructureViewServices.h"
 
 #include "bindwise/Bindings.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "rtl/Filer.h"
 
 quint16 CF_COMPONENTS = 0;

@@ -4,8 +4,8 @@
 
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/Dbkhelper.h"
-#include "hostdesign/DeviceServices.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/DeviceServicesIntf.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "linuxdebugview/ProductStartup.h"
 #include "linuxdebugview/TargetTables.h"

@@ -6,7 +6,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "linuxdebugview/LinuxDebug.h"
 #include "linuxdebugview/LinuxThread.h"

@@ -4,8 +4,8 @@
 
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
-#include "hostdesign/DeviceServices.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/DeviceServicesIntf.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "linuxdebugview/LinuxDebugger.h"
 #include "linuxdebugview/LinuxThread.h"

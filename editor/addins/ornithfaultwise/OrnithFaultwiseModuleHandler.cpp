@@ -1,7 +1,7 @@
 // Live error marks of Pascal modules (OrnithFaultwiseModuleHandler.h).
 #include "ornithfaultwise/OrnithFaultwiseModuleHandler.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/BaseOrnithProject.h"
 #include "rtl/Exceptions.h"

@@ -4,7 +4,7 @@
 
 #include "SnippetLog.h"
 #include "hostcore/ModuleGroups.h"
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 
 namespace {

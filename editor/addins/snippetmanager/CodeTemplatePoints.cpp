@@ -1,5 +1,6 @@
 // Template code as text and sync-edit points (see CodeTemplatePoints.h).
 #include "snippetmanager/CodeTemplatePoints.h"
+#include "hostdesign/SyncEdit.h"
 
 // ---- the tokenizer's points ----------------------------------------------------------------------
 

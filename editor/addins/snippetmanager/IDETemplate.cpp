@@ -8,7 +8,8 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/CurrentPersonality.h"
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/RegistrationHandles.h"
 

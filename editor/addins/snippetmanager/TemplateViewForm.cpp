@@ -8,7 +8,7 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/IniFiles.h"

@@ -10,7 +10,7 @@
 #include "hostcontrols/VirtualTrees.h"
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "loom/QtMenus.h"
 #include "ornithhostcore/PascalUnitManager.h"

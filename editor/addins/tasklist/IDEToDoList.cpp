@@ -9,7 +9,7 @@
 #include "hostcore/Registrations.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "rtl/Exceptions.h"

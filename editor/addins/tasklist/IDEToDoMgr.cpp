@@ -7,7 +7,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"

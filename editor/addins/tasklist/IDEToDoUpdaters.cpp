@@ -4,9 +4,9 @@
 #include "tasklist/IDEToDoUtils.h"
 
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ProjectManagerNodes.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "ornithhostcore/ModuleSources.h"
 #include "rtl/Exceptions.h"
 

@@ -8,7 +8,8 @@
 
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/DesignerDevices.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "MdStyleEditorLog.h"
 
 #include "hostdesign/EditWindows.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "rtl/Exceptions.h"
 
 namespace styletree {

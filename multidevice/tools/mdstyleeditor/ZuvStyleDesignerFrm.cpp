@@ -4,7 +4,7 @@
 #include "mdstyleeditor/ZuvStyleTree.h"
 
 #include "hostdesign/ComponentRoot.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolPalette.h"
 #include "hostdesign/ToolsAPI.h"
 #include "zuv/Registration.h"

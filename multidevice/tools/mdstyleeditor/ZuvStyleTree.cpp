@@ -5,7 +5,7 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostdesign/EditWindows.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolPalette.h"
 #include "loom/Classes.h"
 #include "zuv/Registration.h"

@@ -3,8 +3,8 @@
 
 #include "OrnithAndroidSvcLog.h"
 
-#include "hostdesign/DeploymentAPI.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/DeploymentIntf.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ProjectFileOps.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectStorage.h"

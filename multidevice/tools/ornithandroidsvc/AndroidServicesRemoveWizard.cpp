@@ -3,8 +3,8 @@
 #include "ornithandroidsvc/ServiceFiles.h"
 
 #include "hostdesign/AndroidServicesAPI.h"
-#include "hostdesign/DeploymentAPI.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/DeploymentIntf.h"
+#include "hostdesign/PlatformIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/PackageResources.h"

@@ -6,7 +6,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/FrameworkServices.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"

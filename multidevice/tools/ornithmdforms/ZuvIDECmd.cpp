@@ -8,7 +8,8 @@
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/Gallery.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
+#include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
 

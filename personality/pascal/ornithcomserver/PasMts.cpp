@@ -7,7 +7,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/MainMenu.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 
 namespace PasMts {
 

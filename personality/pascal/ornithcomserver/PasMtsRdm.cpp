@@ -3,7 +3,7 @@
 #include "ornithcomserver/PasEnterprise.h"
 
 #include "comserverbase/ComEntConst.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hosttypelib/TypeLibrary.h"
 
 namespace PasMtsRdm {

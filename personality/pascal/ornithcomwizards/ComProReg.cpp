@@ -7,7 +7,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hosttypelib/TypeLibrary.h"
 #include "rtl/Exceptions.h"

@@ -3,7 +3,7 @@
 // opened in the IDE.
 #include "ornithcomwizards/ComProReg.h"
 
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
 

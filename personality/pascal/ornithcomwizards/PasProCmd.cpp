@@ -5,7 +5,7 @@
 #include "ornithcomwizards/PasProCrtrs.h"
 
 #include "hostdesign/Gallery.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hosttypelib/TypeLibrary.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "rtl/Format.h"

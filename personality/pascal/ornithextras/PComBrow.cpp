@@ -5,7 +5,7 @@
 #include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include "hostcore/Folders.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"

@@ -1,7 +1,7 @@
 // The base of the Pascal personality's component creators.
 #include "ornithworkbench/PasReg.h"
 
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalHostHooks.h"
 

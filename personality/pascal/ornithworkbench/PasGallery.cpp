@@ -1,7 +1,7 @@
 // The Pascal personality's New items.
 #include "ornithworkbench/PasReg.h"
 
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
 

@@ -6,7 +6,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/HostEvents.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"

@@ -8,7 +8,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/EditWindows.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "ornithworkbenchextras/SymblDlg.h"
 
 #include "hostcontrols/HistoryComboBox.h"
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QFrame>

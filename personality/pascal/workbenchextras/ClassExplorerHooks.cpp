@@ -3,7 +3,8 @@
 // project's controller, and the view's context kept on the active project.
 #include "workbenchextras/ClassExplorerModel.h"
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
+#include "hostdesign/ToolsAPI.h"
 
 #include <QFileInfo>
 

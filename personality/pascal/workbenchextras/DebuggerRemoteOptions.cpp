@@ -9,7 +9,7 @@
 #include "hostdebugkernel/RemoteRunOptions.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PersonalityTraitsIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"

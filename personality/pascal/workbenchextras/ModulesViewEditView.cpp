@@ -5,6 +5,7 @@
 #include "workbenchextras/BaseModulesView.h"
 
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/EditorViews.h"
 
 #include <QSettings>
 #include <QTreeWidget>

@@ -8,6 +8,7 @@
 
 #include "iOSTestSupport.h"
 
+#include "hostdesign/ProjectAPI.h"
 #include "kxtest/Ports.h"
 
 #include <QRandomGenerator>

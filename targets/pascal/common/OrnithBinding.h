@@ -8,7 +8,7 @@
 #include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformCompilers.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 
 namespace kx::ornith {

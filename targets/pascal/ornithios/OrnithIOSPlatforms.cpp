@@ -3,7 +3,7 @@
 #include "OrnithBinding.h"
 
 #include "hostdesign/EnvOptionsAddIns.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 
 #include "iostarget/iOSPlatform.h"
 

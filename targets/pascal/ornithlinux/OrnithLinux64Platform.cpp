@@ -2,7 +2,7 @@
 #include "OrnithBinding.h"
 
 #include "hostdesign/EnvOptionsAddIns.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 
 #include "linuxtarget/Linux64Platform.h"
 #include "ornithhostcore/FpcCompiler.h"

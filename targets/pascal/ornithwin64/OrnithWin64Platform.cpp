@@ -2,7 +2,7 @@
 #include "OrnithBinding.h"
 
 #include "hostdesign/EnvOptionsAddIns.h"
-#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformIntf.h"
 
 #include "win64target/Win64Platform.h"
 

@@ -7,7 +7,7 @@
 #include "graphviewservice/VisualizationForm.h"
 #include "graphviewservice/VisualizationModule.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Component.h"
 #include "loom/Dialogs.h"

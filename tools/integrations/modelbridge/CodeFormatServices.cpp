@@ -4,7 +4,7 @@
 #include "modelbridge/Tessaly.h"
 
 #include "hostdesign/RegistrationHandles.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 #include "hostcore/MessageView.h"
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/MSProjectFile.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/PersonalityTraits.h"
-#include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/PersonalityTraitsIntf.h"
+#include "hostdesign/PlatformCompilersIntf.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"

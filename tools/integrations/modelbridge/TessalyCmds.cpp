@@ -10,8 +10,8 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/IDEUtils.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 

@@ -4,6 +4,7 @@
 
 #include "modelbridge/Tessaly.h"
 
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/IDEUtils.h"
 #include "hostdesign/ToolsAPI.h"
 

@@ -3,7 +3,7 @@
 
 #include "modelbridge/Tessaly.h"
 
-#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalitiesIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 

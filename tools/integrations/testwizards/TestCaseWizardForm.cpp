@@ -8,7 +8,7 @@
 
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"

@@ -5,7 +5,7 @@
 #include "testwizards/UnitTestUtils.h"
 
 #include "hostdesign/DesktopForms.h"
-#include "hostdesign/Gallery.h"
+#include "hostdesign/GalleryIntf.h"
 #include "hostdesign/NewTemplates.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ToolsAPI.h"

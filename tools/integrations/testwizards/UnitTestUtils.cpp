@@ -6,9 +6,9 @@
 
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
-#include "hostdesign/ModuleCreation.h"
-#include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ModuleCreationIntf.h"
+#include "hostdesign/PersonalitiesIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostdotnet/ManagedAddIns.h"

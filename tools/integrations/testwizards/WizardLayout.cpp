@@ -2,7 +2,7 @@
 
 #include "testwizards/TestProjectWizardForm.h"
 
-#include "hostdesign/HelpAPI.h"
+#include "hostdesign/HelpIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/PackageResources.h"
 

@@ -11,7 +11,7 @@
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"

@@ -13,7 +13,7 @@
 
 #include "PolyxRCLog.h"
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "rtl/Exceptions.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // files, and the host's add and remove commands with their dialogs.
 #include "translationstudio/PolyxBaseResDLLProject.h"
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/RemoveModulesDialog.h"
 #include "hostdesign/ToolsAPI.h"

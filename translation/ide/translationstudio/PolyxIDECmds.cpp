@@ -16,7 +16,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/CurrentPersonality.h"
 #include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 

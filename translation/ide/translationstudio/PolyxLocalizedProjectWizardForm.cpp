@@ -13,7 +13,7 @@
 #include "translationkernel/PolyxIntlUtils.h"
 
 #include "hostcore/HostEvents.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Languages.h"

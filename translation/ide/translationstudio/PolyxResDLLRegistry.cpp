@@ -5,7 +5,7 @@
 #include "translationstudio/PolyxProject.h"
 
 #include "hostdesign/ProjectDocuments.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 #include "translationkernel/PolyxCommon.h"
 
 #include <mutex>

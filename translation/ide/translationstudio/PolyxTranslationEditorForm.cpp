@@ -9,6 +9,7 @@
 
 #include "PolyxStudioLog.h"
 #include "hostcore/HostEvents.h"
+#include "hostdesign/EditorViews.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 

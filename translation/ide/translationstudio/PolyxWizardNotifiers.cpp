@@ -7,8 +7,8 @@
 #include "translationstudio/PolyxProject.h"
 
 #include "PolyxStudioLog.h"
-#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/ProjectIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "translationkernel/PolyxOTA.h"

@@ -6,7 +6,7 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 

@@ -10,7 +10,7 @@
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 
 #include "rtl/Exceptions.h"
 

@@ -3,6 +3,7 @@
 #include "markupcompletion/MLParserUtils.h"
 
 #include "MarkupFixture.h"
+#include "hostdesign/EditorAPI.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>

@@ -7,6 +7,7 @@
 #include "SymbolFixture.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/EditorAPI.h"
 
 #include <QBuffer>
 #include <QProcess>

@@ -8,6 +8,7 @@
 #include "SymbolFixture.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/EditorAPI.h"
 
 #include <QBuffer>
 

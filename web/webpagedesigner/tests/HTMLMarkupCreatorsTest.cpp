@@ -9,6 +9,7 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Exceptions.h"

@@ -15,6 +15,7 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/Faultwise.h"
 #include "hostdesign/ModuleProjects.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectFileOps.h"

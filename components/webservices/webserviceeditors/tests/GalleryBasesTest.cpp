@@ -6,6 +6,8 @@
 #include "webserviceeditors/SoapDesConst.h"
 #include "webserviceeditors/WebServiceCrtrs.h"
 
+#include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
 #include "kxtest/QtPrinters.h"
 

@@ -12,7 +12,9 @@
 
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/MainMenu.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"

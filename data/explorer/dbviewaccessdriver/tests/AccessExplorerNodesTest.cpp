@@ -8,6 +8,7 @@
 #include "dbviewaccessdriver/DadoVADObjects.h"
 
 #include "dadovad/Manager.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"

@@ -8,6 +8,7 @@
 #include "dbviewhost/ExplorerImages.h"
 #include "dbviewhost/ExplorerTree.h"
 
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Actions.h"

@@ -10,6 +10,7 @@
 #include "dbviewhost/ExplorerTree.h"
 #include "dbviewservices/StructureViewServices.h"
 
+#include "hostdesign/DataExplorerAPI.h"
 #include "hostdesign/IDETheme.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/RegistrationHandles.h"

@@ -6,6 +6,7 @@
 
 #include "bindwise/Expression.h"
 
+#include "hostdesign/DataExplorerAPI.h"
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
 

@@ -4,6 +4,7 @@
 #include "snippetmanager/CodeTemplatePoints.h"
 #include "snippetmanager/CodeTemplates.h"
 
+#include "hostdesign/SyncEdit.h"
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>

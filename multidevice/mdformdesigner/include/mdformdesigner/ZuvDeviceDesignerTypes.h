@@ -10,7 +10,7 @@
 
 #include "mdformdesigner/Export.h"
 
-#include "hostdesign/DesignerDevices.h"
+#include "hostdesign/DesignerDevicesIntf.h"
 
 #include <QByteArray>
 #include <QString>

@@ -18,6 +18,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/RegistrationHandles.h"
 
 #include "kxtest/QtPrinters.h"

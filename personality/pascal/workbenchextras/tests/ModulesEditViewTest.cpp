@@ -9,6 +9,7 @@
 #include "workbenchextras/CoreProCmd.h"
 #include "workbenchextras/ModulesViewEditView.h"
 
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/MainMenu.h"
 
 #include "LogFixture.h"

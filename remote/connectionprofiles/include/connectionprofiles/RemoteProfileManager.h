@@ -13,8 +13,8 @@
 #include "hostcore/Events.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/NotifierList.h"
-#include "hostdesign/PlatformSDKAPI.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "remoteagentclient/RAClientBase.h"
 
 #include <QList>

@@ -8,11 +8,11 @@
 // back in the same order.
 #pragma once
 
-#include "hostdesign/DeploymentAPI.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModel.h"
-#include "hostdesign/ProjectModules.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/DeploymentIntf.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/ProjectModelIntf.h"
+#include "hostdesign/ProjectModulesIntf.h"
+#include "hostdesign/ToolsIntf.h"
 #include "shipmentmanager/Export.h"
 
 #include <QDomElement>

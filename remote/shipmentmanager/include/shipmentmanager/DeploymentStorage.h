@@ -13,7 +13,7 @@
 //   </Deployment>
 #pragma once
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "hostdesign/ProjectStorage.h"
 #include "shipmentmanager/Export.h"
 

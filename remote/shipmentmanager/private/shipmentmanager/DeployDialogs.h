@@ -5,8 +5,8 @@
 
 #include "shipmentmanager/Export.h"
 
-#include "hostdesign/DeploymentAPI.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/DeploymentIntf.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QDialog>
 

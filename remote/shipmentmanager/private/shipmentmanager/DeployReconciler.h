@@ -8,7 +8,7 @@
 
 #include "shipmentmanager/Export.h"
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>

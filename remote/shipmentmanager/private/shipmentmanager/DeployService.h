@@ -6,7 +6,7 @@
 
 #include "shipmentmanager/Export.h"
 
-#include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/DeploymentIntf.h"
 
 class TDeploymentService : public TInterfacedObject, public IOTADeploymentService {
 public:

@@ -7,9 +7,9 @@
 
 #include "shipmentmanager/Export.h"
 
-#include "hostdesign/DeploymentAPI.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/DeploymentIntf.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/RemoteProfileIntf.h"
 
 #include <QHash>
 #include <QString>

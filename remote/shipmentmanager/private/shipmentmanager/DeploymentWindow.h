@@ -6,8 +6,8 @@
 
 #include "shipmentmanager/Export.h"
 
-#include "hostdesign/EditorViews.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/EditorViewsIntf.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QPointer>
 #include <QString>

@@ -16,7 +16,7 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 
 #include <QString>
 #include <QStringList>

@@ -20,7 +20,7 @@
 #include "hostcore/Events.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/NotifierList.h"
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 #include "remoteagentclient/RAClientBase.h"
 
 #include <QList>

@@ -13,7 +13,7 @@
 
 #include "toolkitregistry/Export.h"
 
-#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/PlatformSDKIntf.h"
 #include "hostdesign/SimpleWizard.h"
 
 #include <QPixmap>

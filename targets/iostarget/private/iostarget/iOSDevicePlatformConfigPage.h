@@ -9,7 +9,7 @@
 #include "iostarget/Export.h"
 
 #include "hostdesign/PlatformSigning.h"
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
 
 #include <QPointer>
 #include <QString>

@@ -7,7 +7,7 @@
 
 #include "iostarget/Export.h"
 
-#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QString>

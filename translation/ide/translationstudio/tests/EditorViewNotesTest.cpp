@@ -18,6 +18,7 @@
 #include "loom/Dialogs.h"
 
 #include "StudioTestSupport.h"
+#include "hostdesign/EditorViews.h"
 
 #include <QPointer>
 

@@ -8,6 +8,7 @@
 #include "translationkernel/PolyxCommon.h"
 
 #include "StudioTestSupport.h"
+#include "hostdesign/EditorViews.h"
 
 #include <QTabWidget>
 

@@ -11,6 +11,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformCompilers.h"
 #include "rtl/Paths.h"
 
 namespace {

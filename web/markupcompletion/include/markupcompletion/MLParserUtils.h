@@ -14,7 +14,7 @@
 
 #include "markupcompletion/Export.h"
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QByteArray>

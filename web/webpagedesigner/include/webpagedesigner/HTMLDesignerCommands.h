@@ -14,7 +14,7 @@
 
 #include "webpagedesigner/Export.h"
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "hostdesign/IDEToolbarForm.h"
 #include "loom/Actions.h"
 #include "loom/Fonts.h"

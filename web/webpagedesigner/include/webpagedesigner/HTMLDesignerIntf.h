@@ -5,7 +5,7 @@
 // IInsertUserControl; a frame answers IHTMLDesignerOptions.
 #pragma once
 
-#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorIntf.h"
 #include "rtl/Interfaces.h"
 
 class THTMLBaseFrameWindow;

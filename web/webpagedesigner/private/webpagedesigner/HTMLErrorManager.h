@@ -9,7 +9,7 @@
 #include "webpagedesigner/Export.h"
 
 #include "hostcore/Registrations.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 
 #include <QList>
 #include <QString>

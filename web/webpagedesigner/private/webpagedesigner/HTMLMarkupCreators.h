@@ -20,7 +20,7 @@
 #include "webpagedesigner/Export.h"
 
 #include "hostdesign/ExpertFilter.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 #include "hostdesign/NewTemplates.h"
 #include "hostdesign/ProjectManagerNodes.h"
 

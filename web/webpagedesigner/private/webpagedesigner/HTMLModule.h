@@ -23,12 +23,12 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ExplorerController.h"
-#include "hostdesign/Faultwise.h"
+#include "hostdesign/FaultwiseIntf.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/InternalModules.h"
 #include "hostdesign/ModuleHandlers.h"
-#include "hostdesign/ModuleRegions.h"
-#include "hostdesign/ProjectModules.h"
+#include "hostdesign/ModuleRegionsIntf.h"
+#include "hostdesign/ProjectModulesIntf.h"
 #include "hostdesign/ToolPalette.h"
 
 #include <QString>

@@ -21,7 +21,7 @@
 #include "webpagedesigner/Export.h"
 #include "webpagedesigner/MLDOMBuilder.h"
 
-#include "hostdesign/ModuleRegions.h"
+#include "hostdesign/ModuleRegionsIntf.h"
 #include "markupcompletion/MLSymbolManager.h"
 
 #include <QByteArray>

@@ -20,8 +20,8 @@
 #include "skyholdeditors/Export.h"
 #include "skyholdeditors/SkyholdExpertsFeatures.h"
 
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModules.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/ProjectModulesIntf.h"
 
 #include <QList>
 #include <QPair>

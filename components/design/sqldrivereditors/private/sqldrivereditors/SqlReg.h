@@ -9,7 +9,7 @@
 
 #include "sqldrivereditors/Export.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/PropertyEditors.h"
 
 #include <QString>

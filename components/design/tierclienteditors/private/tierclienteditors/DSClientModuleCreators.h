@@ -7,7 +7,7 @@
 #include "tierclienteditors/DSClientSource.h"
 #include "tierclienteditors/Export.h"
 
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include "webserviceeditors/Export.h"
 
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 
 #include "webserviceeditors/Export.h"
 
-#include "hostdesign/ProjectModel.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ProjectModelIntf.h"
+#include "hostdesign/ToolsIntf.h"
 
 #include <QString>
 #include <QStringList>

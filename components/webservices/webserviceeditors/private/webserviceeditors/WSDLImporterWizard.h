@@ -17,7 +17,7 @@
 #include "webserviceeditors/WSDLImpConst.h"
 
 #include "hostdesign/KestrixWizards.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 #include "hostnetdesign/Xmlbindmgr.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 #include "webserviceeditors/Export.h"
 
 #include "hostdesign/ExpertFilter.h"
-#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ModuleCreationIntf.h"
 
 #include <QString>
 

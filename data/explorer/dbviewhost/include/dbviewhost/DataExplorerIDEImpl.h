@@ -4,7 +4,7 @@
 
 #include "dbviewhost/DataExplorerImpl.h"
 #include "dbviewhost/Export.h"
-#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorViewsIntf.h"
 
 #include <QHash>
 #include <QPointer>

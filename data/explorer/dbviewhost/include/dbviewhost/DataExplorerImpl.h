@@ -6,7 +6,7 @@
 #include "dbviewhost/Export.h"
 #include "hostcontrols/VirtualTrees.h"
 #include "hostcore/Registrations.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "rtl/Exceptions.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 
 #include "dbviewhost/Export.h"
 #include "hostcontrols/VirtualTrees.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 
 #include <QHash>
 #include <QStringList>

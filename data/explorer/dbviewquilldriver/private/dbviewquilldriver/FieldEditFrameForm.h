@@ -6,7 +6,7 @@
 
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/TableIntf.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -11,7 +11,7 @@
 #include "data/ClientDataSet.h"
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/TableIntf.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "loom/DBGrids.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/TableIntf.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 
 #include <QList>
 #include <QWidget>

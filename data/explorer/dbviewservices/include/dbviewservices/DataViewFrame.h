@@ -19,7 +19,7 @@
 
 #include "data/DataSet.h"
 #include "dbviewservices/Export.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "loom/DBGrids.h"
 
 #include <QLabel>

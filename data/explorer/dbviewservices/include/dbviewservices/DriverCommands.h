@@ -6,7 +6,7 @@
 
 #include "dbviewservices/Export.h"
 #include "dbviewservices/StructureViewServices.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 
 #include <QObject>
 #include <QString>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "dbviewservices/Export.h"
-#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DataExplorerIntf.h"
 #include "rtl/Exceptions.h"
 
 #include <QObject>

@@ -10,6 +10,7 @@
 #include "androiddebugview/AndroidDebugger.h"
 #include "linuxdebugview/TargetTables.h"
 
+#include "hostdesign/ProjectAPI.h"
 #include "kxtest/QtPrinters.h"
 
 namespace {

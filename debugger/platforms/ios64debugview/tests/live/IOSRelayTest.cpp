@@ -11,6 +11,7 @@
 #include "ios64debugview/IOS64Debugger.h"
 #include "linuxdebugview/TargetTables.h"
 
+#include "hostdesign/ProjectAPI.h"
 #include "kxtest/QtPrinters.h"
 
 #include <functional>

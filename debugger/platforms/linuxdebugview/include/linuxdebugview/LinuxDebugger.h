@@ -6,7 +6,7 @@
 #pragma once
 
 #include "hostdebugkernel/Debug.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "linuxdebugview/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 

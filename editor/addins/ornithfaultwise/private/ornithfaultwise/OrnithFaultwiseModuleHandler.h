@@ -13,9 +13,9 @@
 #include "ornithfaultwise/Export.h"
 
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/Faultwise.h"
+#include "hostdesign/FaultwiseIntf.h"
 #include "hostdesign/ModuleHandlers.h"
-#include "hostdesign/ProjectModules.h"
+#include "hostdesign/ProjectModulesIntf.h"
 #include "ornithhostcore/FileSymbols.h"
 
 #include <mutex>

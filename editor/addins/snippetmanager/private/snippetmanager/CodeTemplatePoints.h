@@ -6,7 +6,7 @@
 // inserting code moves them).
 #pragma once
 
-#include "hostdesign/SyncEdit.h"
+#include "hostdesign/EditorIntf.h"
 #include "snippetmanager/CodeTemplateAPI.h"
 #include "snippetmanager/Export.h"
 

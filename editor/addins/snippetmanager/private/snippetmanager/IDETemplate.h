@@ -7,8 +7,8 @@
 
 #include "snippetmanager/Export.h"
 
-#include "hostdesign/Gallery.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/GalleryIntf.h"
+#include "hostdesign/ToolsIntf.h"
 
 #include <QString>
 

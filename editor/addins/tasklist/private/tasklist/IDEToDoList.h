@@ -20,7 +20,7 @@
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/Idetodointf.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 
 #include <QCollator>

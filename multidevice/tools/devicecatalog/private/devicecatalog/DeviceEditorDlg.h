@@ -8,7 +8,7 @@
 
 #include "devicecatalog/Export.h"
 
-#include "hostdesign/DesignerDevices.h"
+#include "hostdesign/DesignerDevicesIntf.h"
 
 #include <QDialog>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "mdstyleeditor/Export.h"
 #include "mdstyleeditor/ZuvStyleController.h"
 
-#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorViewsIntf.h"
 #include "hostdesign/GraphModel.h"
 
 #include <QPointer>

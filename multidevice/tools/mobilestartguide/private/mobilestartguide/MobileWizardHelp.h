@@ -9,8 +9,8 @@
 #include "mobilestartguide/Export.h"
 
 #include "hostdesign/MenuWizards.h"
-#include "hostdesign/RemoteProfileAPI.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/RemoteProfileIntf.h"
+#include "hostdesign/ToolsIntf.h"
 #include "loom/Controls.h"
 #include "webbrowser/WebBrowserEx.h"
 

@@ -6,7 +6,7 @@
 
 #include "ornithandroidsvc/Export.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/SimpleWizard.h"
 
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 
 #include "ornithmobileforms/Export.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QPair>
 #include <QString>

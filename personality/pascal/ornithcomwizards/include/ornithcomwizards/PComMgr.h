@@ -11,7 +11,7 @@
 
 #include "hostcomsupport/UpdateInfo.h"
 #include "hostdesign/FormDesigner.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hosttypelib/TypeLibrary.h"
 #include "ornithhostcore/PascalCodeInsight.h"
 #include "ornithhostcore/PascalCodeUpdater.h"

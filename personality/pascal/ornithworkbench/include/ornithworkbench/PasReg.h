@@ -8,7 +8,7 @@
 #include "ornithworkbench/Export.h"
 
 #include "hostdesign/Gallery.h"
-#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PersonalityTraitsIntf.h"
 #include "ornithhostcore/ProjectTraits.h"
 
 #include <QHash>

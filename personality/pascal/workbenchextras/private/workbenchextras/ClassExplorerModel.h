@@ -9,8 +9,8 @@
 
 #include "hostdesign/ClassStructureAPI.h"
 #include "hostdesign/HelpAPI.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectModules.h"
+#include "hostdesign/ProjectIntf.h"
+#include "hostdesign/ProjectModulesIntf.h"
 #include "hostdesign/RegistrationHandles.h"
 
 #include <QList>

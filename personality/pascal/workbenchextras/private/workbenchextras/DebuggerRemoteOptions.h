@@ -9,7 +9,7 @@
 #include "workbenchextras/Export.h"
 
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModelIntf.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "workbenchextras/Export.h"
 #include "workbenchextras/ModulesModel.h"
 
-#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorViewsIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QPointer>

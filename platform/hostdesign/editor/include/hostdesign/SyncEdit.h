@@ -6,9 +6,11 @@
 // TOTACharPos is a position in the buffer text: a 1-based line and a
 // 0-based character index that counts the bytes of the line's UTF-8 form.
 //
-// The sync-edit interfaces carry ids of our own choosing.
+// The sync-edit interfaces carry ids of our own choosing; they are declared
+// in hostdesign/EditorIntf.h (hostdesignapi).
 #pragma once
 
+#include "hostdesign/EditorIntf.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
@@ -19,53 +21,6 @@
 
 #include <functional>
 #include <memory>
-
-struct TOTACharPos {
-    int CharIndex = 0; // bytes of the line's UTF-8 form before the position
-    int Line = 1;      // 1-based
-    bool operator==(const TOTACharPos&) const = default;
-};
-
-struct IOTASyncEditPoint100 : IInterface {
-    KX_INTERFACE(IOTASyncEditPoint100, IInterface, "{2D6A41C8-93E0-4F17-B5D2-7C08E1A3F6B4}");
-    virtual int AddOffset(const TOTACharPos& Pos) = 0;
-    // Later offsets move down.
-    virtual void RemoveOffset(int Index) = 0;
-    virtual int GetCount() = 0;
-    virtual bool GetEditable() = 0;
-    virtual QString GetHint() = 0;
-    virtual QString GetName() = 0;
-    virtual TOTACharPos GetOffset(int Index) = 0;
-    virtual QString GetText() = 0;
-    virtual void SetEditable(bool Value) = 0;
-    virtual void SetHint(const QString& Value) = 0;
-    virtual void SetName(const QString& Value) = 0;
-    virtual void SetOffset(int Index, const TOTACharPos& Pos) = 0;
-    virtual void SetText(const QString& Value) = 0;
-};
-
-struct IOTASyncEditPoint : IOTASyncEditPoint100 {
-    KX_INTERFACE(IOTASyncEditPoint, IOTASyncEditPoint100, "{8B3E5F20-1A7C-4D96-A2E4-6F51C9B0D783}");
-    virtual bool GetMultiLine() = 0;
-    virtual void SetMultiLine(bool Value) = 0;
-};
-
-struct IOTASyncEditPoints : IInterface {
-    KX_INTERFACE(IOTASyncEditPoints, IInterface, "{C71F0B2E-5D48-4A3B-9E16-04B8D2F7A95C}");
-    virtual int AddPoint(const IPtr<IOTASyncEditPoint>& Point) = 0;
-    virtual void RemovePoint(const IPtr<IOTASyncEditPoint>& Point) = 0;
-    // Nil outside the list.
-    virtual IPtr<IOTASyncEditPoint> GetPoints(int Index) = 0;
-    virtual int GetCount() = 0;
-};
-
-// Events: OnPoint 0 the caret entered the point, 1 it left it, 2 the third
-// point event; OnSyncEdit 0 the sync edit started, 1 it ended, 2 the third.
-struct IOTASyncEditNotifier : IInterface {
-    KX_INTERFACE(IOTASyncEditNotifier, IInterface, "{5EA09D3C-7B21-4F8E-B64A-D3C2918F0E67}");
-    virtual void OnPoint(const IPtr<IOTASyncEditPoint>& Point, const IPtr<IOTASyncEditPoints>& Points, int Event) = 0;
-    virtual void OnSyncEdit(const IPtr<IOTASyncEditPoints>& Points, int Event) = 0;
-};
 
 // The tokenizer of template code: steps through the code's UTF-8 form
 // token by token.  A point token is a name between two delimiters ("$name$"

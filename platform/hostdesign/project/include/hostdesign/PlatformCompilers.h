@@ -7,24 +7,12 @@
 #pragma once
 
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformCompilersIntf.h"
 
 #include <QList>
 #include <QString>
 
 #include <memory>
-
-// The host's compiler of one platform and personality.
-struct ICompiler : IInterface {
-    KX_INTERFACE(ICompiler, IInterface, "{5D0A8E3C-7B21-4F6A-9E44-2C81D5F0B7A3}");
-    virtual QString GetLibraryName() = 0;
-    virtual QString GetPersonality() = 0;
-    virtual QString GetPlatform() = 0;
-    virtual bool GetFlag() = 0;
-    // The project's platform settings that the next Compile uses.
-    virtual void SetPlatformSettings(const QString& platform) = 0;
-    // Compiles the project in the compile mode; true on success.
-    virtual bool Compile(const IPtr<IInterface>& project, int compileMode) = 0;
-};
 
 // The host's compiler object.
 class HOSTDESIGN_EXPORT TCompiler {
@@ -71,9 +59,6 @@ protected:
 private:
     std::unique_ptr<TCompiler> compiler_;
 };
-
-// The no-compiler-warning argument of Compiler(): 1 asks for no warning.
-using TNoCompilerWarning = int;
 
 // The registered compiler of the personality and platform; null when none
 // (with a warning in the message view unless `noWarning` is 1).

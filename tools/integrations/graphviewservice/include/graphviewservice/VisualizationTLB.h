@@ -11,7 +11,7 @@
 // both include it without linking each other.
 #pragma once
 
-#include "hostdesign/HelpAPI.h" // IDispatch, E_FAIL
+#include "hostdesign/HelpIntf.h" // IDispatch, E_FAIL
 #include "rtl/Exceptions.h"
 #include "rtl/Interfaces.h"
 

@@ -22,6 +22,7 @@
 #include "graphviewservice/VGXMLMenu.h"
 #include "graphviewservice/VisualizationTLB.h"
 
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/VisualizationServicesAPI.h"
 
 #include <QHash>

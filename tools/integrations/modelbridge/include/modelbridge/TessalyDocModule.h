@@ -13,7 +13,7 @@
 #include "modelbridge/Export.h"
 #include "modelbridge/TessalyTLB.h"
 
-#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorViewsIntf.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/ModuleForms.h"
 #include "hostdotnet/ManagedAddIns.h"

@@ -18,7 +18,7 @@
 
 #include "modelbridge/Export.h"
 
-#include "hostdesign/HelpAPI.h" // IDispatch, TStubIDispatch, E_FAIL
+#include "hostdesign/HelpIntf.h" // IDispatch, E_FAIL
 #include "rtl/Exceptions.h"
 #include "rtl/Interfaces.h"
 

@@ -19,9 +19,9 @@
 
 #include "hostdesign/DotNetProject.h"
 #include "hostdesign/FileOpenHandlers.h"
-#include "hostdesign/Gallery.h"
+#include "hostdesign/GalleryIntf.h"
 #include "hostdesign/MSBuild.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QString>
 #include <QVariant>

@@ -10,6 +10,7 @@
 // raises ENoFormatterAvailable).
 #pragma once
 
+#include "hostdesign/HelpAPI.h"
 #include "modelbridge/Export.h"
 #include "modelbridge/TessalyTLB.h"
 

@@ -22,7 +22,7 @@
 #include "testwizards/Export.h"
 #include "testwizards/TestkitTLB.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QDialog>
 

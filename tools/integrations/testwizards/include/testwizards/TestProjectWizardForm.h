@@ -20,7 +20,7 @@
 #include "testwizards/TestkitTLB.h"
 
 #include "hostdesign/IDERegularExpression.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 
 #include <QDialog>
 

@@ -15,7 +15,7 @@
 
 #include "testwizards/Export.h"
 
-#include "hostdesign/HelpAPI.h" // IDispatch, E_NOTIMPL, E_FAIL
+#include "hostdesign/HelpIntf.h" // IDispatch, E_NOTIMPL, E_FAIL
 #include "rtl/Exceptions.h"
 #include "rtl/Interfaces.h"
 

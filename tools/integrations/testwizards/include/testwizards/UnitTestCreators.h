@@ -18,9 +18,9 @@
 #include "testwizards/TestkitTLB.h"
 
 #include "hostdesign/ExpertFilter.h"
-#include "hostdesign/Gallery.h"
+#include "hostdesign/GalleryIntf.h"
 #include "hostdesign/ModuleCreation.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>

@@ -29,7 +29,7 @@
 #include "testwizards/TestkitTLB.h"
 #include "testwizards/UnitTestIntf.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Interfaces.h"
 

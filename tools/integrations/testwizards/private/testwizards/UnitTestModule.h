@@ -13,9 +13,9 @@
 #include "testwizards/Export.h"
 #include "testwizards/UnitTestIntf.h"
 
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "hostdesign/ProjectStorage.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ToolsIntf.h"
 
 class TESTWIZARDS_EXPORT TUnitTestProjectModHandler : public TInterfacedObject,
                                                       public IOTAUnitTestProjectModule,

@@ -7,7 +7,7 @@
 #include "translationstudio/Export.h"
 
 #include "hostdesign/DocumentModules.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QByteArray>

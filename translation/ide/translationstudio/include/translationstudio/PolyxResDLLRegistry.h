@@ -9,7 +9,7 @@
 #include "translationstudio/Export.h"
 
 #include "hostcore/Registrations.h"
-#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectIntf.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>

@@ -9,8 +9,8 @@
 #include "translationstudio/Export.h"
 #include "translationstudio/PolyxResDLLRegistry.h"
 
-#include "hostdesign/ProjectModules.h"
-#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ProjectModulesIntf.h"
+#include "hostdesign/ToolsIntf.h"
 
 #include <QString>
 

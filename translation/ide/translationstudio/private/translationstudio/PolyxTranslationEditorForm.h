@@ -7,7 +7,7 @@
 
 #include "translationstudio/Export.h"
 
-#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorViewsIntf.h"
 
 #include <QString>
 #include <QWidget>

@@ -12,7 +12,7 @@
 
 #include "hostdesign/CompilerOptions.h"
 #include "hostdesign/ContainerSelection.h"
-#include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/PlatformCompilersIntf.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
 
