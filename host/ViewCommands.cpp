@@ -12,11 +12,14 @@
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditWindows.h"
+#include "hostdesign/FileDoors.h"
 #include "hostdesign/GraphModel.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ObjectInspector.h"
 #include "hostdesign/PaletteWindow.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "loom/Classes.h"
@@ -98,13 +101,18 @@ private:
     bool pending_ = false;
 };
 
-// View > Projects: the project group's projects with their files.
+// View > Projects: the project group's projects with their files and their
+// target platforms.  Each project's "Target Platforms" lists the platforms
+// its personality compiles for; activating one (a double-click, or Enter)
+// adds it to the project and makes it the active platform (shown in bold).
 class TProjectsForm : public TTreeToolForm {
 public:
     TProjectsForm()
         : TTreeToolForm(QStringLiteral("ProjectManager"), QStringLiteral("Projects"), {QStringLiteral("Project")})
     {
         added_ = ProjectModuleAdded().Add([this](const QString&, const QString&) { FillLater(); });
+        QObject::connect(Tree(), &QTreeWidget::itemActivated, Tree(),
+                         [this](QTreeWidgetItem* item, int) { ActivatePlatform(item); });
     }
     ~TProjectsForm() override { ProjectModuleAdded().Remove(added_); }
 
@@ -128,10 +136,50 @@ protected:
                     QTreeWidgetItem* child = Row(node, {QFileInfo(file).fileName()});
                     child->setData(0, Qt::UserRole, file);
                 }
+            AddTargetPlatforms(node, project);
         }
     }
 
 private:
+    static constexpr int kPlatformRole = Qt::UserRole + 1;
+
+    void AddTargetPlatforms(QTreeWidgetItem* node, const IPtr<IOTAProject>& project)
+    {
+        const auto platforms = Supports<IOTAProjectPlatforms>(project);
+        const auto custom = Supports<ICustomProject>(project);
+        const auto known = Supports<IOTAPlatformServices>(KestrixIDEServices());
+        if (!platforms || !custom || !known) return;
+        QTreeWidgetItem* folder = Row(node, {QStringLiteral("Target Platforms")});
+        const QString current = project->GetCurrentPlatform();
+        for (const QString& name : known->AllPlatforms()) {
+            if (!::Compiler(custom->GetPersonality(), name)) continue;
+            QString text = known->GetPlatformDisplayName(name);
+            if (!platforms->GetSupported(name)) text += QStringLiteral(" (not added)");
+            QTreeWidgetItem* row = Row(folder, {text});
+            row->setData(0, kPlatformRole, name);
+            row->setData(0, Qt::UserRole, project->GetFileName());
+            QFont f = row->font(0);
+            f.setBold(name == current);
+            row->setFont(0, f);
+        }
+    }
+
+    void ActivatePlatform(QTreeWidgetItem* item)
+    {
+        const QString name = item ? item->data(0, kPlatformRole).toString() : QString();
+        if (name.isEmpty()) return;
+        const QString file = item->data(0, Qt::UserRole).toString();
+        for (const IPtr<IOTAProject>& project : openProjects()) {
+            if (project->GetFileName() != file) continue;
+            if (const auto platforms = Supports<IOTAProjectPlatforms>(project)) {
+                platforms->SetSupported(name, true);
+                project->SetCurrentPlatform(name);
+                project->MarkModified();
+            }
+        }
+        FillLater();
+    }
+
     int added_ = 0;
 };
 

@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace journeys {
 
@@ -63,13 +66,34 @@ IPtr<IOTAProject> newPascalConsoleProject(JourneyHost& host)
 IPtr<IOTAProject> newPascalConsoleProjectFor(JourneyHost& host, const QString& platform)
 {
     const IPtr<IOTAProject> project = newPascalConsoleProject(host);
-    const auto platforms = Supports<IOTAProjectPlatforms>(project);
-    if (!platforms) {
-        if (project) ADD_FAILURE() << "the project has no platforms";
+    if (!project) return {};
+    // View > Projects: the platform under the project's Target Platforms,
+    // chosen and activated with Enter.
+    if (!host.click(QStringLiteral("ViewPrjMgrItem"))) {
+        ADD_FAILURE() << "View > Projects did not open";
         return {};
     }
-    platforms->SetSupported(platform, true);
-    project->SetCurrentPlatform(platform);
+    host.idle();
+    QTreeWidget* tree = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<QTreeWidget*>(w);
+            t && t->objectName() == QStringLiteral("ProjectManagerTree") && t->isVisible())
+            tree = t;
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == platform) row = *it;
+    if (!row) {
+        ADD_FAILURE() << "the Projects window lists no target platform " << qPrintable(platform);
+        return {};
+    }
+    tree->scrollToItem(row);
+    const QPoint at = tree->visualItemRect(row).center();
+    click(tree->viewport(), at);
+    pressKey(tree, Qt::Key_Return);
+    host.idle();
+    if (project->GetCurrentPlatform() != platform)
+        ADD_FAILURE() << "activating " << qPrintable(platform) << " left the platform "
+                      << qPrintable(project->GetCurrentPlatform());
     return project;
 }
 

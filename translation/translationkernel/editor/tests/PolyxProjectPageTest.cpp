@@ -255,12 +255,15 @@ TEST_F(ProjectPageTest, FormStringsBecomeReadableAndTheCopyIsPrivateAndReadOnly)
     {
         QFile s(script);
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-        s.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '%1'\n").arg(log).toUtf8());
+        // Written aside and renamed, so the log appears only once it is whole.
+        s.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
+                    .arg(log)
+                    .toUtf8());
     }
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     PolyxINTOptionProps->EditorFilename.SetValue(script);
     ASSERT_TRUE(PolyxStartEditor(QStringLiteral("/tmp/a b; c.txt")));
-    for (int i = 0; i < 50 && !QFileInfo::exists(log); ++i) QThread::msleep(100);
+    for (int i = 0; i < 600 && !QFileInfo::exists(log); ++i) QThread::msleep(100);
     QFile l(log);
     ASSERT_TRUE(l.open(QIODevice::ReadOnly));
     EXPECT_EQ(l.readAll(), QByteArray("1\n/tmp/a b; c.txt\n"));
