@@ -235,6 +235,8 @@ std::unique_ptr<TTagEditorDragObject> TTagEditorFrm::StartDock()
     return std::make_unique<TTagEditorDragObject>(this);
 }
 
+THTMLViewFrame* TTagEditorFrm::HTMLViewFrame() const { return FHTMLViewFrame.data(); }
+
 bool TTagEditorFrm::Docked() const { return Widget() && (IsDocked(Widget()) || Widget()->parentWidget()); }
 
 void TTagEditorFrm::Hide()

@@ -122,7 +122,7 @@ public:
     void SetActiveTagEditor(TTagEditorPanel* Panel);
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& FileName);
-    THTMLViewFrame* HTMLViewFrame() const { return FHTMLViewFrame.data(); }
+    THTMLViewFrame* HTMLViewFrame() const;
     // Docked into a dock panel (a page of its tab set).
     bool Docked() const;
     // Hiding gives the status bar back; closing also tells the view that
