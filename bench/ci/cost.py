@@ -5,15 +5,16 @@
 
 Each ninja log is the `.ninja_log` of one preset's build (ninja keeps it in
 the build folder); job times are summed per folder of the job's output.  A
-folder below one of the package roots (remote/, targets/, sdk/, debugger/,
-translation/, ...) counts as a package; the rest (platform/, testsupport/,
-host/) is the base that every run pays once.  With `--tests-log` (the
+job whose output lies in a package's folder (found from the kx_package()
+calls of the tree) counts for that package; the rest (platform/,
+testsupport/, host/, tests/) is the base that every run pays once.  With `--tests-log` (the
 output of a test run; ctest prints seconds per test executable at its end),
 each executable's test time goes to the package whose folder declares it
 (looked up in a configured build folder of the same tree, `--build`).
 
-The projection is linear: base + 75 x (the mean package), the way the
-packages built so far suggest; build time is divided by the cores and test
+The projection is linear: base + N x (the mean package), the way the
+packages built so far suggest, printed for the packages there are and per
+added package, with how many more packages fit each CI budget; build time is divided by the cores and test
 time by twice the cores (ctest's parallelism in CI; tests mostly wait on
 peers).  Job times of a parallel build are wall times per job; on a loaded
 machine they overstate CPU time.
@@ -24,20 +25,41 @@ import os
 import re
 import sys
 
-PACKAGE_ROOTS = ("remote/", "targets/", "sdk/", "debugger/", "translation/", "personality/",
-                 "designer/", "markup/", "editor/", "data/", "webservices/", "design/")
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TARGET = 75
+BASE_FOLDERS = {"platform", "host", "testsupport", "tests", "bench", "cmake", "scripts", "docs", "packages", "build"}
+
+
+def package_folders(root: str = ROOT) -> list[str]:
+    """The folder of every package: where a kx_package() call declares it, or the
+    folder above when that one carries the package's name (a package built from
+    two folders, such as translation/translationkernel/{core,editor})."""
+    folders = []
+    for top in sorted(os.listdir(root)):
+        if top in BASE_FOLDERS or top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for d, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = [x for x in dirs if x not in ("build", "fixture", "fixtures", "corpus", "golden")]
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(d, "CMakeLists.txt"), errors="replace") as f:
+                m = re.search(r"^\s*kx_package\s*\(\s*(\w+)", f.read(), re.M)
+            if m:
+                rel = os.path.relpath(d, root)
+                parent = os.path.dirname(rel)
+                folders.append(parent if os.path.basename(parent) == m.group(1) else rel)
+    return sorted(set(folders), key=len, reverse=True)
+
+
+PACKAGES = package_folders()
 
 
 def package_of(output: str) -> str | None:
     path = output.split("/CMakeFiles/")[0]
-    if not path.startswith(PACKAGE_ROOTS):
-        return None
-    parts = path.split("/")
-    # fuzz/ and tests/ folders belong to the package above them
-    while parts and parts[-1] in ("fuzz", "tests", "fixtures"):
-        parts.pop()
-    return "/".join(parts)
+    for folder in PACKAGES:
+        if path == folder or path.startswith(folder + "/"):
+            return folder
+    return None
 
 
 def read_ninja_log(path: str) -> dict[str, float]:
@@ -95,6 +117,7 @@ def main() -> int:
     ap.add_argument("--tests-log", help="output of a test run (ctest's label summary: seconds per test executable)")
     ap.add_argument("--cores", type=int, default=2, help="cores of the projected machine")
     ap.add_argument("--build", default="build/asan", help="a configured build folder of the same tree")
+    ap.add_argument("--budget", type=float, default=0.0, help="the run's budget in minutes (how many packages fit)")
     args = ap.parse_args()
 
     per_log = [(log_name(p), read_ninja_log(p)) for p in args.logs]
@@ -126,9 +149,15 @@ def main() -> int:
     base = cost("(base)")
     mean = sum(cost(p) for p in packages) / n if n else 0.0
     print()
+    total = base + n * mean
     print(f"{n} packages on {args.cores} cores: base {base / 60:.1f} min, "
           f"mean package {mean / 60:.1f} min; "
-          f"projection at {TARGET} packages: {(base + TARGET * mean) / 60:.0f} min")
+          f"projection at {max(n, TARGET)} packages: {(base + max(n, TARGET) * mean) / 60:.0f} min; "
+          f"each added package +{mean / 60:.2f} min")
+    if args.budget and mean > 0:
+        room = int((args.budget * 60 - total) // mean)
+        print(f"budget {args.budget:.0f} min: {room} more packages fit" if room >= 0
+              else f"budget {args.budget:.0f} min: over by {-room} packages' worth")
     return 0
 
 
