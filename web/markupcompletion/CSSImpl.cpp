@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <bit>
 
 void TCSSStringList::Add(const QByteArray& S)
 {

@@ -24,6 +24,7 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -191,8 +192,7 @@ private:
         static std::pair<std::size_t, std::size_t> Place(Id I)
         {
             if (I >= kGrown) return {kGrowing + (I - kGrown) / kLast, (I - kGrown) % kLast};
-            const Id n = I / kFirst + 1;
-            const int b = 31 - __builtin_clz(n);
+            const int b = std::bit_width(I / kFirst + 1) - 1;
             return {std::size_t(b), I - kFirst * ((1u << b) - 1)};
         }
         std::vector<std::unique_ptr<T[]>> FBlocks;
