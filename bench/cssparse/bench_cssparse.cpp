@@ -95,31 +95,6 @@ QByteArray generatedSheet(qsizetype Size)
     return sheet;
 }
 
-// The bytes of the parse's nodes alone, each at the size of its class:
-// the node model's own share of the parser's blocks (texts, lists and
-// selector parts are the rest).
-std::size_t nodeBytes(const TStyleSheetParser& Parser)
-{
-    std::size_t bytes = 0;
-    for (const TCSSNode* n = Parser.KibitzNode(); n; n = n->Next) {
-        switch (n->Kind) {
-        case nkStyleSheet: bytes += sizeof(TStyleSheet); break;
-        case nkSGMLComment: bytes += sizeof(TSGMLComment); break;
-        case nkImport: bytes += sizeof(TImport); break;
-        case nkMedia: bytes += sizeof(TMedia); break;
-        case nkPage: bytes += sizeof(TPage); break;
-        case nkFontFace: bytes += sizeof(TFontFace); break;
-        case nkRuleSet: bytes += sizeof(TRuleSet); break;
-        case nkOp: bytes += sizeof(TNodeOp); break;
-        case nkSelector: bytes += sizeof(TSelector); break;
-        case nkSimpleSelector: bytes += sizeof(TSimpleSelector); break;
-        case nkDeclaration: bytes += sizeof(TDeclaration); break;
-        case nkValue: bytes += sizeof(TCSSValueNode); break;
-        }
-    }
-    return bytes;
-}
-
 int memoryRow(qsizetype Megabytes)
 {
     const QByteArray sheet = generatedSheet(Megabytes * 1024 * 1024);
@@ -127,7 +102,7 @@ int memoryRow(qsizetype Megabytes)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     int nodes = 0;
-    std::size_t room = 0, nodeRoom = 0;
+    std::size_t room = 0, nodeRoom = 0, listRoom = 0, textRoom = 0;
     {
         // The parser's fixed cost: a parse of a small sheet first.
         TStyleSheetParser warm;
@@ -145,14 +120,21 @@ int memoryRow(qsizetype Megabytes)
         parser.Parse();
         nodes = parser.NodeCount();
         room = parser.NodeRoomHeld();
-        nodeRoom = nodeBytes(parser);
+        nodeRoom = parser.NodeStore().NodeBytes();
+        listRoom = parser.NodeStore().ListBytes();
+        textRoom = parser.NodeStore().TextBytes();
     }
     const double grown = std::max(0.0, peakResident() - before);
     const double ratio = grown / double(sheet.size());
-    std::printf("  %-28s %9.1f MB sheet %9.1f MB peak growth %7.2f x  (%d nodes; %.1f MB in the parser's blocks)\n",
+    const auto share = [&](const char* Name, std::size_t Bytes) {
+        std::printf("  %-28s %9.1f MB %-8s (%.2f x the sheet; %.2f bytes a node)\n", "", Bytes / 1048576.0, Name,
+                    double(Bytes) / double(sheet.size()), double(Bytes) / std::max(1, nodes));
+    };
+    std::printf("  %-28s %9.1f MB sheet %9.1f MB peak growth %7.2f x  (%d nodes; %.1f MB in the parser's store)\n",
                 "generated sheet", sheet.size() / 1048576.0, grown / 1048576.0, ratio, nodes, room / 1048576.0);
-    std::printf("  %-28s %9.1f MB of nodes alone (%.2f x the sheet; %.1f bytes a node)\n", "", nodeRoom / 1048576.0,
-                double(nodeRoom) / double(sheet.size()), double(nodeRoom) / std::max(1, nodes));
+    share("nodes", nodeRoom);
+    share("lists", listRoom);
+    share("texts", textRoom);
     std::printf("goal peak growth <= 4 x the sheet: %s\n", ratio <= 4.0 ? "met" : "NOT met");
     return ratio <= 4.0 ? 0 : 2;
 }

@@ -7,8 +7,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -40,146 +38,75 @@ bool isTermToken(std::uint8_t T)
 
 TStyleSheetParser::TStyleSheetParser() : FSymbolTable(std::make_unique<TCSSSymbolTable>(this)) {}
 
-TStyleSheetParser::~TStyleSheetParser() { FreeNodes(); }
+TStyleSheetParser::~TStyleSheetParser() = default;
 
 void TStyleSheetParser::SetBufferAndPoint(const IPtr<IMLBufferProducer>& BufferProducer, int BufferPoint)
 {
     FScanner.SetBufferAndPoint(BufferProducer, BufferPoint);
 }
 
-namespace {
-// A block's size; a larger text gets a block of its own.
-constexpr std::size_t kRoomBlock = std::size_t(64) * 1024;
-} // namespace
-
-char* TStyleSheetParser::TNodeRoom::takeBlock(std::size_t Size)
+TStyleSheetParser::TRecord::TRecord(TStyleSheetParser& Parser, Id Node, int Texts, int Lists)
+    : FParser(Parser), FNode(Node), FBase(Parser.FPending.size()), FLists(Lists)
 {
-    auto block = std::make_unique<char[]>(Size);
-    char* start = block.get();
-    FBlocks.push_back(std::move(block));
-    FHeld += Size;
-    return start;
+    FParser.FPending.resize(FBase + std::size_t(Texts), 0);
 }
 
-void* TStyleSheetParser::TNodeRoom::Take(std::size_t Size, std::size_t Align)
+void TStyleSheetParser::TRecord::List()
 {
-    const auto aligned = [Align](char* P) {
-        return (reinterpret_cast<std::uintptr_t>(P) + Align - 1) & ~(std::uintptr_t(Align) - 1);
-    };
-    std::uintptr_t at = FPos ? aligned(FPos) : 0;
-    if (!FPos || at + Size > reinterpret_cast<std::uintptr_t>(FEnd)) {
-        // A large piece has a block of its own; the block being filled
-        // goes on being filled.
-        if (Size + Align > kRoomBlock / 4) return reinterpret_cast<void*>(aligned(takeBlock(Size + Align)));
-        FPos = takeBlock(kRoomBlock);
-        FEnd = FPos + kRoomBlock;
-        at = aligned(FPos);
+    FCountAt = FParser.FPending.size();
+    FParser.FPending.push_back(0);
+    ++FOpened;
+}
+
+void TStyleSheetParser::TRecord::Add(Id Item)
+{
+    if (Item == kNoNode) return;
+    FParser.FPending.push_back(Item);
+    ++FParser.FPending[FCountAt];
+}
+
+void TStyleSheetParser::TRecord::AddPart(TSelectorType Type, Id Word)
+{
+    FParser.FPending.push_back(std::uint32_t(Type));
+    FParser.FPending.push_back(Word);
+    ++FParser.FPending[FCountAt];
+}
+
+TStyleSheetParser::TRecord::~TRecord()
+{
+    while (FOpened < FLists) List();
+    std::vector<std::uint32_t>& pending = FParser.FPending;
+    FParser.FStore.SetWord(FNode, FParser.FStore.AddListWords(pending.data() + FBase, pending.size() - FBase));
+    pending.resize(FBase);
+}
+
+TStyleSheetParser::Id TStyleSheetParser::NewNode(TNodeKind Kind, unsigned Small)
+{
+    if (!FFull && FStore.NearlyFull()) {
+        // The rules end as at the end of the text.
+        FFull = true;
+        ParseError(ekError, QStringLiteral("The style sheet is too large: it is read up to here"));
     }
-    FPos = reinterpret_cast<char*>(at + Size);
-    return reinterpret_cast<void*>(at);
+    return FStore.Add(Kind, Small, 0);
 }
 
-TCSSText TStyleSheetParser::TNodeRoom::Keep(QByteArrayView S)
-{
-    if (S.isEmpty()) return {};
-    // A text is never near 4 GB: the scanner's token is one QByteArray.
-    const auto n = std::uint32_t(std::min<qsizetype>(S.size(), qsizetype(UINT32_MAX)));
-    auto* room = static_cast<char*>(Take(sizeof n + n + 1, 1));
-    std::memcpy(room, &n, sizeof n);
-    std::memcpy(room + sizeof n, S.data(), n);
-    room[sizeof n + n] = '\0';
-    return TCSSText::FromKept(room + sizeof n);
-}
-
-template <class T>
-void TStyleSheetParser::TListMaker<T>::Done()
-{
-    if (std::exchange(FDone, true)) return;
-    std::vector<void*>& pending = FParser.FPending;
-    const std::size_t n = pending.size() - FStart;
-    if (n > 0) {
-        auto* items = static_cast<T**>(FParser.FRoom.Take(n * sizeof(T*), alignof(T*)));
-        for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<T*>(pending[FStart + i]);
-        FList.FItems = items;
-        FList.FCount = int(n);
-    }
-    pending.resize(FStart);
-}
-
-void TStyleSheetParser::TNodeRoom::Clear()
-{
-    FBlocks.clear();
-    FPos = FEnd = nullptr;
-    FHeld = 0;
-}
-
-template <class T>
-T* TStyleSheetParser::NewNode()
-{
-    static_assert(std::is_base_of_v<TCSSNode, T>);
-    T* node = new (FRoom.Take(sizeof(T), alignof(T))) T;
-    node->Next = FNodes;
-    FNodes = node;
-    return node;
-}
-
-namespace {
-template <class T>
-void destroyAs(TCSSNode* Node)
-{
-    static_cast<T*>(Node)->~T();
-}
-
-// Destroys the node as the kind it was made as: its own lists go.
-void destroyNode(TCSSNode* Node)
-{
-    switch (Node->Kind) {
-    case nkStyleSheet: destroyAs<TStyleSheet>(Node); break;
-    case nkSGMLComment: destroyAs<TSGMLComment>(Node); break;
-    case nkImport: destroyAs<TImport>(Node); break;
-    case nkMedia: destroyAs<TMedia>(Node); break;
-    case nkPage: destroyAs<TPage>(Node); break;
-    case nkFontFace: destroyAs<TFontFace>(Node); break;
-    case nkRuleSet: destroyAs<TRuleSet>(Node); break;
-    case nkOp: destroyAs<TNodeOp>(Node); break;
-    case nkSelector: destroyAs<TSelector>(Node); break;
-    case nkSimpleSelector: destroyAs<TSimpleSelector>(Node); break;
-    case nkDeclaration: destroyAs<TDeclaration>(Node); break;
-    case nkValue: destroyAs<TCSSValueNode>(Node); break;
-    }
-}
-} // namespace
-
-void TStyleSheetParser::FreeNodes()
-{
-    // The nodes' room and texts go together, once every node is destroyed.
-    while (FNodes) destroyNode(std::exchange(FNodes, FNodes->Next));
-    FRoom.Clear();
-}
-
-int TStyleSheetParser::NodeCount() const
-{
-    int n = 0;
-    for (const TCSSNode* p = FNodes; p; p = p->Next) ++n;
-    return n;
-}
-
-TStyleSheet* TStyleSheetParser::Parse()
+TStyleSheet TStyleSheetParser::Parse()
 {
     FKibitzPos = kpNone;
     FDepth = 0;
-    FreeNodes();
+    FFull = false;
+    FStore.Clear();
     FPending.clear();
     FSymbolTable->ResetKibitz();
-    auto* sheet = NewNode<TStyleSheet>();
+    const Id sheet = NewNode(nkStyleSheet);
     StyleSheet(sheet);
     if (FKibitzPos == kpExpr || FKibitzPos == kpProperty) {
-        const TCSSNode* p = FNodes;
-        while (p && p->Kind != nkDeclaration) p = p->Next;
+        Id n = FStore.Count();
+        while (n > 0 && FStore.Kind(n - 1) != nkDeclaration) --n;
         FSymbolTable->SetKibitzProperty(
-            p ? FSymbolTable->LookupProperty(static_cast<const TDeclaration*>(p)->Property_.toByteArray()) : nullptr);
+            n > 0 ? FSymbolTable->LookupProperty(FStore.Text(FStore.Word(n - 1)).toByteArray()) : nullptr);
     }
-    return sheet;
+    return TStyleSheet(TCSSNode(&FStore, sheet));
 }
 
 bool TStyleSheetParser::AtPoint(TKibitzPos Pos)
@@ -222,37 +149,38 @@ bool TStyleSheetParser::StartsRuleSet() const
 
 // ---- the rules -------------------------------------------------------------------------------------
 
-void TStyleSheetParser::StyleSheet(TStyleSheet* Sheet)
+void TStyleSheetParser::StyleSheet(Id Sheet)
 {
+    TRecord record(*this, Sheet, 1, 1);
     Next();
     if (AtPoint(kpExpr)) return;
     if (Tok() == ctCharset) {
         Next();
         if (AtPoint(kpExpr)) return;
         if (Tok() == ctString) {
-            Sheet->CharSet = TokenText();
+            record.SetText(0, TokenText());
             Next();
             if (AtPoint(kpExpr)) return;
         }
         Expect(';', 2);
     }
-    TListMaker<TCSSNode> list(*this, Sheet->NodeList);
-    list.Add(SGMLComment());
+    record.List();
+    record.Add(SGMLComment());
     while (Tok() == ctImport) {
-        list.Add(Import());
-        list.Add(SGMLComment());
+        record.Add(Import());
+        record.Add(SGMLComment());
     }
     for (;;) {
         if (AtPoint(kpComment)) return;
-        if (StartsRuleSet()) list.Add(RuleSet());
-        else if (Tok() == ctPage) list.Add(Page());
-        else if (Tok() == ctMedia) list.Add(Media());
-        else if (Tok() == ctFontFace) list.Add(FontFace());
+        if (StartsRuleSet()) record.Add(RuleSet());
+        else if (Tok() == ctPage) record.Add(Page());
+        else if (Tok() == ctMedia) record.Add(Media());
+        else if (Tok() == ctFontFace) record.Add(FontFace());
         else if (Tok() == ctAtKeyword || Tok() == ctImport || Tok() == ctCharset) SkipAtRule();
         else break;
-        list.Add(SGMLComment());
+        record.Add(SGMLComment());
     }
-    list.Add(SGMLComment());
+    record.Add(SGMLComment());
 }
 
 // An at-rule of an unknown name, or an @import or @charset after the
@@ -279,59 +207,65 @@ void TStyleSheetParser::SkipAtRule()
     }
 }
 
-TSGMLComment* TStyleSheetParser::SGMLComment()
+TStyleSheetParser::Id TStyleSheetParser::SGMLComment()
 {
-    if (AtPoint(kpComment) || Tok() != ctCDO) return nullptr;
-    auto* node = NewNode<TSGMLComment>();
+    if (AtPoint(kpComment) || Tok() != ctCDO) return kNoNode;
+    const Id node = NewNode(nkSGMLComment);
     QByteArray text;
     for (Next(); Tok() != ctCDC && Tok() != ctEOF; Next()) {
         if (AtPoint(kpComment)) {
-            node->Text = FRoom.Keep(text);
+            FStore.SetWord(node, FStore.Keep(text));
             return node;
         }
         text += FScanner.TokenStr;
     }
-    node->Text = FRoom.Keep(text);
+    FStore.SetWord(node, FStore.Keep(text));
     if (Tok() == ctCDC) Next();
     AtPoint(kpComment);
     return node;
 }
 
-TImport* TStyleSheetParser::Import()
+TStyleSheetParser::Id TStyleSheetParser::Import()
 {
-    auto* node = NewNode<TImport>();
+    const Id node = NewNode(nkImport);
+    TRecord record(*this, node, 1, 1);
     Next();
     if (AtPoint(kpRule)) return node;
     if (Tok() == ctString || Tok() == ctURI) {
-        node->URI = TokenText();
+        record.SetText(0, TokenText());
         Next();
     }
     if (AtPoint(kpExpr)) return node;
-    if (Tok() == ctIdent) MediumList(node->MediumList);
+    if (Tok() == ctIdent) MediumList(record);
     if (AtPoint(kpExpr)) return node;
     Expect(';', 1);
     return node;
 }
 
-void TStyleSheetParser::MediumList(TCSSStringList& List)
+// Starts the record's next list with the media named, each once.
+void TStyleSheetParser::MediumList(TRecord& Record)
 {
+    TCSSStringList list;
     while (Tok() == ctIdent) {
-        List.Add(FScanner.TokenStr);
+        list.Add(FScanner.TokenStr);
         Next();
-        if (Tok() != ',') return;
+        if (Tok() != ',') break;
         Next();
     }
+    Record.List();
+    for (int i = 0; i < list.Count(); ++i) Record.Add(FStore.Keep(list.GetItem(i)));
 }
 
-TMedia* TStyleSheetParser::Media()
+TStyleSheetParser::Id TStyleSheetParser::Media()
 {
-    auto* node = NewNode<TMedia>();
+    const Id node = NewNode(nkMedia);
+    TRecord record(*this, node, 0, 2);
     Next();
     if (AtPoint(kpExpr)) return node;
-    MediumList(node->MediumList);
+    MediumList(record);
     if (AtPoint(kpExpr)) return node;
     Expect('{', 1);
-    TListMaker<TCSSNode> rules(*this, node->RuleList);
+    record.List();
     for (;;) {
         if (AtPoint(kpExpr)) return node;
         // An at-rule inside @media (@page, nested @media of later syntax)
@@ -341,71 +275,70 @@ TMedia* TStyleSheetParser::Media()
             continue;
         }
         if (!StartsRuleSet()) break;
-        rules.Add(RuleSet());
+        record.Add(RuleSet());
     }
-    rules.Done();
     Expect('}', 2);
     return node;
 }
 
-template <class T>
-void TStyleSheetParser::DeclarationBlock(T* Owner)
+// "{", the declarations as the record's next list, "}".
+void TStyleSheetParser::DeclarationBlock(TRecord& Record)
 {
     if (AtPoint(kpRule)) return;
     Expect('{', 2);
     if (AtPoint(kpProperty)) return;
-    TListMaker<TDeclaration> decls(*this, Owner->Declarations);
-    decls.Add(Declaration());
+    Record.List();
+    Record.Add(Declaration());
     while (Tok() == ';') {
         Next();
         if (AtPoint(kpProperty)) return;
-        decls.Add(Declaration());
+        Record.Add(Declaration());
     }
-    decls.Done();
     if (AtPoint(kpProperty)) return;
     Expect('}', 2);
 }
 
-TPage* TStyleSheetParser::Page()
+TStyleSheetParser::Id TStyleSheetParser::Page()
 {
-    auto* node = NewNode<TPage>();
+    const Id node = NewNode(nkPage);
+    TRecord record(*this, node, 2, 1);
     Next();
     if (AtPoint(kpRule)) return node;
     if (Tok() == ctIdent) {
-        node->Ident = TokenText();
+        record.SetText(0, TokenText());
         Next();
     }
     if (Tok() == ':') {
         Next();
         if (AtPoint(kpRule)) return node;
         if (Tok() == ctIdent) {
-            node->PseudoPage = TokenText();
+            record.SetText(1, TokenText());
             Next();
         }
     }
-    DeclarationBlock(node);
+    DeclarationBlock(record);
     return node;
 }
 
-TFontFace* TStyleSheetParser::FontFace()
+TStyleSheetParser::Id TStyleSheetParser::FontFace()
 {
-    auto* node = NewNode<TFontFace>();
+    const Id node = NewNode(nkFontFace);
+    TRecord record(*this, node, 0, 1);
     Next();
-    DeclarationBlock(node);
+    DeclarationBlock(record);
     return node;
 }
 
-TRuleSet* TStyleSheetParser::RuleSet()
+TStyleSheetParser::Id TStyleSheetParser::RuleSet()
 {
-    auto* node = NewNode<TRuleSet>();
-    {
-        TListMaker<TSelector> selectors(*this, node->Selectors);
-        selectors.Add(Selector());
-        while (Tok() == ',') {
-            Next();
-            if (Tok() == ctKibitz) break;
-            selectors.Add(Selector());
-        }
+    const Id node = NewNode(nkRuleSet);
+    TRecord record(*this, node, 0, 2);
+    record.List();
+    record.Add(Selector());
+    while (Tok() == ',') {
+        Next();
+        if (Tok() == ctKibitz) break;
+        record.Add(Selector());
     }
     if (Tok() == ctKibitz) {
         FKibitzPos = kpRule;
@@ -413,121 +346,119 @@ TRuleSet* TStyleSheetParser::RuleSet()
     }
     Expect('{', 2);
     if (AtPoint(kpProperty)) return node;
-    TListMaker<TDeclaration> decls(*this, node->Declarations);
-    decls.Add(Declaration());
+    record.List();
+    record.Add(Declaration());
     while (Tok() == ';') {
         Next();
         if (AtPoint(kpProperty)) return node;
-        decls.Add(Declaration());
+        record.Add(Declaration());
     }
-    decls.Done();
     if (AtPoint(kpProperty)) return node;
     Expect('}', 2);
     return node;
 }
 
-TSelector* TStyleSheetParser::Selector()
+TStyleSheetParser::Id TStyleSheetParser::Selector()
 {
-    auto* sel = NewNode<TSelector>();
-    sel->Left = SimpleSelector();
-    TNodeOp* op = sel;
+    const Id sel = NewNode(nkSelector);
+    SimpleSelector();
+    SetLeft(sel);
+    Id op = sel;
     for (;;) {
         if (Tok() == ctKibitz) return sel;
         if (Tok() == '+' || Tok() == '>') {
-            op->Op = Tok() == '+' ? OpPlus : OpGreaterThan;
+            FStore.SetSmall(op, Tok() == '+' ? OpPlus : OpGreaterThan);
             Next();
             if (Tok() == ctKibitz) return sel;
         }
         if (!StartsRuleSet()) return sel;
-        auto* right = NewNode<TNodeOp>();
-        op->Right = right;
-        right->Left = SimpleSelector();
+        const Id right = NewNode(nkOp);
+        SetRight(op, right);
+        SimpleSelector();
+        SetLeft(right);
         op = right;
     }
 }
 
-TSimpleSelector* TStyleSheetParser::SimpleSelector()
+TStyleSheetParser::Id TStyleSheetParser::SimpleSelector()
 {
-    auto* node = NewNode<TSimpleSelector>();
+    const Id node = NewNode(nkSimpleSelector);
+    TRecord record(*this, node, 1, 1);
     if (Tok() == ctIdent || Tok() == '*') {
-        node->Name = TokenText();
+        record.SetText(0, TokenText());
         Next();
     }
-    TListMaker<TSimpleSelectorValue> values(*this, node->Values);
-    const auto newValue = [this] {
-        return new (FRoom.Take(sizeof(TSimpleSelectorValue), alignof(TSimpleSelectorValue))) TSimpleSelectorValue;
-    };
+    record.List();
     for (;;) {
-        TSimpleSelectorValue* value = nullptr;
         if (Tok() == '.') {
             Next();
             if (Tok() != ctIdent) return node;
-            value = newValue();
-            value->SetClass(TokenText());
+            record.AddPart(stClass, TokenText());
             Next();
         } else if (Tok() == ':') {
             Next();
             if (Tok() == ctIdent) {
-                value = newValue();
-                value->SetPseudo(TokenText());
+                record.AddPart(stPseudo, TokenText());
                 Next();
             } else if (Tok() == ctFunction) {
-                const TCSSText name = FRoom.Keep(QByteArrayView(FScanner.TokenStr).chopped(1));
+                const Id name = FStore.Keep(QByteArrayView(FScanner.TokenStr).chopped(1));
                 Next();
                 if (Tok() == ctIdent) Next();
                 if (Tok() == ctKibitz) return node;
                 Expect(')', 2);
-                value = newValue();
-                value->SetPseudo(name);
+                record.AddPart(stPseudo, name);
             } else {
                 return node;
             }
         } else if (Tok() == '[') {
-            TNodeOp* attrib = Attrib();
-            value = newValue();
-            value->SetAttrib(attrib);
+            record.AddPart(stAttribute, Attrib());
         } else if (Tok() == ctHash) {
-            value = newValue();
-            value->SetHash(TokenText());
+            record.AddPart(stHash, TokenText());
             Next();
         } else {
             return node;
         }
-        values.Add(value);
     }
 }
 
-TNodeOp* TStyleSheetParser::Attrib()
+TStyleSheetParser::Id TStyleSheetParser::Attrib()
 {
-    auto* op = NewNode<TNodeOp>();
+    const Id op = NewNode(nkOp);
     Expect('[', 1);
     if (Tok() == ctKibitz) return op;
-    if (Tok() == ctIdent) op->Left = Value(vkIdent);
-    else Expect(ctIdent, 1);
+    if (Tok() == ctIdent) {
+        Value(vkIdent);
+        SetLeft(op);
+    } else {
+        Expect(ctIdent, 1);
+    }
     if (Tok() == '=' || Tok() == ctIncludes || Tok() == ctDashMatch) {
-        op->Op = Tok() == '=' ? OpEquals : Tok() == ctIncludes ? OpIncludes : OpDashMatch;
+        FStore.SetSmall(op, Tok() == '=' ? OpEquals : Tok() == ctIncludes ? OpIncludes : OpDashMatch);
         Next();
-        if (Tok() == ctIdent) op->Right = Value(vkIdent);
-        else if (Tok() == ctString) op->Right = Value(vkString);
+        if (Tok() == ctIdent) SetRight(op, Value(vkIdent));
+        else if (Tok() == ctString) SetRight(op, Value(vkString));
     }
     if (Tok() == ctKibitz) return op;
     Expect(']', 1);
     return op;
 }
 
-TDeclaration* TStyleSheetParser::Declaration()
+TStyleSheetParser::Id TStyleSheetParser::Declaration()
 {
-    if (Tok() != ctIdent) return nullptr;
-    auto* decl = NewNode<TDeclaration>();
-    decl->Property_ = TokenText();
+    if (Tok() != ctIdent) return kNoNode;
+    const Id decl = NewNode(nkDeclaration);
+    FStore.SetWord(decl, TokenText());
+    // The small field: the priority (bit 0) and whether the expression,
+    // the next node, is there (bit 1).
     Next();
     if (AtPoint(kpProperty)) return decl;
     Expect(':', 2);
     if (AtPoint(kpExpr)) return decl;
-    decl->Expr = Expr();
+    Expr();
+    FStore.SetSmall(decl, 2);
     if (AtPoint(kpExpr)) return decl;
     if (Tok() == ctImportant) {
-        decl->Priority = cpImportant;
+        FStore.SetSmall(decl, 2 | cpImportant);
         Next();
     } else if (Tok() == '!') {
         Next();
@@ -536,37 +467,36 @@ TDeclaration* TStyleSheetParser::Declaration()
     return decl;
 }
 
-TNodeOp* TStyleSheetParser::Expr()
+TStyleSheetParser::Id TStyleSheetParser::Expr()
 {
-    auto* first = NewNode<TNodeOp>();
-    first->Left = Term();
-    TNodeOp* op = first;
+    const Id first = NewNode(nkOp);
+    if (Term() != kNoNode) SetLeft(first);
+    Id op = first;
     // A term with a sign continues the expression too ("margin: 0 -1px"),
     // as in CSS 2.1's grammar.
     while (Tok() != ctKibitz && (isTermToken(Tok()) || Tok() == '-' || Tok() == '+')) {
         if (Tok() == '/' || Tok() == ',') {
-            op->Op = Tok() == '/' ? OpSlash : OpComma;
+            FStore.SetSmall(op, Tok() == '/' ? OpSlash : OpComma);
             Next();
             if (Tok() == ctKibitz) break;
         }
-        auto* right = NewNode<TNodeOp>();
-        op->Right = right;
-        right->Left = Term();
+        const Id right = NewNode(nkOp);
+        SetRight(op, right);
+        if (Term() != kNoNode) SetLeft(right);
         op = right;
     }
     return first;
 }
 
-TCSSValueNode* TStyleSheetParser::Value(TValueKind Kind)
+TStyleSheetParser::Id TStyleSheetParser::Value(TValueKind Kind)
 {
-    auto* v = NewNode<TCSSValueNode>();
-    v->ValueKind = Kind;
-    v->Value = TokenText();
+    const Id v = NewNode(nkValue, Kind);
+    FStore.SetWord(v, TokenText());
     Next();
     return v;
 }
 
-TCSSNode* TStyleSheetParser::Term()
+TStyleSheetParser::Id TStyleSheetParser::Term()
 {
     switch (Tok()) {
     case ctString: return Value(vkString);
@@ -574,46 +504,49 @@ TCSSNode* TStyleSheetParser::Term()
     case ctHash: return Value(vkHash);
     case ctURI: return Value(vkURI);
     case ctUnicodeRange: return Value(vkUnicodeRange);
-    case ctKibitz: return nullptr;
+    case ctKibitz: return kNoNode;
     default: break;
     }
-    auto* op = NewNode<TNodeOp>();
+    const Id op = NewNode(nkOp);
     if (Tok() == '-' || Tok() == '+') {
-        op->Op = Tok() == '-' ? OpMinus : OpPlus;
+        FStore.SetSmall(op, Tok() == '-' ? OpMinus : OpPlus);
         Next();
     }
+    // Each case that makes the left node makes it next.
     switch (Tok()) {
-    case ctEms: op->Left = Value(vkEms); break;
-    case ctExs: op->Left = Value(vkExs); break;
-    case ctLength: op->Left = Value(vkLength); break;
-    case ctAngle: op->Left = Value(vkAngle); break;
-    case ctTime: op->Left = Value(vkTime); break;
-    case ctFrequency: op->Left = Value(vkFrequency); break;
-    case ctPercentage: op->Left = Value(vkPercentage); break;
-    case ctNumber: op->Left = Value(vkNumber); break;
-    case ctKibitz: break;
+    case ctEms: Value(vkEms); break;
+    case ctExs: Value(vkExs); break;
+    case ctLength: Value(vkLength); break;
+    case ctAngle: Value(vkAngle); break;
+    case ctTime: Value(vkTime); break;
+    case ctFrequency: Value(vkFrequency); break;
+    case ctPercentage: Value(vkPercentage); break;
+    case ctNumber: Value(vkNumber); break;
+    case ctKibitz: return op;
     case ctFunction:
         Next();
-        if (Tok() == ctKibitz) break;
+        if (Tok() == ctKibitz) return op;
         // Functions nested deeper than any real sheet takes their
         // arguments as terms of the enclosing expression, so that the
         // parse never runs out of stack.
         if (FDepth >= kMaxFunctionDepth) {
-            op->Left = NewNode<TCSSValueNode>();
+            NewNode(nkValue);
             break;
         }
         ++FDepth;
-        op->Left = Expr();
+        Expr();
         --FDepth;
-        if (Tok() == ctKibitz) break;
+        SetLeft(op);
+        if (Tok() == ctKibitz) return op;
         Expect(')', 2);
-        break;
+        return op;
     default:
         // A stray token is taken as an empty term, but never one that ends
         // the declaration or the block.
         if (!TokenClass[Tok()]) Next();
-        op->Left = NewNode<TCSSValueNode>();
+        NewNode(nkValue);
         break;
     }
+    SetLeft(op);
     return op;
 }

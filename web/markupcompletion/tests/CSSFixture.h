@@ -55,5 +55,5 @@ struct CSSParse {
     std::unique_ptr<TextProducer> producer;
     std::unique_ptr<TStyleSheetParser> own;
     TStyleSheetParser* parser = nullptr;
-    TStyleSheet* sheet = nullptr;
+    TStyleSheet sheet;
 };

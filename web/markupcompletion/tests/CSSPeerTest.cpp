@@ -41,20 +41,19 @@ QString ourCounts(const QByteArray& Text)
     TStyleSheetParser parser;
     TextProducer producer(Text);
     parser.SetBufferAndPoint(producer.get(), INT_MAX);
-    TStyleSheet* sheet = parser.Parse();
+    const TStyleSheet sheet = parser.Parse();
     int rules = 0, decls = 0, media = 0;
-    const auto count = [&](TCSSNode* N) {
-        if (N->Kind != nkRuleSet) return;
+    const auto count = [&](const TCSSNode& N) {
+        if (N.Kind() != nkRuleSet) return;
         ++rules;
-        decls += static_cast<TRuleSet*>(N)->Declarations.Count();
+        decls += TRuleSet(N).Declarations().Count();
     };
-    for (int i = 0; i < sheet->NodeList.Count(); ++i) {
-        TCSSNode* n = sheet->NodeList[i];
+    for (int i = 0; i < sheet.NodeList().Count(); ++i) {
+        const TCSSNode n = sheet.NodeList()[i];
         count(n);
-        if (n->Kind == nkMedia) {
+        if (const TMedia m{n}) {
             ++media;
-            auto* m = static_cast<TMedia*>(n);
-            for (int j = 0; j < m->RuleList.Count(); ++j) count(m->RuleList[j]);
+            for (int j = 0; j < m.RuleList().Count(); ++j) count(m.RuleList()[j]);
         }
     }
     EXPECT_EQ(parser.KibitzPos(), kpNone) << "read to the end of the text";

@@ -128,77 +128,60 @@ public:
     void SetBufferAndPoint(const IPtr<IMLBufferProducer>& BufferProducer, int BufferPoint);
     // Parses from the start of the text to the completion point; the tree
     // lives until the next parse.
-    TStyleSheet* Parse();
+    TStyleSheet Parse();
 
     TStyleSheetScanner* Scanner() { return &FScanner; }
     TKibitzPos KibitzPos() const { return FKibitzPos; }
-    TCSSNode* KibitzNode() const { return FNodes; }
+    // The newest node of the last parse (the null node before any parse).
+    TCSSNode KibitzNode() const { return FStore.Count() ? TCSSNode(&FStore, FStore.Count() - 1) : TCSSNode(); }
     TCSSSymbolTable* SymbolTable() const { return FSymbolTable.get(); }
     TOnParseErrorEvent OnParseError;
-    // The nodes of the last parse, newest first.
-    int NodeCount() const;
+    // The nodes of the last parse.
+    int NodeCount() const { return int(FStore.Count()); }
 
-    // Bytes the last parse's nodes and texts hold in their blocks.
-    std::size_t NodeRoomHeld() const { return FRoom.Held(); }
+    // The last parse's nodes, lists and texts.
+    const TCSSNodeStore& NodeStore() const { return FStore; }
+    std::size_t NodeRoomHeld() const { return FStore.Held(); }
 
 private:
-    // Room for the nodes of a parse and their texts, taken in order from
-    // blocks and given back all together when the tree goes.  A node costs
-    // its size and no heap header; a text is a view of its bytes here.
-    class TNodeRoom {
-    public:
-        TNodeRoom() = default;
-        TNodeRoom(const TNodeRoom&) = delete;
-        TNodeRoom& operator=(const TNodeRoom&) = delete;
-        void* Take(std::size_t Size, std::size_t Align);
-        // A copy of S kept here with its length and a NUL after it; the
-        // empty text when S is empty.  It lives as long as the room's
-        // blocks.
-        TCSSText Keep(QByteArrayView S);
-        void Clear();
-        std::size_t Held() const { return FHeld; }
+    using Id = TCSSNodeStore::Id;
+    // No node, where a rule makes none.
+    static constexpr Id kNoNode = 0xFFFFFFFFu;
 
-    private:
-        char* takeBlock(std::size_t Size);
-        std::vector<std::unique_ptr<char[]>> FBlocks;
-        char* FPos = nullptr;
-        char* FEnd = nullptr;
-        std::size_t FHeld = 0;
-    };
-
-    // The items of one node's list while it is parsed: they wait on the
-    // parser's stack of pending items (a list inside this one takes its
-    // items off before this one goes on) and go to the room at once, in
-    // one piece of their exact size, when the list is done.
-    template <class T>
-    class TListMaker {
+    // The record of a node with texts or lists while the node is parsed:
+    // its words wait on the parser's stack of pending words (the record of
+    // a node inside it takes its own off before this one goes on) and go
+    // to the store in one piece when the node is done, every list it did
+    // not reach written empty.
+    class TRecord {
     public:
-        TListMaker(TStyleSheetParser& Parser, TCSSNodeRefs<T>& List)
-            : FParser(Parser), FList(List), FStart(Parser.FPending.size())
-        {}
-        TListMaker(const TListMaker&) = delete;
-        TListMaker& operator=(const TListMaker&) = delete;
-        ~TListMaker() { Done(); }
-        // Null is ignored.
-        void Add(T* Item)
-        {
-            if (Item) FParser.FPending.push_back(Item);
-        }
-        void Done();
+        TRecord(TStyleSheetParser& Parser, Id Node, int Texts, int Lists);
+        TRecord(const TRecord&) = delete;
+        TRecord& operator=(const TRecord&) = delete;
+        ~TRecord();
+        void SetText(int K, Id Text) { FParser.FPending[FBase + std::size_t(K)] = Text; }
+        // Starts the next list.
+        void List();
+        // kNoNode is ignored.
+        void Add(Id Item);
+        void AddPart(TSelectorType Type, Id Word);
 
     private:
         TStyleSheetParser& FParser;
-        TCSSNodeRefs<T>& FList;
-        std::size_t FStart;
-        bool FDone = false;
+        Id FNode;
+        std::size_t FBase;
+        std::size_t FCountAt = 0;
+        int FLists;
+        int FOpened = 0;
     };
 
-    template <class T>
-    T* NewNode();
-    // The current token's text, kept with the nodes.
-    TCSSText TokenText() { return FRoom.Keep(FScanner.TokenStr); }
-    void FreeNodes();
-    std::uint8_t Next() { return FScanner.GetToken(); }
+    Id NewNode(TNodeKind Kind, unsigned Small = 0);
+    // The current token's text, kept in the store.
+    Id TokenText() { return FStore.Keep(FScanner.TokenStr); }
+    // An operator's left node is the node made right after it.
+    void SetLeft(Id Op) { FStore.SetWord(Op, FStore.Word(Op) | 0x80000000u); }
+    void SetRight(Id Op, Id Right) { FStore.SetWord(Op, (FStore.Word(Op) & 0x80000000u) | Right); }
+    std::uint8_t Next() { return FFull ? (FScanner.Token = ctEOF) : FScanner.GetToken(); }
     std::uint8_t Tok() const { return FScanner.Token; }
     bool AtPoint(TKibitzPos Pos);
     void Expect(std::uint8_t Token, std::uint8_t Classes);
@@ -206,31 +189,31 @@ private:
     bool StartsRuleSet() const;
     void SkipAtRule();
 
-    void StyleSheet(TStyleSheet* Sheet);
-    TSGMLComment* SGMLComment();
-    TImport* Import();
-    TMedia* Media();
-    void MediumList(TCSSStringList& List);
-    TPage* Page();
-    TFontFace* FontFace();
-    template <class T>
-    void DeclarationBlock(T* Owner);
-    TRuleSet* RuleSet();
-    TSelector* Selector();
-    TSimpleSelector* SimpleSelector();
-    TNodeOp* Attrib();
-    TDeclaration* Declaration();
-    TNodeOp* Expr();
-    TCSSNode* Term();
-    TCSSValueNode* Value(TValueKind Kind);
+    void StyleSheet(Id Sheet);
+    Id SGMLComment();
+    Id Import();
+    Id Media();
+    void MediumList(TRecord& Record);
+    Id Page();
+    Id FontFace();
+    void DeclarationBlock(TRecord& Record);
+    Id RuleSet();
+    Id Selector();
+    Id SimpleSelector();
+    Id Attrib();
+    Id Declaration();
+    Id Expr();
+    Id Term();
+    Id Value(TValueKind Kind);
 
     TStyleSheetScanner FScanner;
-    TNodeRoom FRoom;
-    std::vector<void*> FPending;
-    TCSSNode* FNodes = nullptr;
+    TCSSNodeStore FStore;
+    std::vector<std::uint32_t> FPending;
     TKibitzPos FKibitzPos = kpNone;
     static constexpr int kMaxFunctionDepth = 200;
     int FDepth = 0;
+    // Set when the store is nearly full: the text ends there.
+    bool FFull = false;
     std::unique_ptr<TCSSSymbolTable> FSymbolTable;
 };
 
