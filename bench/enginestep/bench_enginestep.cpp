@@ -94,12 +94,13 @@ TUsage UsageSince(const TUsage& Start)
 
 // Each thread of this process by its id: its name and its voluntary
 // context switches (each a wait that something ended: a wake-up) and
-// involuntary ones (taken off its processor) so far, and its time runnable
-// but waiting for a processor (the scheduler's statistics; 0 without them).
+// involuntary ones (taken off its processor) so far, and its time on a
+// processor and runnable but waiting for one (the scheduler's statistics;
+// 0 without them).
 struct TThreadSwitches {
     std::string Name;
     long Voluntary = 0, Involuntary = 0;
-    double WaitUs = 0;
+    double RunUs = 0, WaitUs = 0;
 };
 using TThreadTable = std::map<int, TThreadSwitches>;
 
@@ -119,7 +120,10 @@ TThreadTable ThreadSwitchesNow()
         QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
         if (sched.open(QIODevice::ReadOnly)) {
             const QList<QByteArray> fields = sched.readAll().split(' ');
-            if (fields.size() > 1) t.WaitUs = fields[1].trimmed().toDouble() / 1e3;
+            if (fields.size() > 1) {
+                t.RunUs = fields[0].toDouble() / 1e3;
+                t.WaitUs = fields[1].trimmed().toDouble() / 1e3;
+            }
         }
         r[tid.toInt()] = t;
     }
@@ -127,8 +131,8 @@ TThreadTable ThreadSwitchesNow()
 }
 
 // The switches per step of each thread that switched between the two
-// tables, as "name voluntary/involuntary", and its wait for a processor
-// per step.
+// tables, as "name voluntary/involuntary", and its time on a processor
+// and waiting for one per step.
 std::string ThreadSwitchesPerStep(const TThreadTable& Before, const TThreadTable& After, int Steps)
 {
     std::string r;
@@ -137,10 +141,12 @@ std::string ThreadSwitchesPerStep(const TThreadTable& Before, const TThreadTable
         const long v = t.Voluntary - (was == Before.end() ? 0 : was->second.Voluntary);
         const long i = t.Involuntary - (was == Before.end() ? 0 : was->second.Involuntary);
         const double w = t.WaitUs - (was == Before.end() ? 0 : was->second.WaitUs);
+        const double run = t.RunUs - (was == Before.end() ? 0 : was->second.RunUs);
         if (v == 0 && i == 0) continue;
         char row[200];
-        std::snprintf(row, sizeof row, "%s%s %.2f/%.2f (waiting for a processor %.1f us)", r.empty() ? "" : ", ",
-                      t.Name.c_str(), double(v) / Steps, double(i) / Steps, w / Steps);
+        std::snprintf(row, sizeof row, "%s%s %.2f/%.2f (on a processor %.1f us, waiting for one %.1f us)",
+                      r.empty() ? "" : ", ", t.Name.c_str(), double(v) / Steps, double(i) / Steps, run / Steps,
+                      w / Steps);
         r += row;
     }
     return r.empty() ? std::string("none") : r;
@@ -379,6 +385,10 @@ int main(int argc, char** argv)
                     "engine against it: median %.2f, p90 %.2f\n",
                     wholeStep, wholeP90, wholeStep > 0 ? engineStep / wholeStep : 0.0,
                     wholeP90 > 0 ? engineP90 / wholeP90 : 0.0);
+        // What reading the rest of the stop costs any client: the floor of
+        // the ratios against the bare driver.
+        std::printf("floor (the whole-record driver against the bare driver): median %.2f, p90 %.2f\n",
+                    bareStep > 0 ? wholeStep / bareStep : 0.0, bareP90 > 0 ? wholeP90 / bareP90 : 0.0);
     }
     if (mode == "apart")
         std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
