@@ -35,12 +35,13 @@ protected:
 struct TCase {
     Qt::Orientation Orientation;
     QSize Size;
+    Qt::LayoutDirection Direction = Qt::LeftToRight;
 };
 
 void PrintTo(const TCase& Case, std::ostream* Out)
 {
     *Out << (Case.Orientation == Qt::Vertical ? "vertical " : "horizontal ") << Case.Size.width() << "x"
-         << Case.Size.height();
+         << Case.Size.height() << (Case.Direction == Qt::RightToLeft ? " right to left" : "");
 }
 
 class BandScrollTest : public ::testing::TestWithParam<TCase> {
@@ -51,6 +52,7 @@ protected:
         bar->setRange(0, 10000);
         bar->setPageStep(10);
         bar->resize(GetParam().Size);
+        bar->setLayoutDirection(GetParam().Direction);
         bar->installEventFilter(&log);
         bar->show();
         settle();
@@ -142,9 +144,11 @@ TEST_P(BandScrollTest, ARangeChangeRepaintsTheWholeBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, BandScrollTest,
-                         ::testing::Values(TCase{Qt::Vertical, QSize(16, 400)}, TCase{Qt::Horizontal, QSize(400, 16)}),
+                         ::testing::Values(TCase{Qt::Vertical, QSize(16, 400)}, TCase{Qt::Horizontal, QSize(400, 16)},
+                                           TCase{Qt::Horizontal, QSize(400, 16), Qt::RightToLeft}),
                          [](const auto& Info) {
-                             return std::string(Info.param.Orientation == Qt::Vertical ? "Vertical" : "Horizontal");
+                             return std::string(Info.param.Orientation == Qt::Vertical ? "Vertical" : "Horizontal")
+                                    + (Info.param.Direction == Qt::RightToLeft ? "RightToLeft" : "");
                          });
 
 } // namespace bandscrolltest
