@@ -6,7 +6,7 @@
 // median within 1.1 times the bare driver's, the 90th percentile within
 // 1.3 times).
 //
-//   bench_enginestep [steps] [both|engine|bare|apart]
+//   bench_enginestep [steps] [both|engine|bare|whole|apart]
 //
 // Run apart (or one half alone) it also prints each of its own threads'
 // context switches per step: the voluntary ones are its wake-ups, the
@@ -14,9 +14,12 @@
 // them.
 //
 // "both" (the default) runs the two side by side, one step of each in
-// turn, so that both see the machine's load of the same moments; "apart"
-// runs the bare driver's steps first and then the engine's.  With "engine"
-// or "bare" only that half runs (a process each, for an outside timer that
+// turn, so that both see the machine's load of the same moments, with a
+// third driver beside them that reads each stop record whole, up to its
+// prompt (printed for comparison; the goals are judged against the bare
+// driver that stops at "*stopped"); "apart"
+// runs the bare driver's steps first and then the engine's.  With "engine",
+// "bare" or "whole" only that half runs (a process each, for an outside timer that
 // pairs the two, such as farm-bench --vs).  The stepped
 // program lies beside this one; the gdb to use is named in
 // "bench_enginestep.gdb" beside it too (written by the build).
@@ -62,7 +65,7 @@ public:
 };
 
 // Milliseconds of each step, for the median.
-std::vector<double> GEngineSteps, GBareSteps;
+std::vector<double> GEngineSteps, GBareSteps, GWholeSteps;
 
 // This process's own processor time (all its threads, not gdb's) and its
 // voluntary context switches over the steps of each half.
@@ -91,10 +94,13 @@ TUsage UsageSince(const TUsage& Start)
 
 // Each thread of this process by its id: its name and its voluntary
 // context switches (each a wait that something ended: a wake-up) and
-// involuntary ones (taken off its processor) so far.
+// involuntary ones (taken off its processor) so far, and its time on a
+// processor and runnable but waiting for one (the scheduler's statistics;
+// 0 without them).
 struct TThreadSwitches {
     std::string Name;
     long Voluntary = 0, Involuntary = 0;
+    double RunUs = 0, WaitUs = 0;
 };
 using TThreadTable = std::map<int, TThreadSwitches>;
 
@@ -111,13 +117,22 @@ TThreadTable ThreadSwitchesNow()
             else if (line.startsWith("voluntary_ctxt_switches:")) t.Voluntary = line.mid(24).trimmed().toLong();
             else if (line.startsWith("nonvoluntary_ctxt_switches:")) t.Involuntary = line.mid(27).trimmed().toLong();
         }
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (sched.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = sched.readAll().split(' ');
+            if (fields.size() > 1) {
+                t.RunUs = fields[0].toDouble() / 1e3;
+                t.WaitUs = fields[1].trimmed().toDouble() / 1e3;
+            }
+        }
         r[tid.toInt()] = t;
     }
     return r;
 }
 
 // The switches per step of each thread that switched between the two
-// tables, as "name voluntary/involuntary".
+// tables, as "name voluntary/involuntary", and its time on a processor
+// and waiting for one per step.
 std::string ThreadSwitchesPerStep(const TThreadTable& Before, const TThreadTable& After, int Steps)
 {
     std::string r;
@@ -125,10 +140,13 @@ std::string ThreadSwitchesPerStep(const TThreadTable& Before, const TThreadTable
         const auto was = Before.find(tid);
         const long v = t.Voluntary - (was == Before.end() ? 0 : was->second.Voluntary);
         const long i = t.Involuntary - (was == Before.end() ? 0 : was->second.Involuntary);
+        const double w = t.WaitUs - (was == Before.end() ? 0 : was->second.WaitUs);
+        const double run = t.RunUs - (was == Before.end() ? 0 : was->second.RunUs);
         if (v == 0 && i == 0) continue;
-        char row[160];
-        std::snprintf(row, sizeof row, "%s%s %.2f/%.2f", r.empty() ? "" : ", ", t.Name.c_str(), double(v) / Steps,
-                      double(i) / Steps);
+        char row[200];
+        std::snprintf(row, sizeof row, "%s%s %.2f/%.2f (on a processor %.1f us, waiting for one %.1f us)",
+                      r.empty() ? "" : ", ", t.Name.c_str(), double(v) / Steps, double(i) / Steps, run / Steps,
+                      w / Steps);
         r += row;
     }
     return r.empty() ? std::string("none") : r;
@@ -161,14 +179,20 @@ bool LocateTools()
 }
 
 // The main thread waits as the IDE's does, in the event loop: a call the
-// reading thread queues for it wakes it at once (no polling interval).  The
-// timer only bounds the wait.
+// reading thread queues for it wakes it at once (no polling interval).  A
+// timer only bounds the wait: it wakes the loop once a second, and is made
+// once for the whole run (a timer made and dropped per wait would be the
+// bench's own work inside each timed step).
 bool PumpUntil(const std::function<bool()>& Done)
 {
+    static QTimer* const bound = [] {
+        auto* t = new QTimer(QCoreApplication::instance());
+        t->start(1000);
+        return t;
+    }();
+    Q_UNUSED(bound);
     QElapsedTimer t;
     t.start();
-    QTimer bound;
-    bound.start(1000);
     while (!Done()) {
         if (t.elapsed() > 120000) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -214,9 +238,14 @@ private:
 };
 
 // The bare driver's half: the same gdb on a pipe, "-exec-next" and a wait
-// for "*stopped".
+// for "*stopped".  gdb writes a stop in pieces ("*stopped", its fields, the
+// line end, the prompt), so this driver's step ends at the first piece,
+// before the stop's place has been read.  With WholeRecord it reads the
+// stop as every client that shows it must: up to the prompt after it (the
+// engine's reply ends there too).
 class TBareHalf {
 public:
+    explicit TBareHalf(bool WholeRecord = false) : FWholeRecord(WholeRecord) {}
     bool Start()
     {
         FGdb.start(GGdb, {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
@@ -230,6 +259,7 @@ public:
         timer.start();
         FGdb.write("-exec-next\n");
         if (!WaitFor("*stopped")) return -1;
+        if (FWholeRecord && !WaitFor("(gdb) \n")) return -1;
         return double(timer.nsecsElapsed()) / 1e6;
     }
     void Stop()
@@ -248,6 +278,7 @@ private:
         FSeen = FSeen.mid(FSeen.indexOf(Text) + Text.size());
         return true;
     }
+    const bool FWholeRecord;
     QProcess FGdb;
     QByteArray FSeen;
 };
@@ -300,10 +331,11 @@ int main(int argc, char** argv)
         PrintHalf("engine", steps, ms, GEngineSteps, GEngineUsage, GEngineThreads);
         return ms > 0 ? 0 : 1;
     }
-    if (mode == "bare") {
-        TBareHalf h;
+    if (mode == "bare" || mode == "whole") {
+        TBareHalf h(mode == "whole");
         const double ms = RunApart(h, steps, GBareSteps, GBareUsage, GBareThreads);
-        PrintHalf("bare", steps, ms, GBareSteps, GBareUsage, GBareThreads);
+        PrintHalf(mode == "whole" ? "bare, whole stop record" : "bare", steps, ms, GBareSteps, GBareUsage,
+                  GBareThreads);
         return ms > 0 ? 0 : 1;
     }
     double bare = 0, engine = 0;
@@ -313,25 +345,29 @@ int main(int argc, char** argv)
         bare = RunApart(b, steps, GBareSteps, GBareUsage, GBareThreads);
         engine = RunApart(e, steps, GEngineSteps, GEngineUsage, GEngineThreads);
     } else {
-        // Side by side: a step of each in turn (which goes first alternates).
-        TBareHalf b;
+        // Side by side: a step of each in turn (which goes first turns
+        // round); the bare driver reading whole stop records is the third.
+        TBareHalf b, w(true);
         TEngineHalf e;
-        if (!b.Start() || !e.Start()) return 1;
-        for (int i = 0; i < steps && bare >= 0 && engine >= 0; ++i) {
-            for (int k = 0; k < 2; ++k) {
-                const bool engineTurn = (i + k) % 2 == 0;
-                const double ms = engineTurn ? e.Step() : b.Step();
-                double& total = engineTurn ? engine : bare;
+        if (!b.Start() || !w.Start() || !e.Start()) return 1;
+        double whole = 0;
+        for (int i = 0; i < steps && bare >= 0 && engine >= 0 && whole >= 0; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const int turn = (i + k) % 3;
+                const double ms = turn == 0 ? e.Step() : turn == 1 ? b.Step() : w.Step();
+                double& total = turn == 0 ? engine : turn == 1 ? bare : whole;
                 if (ms < 0) {
                     total = -1;
                     break;
                 }
                 total += ms;
-                (engineTurn ? GEngineSteps : GBareSteps).push_back(ms);
+                (turn == 0 ? GEngineSteps : turn == 1 ? GBareSteps : GWholeSteps).push_back(ms);
             }
         }
         e.Stop();
         b.Stop();
+        w.Stop();
+        if (whole < 0) return 1;
     }
     std::printf("steps %d (%s): bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps,
                 mode == "apart" ? "apart" : "side by side", bare, engine, bare > 0 ? engine / bare : 0.0);
@@ -343,6 +379,17 @@ int main(int argc, char** argv)
     const double p90Ratio = bareP90 > 0 ? engineP90 / bareP90 : 0.0;
     std::printf("p90 step: bare driver %.3f ms, engine %.3f ms, ratio %.2f (goal %.1f: %s)\n", bareP90, engineP90,
                 p90Ratio, kP90Goal, p90Ratio <= kP90Goal ? "met" : "not met");
+    if (!GWholeSteps.empty()) {
+        const double wholeStep = Median(GWholeSteps), wholeP90 = P90(GWholeSteps);
+        std::printf("bare driver reading each stop record whole (to its prompt): median step %.3f ms, p90 %.3f ms; "
+                    "engine against it: median %.2f, p90 %.2f\n",
+                    wholeStep, wholeP90, wholeStep > 0 ? engineStep / wholeStep : 0.0,
+                    wholeP90 > 0 ? engineP90 / wholeP90 : 0.0);
+        // What reading the rest of the stop costs any client: the floor of
+        // the ratios against the bare driver.
+        std::printf("floor (the whole-record driver against the bare driver): median %.2f, p90 %.2f\n",
+                    bareStep > 0 ? wholeStep / bareStep : 0.0, bareP90 > 0 ? wholeP90 / bareP90 : 0.0);
+    }
     if (mode == "apart")
         std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
                     1e3 * GBareUsage.CpuMs / steps, 1e3 * GEngineUsage.CpuMs / steps,

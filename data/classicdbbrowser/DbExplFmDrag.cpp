@@ -3,6 +3,7 @@
 // that copies or moves them and names the result.
 #include "classicdbbrowser/DbExplFm.h"
 
+#include "classicdbbrowser/BandScroll.h"
 #include "classicdbbrowser/DbFmMisc.h"
 #include "classicdbbrowser/ExplDx.h"
 
@@ -25,7 +26,8 @@ QTreeWidget* treeOf(const QTreeWidget* view) { return const_cast<QTreeWidget*>(v
 QTreeWidget* treeOf(const QListView*) { return nullptr; }
 
 // A tree or list view whose drags and drops go through the window.  The
-// item of a position is the Summary or tree item of the index there.
+// item of a position is the Summary or tree item of the index there.  Its
+// scroll bars repaint only where a scroll moved their handles.
 template <class View>
 class TDragView : public View {
 public:
@@ -36,6 +38,8 @@ public:
         this->viewport()->setAcceptDrops(true);
         this->setDragDropMode(QAbstractItemView::DragDrop);
         this->setDropIndicatorShown(false);
+        this->setVerticalScrollBar(new TBandScrollBar(Qt::Vertical, this));
+        this->setHorizontalScrollBar(new TBandScrollBar(Qt::Horizontal, this));
     }
 
 protected:
