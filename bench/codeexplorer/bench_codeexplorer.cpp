@@ -4,9 +4,11 @@
 // an editor and shown by a unit info model with its whole tree generated;
 // then a one-line edit (a character typed on a line in the middle of the
 // implementation, and taken away again, alternately) is followed by the
-// parse and the refresh of the tree, as the parse thread does it (median
-// and worst of the edits; goal: under 50 ms).  With "--phases" the parse,
-// the symbols and the tree refresh are timed apart.
+// parse and the refresh of the tree, as the parse thread does it; so is a
+// character typed into (and taken out of) the name of a routine declared
+// in the interface section (median and worst of each; goal: the slowest
+// edit under 50 ms, the verdict printed, exit status 2 when missed).  With
+// "--phases" the parse, the symbols and the tree refresh are timed apart.
 // Usage: bench_codeexplorer [folder] [edits] [--phases]
 #include "ornithworkbenchextras/UnitInfoModel.h"
 
@@ -68,7 +70,8 @@ double benchMedian(std::vector<double> v)
 
 namespace {
 
-// The refresh after one-line edits of one unit; answers the median in ms.
+// The refresh after one-line edits of one unit and after a declared
+// routine's name edits; answers the slowest of all in ms.
 double benchUnit(const QString& Path, int Edits, bool Phases)
 {
     QFile f(Path);
@@ -77,6 +80,7 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
     const IPtr<TEditBuffer> buffer = kx::openEditor(Path, text);
     IPtr<TUnitInfoModel> model(new TUnitInfoModel);
     QElapsedTimer t;
+    double slowest = 0;
     t.start();
     model->NewModule(IPtr<IInterface>(new TBenchModule(Path)));
     Pasmgr::ParseThread().WaitIdle(60000);
@@ -118,6 +122,7 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
         }
     }
     std::sort(ms.begin(), ms.end());
+    slowest = ms.back();
     std::printf("%s: %.1f KB, %d lines, %d nodes; first parse and tree %.1f ms; after a one-line edit on line %d: "
                 "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms)\n",
                 qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(),
@@ -152,6 +157,7 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
             declMs.push_back(t.nsecsElapsed() / 1e6);
             declTreeMs.push_back(tree->Ms);
             declUnitMs.push_back(declMs.back() - tree->Ms);
+            slowest = std::max(slowest, declMs.back());
         }
         std::printf(
             "  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
@@ -162,7 +168,7 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
     model->RemoveModelListener(IPtr<IGraphModelListener>(tree.get()));
     model = nullptr;
     kx::closeEditor(buffer);
-    return ms[ms.size() / 2];
+    return slowest;
 }
 
 } // namespace
@@ -200,5 +206,8 @@ int main(int argc, char** argv)
     const double classes =
         withClasses.isEmpty() || withClasses == units.first().filePath() ? all : benchUnit(withClasses, edits, phases);
     Pasmgr::ParseThread().Shutdown();
-    return all < 50.0 && classes < 50.0 ? 0 : 1;
+    const bool met = all >= 0 && classes >= 0 && all < 50.0 && classes < 50.0;
+    std::printf("slowest edit %.2f ms: goal (every edit under 50 ms) %s\n", std::max(all, classes),
+                met ? "met" : "not met");
+    return met ? 0 : 2;
 }
