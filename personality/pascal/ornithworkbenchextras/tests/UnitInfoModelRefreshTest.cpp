@@ -267,6 +267,11 @@ namespace {
 
 class UnitInfoModelDeclarationEditTest : public ExplorerTestBase {};
 
+// The options "Grouping" (0: tables as folders, 1: members straight under
+// their class or unit) and "Sorting" (1: alphabetic, 2: source order).
+class UnitInfoModelTypedNameTest : public ExplorerTestBase,
+                                   public ::testing::WithParamInterface<std::pair<int, int>> {};
+
 // Every node of a subtree, generated, in order.
 void uimrNodes(PNode* Node, QList<PNode*>& Out)
 {
@@ -291,8 +296,10 @@ QList<PNode*> uimrSubtree(PNode* Root, const QString& CaptionStart)
 // classes as they are, reports only the member that changed and equals a
 // tree made afresh.  The implementations name their classes in other
 // letter cases, as Pascal allows.
-TEST_F(UnitInfoModelDeclarationEditTest, ATypedNameRefreshesOnlyItsClass)
+TEST_P(UnitInfoModelTypedNameTest, ATypedNameRefreshesOnlyItsClass)
 {
+    ModExplorerOpts()->SetInt(QStringLiteral("Grouping"), GetParam().first);
+    ModExplorerOpts()->SetInt(QStringLiteral("Sorting"), GetParam().second);
     const QString text = QStringLiteral(
         "unit Three;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  private\n    FA: Integer;\n  public\n"
         "    procedure Run;\n    procedure Stop(Code: Integer);\n    property A: Integer read FA;\n  end;\n"
@@ -308,11 +315,11 @@ TEST_F(UnitInfoModelDeclarationEditTest, ATypedNameRefreshesOnlyItsClass)
     m->NewModule(MakeModule(path));
     m->Parse();
     ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
-    ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 20); // the whole tree generated
+    ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 15); // the whole tree generated
     const QList<PNode*> beta = uimrSubtree(m->RootNode(), QStringLiteral("TBeta("));
     const QList<PNode*> gamma = uimrSubtree(m->RootNode(), QStringLiteral("TGamma("));
-    ASSERT_GT(beta.size(), 4);
-    ASSERT_GT(gamma.size(), 2);
+    ASSERT_GE(beta.size(), 5); // the class, its methods, the overloads' signatures
+    ASSERT_GE(gamma.size(), 2);
     IPtr<TRecordingListener> listener(new TRecordingListener);
     m->AddModelListener(IPtr<IGraphModelListener>(listener.get()));
     const qsizetype name = text.indexOf(QStringLiteral("Stop(Code"));
@@ -342,6 +349,9 @@ TEST_F(UnitInfoModelDeclarationEditTest, ATypedNameRefreshesOnlyItsClass)
     m = nullptr;
     kx::closeEditor(buffer);
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, UnitInfoModelTypedNameTest,
+                         ::testing::Values(std::pair(0, 1), std::pair(0, 2), std::pair(1, 1), std::pair(1, 2)));
 
 // A character typed into a class's own name: the class stands for no old
 // one, so the unit's tables are refreshed (the old class's node goes, the
