@@ -4,9 +4,11 @@
 // an editor and shown by a unit info model with its whole tree generated;
 // then a one-line edit (a character typed on a line in the middle of the
 // implementation, and taken away again, alternately) is followed by the
-// parse and the refresh of the tree, as the parse thread does it (median
-// and worst of the edits; goal: under 50 ms).  With "--phases" the parse,
-// the symbols and the tree refresh are timed apart.
+// parse and the refresh of the tree, as the parse thread does it; so is a
+// character typed into (and taken out of) the name of a routine declared
+// in the interface section (median and worst of each; goal: the slowest
+// edit under 50 ms, the verdict printed, exit status 2 when missed).  With
+// "--phases" the parse, the symbols and the tree refresh are timed apart.
 // Usage: bench_codeexplorer [folder] [edits] [--phases]
 #include "ornithworkbenchextras/UnitInfoModel.h"
 
@@ -21,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace PascalParserNodes;
@@ -58,6 +62,15 @@ int benchCountNodes(Parsernodes::TNode* Node)
     return n;
 }
 
+// The calling thread's processor time in ms (the refresh runs on it whole:
+// the wall time less what other processes of a loaded machine took).
+double benchThreadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double benchMedian(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -68,15 +81,18 @@ double benchMedian(std::vector<double> v)
 
 namespace {
 
-// The refresh after one-line edits of one unit; answers the median in ms.
-double benchUnit(const QString& Path, int Edits, bool Phases)
+// The refresh after one-line edits of one unit and after a declared
+// routine's name edits; answers the slowest of all in ms, in wall time and
+// in the thread's processor time ({-1, -1} when the unit cannot be read).
+std::pair<double, double> benchUnit(const QString& Path, int Edits, bool Phases)
 {
     QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly)) return {-1, -1};
     const QString text = QString::fromUtf8(f.readAll());
     const IPtr<TEditBuffer> buffer = kx::openEditor(Path, text);
     IPtr<TUnitInfoModel> model(new TUnitInfoModel);
     QElapsedTimer t;
+    double slowest = 0, slowestCpu = 0;
     t.start();
     model->NewModule(IPtr<IInterface>(new TBenchModule(Path)));
     Pasmgr::ParseThread().WaitIdle(60000);
@@ -88,7 +104,15 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
     const int lines = buffer->GetLinesInBuffer();
     const int line = parsed.ImplementationStart.IsValid() ? (parsed.ImplementationStart.Line + lines) / 2 : lines / 2;
     const qsizetype at = buffer->LineStart(line);
-    std::vector<double> ms, parseMs, symbolMs, treeMs, unitMs, refreshMs;
+    std::vector<double> ms, cpuMs, parseMs, symbolMs, treeMs, unitMs, refreshMs, releaseMs;
+    // The parse thread releases the old unit after a delivery and before
+    // its next parse: so does this run, outside the refresh's time (the
+    // release would otherwise run beside the next refresh and share its heap).
+    const auto release = [&](std::vector<double>& Out) {
+        t.restart();
+        Pasmgr::ParseThread().WaitIdle(60000);
+        Out.push_back(t.nsecsElapsed() / 1e6);
+    };
     IPtr<TBenchTreeTimer> tree(new TBenchTreeTimer);
     model->AddModelListener(IPtr<IGraphModelListener>(tree.get()));
     const int movedBefore = model->RootNode()->MovedRefreshes();
@@ -96,10 +120,14 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
         if (i % 2 == 0) buffer->Replace(at, 0, QStringLiteral(" "));
         else buffer->Replace(at, 1, QString());
         t.restart();
+        double cpu = benchThreadMs();
         model->Parse(); // text, parse, symbols, refresh under the model's lock
         ms.push_back(t.nsecsElapsed() / 1e6);
+        cpu = benchThreadMs() - cpu;
+        cpuMs.push_back(cpu);
         refreshMs.push_back(tree->Ms);
         unitMs.push_back(ms.back() - tree->Ms);
+        release(releaseMs);
         if (Phases) {
             t.restart();
             ParsePascalUnit(buffer->Text());
@@ -118,15 +146,17 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
         }
     }
     std::sort(ms.begin(), ms.end());
+    slowest = ms.back();
+    slowestCpu = *std::max_element(cpuMs.begin(), cpuMs.end());
     std::printf("%s: %.1f KB, %d lines, %d nodes; first parse and tree %.1f ms; after a one-line edit on line %d: "
-                "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms)\n",
+                "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms); processor time median %.2f, worst %.2f ms\n",
                 qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(),
-                Edits);
+                Edits, benchMedian(cpuMs), slowestCpu);
     if (Phases) {
         std::printf("  phases (median): the unit (scan, parse, symbols) %.2f ms, the tree %.2f ms; %d of %d refreshes "
-                    "moved the symbols\n",
+                    "moved the symbols; then the old unit released on the parse thread %.2f ms\n",
                     benchMedian(unitMs), benchMedian(refreshMs), model->RootNode()->MovedRefreshes() - movedBefore,
-                    Edits);
+                    Edits, benchMedian(releaseMs));
         std::printf(
             "  a full parse for comparison (median): parse %.2f ms, symbols %.2f ms, tree refresh from them %.2f ms\n",
             benchMedian(parseMs), benchMedian(symbolMs), benchMedian(treeMs));
@@ -143,26 +173,33 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
                                                   mid);
     if (decl >= 0 && decl < parsed.ImplementationStart.Offset) {
         const qsizetype name = text.indexOf(QRegularExpression(QStringLiteral(R"(\s\w)")), decl) + 1;
-        std::vector<double> declMs, declUnitMs, declTreeMs;
+        std::vector<double> declMs, declCpuMs, declUnitMs, declTreeMs, declReleaseMs;
         for (int i = 0; i < Edits; ++i) {
             if (i % 2 == 0) buffer->Replace(name, 0, QStringLiteral("Z"));
             else buffer->Replace(name, 1, QString());
             t.restart();
+            double cpu = benchThreadMs();
             model->Parse();
             declMs.push_back(t.nsecsElapsed() / 1e6);
+            declCpuMs.push_back(benchThreadMs() - cpu);
+            slowestCpu = std::max(slowestCpu, declCpuMs.back());
             declTreeMs.push_back(tree->Ms);
             declUnitMs.push_back(declMs.back() - tree->Ms);
+            slowest = std::max(slowest, declMs.back());
+            release(declReleaseMs);
         }
         std::printf(
             "  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
-            "(the unit %.2f ms, the tree %.2f ms)\n",
+            "(the unit %.2f ms, the tree %.2f ms; then the old unit released %.2f ms); processor time median %.2f, "
+            "worst %.2f ms\n",
             buffer->LineOf(name), benchMedian(declMs), *std::max_element(declMs.begin(), declMs.end()),
-            benchMedian(declUnitMs), benchMedian(declTreeMs));
+            benchMedian(declUnitMs), benchMedian(declTreeMs), benchMedian(declReleaseMs), benchMedian(declCpuMs),
+            *std::max_element(declCpuMs.begin(), declCpuMs.end()));
     }
     model->RemoveModelListener(IPtr<IGraphModelListener>(tree.get()));
     model = nullptr;
     kx::closeEditor(buffer);
-    return ms[ms.size() / 2];
+    return {slowest, slowestCpu};
 }
 
 } // namespace
@@ -196,9 +233,15 @@ int main(int argc, char** argv)
         }
     }
     kx::createModExplorerOpts();
-    const double all = benchUnit(units.first().filePath(), edits, phases);
-    const double classes =
+    const auto all = benchUnit(units.first().filePath(), edits, phases);
+    const auto classes =
         withClasses.isEmpty() || withClasses == units.first().filePath() ? all : benchUnit(withClasses, edits, phases);
     Pasmgr::ParseThread().Shutdown();
-    return all < 50.0 && classes < 50.0 ? 0 : 1;
+    const double wall = std::max(all.first, classes.first), cpu = std::max(all.second, classes.second);
+    const bool met = all.first >= 0 && classes.first >= 0 && wall < 50.0;
+    std::printf("slowest edit %.2f ms (processor time %.2f ms): goal (every edit under 50 ms) %s\n", wall, cpu,
+                met          ? "met"
+                : cpu < 50.0 ? "not met in wall time, met in processor time"
+                             : "not met");
+    return met ? 0 : 2;
 }

@@ -447,10 +447,24 @@ bool ppnSameClass(TClassSymbol& Old, TClassSymbol& New, TSymbolMap& Map)
 // placeholder); a refresh that generates again drops those.
 bool ppnHoldsPlaceholder(TNode* Node)
 {
-    if (!Node->Generated()) return false;
+    // Generations give every node a symbol: only an appended node can lack one.
+    if (TNode::AppendedNodes() == 0 || !Node->Generated()) return false;
     for (const auto& c : Node->Children())
         if (!c->Symbol() || ppnHoldsPlaceholder(c.get())) return true;
     return false;
+}
+
+// Hands New to the nodes of Old among the generated members of Node's
+// tables (or Node's own members, when it shows no tables).
+void ppnHandOn(TNode* Node, const TBaseSymbol* Old, TBaseSymbol* New, const TRecordChange& RecordChange)
+{
+    if (!Node->Generated()) return;
+    for (const auto& c : Node->Children()) {
+        if (c->Symbol() == Old) c->NewSymbol(New, RecordChange);
+        else if (dynamic_cast<TTableNode*>(c.get()) && c->Generated())
+            for (const auto& m : c->Children())
+                if (m->Symbol() == Old) m->NewSymbol(New, RecordChange);
+    }
 }
 
 } // namespace
@@ -479,6 +493,8 @@ void TClassSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& Recor
     auto* fresh = dynamic_cast<TClassSymbol*>(Symbol);
     // A class that shows the same keeps its nodes: they are pointed at the new symbols.
     if (Generated() && FClassSymbol && fresh && FOptionsSeen == OptionCache().Generation()) {
+        // Already pointed at them (the unit's refresh after an edit that others reached).
+        if (fresh == FClassSymbol && !ppnHoldsPlaceholder(this)) return;
         TSymbolMap map;
         if (ppnSameClass(*FClassSymbol, *fresh, map) && !ppnHoldsPlaceholder(this)) {
             RemapSymbols(map);
@@ -576,6 +592,7 @@ void TInterfaceSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& R
 {
     auto* fresh = dynamic_cast<TInterfaceSymbol*>(Symbol);
     if (Generated() && FInterfaceSymbol && fresh && FOptionsSeen == OptionCache().Generation()) {
+        if (fresh == FInterfaceSymbol && !ppnHoldsPlaceholder(this)) return;
         TSymbolMap map;
         if (ppnSameInterface(*FInterfaceSymbol, *fresh, map) && !ppnHoldsPlaceholder(this)) {
             RemapSymbols(map);
@@ -698,6 +715,22 @@ void TUnitSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& Record
             FSymbol = fresh;
             ++FMovedRefreshes;
             return;
+        }
+        // Only some types were read anew: the tree is pointed at the symbols
+        // taken over first, so that the refresh below finds every class and
+        // interface the edit did not reach as it stands and compares,
+        // generates and reports only what the edit reached.
+        if (fresh->PartlyFrom == FUnitSymbol->Serial && fresh->MovedMap) {
+            RemapSymbols(*fresh->MovedMap);
+            // Types that answer one for one (same names, same places): the
+            // unit's own tables show the same members in the same order, so
+            // only the nodes of those types are handed their new symbols.
+            if (fresh->Replaced) {
+                for (const auto& [old, now] : fresh->ReplacedTypes) ppnHandOn(this, old, now, RecordChange);
+                FUnitSymbol = fresh;
+                FSymbol = fresh;
+                return;
+            }
         }
     }
     FOptionsSeen = OptionCache().Generation();

@@ -7,8 +7,44 @@
 #include <QSet>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace Symbols {
+
+namespace {
+
+// Whether Name's lower-case text is Lower: an ASCII name is compared
+// character by character, any other lower-cased first.
+bool pusLowerIs(QStringView Lower, QStringView Name)
+{
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
+        if (c >= 0x80) return Name.toString().toLower() == Lower;
+        // Lower-casing never shortens a text: a longer ASCII prefix cannot match.
+        if (i >= Lower.size() || Lower[i].unicode() != (c >= u'A' && c <= u'Z' ? c + 32 : c)) return false;
+    }
+    return Name.size() == Lower.size();
+}
+
+} // namespace
+
+void Detail::TLowerNames::Insert(const QString& Name)
+{
+    if (Name.isEmpty()) return;
+    const QString lower = Name.toLower();
+    if (FLower.contains(lower)) return;
+    FLower.insert(lower);
+    FList << lower;
+}
+
+bool Detail::TLowerNames::Contains(QStringView Name) const
+{
+    if (Name.isEmpty() || FList.isEmpty()) return false;
+    // A few names (the types one edit reached) are compared in turn.
+    if (FList.size() <= 8)
+        return std::any_of(FList.begin(), FList.end(), [&](const QString& l) { return pusLowerIs(l, Name); });
+    return FLower.contains(Name.toString().toLower());
+}
 
 namespace {
 
@@ -214,12 +250,16 @@ bool pusCopy(const TUnitSymbol& Old, const Pup::TTokenEdit& E, const QSet<const 
         for (auto*& p : List) link(p);
     };
     for (size_t i = first; i < Unit.Owned().size(); ++i) {
+        // The copies are of the exact types above.
         TBaseSymbol* n = Unit.Owned()[i].get();
-        if (auto* p = dynamic_cast<TProcSymbol*>(n)) links(p->OverloadList);
-        else if (auto* f = dynamic_cast<TInterfaceSymbol*>(n)) {
+        const std::type_info& type = typeid(*n);
+        if (type == typeid(TProcSymbol)) links(static_cast<TProcSymbol*>(n)->OverloadList);
+        else if (type == typeid(TInterfaceSymbol)) {
+            auto* f = static_cast<TInterfaceSymbol*>(n);
             links(f->Properties);
             links(f->Methods);
-        } else if (auto* c = dynamic_cast<TClassSymbol*>(n)) {
+        } else if (type == typeid(TClassSymbol)) {
+            auto* c = static_cast<TClassSymbol*>(n);
             link(c->Outer);
             links(c->Interfaces);
             links(c->Fields);
@@ -413,7 +453,8 @@ std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit Ne
     for (qsizetype i = old.Interfaces[0]; i < old.Interfaces[1]; ++i) pusSubtree(Old.Interfaces[i], skip);
     for (qsizetype i = old.Types[0]; i < old.Types[1]; ++i) pusSubtree(Old.Types[i], skip);
     auto unit = std::make_unique<TUnitSymbol>();
-    Parsernodes::TSymbolMap map;
+    auto shared = std::make_shared<Parsernodes::TSymbolMap>();
+    Parsernodes::TSymbolMap& map = *shared;
     if (!pusCopy(Old, E, skip, *unit, map)) return nullptr;
     unit->Parsed = std::move(New);
     // The new symbols of those types.
@@ -425,14 +466,12 @@ std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit Ne
     const QList<TClassSymbol*> allClasses = unit->AllClasses.mid(classesBefore);
     // Their methods' implementations, when no other type's methods share
     // their class names (the links are made per class name).
-    QSet<QString> names, others2;
-    for (const TProcSymbol* p : routines) names.insert(p->ClassName.toLower());
-    for (qsizetype i = old.AllRoutines[0]; i < old.AllRoutines[1]; ++i)
-        names.insert(Old.AllRoutines[i]->ClassName.toLower());
-    names.remove(QString());
+    TLowerNames names;
+    for (const TProcSymbol* p : routines) names.Insert(p->ClassName);
+    for (qsizetype i = old.AllRoutines[0]; i < old.AllRoutines[1]; ++i) names.Insert(Old.AllRoutines[i]->ClassName);
     for (qsizetype i = 0; i < Old.AllRoutines.size(); ++i)
         if (i < old.AllRoutines[0] || i >= old.AllRoutines[1])
-            if (names.contains(Old.AllRoutines[i]->ClassName.toLower())) return nullptr;
+            if (names.Contains(Old.AllRoutines[i]->ClassName)) return nullptr;
     builder.LinkMethods(routines, names);
     unit->Classes = pusSpliced(Old.Classes, map, old.Classes, classes);
     unit->Interfaces = pusSpliced(Old.Interfaces, map, old.Interfaces, interfaces);
@@ -443,6 +482,24 @@ std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit Ne
     unit->ImplementationUses = pusLinked(Old.ImplementationUses, map);
     unit->AllRoutines = pusSpliced(Old.AllRoutines, map, old.AllRoutines, routines);
     unit->AllClasses = pusSpliced(Old.AllClasses, map, old.AllClasses, allClasses);
+    unit->PartlyFrom = Old.Serial;
+    unit->MovedMap = std::move(shared);
+    // The old unit's symbols of those types, side by side with the new.
+    const auto pair = [&](const auto& OldList, const qsizetype(&Range)[2], const QList<TBaseSymbol*>& New) {
+        if (Range[1] - Range[0] != New.size()) return false;
+        for (qsizetype k = 0; k < New.size(); ++k) {
+            const TBaseSymbol* o = OldList[Range[0] + k];
+            TBaseSymbol* n = New[k];
+            if (typeid(*o) != typeid(*n) || o->Name != n->Name || o->Handle() != n->Handle()
+                || (o->Offset >= 0 ? E.Map(o->Offset) : o->Offset) != n->Offset)
+                return false;
+            unit->ReplacedTypes.emplace_back(o, n);
+        }
+        return true;
+    };
+    unit->Replaced = pair(Old.Classes, old.Classes, classes) && pair(Old.Interfaces, old.Interfaces, interfaces)
+                     && pair(Old.Types, old.Types, others);
+    if (!unit->Replaced) unit->ReplacedTypes.clear();
     return unit;
 }
 

@@ -9,10 +9,24 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace Symbols::Detail {
+
+// Names without regard to case, as their lower-case texts compare; asking
+// for a name makes no lower-case copy of it while the set is short.
+class TLowerNames {
+public:
+    // An empty name is left out.
+    void Insert(const QString& Name);
+    bool Contains(QStringView Name) const;
+
+private:
+    QSet<QString> FLower;
+    QStringList FList;
+};
 
 // Builds the symbols of a parsed unit into Unit: all of them (Build), or
 // those of some types and their methods' implementations (Rebuild's part).
@@ -25,7 +39,7 @@ public:
                     QList<TBaseSymbol*>& Interfaces, QList<TBaseSymbol*>& Others);
     // The implementations of the methods of Declared (classes named in
     // Names, lower case), as Build links them.
-    void LinkMethods(const QList<TProcSymbol*>& Declared, const QSet<QString>& Names);
+    void LinkMethods(const QList<TProcSymbol*>& Declared, const TLowerNames& Names);
 
 private:
     TProcSymbol* MakeProc(const TPasRoutine& R, const QString& ClassName);

@@ -408,12 +408,12 @@ void Detail::PusBuilder::BuildTypes(const QList<TPasType>& Types, qsizetype From
     }
 }
 
-void Detail::PusBuilder::LinkMethods(const QList<TProcSymbol*>& Declared, const QSet<QString>& Names)
+void Detail::PusBuilder::LinkMethods(const QList<TProcSymbol*>& Declared, const TLowerNames& Names)
 {
     QHash<QString, QList<TProcSymbol*>> declared;
     for (TProcSymbol* p : Declared) declared[p->ClassName.toLower() + u'.' + p->Name.toLower()] << p;
-    for (const TPasRoutine& r : FUnit->Parsed.Routines) {
-        if (!r.HasBody || r.InlineCode || r.ClassName.isEmpty() || !Names.contains(r.ClassName.toLower())) continue;
+    for (const TPasRoutine& r : std::as_const(FUnit->Parsed.Routines)) {
+        if (!r.HasBody || r.InlineCode || r.ClassName.isEmpty() || !Names.Contains(r.ClassName)) continue;
         const auto candidates = declared.constFind(r.ClassName.toLower() + u'.' + r.Name.toLower());
         if (candidates == declared.constEnd()) continue;
         const QString signature = pusSignature(r);

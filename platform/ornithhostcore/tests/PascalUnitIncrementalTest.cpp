@@ -372,11 +372,17 @@ protected:
         int moved = 0;
         for (int i = 0; i < Steps && !HasFailure(); ++i) {
             const QString what = series.Step(*buffer, Text);
+            const quint64 previous = manager->LastUnit()->Unit()->Serial;
             manager->Parse();
             const auto last = manager->LastUnit();
             const auto full = BuildUnitSymbols(buffer->Text());
             if (last->Unit()->MovedFrom != 0) ++moved;
-            else if (last->Unit()->TakenOver > 0) ++Rebuilt;
+            else if (last->Unit()->TakenOver > 0) {
+                ++Rebuilt;
+                // Each symbol taken over is mapped from the one it was taken from.
+                EXPECT_EQ(last->Unit()->PartlyFrom, previous);
+                EXPECT_TRUE(last->Unit()->MovedMap && last->Unit()->MovedMap->size() == last->Unit()->TakenOver);
+            }
             const QStringList a = puiDumpSymbols(*last->Unit()), b = puiDumpSymbols(*full);
             if (a != b)
                 ADD_FAILURE() << qPrintable(Path) << " seed " << Seed << " step " << i << " (" << qPrintable(what)

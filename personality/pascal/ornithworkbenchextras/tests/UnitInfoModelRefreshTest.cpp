@@ -262,3 +262,161 @@ TEST_F(UnitInfoModelRandomRefreshTest, RandomEditsKeepTheTreeEqualToAFreshOne)
         kx::closeEditor(buffer);
     }
 }
+
+namespace {
+
+class UnitInfoModelDeclarationEditTest : public ExplorerTestBase {};
+
+// The options "Grouping" (0: tables as folders, 1: members straight under
+// their class or unit) and "Sorting" (1: alphabetic, 2: source order).
+class UnitInfoModelTypedNameTest : public ExplorerTestBase,
+                                   public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// Every node of a subtree, generated, in order.
+void uimrNodes(PNode* Node, QList<PNode*>& Out)
+{
+    Out << Node;
+    for (const auto& c : Node->Children()) uimrNodes(c.get(), Out);
+}
+
+QList<PNode*> uimrSubtree(PNode* Root, const QString& CaptionStart)
+{
+    QList<PNode*> out;
+    const IPtr<PNode> n =
+        Parsernodes::FindNode(Root, [&](PNode* N) { return N->GetString().startsWith(CaptionStart); });
+    if (n) uimrNodes(n.get(), out);
+    return out;
+}
+
+} // namespace
+
+// A character typed into the name of a method declared in one class (and
+// taken away again): the symbols of that class are built anew and every
+// other symbol is taken over; the tree keeps the nodes of the other
+// classes as they are, reports only the member that changed and equals a
+// tree made afresh.  The implementations name their classes in other
+// letter cases, as Pascal allows.
+TEST_P(UnitInfoModelTypedNameTest, ATypedNameRefreshesOnlyItsClass)
+{
+    ModExplorerOpts()->SetInt(QStringLiteral("Grouping"), GetParam().first);
+    ModExplorerOpts()->SetInt(QStringLiteral("Sorting"), GetParam().second);
+    const QString text = QStringLiteral(
+        "unit Three;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  private\n    FA: Integer;\n  public\n"
+        "    procedure Run;\n    procedure Stop(Code: Integer);\n    property A: Integer read FA;\n  end;\n"
+        "  TBeta = class(TObject)\n  public\n    procedure Run;\n    procedure Walk(Steps: Integer); overload;\n"
+        "    procedure Walk; overload;\n  end;\n  TGamma = class(TBeta)\n  protected\n    procedure Step; virtual;\n"
+        "  end;\n\nprocedure Helper;\n\nimplementation\n\nprocedure talpha.Run;\nbegin\nend;\n\n"
+        "procedure TALPHA.Stop(Code: Integer);\nbegin\nend;\n\nprocedure tbeta.Run;\nbegin\nend;\n\n"
+        "procedure TBeta.Walk(Steps: Integer);\nbegin\nend;\n\nprocedure TBETA.Walk;\nbegin\nend;\n\n"
+        "procedure tGamma.Step;\nbegin\nend;\n\nprocedure Helper;\nbegin\nend;\n\nend.\n");
+    const QString path = WriteUnit(QStringLiteral("three.pas"), text);
+    const IPtr<TEditBuffer> buffer = kx::openEditor(path, text);
+    IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+    m->NewModule(MakeModule(path));
+    m->Parse();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 15); // the whole tree generated
+    const QList<PNode*> beta = uimrSubtree(m->RootNode(), QStringLiteral("TBeta("));
+    const QList<PNode*> gamma = uimrSubtree(m->RootNode(), QStringLiteral("TGamma("));
+    ASSERT_GE(beta.size(), 5); // the class, its methods, the overloads' signatures
+    ASSERT_GE(gamma.size(), 2);
+    IPtr<TRecordingListener> listener(new TRecordingListener);
+    m->AddModelListener(IPtr<IGraphModelListener>(listener.get()));
+    const qsizetype name = text.indexOf(QStringLiteral("Stop(Code"));
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "typed" : "taken away");
+        const quint64 before = m->Manager()->LastUnit()->Unit()->Serial;
+        if (step == 0) buffer->Replace(name, 0, QStringLiteral("Z"));
+        else buffer->Replace(name, 1, QString());
+        m->Parse();
+        const Symbols::TUnitSymbol* unit = m->Manager()->LastUnit()->Unit();
+        EXPECT_EQ(unit->PartlyFrom, before); // only TAlpha's symbols were built anew
+        EXPECT_EQ(unit->MovedFrom, 0u);
+        ASSERT_TRUE(unit->Replaced); // one class for the other, under the same name
+        ASSERT_EQ(unit->ReplacedTypes.size(), 1u);
+        EXPECT_EQ(unit->ReplacedTypes[0].second->Name, QStringLiteral("TAlpha"));
+        const auto full = Symbols::BuildUnitSymbols(buffer->Text());
+        IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), full.get()));
+        EXPECT_EQ(uimrDumpTree(m->RootNode()), uimrDumpTree(fresh.get()));
+        EXPECT_EQ(uimrSubtree(m->RootNode(), QStringLiteral("TBeta(")), beta);
+        EXPECT_EQ(uimrSubtree(m->RootNode(), QStringLiteral("TGamma(")), gamma);
+        // The old name's node went and the new one's came, nothing else.
+        EXPECT_EQ(listener->Count(gmeRemoved), step + 1);
+        EXPECT_EQ(listener->Count(gmeAdded), step + 1);
+    }
+    m->RemoveModelListener(IPtr<IGraphModelListener>(listener.get()));
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    m = nullptr;
+    kx::closeEditor(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, UnitInfoModelTypedNameTest,
+                         ::testing::Values(std::pair(0, 1), std::pair(0, 2), std::pair(1, 1), std::pair(1, 2)));
+
+// A character typed into a class's own name: the class stands for no old
+// one, so the unit's tables are refreshed (the old class's node goes, the
+// new one's comes) and the tree equals a fresh one.
+TEST_F(UnitInfoModelDeclarationEditTest, ATypedClassNameRefreshesTheUnitsTables)
+{
+    const QString text = QStringLiteral(
+        "unit Two;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  public\n    procedure Run;\n  end;\n"
+        "  TBeta = class(TObject)\n  public\n    procedure Walk;\n  end;\n\nimplementation\n\n"
+        "procedure TAlpha.Run;\nbegin\nend;\n\nprocedure TBeta.Walk;\nbegin\nend;\n\nend.\n");
+    const QString path = WriteUnit(QStringLiteral("two.pas"), text);
+    const IPtr<TEditBuffer> buffer = kx::openEditor(path, text);
+    IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+    m->NewModule(MakeModule(path));
+    m->Parse();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 8);
+    const QList<PNode*> beta = uimrSubtree(m->RootNode(), QStringLiteral("TBeta("));
+    IPtr<TRecordingListener> listener(new TRecordingListener);
+    m->AddModelListener(IPtr<IGraphModelListener>(listener.get()));
+    buffer->Replace(text.indexOf(QStringLiteral("TAlpha =")) + 1, 0, QStringLiteral("Z"));
+    m->Parse();
+    EXPECT_FALSE(m->Manager()->LastUnit()->Unit()->Replaced);
+    const auto full = Symbols::BuildUnitSymbols(buffer->Text());
+    IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), full.get()));
+    EXPECT_EQ(uimrDumpTree(m->RootNode()), uimrDumpTree(fresh.get()));
+    EXPECT_EQ(uimrSubtree(m->RootNode(), QStringLiteral("TBeta(")), beta);
+    EXPECT_EQ(listener->Count(gmeRemoved), 1);
+    EXPECT_EQ(listener->Count(gmeAdded), 1);
+    m->RemoveModelListener(IPtr<IGraphModelListener>(listener.get()));
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    m = nullptr;
+    kx::closeEditor(buffer);
+}
+
+// A member about to be typed (a placeholder node in another class) is
+// dropped by that refresh, as by any other that generates its class again.
+TEST_F(UnitInfoModelDeclarationEditTest, APlaceholderElsewhereIsDroppedByTheRefresh)
+{
+    const QString text = QStringLiteral(
+        "unit Two;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  public\n    procedure Run;\n  end;\n"
+        "  TBeta = class(TObject)\n  public\n    procedure Walk;\n  end;\n\nimplementation\n\n"
+        "procedure TAlpha.Run;\nbegin\nend;\n\nprocedure TBeta.Walk;\nbegin\nend;\n\nend.\n");
+    const QString path = WriteUnit(QStringLiteral("two.pas"), text);
+    const IPtr<TEditBuffer> buffer = kx::openEditor(path, text);
+    IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+    m->NewModule(MakeModule(path));
+    m->Parse();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    const QStringList first = uimrDumpTree(m->RootNode());
+    const IPtr<PNode> walk = Parsernodes::FindNode(
+        m->RootNode(), [](PNode* N) { return N->GetString().startsWith(QStringLiteral("Walk")); });
+    ASSERT_TRUE(walk);
+    const auto newable = Supports<Parsernodes::INewable>(static_cast<IGraphLocation*>(walk.get()));
+    ASSERT_TRUE(newable);
+    const IPtr<IGraphLocation> placeholder = newable->NewNode();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(uimrDumpTree(m->RootNode()).size(), first.size() + 1);
+    EXPECT_GT(PNode::AppendedNodes(), 0);
+    buffer->Replace(text.indexOf(QStringLiteral("Run;")), 0, QStringLiteral("Z"));
+    m->Parse();
+    const auto full = Symbols::BuildUnitSymbols(buffer->Text());
+    IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), full.get()));
+    EXPECT_EQ(uimrDumpTree(m->RootNode()), uimrDumpTree(fresh.get()));
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    m = nullptr;
+    kx::closeEditor(buffer);
+}

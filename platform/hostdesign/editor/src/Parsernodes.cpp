@@ -6,7 +6,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -111,9 +113,19 @@ QList<TBaseSymbol*> TSymbolTable::Symbols() const
     return out;
 }
 
+namespace {
+std::atomic<int> pnAppendedNodes{0};
+} // namespace
+
 TNode::TNode(TNode* Parent, int Order, TBaseSymbol* Symbol) : FParent(Parent), FOrder(Order), FSymbol(Symbol) {}
 
-TNode::~TNode() { ClearChildren(); }
+TNode::~TNode()
+{
+    ClearChildren();
+    if (FAppended) --pnAppendedNodes;
+}
+
+int TNode::AppendedNodes() { return pnAppendedNodes.load(); }
 
 bool TNode::HasChildren() { return !Children().isEmpty(); }
 
@@ -131,6 +143,7 @@ const QList<IPtr<TNode>>& TNode::Children()
 void TNode::AppendChild(const IPtr<TNode>& Child)
 {
     if (!Child) return;
+    if (!std::exchange(Child->FAppended, true)) ++pnAppendedNodes;
     Child->FParent = this;
     FChildren << Child;
 }
@@ -262,10 +275,28 @@ TNodeFactory TSubListNode::GroupNodeClass()
     };
 }
 
+namespace {
+
+// Once the nodes are made, the tables keep only what the nodes point at
+// (the group and table symbols): their member lists, which would name the
+// symbols of a parse that goes, are let go.
+void pnDropMembers(TTablesSymbol& Tables)
+{
+    for (TTableItem& item : Tables.Items) {
+        item.Symbols = {};
+        item.Factory = {};
+        item.Filter = {};
+        if (item.Group) pnDropMembers(*item.Group);
+    }
+}
+
+} // namespace
+
 void TSubListNode::GenerateChildren()
 {
     FTables = FSymbol ? GenSubListTable(FSymbol) : nullptr;
     SetChildren(FTables ? BuildFolders(this, *FTables, QString(), {}, nullptr) : QList<IPtr<TNode>>());
+    if (FTables) pnDropMembers(*FTables);
 }
 
 void TSubListNode::RefreshChildren(const TRecordChange& RecordChange)
@@ -274,26 +305,13 @@ void TSubListNode::RefreshChildren(const TRecordChange& RecordChange)
     const std::shared_ptr<TTablesSymbol> old = FTables;
     FTables = FSymbol ? GenSubListTable(FSymbol) : nullptr;
     SetChildren(FTables ? BuildFolders(this, *FTables, QString(), FChildren, &RecordChange) : QList<IPtr<TNode>>());
+    if (FTables) pnDropMembers(*FTables);
     (void)old;
 }
 
-namespace {
-
-void pnRemapTables(TTablesSymbol& Tables, const TSymbolMap& Map)
-{
-    for (TTableItem& item : Tables.Items) {
-        for (TBaseSymbol*& s : item.Symbols)
-            if (const auto it = Map.constFind(s); it != Map.constEnd()) s = it.value();
-        if (item.Group) pnRemapTables(*item.Group, Map);
-    }
-}
-
-} // namespace
-
 void TSubListNode::RemapSymbols(const TSymbolMap& Map)
 {
-    // The tables list the members they were made from.
-    if (FTables) pnRemapTables(*FTables, Map);
+    // The tables hold no member (see pnDropMembers): only the nodes point at symbols.
     TSymbolNode::RemapSymbols(Map);
 }
 

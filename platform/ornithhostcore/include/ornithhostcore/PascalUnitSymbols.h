@@ -126,6 +126,17 @@ public:
     // text changed where no symbol is read from): that unit's serial, and
     // its symbols (itself included) to these.  0 for a unit read anew.
     quint64 MovedFrom = 0;
+    // A unit made from an older one by building the types an edit reached
+    // anew and taking every other symbol over with its place moved: that
+    // unit's serial (MovedMap then holds the symbols taken over, the unit
+    // itself not among them).  0 otherwise.
+    quint64 PartlyFrom = 0;
+    // With PartlyFrom: the unit's own symbols of the types built anew
+    // (classes, interfaces, other types), each with the older unit's
+    // symbol it stands for (same kind, name and handle, in the same
+    // place), when they answer one for one (Replaced true).
+    std::vector<std::pair<const TBaseSymbol*, TBaseSymbol*>> ReplacedTypes;
+    bool Replaced = false;
     // How many symbols were taken over from the older unit (their places
     // moved); 0 for a unit read anew.
     qsizetype TakenOver = 0;

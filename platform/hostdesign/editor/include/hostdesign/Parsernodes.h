@@ -138,6 +138,9 @@ public:
     void SetKey(const QString& Key) { FKey = Key; }
     // Appends a child made elsewhere (a new-symbol node); the node becomes its parent.
     void AppendChild(const IPtr<TNode>& Child);
+    // How many nodes of the process were ever appended by AppendChild and
+    // still live: while none does, every node of every tree was generated.
+    static int AppendedNodes();
     void RemoveChild(TNode* Child);
     // Drops every child (they lose their parent).
     void ClearChildren();
@@ -166,6 +169,7 @@ protected:
     TBaseSymbol* FSymbol;
     QList<IPtr<TNode>> FChildren;
     bool FGenerated = false;
+    bool FAppended = false;
     QString FKey;
 };
 
