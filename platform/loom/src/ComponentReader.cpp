@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ public:
         in_.signature();
         qint64 childPos = 0;
         in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QByteArrayView className = in_.shortStrView();
         const QString name = componentName();
         std::unique_ptr<TComponent> created;
         if (!root) {
@@ -59,6 +60,9 @@ private:
     QString componentName()
     {
         const QByteArrayView raw = in_.shortStrView();
+        // Names are nearly always plain ASCII, which needs no decoder.
+        if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<signed char>(c) >= 0; }))
+            return QString::fromLatin1(raw);
         QStringDecoder decode(QStringDecoder::Utf8,
                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString name = decode(raw);
@@ -66,19 +70,21 @@ private:
         return name;
     }
 
-    TPersistentClass lookup(const QString& className)
+    TPersistentClass lookup(QByteArrayView classNameBytes)
     {
-        // A stream names few classes: each is looked up once.
+        // A stream names few classes: each is looked up once (by its bytes,
+        // so that a known one costs no string).
         for (const auto& [name, known] : named_)
-            if (name == className) return known;
+            if (QByteArrayView(name) == classNameBytes) return known;
+        const QString className = QString::fromUtf8(classNameBytes);
         TPersistentClass cls = GetClass(className);
         if (!cls && events_.OnFindComponentClass) cls = events_.OnFindComponentClass(className);
         if (!cls) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
-        if (named_.size() < 32) named_.emplace_back(className, cls);
+        if (named_.size() < 32) named_.emplace_back(classNameBytes.toByteArray(), cls);
         return cls;
     }
 
-    TComponent* create(const QString& className, TComponent* owner)
+    TComponent* create(QByteArrayView className, TComponent* owner)
     {
         TPersistentClass cls = lookup(className);
         if (!cls->Create) throw EAbstractError();
@@ -100,7 +106,7 @@ private:
         if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
         qint64 childPos = 0;
         const int flags = in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QByteArrayView className = in_.shortStrView();
         const QString name = componentName();
         TComponent* component = nullptr;
         if (flags & (ffInherited | ffInline)) component = root_->FindComponent(name);
@@ -167,11 +173,17 @@ private:
         // another class takes the long way.
         TPersistentClass cls = classOf(object);
         Route* route = nullptr;
-        for (Route& r : routes_)
-            if (r.cls == cls && QByteArrayView(r.name) == name) {
-                route = &r;
-                break;
-            }
+        // Objects of a class come with their properties in the same order:
+        // the route after the last one taken is tried first.
+        auto matches = [&](const Route& r) { return r.cls == cls && QByteArrayView(r.name) == name; };
+        if (nextRoute_ < routes_.size() && matches(routes_[nextRoute_])) route = &routes_[nextRoute_];
+        else
+            for (Route& r : routes_)
+                if (matches(r)) {
+                    route = &r;
+                    break;
+                }
+        if (route) nextRoute_ = std::size_t(route - routes_.data()) + 1;
         if (route) {
             TPersistent* target = &object;
             bool same = true;
@@ -207,12 +219,17 @@ private:
         TPersistentClass holder = classOf(*target);
         made.last = holder ? holder->FindProperty(last) : nullptr;
         made.lastName = last.toByteArray();
-        if (!route && routes_.size() < 64) routes_.push_back(made);
-        if (made.last) {
-            readValue(*target, *made.last, depth);
+        const TPropInfo* property = made.last;
+        const QByteArray propertyName = made.lastName;
+        if (!route && routes_.size() < 64) {
+            routes_.push_back(std::move(made));
+            nextRoute_ = routes_.size();
+        }
+        if (property) {
+            readValue(*target, *property, depth);
             return true;
         }
-        return readDefined(made.lastName, *target, target == &object);
+        return readDefined(propertyName, *target, target == &object);
     }
 
     // A property the object defines itself; else, for the component being
@@ -346,7 +363,8 @@ private:
         QByteArray lastName;
     };
     std::vector<Route> routes_;
-    std::vector<std::pair<QString, TPersistentClass>> named_;
+    std::size_t nextRoute_ = 0;
+    std::vector<std::pair<QByteArray, TPersistentClass>> named_;
 };
 
 } // namespace

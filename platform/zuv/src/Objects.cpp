@@ -2,6 +2,10 @@
 // state; the stream's view of it (enclosing parent, stored children).
 #include "zuv/Objects.h"
 
+#include "StreamedChildren.h"
+
+#include <utility>
+
 TZuvObject::TZuvObject(TComponent* owner) : TComponent(owner) {}
 
 TZuvObject::~TZuvObject()
@@ -122,8 +126,28 @@ HResult TZuvObject::QueryInterface(const TGUID& iid, void** obj)
 
 void TZuvObject::SetParentComponent(TComponent* parent)
 {
-    if (auto* p = dynamic_cast<TZuvObject*>(parent)) SetParent(p);
+    // Only a stream reader calls this, before the object's properties are
+    // read; every parent it reads is loaded after the whole stream, which
+    // lays it out once.
+    if (auto* p = dynamic_cast<TZuvObject*>(parent)) {
+        Zuv::detail::TStreamedChildScope streamed;
+        SetParent(p);
+    }
 }
+
+namespace Zuv::detail {
+
+namespace {
+thread_local bool gPlacingStreamedChild = false;
+} // namespace
+
+bool PlacingStreamedChild() { return gPlacingStreamedChild; }
+
+TStreamedChildScope::TStreamedChildScope() : outer_(std::exchange(gPlacingStreamedChild, true)) {}
+
+TStreamedChildScope::~TStreamedChildScope() { gPlacingStreamedChild = outer_; }
+
+} // namespace Zuv::detail
 
 void TZuvObject::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*)
 {
