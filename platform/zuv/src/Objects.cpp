@@ -4,6 +4,8 @@
 
 #include "StreamedChildren.h"
 
+#include "rtl/KnownCast.h"
+
 #include <utility>
 
 TZuvObject::TZuvObject(TComponent* owner) : TComponent(owner) {}
@@ -129,7 +131,7 @@ void TZuvObject::SetParentComponent(TComponent* parent)
     // Only a stream reader calls this, before the object's properties are
     // read; every parent it reads is loaded after the whole stream, which
     // lays it out once.
-    if (auto* p = dynamic_cast<TZuvObject*>(parent)) {
+    if (auto* p = kx::KnownCast<TZuvObject>(parent)) {
         Zuv::detail::TStreamedChildScope streamed;
         SetParent(p);
     }
