@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -110,16 +109,10 @@ void surfaceRound(const QByteArray& stream, int count, Times& times)
     designer->OnSelectionChanged = [self](const IPtr<IDesignerSelections>&) { self->SelectionChanged(); };
     times.load.push_back(msSince(t));
 
-    // Every control of the tree, as the scene's items are every item.
+    // Every control of the form, as the scene's items are every item: what
+    // the designer's Select All takes, the components the form owns.
     IPtr<IDesignerSelections> all(new TDesignerSelections);
-    std::function<void(TZuvObject*)> walk = [&](TZuvObject* parent) {
-        for (int i = 0; i < parent->ChildrenCount(); ++i)
-            if (auto* c = dynamic_cast<Zuv::TControl*>(parent->Children(i)); c && c->Stored) {
-                all->Add(c);
-                walk(c);
-            }
-    };
-    walk(form);
+    for (TComponent* c : form->ComponentList()) all->Add(c);
     designer->SetSelections(all);
     times.select.push_back(msSince(t));
 

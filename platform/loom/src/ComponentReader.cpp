@@ -174,22 +174,26 @@ private:
         TPersistentClass cls = classOf(object);
         Route* route = nullptr;
         // Objects of a class come with their properties in the same order:
-        // the route after the last one taken is tried first.
+        // the route after the last one taken for the class is tried first.
+        const std::size_t hint = hintOf(cls);
+        const std::size_t next = nextRoutes_[hint].second;
         auto matches = [&](const Route& r) { return r.cls == cls && QByteArrayView(r.name) == name; };
-        if (nextRoute_ < routes_.size() && matches(routes_[nextRoute_])) route = &routes_[nextRoute_];
+        if (next < routes_.size() && matches(routes_[next])) route = &routes_[next];
         else
             for (Route& r : routes_)
                 if (matches(r)) {
                     route = &r;
                     break;
                 }
-        if (route) nextRoute_ = std::size_t(route - routes_.data()) + 1;
+        if (route) nextRoutes_[hint].second = std::size_t(route - routes_.data()) + 1;
         if (route) {
             TPersistent* target = &object;
             bool same = true;
             for (const Route::Step& step : route->steps) {
                 target = step.property->Object(*target);
-                if (!target || classOf(*target) != step.holder) {
+                // The sub-object's own type, else its registered class, is
+                // the one the route was made through.
+                if (!target || (&typeid(*target) != step.type && classOf(*target) != step.holder)) {
                     same = false;
                     break;
                 }
@@ -213,7 +217,7 @@ private:
             if (!p || p->Kind != pkClass || !p->Object) return false;
             target = p->Object(*target);
             if (!target) return false;
-            made.steps.push_back({p, classOf(*target)});
+            made.steps.push_back({p, classOf(*target), &typeid(*target)});
             last = last.sliced(dot + 1);
         }
         TPersistentClass holder = classOf(*target);
@@ -223,7 +227,7 @@ private:
         const QByteArray propertyName = made.lastName;
         if (!route && routes_.size() < 64) {
             routes_.push_back(std::move(made));
-            nextRoute_ = routes_.size();
+            nextRoutes_[hint].second = routes_.size();
         }
         if (property) {
             readValue(*target, *property, depth);
@@ -241,14 +245,30 @@ private:
         return component && readDesignInfo(name, *component, reader_);
     }
 
+    // The entry of nextRoutes_ for a class.
+    std::size_t hintOf(TPersistentClass cls)
+    {
+        for (std::size_t i = 0; i < nextRoutes_.size(); ++i)
+            if (nextRoutes_[i].first == cls) return i;
+        nextRoutes_.emplace_back(cls, 0);
+        return nextRoutes_.size() - 1;
+    }
+
     // The registered class of an object.  A stream names few classes, so
     // the answers are kept for the read (the registry does not change
     // while it runs).
     TPersistentClass classOf(const TPersistent& object)
     {
         const std::type_info* type = &typeid(object);
+        // An object's properties come one after another: its class is
+        // most often the one asked for last.
+        if (type == lastType_) return lastClass_;
         for (const auto& [known, cls] : classes_)
-            if (known == type) return cls;
+            if (known == type) {
+                lastType_ = type;
+                lastClass_ = cls;
+                return cls;
+            }
         TPersistentClass cls = ClassOf(object);
         if (classes_.size() < 32) classes_.emplace_back(type, cls);
         return cls;
@@ -350,11 +370,14 @@ private:
     };
     QList<Reference> references_;
     std::vector<std::pair<const std::type_info*, TPersistentClass>> classes_;
+    const std::type_info* lastType_ = nullptr;
+    TPersistentClass lastClass_ = nullptr;
     // The ways from an object of a class to the property a name sets.
     struct Route {
         struct Step {
-            const TPropInfo* property; // a class property leading to a sub-object
-            TPersistentClass holder;   // the class of that sub-object
+            const TPropInfo* property;  // a class property leading to a sub-object
+            TPersistentClass holder;    // the class of that sub-object
+            const std::type_info* type; // and its own type
         };
         TPersistentClass cls = nullptr;
         QByteArray name;
@@ -363,7 +386,9 @@ private:
         QByteArray lastName;
     };
     std::vector<Route> routes_;
-    std::size_t nextRoute_ = 0;
+    // For each class met, where to look first for the route of the next
+    // property (the one after the last route taken for the class).
+    std::vector<std::pair<TPersistentClass, std::size_t>> nextRoutes_;
     std::vector<std::pair<QByteArray, TPersistentClass>> named_;
 };
 

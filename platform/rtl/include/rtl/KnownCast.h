@@ -12,10 +12,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 namespace kx {
 
@@ -24,26 +22,46 @@ To* KnownCast(From* from)
 {
     static_assert(std::is_polymorphic_v<From> && !std::is_const_v<From>);
     if (!from) return nullptr;
+    // An object of the class itself needs no search.
+    if constexpr (requires { static_cast<To*>(from); })
+        if (&typeid(*from) == &typeid(To)) return static_cast<To*>(from);
+    // Plain data only: a thread-local with a destructor would keep a
+    // package that casts from being unloaded.
     struct Known {
         const std::type_info* type;
         std::ptrdiff_t place; // of the From part in the whole object
-        bool is;
         std::ptrdiff_t shift; // from the From part to the To part
+        bool is;
         // The class by name as well: a class of a library unloaded since
         // may leave its type record's address to another one.
-        std::string name;
+        char name[48];
     };
-    thread_local std::vector<Known> known;
+    struct Cache {
+        Known known[16];
+        unsigned count;
+    };
+    thread_local Cache cache{};
     const std::type_info& type = typeid(*from);
     char* at = reinterpret_cast<char*>(from);
     const std::ptrdiff_t place = at - static_cast<char*>(dynamic_cast<void*>(from));
-    for (const Known& k : known)
-        if (k.type == &type && k.place == place && std::strcmp(k.name.c_str(), type.name()) == 0)
+    const char* name = type.name();
+    for (unsigned i = 0; i < cache.count; ++i) {
+        const Known& k = cache.known[i];
+        if (k.type == &type && k.place == place && std::strcmp(k.name, name) == 0)
             return k.is ? reinterpret_cast<To*>(at + k.shift) : nullptr;
+    }
     To* to = dynamic_cast<To*>(from);
-    // A form holds few classes; past that many the cast is not kept.
-    if (known.size() < 64)
-        known.push_back({&type, place, to != nullptr, to ? reinterpret_cast<char*>(to) - at : 0, type.name()});
+    // A form holds few classes; past that many, or for a long class name,
+    // the cast is not kept.
+    if (const std::size_t length = std::strlen(name);
+        cache.count < std::size(cache.known) && length < sizeof Known::name) {
+        Known& k = cache.known[cache.count++];
+        k.type = &type;
+        k.place = place;
+        k.shift = to ? reinterpret_cast<char*>(to) - at : 0;
+        k.is = to != nullptr;
+        std::memcpy(k.name, name, length + 1);
+    }
     return to;
 }
 
