@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,4 +73,27 @@ TEST(KnownCast, AnswersAsDynamicCastForEveryPlaceOfTheBase)
     EXPECT_EQ(kx::KnownCast<Mixed>(static_cast<Left*>(&mixed2))->m, 5);
     EXPECT_EQ(kx::KnownCast<Other>(static_cast<Left*>(&mixed))->o, 2);
     EXPECT_EQ(kx::KnownCast<Right>(static_cast<Left*>(&twice2))->r, 4);
+}
+
+// Threads that meet new classes at once all get dynamic_cast's answers.
+TEST(KnownCast, ThreadsCastingAtOnceGetTheSameAnswers)
+{
+    struct A : Base {};
+    struct B : Base {};
+    struct C : Left {};
+    A a;
+    B b;
+    C c;
+    Mixed m;
+    const std::vector<Base*> from{&a, &b, &c, static_cast<Left*>(&m)};
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+                for (Base* p : from)
+                    if (kx::KnownCast<Left>(p) != dynamic_cast<Left*>(p)) ++wrong[size_t(t)];
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }

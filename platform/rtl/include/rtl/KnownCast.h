@@ -10,6 +10,8 @@
 // class tree with virtual bases, whose places shift while that runs).
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -25,9 +27,13 @@ To* KnownCast(From* from)
     // An object of the class itself needs no search.
     if constexpr (requires { static_cast<To*>(from); })
         if (&typeid(*from) == &typeid(To)) return static_cast<To*>(from);
-    // Plain data only: a thread-local with a destructor would keep a
-    // package that casts from being unloaded.
+    // One table per cast for the process, plain data only (a thread-local
+    // or a static with a destructor would keep a package that casts from
+    // being unloaded).  Entries are only ever added: a reader sees an
+    // entry once it is ready, and two threads adding the same one at once
+    // add it twice, which does no harm.
     struct Known {
+        std::atomic<bool> ready;
         const std::type_info* type;
         std::ptrdiff_t place; // of the From part in the whole object
         std::ptrdiff_t shift; // from the From part to the To part
@@ -36,32 +42,32 @@ To* KnownCast(From* from)
         // may leave its type record's address to another one.
         char name[48];
     };
-    struct Cache {
-        Known known[16];
-        unsigned count;
-    };
-    thread_local Cache cache{};
+    static Known known[16];
+    static std::atomic<unsigned> used;
     const std::type_info& type = typeid(*from);
     char* at = reinterpret_cast<char*>(from);
     const std::ptrdiff_t place = at - static_cast<char*>(dynamic_cast<void*>(from));
     const char* name = type.name();
-    for (unsigned i = 0; i < cache.count; ++i) {
-        const Known& k = cache.known[i];
-        if (k.type == &type && k.place == place && std::strcmp(k.name, name) == 0)
+    const unsigned count = std::min<unsigned>(used.load(std::memory_order_acquire), std::size(known));
+    for (unsigned i = 0; i < count; ++i) {
+        const Known& k = known[i];
+        if (k.ready.load(std::memory_order_acquire) && k.type == &type && k.place == place
+            && std::strcmp(k.name, name) == 0)
             return k.is ? reinterpret_cast<To*>(at + k.shift) : nullptr;
     }
     To* to = dynamic_cast<To*>(from);
     // A form holds few classes; past that many, or for a long class name,
     // the cast is not kept.
-    if (const std::size_t length = std::strlen(name);
-        cache.count < std::size(cache.known) && length < sizeof Known::name) {
-        Known& k = cache.known[cache.count++];
-        k.type = &type;
-        k.place = place;
-        k.shift = to ? reinterpret_cast<char*>(to) - at : 0;
-        k.is = to != nullptr;
-        std::memcpy(k.name, name, length + 1);
-    }
+    if (const std::size_t length = std::strlen(name); length < sizeof Known::name && count < std::size(known))
+        if (const unsigned i = used.fetch_add(1, std::memory_order_acq_rel); i < std::size(known)) {
+            Known& k = known[i];
+            k.type = &type;
+            k.place = place;
+            k.shift = to ? reinterpret_cast<char*>(to) - at : 0;
+            k.is = to != nullptr;
+            std::memcpy(k.name, name, length + 1);
+            k.ready.store(true, std::memory_order_release);
+        }
     return to;
 }
 
