@@ -248,10 +248,11 @@ private:
     // The entry of nextRoutes_ for a class.
     std::size_t hintOf(TPersistentClass cls)
     {
+        if (lastHint_ < nextRoutes_.size() && nextRoutes_[lastHint_].first == cls) return lastHint_;
         for (std::size_t i = 0; i < nextRoutes_.size(); ++i)
-            if (nextRoutes_[i].first == cls) return i;
+            if (nextRoutes_[i].first == cls) return lastHint_ = i;
         nextRoutes_.emplace_back(cls, 0);
-        return nextRoutes_.size() - 1;
+        return lastHint_ = nextRoutes_.size() - 1;
     }
 
     // The registered class of an object.  A stream names few classes, so
@@ -389,6 +390,7 @@ private:
     // For each class met, where to look first for the route of the next
     // property (the one after the last route taken for the class).
     std::vector<std::pair<TPersistentClass, std::size_t>> nextRoutes_;
+    std::size_t lastHint_ = 0;
     std::vector<std::pair<QByteArray, TPersistentClass>> named_;
 };
 
