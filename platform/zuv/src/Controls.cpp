@@ -281,8 +281,10 @@ void AlignObjects(const TZuvObject& parent, const TRectF& area) { alignChildren(
 
 void TControl::Realign()
 {
-    // A child read from a stream: the control is laid out once it is loaded.
-    if (aligning_ || detail::PlacingStreamedChild()) return;
+    // Without children there is nothing to lay out (most controls of a
+    // form); a child read from a stream: the control is laid out once it
+    // is loaded.
+    if (aligning_ || ChildrenCount() == 0 || detail::PlacingStreamedChild()) return;
     // Without aligned children there is nothing to lay out.
     const QList<TControl*> controls = alignedChildren(*this);
     if (controls.isEmpty()) return;

@@ -53,6 +53,8 @@ void TZuvObject::InsertObject(int index, TZuvObject* child)
         old->detachChild(child);
     }
     index = std::clamp(index, 0, ChildrenCount());
+    // A parent that takes children mostly takes several.
+    if (children_.isEmpty()) children_.reserve(4);
     children_.insert(index, child);
     child->parent_ = this;
     if (designing_) child->SetDesign(true);
