@@ -5,10 +5,13 @@
 // the same tree of rectangle items with selection flags and moves through
 // a QUndoStack.  Prints each step's median milliseconds over ROUNDS rounds
 // for both, and each ratio against the goal of 2.
-//   QT_QPA_PLATFORM=offscreen bench_designsurface [CONTROLS] [ROUNDS] [both|surface|scene]
+//   QT_QPA_PLATFORM=offscreen bench_designsurface [CONTROLS] [ROUNDS] [both|surface|scene|floor]
 // With "surface" or "scene" only that half runs (one half per process, so
 // that whole processes can be paired against each other); the ratios then
-// read 0.
+// read 0.  With "floor" it prints what the class library's own objects cost
+// without the surface: the 1,000 controls made by their constructors alone;
+// made, named, put into their parents and placed by hand (no stream); the
+// form read from the stream; and the surface made over a read form.
 #include "Median.h"
 #include "mdformdesigner/ZuvRootDesigner.h"
 #include "mdformdesigner/ZuvSurface.h"
@@ -27,7 +30,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -110,16 +112,10 @@ void surfaceRound(const QByteArray& stream, int count, Times& times)
     designer->OnSelectionChanged = [self](const IPtr<IDesignerSelections>&) { self->SelectionChanged(); };
     times.load.push_back(msSince(t));
 
-    // Every control of the tree, as the scene's items are every item.
+    // Every control of the form, as the scene's items are every item: what
+    // the designer's Select All takes, the components the form owns.
     IPtr<IDesignerSelections> all(new TDesignerSelections);
-    std::function<void(TZuvObject*)> walk = [&](TZuvObject* parent) {
-        for (int i = 0; i < parent->ChildrenCount(); ++i)
-            if (auto* c = dynamic_cast<Zuv::TControl*>(parent->Children(i)); c && c->Stored) {
-                all->Add(c);
-                walk(c);
-            }
-    };
-    walk(form);
+    for (TComponent* c : form->ComponentList()) all->Add(c);
     designer->SetSelections(all);
     times.select.push_back(msSince(t));
 
@@ -174,6 +170,62 @@ void sceneRound(const std::vector<Node>& nodes, Times& times)
     times.undo.push_back(msSince(t));
 }
 
+// The floor under the load: the class library's own costs, each timed
+// alone, the objects freed outside the timing.
+void floorRounds(const QByteArray& stream, const std::vector<Node>& nodes, int rounds)
+{
+    std::vector<double> made, placed, read, surfaced;
+    auto make = [](const Node& n, TComponent* owner) -> Zuv::TControl* {
+        if (n.kind == 0) return new Zuv::TLayout(owner);
+        if (n.kind == 1) return new Zuv::TRectangle(owner);
+        return new Zuv::TText(owner);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        {
+            auto form = std::make_unique<Zuv::TForm>();
+            t.start();
+            for (const Node& n : nodes) make(n, form.get());
+            made.push_back(msSince(t));
+        }
+        {
+            auto form = std::make_unique<Zuv::TForm>();
+            std::vector<Zuv::TControl*> controls;
+            controls.reserve(nodes.size());
+            t.start();
+            for (const Node& n : nodes) {
+                Zuv::TControl* c = make(n, form.get());
+                c->SetName(QStringLiteral("Control%1").arg(controls.size()));
+                c->SetParent(n.parent < 0 ? static_cast<TZuvObject*>(form.get()) : controls[size_t(n.parent)]);
+                c->SetBounds(n.rect.x(), n.rect.y(), n.rect.width(), n.rect.height());
+                controls.push_back(c);
+            }
+            placed.push_back(msSince(t));
+        }
+        {
+            std::unique_ptr<TComponent> root;
+            t.start();
+            {
+                Zuv::TZuvClassGroupScope group;
+                root.reset(ReadRootComponent(stream, 0, nullptr));
+            }
+            read.push_back(msSince(t));
+            auto* form = dynamic_cast<Zuv::TForm*>(root.get());
+            IPtr<TRootDesigner> designer(new TRootDesigner(form));
+            IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(form, {}));
+            IPtr<IComponentDesignSurface> surface =
+                ZuvSurface::GetZuvDesignSurface(hostForm, form, form, nullptr, {}, designer.get());
+            surfaced.push_back(msSince(t));
+            dynamic_cast<ZuvSurface::TZuvDesignSurface*>(surface.get())->Close();
+        }
+    }
+    std::printf("%zu controls, %d rounds (medians, ms)\n", nodes.size(), rounds);
+    std::printf("%-40s %8.3f\n", "made (constructors alone)", median(made));
+    std::printf("%-40s %8.3f\n", "made, named, parented, placed (no stream)", median(placed));
+    std::printf("%-40s %8.3f\n", "read from the stream", median(read));
+    std::printf("%-40s %8.3f\n", "surface made over the read form", median(surfaced));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,13 +234,18 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
     const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray("both");
-    if (count < 1 || rounds < 1 || (mode != "both" && mode != "surface" && mode != "scene")) {
-        std::fprintf(stderr, "usage: bench_designsurface [controls >= 1] [rounds >= 1] [both|surface|scene]\n");
+    if (count < 1 || rounds < 1 || (mode != "both" && mode != "surface" && mode != "scene" && mode != "floor")) {
+        std::fprintf(stderr, "usage: bench_designsurface [controls >= 1] [rounds >= 1] [both|surface|scene|floor]\n");
         return 1;
     }
     Zuv::RegisterZuvClasses();
     const std::vector<Node> nodes = makeTree(count);
     const QByteArray stream = makeFormStream(nodes);
+    if (mode == "floor") {
+        floorRounds(stream, nodes, rounds);
+        Zuv::UnregisterZuvClasses();
+        return 0;
+    }
     Times ours, plain;
     for (int r = 0; r < rounds; ++r) {
         if (mode != "scene") surfaceRound(stream, count, ours);

@@ -62,8 +62,8 @@ bool ownsInstanceOf(TComponent* component, TPersistentClass cls, int depth = 0)
 {
     if (!component || depth > 1000) return false;
     if (ClassOf(*component) == cls) return true;
-    for (int i = 0; i < component->ComponentCount(); ++i)
-        if (ownsInstanceOf(component->Components(i), cls, depth + 1)) return true;
+    for (TComponent* owned : component->ComponentList())
+        if (ownsInstanceOf(owned, cls, depth + 1)) return true;
     return false;
 }
 
@@ -84,7 +84,7 @@ void checkNames(TComponent* component, int depth = 0)
     if (depth > 1000) return;
     if (!validComponentName(component->Name()))
         throw EReadError(QStringLiteral("'%1' is not a valid component name").arg(component->Name().left(64)));
-    for (int i = 0; i < component->ComponentCount(); ++i) checkNames(component->Components(i), depth + 1);
+    for (TComponent* owned : component->ComponentList()) checkNames(owned, depth + 1);
 }
 
 void appendUtf8String(QByteArray& out, const QString& s)

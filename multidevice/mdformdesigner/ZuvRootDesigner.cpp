@@ -65,7 +65,7 @@ bool clientSize(TZuvObject* parent, double& width, double& height)
 void collectOwned(TComponent* c, QList<TComponent*>& out)
 {
     out << c;
-    for (int i = 0; i < c->ComponentCount(); ++i) collectOwned(c->Components(i), out);
+    for (TComponent* owned : c->ComponentList()) collectOwned(owned, out);
 }
 
 IPtr<IDesignerModule> moduleOf(TComponentRoot& root) { return Supports<IDesignerModule>(root.GetModule()); }
@@ -584,10 +584,11 @@ void TZuvRootDesigner::PlaceComponent(TComponent* Component, const QRectF& NewRe
             left = std::max(0.0, std::min(left, parentWidth - width));
         };
         clamp();
+        const QList<TComponent*> owned = root->ComponentList();
         for (bool moved = true; moved;) {
             moved = false;
-            for (int i = root->ComponentCount() - 1; i >= 0; --i) {
-                auto* other = dynamic_cast<Zuv::TControl*>(root->Components(i));
+            for (qsizetype i = owned.size() - 1; i >= 0; --i) {
+                auto* other = dynamic_cast<Zuv::TControl*>(owned[i]);
                 if (!other || other == item || isChildOf(other, item)) continue;
                 if (other->Position.X() != left || other->Position.Y() != top) continue;
                 const double oldLeft = left, oldTop = top;

@@ -135,8 +135,7 @@ void TZuvRootDesigner::SetComponentIndex(TComponent* Component, int Index)
 {
     TComponent* root = GetRootComponent();
     if (!root || !Component || Component->Owner() != root) return;
-    QList<TComponent*> order;
-    for (int i = 0; i < root->ComponentCount(); ++i) order << root->Components(i);
+    QList<TComponent*> order = root->ComponentList();
     order.removeOne(Component);
     order.insert(std::clamp<qsizetype>(Index, 0, order.size()), Component);
     // Owned components keep the order they were (re)attached in.

@@ -7,6 +7,7 @@
 #include "hostdesign/DesignerDevices.h"
 #include "loom/Classes.h"
 #include "rtl/Exceptions.h"
+#include "rtl/KnownCast.h"
 #include "zuv/Registration.h"
 
 #include <QCursor>
@@ -222,7 +223,7 @@ IPtr<IItem> TZuvDesignSurface::GetItem(TPersistent* Object)
         if (IPtr<IComponentIcon> icon = IconOf(dynamic_cast<TComponent*>(Object))) return IconItem(icon);
     if (Object == container_.data() && GetRootItem()) return GetRootItem();
     TComponent* root = RootComponent();
-    if (Object == root && root && !dynamic_cast<TZuvObject*>(root))
+    if (Object == root && root && !kx::KnownCast<TZuvObject>(root))
         return IPtr<IItem>(new TComponentRootItem(root, Designer(), container_.data()));
     IPtr<IItem> item;
     if (ISurfaceHost* host = Host())

@@ -3,6 +3,8 @@
 
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "rtl/KnownCast.h"
+
 #include "zuv/Designable.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
@@ -406,7 +408,7 @@ IPtr<IItem> MakeItem(TPersistent* Object, IDesigner* Designer, TZuvDesignSurface
     if (!Object) return {};
     if (Surface && Object == Surface->Root()) return IPtr<IItem>(new TRootItem(Surface->Root(), Designer, Surface));
     // 2D controls first: the most common kind (no 3D object is one).
-    if (auto* control = dynamic_cast<Zuv::TControl*>(Object)) {
+    if (auto* control = kx::KnownCast<Zuv::TControl>(Object)) {
         // A stand-in designs the persistent it provides (itself when it
         // provides none).
         if (IPtr<Zuv::IPersistentProvider> provider = Supports<Zuv::IPersistentProvider>(control))

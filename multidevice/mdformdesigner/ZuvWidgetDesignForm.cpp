@@ -69,8 +69,8 @@ void TControlForm::Initialize(Zuv::TControl* AControl, bool ASizing)
     Top = 0;
     SetClientSize(int(AControl->Width()), int(AControl->Height()));
     AControl->SetParent(this);
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* shape = dynamic_cast<Zuv::TShape*>(Components(i)); shape && shape->Tag >= 1 && shape->Tag <= 3) {
+    for (TComponent* owned : ComponentList())
+        if (auto* shape = dynamic_cast<Zuv::TShape*>(owned); shape && shape->Tag >= 1 && shape->Tag <= 3) {
             Sizers[shape->Tag] = shape;
             shape->Visible = Sizing;
         }

@@ -293,6 +293,8 @@ int TCollectionItem::Index() const
 
 TCollectionItem* TCollection::Add()
 {
+    // Most collections hold a few items: room for them at once.
+    if (items_.capacity() == 0) items_.reserve(4);
     items_.push_back(factory_ ? factory_(this) : std::make_unique<TCollectionItem>(this));
     return items_.back().get();
 }

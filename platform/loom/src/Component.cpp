@@ -1,5 +1,7 @@
 #include "loom/Component.h"
 
+#include "rtl/KnownCast.h"
+
 TComponent::TComponent(TComponent* owner) : QObject(owner) {}
 
 TComponent::~TComponent() = default;
@@ -10,7 +12,7 @@ int TComponent::ComponentCount() const
 {
     int n = 0;
     for (QObject* o : children())
-        if (dynamic_cast<TComponent*>(o)) ++n;
+        if (kx::KnownCast<TComponent>(o)) ++n;
     return n;
 }
 
@@ -19,7 +21,7 @@ QList<TComponent*> TComponent::ComponentList() const
     QList<TComponent*> list;
     list.reserve(children().size());
     for (QObject* o : children())
-        if (auto* c = dynamic_cast<TComponent*>(o)) list.append(c);
+        if (auto* c = kx::KnownCast<TComponent>(o)) list.append(c);
     return list;
 }
 
@@ -27,7 +29,7 @@ TComponent* TComponent::Components(int index) const
 {
     int n = 0;
     for (QObject* o : children()) {
-        if (auto* c = dynamic_cast<TComponent*>(o)) {
+        if (auto* c = kx::KnownCast<TComponent>(o)) {
             if (n == index) return c;
             ++n;
         }
@@ -39,7 +41,7 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
     for (QObject* o : children()) {
-        auto* c = dynamic_cast<TComponent*>(o);
+        auto* c = kx::KnownCast<TComponent>(o);
         if (c && c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
     }
     return nullptr;
@@ -51,7 +53,7 @@ void TComponent::DestroyComponents()
     for (;;) {
         TComponent* last = nullptr;
         for (QObject* o : children())
-            if (auto* c = dynamic_cast<TComponent*>(o)) last = c;
+            if (auto* c = kx::KnownCast<TComponent>(o)) last = c;
         if (!last) return;
         delete last;
     }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ public:
         in_.signature();
         qint64 childPos = 0;
         in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QByteArrayView className = in_.shortStrView();
         const QString name = componentName();
         std::unique_ptr<TComponent> created;
         if (!root) {
@@ -59,6 +60,9 @@ private:
     QString componentName()
     {
         const QByteArrayView raw = in_.shortStrView();
+        // Names are nearly always plain ASCII, which needs no decoder.
+        if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<signed char>(c) >= 0; }))
+            return QString::fromLatin1(raw);
         QStringDecoder decode(QStringDecoder::Utf8,
                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString name = decode(raw);
@@ -66,19 +70,21 @@ private:
         return name;
     }
 
-    TPersistentClass lookup(const QString& className)
+    TPersistentClass lookup(QByteArrayView classNameBytes)
     {
-        // A stream names few classes: each is looked up once.
+        // A stream names few classes: each is looked up once (by its bytes,
+        // so that a known one costs no string).
         for (const auto& [name, known] : named_)
-            if (name == className) return known;
+            if (QByteArrayView(name) == classNameBytes) return known;
+        const QString className = QString::fromUtf8(classNameBytes);
         TPersistentClass cls = GetClass(className);
         if (!cls && events_.OnFindComponentClass) cls = events_.OnFindComponentClass(className);
         if (!cls) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
-        if (named_.size() < 32) named_.emplace_back(className, cls);
+        if (named_.size() < 32) named_.emplace_back(classNameBytes.toByteArray(), cls);
         return cls;
     }
 
-    TComponent* create(const QString& className, TComponent* owner)
+    TComponent* create(QByteArrayView className, TComponent* owner)
     {
         TPersistentClass cls = lookup(className);
         if (!cls->Create) throw EAbstractError();
@@ -100,7 +106,7 @@ private:
         if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
         qint64 childPos = 0;
         const int flags = in_.prefix(&childPos);
-        const QString className = QString::fromUtf8(in_.shortStrView());
+        const QByteArrayView className = in_.shortStrView();
         const QString name = componentName();
         TComponent* component = nullptr;
         if (flags & (ffInherited | ffInline)) component = root_->FindComponent(name);
@@ -167,17 +173,27 @@ private:
         // another class takes the long way.
         TPersistentClass cls = classOf(object);
         Route* route = nullptr;
-        for (Route& r : routes_)
-            if (r.cls == cls && QByteArrayView(r.name) == name) {
-                route = &r;
-                break;
-            }
+        // Objects of a class come with their properties in the same order:
+        // the route after the last one taken for the class is tried first.
+        const std::size_t hint = hintOf(cls);
+        const std::size_t next = nextRoutes_[hint].second;
+        auto matches = [&](const Route& r) { return r.cls == cls && QByteArrayView(r.name) == name; };
+        if (next < routes_.size() && matches(routes_[next])) route = &routes_[next];
+        else
+            for (Route& r : routes_)
+                if (matches(r)) {
+                    route = &r;
+                    break;
+                }
+        if (route) nextRoutes_[hint].second = std::size_t(route - routes_.data()) + 1;
         if (route) {
             TPersistent* target = &object;
             bool same = true;
             for (const Route::Step& step : route->steps) {
                 target = step.property->Object(*target);
-                if (!target || classOf(*target) != step.holder) {
+                // The sub-object's own type, else its registered class, is
+                // the one the route was made through.
+                if (!target || (&typeid(*target) != step.type && classOf(*target) != step.holder)) {
                     same = false;
                     break;
                 }
@@ -201,18 +217,23 @@ private:
             if (!p || p->Kind != pkClass || !p->Object) return false;
             target = p->Object(*target);
             if (!target) return false;
-            made.steps.push_back({p, classOf(*target)});
+            made.steps.push_back({p, classOf(*target), &typeid(*target)});
             last = last.sliced(dot + 1);
         }
         TPersistentClass holder = classOf(*target);
         made.last = holder ? holder->FindProperty(last) : nullptr;
         made.lastName = last.toByteArray();
-        if (!route && routes_.size() < 64) routes_.push_back(made);
-        if (made.last) {
-            readValue(*target, *made.last, depth);
+        const TPropInfo* property = made.last;
+        const QByteArray propertyName = made.lastName;
+        if (!route && routes_.size() < 64) {
+            routes_.push_back(std::move(made));
+            nextRoutes_[hint].second = routes_.size();
+        }
+        if (property) {
+            readValue(*target, *property, depth);
             return true;
         }
-        return readDefined(made.lastName, *target, target == &object);
+        return readDefined(propertyName, *target, target == &object);
     }
 
     // A property the object defines itself; else, for the component being
@@ -224,14 +245,31 @@ private:
         return component && readDesignInfo(name, *component, reader_);
     }
 
+    // The entry of nextRoutes_ for a class.
+    std::size_t hintOf(TPersistentClass cls)
+    {
+        if (lastHint_ < nextRoutes_.size() && nextRoutes_[lastHint_].first == cls) return lastHint_;
+        for (std::size_t i = 0; i < nextRoutes_.size(); ++i)
+            if (nextRoutes_[i].first == cls) return lastHint_ = i;
+        nextRoutes_.emplace_back(cls, 0);
+        return lastHint_ = nextRoutes_.size() - 1;
+    }
+
     // The registered class of an object.  A stream names few classes, so
     // the answers are kept for the read (the registry does not change
     // while it runs).
     TPersistentClass classOf(const TPersistent& object)
     {
         const std::type_info* type = &typeid(object);
+        // An object's properties come one after another: its class is
+        // most often the one asked for last.
+        if (type == lastType_) return lastClass_;
         for (const auto& [known, cls] : classes_)
-            if (known == type) return cls;
+            if (known == type) {
+                lastType_ = type;
+                lastClass_ = cls;
+                return cls;
+            }
         TPersistentClass cls = ClassOf(object);
         if (classes_.size() < 32) classes_.emplace_back(type, cls);
         return cls;
@@ -333,11 +371,14 @@ private:
     };
     QList<Reference> references_;
     std::vector<std::pair<const std::type_info*, TPersistentClass>> classes_;
+    const std::type_info* lastType_ = nullptr;
+    TPersistentClass lastClass_ = nullptr;
     // The ways from an object of a class to the property a name sets.
     struct Route {
         struct Step {
-            const TPropInfo* property; // a class property leading to a sub-object
-            TPersistentClass holder;   // the class of that sub-object
+            const TPropInfo* property;  // a class property leading to a sub-object
+            TPersistentClass holder;    // the class of that sub-object
+            const std::type_info* type; // and its own type
         };
         TPersistentClass cls = nullptr;
         QByteArray name;
@@ -346,7 +387,11 @@ private:
         QByteArray lastName;
     };
     std::vector<Route> routes_;
-    std::vector<std::pair<QString, TPersistentClass>> named_;
+    // For each class met, where to look first for the route of the next
+    // property (the one after the last route taken for the class).
+    std::vector<std::pair<TPersistentClass, std::size_t>> nextRoutes_;
+    std::size_t lastHint_ = 0;
+    std::vector<std::pair<QByteArray, TPersistentClass>> named_;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
+#include "StreamedChildren.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -279,7 +281,10 @@ void AlignObjects(const TZuvObject& parent, const TRectF& area) { alignChildren(
 
 void TControl::Realign()
 {
-    if (aligning_) return;
+    // Without children there is nothing to lay out (most controls of a
+    // form); a child read from a stream: the control is laid out once it
+    // is loaded.
+    if (aligning_ || ChildrenCount() == 0 || detail::PlacingStreamedChild()) return;
     // Without aligned children there is nothing to lay out.
     const QList<TControl*> controls = alignedChildren(*this);
     if (controls.isEmpty()) return;
@@ -361,6 +366,8 @@ void FlipChildren(TZuvObject* parent, bool allLevels)
 
 void TCustomForm::Realign()
 {
+    // A child read from a stream: the form is laid out once it is loaded.
+    if (detail::PlacingStreamedChild()) return;
     alignChildren(alignedChildren(*this), Padding.Shrink(TRectF(0, 0, ClientWidth(), ClientHeight())));
     Invalidate();
 }

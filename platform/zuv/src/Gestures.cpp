@@ -310,6 +310,8 @@ void TTouchManager::DefineProperties(TFiler& filer)
 
 void TTouchManager::ResolveActions(TComponent* root)
 {
+    // Most controls read have no gestures to resolve.
+    if (unresolved_.isEmpty() && pendingActions_.isEmpty()) return;
     for (const TGestureID id : std::exchange(unresolved_, {})) {
         TCustomGestureCollectionItem* g = gestures_.Find(id);
         const TCustomGestureCollectionItem* source = GestureManager ? GestureManager->FindCustomGesture(id) : nullptr;

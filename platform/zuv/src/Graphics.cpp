@@ -84,7 +84,9 @@ void TGradientPoints::SortByOffset()
 
 TGradient::TGradient(TPersistent* owner) : owner_(owner)
 {
-    Points = {{TAlphaColors::Black, 0}, {TAlphaColors::White, 1}};
+    // Every brush and stroke makes one: its two points go straight in.
+    Points.Add(TAlphaColors::Black, 0);
+    Points.Add(TAlphaColors::White, 1);
 }
 
 TGradient::TGradient(const TGradient& source) : TPersistent(), owner_(nullptr) { *this = source; }

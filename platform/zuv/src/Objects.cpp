@@ -2,6 +2,12 @@
 // state; the stream's view of it (enclosing parent, stored children).
 #include "zuv/Objects.h"
 
+#include "StreamedChildren.h"
+
+#include "rtl/KnownCast.h"
+
+#include <utility>
+
 TZuvObject::TZuvObject(TComponent* owner) : TComponent(owner) {}
 
 TZuvObject::~TZuvObject()
@@ -47,6 +53,8 @@ void TZuvObject::InsertObject(int index, TZuvObject* child)
         old->detachChild(child);
     }
     index = std::clamp(index, 0, ChildrenCount());
+    // A parent that takes children mostly takes several.
+    if (children_.isEmpty()) children_.reserve(4);
     children_.insert(index, child);
     child->parent_ = this;
     if (designing_) child->SetDesign(true);
@@ -122,8 +130,28 @@ HResult TZuvObject::QueryInterface(const TGUID& iid, void** obj)
 
 void TZuvObject::SetParentComponent(TComponent* parent)
 {
-    if (auto* p = dynamic_cast<TZuvObject*>(parent)) SetParent(p);
+    // Only a stream reader calls this, before the object's properties are
+    // read; every parent it reads is loaded after the whole stream, which
+    // lays it out once.
+    if (auto* p = kx::KnownCast<TZuvObject>(parent)) {
+        Zuv::detail::TStreamedChildScope streamed;
+        SetParent(p);
+    }
 }
+
+namespace Zuv::detail {
+
+namespace {
+thread_local bool gPlacingStreamedChild = false;
+} // namespace
+
+bool PlacingStreamedChild() { return gPlacingStreamedChild; }
+
+TStreamedChildScope::TStreamedChildScope() : outer_(std::exchange(gPlacingStreamedChild, true)) {}
+
+TStreamedChildScope::~TStreamedChildScope() { gPlacingStreamedChild = outer_; }
+
+} // namespace Zuv::detail
 
 void TZuvObject::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*)
 {

@@ -8,6 +8,8 @@
 #include "zuv/Shapes.h"
 #include "zuv/Styles.h"
 
+#include "rtl/KnownCast.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSizeF>
@@ -28,7 +30,9 @@ namespace {
 template <class T>
 T& as(TPersistent& o)
 {
-    return dynamic_cast<T&>(o);
+    T* t = kx::KnownCast<T>(&o);
+    if (!t) throw std::bad_cast();
+    return *t;
 }
 
 // A property over a getter and a setter of the holder class T.

@@ -472,3 +472,37 @@ TEST_F(ZuvStreamingTest, GradientPointsWriteAsACollectionAndReadBack)
         "    Fill.Gradient.Points = <\r\n      item\r\n        Width = 1\r\n      end>\r\n  end\r\nend\r\n");
     EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(wrong), 0, nullptr), EReadError);
 }
+
+// A form read from a stream is laid out once it is read: its aligned
+// controls take their places, and the form asks to be painted as often for
+// two dozen children as for one (not once for every child put in).
+TEST_F(ZuvStreamingTest, AReadFormIsLaidOutOnceWhenRead)
+{
+    auto read = [](int extra) {
+        QByteArray text("object Form1: TForm\r\n  ClientHeight = 200\r\n  ClientWidth = 300\r\n"
+                        "  object Top1: TLayout\r\n    Align = Top\r\n    Size.Height = 40\r\n  end\r\n"
+                        "  object Client1: TLayout\r\n    Align = Client\r\n"
+                        "    object Bottom1: TRectangle\r\n      Align = Bottom\r\n      Size.Height = 10\r\n"
+                        "    end\r\n  end\r\n");
+        for (int i = 0; i < extra; ++i)
+            text += "  object Free" + QByteArray::number(i)
+                    + ": TRectangle\r\n    Position.X = " + QByteArray::number(i) + "\r\n  end\r\n";
+        text += "end\r\n";
+        return std::unique_ptr<TComponent>(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
+    };
+    auto bounds = [](TComponent* root, const char* name) {
+        auto* c = dynamic_cast<TControl*>(root->FindComponent(QString::fromLatin1(name)));
+        return c ? QRectF(c->Position.X(), c->Position.Y(), c->Width(), c->Height()) : QRectF();
+    };
+    const std::unique_ptr<TComponent> few = read(0), many = read(24);
+    for (TComponent* root : {few.get(), many.get()}) {
+        EXPECT_EQ(bounds(root, "Top1"), QRectF(0, 0, 300, 40));
+        EXPECT_EQ(bounds(root, "Client1"), QRectF(0, 40, 300, 160));
+        EXPECT_EQ(bounds(root, "Bottom1"), QRectF(0, 150, 300, 10));
+    }
+    EXPECT_EQ(bounds(many.get(), "Free23"), QRectF(23, 0, 50, 50));
+    auto* a = dynamic_cast<TForm*>(few.get());
+    auto* b = dynamic_cast<TForm*>(many.get());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->InvalidateCount(), a->InvalidateCount());
+}

@@ -450,7 +450,7 @@ void TComponentRoot::SelectAll()
 {
     if (!root_) return;
     IPtr<IDesignerSelections> list(new TDesignerSelections);
-    for (int i = 0; i < root_->ComponentCount(); ++i) list->Add(root_->Components(i));
+    for (TComponent* c : root_->ComponentList()) list->Add(c);
     SetSelections(list);
 }
 
@@ -478,7 +478,7 @@ QStringList TComponentRoot::GetComponentNames()
 {
     QStringList names;
     if (root_)
-        for (int i = 0; i < root_->ComponentCount(); ++i) names << root_->Components(i)->Name();
+        for (TComponent* c : root_->ComponentList()) names << c->Name();
     return names;
 }
 

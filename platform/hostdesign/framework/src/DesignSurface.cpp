@@ -2,6 +2,7 @@
 #include "hostdesign/DesignSurface.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/KnownCast.h"
 
 #include <QSet>
 #include <QUndoCommand>
@@ -544,7 +545,7 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
         IPtr<IItem> item = surface_.GetItem(p);
         if (!item || !surface_.ValidateModification(item)) continue;
         // A component is kept as it is; other objects through TargetOf.
-        auto* component = dynamic_cast<TComponent*>(p);
+        auto* component = kx::KnownCast<TComponent>(p);
         TDesignTarget target = component ? TDesignTarget{component, p, true} : surface_.TargetOf(item);
         if (!target) continue;
         const QRect from = item->GetBoundsRect();

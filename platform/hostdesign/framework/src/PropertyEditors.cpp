@@ -4,6 +4,7 @@
 #include "hostdesign/PropertyFrameworks.h"
 
 #include "hostcore/Settings.h"
+#include "rtl/KnownCast.h"
 
 #include <algorithm>
 
@@ -172,7 +173,7 @@ TComponent* TRootDesigner::CreateComponent(TPersistentClass cls)
 
 void TRootDesigner::select(TPersistent* instance)
 {
-    TComponent* component = dynamic_cast<TComponent*>(instance);
+    TComponent* component = kx::KnownCast<TComponent>(instance);
     selection_.push_back({instance, component, component != nullptr});
 }
 

@@ -49,8 +49,7 @@ void TComponentProperty::GetValues(const TGetStrProc& proc)
     TComponent* root = Designer() ? Designer()->GetRoot() : nullptr;
     if (!root || !proc) return;
     if (fits(root) && !root->Name().isEmpty()) proc(root->Name());
-    for (int i = 0; i < root->ComponentCount(); ++i) {
-        TComponent* c = root->Components(i);
+    for (TComponent* c : root->ComponentList()) {
         if (fits(c) && !c->Name().isEmpty()) proc(c->Name());
     }
 }
