@@ -304,4 +304,91 @@ TEST(NotesWrite, ANewFileSavesTheBytesOfTheTreeRoad)
     }
 }
 
+// Items of a kind of their own answer through the item interface.
+class OtherItem : public TPolyxNotesItem {
+public:
+    OtherItem() : TPolyxNotesItem(0, 0) {}
+};
+
+class OtherItemsFile : public WriteNotesFile {
+public:
+    IPtr<IPolyxNotesItem> CreateNotesItem() override { return IPtr<IPolyxNotesItem>(new OtherItem); }
+};
+
+// Texts of every kind in every place a text goes (ids, names, sources,
+// targets, notes, history, tag names), long and short, written by the
+// streamed save as by the tree: escapes at the edges of runs of sixteen,
+// two-, three- and four-byte characters, characters from U+8000 up;
+// through the base's own items and through items of another kind.  A lone
+// surrogate is written as the UTF-8 converter makes it, and a text ends at
+// a NUL (where the tree road drops the unit).
+TEST(NotesWrite, EveryKindOfTextSavesTheBytesOfTheTreeRoad)
+{
+    const QString run = QStringLiteral("abcdefghijklmnop");
+    const std::vector<QString> texts = {
+        QStringLiteral("&") + run + run,
+        run.left(15) + QStringLiteral("<") + run,
+        run + QStringLiteral(">") + run.left(3),
+        run + run.left(15) + QStringLiteral("\"'"),
+        run + QStringLiteral("\t\r\n") + run,
+        QStringLiteral("gr\u00fc\u00dfe ") + run + QStringLiteral("\u00e9") + run,
+        run + QStringLiteral("\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8\u3067\u3059") + run,
+        run + QStringLiteral("\uffe5\u8000\u7fff\u0100\u00ff\u0080\u007f"),
+        run + QString::fromUcs4(U"\U0001F600\U00010348") + run,
+        QStringLiteral("a"),
+    };
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray units;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        units += unit(QByteArray::number(qulonglong(i)), "<source>s</source>");
+    f.write(Head + "<body>" + units + "</body></file></xliff>");
+    f.close();
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "items of another kind" : "the base's own items");
+        QByteArray saved[2];
+        for (const bool tree : {false, true}) {
+            IPtr<WriteNotesFile> n(other ? new OtherItemsFile : new WriteNotesFile);
+            n->Open(in);
+            if (tree) n->GetDocument();
+            const auto items = n->GetItems();
+            ASSERT_EQ(items->GetCount(), static_cast<int>(texts.size()));
+            for (int i = 0; i < items->GetCount(); ++i) {
+                const QString& t = texts[static_cast<std::size_t>(i)];
+                const QString& u = texts[(static_cast<std::size_t>(i) + 1) % texts.size()];
+                const auto item = items->GetI(i);
+                item->SetID(QString::number(i) + t);
+                item->SetResName(u);
+                item->SetOrigText(t);
+                item->SetXlatText(u);
+                item->SetComment(t + u);
+                item->AddPrev(u, t, t);
+            }
+            const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+            n->SaveAs(out);
+            EXPECT_EQ(n->savesWithoutTree(), !tree);
+            saved[tree] = withoutSaveTime(read(out));
+        }
+        EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
+        EXPECT_TRUE(saved[0].contains("\xF0\x9F\x98\x80"));
+        EXPECT_TRUE(saved[0].contains(">&amp;abcdefghijklmnopabcdefghijklmnop<"));
+        EXPECT_TRUE(saved[0].contains(">abcdefghijklmno&lt;abcdefghijklmnop<"));
+    }
+    const std::pair<QString, QByteArray> alone[] = {
+        {run + QChar(0xD800) + run, (run + QChar(0xD800) + run).toUtf8()},
+        {QChar(0xDC00) + run, (QChar(0xDC00) + run).toUtf8()},
+        {run + QChar(0) + QStringLiteral("after the end"), run.toUtf8()},
+    };
+    for (const auto& [text, bytes] : alone) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        n->GetItems()->GetI(0)->SetOrigText(QStringLiteral("&") + text);
+        const QString out = dir.filePath(QStringLiteral("alone.xlf"));
+        n->SaveAs(out);
+        EXPECT_TRUE(read(out).contains("<source>&amp;" + bytes + "</source>")) << text.toStdString();
+    }
+}
+
 } // namespace noteswritetest

@@ -101,6 +101,8 @@ public:
     TDateTime StoredModified() const { return FModified; }
 
 protected:
+    // The notes file's save reads the fields of the base's own items in place.
+    friend class TPolyxCustomNotesFile;
     TPolyxStringPair& entry(int index);
 
     std::vector<TPolyxStringPair> FList;
@@ -144,6 +146,8 @@ public:
     void PutI(int index, const IPtr<IPolyxNotesItem>& item) override;
 
 private:
+    // The notes file's save reads the list in place, under the lock.
+    friend class TPolyxCustomNotesFile;
     void check(int index) const;
     std::vector<IPtr<IInterface>> list_;
     std::recursive_mutex lock_;
