@@ -70,6 +70,9 @@ public:
         return *this;
     }
     std::size_t size() const { return static_cast<std::size_t>(at_ - data_.constData()); }
+    // Set where a character XML cannot carry may have been written: the
+    // text is then checked whole.
+    bool Doubt = false;
     void resize(std::size_t n) { at_ = data_.data() + n; }
     QByteArray take()
     {
@@ -130,15 +133,24 @@ char* putEscape(char* at, unsigned c)
 
 // The escapes of the document's serializer over UTF-8 bytes; like it, a
 // text ends at a NUL.  Runs without a character to escape are copied whole.
+// A control character other than tab and the line breaks, or the lead
+// byte of U+FFFE and U+FFFF, sets `doubt`.
 template <bool Attribute, typename Out>
-void escapeInto(Out& out, const QByteArray& s)
+void escapeInto(Out& out, const QByteArray& s, bool& doubt)
 {
     const char* p = s.constData();
     const char* const end = p + s.size();
     const char* run = p;
     for (; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x80 || !Specials<Attribute>[c]) continue;
+        if (c >= 0x80) {
+            doubt = doubt || c == 0xEF;
+            continue;
+        }
+        if (!Specials<Attribute>[c]) {
+            doubt = doubt || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+            continue;
+        }
         out.append(run, static_cast<std::size_t>(p - run));
         if (c == 0) return;
         char escape[8];
@@ -154,9 +166,11 @@ constexpr std::size_t MaxPerUnit = 6;
 
 // `s` escaped and in UTF-8, written at `at` (room for MaxPerUnit bytes a
 // unit) in one pass; the end of what was written, or null where `s` holds a
-// lone surrogate (whose UTF-8 form is the converter's to choose).
+// lone surrogate (whose UTF-8 form is the converter's to choose).  A
+// control character other than tab and the line breaks, U+FFFE or U+FFFF
+// sets `doubt`.
 template <bool Attribute>
-char* escapeUtf16(char* at, const QString& s)
+char* escapeUtf16(char* at, const QString& s, bool& doubt)
 {
     const auto* c = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* const end = c + s.size();
@@ -164,20 +178,15 @@ char* escapeUtf16(char* at, const QString& s)
 #ifdef __SSE2__
         // Sixteen units at a time while they are plain ASCII.  Packing
         // turns 0x100-0x7FFF into 0xFF and 0x8000 and above into 0: both
-        // stop the run, as do the special characters.
+        // stop the run, as do the special characters and those below 0x20.
         while (end - c >= 16) {
             const __m128i x = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)),
                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8)));
-            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x),
                                        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
                                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
                                                                  _mm_cmpeq_epi8(x, _mm_set1_epi8('>')))));
-            if constexpr (Attribute) {
-                hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
-                                                                  _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
-                                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
-                                                                  _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))));
-            }
+            if constexpr (Attribute) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
             const auto stop = static_cast<unsigned>(_mm_movemask_epi8(x) | _mm_movemask_epi8(hit));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
             if (stop == 0) {
@@ -194,13 +203,19 @@ char* escapeUtf16(char* at, const QString& s)
         if (c == end) return at;
         const unsigned u = *c++;
         if (u < 0x80) {
-            if (!Specials<Attribute>[u]) *at++ = static_cast<char>(u);
-            else if (u == 0) return at;
-            else at = putEscape<Attribute>(at, u);
+            if (!Specials<Attribute>[u]) {
+                doubt = doubt || (u < 0x20 && u != '\t' && u != '\n' && u != '\r');
+                *at++ = static_cast<char>(u);
+            } else if (u == 0) {
+                return at;
+            } else {
+                at = putEscape<Attribute>(at, u);
+            }
         } else if (u < 0x800) {
             *at++ = static_cast<char>(0xC0 | (u >> 6));
             *at++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (u < 0xD800 || u > 0xDFFF) {
+            doubt = doubt || u >= 0xFFFE;
             *at++ = static_cast<char>(0xE0 | (u >> 12));
             *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
             *at++ = static_cast<char>(0x80 | (u & 0x3F));
@@ -216,16 +231,26 @@ char* escapeUtf16(char* at, const QString& s)
     }
 }
 
+// Whether bytes written as they stand may hold a character XML cannot
+// carry (see escapeInto).
+bool doubtful(const QByteArray& bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c == 0xEF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    });
+}
+
 // `head`, `s` escaped, `tail`.
 template <bool Attribute>
 void escaped(Buffer& out, const std::string& head, const QString& s, const char* tail, std::size_t tailSize)
 {
     char* at = put(out.room(head.size() + MaxPerUnit * static_cast<std::size_t>(s.size()) + tailSize), head);
-    if (char* const end = escapeUtf16<Attribute>(at, s)) {
+    if (char* const end = escapeUtf16<Attribute>(at, s, out.Doubt)) {
         at = end;
     } else {
         out.done(at);
-        escapeInto<Attribute>(out, s.toUtf8());
+        escapeInto<Attribute>(out, s.toUtf8(), out.Doubt);
         at = out.room(tailSize);
     }
     out.done(put(at, tail, tailSize));
@@ -238,14 +263,14 @@ void escapeString(Buffer& out, const QString& s)
 }
 
 // `s` escaped as a text, in a string of its own.
-std::string escapedText(const QString& s)
+std::string escapedText(const QString& s, bool& doubt)
 {
     std::string r(MaxPerUnit * static_cast<std::size_t>(s.size()), '\0');
-    if (char* const end = escapeUtf16<false>(r.data(), s)) {
+    if (char* const end = escapeUtf16<false>(r.data(), s, doubt)) {
         r.resize(static_cast<std::size_t>(end - r.data()));
     } else {
         r.clear();
-        escapeInto<false>(r, s.toUtf8());
+        escapeInto<false>(r, s.toUtf8(), doubt);
     }
     return r;
 }
@@ -255,6 +280,7 @@ public:
     explicit Writer(Buffer& out) : out_(out)
     {
         const QByteArray step = DefaultIndentStr.toUtf8();
+        out_.Doubt = out_.Doubt || doubtful(step);
         for (int i = 1; i < Levels; ++i) indents_[i] = indents_[i - 1] + step.toStdString();
     }
 
@@ -291,7 +317,7 @@ public:
         out_ += ' ';
         out_ += name;
         out_ += "=\"";
-        escapeInto<true>(out_, value);
+        escapeInto<true>(out_, value, out_.Doubt);
         out_ += '"';
     }
     void close(int level, const char* name)
@@ -392,7 +418,7 @@ void prefetchTexts(const UnitFields& item)
 class DateTexts {
 public:
     // Null when the date converts to an empty text.
-    const std::string* of(TDateTime value)
+    const std::string* of(TDateTime value, bool& doubt)
     {
         std::uint64_t bits;
         static_assert(sizeof bits == sizeof value);
@@ -403,7 +429,7 @@ public:
             slot.Used = true;
             slot.Bits = bits;
             slot.Empty = text.isEmpty();
-            slot.Text = escapedText(text);
+            slot.Text = escapedText(text, doubt);
         }
         return slot.Empty ? nullptr : &slot.Text;
     }
@@ -420,14 +446,14 @@ private:
 
 // The lines of a unit, each start made once with its indentation.
 struct UnitLines {
-    UnitLines(const Writer& w, const QByteArray& lang)
+    UnitLines(const Writer& w, const QByteArray& lang, bool& doubt)
     {
         auto at = [&](int level, const char* text) { return w.indentOf(level) + text; };
         Open = at(3, "<trans-unit id=\"");
         Source = at(4, "<source>");
         Target = at(4, "<target>");
         std::string langValue;
-        escapeInto<true>(langValue, lang);
+        escapeInto<true>(langValue, lang, doubt);
         Note = at(4, "<note xml:lang=\"") + langValue + "\">";
         Group = at(4, "<prop-group name=\"PolyxFieldProp\">\r\n");
         Created = at(5, "<prop prop-type=\"Created\">");
@@ -489,7 +515,7 @@ public:
         const bool target = !xlat.isEmpty() && xlat != orig;
         const bool note = !item.Comment->isEmpty();
         // An empty value leaves a property as it was, which is not known here.
-        const std::string* const created = dates_.of(item.Created);
+        const std::string* const created = dates_.of(item.Created, text.Doubt);
         if (!created) return false;
         now.ID = *item.ID;
         now.Children = unitChildren(had ? had->Children : std::string(), target, note);
@@ -533,7 +559,7 @@ public:
             textLine(text, lines_.AltTarget, entry.FXlatText, TargetEnd);
             text += lines_.AltGroup;
             if (!entry.FTagName.isEmpty()) textLine(text, lines_.AltTagName, entry.FTagName, PropEnd);
-            const std::string* const modified = dates_.of(entry.FModified);
+            const std::string* const modified = dates_.of(entry.FModified, text.Doubt);
             prop(text, lines_.AltModified, modified ? *modified : std::string());
             text += lines_.AltEnd;
         }
@@ -646,10 +672,16 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     std::vector<int> unitItem(layout.Units.size(), -1);
     std::vector<char> placed(fields.size(), 0);
     for (std::size_t u = 0; u < layout.Units.size(); ++u) {
-        const auto it = byId.constFind(QStringView(layout.Units[u].ID));
-        if (it == byId.constEnd() || placed[static_cast<std::size_t>(*it)]) continue;
-        placed[static_cast<std::size_t>(*it)] = 1;
-        unitItem[u] = *it;
+        // Mostly the items stand in the order of their units.
+        int at = -1;
+        if (u < fields.size() && !placed[u] && layout.Units[u].ID == *fields[u].ID) {
+            at = static_cast<int>(u);
+        } else if (const auto it = byId.constFind(QStringView(layout.Units[u].ID)); it != byId.constEnd()) {
+            at = *it;
+        }
+        if (at < 0 || placed[static_cast<std::size_t>(at)]) continue;
+        placed[static_cast<std::size_t>(at)] = 1;
+        unitItem[u] = at;
     }
 
     auto shape = std::make_shared<polyxnotesscan::Layout>();
@@ -666,7 +698,10 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     }
     text += "<xliff version=\"1.0\">\r\n";
     w.openTag(1, "file");
-    for (const auto& [name, value] : layout.FileAttributes) w.attribute(name.constData(), value);
+    for (const auto& [name, value] : layout.FileAttributes) {
+        text.Doubt = text.Doubt || doubtful(name);
+        w.attribute(name.constData(), value);
+    }
     text += ">\r\n";
     w.open(2, "header");
     w.openTag(3, "prop-group");
@@ -686,7 +721,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     w.close(2, "header");
 
     const QByteArray lang = origTag.toUtf8();
-    const UnitLines lines(w, lang);
+    const UnitLines lines(w, lang, text.Doubt);
     // The units in the order they are written: those of the document that
     // keep their item, then the new items' units.
     std::vector<PlannedUnit> plan;
@@ -717,7 +752,12 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     }
     w.close(1, "file");
     text += "</xliff>\r\n";
-    out = text.take();
+    // Only what may hold a character XML cannot carry is checked (an
+    // exception names the first).
+    const bool doubt = text.Doubt;
+    QByteArray bytes = text.take();
+    if (doubt) CheckXmlCharacters(bytes);
+    out = std::move(bytes);
     next = std::move(shape);
     return true;
 }

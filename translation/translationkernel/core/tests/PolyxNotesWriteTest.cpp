@@ -391,4 +391,49 @@ TEST(NotesWrite, EveryKindOfTextSavesTheBytesOfTheTreeRoad)
     }
 }
 
+// A character XML cannot carry, anywhere and in texts long and short,
+// refuses the save on either road with the same message.
+TEST(NotesWrite, ACharacterXmlCannotCarryIsRefusedOnBothRoads)
+{
+    const QString run = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + "</body></file></xliff>");
+    f.close();
+    using Set = void (*)(IPolyxNotesItem&, const QString&);
+    const std::pair<const char*, Set> places[] = {
+        {"id", [](IPolyxNotesItem& i, const QString& t) { i.SetID(t); }},
+        {"source", [](IPolyxNotesItem& i, const QString& t) { i.SetOrigText(t); }},
+        {"note", [](IPolyxNotesItem& i, const QString& t) { i.SetComment(t); }},
+        {"tag name",
+         [](IPolyxNotesItem& i, const QString& t) { i.AddPrev(QStringLiteral("p"), QStringLiteral("q"), t); }},
+    };
+    const QString bad[] = {
+        QStringLiteral("a\x01") + run,      run + QStringLiteral("\x1f"),
+        run.left(5) + QChar(0xFFFF) + run,  QChar(0xFFFE),
+        run + QStringLiteral("\x0b") + run,
+    };
+    for (const auto& [place, set] : places) {
+        for (const QString& text : bad) {
+            SCOPED_TRACE(std::string(place) + ": " + text.toStdString());
+            QString messages[2];
+            for (const bool tree : {false, true}) {
+                IPtr<WriteNotesFile> n(new WriteNotesFile);
+                n->Open(in);
+                if (tree) n->GetDocument();
+                set(*n->GetItems()->GetI(0), text);
+                try {
+                    n->SaveAs(dir.filePath(QStringLiteral("out.xlf")));
+                } catch (const Exception& e) {
+                    messages[tree] = e.Message();
+                }
+            }
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("XML cannot carry"))) << messages[0].toStdString();
+            EXPECT_EQ(messages[0], messages[1]);
+        }
+    }
+}
+
 } // namespace noteswritetest

@@ -275,7 +275,8 @@ protected:
     std::shared_ptr<polyxnotesscan::Layout> FLayout;
     // Writes what UpdateDocument and the indenting writer would make of
     // FSource, straight from the items and FLayout; false (nothing
-    // changed) where the document needs its tree.
+    // changed) where the document needs its tree.  A text XML cannot carry
+    // throws, as CheckXmlCharacters.
     bool SaveStreamed(QByteArray& out, const QString& origTag, std::shared_ptr<polyxnotesscan::Layout>& next);
     // The base WriteCustomProp was reached.
     bool FCustomPropsUnwritten = false;
