@@ -637,6 +637,8 @@ void TPolyxCustomNotesFile::ReCalcStats()
     const auto* const list = dynamic_cast<const TPolyxNotesItems*>(FItems.get());
     const int count = FItems->GetCount();
     for (int i = 0; i < count; ++i) {
+        // The items lie all over the heap: they are fetched a few ahead.
+        if (list && i + 8 < count) __builtin_prefetch(list->list_[static_cast<std::size_t>(i + 8)].get());
         TResStatus status;
         if (IInterface* const entry = list ? list->list_[static_cast<std::size_t>(i)].get() : nullptr;
             entry && typeid(*entry) == typeid(TPolyxNotesItem)) {

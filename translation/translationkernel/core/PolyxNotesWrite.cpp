@@ -131,26 +131,29 @@ char* putEscape(char* at, unsigned c)
     }
 }
 
+// Whether bytes may hold a character XML cannot carry: a control character
+// other than tab and the line breaks, or the lead byte of U+FFFE and U+FFFF.
+bool doubtful(const QByteArray& bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c == 0xEF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    });
+}
+
 // The escapes of the document's serializer over UTF-8 bytes; like it, a
 // text ends at a NUL.  Runs without a character to escape are copied whole.
-// A control character other than tab and the line breaks, or the lead
-// byte of U+FFFE and U+FFFF, sets `doubt`.
+// Doubtful bytes set `doubt`.
 template <bool Attribute, typename Out>
 void escapeInto(Out& out, const QByteArray& s, bool& doubt)
 {
     const char* p = s.constData();
     const char* const end = p + s.size();
     const char* run = p;
+    doubt = doubt || doubtful(s);
     for (; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) {
-            doubt = doubt || c == 0xEF;
-            continue;
-        }
-        if (!Specials<Attribute>[c]) {
-            doubt = doubt || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
-            continue;
-        }
+        if (c >= 0x80 || !Specials<Attribute>[c]) continue;
         out.append(run, static_cast<std::size_t>(p - run));
         if (c == 0) return;
         char escape[8];
@@ -163,9 +166,31 @@ void escapeInto(Out& out, const QByteArray& s, bool& doubt)
 // The most bytes one UTF-16 unit of a text becomes ("&quot;"; a surrogate
 // pair becomes four).
 constexpr std::size_t MaxPerUnit = 6;
+// What the escape may store beyond that (and then write over).
+constexpr std::size_t TailRoom = 16;
 
 // `s` escaped and in UTF-8, written at `at` (room for MaxPerUnit bytes a
-// unit) in one pass; the end of what was written, or null where `s` holds a
+// unit and TailRoom) in one pass; the end of what was written, or null where `s` holds a
+// lone surrogate (whose UTF-8 form is the converter's to choose).  A
+// control character other than tab and the line breaks, U+FFFE or U+FFFF
+// sets `doubt`.
+#ifdef __SSE2__
+// The bytes of up to sixteen units packed (see escapeUtf16); a bit set for
+// each that is not plain ASCII nor a character written as it stands.
+template <bool Attribute>
+unsigned stops(__m128i x)
+{
+    __m128i hit = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('>')))));
+    if constexpr (Attribute) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+    return static_cast<unsigned>(_mm_movemask_epi8(x) | _mm_movemask_epi8(hit));
+}
+#endif
+
+// `s` escaped and in UTF-8, written at `at` (room for MaxPerUnit bytes a
+// unit and TailRoom) in one pass; the end of what was written, or null where `s` holds a
 // lone surrogate (whose UTF-8 form is the converter's to choose).  A
 // control character other than tab and the line breaks, U+FFFE or U+FFFF
 // sets `doubt`.
@@ -174,40 +199,48 @@ char* escapeUtf16(char* at, const QString& s, bool& doubt)
 {
     const auto* c = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* const end = c + s.size();
+    // Kept apart from `at`, which may point anywhere.
+    bool suspect = false;
     for (;;) {
 #ifdef __SSE2__
-        // Sixteen units at a time while they are plain ASCII.  Packing
-        // turns 0x100-0x7FFF into 0xFF and 0x8000 and above into 0: both
-        // stop the run, as do the special characters and those below 0x20.
+        // Sixteen units at a time while they are plain ASCII, then the rest.
+        // Packing turns 0x100-0x7FFF into 0xFF and 0x8000 and above into 0:
+        // both stop the run, as do the special characters and those below
+        // 0x20.
         while (end - c >= 16) {
             const __m128i x = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)),
                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8)));
-            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x),
-                                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
-                                                    _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
-                                                                 _mm_cmpeq_epi8(x, _mm_set1_epi8('>')))));
-            if constexpr (Attribute) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-            const auto stop = static_cast<unsigned>(_mm_movemask_epi8(x) | _mm_movemask_epi8(hit));
+            const unsigned stop = stops<Attribute>(x);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
-            if (stop == 0) {
-                at += 16;
-                c += 16;
-                continue;
-            }
-            const int plain = __builtin_ctz(stop);
+            const int plain = stop == 0 ? 16 : __builtin_ctz(stop);
             at += plain;
             c += plain;
-            break;
+            if (plain < 16) break;
+        }
+        if (c < end && end - c < 16) {
+            // The rest, fewer than sixteen units, through a copy padded
+            // with NULs (eight bytes more may be stored: see TailRoom).
+            const auto left = static_cast<std::size_t>(end - c);
+            char16_t rest[16] = {};
+            std::memcpy(rest, c, left * sizeof(char16_t));
+            const __m128i x = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rest)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest + 8)));
+            const unsigned stop = stops<Attribute>(x) | (1u << left);
+            if (left <= 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(at), x);
+            else _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+            const auto plain = static_cast<std::size_t>(__builtin_ctz(stop));
+            at += plain;
+            c += plain;
         }
 #endif
-        if (c == end) return at;
+        if (c == end) break;
         const unsigned u = *c++;
         if (u < 0x80) {
             if (!Specials<Attribute>[u]) {
-                doubt = doubt || (u < 0x20 && u != '\t' && u != '\n' && u != '\r');
+                suspect = suspect || (u < 0x20 && u != '\t' && u != '\n' && u != '\r');
                 *at++ = static_cast<char>(u);
             } else if (u == 0) {
-                return at;
+                break;
             } else {
                 at = putEscape<Attribute>(at, u);
             }
@@ -215,7 +248,7 @@ char* escapeUtf16(char* at, const QString& s, bool& doubt)
             *at++ = static_cast<char>(0xC0 | (u >> 6));
             *at++ = static_cast<char>(0x80 | (u & 0x3F));
         } else if (u < 0xD800 || u > 0xDFFF) {
-            doubt = doubt || u >= 0xFFFE;
+            suspect = suspect || u >= 0xFFFE;
             *at++ = static_cast<char>(0xE0 | (u >> 12));
             *at++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
             *at++ = static_cast<char>(0x80 | (u & 0x3F));
@@ -229,23 +262,15 @@ char* escapeUtf16(char* at, const QString& s, bool& doubt)
             return nullptr;
         }
     }
-}
-
-// Whether bytes written as they stand may hold a character XML cannot
-// carry (see escapeInto).
-bool doubtful(const QByteArray& bytes)
-{
-    return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c == 0xEF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
-    });
+    doubt = doubt || suspect;
+    return at;
 }
 
 // `head`, `s` escaped, `tail`.
 template <bool Attribute>
 void escaped(Buffer& out, const std::string& head, const QString& s, const char* tail, std::size_t tailSize)
 {
-    char* at = put(out.room(head.size() + MaxPerUnit * static_cast<std::size_t>(s.size()) + tailSize), head);
+    char* at = put(out.room(head.size() + MaxPerUnit * static_cast<std::size_t>(s.size()) + TailRoom + tailSize), head);
     if (char* const end = escapeUtf16<Attribute>(at, s, out.Doubt)) {
         at = end;
     } else {
@@ -265,7 +290,7 @@ void escapeString(Buffer& out, const QString& s)
 // `s` escaped as a text, in a string of its own.
 std::string escapedText(const QString& s, bool& doubt)
 {
-    std::string r(MaxPerUnit * static_cast<std::size_t>(s.size()), '\0');
+    std::string r(MaxPerUnit * static_cast<std::size_t>(s.size()) + TailRoom, '\0');
     if (char* const end = escapeUtf16<false>(r.data(), s, doubt)) {
         r.resize(static_cast<std::size_t>(end - r.data()));
     } else {
@@ -396,6 +421,9 @@ struct ItemCopy {
     QString ID, ResName, Orig, Xlat, Comment;
     std::vector<TPolyxStringPair> Prev;
 };
+
+// How many items ahead their ids are fetched.
+constexpr int IdsAhead = 8;
 
 // How many units ahead the texts are fetched.
 constexpr std::size_t Ahead = 6;
@@ -609,6 +637,15 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     QHash<QStringView, int> byId;
     byId.reserve(count);
     for (int i = 0; i < count; ++i) {
+        // The items lie all over the heap: each is fetched a few ahead, and
+        // then its id.
+        if (list && i + 2 * IdsAhead < count)
+            __builtin_prefetch(list->list_[static_cast<std::size_t>(i + 2 * IdsAhead)].get());
+        if (list && i + IdsAhead < count) {
+            if (const auto* const next =
+                    dynamic_cast<const TPolyxNotesItem*>(list->list_[static_cast<std::size_t>(i + IdsAhead)].get()))
+                __builtin_prefetch(next->FID.constData());
+        }
         const TPolyxNotesItem* own = nullptr;
         IPtr<IPolyxNotesItem> item;
         if (IInterface* const entry = list ? list->list_[static_cast<std::size_t>(i)].get() : nullptr;
