@@ -461,8 +461,7 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
         FDoctype = true;
     }
     if ((fresh || (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted))
-        && SaveStreamed(streamed, origTag, next)) {
-        if (stream.write(streamed) != streamed.size()) throw EStreamError(QStringLiteral("Stream write error"));
+        && SaveStreamed(stream, streamed, origTag, next)) {
         // It now holds what was written, as if it had been read.
         FSource = std::move(streamed);
         FLayout = std::move(next);

@@ -10,7 +10,10 @@
 #include "PolyxNotesScan.h"
 #include "translationkernel/PolyxUtils.h"
 
+#include "rtl/Exceptions.h"
+
 #include <QHash>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +27,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef __linux__
+#include <fcntl.h>
 #endif
 
 namespace polyxnoteswrite {
@@ -70,6 +76,7 @@ public:
         return *this;
     }
     std::size_t size() const { return static_cast<std::size_t>(at_ - data_.constData()); }
+    const char* data() const { return data_.constData(); }
     // Set where a character XML cannot carry may have been written: the
     // text is then checked whole.
     bool Doubt = false;
@@ -528,23 +535,60 @@ void textLine(Buffer& out, const std::string& head, const QString& s, const char
     escaped<false>(out, head, s, tail, N - 1);
 }
 
-// Writes units; one for each thread, since it keeps the dates it made.
+// Hands the text to a file being saved as it is made, a block at a time,
+// and has the system start writing each block to the disk, so that the
+// flush that ends the save waits for little more than the last block.
+// Only a QSaveFile is fed before the text is whole: a save that fails
+// leaves nothing of it.
+class Sink {
+public:
+    explicit Sink(QIODevice& device) : device_(device), file_(qobject_cast<QSaveFile*>(&device)) {}
+    // Called as the text grows.
+    void feed(const Buffer& text)
+    {
+        if (file_ && text.size() - written_ >= Block) send(text.data(), text.size());
+    }
+    // The rest, once the text is whole.
+    void finish(const QByteArray& text) { send(text.constData(), static_cast<std::size_t>(text.size())); }
+
+private:
+    void send(const char* text, std::size_t size)
+    {
+        const auto n = static_cast<qint64>(size - written_);
+        if (n == 0) return;
+        const qint64 at = device_.pos();
+        if (device_.write(text + written_, n) != n) throw EStreamError(QStringLiteral("Stream write error"));
+        written_ = size;
+#ifdef __linux__
+        // Only a start: what it does not start, the flush at the commit
+        // writes (and reports).
+        if (file_ && file_->flush()) ::sync_file_range(file_->handle(), at, n, SYNC_FILE_RANGE_WRITE);
+#else
+        Q_UNUSED(at);
+#endif
+    }
+    static constexpr std::size_t Block = std::size_t(1) << 20;
+    QIODevice& device_;
+    QSaveFile* const file_;
+    std::size_t written_ = 0;
+};
+
+// Writes units.
 class UnitWriter {
 public:
-    explicit UnitWriter(const UnitLines& lines) : lines_(lines) {}
+    UnitWriter(const UnitLines& lines, DateTexts& dates) : lines_(lines), dates_(dates) {}
 
     // The unit of `item` into `text`, its shape into `now` (`had`: the unit
-    // it stands in for, if any); false where the save needs the tree.
-    bool write(Buffer& text, const UnitFields& item, const polyxnotesscan::Layout::UnitShape* had,
+    // it stands in for, if any).  The item's date converts to a text (the
+    // caller saw to that).
+    void write(Buffer& text, const UnitFields& item, const polyxnotesscan::Layout::UnitShape* had,
                polyxnotesscan::Layout::UnitShape& now)
     {
         const QString& orig = *item.Orig;
         const QString& xlat = *item.Xlat;
         const bool target = !xlat.isEmpty() && xlat != orig;
         const bool note = !item.Comment->isEmpty();
-        // An empty value leaves a property as it was, which is not known here.
         const std::string* const created = dates_.of(item.Created, text.Doubt);
-        if (!created) return false;
         now.ID = *item.ID;
         now.Children = unitChildren(had ? had->Children : std::string(), target, note);
         now.Props = groupProps(had ? had->Props : std::string(), 2);
@@ -559,7 +603,7 @@ public:
                 text += lines_.Group;
                 for (const char p : now.Props) {
                     if (p == '0') {
-                        prop(text, lines_.Created, *created);
+                        prop(text, lines_.Created, created ? *created : std::string());
                     } else {
                         char digits[16];
                         const auto r = std::to_chars(digits, digits + sizeof digits, item.Status);
@@ -592,12 +636,11 @@ public:
             text += lines_.AltEnd;
         }
         text += lines_.End;
-        return true;
     }
 
 private:
     const UnitLines& lines_;
-    DateTexts dates_;
+    DateTexts& dates_;
     // Each alt-trans entry written: its history index, and whether it has
     // a source.
     std::vector<std::pair<int, bool>> alts_;
@@ -613,10 +656,12 @@ struct PlannedUnit {
 
 using namespace polyxnoteswrite;
 
-bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag,
+bool TPolyxCustomNotesFile::SaveStreamed(QIODevice& stream, QByteArray& out, const QString& origTag,
                                          std::shared_ptr<polyxnotesscan::Layout>& next)
 {
     if (!FLayout || !FLayout->Plain) return false;
+    Buffer text(FSource.size() + FSource.size() / 8);
+    DateTexts dates;
     const polyxnotesscan::Layout& layout = *FLayout;
     // The list stays as it is while the items are read, and holds them: the
     // base's own list is read in place.
@@ -691,6 +736,8 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
                  c.Prev.data(),
                  static_cast<int>(c.Prev.size())};
         }
+        // An empty value leaves a property as it was, which is not known here.
+        if (!dates.of(f.Created, text.Doubt)) return false;
         // Two items of one id write one unit in turn: the tree does that.
         const qsizetype known = byId.size();
         byId.insert(QStringView(*f.ID), static_cast<int>(fields.size()));
@@ -726,7 +773,6 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     shape->HasBody = true;
     shape->HeaderProps = groupProps(layout.HeaderProps, 6);
 
-    Buffer text(FSource.size() + FSource.size() / 8);
     Writer w(text);
     text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     if (FDoctype) {
@@ -772,12 +818,14 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     const std::size_t bodyAt = text.size();
     w.open(2, "body");
     const std::size_t unitsAt = text.size();
-    UnitWriter units(lines);
+    Sink sink(stream);
+    UnitWriter units(lines, dates);
     for (std::size_t k = 0; k < plan.size(); ++k) {
         // The texts of the units a few ahead are fetched while this one is
         // written: they lie all over the heap.
         if (k + Ahead < plan.size()) prefetchTexts(fields[plan[k + Ahead].Item]);
-        if (!units.write(text, fields[plan[k].Item], plan[k].Had, shape->Units[k])) return false;
+        units.write(text, fields[plan[k].Item], plan[k].Had, shape->Units[k]);
+        sink.feed(text);
     }
     if (text.size() == unitsAt) {
         // A body without units is an empty element.
@@ -794,6 +842,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     const bool doubt = text.Doubt;
     QByteArray bytes = text.take();
     if (doubt) CheckXmlCharacters(bytes);
+    sink.finish(bytes);
     out = std::move(bytes);
     next = std::move(shape);
     return true;

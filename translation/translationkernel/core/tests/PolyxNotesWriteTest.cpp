@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -434,6 +435,45 @@ TEST(NotesWrite, ACharacterXmlCannotCarryIsRefusedOnBothRoads)
             EXPECT_EQ(messages[0], messages[1]);
         }
     }
+}
+
+// A file of a few megabytes, which the save hands to the disk block by
+// block as it makes it, holds the bytes of the tree road; a save refused
+// for a character in its last unit leaves the file as it was.
+TEST(NotesWrite, ALargeFileWrittenAsItIsMadeHoldsTheBytesOfTheTreeRoad)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>");
+    const QByteArray text = QByteArray(1000, 'x') + " &amp; \xc3\xa4";
+    const int units = 2500;
+    for (int i = 0; i < units; ++i)
+        f.write(unit(QByteArray::number(i), "<source>" + text + QByteArray::number(i) + "</source>"));
+    f.write("</body></file></xliff>");
+    f.close();
+    QByteArray saved[2];
+    for (const bool tree : {false, true}) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        if (tree) n->GetDocument();
+        n->GetItems()->GetI(units / 2)->SetXlatText(QStringLiteral("middle"));
+        const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+        n->SaveAs(out);
+        EXPECT_EQ(n->savesWithoutTree(), !tree);
+        saved[tree] = read(out);
+    }
+    EXPECT_GT(saved[0].size(), 3 << 20);
+    EXPECT_EQ(withoutSaveTime(saved[0]), withoutSaveTime(saved[1]));
+
+    IPtr<WriteNotesFile> n(new WriteNotesFile);
+    const QString out = dir.filePath(QStringLiteral("a.xlf"));
+    n->Open(out);
+    n->GetItems()->GetI(units - 1)->SetComment(QStringLiteral("bad \x01"));
+    EXPECT_THROW(n->SaveAs(out), Exception);
+    EXPECT_EQ(read(out), saved[0]);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 } // namespace noteswritetest

@@ -273,11 +273,13 @@ protected:
     // The shape of the document FSource holds, while it is plain enough to
     // be saved without building the tree.
     std::shared_ptr<polyxnotesscan::Layout> FLayout;
-    // Writes what UpdateDocument and the indenting writer would make of
-    // FSource, straight from the items and FLayout; false (nothing
-    // changed) where the document needs its tree.  A text XML cannot carry
-    // throws, as CheckXmlCharacters.
-    bool SaveStreamed(QByteArray& out, const QString& origTag, std::shared_ptr<polyxnotesscan::Layout>& next);
+    // Writes to `stream` what UpdateDocument and the indenting writer would
+    // make of FSource, straight from the items and FLayout (a file being
+    // saved gets it block by block as it is made), and gives it in `out`;
+    // false (nothing written) where the document needs its tree.  A text
+    // XML cannot carry throws, as CheckXmlCharacters.
+    bool SaveStreamed(QIODevice& stream, QByteArray& out, const QString& origTag,
+                      std::shared_ptr<polyxnotesscan::Layout>& next);
     // The base WriteCustomProp was reached.
     bool FCustomPropsUnwritten = false;
     // The base ReadCustomProp was reached during the load under way.
