@@ -18,8 +18,10 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 
 #include <typeinfo>
+#include <utility>
 
 namespace polyxnotesfile_detail {
 
@@ -462,9 +464,14 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     }
     if ((fresh || (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted))
         && SaveStreamed(stream, streamed, origTag, next)) {
-        // It now holds what was written, as if it had been read.
-        FSource = std::move(streamed);
-        FLayout = std::move(next);
+        // It now holds what was written, as if it had been read.  What it
+        // held is let go on the thread pool, while the save waits for the
+        // disk.
+        QThreadPool::globalInstance()->start([source = std::exchange(FSource, std::move(streamed)),
+                                              layout = std::exchange(FLayout, std::move(next))]() mutable {
+            source = QByteArray();
+            layout.reset();
+        });
         FAltSources.clear();
         FFormatted = false;
         return;
@@ -639,9 +646,9 @@ void TPolyxCustomNotesFile::ReCalcStats()
         // The items lie all over the heap: they are fetched a few ahead.
         if (list && i + 8 < count) __builtin_prefetch(list->list_[static_cast<std::size_t>(i + 8)].get());
         TResStatus status;
-        if (IInterface* const entry = list ? list->list_[static_cast<std::size_t>(i)].get() : nullptr;
-            entry && typeid(*entry) == typeid(TPolyxNotesItem)) {
-            status = dynamic_cast<const TPolyxNotesItem&>(*entry).FStatus;
+        if (const TPolyxNotesItem* const own =
+                list ? ownItem(list->list_[static_cast<std::size_t>(i)].get()) : nullptr) {
+            status = own->FStatus;
         } else {
             const IPtr<IPolyxNotesItem> item = FItems->GetI(i);
             if (!item) continue;

@@ -7,6 +7,7 @@
 #include "translationkernel/PolyxNotes.h"
 
 #include "PolyxLargeBuffers.h"
+#include "PolyxNotesFileDetail.h"
 #include "PolyxNotesScan.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -688,15 +689,12 @@ bool TPolyxCustomNotesFile::SaveStreamed(QIODevice& stream, QByteArray& out, con
             __builtin_prefetch(list->list_[static_cast<std::size_t>(i + 2 * IdsAhead)].get());
         if (list && i + IdsAhead < count) {
             if (const auto* const next =
-                    dynamic_cast<const TPolyxNotesItem*>(list->list_[static_cast<std::size_t>(i + IdsAhead)].get()))
+                    polyxnotesfile_detail::ownItem(list->list_[static_cast<std::size_t>(i + IdsAhead)].get()))
                 __builtin_prefetch(next->FID.constData());
         }
-        const TPolyxNotesItem* own = nullptr;
+        const TPolyxNotesItem* const own =
+            list ? polyxnotesfile_detail::ownItem(list->list_[static_cast<std::size_t>(i)].get()) : nullptr;
         IPtr<IPolyxNotesItem> item;
-        if (IInterface* const entry = list ? list->list_[static_cast<std::size_t>(i)].get() : nullptr;
-            entry && typeid(*entry) == typeid(TPolyxNotesItem)) {
-            own = dynamic_cast<const TPolyxNotesItem*>(entry);
-        }
         if (!own) {
             item = FItems->GetI(i);
             if (!item) continue;
