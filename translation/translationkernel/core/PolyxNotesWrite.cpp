@@ -174,14 +174,39 @@ void escapeInto(Out& out, const QByteArray& s, bool& doubt)
 // The most bytes one UTF-16 unit of a text becomes ("&quot;"; a surrogate
 // pair becomes four).
 constexpr std::size_t MaxPerUnit = 6;
-// What the escape may store beyond that (and then write over).
-constexpr std::size_t TailRoom = 16;
+// What the escape and a Piece may store beyond what they write (and is
+// then written over).
+constexpr std::size_t TailRoom = 64;
 
-// `s` escaped and in UTF-8, written at `at` (room for MaxPerUnit bytes a
-// unit and TailRoom) in one pass; the end of what was written, or null where `s` holds a
-// lone surrogate (whose UTF-8 form is the converter's to choose).  A
-// control character other than tab and the line breaks, U+FFFE or U+FFFF
-// sets `doubt`.
+// A run of bytes written often (a line's start with its indentation): one
+// of up to Stroke bytes is copied in one stroke of that size.
+class Piece {
+public:
+    static constexpr std::size_t Stroke = 48;
+    static_assert(Stroke <= TailRoom);
+    Piece() = default;
+    explicit Piece(std::string text) : text_(std::move(text))
+    {
+        std::memcpy(bytes_, text_.data(), std::min(text_.size(), Stroke));
+    }
+    std::size_t size() const { return text_.size(); }
+    // Writes the piece at `at`, with room for TailRoom bytes more.
+    char* put(char* at) const
+    {
+        if (text_.size() > Stroke) return polyxnoteswrite::put(at, text_);
+        std::memcpy(at, bytes_, Stroke);
+        return at + text_.size();
+    }
+
+private:
+    char bytes_[Stroke] = {};
+    std::string text_;
+};
+
+const Piece NoPiece;
+
+void append(Buffer& out, const Piece& piece) { out.done(piece.put(out.room(piece.size() + TailRoom))); }
+
 #ifdef __SSE2__
 // The bytes of up to sixteen units packed (see escapeUtf16); a bit set for
 // each that is not plain ASCII nor a character written as it stands.
@@ -198,10 +223,10 @@ unsigned stops(__m128i x)
 #endif
 
 // `s` escaped and in UTF-8, written at `at` (room for MaxPerUnit bytes a
-// unit and TailRoom) in one pass; the end of what was written, or null where `s` holds a
-// lone surrogate (whose UTF-8 form is the converter's to choose).  A
-// control character other than tab and the line breaks, U+FFFE or U+FFFF
-// sets `doubt`.
+// unit and TailRoom) in one pass; the end of what was written, or null
+// where `s` holds a lone surrogate (whose UTF-8 form is the converter's to
+// choose).  A control character other than tab and the line breaks, U+FFFE
+// or U+FFFF sets `doubt`.
 template <bool Attribute>
 char* escapeUtf16(char* at, const QString& s, bool& doubt)
 {
@@ -276,9 +301,9 @@ char* escapeUtf16(char* at, const QString& s, bool& doubt)
 
 // `head`, `s` escaped, `tail`.
 template <bool Attribute>
-void escaped(Buffer& out, const std::string& head, const QString& s, const char* tail, std::size_t tailSize)
+void escaped(Buffer& out, const Piece& head, const QString& s, const char* tail, std::size_t tailSize)
 {
-    char* at = put(out.room(head.size() + MaxPerUnit * static_cast<std::size_t>(s.size()) + TailRoom + tailSize), head);
+    char* at = head.put(out.room(head.size() + MaxPerUnit * static_cast<std::size_t>(s.size()) + TailRoom + tailSize));
     if (char* const end = escapeUtf16<Attribute>(at, s, out.Doubt)) {
         at = end;
     } else {
@@ -292,7 +317,7 @@ void escaped(Buffer& out, const std::string& head, const QString& s, const char*
 template <bool Attribute>
 void escapeString(Buffer& out, const QString& s)
 {
-    escaped<Attribute>(out, std::string(), s, "", 0);
+    escaped<Attribute>(out, NoPiece, s, "", 0);
 }
 
 // `s` escaped as a text, in a string of its own.
@@ -485,27 +510,28 @@ struct UnitLines {
     UnitLines(const Writer& w, const QByteArray& lang, bool& doubt)
     {
         auto at = [&](int level, const char* text) { return w.indentOf(level) + text; };
-        Open = at(3, "<trans-unit id=\"");
-        Source = at(4, "<source>");
-        Target = at(4, "<target>");
+        auto piece = [&](int level, const char* text) { return Piece(at(level, text)); };
+        Open = piece(3, "<trans-unit id=\"");
+        Source = piece(4, "<source>");
+        Target = piece(4, "<target>");
         std::string langValue;
         escapeInto<true>(langValue, lang, doubt);
-        Note = at(4, "<note xml:lang=\"") + langValue + "\">";
-        Group = at(4, "<prop-group name=\"PolyxFieldProp\">\r\n");
-        Created = at(5, "<prop prop-type=\"Created\">");
-        Status = at(5, "<prop prop-type=\"Status\">");
-        GroupEnd = at(4, "</prop-group>\r\n");
-        Alt = at(4, "<alt-trans>\r\n");
-        AltSource = at(5, "<source>");
-        AltTarget = at(5, "<target>");
-        AltGroup = at(5, "<prop-group name=\"PolyxFieldProp\">\r\n");
-        AltTagName = at(6, "<prop prop-type=\"TagName\">");
-        AltModified = at(6, "<prop prop-type=\"Modified\">");
-        AltEnd = at(5, "</prop-group>\r\n") + at(4, "</alt-trans>\r\n");
-        End = at(3, "</trans-unit>\r\n");
+        Note = Piece(at(4, "<note xml:lang=\"") + langValue + "\">");
+        Group = piece(4, "<prop-group name=\"PolyxFieldProp\">\r\n");
+        Created = piece(5, "<prop prop-type=\"Created\">");
+        Status = piece(5, "<prop prop-type=\"Status\">");
+        GroupEnd = piece(4, "</prop-group>\r\n");
+        Alt = piece(4, "<alt-trans>\r\n");
+        AltSource = piece(5, "<source>");
+        AltTarget = piece(5, "<target>");
+        AltGroup = piece(5, "<prop-group name=\"PolyxFieldProp\">\r\n");
+        AltTagName = piece(6, "<prop prop-type=\"TagName\">");
+        AltModified = piece(6, "<prop prop-type=\"Modified\">");
+        AltEnd = Piece(at(5, "</prop-group>\r\n") + at(4, "</alt-trans>\r\n"));
+        End = piece(3, "</trans-unit>\r\n");
     }
-    std::string Open, Source, Target, Note, Group, Created, Status, GroupEnd, Alt, AltSource, AltTarget, AltGroup,
-        AltTagName, AltModified, AltEnd, End;
+    Piece Open, Source, Target, Note, Group, Created, Status, GroupEnd, Alt, AltSource, AltTarget, AltGroup, AltTagName,
+        AltModified, AltEnd, End;
 };
 
 constexpr char ResNameAttr[] = "\" resname=\"";
@@ -522,16 +548,15 @@ void append(Buffer& out, const char (&s)[N])
 }
 
 // A property whose value is ready to be written.
-void prop(Buffer& out, const std::string& head, const std::string& value)
+void prop(Buffer& out, const Piece& head, const std::string& value)
 {
-    char* at = out.room(head.size() + value.size() + sizeof PropEnd);
-    at = put(at, head);
+    char* at = head.put(out.room(head.size() + value.size() + sizeof PropEnd + TailRoom));
     at = put(at, value);
     out.done(put(at, PropEnd, sizeof PropEnd - 1));
 }
 
 template <std::size_t N>
-void textLine(Buffer& out, const std::string& head, const QString& s, const char (&tail)[N])
+void textLine(Buffer& out, const Piece& head, const QString& s, const char (&tail)[N])
 {
     escaped<false>(out, head, s, tail, N - 1);
 }
@@ -593,15 +618,24 @@ public:
         now.ID = *item.ID;
         now.Children = unitChildren(had ? had->Children : std::string(), target, note);
         now.Props = groupProps(had ? had->Props : std::string(), 2);
+        const std::size_t idAt = text.size() + lines_.Open.size();
         escaped<true>(text, lines_.Open, *item.ID, ResNameAttr, sizeof ResNameAttr - 1);
-        escaped<true>(text, std::string(), *item.ResName, UnitStartEnd, sizeof UnitStartEnd - 1);
+        if (item.ResName == item.ID) {
+            // The name is the id: its bytes are those just written.
+            const std::size_t idSize = text.size() - (sizeof ResNameAttr - 1) - idAt;
+            char* const at = text.room(idSize + sizeof UnitStartEnd);
+            std::memcpy(at, text.data() + idAt, idSize);
+            text.done(put(at + idSize, UnitStartEnd, sizeof UnitStartEnd - 1));
+        } else {
+            escaped<true>(text, NoPiece, *item.ResName, UnitStartEnd, sizeof UnitStartEnd - 1);
+        }
         for (const char c : now.Children) {
             switch (c) {
             case 's': textLine(text, lines_.Source, orig, SourceEnd); break;
             case 't': textLine(text, lines_.Target, xlat, TargetEnd); break;
             case 'n': textLine(text, lines_.Note, *item.Comment, NoteEnd); break;
             default:
-                text += lines_.Group;
+                append(text, lines_.Group);
                 for (const char p : now.Props) {
                     if (p == '0') {
                         prop(text, lines_.Created, created ? *created : std::string());
@@ -611,7 +645,7 @@ public:
                         prop(text, lines_.Status, std::string(digits, r.ptr));
                     }
                 }
-                text += lines_.GroupEnd;
+                append(text, lines_.GroupEnd);
             }
         }
         // alt-trans entries are made from the oldest, each before the one
@@ -627,16 +661,16 @@ public:
         }
         for (auto a = alts_.rbegin(); a != alts_.rend(); ++a) {
             const TPolyxStringPair& entry = item.Prev[a->first];
-            text += lines_.Alt;
+            append(text, lines_.Alt);
             if (a->second) textLine(text, lines_.AltSource, entry.FOrigText, SourceEnd);
             textLine(text, lines_.AltTarget, entry.FXlatText, TargetEnd);
-            text += lines_.AltGroup;
+            append(text, lines_.AltGroup);
             if (!entry.FTagName.isEmpty()) textLine(text, lines_.AltTagName, entry.FTagName, PropEnd);
             const std::string* const modified = dates_.of(entry.FModified, text.Doubt);
             prop(text, lines_.AltModified, modified ? *modified : std::string());
-            text += lines_.AltEnd;
+            append(text, lines_.AltEnd);
         }
-        text += lines_.End;
+        append(text, lines_.End);
     }
 
 private:

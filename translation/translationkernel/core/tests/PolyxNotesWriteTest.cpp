@@ -5,6 +5,8 @@
 // save.
 #include "translationkernel/PolyxNotes.h"
 
+#include "translationkernel/PolyxXMLUtils.h"
+
 #include "rtl/Exceptions.h"
 
 #include <kxtest/QtPrinters.h>
@@ -347,8 +349,17 @@ TEST(NotesWrite, EveryKindOfTextSavesTheBytesOfTheTreeRoad)
         units += unit(QByteArray::number(qulonglong(i)), "<source>s</source>");
     f.write(Head + "<body>" + units + "</body></file></xliff>");
     f.close();
-    for (const bool other : {false, true}) {
-        SCOPED_TRACE(other ? "items of another kind" : "the base's own items");
+    // (and with an indentation long enough that a line's start is no short
+    // piece)
+    const QString indent = DefaultIndentStr;
+    struct RestoreIndent {
+        QString Was;
+        ~RestoreIndent() { DefaultIndentStr = Was; }
+    } restore{indent};
+    for (const int kind : {0, 1, 2}) {
+        const bool other = kind == 1;
+        DefaultIndentStr = kind == 2 ? QString(13, QLatin1Char(' ')) : indent;
+        SCOPED_TRACE(kind == 0 ? "the base's own items" : other ? "items of another kind" : "a long indentation");
         QByteArray saved[2];
         for (const bool tree : {false, true}) {
             IPtr<WriteNotesFile> n(other ? new OtherItemsFile : new WriteNotesFile);
@@ -375,6 +386,7 @@ TEST(NotesWrite, EveryKindOfTextSavesTheBytesOfTheTreeRoad)
         EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
         EXPECT_TRUE(saved[0].contains("\xF0\x9F\x98\x80"));
         EXPECT_TRUE(saved[0].contains(">&amp;abcdefghijklmnopabcdefghijklmnop<"));
+        EXPECT_EQ(saved[0].contains("\n" + QByteArray(39, ' ') + "<trans-unit"), kind == 2);
         EXPECT_TRUE(saved[0].contains(">abcdefghijklmno&lt;abcdefghijklmnop<"));
     }
     const std::pair<QString, QByteArray> alone[] = {
