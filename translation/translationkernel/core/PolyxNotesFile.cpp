@@ -18,10 +18,8 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
-#include <QThreadPool>
 
 #include <typeinfo>
-#include <utility>
 
 namespace polyxnotesfile_detail {
 
@@ -464,14 +462,9 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     }
     if ((fresh || (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted))
         && SaveStreamed(stream, streamed, origTag, next)) {
-        // It now holds what was written, as if it had been read.  What it
-        // held is let go on the thread pool, while the save waits for the
-        // disk.
-        QThreadPool::globalInstance()->start([source = std::exchange(FSource, std::move(streamed)),
-                                              layout = std::exchange(FLayout, std::move(next))]() mutable {
-            source = QByteArray();
-            layout.reset();
-        });
+        // It now holds what was written, as if it had been read.
+        FSource = std::move(streamed);
+        FLayout = std::move(next);
         FAltSources.clear();
         FFormatted = false;
         return;
