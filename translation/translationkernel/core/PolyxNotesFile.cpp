@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <typeinfo>
+
 namespace polyxnotesfile_detail {
 
 const QString SSourceLangError = QStringLiteral("Source language is either missing or incorrect: %s");
@@ -459,9 +461,7 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
         FDoctype = true;
     }
     if ((fresh || (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted))
-        && SaveStreamed(streamed, origTag, next)) {
-        CheckXmlCharacters(streamed);
-        if (stream.write(streamed) != streamed.size()) throw EStreamError(QStringLiteral("Stream write error"));
+        && SaveStreamed(stream, streamed, origTag, next)) {
         // It now holds what was written, as if it had been read.
         FSource = std::move(streamed);
         FLayout = std::move(next);
@@ -626,12 +626,29 @@ void TPolyxCustomNotesFile::WriteUnit(Node unit, const IPtr<IPolyxNotesItem>& it
 void TPolyxCustomNotesFile::ReCalcStats()
 {
     int translated = 0, untranslated = 0;
+    // The base's own items in the base's own list are read in place (they
+    // have no localize flag); the list stays as it is meanwhile.
+    struct ListLock {
+        IPolyxNotesItems& List;
+        explicit ListLock(IPolyxNotesItems& list) : List(list) { List.Lock(); }
+        ~ListLock() { List.Unlock(); }
+    } lock(*FItems);
+    const auto* const list = dynamic_cast<const TPolyxNotesItems*>(FItems.get());
     const int count = FItems->GetCount();
     for (int i = 0; i < count; ++i) {
-        const IPtr<IPolyxNotesItem> item = FItems->GetI(i);
-        if (!item) continue;
-        if (const auto loc = Supports<IPolyxNotesItemWithLocalize>(item); loc && !loc->GetLocalize()) continue;
-        switch (item->GetStatus()) {
+        // The items lie all over the heap: they are fetched a few ahead.
+        if (list && i + 8 < count) __builtin_prefetch(list->list_[static_cast<std::size_t>(i + 8)].get());
+        TResStatus status;
+        if (const TPolyxNotesItem* const own =
+                list ? ownItem(list->list_[static_cast<std::size_t>(i)].get()) : nullptr) {
+            status = own->FStatus;
+        } else {
+            const IPtr<IPolyxNotesItem> item = FItems->GetI(i);
+            if (!item) continue;
+            if (const auto loc = Supports<IPolyxNotesItemWithLocalize>(item); loc && !loc->GetLocalize()) continue;
+            status = item->GetStatus();
+        }
+        switch (status) {
         case rsTranslated:
         case rsAutoTranslated:
         case rsNewlyTranslated:

@@ -1,12 +1,15 @@
 // What the notes-file base's sources share inside the package: the
-// message of a unit without a source, a language's code page, and the
-// chunk size set for tests.
+// message of a unit without a source, a language's code page, the chunk
+// size set for tests, and the base's own items in its list.
 #pragma once
+
+#include "translationkernel/PolyxNotes.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 
 namespace polyxnotesfile_detail {
 
@@ -15,5 +18,14 @@ extern const QString SSourceTagError;
 std::int32_t codePageOf(std::uint32_t lcid);
 // The least size of the chunks an XLIFF file is read in (0: by its size).
 extern std::atomic<qsizetype> NotesChunkSize;
+
+// The item an entry of the base's list holds when it is of the base's own
+// kind, or null; found from the entry's type alone, without a search of
+// the class tree.
+inline const TPolyxNotesItem* ownItem(const IInterface* entry)
+{
+    if (!entry || typeid(*entry) != typeid(TPolyxNotesItem)) return nullptr;
+    return static_cast<const TPolyxNotesItem*>(dynamic_cast<const void*>(entry));
+}
 
 } // namespace polyxnotesfile_detail

@@ -5,12 +5,15 @@
 // save.
 #include "translationkernel/PolyxNotes.h"
 
+#include "translationkernel/PolyxXMLUtils.h"
+
 #include "rtl/Exceptions.h"
 
 #include <kxtest/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -302,6 +305,187 @@ TEST(NotesWrite, ANewFileSavesTheBytesOfTheTreeRoad)
         // (items of one id write one unit in turn: the later one's note stays)
         EXPECT_EQ(saved[0][1].contains("second"), shape == Items || shape == Custom);
     }
+}
+
+// Items of a kind of their own answer through the item interface.
+class OtherItem : public TPolyxNotesItem {
+public:
+    OtherItem() : TPolyxNotesItem(0, 0) {}
+};
+
+class OtherItemsFile : public WriteNotesFile {
+public:
+    IPtr<IPolyxNotesItem> CreateNotesItem() override { return IPtr<IPolyxNotesItem>(new OtherItem); }
+};
+
+// Texts of every kind in every place a text goes (ids, names, sources,
+// targets, notes, history, tag names), long and short, written by the
+// streamed save as by the tree: escapes at the edges of runs of sixteen,
+// two-, three- and four-byte characters, characters from U+8000 up;
+// through the base's own items and through items of another kind.  A lone
+// surrogate is written as the UTF-8 converter makes it, and a text ends at
+// a NUL (where the tree road drops the unit).
+TEST(NotesWrite, EveryKindOfTextSavesTheBytesOfTheTreeRoad)
+{
+    const QString run = QStringLiteral("abcdefghijklmnop");
+    const std::vector<QString> texts = {
+        QStringLiteral("&") + run + run,
+        run.left(15) + QStringLiteral("<") + run,
+        run + QStringLiteral(">") + run.left(3),
+        run + run.left(15) + QStringLiteral("\"'"),
+        run + QStringLiteral("\t\r\n") + run,
+        QStringLiteral("gr\u00fc\u00dfe ") + run + QStringLiteral("\u00e9") + run,
+        run + QStringLiteral("\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8\u3067\u3059") + run,
+        run + QStringLiteral("\uffe5\u8000\u7fff\u0100\u00ff\u0080\u007f"),
+        run + QString::fromUcs4(U"\U0001F600\U00010348") + run,
+        QStringLiteral("a"),
+    };
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray units;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        units += unit(QByteArray::number(qulonglong(i)), "<source>s</source>");
+    f.write(Head + "<body>" + units + "</body></file></xliff>");
+    f.close();
+    // (and with an indentation long enough that a line's start is no short
+    // piece)
+    const QString indent = DefaultIndentStr;
+    struct RestoreIndent {
+        QString Was;
+        ~RestoreIndent() { DefaultIndentStr = Was; }
+    } restore{indent};
+    for (const int kind : {0, 1, 2}) {
+        const bool other = kind == 1;
+        DefaultIndentStr = kind == 2 ? QString(13, QLatin1Char(' ')) : indent;
+        SCOPED_TRACE(kind == 0 ? "the base's own items" : other ? "items of another kind" : "a long indentation");
+        QByteArray saved[2];
+        for (const bool tree : {false, true}) {
+            IPtr<WriteNotesFile> n(other ? new OtherItemsFile : new WriteNotesFile);
+            n->Open(in);
+            if (tree) n->GetDocument();
+            const auto items = n->GetItems();
+            ASSERT_EQ(items->GetCount(), static_cast<int>(texts.size()));
+            for (int i = 0; i < items->GetCount(); ++i) {
+                const QString& t = texts[static_cast<std::size_t>(i)];
+                const QString& u = texts[(static_cast<std::size_t>(i) + 1) % texts.size()];
+                const auto item = items->GetI(i);
+                item->SetID(QString::number(i) + t);
+                item->SetResName(u);
+                item->SetOrigText(t);
+                item->SetXlatText(u);
+                item->SetComment(t + u);
+                item->AddPrev(u, t, t);
+            }
+            const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+            n->SaveAs(out);
+            EXPECT_EQ(n->savesWithoutTree(), !tree);
+            saved[tree] = withoutSaveTime(read(out));
+        }
+        EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
+        EXPECT_TRUE(saved[0].contains("\xF0\x9F\x98\x80"));
+        EXPECT_TRUE(saved[0].contains(">&amp;abcdefghijklmnopabcdefghijklmnop<"));
+        EXPECT_EQ(saved[0].contains("\n" + QByteArray(39, ' ') + "<trans-unit"), kind == 2);
+        EXPECT_TRUE(saved[0].contains(">abcdefghijklmno&lt;abcdefghijklmnop<"));
+    }
+    const std::pair<QString, QByteArray> alone[] = {
+        {run + QChar(0xD800) + run, (run + QChar(0xD800) + run).toUtf8()},
+        {QChar(0xDC00) + run, (QChar(0xDC00) + run).toUtf8()},
+        {run + QChar(0) + QStringLiteral("after the end"), run.toUtf8()},
+    };
+    for (const auto& [text, bytes] : alone) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        n->GetItems()->GetI(0)->SetOrigText(QStringLiteral("&") + text);
+        const QString out = dir.filePath(QStringLiteral("alone.xlf"));
+        n->SaveAs(out);
+        EXPECT_TRUE(read(out).contains("<source>&amp;" + bytes + "</source>")) << text.toStdString();
+    }
+}
+
+// A character XML cannot carry, anywhere and in texts long and short,
+// refuses the save on either road with the same message.
+TEST(NotesWrite, ACharacterXmlCannotCarryIsRefusedOnBothRoads)
+{
+    const QString run = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + "</body></file></xliff>");
+    f.close();
+    using Set = void (*)(IPolyxNotesItem&, const QString&);
+    const std::pair<const char*, Set> places[] = {
+        {"id", [](IPolyxNotesItem& i, const QString& t) { i.SetID(t); }},
+        {"source", [](IPolyxNotesItem& i, const QString& t) { i.SetOrigText(t); }},
+        {"note", [](IPolyxNotesItem& i, const QString& t) { i.SetComment(t); }},
+        {"tag name",
+         [](IPolyxNotesItem& i, const QString& t) { i.AddPrev(QStringLiteral("p"), QStringLiteral("q"), t); }},
+    };
+    const QString bad[] = {
+        QStringLiteral("a\x01") + run,      run + QStringLiteral("\x1f"),
+        run.left(5) + QChar(0xFFFF) + run,  QChar(0xFFFE),
+        run + QStringLiteral("\x0b") + run,
+    };
+    for (const auto& [place, set] : places) {
+        for (const QString& text : bad) {
+            SCOPED_TRACE(std::string(place) + ": " + text.toStdString());
+            QString messages[2];
+            for (const bool tree : {false, true}) {
+                IPtr<WriteNotesFile> n(new WriteNotesFile);
+                n->Open(in);
+                if (tree) n->GetDocument();
+                set(*n->GetItems()->GetI(0), text);
+                try {
+                    n->SaveAs(dir.filePath(QStringLiteral("out.xlf")));
+                } catch (const Exception& e) {
+                    messages[tree] = e.Message();
+                }
+            }
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("XML cannot carry"))) << messages[0].toStdString();
+            EXPECT_EQ(messages[0], messages[1]);
+        }
+    }
+}
+
+// A file of a few megabytes, which the save hands to the disk block by
+// block as it makes it, holds the bytes of the tree road; a save refused
+// for a character in its last unit leaves the file as it was.
+TEST(NotesWrite, ALargeFileWrittenAsItIsMadeHoldsTheBytesOfTheTreeRoad)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>");
+    const QByteArray text = QByteArray(1000, 'x') + " &amp; \xc3\xa4";
+    const int units = 2500;
+    for (int i = 0; i < units; ++i)
+        f.write(unit(QByteArray::number(i), "<source>" + text + QByteArray::number(i) + "</source>"));
+    f.write("</body></file></xliff>");
+    f.close();
+    QByteArray saved[2];
+    for (const bool tree : {false, true}) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        if (tree) n->GetDocument();
+        n->GetItems()->GetI(units / 2)->SetXlatText(QStringLiteral("middle"));
+        const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+        n->SaveAs(out);
+        EXPECT_EQ(n->savesWithoutTree(), !tree);
+        saved[tree] = read(out);
+    }
+    EXPECT_GT(saved[0].size(), 3 << 20);
+    EXPECT_EQ(withoutSaveTime(saved[0]), withoutSaveTime(saved[1]));
+
+    IPtr<WriteNotesFile> n(new WriteNotesFile);
+    const QString out = dir.filePath(QStringLiteral("a.xlf"));
+    n->Open(out);
+    n->GetItems()->GetI(units - 1)->SetComment(QStringLiteral("bad \x01"));
+    EXPECT_THROW(n->SaveAs(out), Exception);
+    EXPECT_EQ(read(out), saved[0]);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 } // namespace noteswritetest

@@ -101,6 +101,8 @@ public:
     TDateTime StoredModified() const { return FModified; }
 
 protected:
+    // The notes file's save reads the fields of the base's own items in place.
+    friend class TPolyxCustomNotesFile;
     TPolyxStringPair& entry(int index);
 
     std::vector<TPolyxStringPair> FList;
@@ -144,6 +146,8 @@ public:
     void PutI(int index, const IPtr<IPolyxNotesItem>& item) override;
 
 private:
+    // The notes file's save reads the list in place, under the lock.
+    friend class TPolyxCustomNotesFile;
     void check(int index) const;
     std::vector<IPtr<IInterface>> list_;
     std::recursive_mutex lock_;
@@ -269,10 +273,13 @@ protected:
     // The shape of the document FSource holds, while it is plain enough to
     // be saved without building the tree.
     std::shared_ptr<polyxnotesscan::Layout> FLayout;
-    // Writes what UpdateDocument and the indenting writer would make of
-    // FSource, straight from the items and FLayout; false (nothing
-    // changed) where the document needs its tree.
-    bool SaveStreamed(QByteArray& out, const QString& origTag, std::shared_ptr<polyxnotesscan::Layout>& next);
+    // Writes to `stream` what UpdateDocument and the indenting writer would
+    // make of FSource, straight from the items and FLayout (a file being
+    // saved gets it block by block as it is made), and gives it in `out`;
+    // false (nothing written) where the document needs its tree.  A text
+    // XML cannot carry throws, as CheckXmlCharacters.
+    bool SaveStreamed(QIODevice& stream, QByteArray& out, const QString& origTag,
+                      std::shared_ptr<polyxnotesscan::Layout>& next);
     // The base WriteCustomProp was reached.
     bool FCustomPropsUnwritten = false;
     // The base ReadCustomProp was reached during the load under way.
