@@ -6,7 +6,11 @@
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
 
+#include <QSet>
+
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -46,9 +50,28 @@ HResult safeCall(F&& Body)
     return E_FAIL;
 }
 
-class TNode final : public TInterfacedObject, public IDOMAttributeHolder, public kx::designer::InNodeBlocks {
+// A page has a node for every element, close tag, attribute, text and
+// formatting marker (some two hundred thousand a megabyte), so a node counts
+// its own references (one table of virtual functions, not two) and keeps
+// its small fields packed.
+class TNode final : public IDOMAttributeHolder, public kx::designer::InNodeBlocks {
 public:
-    KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
+    TNode() = default;
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
+    ~TNode() = default;
+
+    HResult QueryInterface(const TGUID& iid, void** obj) override
+    {
+        return ::kx::detail::queryChains<TNode, IOTAStructureNode, IDOMNode, IDOMAttributeHolder>(this, iid, obj);
+    }
+    std::int32_t _AddRef() override { return ++FRefCount; }
+    std::int32_t _Release() override
+    {
+        const std::int32_t n = --FRefCount;
+        if (n == 0) delete this;
+        return n;
+    }
 
     // The landed Structure-view face.
     QString GetCaption() override
@@ -110,11 +133,23 @@ public:
         });
     }
     HResult Get_Expanded(int& Value) override { return flag(FExpanded, Value); }
-    HResult Set_Expanded(int Value) override { return store(FExpanded, Value); }
+    HResult Set_Expanded(int Value) override
+    {
+        FExpanded = Value != 0;
+        return S_OK;
+    }
     HResult Get_Focused(int& Value) override { return flag(FFocused, Value); }
-    HResult Set_Focused(int Value) override { return store(FFocused, Value); }
+    HResult Set_Focused(int Value) override
+    {
+        FFocused = Value != 0;
+        return S_OK;
+    }
     HResult Get_Selected(int& Value) override { return flag(FSelected, Value); }
-    HResult Set_Selected(int Value) override { return store(FSelected, Value); }
+    HResult Set_Selected(int Value) override
+    {
+        FSelected = Value != 0;
+        return S_OK;
+    }
     HResult Get_Hint(QString& Value) override
     {
         return safeCall([&] {
@@ -147,15 +182,11 @@ public:
     }
     HResult Get_Data(const TOTAEditPos*& Value) override
     {
-        FPosition = TOTAEditPos{FCol, FRow};
         Value = &FPosition;
         return S_OK;
     }
-    HResult Set_Data(int Value) override
-    {
-        FData = Value;
-        return S_OK;
-    }
+    // The value is not kept: nothing reads it back.
+    HResult Set_Data(int) override { return S_OK; }
     HResult RemoveChildNode(int) override { return S_OK; }
 
     int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(true, Node); }
@@ -224,14 +255,14 @@ public:
     void Set_OffsetStart(int Value) override { FOffsetStart = Value; }
     int Get_OffsetEnd() override { return FOffsetEnd; }
     void Set_OffsetEnd(int Value) override { FOffsetEnd = Value; }
-    int Get_Row() override { return FRow; }
-    void Set_Row(int Value) override { FRow = Value; }
-    int Get_Col() override { return FCol; }
-    void Set_Col(int Value) override { FCol = Value; }
-    TTagType Get_TagType() override { return FTagType; }
-    void Set_TagType(TTagType Value) override { FTagType = Value; }
-    TNodeType Get_NodeType() override { return FNodeType; }
-    void Set_NodeType(TNodeType Value) override { FNodeType = Value; }
+    int Get_Row() override { return FPosition.Line; }
+    void Set_Row(int Value) override { FPosition.Line = Value; }
+    int Get_Col() override { return FPosition.Col; }
+    void Set_Col(int Value) override { FPosition.Col = Value; }
+    TTagType Get_TagType() override { return TTagType(FTagType); }
+    void Set_TagType(TTagType Value) override { FTagType = std::uint8_t(Value); }
+    TNodeType Get_NodeType() override { return TNodeType(FNodeType); }
+    void Set_NodeType(TNodeType Value) override { FNodeType = std::uint8_t(Value); }
     bool Get_SchemaAttr() override { return FSchemaAttr; }
     void Set_SchemaAttr(bool Value) override { FSchemaAttr = Value; }
     QByteArray Get_NodeValue() override { return FValue; }
@@ -249,13 +280,13 @@ public:
         FChildIndex = -1;
         FClosed = false;
         FLevel = -1;
-        FOffsetStart = FOffsetEnd = FRow = FCol = -1;
-        FTagType = ttComment;
-        FNodeType = ntNode;
+        FOffsetStart = FOffsetEnd = -1;
+        FPosition = TOTAEditPos{-1, -1};
+        FTagType = std::uint8_t(ttComment);
+        FNodeType = std::uint8_t(ntNode);
         FSchemaAttr = false;
         FExpanded = true;
         FFocused = FSelected = false;
-        FData = 0;
     }
 
 private:
@@ -268,11 +299,6 @@ private:
     static HResult flag(bool Field, int& Value)
     {
         Value = Field ? -1 : 0;
-        return S_OK;
-    }
-    static HResult store(bool& Field, int Value)
-    {
-        Field = Value != 0;
         return S_OK;
     }
     // An element's attributes come with the designer's markers (its tag's
@@ -291,44 +317,42 @@ private:
     {
         if (!FLists) FLists = std::make_unique<Lists>();
         TDOMNodeList& list = Attribute ? FLists->Attributes : FLists->Children;
-        bool& has = Attribute ? FHasAttributes : FHasChildren;
-        if (!has) {
-            has = true;
-            if (Attribute) list.reserve(kAttributeRoom);
-        }
+        if (Attribute && !FHasAttributes) {
+            FHasAttributes = true;
+            list.reserve(kAttributeRoom);
+        } else if (!Attribute) FHasChildren = true;
         list.append(Node);
         return int(list.size()) - 1;
     }
 
-    // A page has a node for every element, close tag, attribute and
-    // formatting marker: the fields are ordered to leave no padding.
+    // The fields are ordered to leave no padding; the flags are bits.
+    std::atomic<std::int32_t> FRefCount{0};
+    int FHash = 0;
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
     std::unique_ptr<Lists> FLists;
     IPtr<IDOMNode> FOpeningNode;
-    TOTAEditPos FPosition{};
-    int FHash = 0;
+    TOTAEditPos FPosition{-1, -1};
     int FChildIndex = 0;
     int FLevel = -1;
     int FOffsetStart = 0;
     int FOffsetEnd = 0;
-    int FRow = -1;
-    int FCol = -1;
-    TTagType FTagType = ttOpen;
-    TNodeType FNodeType = ntNode;
-    int FData = 0;
-    bool FClosed = false;
-    bool FEmpty = false;
-    bool FSchemaAttr = false;
-    bool FExpanded = false;
-    bool FFocused = false;
-    bool FSelected = false;
-    bool FHasNameSpace = false;
-    bool FHashKnown = true;
-    bool FHasChildren = false;
-    bool FHasAttributes = false;
+    std::uint8_t FTagType = std::uint8_t(ttOpen);
+    std::uint8_t FNodeType = std::uint8_t(ntNode);
+    bool FClosed : 1 = false;
+    bool FEmpty : 1 = false;
+    bool FSchemaAttr : 1 = false;
+    bool FExpanded : 1 = false;
+    bool FFocused : 1 = false;
+    bool FSelected : 1 = false;
+    bool FHasNameSpace : 1 = false;
+    bool FHashKnown : 1 = true;
+    bool FHasChildren : 1 = false;
+    bool FHasAttributes : 1 = false;
 };
+
+static_assert(alignof(TNode) <= kx::designer::kNodeAlign);
 
 template <typename S>
 S stripQuotes(const S& Text)
@@ -430,7 +454,32 @@ int TMLDOM::TreesFreedApart() { return treeReleaser().Wait(); }
 
 void TMLDOM::StopFreeingApart() { treeReleaser().Stop(); }
 
-TMLDOM::TMLDOM() { Reset(); }
+// A text is shared when it is short; the tables stop growing at a bound,
+// so a page of texts all different costs no more than a bound's worth.
+struct TMLDOM::TSharedTexts {
+    static constexpr qsizetype kLongest = 64;
+    static constexpr qsizetype kMost = 8192;
+    QSet<QString> Names;
+    QSet<QByteArray> Values;
+};
+
+QString TMLDOM::sharedName(const QString& Name)
+{
+    if (Name.size() > TSharedTexts::kLongest) return Name;
+    if (const auto at = FShared->Names.constFind(Name); at != FShared->Names.cend()) return *at;
+    if (FShared->Names.size() < TSharedTexts::kMost) FShared->Names.insert(Name);
+    return Name;
+}
+
+QByteArray TMLDOM::sharedValue(const QByteArray& Value)
+{
+    if (Value.size() > TSharedTexts::kLongest) return Value;
+    if (const auto at = FShared->Values.constFind(Value); at != FShared->Values.cend()) return *at;
+    if (FShared->Values.size() < TSharedTexts::kMost) FShared->Values.insert(Value);
+    return Value;
+}
+
+TMLDOM::TMLDOM() : FShared(std::make_unique<TSharedTexts>()) { Reset(); }
 
 TMLDOM::~TMLDOM()
 {
@@ -474,7 +523,7 @@ IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent
 IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& Name, TTagType TagType, int OffsetStart,
                                    int OffsetEnd, bool Closed)
 {
-    const IPtr<TNode> node = newNode(Name, Parent);
+    const IPtr<TNode> node = newNode(sharedName(Name), Parent);
     node->Set_Closed(Closed);
     node->Set_OffsetStart(OffsetStart);
     node->Set_OffsetEnd(OffsetEnd);
@@ -502,7 +551,7 @@ IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const QString& A
 {
     if (!Node) throw Exception(QStringLiteral("Node cannot be nil"));
     IPtr<IDOMNode> attr = AppendChild(Node, Attribute, ttAttribute, OffsetStart, OffsetEnd, false);
-    attr->Set_NodeValue(Value);
+    attr->Set_NodeValue(sharedValue(Value));
     attr->Set_NodeType(ntAttribute);
     return attr;
 }
