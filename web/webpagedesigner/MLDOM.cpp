@@ -6,11 +6,11 @@
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
 
-#include <QSet>
-
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -454,28 +454,43 @@ int TMLDOM::TreesFreedApart() { return treeReleaser().Wait(); }
 
 void TMLDOM::StopFreeingApart() { treeReleaser().Stop(); }
 
-// A text is shared when it is short; the tables stop growing at a bound,
-// so a page of texts all different costs no more than a bound's worth.
+// A short text is looked up in a table of the last texts met, by a hash of
+// its characters: a tag name, a marker's value or a blank met again is the
+// same text, shared; one met first takes its slot.  Bounded by the slots,
+// and one hash and one comparison a node.
 struct TMLDOM::TSharedTexts {
     static constexpr qsizetype kLongest = 64;
-    static constexpr qsizetype kMost = 8192;
-    QSet<QString> Names;
-    QSet<QByteArray> Values;
+    static constexpr std::size_t kSlots = 1024;
+    std::array<QString, kSlots> Names;
+    std::array<QByteArray, kSlots> Values;
+
+    template <typename C>
+    static std::size_t slotOf(const C* Text, qsizetype Size)
+    {
+        std::uint32_t h = 2166136261u ^ std::uint32_t(Size);
+        for (qsizetype i = 0; i < Size; ++i) h = (h ^ std::uint32_t(Text[i])) * 16777619u;
+        return (h ^ (h >> 15)) & (kSlots - 1);
+    }
 };
 
 QString TMLDOM::sharedName(const QString& Name)
 {
-    if (Name.size() > TSharedTexts::kLongest) return Name;
-    if (const auto at = FShared->Names.constFind(Name); at != FShared->Names.cend()) return *at;
-    if (FShared->Names.size() < TSharedTexts::kMost) FShared->Names.insert(Name);
+    const qsizetype n = Name.size();
+    if (n == 0 || n > TSharedTexts::kLongest) return Name;
+    QString& slot = FShared->Names[TSharedTexts::slotOf(Name.utf16(), n)];
+    if (slot.size() == n && std::memcmp(slot.constData(), Name.constData(), std::size_t(n) * sizeof(QChar)) == 0)
+        return slot;
+    slot = Name;
     return Name;
 }
 
 QByteArray TMLDOM::sharedValue(const QByteArray& Value)
 {
-    if (Value.size() > TSharedTexts::kLongest) return Value;
-    if (const auto at = FShared->Values.constFind(Value); at != FShared->Values.cend()) return *at;
-    if (FShared->Values.size() < TSharedTexts::kMost) FShared->Values.insert(Value);
+    const qsizetype n = Value.size();
+    if (n == 0 || n > TSharedTexts::kLongest) return Value;
+    QByteArray& slot = FShared->Values[TSharedTexts::slotOf(reinterpret_cast<const uchar*>(Value.constData()), n)];
+    if (slot.size() == n && std::memcmp(slot.constData(), Value.constData(), std::size_t(n)) == 0) return slot;
+    slot = Value;
     return Value;
 }
 
