@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,11 @@ public:
     TNode() = default;
     TNode(const TNode&) = delete;
     TNode& operator=(const TNode&) = delete;
-    ~TNode() = default;
+    ~TNode()
+    {
+        if (FHasLists) delete static_cast<Lists*>(FMore);
+        else if (FMore) static_cast<IDOMNode*>(FMore)->_Release();
+    }
 
     HResult QueryInterface(const TGUID& iid, void** obj) override
     {
@@ -247,8 +252,22 @@ public:
     void Set_Empty(bool Value) override { FEmpty = Value; }
     int Get_Level() override { return FLevel; }
     void Set_Level(int Value) override { FLevel = Value; }
-    IPtr<IDOMNode> Get_OpeningNode() override { return FOpeningNode; }
-    void Set_OpeningNode(const IPtr<IDOMNode>& Value) override { FOpeningNode = Value; }
+    IPtr<IDOMNode> Get_OpeningNode() override
+    {
+        return FHasLists ? static_cast<Lists*>(FMore)->Opening : IPtr<IDOMNode>(static_cast<IDOMNode*>(FMore));
+    }
+    void Set_OpeningNode(const IPtr<IDOMNode>& Value) override
+    {
+        if (FHasLists) {
+            static_cast<Lists*>(FMore)->Opening = Value;
+            return;
+        }
+        // The new reference is taken before the old one goes: Value may be
+        // held by the old node alone.
+        IDOMNode* const next = Value.get();
+        if (next) next->_AddRef();
+        if (auto* old = static_cast<IDOMNode*>(std::exchange(FMore, next))) old->_Release();
+    }
     bool Get_Closed() override { return FClosed; }
     void Set_Closed(bool Value) override { FClosed = Value; }
     int Get_OffsetStart() override { return FOffsetStart; }
@@ -274,7 +293,7 @@ public:
         FName.clear();
         FParent = nullptr;
         FValue.clear();
-        FOpeningNode = nullptr;
+        Set_OpeningNode(nullptr);
         FHash = 0;
         FHashKnown = true;
         FChildIndex = -1;
@@ -306,17 +325,26 @@ private:
     // once, not regrown attribute by attribute.
     static constexpr qsizetype kAttributeRoom = 6;
     // Both lists in one block, made with the first of either; each list is
-    // there (not null) from its own first node on.
+    // there (not null) from its own first node on.  A close tag has an
+    // opening node and no lists, an element lists and no opening node: the
+    // node keeps one or the other in one place (FMore), and the lists take
+    // the opening node along when a node has both.
     struct Lists : kx::designer::InNodeBlocks {
         TDOMNodeList Children;
         TDOMNodeList Attributes;
+        IPtr<IDOMNode> Opening;
     };
-    TDOMNodeList* children() const { return FHasChildren ? &FLists->Children : nullptr; }
-    TDOMNodeList* attributes() const { return FHasAttributes ? &FLists->Attributes : nullptr; }
+    TDOMNodeList* children() const { return FHasChildren ? &static_cast<Lists*>(FMore)->Children : nullptr; }
+    TDOMNodeList* attributes() const { return FHasAttributes ? &static_cast<Lists*>(FMore)->Attributes : nullptr; }
     int add(bool Attribute, const IPtr<IDOMNode>& Node)
     {
-        if (!FLists) FLists = std::make_unique<Lists>();
-        TDOMNodeList& list = Attribute ? FLists->Attributes : FLists->Children;
+        if (!FHasLists) {
+            auto* lists = new Lists;
+            lists->Opening = IPtr<IDOMNode>::adopt(static_cast<IDOMNode*>(FMore));
+            FMore = lists;
+            FHasLists = true;
+        }
+        TDOMNodeList& list = Attribute ? static_cast<Lists*>(FMore)->Attributes : static_cast<Lists*>(FMore)->Children;
         if (Attribute && !FHasAttributes) {
             FHasAttributes = true;
             list.reserve(kAttributeRoom);
@@ -331,8 +359,8 @@ private:
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
-    std::unique_ptr<Lists> FLists;
-    IPtr<IDOMNode> FOpeningNode;
+    // The lists (FHasLists) or else the opening node, a reference held.
+    void* FMore = nullptr;
     TOTAEditPos FPosition{-1, -1};
     int FChildIndex = 0;
     int FLevel = -1;
@@ -350,6 +378,7 @@ private:
     bool FHashKnown : 1 = true;
     bool FHasChildren : 1 = false;
     bool FHasAttributes : 1 = false;
+    bool FHasLists : 1 = false;
 };
 
 static_assert(alignof(TNode) <= kx::designer::kNodeAlign);
