@@ -6,6 +6,7 @@
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -493,11 +494,16 @@ struct TMLDOM::TSharedTexts {
     std::array<QString, kSlots> Names;
     std::array<QByteArray, kSlots> Values;
 
+    // Of the length and at most the first and the last eight characters:
+    // the comparison that follows tells texts alike there apart.
     template <typename C>
     static std::size_t slotOf(const C* Text, qsizetype Size)
     {
         std::uint32_t h = 2166136261u ^ std::uint32_t(Size);
-        for (qsizetype i = 0; i < Size; ++i) h = (h ^ std::uint32_t(Text[i])) * 16777619u;
+        const qsizetype head = std::min<qsizetype>(Size, 8);
+        for (qsizetype i = 0; i < head; ++i) h = (h ^ std::uint32_t(Text[i])) * 16777619u;
+        for (qsizetype i = std::max<qsizetype>(head, Size - 8); i < Size; ++i)
+            h = (h ^ std::uint32_t(Text[i])) * 16777619u;
         return (h ^ (h >> 15)) & (kSlots - 1);
     }
 };
@@ -506,7 +512,7 @@ QString TMLDOM::sharedName(const QString& Name)
 {
     const qsizetype n = Name.size();
     if (n == 0 || n > TSharedTexts::kLongest) return Name;
-    QString& slot = FShared->Names[TSharedTexts::slotOf(Name.utf16(), n)];
+    QString& slot = FShared->Names[TSharedTexts::slotOf(reinterpret_cast<const char16_t*>(Name.constData()), n)];
     if (slot.size() == n && std::memcmp(slot.constData(), Name.constData(), std::size_t(n) * sizeof(QChar)) == 0)
         return slot;
     slot = Name;
