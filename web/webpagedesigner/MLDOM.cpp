@@ -510,8 +510,9 @@ struct TMLDOM::TSharedTexts {
 
 QString TMLDOM::sharedName(const QString& Name)
 {
+    // A literal's text (no header of its own) costs nothing to hold.
     const qsizetype n = Name.size();
-    if (n == 0 || n > TSharedTexts::kLongest) return Name;
+    if (n == 0 || n > TSharedTexts::kLongest || !Name.data_ptr().isMutable()) return Name;
     QString& slot = FShared->Names[TSharedTexts::slotOf(reinterpret_cast<const char16_t*>(Name.constData()), n)];
     if (slot.size() == n && std::memcmp(slot.constData(), Name.constData(), std::size_t(n) * sizeof(QChar)) == 0)
         return slot;
@@ -522,7 +523,7 @@ QString TMLDOM::sharedName(const QString& Name)
 QByteArray TMLDOM::sharedValue(const QByteArray& Value)
 {
     const qsizetype n = Value.size();
-    if (n == 0 || n > TSharedTexts::kLongest) return Value;
+    if (n == 0 || n > TSharedTexts::kLongest || !const_cast<QByteArray&>(Value).data_ptr().isMutable()) return Value;
     QByteArray& slot = FShared->Values[TSharedTexts::slotOf(reinterpret_cast<const uchar*>(Value.constData()), n)];
     if (slot.size() == n && std::memcmp(slot.constData(), Value.constData(), std::size_t(n)) == 0) return slot;
     slot = Value;
