@@ -20,6 +20,14 @@
 // parse within 1.3 times gumbo).
 //
 //     bench_designroads [python-doc-folder] [rounds]
+//     bench_designroads memory [python-doc-folder] [MB]
+//
+// "memory" takes a page of MB megabytes (50 unless given: the pages joined
+// over and over), already in its edit buffer, through the load road and the
+// write-back once: the peak resident growth (the control's tree included)
+// against the page's size.  Goal: at most 8 times the page on top of a
+// small page's roads (the fixed cost: schemas, tables).  Exit status 2 when
+// it is not met.
 //
 // With KX_BENCH_DUMP set to a folder, each page's control markup after a
 // load (browser-1mb.html, browser-5mb.html) and its buffer after the
@@ -44,6 +52,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <sys/resource.h>
@@ -348,10 +357,58 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
     return met;
 }
 
+double peakResident()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) * 1024;
+}
+
+// Both roads once over Page, in an edit buffer of its own.
+qsizetype bothRoads(THTMLEditorFrame& Frame, const QByteArray& Page, double* Before)
+{
+    const IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/bench/page.html"), QString::fromUtf8(Page));
+    const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
+    if (Before) *Before = peakResident();
+    Frame.LoadHTMLIntoDesigner(context, 0);
+    waitLoaded(Frame);
+    Frame.LoadHTMLIntoCodeEditor(context, true, 0);
+    const qsizetype written = buffer->Utf8().size();
+    kx::closeEditor(buffer);
+    return written;
+}
+
+int memoryRow(const QString& Folder, qsizetype Megabytes, int argc, char** argv)
+{
+    const QByteArray page = kx::bench::joinedPage(Folder, Megabytes * 1024 * 1024);
+    if (page.isEmpty()) {
+        std::fprintf(stderr, "no pages under %s (python3.11-doc)\n", qPrintable(Folder));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
+    THTMLEditorFrame frame;
+    waitLoaded(frame);
+    bothRoads(frame, page.left(64 * 1024), nullptr); // the fixed cost: schemas, tables
+    double before = 0;
+    const qsizetype written = bothRoads(frame, page, &before);
+    const double grown = std::max(0.0, peakResident() - before);
+    const double ratio = grown / double(page.size());
+    std::printf("  load road and write-back  %.1f MB page, %.1f MB written, %.1f MB peak growth, %.2f x\n",
+                page.size() / 1048576.0, written / 1048576.0, grown / 1048576.0, ratio);
+    std::printf("goal peak growth <= 8 x the page: %s\n", ratio <= 8.0 ? "met" : "NOT met");
+    return ratio <= 8.0 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "memory") == 0)
+        return memoryRow(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/doc/python3.11/html"),
+                         argc > 3 ? std::max(1, atoi(argv[3])) : 50, argc, argv);
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;

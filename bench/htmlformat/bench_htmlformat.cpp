@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using kx::bench::Figure;
 
@@ -48,8 +49,27 @@ double peakResident()
     return double(u.ru_maxrss) * 1024;
 }
 
-// The designer's node blocks held once the page is built (each 64 KB).
+// The designer's node blocks held once the page is built (each 64 KB),
+// and the nodes of the built tree (elements, close tags, attributes,
+// markers, texts).
 long gBlocksBuilt = 0;
+qsizetype gNodesBuilt = 0;
+
+qsizetype countNodes(const IPtr<IDOMNode>& Root)
+{
+    qsizetype count = 0;
+    std::vector<IDOMNode*> pending{Root.get()};
+    while (!pending.empty()) {
+        IDOMNode* n = pending.back();
+        pending.pop_back();
+        ++count;
+        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()})
+            if (list)
+                for (const IPtr<IDOMNode>& c : std::as_const(*list))
+                    if (c) pending.push_back(c.get());
+    }
+    return count;
+}
 
 qsizetype buildAndWrite(TMLSymbolManager& Manager, const QByteArray& Page)
 {
@@ -62,6 +82,7 @@ qsizetype buildAndWrite(TMLSymbolManager& Manager, const QByteArray& Page)
     source.open(QIODevice::ReadOnly);
     builder.BuildDOM(&source, QStringLiteral("page.html"));
     gBlocksBuilt = kx::designer::nodeBlocksHeld();
+    gNodesBuilt = countNodes(builder.DOM().Root());
     THTMLWriter w(&builder.DOM());
     return w.GetOutput().size();
 }
@@ -84,8 +105,11 @@ int memoryRow(const QString& Folder, qsizetype Megabytes)
     std::printf("  builder and writer  %.1f MB page, %.1f MB written, %.1f MB peak growth, %.2f x\n",
                 page.size() / 1048576.0, written / 1048576.0, grown / 1048576.0, ratio);
     const double blocks = double(gBlocksBuilt) * 64 * 1024;
-    std::printf("  the built tree's node blocks %.1f MB, %.2f x the page (the nodes alone)\n", blocks / 1048576.0,
-                blocks / double(page.size()));
+    std::printf("  the built tree's node blocks %.1f MB, %.2f x the page (the nodes alone): %lld nodes, %.1f bytes "
+                "a node, %.1f bytes of page a node\n",
+                blocks / 1048576.0, blocks / double(page.size()), qlonglong(gNodesBuilt),
+                blocks / double(std::max<qsizetype>(1, gNodesBuilt)),
+                double(page.size()) / double(std::max<qsizetype>(1, gNodesBuilt)));
     std::printf("goal peak growth <= 4 x the page: %s\n", ratio <= 4.0 ? "met" : "NOT met");
     return ratio <= 4.0 ? 0 : 2;
 }

@@ -6,9 +6,15 @@
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -46,9 +52,32 @@ HResult safeCall(F&& Body)
     return E_FAIL;
 }
 
-class TNode final : public TInterfacedObject, public IDOMAttributeHolder, public kx::designer::InNodeBlocks {
+// A page has a node for every element, close tag, attribute, text and
+// formatting marker (some two hundred thousand a megabyte), so a node counts
+// its own references (one table of virtual functions, not two) and keeps
+// its small fields packed.
+class TNode final : public IDOMAttributeHolder, public kx::designer::InNodeBlocks {
 public:
-    KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
+    TNode() = default;
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
+    ~TNode()
+    {
+        if (FHasLists) delete static_cast<Lists*>(FMore);
+        else if (FMore) static_cast<IDOMNode*>(FMore)->_Release();
+    }
+
+    HResult QueryInterface(const TGUID& iid, void** obj) override
+    {
+        return ::kx::detail::queryChains<TNode, IOTAStructureNode, IDOMNode, IDOMAttributeHolder>(this, iid, obj);
+    }
+    std::int32_t _AddRef() override { return ++FRefCount; }
+    std::int32_t _Release() override
+    {
+        const std::int32_t n = --FRefCount;
+        if (n == 0) delete this;
+        return n;
+    }
 
     // The landed Structure-view face.
     QString GetCaption() override
@@ -110,11 +139,23 @@ public:
         });
     }
     HResult Get_Expanded(int& Value) override { return flag(FExpanded, Value); }
-    HResult Set_Expanded(int Value) override { return store(FExpanded, Value); }
+    HResult Set_Expanded(int Value) override
+    {
+        FExpanded = Value != 0;
+        return S_OK;
+    }
     HResult Get_Focused(int& Value) override { return flag(FFocused, Value); }
-    HResult Set_Focused(int Value) override { return store(FFocused, Value); }
+    HResult Set_Focused(int Value) override
+    {
+        FFocused = Value != 0;
+        return S_OK;
+    }
     HResult Get_Selected(int& Value) override { return flag(FSelected, Value); }
-    HResult Set_Selected(int Value) override { return store(FSelected, Value); }
+    HResult Set_Selected(int Value) override
+    {
+        FSelected = Value != 0;
+        return S_OK;
+    }
     HResult Get_Hint(QString& Value) override
     {
         return safeCall([&] {
@@ -147,15 +188,11 @@ public:
     }
     HResult Get_Data(const TOTAEditPos*& Value) override
     {
-        FPosition = TOTAEditPos{FCol, FRow};
         Value = &FPosition;
         return S_OK;
     }
-    HResult Set_Data(int Value) override
-    {
-        FData = Value;
-        return S_OK;
-    }
+    // The value is not kept: nothing reads it back.
+    HResult Set_Data(int) override { return S_OK; }
     HResult RemoveChildNode(int) override { return S_OK; }
 
     int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(true, Node); }
@@ -216,22 +253,36 @@ public:
     void Set_Empty(bool Value) override { FEmpty = Value; }
     int Get_Level() override { return FLevel; }
     void Set_Level(int Value) override { FLevel = Value; }
-    IPtr<IDOMNode> Get_OpeningNode() override { return FOpeningNode; }
-    void Set_OpeningNode(const IPtr<IDOMNode>& Value) override { FOpeningNode = Value; }
+    IPtr<IDOMNode> Get_OpeningNode() override
+    {
+        return FHasLists ? static_cast<Lists*>(FMore)->Opening : IPtr<IDOMNode>(static_cast<IDOMNode*>(FMore));
+    }
+    void Set_OpeningNode(const IPtr<IDOMNode>& Value) override
+    {
+        if (FHasLists) {
+            static_cast<Lists*>(FMore)->Opening = Value;
+            return;
+        }
+        // The new reference is taken before the old one goes: Value may be
+        // held by the old node alone.
+        IDOMNode* const next = Value.get();
+        if (next) next->_AddRef();
+        if (auto* old = static_cast<IDOMNode*>(std::exchange(FMore, next))) old->_Release();
+    }
     bool Get_Closed() override { return FClosed; }
     void Set_Closed(bool Value) override { FClosed = Value; }
     int Get_OffsetStart() override { return FOffsetStart; }
     void Set_OffsetStart(int Value) override { FOffsetStart = Value; }
     int Get_OffsetEnd() override { return FOffsetEnd; }
     void Set_OffsetEnd(int Value) override { FOffsetEnd = Value; }
-    int Get_Row() override { return FRow; }
-    void Set_Row(int Value) override { FRow = Value; }
-    int Get_Col() override { return FCol; }
-    void Set_Col(int Value) override { FCol = Value; }
-    TTagType Get_TagType() override { return FTagType; }
-    void Set_TagType(TTagType Value) override { FTagType = Value; }
-    TNodeType Get_NodeType() override { return FNodeType; }
-    void Set_NodeType(TNodeType Value) override { FNodeType = Value; }
+    int Get_Row() override { return FPosition.Line; }
+    void Set_Row(int Value) override { FPosition.Line = Value; }
+    int Get_Col() override { return FPosition.Col; }
+    void Set_Col(int Value) override { FPosition.Col = Value; }
+    TTagType Get_TagType() override { return TTagType(FTagType); }
+    void Set_TagType(TTagType Value) override { FTagType = std::uint8_t(Value); }
+    TNodeType Get_NodeType() override { return TNodeType(FNodeType); }
+    void Set_NodeType(TNodeType Value) override { FNodeType = std::uint8_t(Value); }
     bool Get_SchemaAttr() override { return FSchemaAttr; }
     void Set_SchemaAttr(bool Value) override { FSchemaAttr = Value; }
     QByteArray Get_NodeValue() override { return FValue; }
@@ -243,19 +294,19 @@ public:
         FName.clear();
         FParent = nullptr;
         FValue.clear();
-        FOpeningNode = nullptr;
+        Set_OpeningNode(nullptr);
         FHash = 0;
         FHashKnown = true;
         FChildIndex = -1;
         FClosed = false;
         FLevel = -1;
-        FOffsetStart = FOffsetEnd = FRow = FCol = -1;
-        FTagType = ttComment;
-        FNodeType = ntNode;
+        FOffsetStart = FOffsetEnd = -1;
+        FPosition = TOTAEditPos{-1, -1};
+        FTagType = std::uint8_t(ttComment);
+        FNodeType = std::uint8_t(ntNode);
         FSchemaAttr = false;
         FExpanded = true;
         FFocused = FSelected = false;
-        FData = 0;
     }
 
 private:
@@ -270,65 +321,68 @@ private:
         Value = Field ? -1 : 0;
         return S_OK;
     }
-    static HResult store(bool& Field, int Value)
-    {
-        Field = Value != 0;
-        return S_OK;
-    }
     // An element's attributes come with the designer's markers (its tag's
     // case, its whitespace, its attributes' formatting): room for them at
     // once, not regrown attribute by attribute.
     static constexpr qsizetype kAttributeRoom = 6;
     // Both lists in one block, made with the first of either; each list is
-    // there (not null) from its own first node on.
+    // there (not null) from its own first node on.  A close tag has an
+    // opening node and no lists, an element lists and no opening node: the
+    // node keeps one or the other in one place (FMore), and the lists take
+    // the opening node along when a node has both.
     struct Lists : kx::designer::InNodeBlocks {
         TDOMNodeList Children;
         TDOMNodeList Attributes;
+        IPtr<IDOMNode> Opening;
     };
-    TDOMNodeList* children() const { return FHasChildren ? &FLists->Children : nullptr; }
-    TDOMNodeList* attributes() const { return FHasAttributes ? &FLists->Attributes : nullptr; }
+    TDOMNodeList* children() const { return FHasChildren ? &static_cast<Lists*>(FMore)->Children : nullptr; }
+    TDOMNodeList* attributes() const { return FHasAttributes ? &static_cast<Lists*>(FMore)->Attributes : nullptr; }
     int add(bool Attribute, const IPtr<IDOMNode>& Node)
     {
-        if (!FLists) FLists = std::make_unique<Lists>();
-        TDOMNodeList& list = Attribute ? FLists->Attributes : FLists->Children;
-        bool& has = Attribute ? FHasAttributes : FHasChildren;
-        if (!has) {
-            has = true;
-            if (Attribute) list.reserve(kAttributeRoom);
+        if (!FHasLists) {
+            auto* lists = new Lists;
+            lists->Opening = IPtr<IDOMNode>::adopt(static_cast<IDOMNode*>(FMore));
+            FMore = lists;
+            FHasLists = true;
         }
+        TDOMNodeList& list = Attribute ? static_cast<Lists*>(FMore)->Attributes : static_cast<Lists*>(FMore)->Children;
+        if (Attribute && !FHasAttributes) {
+            FHasAttributes = true;
+            list.reserve(kAttributeRoom);
+        } else if (!Attribute) FHasChildren = true;
         list.append(Node);
         return int(list.size()) - 1;
     }
 
-    // A page has a node for every element, close tag, attribute and
-    // formatting marker: the fields are ordered to leave no padding.
+    // The fields are ordered to leave no padding; the flags are bits.
+    std::atomic<std::int32_t> FRefCount{0};
+    int FHash = 0;
     QString FName;
     IPtr<IDOMNode> FParent;
     QByteArray FValue;
-    std::unique_ptr<Lists> FLists;
-    IPtr<IDOMNode> FOpeningNode;
-    TOTAEditPos FPosition{};
-    int FHash = 0;
+    // The lists (FHasLists) or else the opening node, a reference held.
+    void* FMore = nullptr;
+    TOTAEditPos FPosition{-1, -1};
     int FChildIndex = 0;
     int FLevel = -1;
     int FOffsetStart = 0;
     int FOffsetEnd = 0;
-    int FRow = -1;
-    int FCol = -1;
-    TTagType FTagType = ttOpen;
-    TNodeType FNodeType = ntNode;
-    int FData = 0;
-    bool FClosed = false;
-    bool FEmpty = false;
-    bool FSchemaAttr = false;
-    bool FExpanded = false;
-    bool FFocused = false;
-    bool FSelected = false;
-    bool FHasNameSpace = false;
-    bool FHashKnown = true;
-    bool FHasChildren = false;
-    bool FHasAttributes = false;
+    std::uint8_t FTagType = std::uint8_t(ttOpen);
+    std::uint8_t FNodeType = std::uint8_t(ntNode);
+    bool FClosed : 1 = false;
+    bool FEmpty : 1 = false;
+    bool FSchemaAttr : 1 = false;
+    bool FExpanded : 1 = false;
+    bool FFocused : 1 = false;
+    bool FSelected : 1 = false;
+    bool FHasNameSpace : 1 = false;
+    bool FHashKnown : 1 = true;
+    bool FHasChildren : 1 = false;
+    bool FHasAttributes : 1 = false;
+    bool FHasLists : 1 = false;
 };
+
+static_assert(alignof(TNode) <= kx::designer::kNodeAlign);
 
 template <typename S>
 S stripQuotes(const S& Text)
@@ -430,7 +484,53 @@ int TMLDOM::TreesFreedApart() { return treeReleaser().Wait(); }
 
 void TMLDOM::StopFreeingApart() { treeReleaser().Stop(); }
 
-TMLDOM::TMLDOM() { Reset(); }
+// A short text is looked up in a table of the last texts met, by a hash of
+// its characters: a tag name, a marker's value or a blank met again is the
+// same text, shared; one met first takes its slot.  Bounded by the slots,
+// and one hash and one comparison a node.
+struct TMLDOM::TSharedTexts {
+    static constexpr qsizetype kLongest = 64;
+    static constexpr std::size_t kSlots = 1024;
+    std::array<QString, kSlots> Names;
+    std::array<QByteArray, kSlots> Values;
+
+    // Of the length and at most the first and the last eight characters:
+    // the comparison that follows tells texts alike there apart.
+    template <typename C>
+    static std::size_t slotOf(const C* Text, qsizetype Size)
+    {
+        std::uint32_t h = 2166136261u ^ std::uint32_t(Size);
+        const qsizetype head = std::min<qsizetype>(Size, 8);
+        for (qsizetype i = 0; i < head; ++i) h = (h ^ std::uint32_t(Text[i])) * 16777619u;
+        for (qsizetype i = std::max<qsizetype>(head, Size - 8); i < Size; ++i)
+            h = (h ^ std::uint32_t(Text[i])) * 16777619u;
+        return (h ^ (h >> 15)) & (kSlots - 1);
+    }
+};
+
+QString TMLDOM::sharedName(const QString& Name)
+{
+    // A literal's text (no header of its own) costs nothing to hold.
+    const qsizetype n = Name.size();
+    if (n == 0 || n > TSharedTexts::kLongest || !Name.data_ptr().isMutable()) return Name;
+    QString& slot = FShared->Names[TSharedTexts::slotOf(reinterpret_cast<const char16_t*>(Name.constData()), n)];
+    if (slot.size() == n && std::memcmp(slot.constData(), Name.constData(), std::size_t(n) * sizeof(QChar)) == 0)
+        return slot;
+    slot = Name;
+    return Name;
+}
+
+QByteArray TMLDOM::sharedValue(const QByteArray& Value)
+{
+    const qsizetype n = Value.size();
+    if (n == 0 || n > TSharedTexts::kLongest || !const_cast<QByteArray&>(Value).data_ptr().isMutable()) return Value;
+    QByteArray& slot = FShared->Values[TSharedTexts::slotOf(reinterpret_cast<const uchar*>(Value.constData()), n)];
+    if (slot.size() == n && std::memcmp(slot.constData(), Value.constData(), std::size_t(n)) == 0) return slot;
+    slot = Value;
+    return Value;
+}
+
+TMLDOM::TMLDOM() : FShared(std::make_unique<TSharedTexts>()) { Reset(); }
 
 TMLDOM::~TMLDOM()
 {
@@ -474,7 +574,7 @@ IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent
 IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& Name, TTagType TagType, int OffsetStart,
                                    int OffsetEnd, bool Closed)
 {
-    const IPtr<TNode> node = newNode(Name, Parent);
+    const IPtr<TNode> node = newNode(sharedName(Name), Parent);
     node->Set_Closed(Closed);
     node->Set_OffsetStart(OffsetStart);
     node->Set_OffsetEnd(OffsetEnd);
@@ -502,7 +602,7 @@ IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const QString& A
 {
     if (!Node) throw Exception(QStringLiteral("Node cannot be nil"));
     IPtr<IDOMNode> attr = AppendChild(Node, Attribute, ttAttribute, OffsetStart, OffsetEnd, false);
-    attr->Set_NodeValue(Value);
+    attr->Set_NodeValue(sharedValue(Value));
     attr->Set_NodeType(ntAttribute);
     return attr;
 }

@@ -44,10 +44,16 @@ void makeRoom(QByteArray& Out, qsizetype Capacity)
         Out.reserve(Capacity);
         return;
     }
+    if (!Out.isEmpty()) {
+        // A large output grows where it lies (the heap remaps its pages):
+        // a copy would hold the old and the new room touched at once.
+        Out.reserve(Capacity);
+        kx::AdviseLargePages(Out.constData(), std::size_t(Out.capacity()));
+        return;
+    }
     QByteArray room;
     room.reserve(Capacity);
     kx::AdviseLargePages(room.constData(), std::size_t(room.capacity()));
-    room.append(Out.constData(), Out.size());
     Out.swap(room);
 }
 

@@ -38,9 +38,10 @@ struct alignas(16) Block {
 // Below the heap's threshold for mapping memory of its own, so that a
 // block given back is merged into the heap and met again warm.
 constexpr std::size_t kBlockBytes = 64 * 1024 - 64;
-constexpr std::size_t kAlign = 16;
+constexpr std::size_t kAlign = kNodeAlign;
 // Each node's room is preceded by its block's address.
-constexpr std::size_t kHeadBytes = kAlign;
+constexpr std::size_t kHeadBytes = sizeof(void*);
+static_assert(kHeadBytes % kAlign == 0 && sizeof(Block) % kAlign == 0);
 
 std::atomic<long> gBlocksHeld{0};
 

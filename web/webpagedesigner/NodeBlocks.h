@@ -14,15 +14,18 @@
 #include "webpagedesigner/Export.h"
 
 #include <cstddef>
+#include <new>
 
 namespace kx::designer {
 
-// Room for Size bytes (at most kMaxNodeBytes), aligned for any node.
+// Room for Size bytes (at most kMaxNodeBytes), aligned to kNodeAlign: nodes
+// hold pointers and integers, nothing wider.
 WEBPAGEDESIGNER_EXPORT void* takeNodeRoom(std::size_t Size);
 // Gives back room from takeNodeRoom, on any thread.
 WEBPAGEDESIGNER_EXPORT void giveNodeRoom(void* Room, std::size_t Size) noexcept;
 
 inline constexpr std::size_t kMaxNodeBytes = 1024;
+inline constexpr std::size_t kNodeAlign = 8;
 
 // For tests: blocks taken from the heap and not yet given back, over all
 // threads.
@@ -31,6 +34,7 @@ WEBPAGEDESIGNER_EXPORT long nodeBlocksHeld();
 // A class whose objects live in node blocks derives from this.
 struct InNodeBlocks {
     static void* operator new(std::size_t Size) { return takeNodeRoom(Size); }
+    static void* operator new(std::size_t Size, std::align_val_t) = delete;
     static void operator delete(void* Room, std::size_t Size) noexcept { giveNodeRoom(Room, Size); }
 };
 

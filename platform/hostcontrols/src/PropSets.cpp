@@ -199,7 +199,10 @@ THistoryManager::THistoryManager(QString name, QString keyPath, int maxItems)
 
 void THistoryManager::AddList(const QString& listName)
 {
-    if (!HasList(listName)) lists_.append({listName, {}});
+    // The name is kept as a text of the manager's own: a name written as a
+    // literal lives in its package's library, which may be unloaded while
+    // the environment's lists live on.
+    if (!HasList(listName)) lists_.append({QString(listName.constData(), listName.size()), {}});
 }
 
 QStringList THistoryManager::ListNames() const

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using kx::SettingsStore;
 using kx::SettingsValue;
 
@@ -115,6 +118,19 @@ TEST_F(PropSetsTest, SettersRefuseValuesOutsideTheFieldAndReportRealChanges)
     // Loading is no change.
     f.set.Load();
     EXPECT_EQ(changes.size(), 3);
+}
+
+// A list's name outlives the text it was given (a literal of a package
+// that is unloaded later): the manager keeps a copy of its own.
+TEST_F(PropSetsTest, AHistoryListKeepsItsNameWhenTheGivenTextGoes)
+{
+    THistoryManager h(QStringLiteral("H"), QLatin1Char('\\') + kKey + QStringLiteral("\\History Lists"), 3);
+    QChar text[] = {u'h', u'l', u'G', u'o', u'n', u'e'};
+    h.AddList(QString::fromRawData(text, std::size(text)));
+    h.Add(QStringLiteral("hlGone"), QStringLiteral("x"));
+    std::fill(std::begin(text), std::end(text), QChar(u'?'));
+    EXPECT_EQ(h.ListNames(), QStringList{QStringLiteral("hlGone")});
+    EXPECT_EQ(h.Items(QStringLiteral("hlGone")), QStringList{QStringLiteral("x")});
 }
 
 TEST_F(PropSetsTest, HistoryListsKeepNewestFirstWithoutDuplicatesUpToTheirLimit)

@@ -247,6 +247,56 @@ TEST(MLDOM, StripQuotesRemovesEachQuoteOnItsOwn)
     }
 }
 
+// A node's opening node and its lists live side by side: the opening node
+// stays whichever comes first, is replaced and cleared, and goes with its
+// node (the sanitizer preset's leak check sees every node go).
+TEST(MLDOM, TheOpeningNodeStaysBesideChildrenAndAttributes)
+{
+    for (const bool openingFirst : {true, false}) {
+        TMLDOM dom;
+        const IPtr<IDOMNode> open = dom.AppendChild(dom.Root(), "td", ttOpen, 0, 4, false);
+        const IPtr<IDOMNode> other = dom.AppendChild(dom.Root(), "tr", ttOpen, 4, 8, false);
+        const IPtr<IDOMNode> close = dom.AppendChild(dom.Root(), "td", ttClose, 8, 13, true);
+        if (openingFirst) close->Set_OpeningNode(open);
+        EXPECT_EQ(close->Get_OpeningNode().get(), openingFirst ? open.get() : nullptr) << openingFirst;
+        dom.AppendChild(close, "b", ttOpen, 13, 16, false);
+        dom.AddAttribute(close, nullptr, "kest_wsp", ".", -1, -1);
+        if (!openingFirst) close->Set_OpeningNode(open);
+        EXPECT_EQ(close->Get_OpeningNode().get(), open.get()) << openingFirst;
+        EXPECT_EQ(close->ChildCount(), 1);
+        EXPECT_EQ(close->AttributeCount(), 1);
+        close->Set_OpeningNode(other);
+        EXPECT_EQ(close->Get_OpeningNode().get(), other.get());
+        close->Set_OpeningNode(nullptr);
+        EXPECT_FALSE(close->Get_OpeningNode());
+        EXPECT_FALSE(open->Get_OpeningNode());
+        close->Set_OpeningNode(open);
+    }
+}
+
+// Names and values met again share one text; each node still changes its
+// own.
+TEST(MLDOM, RepeatedNamesAndValuesShareTheirTextAndStayTheNodesOwn)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> a = dom.AppendChild(dom.Root(), QString::fromLatin1("span"), ttOpen, 0, 6, false);
+    const IPtr<IDOMNode> b = dom.AppendChild(dom.Root(), QString::fromLatin1("span"), ttOpen, 6, 12, false);
+    EXPECT_EQ(a->NameRef().constData(), b->NameRef().constData());
+    const IPtr<IDOMNode> x = dom.AddAttribute(a, QStringLiteral("class"), QByteArray("\"note\""), 0, 0);
+    const IPtr<IDOMNode> y = dom.AddAttribute(b, QStringLiteral("class"), QByteArray("\"note\""), 0, 0);
+    EXPECT_EQ(x->Get_NodeValue().constData(), y->Get_NodeValue().constData());
+    b->Set_Name(QStringLiteral("div"));
+    y->Set_NodeValue("\"tip\"");
+    EXPECT_EQ(a->Name(), QStringLiteral("span"));
+    EXPECT_EQ(x->Get_NodeValue(), QByteArray("\"note\""));
+    EXPECT_EQ(b->Name(), QStringLiteral("div"));
+    EXPECT_EQ(y->Get_NodeValue(), QByteArray("\"tip\""));
+    // A long text is its own.
+    const QString longName(100, QLatin1Char('x'));
+    const IPtr<IDOMNode> t = dom.AppendChild(dom.Root(), longName, ttText, 12, 112, true);
+    EXPECT_EQ(t->Name(), longName);
+}
+
 // A deep tree is freed without recursion, and Reset leaves a fresh root;
 // the sanitizer preset's leak check sees every node go.
 TEST(MLDOM, DeepTreesAreFreedAndResetStartsAgain)

@@ -22,6 +22,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class TMLSymbolManager;
 
 enum TNodeType { ntNode, ntAttribute, ntXML };
@@ -169,6 +171,13 @@ public:
     static void StopFreeingApart();
 
 private:
+    // Names and values met again and again (tags, markers, blanks) are kept
+    // once and shared by the nodes that hold them.
+    struct TSharedTexts;
+    QString sharedName(const QString& Name);
+    QByteArray sharedValue(const QByteArray& Value);
+
+    std::unique_ptr<TSharedTexts> FShared;
     IPtr<IDOMNode> FFreeList;
     IPtr<IDOMNode> FRoot;
     bool FGenerateWarnings = false;
