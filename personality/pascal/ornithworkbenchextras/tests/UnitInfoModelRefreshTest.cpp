@@ -265,7 +265,32 @@ TEST_F(UnitInfoModelRandomRefreshTest, RandomEditsKeepTheTreeEqualToAFreshOne)
 
 namespace {
 
-class UnitInfoModelDeclarationEditTest : public ExplorerTestBase {};
+// A unit of two classes, open in an editor, and its explorer model parsed.
+class UnitInfoModelDeclarationEditTest : public ExplorerTestBase {
+protected:
+    const QString text = QStringLiteral(
+        "unit Two;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  public\n    procedure Run;\n  end;\n"
+        "  TBeta = class(TObject)\n  public\n    procedure Walk;\n  end;\n\nimplementation\n\n"
+        "procedure TAlpha.Run;\nbegin\nend;\n\nprocedure TBeta.Walk;\nbegin\nend;\n\nend.\n");
+    IPtr<TEditBuffer> buffer;
+    IPtr<TUnitInfoModel> m;
+
+    void OpenAndParse()
+    {
+        const QString path = WriteUnit(QStringLiteral("two.pas"), text);
+        buffer = kx::openEditor(path, text);
+        m = IPtr<TUnitInfoModel>(new TUnitInfoModel);
+        m->NewModule(MakeModule(path));
+        m->Parse();
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    }
+    void Close()
+    {
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+        m = nullptr;
+        kx::closeEditor(buffer);
+    }
+};
 
 // The options "Grouping" (0: tables as folders, 1: members straight under
 // their class or unit) and "Sorting" (1: alphabetic, 2: source order).
@@ -358,16 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Options, UnitInfoModelTypedNameTest,
 // new one's comes) and the tree equals a fresh one.
 TEST_F(UnitInfoModelDeclarationEditTest, ATypedClassNameRefreshesTheUnitsTables)
 {
-    const QString text = QStringLiteral(
-        "unit Two;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  public\n    procedure Run;\n  end;\n"
-        "  TBeta = class(TObject)\n  public\n    procedure Walk;\n  end;\n\nimplementation\n\n"
-        "procedure TAlpha.Run;\nbegin\nend;\n\nprocedure TBeta.Walk;\nbegin\nend;\n\nend.\n");
-    const QString path = WriteUnit(QStringLiteral("two.pas"), text);
-    const IPtr<TEditBuffer> buffer = kx::openEditor(path, text);
-    IPtr<TUnitInfoModel> m(new TUnitInfoModel);
-    m->NewModule(MakeModule(path));
-    m->Parse();
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    ASSERT_NO_FATAL_FAILURE(OpenAndParse());
     ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 8);
     const QList<PNode*> beta = uimrSubtree(m->RootNode(), QStringLiteral("TBeta("));
     IPtr<TRecordingListener> listener(new TRecordingListener);
@@ -382,25 +398,14 @@ TEST_F(UnitInfoModelDeclarationEditTest, ATypedClassNameRefreshesTheUnitsTables)
     EXPECT_EQ(listener->Count(gmeRemoved), 1);
     EXPECT_EQ(listener->Count(gmeAdded), 1);
     m->RemoveModelListener(IPtr<IGraphModelListener>(listener.get()));
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
-    m = nullptr;
-    kx::closeEditor(buffer);
+    Close();
 }
 
 // A member about to be typed (a placeholder node in another class) is
 // dropped by that refresh, as by any other that generates its class again.
 TEST_F(UnitInfoModelDeclarationEditTest, APlaceholderElsewhereIsDroppedByTheRefresh)
 {
-    const QString text = QStringLiteral(
-        "unit Two;\n\ninterface\n\ntype\n  TAlpha = class(TObject)\n  public\n    procedure Run;\n  end;\n"
-        "  TBeta = class(TObject)\n  public\n    procedure Walk;\n  end;\n\nimplementation\n\n"
-        "procedure TAlpha.Run;\nbegin\nend;\n\nprocedure TBeta.Walk;\nbegin\nend;\n\nend.\n");
-    const QString path = WriteUnit(QStringLiteral("two.pas"), text);
-    const IPtr<TEditBuffer> buffer = kx::openEditor(path, text);
-    IPtr<TUnitInfoModel> m(new TUnitInfoModel);
-    m->NewModule(MakeModule(path));
-    m->Parse();
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    ASSERT_NO_FATAL_FAILURE(OpenAndParse());
     const QStringList first = uimrDumpTree(m->RootNode());
     const IPtr<PNode> walk = Parsernodes::FindNode(
         m->RootNode(), [](PNode* N) { return N->GetString().startsWith(QStringLiteral("Walk")); });
@@ -416,7 +421,5 @@ TEST_F(UnitInfoModelDeclarationEditTest, APlaceholderElsewhereIsDroppedByTheRefr
     const auto full = Symbols::BuildUnitSymbols(buffer->Text());
     IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), full.get()));
     EXPECT_EQ(uimrDumpTree(m->RootNode()), uimrDumpTree(fresh.get()));
-    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
-    m = nullptr;
-    kx::closeEditor(buffer);
+    Close();
 }
