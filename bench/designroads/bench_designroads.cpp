@@ -27,7 +27,8 @@
 // write-back once: the peak resident growth (the control's tree included)
 // against the page's size.  Goal: at most 8 times the page on top of a
 // small page's roads (the fixed cost: schemas, tables).  Exit status 2 when
-// it is not met.
+// it is not met.  Beside it, the floor the control's parser sets: the bytes
+// its tree asks for, on the marked-up text and on the page unmarked.
 //
 // With KX_BENCH_DUMP set to a folder, each page's control markup after a
 // load (browser-1mb.html, browser-5mb.html) and its buffer after the
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -364,6 +366,36 @@ double peakResident()
     return double(u.ru_maxrss) * 1024;
 }
 
+// The bytes gumbo asks for and still holds when its parse of Markup ends
+// (its tree), counted without any heap's own overhead: what the control's
+// parser needs at the least, whatever allocator it is given.
+double gumboTreeBytes(const QByteArray& Markup)
+{
+    struct Count {
+        std::size_t live = 0;
+    } count;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.userdata = &count;
+    options.allocator = [](void* User, std::size_t Size) -> void* {
+        auto* block = static_cast<std::size_t*>(std::malloc(Size + 16));
+        if (!block) std::abort();
+        block[0] = Size;
+        static_cast<Count*>(User)->live += Size;
+        return block + 2;
+    };
+    options.deallocator = [](void* User, void* Block) {
+        if (!Block) return;
+        auto* head = static_cast<std::size_t*>(Block) - 2;
+        static_cast<Count*>(User)->live -= head[0];
+        std::free(head);
+    };
+    GumboOutput* out = gumbo_parse_with_options(&options, Markup.constData(), std::size_t(Markup.size()));
+    const double live = double(count.live);
+    gumbo_destroy_output(&options, out);
+    return live;
+}
+
 // Both roads once over Page, in an edit buffer of its own.
 qsizetype bothRoads(THTMLEditorFrame& Frame, const QByteArray& Page, double* Before)
 {
@@ -398,6 +430,21 @@ int memoryRow(const QString& Folder, qsizetype Megabytes, int argc, char** argv)
     const double ratio = grown / double(page.size());
     std::printf("  load road and write-back  %.1f MB page, %.1f MB written, %.1f MB peak growth, %.2f x\n",
                 page.size() / 1048576.0, written / 1048576.0, grown / 1048576.0, ratio);
+    // The floor the control's parser sets: its tree alone, on the text the
+    // load road hands the control and on the page as it stands.
+    {
+        const IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/bench/page.html"), QString::fromUtf8(page));
+        bool fragment = false, valid = false;
+        const QByteArray marked =
+            frame.PrepareHTML(IPtr<IOTASourceEditor>(new TSourceEditor(buffer)), fragment, valid, 0, nullptr).toUtf8();
+        kx::closeEditor(buffer);
+        const double onMarked = gumboTreeBytes(marked), onPage = gumboTreeBytes(page);
+        std::printf(
+            "  the control's parser's tree alone (bytes asked for, no heap overhead): %.1f MB, %.2f x the page, "
+            "on the %.1f MB the load road hands the control; %.2f x on the page unmarked\n",
+            onMarked / 1048576.0, onMarked / double(page.size()), marked.size() / 1048576.0,
+            onPage / double(page.size()));
+    }
     std::printf("goal peak growth <= 8 x the page: %s\n", ratio <= 8.0 ? "met" : "NOT met");
     return ratio <= 8.0 ? 0 : 2;
 }
