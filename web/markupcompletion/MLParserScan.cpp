@@ -88,7 +88,10 @@ void TMLParser::Scan::Run()
             break;
         case '>': TagEnd(I); break;
         case '/':
-            if (P_.FInTag && At(I + 1) == '>') EmptyElementEnd(I);
+            // A close tag's "/>" is its ">" where the scan reads as the
+            // browser does.
+            if (P_.FInTag && At(I + 1) == '>' && FClosing && P_.FBrowserRawText) TagEnd(++I);
+            else if (P_.FInTag && At(I + 1) == '>') EmptyElementEnd(I);
             else ++I;
             break;
         case '<':
@@ -98,6 +101,12 @@ void TMLParser::Scan::Run()
             if (P_.FBrowserAttrNames && P_.FInTag && !P_.FInDocType && !FDirective && !FPastCaret && At(I + 1) != '%'
                 && !P_.FTagBuffer.isEmpty() && isAsciiLetter(P_.FTagBuffer.front().unicode()))
                 Attribute(I);
+            // Where the scan reads as the browser does, a "<" before anything
+            // but an ASCII letter or "/", "!", "?" opens no tag: it is text
+            // (the scan's own "<%" and "<#" aside).
+            else if (const int n = At(I + 1); P_.FBrowserRawText && !P_.FInTag && !P_.FInDocType && n >= 0
+                                              && !isAsciiLetter(n) && (n == 0 || !std::strchr("/!?%#", n)))
+                ++I;
             else TagStart(I);
             break;
         default:
@@ -226,11 +235,11 @@ void TMLParser::Scan::TagStart(int& I)
         ++I;
     }
     const int c = At(I);
-    // Where the browser reads "</" before a character that starts no name
-    // as a comment to the next ">", so does the scan: the run is text, and
-    // a "<" inside it opens nothing.  The scan's own constructs ("</#",
-    // "</%", "</!", "</?") and names beyond ASCII stay as they are read.
-    if (FClosing && P_.FBrowserRawText && c >= 0 && c < 0x80 && !isAsciiLetter(c) && !std::strchr(">#%!?", c)) {
+    // Where the browser reads "</" before anything but an ASCII letter as a
+    // comment to the next ">", so does the scan: the run is text, and a "<"
+    // inside it opens nothing.  The scan's own constructs ("</#", "</%",
+    // "</!", "</?") stay as they are read.
+    if (FClosing && P_.FBrowserRawText && c >= 0 && !isAsciiLetter(c) && !std::strchr(">#%!?", c)) {
         while (At(I) >= 0 && At(I) != '>') Advance(I);
         if (At(I) == '>') ++I;
         if (before) {
@@ -247,6 +256,18 @@ void TMLParser::Scan::TagStart(int& I)
             Comment(I);
             TextRestarts(I, pcHTMLComment);
             FClosing = false;
+            return;
+        }
+        // Where the scan reads as the browser does, "<!" before anything but
+        // a comment's dashes or a document type is a comment to the next
+        // ">": the run is text, and a "<" inside it opens nothing.
+        bool docType = true;
+        for (int k = 0; k < 7 && docType; ++k)
+            docType = kx::markup::upperAscii(char16_t(std::max(At(I + k), 0))) == u"DOCTYPE"[k];
+        if (P_.FBrowserRawText && !FClosing && !docType) {
+            while (At(I) >= 0 && At(I) != '>') Advance(I);
+            if (At(I) == '>') ++I;
+            if (before) FTextStart = FTagStart;
             return;
         }
     } else if (c == '%') {
@@ -744,12 +765,18 @@ void TMLParser::Scan::RawContent(int& I)
         const int c = At(I);
         if (c < 0) return;
         if (c == '<' && At(I + 1) == '/') {
+            // The name, then its ">"; where the scan reads as the browser
+            // does, a blank or "/" after the name ends the content too.
             bool match = true;
-            for (int k = 2; k < len && match; ++k) {
+            for (int k = 2; k < len - 1 && match; ++k) {
                 const int b = At(I + k);
                 match = b >= 0 && kx::markup::upperAscii(char16_t(b)) == static_cast<unsigned char>(end[k]);
             }
-            if (match) break;
+            const int after = At(I + len - 1);
+            if (match
+                && (after == '>'
+                    || (P_.FBrowserRawText && after > 0 && after < 0x80 && std::strchr(" \t\n\f\r/", after))))
+                break;
         }
         Advance(I);
     }

@@ -341,7 +341,10 @@ void TMLDOMBuilder::OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& ML
     case ttText: processText(MLElement, OffsetStart, OffsetEnd); break;
     case ttDocType: processDocTypeTag(OffsetStart, OffsetEnd); break;
     case ttDirective: processDirectiveTag(OffsetStart, OffsetEnd); break;
-    case ttAspComment: processAspComment(MLElement, OffsetStart, OffsetEnd); break;
+    case ttAspComment:
+        noteServerBlockInTag(Sender->FInTag, OffsetStart);
+        processAspComment(MLElement, OffsetStart, OffsetEnd);
+        break;
     case ttEntity: break;
     }
     FPrevTag = FTag;
@@ -450,6 +453,7 @@ void TMLDOMBuilder::EncodeNode(const IPtr<IDOMNode>& Node)
         }
         break;
     case ttOpen:
+    case ttSingleLine:
         if (name.startsWith(u'#')) {
             FDOM->AddAttribute(Node, nullptr, kEncodedName, name, -1, -1);
             Node->Set_Name(kEncoded);
@@ -482,7 +486,8 @@ void TMLDOMBuilder::DecodeNode(const IPtr<IDOMNode>& Node)
             ++FEncodeCount;
         }
         break;
-    case ttOpen: {
+    case ttOpen:
+    case ttSingleLine: {
         IPtr<IDOMNode> original;
         const int at = Node->FindAttribute(kEncodedName, original);
         if (sameText(name, kEncoded) && at >= 0) {

@@ -364,6 +364,8 @@ void TMLDOMBuilder::processSingleLineTag(int S, int End)
     addAttributes(node, S, End);
     if (FGenerateWarnings) checkNesting(node, false);
     checkRunat(node);
+    if (FDOMEncoding == deEncode) EncodeNode(node);
+    else if (FDOMEncoding == deDecode) DecodeNode(node);
     addElementMarkers(node);
     if (FPreserveFormatting) addMarker(node, QStringLiteral("kest_singleline"), trueValue());
 }

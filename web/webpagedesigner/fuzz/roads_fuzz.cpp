@@ -10,7 +10,7 @@
 // stays that text area's text (up to the form of its line breaks) when the
 // written page is read again, and the control shows the written page with
 // the text it showed before (blanks aside) when that page takes the load
-// road again: nothing of it is lost.
+// road again: nothing of it is lost.  No marker shows as text.
 #include "RoadsBrowser.h"
 
 #include "webpagedesigner/HTMLUtil.h"
@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "loaded:\n%s\ncontrol:\n%s\nwritten:\n%s\nloaded again:\n%s\nshown:\n%s\nshown again:\n%s\n",
                      qPrintable(loaded), qPrintable(control), written.constData(), qPrintable(loadedAgain),
                      qPrintable(shown), qPrintable(shownAgain));
+    // The markers the load road adds never show as text.
+    if (!text.contains(QLatin1String("kest_"), Qt::CaseInsensitive)
+        && shown.contains(QLatin1String("kest_"), Qt::CaseInsensitive))
+        std::abort();
     if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();
     // A page whose text areas all came back as text areas keeps what was
     // typed into each.  A page's text cannot tell CR LF from LF (its reader

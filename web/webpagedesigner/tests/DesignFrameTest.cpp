@@ -590,10 +590,12 @@ TEST_F(DesignFrameTest, MalformedServerBlocksGoBackWithoutLosingText)
 // comes back as it was, after an edit elsewhere: attribute names that start
 // with a mark or "<", a tag name holding "<", a server comment up to its
 // "--%>" (with what looks like a tag and a comment's end inside), an
-// xsl:template element's content with a quote.
+// xsl:template element's content with a quote, a template tag closed in
+// itself.
 TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
 {
     const char* bodies[] = {
+        "<p>a<#each c=\"d\" />e</p>",
         "<div *showIf=\"x\" (click)=\"f()\" @submit=\"g\" :href=\"u\" [a]=\"b\">t</div>",
         "<b <i>x</b>",
         "<p>a<v<?>x</v<?>y</p>",
@@ -614,6 +616,51 @@ TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
         EXPECT_TRUE(text(ctx).contains(QString::fromUtf8(body))) << qPrintable(text(ctx));
         EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
         EXPECT_FALSE(text(ctx).contains(u"kest_"_s)) << qPrintable(text(ctx));
+    }
+}
+
+// Markup the browser control reads as text or as a comment is read so by
+// the designer too: a "<" before anything but a letter, "/", "!", "?" (or
+// the designer's own "<%" and "<#"), "</" before anything but a letter, "<!"
+// before anything but a comment's dashes or a document type, and a script's
+// or text area's end tag with a blank or "/" after its name.  The design
+// view shows what the browser shows, and no marker the designer adds shows
+// as text or reaches the page.
+TEST_F(DesignFrameTest, MarkupTheControlReadsAsTextIsTextToTheDesignerAndNoMarkerShows)
+{
+    const struct {
+        const char* Body;
+        const char* Shown;
+    } cases[] = {
+        {"<p>a<\xC3\xA9moi b=\"1\">t</\xC3\xA9moi>c</p>", "a<\xC3\xA9moi b=\"1\">tc"},
+        {"<p>a<1x b=\"1\">t<i>u</i></1x>c</p>", "a<1x b=\"1\">tuc"},
+        {"<p>a<_x b=\"1\"/>c</p>", "a<_x b=\"1\"/>c"},
+        {"<p>a<!-x>b<i>c</i></p>", "abc"},
+        {"<p>a<script>x</script y>b<i>c</i></p>", "abc"},
+        {"<p>a<textarea>t</textarea/>b<i>c</i></p>", "atbc"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        const QByteArray source = QByteArray("<html><body>") + c.Body + "<p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source, QStringLiteral("text%1.html").arg(n++));
+        THTMLBaseFrameWindow* frame = load(ctx);
+        ASSERT_TRUE(frame->IsValidHTML());
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        ASSERT_TRUE(byId(b, u"a"_s));
+        const QString shown = b->Document()->body()->innerText();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.Shown))) << qPrintable(shown);
+        EXPECT_FALSE(shown.contains(u"kest_"_s, Qt::CaseInsensitive)) << qPrintable(shown);
+        appendText(b, byId(b, u"a"_s), u" two"_s);
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        EXPECT_FALSE(text(ctx).contains(u"kest_"_s, Qt::CaseInsensitive)) << qPrintable(text(ctx));
+        EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
+        // The page written shows the same text when it is designed again.
+        THTMLBaseFrameWindow* again = load(ctx);
+        ASSERT_TRUE(again->IsValidHTML());
+        EXPECT_EQ(again->GetWebBrowserEx1()->Document()->body()->innerText(),
+                  QString(shown).replace(u"one"_s, u"one two"_s));
+        kx::closeAllModules();
     }
 }
 
@@ -669,6 +716,9 @@ TEST_F(DesignFrameTest, AServerBlockInsideATagLoadsReadOnlyAndIsNeverWrittenBack
         // Right after the tag's name too, where a "<" of anything else
         // would be part of the name.
         {"<a<% if (x) { %> href=1>x</a>", false},
+        // A server comment is a server block too.
+        {"<a <%-- c --%> href=1>x</a>", false},
+        {"<div *s<%--%><textarea>--%>x</div>", false},
         {"<b<c>x</b<c>", true},
         {"<a href=\"<%= url %>\">x</a>", true},
         {"<p><%= x %></p>", true},

@@ -204,8 +204,8 @@ TEST_F(BuilderTest, TheWriterEncodesEachPieceAndAppliesTheCaseRules)
         {"<div class=a>t</div>", tcLowerCase, "<div class=\"a\">t</div>"},
         {"<div class=a>t</div>", tcUpperCase, "<DIV CLASS=\"a\">t</DIV>"},
         {"<Div cLass=a>t</Div>", tcNormal, "<Div cLass=\"a\">t</Div>"},
-        {"<\u00c9lan Ab=1>t</\u00c9lan>", tcLowerCase, "<\u00e9lan ab=\"1\">t</\u00e9lan>"},
-        {"<\u00e9lan ab=1>t</\u00e9lan>", tcUpperCase, "<\u00c9LAN AB=\"1\">t</\u00c9LAN>"},
+        {"<x\u00c9lan Ab=1>t</x\u00c9lan>", tcLowerCase, "<x\u00e9lan ab=\"1\">t</x\u00e9lan>"},
+        {"<x\u00e9lan ab=1>t</x\u00e9lan>", tcUpperCase, "<X\u00c9LAN AB=\"1\">t</X\u00c9LAN>"},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup));
