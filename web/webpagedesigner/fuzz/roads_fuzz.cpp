@@ -100,9 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "loaded:\n%s\ncontrol:\n%s\nwritten:\n%s\nloaded again:\n%s\nshown:\n%s\nshown again:\n%s\n",
                      qPrintable(loaded), qPrintable(control), written.constData(), qPrintable(loadedAgain),
                      qPrintable(shown), qPrintable(shownAgain));
-    // The markers the load road adds never show as text.
-    if (!text.contains(QLatin1String("kest_"), Qt::CaseInsensitive)
-        && shown.contains(QLatin1String("kest_"), Qt::CaseInsensitive))
+    // The markers the load road adds never show as text: what the control
+    // shows of the design shows "kest_" only where it shows it of the page.
+    if (shown.contains(QLatin1String("kest_"), Qt::CaseInsensitive)
+        && !roadsBrowserText(text).contains(QLatin1String("kest_"), Qt::CaseInsensitive))
         std::abort();
     if (!shown.isNull() && !shownAgain.isNull() && shown != shownAgain) std::abort();
     // A page whose text areas all came back as text areas keeps what was
