@@ -243,6 +243,40 @@ TEST(HTMLParser, StreamsAndBadInput)
     }
 }
 
+TEST(HTMLParser, TextOfAnyMixOfCharactersReadsAsItsUtf8)
+{
+    // The page is handed to the tree builder as UTF-8, runs of ASCII taken
+    // several units at a time: every character after a run of any length,
+    // also where the scan replaced something before it (a form's end), reads
+    // back as QString::toUtf8 encodes it (a lone surrogate as "?").
+    const QString odd[] = {
+        QString::fromUtf8("\u00e9"),
+        QString::fromUtf8("\u20ac"),
+        QString::fromUtf8("\U0001F600"),
+        QString(QChar(0xD800)),
+        QString(QChar(0xDC00)),
+        QString(QChar(0xD800)) + QChar(u'x'),
+        QString::fromUtf8("\u00e9\u20ac"),
+    };
+    for (const bool splice : {false, true}) {
+        for (int run = 0; run <= 18; ++run) {
+            for (const QString& c : odd) {
+                for (const bool atEnd : {false, true}) {
+                    const QString text =
+                        QString(run, QChar(u'a')) + c + (atEnd ? QString() : QStringLiteral("bcdefghijk"));
+                    const QString page = (splice ? QStringLiteral("<form></form>") : QString()) + "<p>" + text;
+                    auto doc = loadDocument(page);
+                    auto ps = doc->getElementsByTagName("p");
+                    ASSERT_EQ(ps.size(), 1u) << page.toStdString();
+                    ASSERT_EQ(ps.front()->childNodes().size(), 1u) << page.toStdString();
+                    EXPECT_EQ(ps.front()->firstChild()->nodeValue(), QString::fromUtf8(text.toUtf8()))
+                        << "run " << run << " splice " << splice << " " << text.toUtf8().toHex().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(HTMLParser, DeepAndWideDocuments)
 {
     // 100,000 nested elements: refused before the tree builder, with a clear error.
