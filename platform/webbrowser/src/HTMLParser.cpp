@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -186,11 +187,26 @@ void lowerName(QStringView Name, QString& Into)
     }
 }
 
+// The first A or B at or after From, or End; eight units at a time.
+const char16_t* findEither(const char16_t* From, const char16_t* End, char16_t A, char16_t B)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(short(A)), b = _mm_set1_epi16(short(B));
+    while (End - From >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
+        if (hits) return From + __builtin_ctz(unsigned(hits)) / 2;
+        From += 8;
+    }
+#endif
+    while (From < End && *From != A && *From != B) ++From;
+    return From;
+}
+
 // The first Unit at or after From, or End.
 const char16_t* findUnit(const char16_t* From, const char16_t* End, char16_t Unit)
 {
-    while (From < End && *From != Unit) ++From;
-    return From;
+    return findEither(From, End, Unit, Unit);
 }
 
 } // namespace
@@ -218,8 +234,12 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
     int i = 0;
     const QStringView view(text);
     QString name; // the tag's name in lower case, its room kept from tag to tag
-    // The kinds of the names met so far.
-    QHash<QString, unsigned char> kinds;
+    // The kinds of the names met last, by a hash of the name.
+    struct TKnown {
+        QString name;
+        unsigned char kind = 0;
+    };
+    std::array<TKnown, 64> known;
     auto at = [&](int k, char16_t u) { return k < n && s[k] == u; };
     auto indexOf = [&](QLatin1String what, int from) { return int(view.indexOf(what, from)); };
     while (i < n) {
@@ -265,32 +285,33 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         // and opens no value.
         while (j < n && !isTagNameEnd(s[j])) ++j;
         lowerName(view.sliced(nameAt, j - nameAt), name);
-        auto known = kinds.constFind(name);
-        if (known == kinds.cend()) known = kinds.insert(name, kindOfName(name));
-        const unsigned char kind = *known;
+        std::size_t slot = std::size_t(name.size());
+        for (const QChar c : std::as_const(name)) slot = slot * 31 + c.unicode();
+        TKnown& seen = known[slot % known.size()];
+        if (seen.name != name) seen = {name, kindOfName(name)};
+        const unsigned char kind = seen.kind;
         // The tree builder keeps pending text past "</form>": a comment
         // before it makes it place the text first (dropped again below).
         if (endTag && (kind & nkForm))
             splice(i, i, QString(QLatin1String("<!--") + r.marker + QLatin1String("flush-->")));
-        // The rest of the tag, with quoted values after "=".
-        bool afterEquals = false;
-        bool selfClosed = false;
-        while (j < n) {
-            const char16_t c = s[j];
-            if (c == u'>') break;
-            if (afterEquals && (c == u'"' || c == u'\'')) {
-                const char16_t* close = findUnit(s + j + 1, e, c);
-                j = close == e ? n : int(close - s) + 1;
-                afterEquals = false;
-                continue;
+        // The rest of the tag up to ">": a quote opens a value only after
+        // "=" (and white space), and runs to the same quote.
+        bool openValue = false; // the text ends in a value never closed
+        for (;;) {
+            j = int(findEither(s + j, e, u'>', u'=') - s);
+            if (j == n || s[j] == u'>') break;
+            // Past "=" and the white space and further "=" after it.
+            do ++j;
+            while (j < n && (s[j] == u'=' || QChar::isSpace(s[j])));
+            if (j < n && (s[j] == u'"' || s[j] == u'\'')) {
+                const char16_t* close = findUnit(s + j + 1, e, s[j]);
+                openValue = close == e;
+                j = openValue ? n : int(close - s) + 1;
             }
-            if (c == u'=') afterEquals = true;
-            else if (!QChar::isSpace(c)) afterEquals = false;
-            selfClosed = c == u'/';
-            ++j;
         }
+        // "/" the last unit before ">" (or the end) outside a value.
+        const bool selfClosed = j > 0 && s[j - 1] == u'/' && !openValue;
         const int end = j < n ? j + 1 : n;
-        if (j < n && j > 0 && s[j - 1] == u'/') selfClosed = true;
         i = end;
         if (endTag) {
             if (!(kind & nkSelfLimiting) && depth > 0) --depth;

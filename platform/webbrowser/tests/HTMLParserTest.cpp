@@ -362,6 +362,36 @@ TEST(HTMLParser, TagNamesInAnyCaseAndScript)
     }
 }
 
+TEST(HTMLParser, TheScanReadsAValueOnlyAfterEqualsAndSelfClosingOutsideIt)
+{
+    // The scan counts depth with each tag read up to its ">": a quote opens
+    // a value only after "=" (white space and further "=" between), and a
+    // "/" closes a prefixed or kest_ element only outside a value.  Each
+    // tag 5,000 times: a self-closed one takes no level, another one does.
+    const struct {
+        const char* tag;
+        HRESULT code;
+    } cases[] = {
+        {"<asp:x a=\"v/\" />", S_OK},
+        {"<asp:x a=\"v/\">", E_NESTING_TOO_DEEP},
+        {"<asp:x a = 'v>' />", S_OK},
+        {"<asp:x a= = \"v\" />", S_OK},
+        {"<asp:x a=\"v\"/>", S_OK},
+        {"<kest_x b=c/>", S_OK},
+        {"<KEST_x b='/>'>", E_NESTING_TOO_DEEP},
+        {"<asp:x \"a=/\">", E_NESTING_TOO_DEEP},
+        {"<div a=\"/>\">", E_NESTING_TOO_DEEP},
+        {"<div/>", E_NESTING_TOO_DEEP},
+    };
+    for (const auto& c : cases) {
+        QString page;
+        for (int i = 0; i < 5000; ++i) page += QString::fromUtf8(c.tag);
+        auto doc = THTMLDocument::create();
+        QString error;
+        EXPECT_EQ(doc->loadHTML(page, &error), c.code) << c.tag << " " << error.toStdString();
+    }
+}
+
 TEST(HTMLParser, ElementsByTagNameInAnyCase)
 {
     auto doc = loadDocument("<body><textarea>a</textarea><p><TEXTAREA>b</TEXTAREA></p><asp:Box>c</asp:Box>"
