@@ -34,6 +34,10 @@ namespace {
 // (recursive) tree destruction, and nothing outlives it.  Gumbo's structs
 // hold pointers, sizes and enums, nothing aligned beyond 8 bytes, so a
 // block is 8-aligned with its size class in the one word before it.
+// Chunks and large blocks come zeroed: gumbo reads a few bytes of its
+// blocks before it writes them (on a table, for one), and the tree must not
+// depend on what the heap held before; a block used again holds what gumbo
+// wrote into it in this parse.
 class Arena {
 public:
     Arena() = default;
@@ -60,7 +64,7 @@ public:
         }
         const std::size_t need = kHeader + cls * kAlign;
         if (std::size_t(end_ - next_) < need) {
-            auto* chunk = static_cast<char*>(std::malloc(kChunk));
+            auto* chunk = static_cast<char*>(std::calloc(1, kChunk));
             if (!chunk) std::abort();
             chunks_.push_back(chunk);
             next_ = chunk;
@@ -113,7 +117,7 @@ private:
         b->prev = &large_;
         large_.next->prev = b;
         large_.next = b;
-        return b + 1;
+        return std::memset(b + 1, 0, size);
     }
 
     Large large_{&large_, &large_, 0};
@@ -483,38 +487,43 @@ const QString& knownTagName(GumboTag tag)
 QString fromPiece(const GumboStringPiece& p) { return QString::fromUtf8(p.data, qsizetype(p.length)); }
 QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
-// Names, short values and short texts repeat throughout a page: each is
-// decoded once and its copies share it.  Found by a hash of its bytes in
-// an open table; the keys' bytes are kept in blocks of their own.
+// Names, short values and short texts repeat throughout a page: one met
+// again while it is still in the table of the last ones met (by a hash of
+// its bytes, one place each) is shared, not decoded again.  The table is
+// small enough to stay in the processor's cache, which a table of every
+// text of a large page is not.
 class SharedTexts {
 public:
     static constexpr std::size_t kUpTo = 64;
+
+    // A table for a text of Length units: a short text's parse makes a
+    // small one.
+    explicit SharedTexts(std::size_t Length)
+    {
+        std::size_t count = 64;
+        while (count < kMostSlots && count * 64 < Length) count *= 2;
+        slots_.resize(count);
+    }
 
     QString text(const char* s, std::size_t length)
     {
         if (length > kUpTo) return QString::fromUtf8(s, qsizetype(length));
         const quint64 h = hashOf(s, length);
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t k = std::size_t(h) & mask;; k = (k + 1) & mask) {
-            Slot& slot = slots_[k];
-            if (!slot.key) {
-                slot.hash = h;
-                slot.length = length;
-                slot.key = keep(s, length);
-                slot.text = QString::fromUtf8(s, qsizetype(length));
-                ++used_;
-                return slot.text;
-            }
-            if (slot.hash == h && slot.length == length && std::memcmp(slot.key, s, length) == 0) return slot.text;
+        Slot& slot = slots_[std::size_t(h) & (slots_.size() - 1)];
+        if (slot.hash != h || slot.length != length || std::memcmp(slot.key, s, length) != 0) {
+            slot.hash = h;
+            slot.length = quint32(length);
+            if (length) std::memcpy(slot.key, s, length);
+            slot.text = QString::fromUtf8(s, qsizetype(length));
         }
+        return slot.text;
     }
 
 private:
     struct Slot {
         quint64 hash = 0;
-        std::size_t length = 0;
-        const char* key = nullptr;
+        quint32 length = ~quint32(0); // matches no text
+        char key[kUpTo];
         QString text;
     };
 
@@ -533,42 +542,14 @@ private:
         return h ^ (h >> 31);
     }
 
-    const char* keep(const char* s, std::size_t length)
-    {
-        if (std::size_t(keysEnd_ - keysNext_) < length) {
-            keys_.push_back(std::make_unique<char[]>(kKeyBlock));
-            keysNext_ = keys_.back().get();
-            keysEnd_ = keysNext_ + kKeyBlock;
-        }
-        char* at = keysNext_;
-        if (length) std::memcpy(at, s, length);
-        keysNext_ += length;
-        return at;
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old = std::move(slots_);
-        slots_ = std::vector<Slot>(old.empty() ? 256 : old.size() * 2);
-        const std::size_t mask = slots_.size() - 1;
-        for (Slot& slot : old) {
-            if (!slot.key) continue;
-            std::size_t k = std::size_t(slot.hash) & mask;
-            while (slots_[k].key) k = (k + 1) & mask;
-            slots_[k] = std::move(slot);
-        }
-    }
-
-    static constexpr std::size_t kKeyBlock = 16384;
+    static constexpr std::size_t kMostSlots = 8192;
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-    std::vector<std::unique_ptr<char[]>> keys_;
-    char* keysNext_ = nullptr;
-    char* keysEnd_ = nullptr;
 };
 
 struct Converter {
-    Converter(THTMLDocument& Doc, const THTMLPrescan& Scan) : doc(Doc), scan(Scan), owner(Doc.selfDocument()) {}
+    Converter(THTMLDocument& Doc, const THTMLPrescan& Scan, std::size_t Length)
+        : doc(Doc), scan(Scan), owner(Doc.selfDocument()), shared(Length)
+    {}
     THTMLDocument& doc;
     const THTMLPrescan& scan;
     // The document the nodes are made for, taken once.
@@ -737,7 +718,7 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
     }
     // A holder for the converted top-level nodes.
     THTMLElement::Ptr holder = doc.createElement(QStringLiteral("kx_holder"));
-    Converter conv(doc, scan);
+    Converter conv(doc, scan, std::size_t(text.size()));
     if (fragmentContext) {
         conv.convert(out->root->v.element.children, holder.get());
     } else {
