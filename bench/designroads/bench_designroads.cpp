@@ -33,7 +33,8 @@
 // With KX_BENCH_DUMP set to a folder, each page's control markup after a
 // load (browser-1mb.html, browser-5mb.html) and its buffer after the
 // write-back (written-1mb.html, written-5mb.html) are written there,
-// to compare builds byte for byte.
+// to compare builds byte for byte, with the text the load road hands the
+// control (control-1mb.html, control-5mb.html) to time its parse apart.
 #include "webpagedesigner/HTMLBaseFrame.h"
 
 #include "hostdesign/EditorAPI.h"
@@ -323,6 +324,7 @@ bool run(const QByteArray& page, int Index, Yardstick& yardstick, int Rounds)
         };
         save(QStringLiteral("browser"), browserMarkup);
         save(QStringLiteral("written"), writtenBytes);
+        save(QStringLiteral("control"), controlInput);
     }
     kx::closeEditor(buffer);
 

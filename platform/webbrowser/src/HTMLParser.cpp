@@ -12,8 +12,15 @@
 
 #include <gumbo.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace kx::web;
@@ -24,7 +31,13 @@ namespace {
 // the heap, a freed one kept on the list of its size for the next request
 // of that size; large ones from the heap each, linked into a list.  The
 // parse frees everything at its end in one pass, without gumbo's own
-// (recursive) tree destruction, and nothing outlives it.
+// (recursive) tree destruction, and nothing outlives it.  Gumbo's structs
+// hold pointers, sizes and enums, nothing aligned beyond 8 bytes, so a
+// block is 8-aligned with its size class in the one word before it.
+// Chunks and large blocks come zeroed: gumbo reads a few bytes of its
+// blocks before it writes them (on a table, for one), and the tree must not
+// depend on what the heap held before; a block used again holds what gumbo
+// wrote into it in this parse.
 class Arena {
 public:
     Arena() = default;
@@ -43,14 +56,15 @@ public:
     void* allocate(std::size_t size)
     {
         if (size > kSmallMost) return allocateLarge(size);
-        const std::size_t cls = (size + kAlign - 1) / kAlign; // 0 for an empty block
+        // An empty block takes one word too, so that a freed one holds its link.
+        const std::size_t cls = size ? (size + kAlign - 1) / kAlign : 1;
         if (void* p = free_[cls]) {
             free_[cls] = *static_cast<void**>(p);
             return p;
         }
         const std::size_t need = kHeader + cls * kAlign;
         if (std::size_t(end_ - next_) < need) {
-            auto* chunk = static_cast<char*>(std::malloc(kChunk));
+            auto* chunk = static_cast<char*>(std::calloc(1, kChunk));
             if (!chunk) std::abort();
             chunks_.push_back(chunk);
             next_ = chunk;
@@ -58,7 +72,7 @@ public:
         }
         char* block = next_;
         next_ += need;
-        reinterpret_cast<std::size_t*>(block + kHeader)[-1] = cls;
+        reinterpret_cast<std::size_t*>(block)[0] = cls;
         return block + kHeader;
     }
 
@@ -73,24 +87,23 @@ public:
             std::free(b);
             return;
         }
-        // An empty block has no room for the link: it stays where it is.
-        if (cls == 0) return;
         *static_cast<void**>(p) = free_[cls];
         free_[cls] = p;
     }
 
 private:
-    static constexpr std::size_t kAlign = 16;
-    static constexpr std::size_t kHeader = 16; // the size class in its last word
+    static constexpr std::size_t kAlign = 8;
+    static constexpr std::size_t kHeader = 8; // the size class
     static constexpr std::size_t kSmallMost = 512;
     static constexpr std::size_t kChunk = std::size_t(64) << 10;
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
+    static_assert(alignof(GumboNode) <= kAlign && alignof(GumboAttribute) <= kAlign
+                  && alignof(std::max_align_t) >= kAlign);
 
     // A large block's header: its links, then its class word.
     struct Large {
         Large* prev;
         Large* next;
-        std::size_t unused;
         std::size_t cls;
     };
     static_assert(sizeof(Large) % kAlign == 0);
@@ -104,10 +117,10 @@ private:
         b->prev = &large_;
         large_.next->prev = b;
         large_.next = b;
-        return b + 1;
+        return std::memset(b + 1, 0, size);
     }
 
-    Large large_{&large_, &large_, 0, 0};
+    Large large_{&large_, &large_, 0};
     void* free_[kSmallMost / kAlign + 1] = {};
     std::vector<void*> chunks_;
     char* next_ = nullptr;
@@ -118,17 +131,12 @@ void* arenaAlloc(void* user, size_t size) { return static_cast<Arena*>(user)->al
 
 void arenaFree(void* user, void* p) { static_cast<Arena*>(user)->release(p); }
 
-bool isTagNameEnd(QChar c)
+bool isTagNameEnd(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u == ' ' || u == '\t' || u == '\n' || u == '\f' || u == '\r' || u == '/' || u == '>';
 }
 
-bool isAsciiAlpha(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
+bool isAsciiAlpha(char16_t u) { return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'); }
 
 // Elements whose end tag the next sibling of the same kind implies:
 // they do not deepen the tree the way the scan counts.
@@ -142,6 +150,29 @@ bool selfLimiting(const QString& n)
     for (const char* s : names)
         if (char16_t(static_cast<unsigned char>(*s)) == first && n == QLatin1String(s)) return true;
     return false;
+}
+
+// What the scan needs to know of a tag's name (in lower case).
+enum TNameKind : unsigned char {
+    nkForm = 1,          // "form"
+    nkPlainText = 2,     // "plaintext"
+    nkRawText = 4,       // raw text up to its end tag (script, style, textarea, title, ...)
+    nkNoDepth = 8,       // void or closed by its next sibling: no level of its own
+    nkSelfLimiting = 16, // closed by its next sibling (its end tag takes no level)
+    nkSelfClosable = 32, // prefixed or kest_: "/>" closes it
+};
+
+unsigned char kindOfName(const QString& name)
+{
+    unsigned char k = 0;
+    if (name == QLatin1String("form")) k |= nkForm;
+    if (name == QLatin1String("plaintext")) k |= nkPlainText;
+    if (THTMLTags::isRawText(name) || name == QLatin1String("textarea") || name == QLatin1String("title"))
+        k |= nkRawText;
+    if (selfLimiting(name)) k |= nkSelfLimiting | nkNoDepth;
+    if (THTMLTags::isVoid(name)) k |= nkNoDepth;
+    if (name.contains(QLatin1Char(':')) || name.startsWith(QLatin1String("kest_"))) k |= nkSelfClosable;
+    return k;
 }
 
 // Name in lower case into Into, reusing its room: an ASCII name is lowered
@@ -160,15 +191,39 @@ void lowerName(QStringView Name, QString& Into)
     }
 }
 
+// The first A or B at or after From, or End; eight units at a time.
+const char16_t* findEither(const char16_t* From, const char16_t* End, char16_t A, char16_t B)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(short(A)), b = _mm_set1_epi16(short(B));
+    while (End - From >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
+        if (hits) return From + __builtin_ctz(unsigned(hits)) / 2;
+        From += 8;
+    }
+#endif
+    while (From < End && *From != A && *From != B) ++From;
+    return From;
+}
+
+// The first Unit at or after From, or End.
+const char16_t* findUnit(const char16_t* From, const char16_t* End, char16_t Unit)
+{
+    return findEither(From, End, Unit, Unit);
+}
+
 } // namespace
 
 THTMLPrescan THTMLParser::prescan(const QString& text)
 {
     THTMLPrescan r;
-    // A marker that the text does not hold.
+    // A marker that the text does not hold (almost no text holds its
+    // first character, a private-use one).
+    const bool privateUse = QStringView(text).indexOf(QChar(0xE000)) >= 0;
     for (int nonce = 0;; ++nonce) {
         r.marker = QString(QChar(0xE000)) + QLatin1String("kxss") + QString::number(nonce) + QLatin1Char('_');
-        if (!text.contains(r.marker)) break;
+        if (!privateUse || !text.contains(r.marker)) break;
     }
     // The scan changes the text only at a few places (server script, form
     // ends): it notes them, and the text is read with them as it is made
@@ -177,21 +232,27 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         r.splices.push_back({at, resume, std::move(with)});
     };
     const int n = int(text.size());
+    const char16_t* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const e = s + n;
     int depth = 0;
     int i = 0;
     const QStringView view(text);
     QString name; // the tag's name in lower case, its room kept from tag to tag
-    auto startsAt = [&](int at, QLatin1String s) {
-        return at + s.size() <= n && view.mid(at, s.size()).compare(s, Qt::CaseInsensitive) == 0;
+    // The kinds of the names met last, by a hash of the name.
+    struct TKnown {
+        QString name;
+        unsigned char kind = 0;
     };
+    std::array<TKnown, 64> known;
+    auto at = [&](int k, char16_t u) { return k < n && s[k] == u; };
+    auto indexOf = [&](QLatin1String what, int from) { return int(view.indexOf(what, from)); };
     while (i < n) {
-        int lt = text.indexOf(QLatin1Char('<'), i);
-        if (lt < 0) break;
-        i = lt;
-        if (startsAt(i, QLatin1String("<%"))) {
-            const bool commentForm = startsAt(i, QLatin1String("<%--"));
-            int end =
-                commentForm ? text.indexOf(QLatin1String("--%>"), i + 4) : text.indexOf(QLatin1String("%>"), i + 2);
+        const char16_t* lt = findUnit(s + i, e, u'<');
+        if (lt == e) break;
+        i = int(lt - s);
+        if (at(i + 1, u'%')) {
+            const bool commentForm = at(i + 2, u'-') && at(i + 3, u'-');
+            int end = commentForm ? indexOf(QLatin1String("--%>"), i + 4) : indexOf(QLatin1String("%>"), i + 2);
             if (end < 0) {
                 r.error = QStringLiteral("Unterminated server script at offset %1").arg(i);
                 r.code = E_INVALIDARG;
@@ -205,20 +266,18 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
             i = end;
             continue;
         }
-        if (startsAt(i, QLatin1String("<!--"))) {
-            int end = text.indexOf(QLatin1String("-->"), i + 4);
-            end = end < 0 ? n : end + 3;
-            i = end;
+        if (at(i + 1, u'!') && at(i + 2, u'-') && at(i + 3, u'-')) {
+            const int end = indexOf(QLatin1String("-->"), i + 4);
+            i = end < 0 ? n : end + 3;
             continue;
         }
-        const bool endTag = i + 1 < n && text[i + 1] == QLatin1Char('/');
+        const bool endTag = at(i + 1, u'/');
         const int nameAt = i + (endTag ? 2 : 1);
-        if (nameAt >= n || !isAsciiAlpha(text[nameAt])) {
-            if (i + 1 < n && (text[i + 1] == QLatin1Char('!') || text[i + 1] == QLatin1Char('?') || endTag)) {
+        if (nameAt >= n || !isAsciiAlpha(s[nameAt])) {
+            if (at(i + 1, u'!') || at(i + 1, u'?') || endTag) {
                 // A bogus comment runs to the next ">".
-                int end = text.indexOf(QLatin1Char('>'), i + 1);
-                end = end < 0 ? n : end + 1;
-                i = end;
+                const char16_t* gt = findUnit(s + i + 1, e, u'>');
+                i = gt == e ? n : int(gt - s) + 1;
             } else {
                 ++i;
             }
@@ -228,51 +287,63 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         // The tag's name runs to white space, "/" or ">", as the tree
         // builder's tokenizer reads it: a quote or "=" inside is the name's,
         // and opens no value.
-        while (j < n && !isTagNameEnd(text[j])) ++j;
+        while (j < n && !isTagNameEnd(s[j])) ++j;
         lowerName(view.sliced(nameAt, j - nameAt), name);
+        std::size_t slot = std::size_t(name.size());
+        for (const QChar c : std::as_const(name)) slot = slot * 31 + c.unicode();
+        TKnown& seen = known[slot % known.size()];
+        if (seen.name != name) seen = {name, kindOfName(name)};
+        const unsigned char kind = seen.kind;
         // The tree builder keeps pending text past "</form>": a comment
         // before it makes it place the text first (dropped again below).
-        if (endTag && name == QLatin1String("form"))
+        if (endTag && (kind & nkForm))
             splice(i, i, QString(QLatin1String("<!--") + r.marker + QLatin1String("flush-->")));
-        // The rest of the tag, with quoted values after "=".
-        bool afterEquals = false;
-        bool selfClosed = false;
-        while (j < n && text[j] != QLatin1Char('>')) {
-            QChar c = text[j];
-            if (afterEquals && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
-                int close = text.indexOf(c, j + 1);
-                j = close < 0 ? n : close + 1;
-                afterEquals = false;
-                continue;
+        // The rest of the tag up to ">": a quote opens a value only after
+        // "=" (and white space), and runs to the same quote.
+        bool openValue = false; // the text ends in a value never closed
+        for (;;) {
+            j = int(findEither(s + j, e, u'>', u'=') - s);
+            if (j == n || s[j] == u'>') break;
+            // Past "=" and the white space and further "=" after it.
+            do ++j;
+            while (j < n && (s[j] == u'=' || QChar::isSpace(s[j])));
+            if (j < n && (s[j] == u'"' || s[j] == u'\'')) {
+                const char16_t* close = findUnit(s + j + 1, e, s[j]);
+                openValue = close == e;
+                j = openValue ? n : int(close - s) + 1;
             }
-            if (c == QLatin1Char('=')) afterEquals = true;
-            else if (!c.isSpace()) afterEquals = false;
-            selfClosed = c == QLatin1Char('/');
-            ++j;
         }
+        // "/" the last unit before ">" (or the end) outside a value.
+        const bool selfClosed = j > 0 && s[j - 1] == u'/' && !openValue;
         const int end = j < n ? j + 1 : n;
-        if (j < n && j > 0 && text[j - 1] == QLatin1Char('/')) selfClosed = true;
         i = end;
-        const bool prefixed = name.contains(QLatin1Char(':'));
         if (endTag) {
-            if (!selfLimiting(name) && depth > 0) --depth;
+            if (!(kind & nkSelfLimiting) && depth > 0) --depth;
             continue;
         }
-        if (name == QLatin1String("plaintext")) break;
-        if (THTMLTags::isRawText(name) || name == QLatin1String("textarea") || name == QLatin1String("title")) {
+        if (kind & nkPlainText) break;
+        if (kind & nkRawText) {
             // Raw text up to the matching end tag, copied as it stands.
-            int close = i;
+            const int length = int(name.size());
+            const char16_t* close = s + i;
             for (;;) {
-                close = text.indexOf(QLatin1String("</"), close, Qt::CaseInsensitive);
-                if (close < 0 || startsAt(close + 2, QLatin1String(name.toLatin1()))) break;
-                close += 2;
+                close = findUnit(close, e, u'<');
+                if (close == e) break;
+                if (close + 1 < e && close[1] == u'/') {
+                    const int from = int(close - s) + 2;
+                    if (from + length <= n
+                        && view.sliced(from, length).compare(QStringView(name), Qt::CaseInsensitive) == 0)
+                        break;
+                    close += 2;
+                } else {
+                    ++close;
+                }
             }
-            close = close < 0 ? n : close;
-            i = close;
+            i = int(close - s);
             continue;
         }
-        if (THTMLTags::isVoid(name) || selfLimiting(name)) continue;
-        if (selfClosed && (prefixed || name.startsWith(QLatin1String("kest_")))) continue;
+        if (kind & nkNoDepth) continue;
+        if (selfClosed && (kind & nkSelfClosable)) continue;
         if (++depth > r.maxDepth) r.maxDepth = depth;
     }
     if (r.maxDepth > kMaxDepth) {
@@ -284,6 +355,52 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
 
 namespace {
 
+#if defined(__SSE2__)
+// The length of the run of ASCII units at the start of [From, End), taken
+// eight at a time (a shorter rest is left to the caller).
+std::size_t asciiRun(const char16_t* From, const char16_t* End)
+{
+    const char16_t* p = From;
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    while (End - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF) break;
+        p += 8;
+    }
+    return std::size_t(p - From);
+}
+#endif
+
+// The length of the UTF-8 appendUtf8 writes for Piece.
+std::size_t utf8Length(QStringView Piece)
+{
+    const char16_t* p = Piece.utf16();
+    const char16_t* const end = p + Piece.size();
+    std::size_t length = 0;
+    while (p < end) {
+#if defined(__SSE2__)
+        const std::size_t run = asciiRun(p, end);
+        p += run;
+        length += run;
+        if (p == end) break;
+#endif
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            length += 1;
+        } else if (u < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(u)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            ++p;
+            length += 4;
+        } else {
+            length += 1;
+        }
+    }
+    return length;
+}
+
 // The UTF-8 of Piece written at Out, as QString::toUtf8 writes it (a lone
 // surrogate as "?"); the end of what was written.
 char* appendUtf8(char* Out, QStringView Piece)
@@ -291,6 +408,18 @@ char* appendUtf8(char* Out, QStringView Piece)
     const char16_t* p = Piece.utf16();
     const char16_t* const end = p + Piece.size();
     while (p < end) {
+#if defined(__SSE2__)
+        // Runs of ASCII, eight units to eight bytes at a time.
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
+            p += 8;
+            Out += 8;
+        }
+        if (p == end) break;
+#endif
         const char16_t u = *p++;
         if (u < 0x80) {
             *Out++ = char(u);
@@ -318,22 +447,27 @@ char* appendUtf8(char* Out, QStringView Piece)
 
 QByteArray THTMLParser::utf8Of(const QString& text, const THTMLPrescan& scan)
 {
-    if (scan.splices.empty()) return text.toUtf8();
-    qsizetype length = text.size();
-    for (const THTMLPrescan::TSplice& s : scan.splices) length += s.With.size();
-    // Room for the worst case (three bytes a unit) is taken, but touched
-    // only as far as written.
-    QByteArray utf8(length * 3, Qt::Uninitialized);
-    char* at = utf8.data();
+    // The length is counted first and the room taken to the byte: room for
+    // the worst case (three bytes a unit) of a large page is fresh memory
+    // from the system each time, which costs more to touch than a count.
     const QStringView view(text);
+    std::size_t length = 0;
     qsizetype copied = 0;
+    for (const THTMLPrescan::TSplice& s : scan.splices) {
+        length += utf8Length(view.sliced(copied, s.At - copied)) + utf8Length(s.With);
+        copied = s.Resume;
+    }
+    length += utf8Length(view.sliced(copied));
+    QByteArray utf8(qsizetype(length), Qt::Uninitialized);
+    char* at = utf8.data();
+    copied = 0;
     for (const THTMLPrescan::TSplice& s : scan.splices) {
         at = appendUtf8(at, view.sliced(copied, s.At - copied));
         at = appendUtf8(at, s.With);
         copied = s.Resume;
     }
     at = appendUtf8(at, view.sliced(copied));
-    utf8.truncate(at - utf8.constData());
+    Q_ASSERT(at == utf8.constData() + utf8.size());
     return utf8;
 }
 
@@ -353,23 +487,76 @@ const QString& knownTagName(GumboTag tag)
 QString fromPiece(const GumboStringPiece& p) { return QString::fromUtf8(p.data, qsizetype(p.length)); }
 QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
+// Names, short values and short texts repeat throughout a page: one met
+// again while it is still in the table of the last ones met (by a hash of
+// its bytes, one place each) is shared, not decoded again.  The table is
+// small enough to stay in the processor's cache, which a table of every
+// text of a large page is not.
+class SharedTexts {
+public:
+    static constexpr std::size_t kUpTo = 64;
+
+    // A table for a text of Length units: a short text's parse makes a
+    // small one.
+    explicit SharedTexts(std::size_t Length)
+    {
+        std::size_t count = 64;
+        while (count < kMostSlots && count * 64 < Length) count *= 2;
+        slots_.resize(count);
+    }
+
+    QString text(const char* s, std::size_t length)
+    {
+        if (length > kUpTo) return QString::fromUtf8(s, qsizetype(length));
+        const quint64 h = hashOf(s, length);
+        Slot& slot = slots_[std::size_t(h) & (slots_.size() - 1)];
+        if (slot.hash != h || slot.length != length || std::memcmp(slot.key, s, length) != 0) {
+            slot.hash = h;
+            slot.length = quint32(length);
+            if (length) std::memcpy(slot.key, s, length);
+            slot.text = QString::fromUtf8(s, qsizetype(length));
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        quint32 length = ~quint32(0); // matches no text
+        char key[kUpTo];
+        QString text;
+    };
+
+    static quint64 hashOf(const char* s, std::size_t length)
+    {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ length;
+        for (; length >= 8; s += 8, length -= 8) {
+            quint64 w;
+            std::memcpy(&w, s, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        quint64 w = 0;
+        std::memcpy(&w, s, length);
+        h = (h ^ w) * 0x94D049BB133111EBull;
+        return h ^ (h >> 31);
+    }
+
+    static constexpr std::size_t kMostSlots = 8192;
+    std::vector<Slot> slots_;
+};
+
 struct Converter {
+    Converter(THTMLDocument& Doc, const THTMLPrescan& Scan, std::size_t Length)
+        : doc(Doc), scan(Scan), owner(Doc.selfDocument()), shared(Length)
+    {}
     THTMLDocument& doc;
     const THTMLPrescan& scan;
-    // Names, short values and short texts repeat throughout a page: each
-    // is decoded once and its copies share it.
-    mutable QHash<QByteArray, QString> shared;
-    static constexpr std::size_t kSharedUpTo = 64;
+    // The document the nodes are made for, taken once.
+    std::shared_ptr<THTMLDocument> owner;
+    mutable SharedTexts shared;
 
-    QString decoded(const char* s, std::size_t length) const
-    {
-        if (length > kSharedUpTo) return QString::fromUtf8(s, qsizetype(length));
-        const QByteArray key = QByteArray::fromRawData(s, qsizetype(length));
-        auto at = shared.constFind(key);
-        if (at == shared.cend())
-            at = shared.insert(QByteArray(s, qsizetype(length)), QString::fromUtf8(s, qsizetype(length)));
-        return *at;
-    }
+    QString decoded(const char* s, std::size_t length) const { return shared.text(s, length); }
     QString decoded(const char* s) const { return s ? decoded(s, std::strlen(s)) : QString(); }
 
     // The original text in place of every marker in s.
@@ -401,33 +588,41 @@ struct Converter {
         return ok && k >= 0 && k < scan.scripts.size() ? &scan.scripts[k] : nullptr;
     }
 
-    THTMLNode::Ptr element(const GumboNode* g) const
+    THTMLElement::Ptr element(const GumboNode* g) const
     {
         const GumboElement& e = g->v.element;
-        QString qname;
-        bool selfClosing = false;
-        // The written name matters for unknown (prefixed, kest_) and SVG names only.
-        if (e.original_tag.length > 0 && (e.tag == GUMBO_TAG_UNKNOWN || e.tag_namespace == GUMBO_NAMESPACE_SVG)) {
-            GumboStringPiece tag = e.original_tag;
-            gumbo_tag_from_original_text(&tag);
-            qname = fromPiece(tag);
-            const std::size_t len = e.original_tag.length;
-            selfClosing = len >= 2 && e.original_tag.data[len - 2] == '/' && e.original_tag.data[len - 1] == '>';
-        }
-        if (qname.isEmpty() || !qname.contains(QLatin1Char(':'))) {
-            qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : knownTagName(e.tag);
-            // SVG names keep the case the HTML rules give them (foreignObject).
-            if (e.tag_namespace == GUMBO_NAMESPACE_SVG && e.original_tag.length > 0) {
+        THTMLElement::Ptr el;
+        bool kept = false;
+        // An HTML (or MathML) element gumbo knows: its name as gumbo
+        // writes it, in lower case and without a prefix.
+        if (e.tag != GUMBO_TAG_UNKNOWN && e.tag_namespace != GUMBO_NAMESPACE_SVG && !knownTagName(e.tag).isEmpty()) {
+            el = THTMLParser::newElement(owner, knownTagName(e.tag), QString());
+        } else {
+            QString qname;
+            bool selfClosing = false;
+            // The written name matters for unknown (prefixed, kest_) and SVG names only.
+            if (e.original_tag.length > 0) {
                 GumboStringPiece tag = e.original_tag;
                 gumbo_tag_from_original_text(&tag);
-                if (const char* svg = gumbo_normalize_svg_tagname(&tag)) qname = fromCString(svg);
+                qname = fromPiece(tag);
+                const std::size_t len = e.original_tag.length;
+                selfClosing = len >= 2 && e.original_tag.data[len - 2] == '/' && e.original_tag.data[len - 1] == '>';
             }
-            if (qname.isEmpty()) qname = QStringLiteral("unknown");
+            if (qname.isEmpty() || !qname.contains(QLatin1Char(':'))) {
+                qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : knownTagName(e.tag);
+                // SVG names keep the case the HTML rules give them (foreignObject).
+                if (e.tag_namespace == GUMBO_NAMESPACE_SVG && e.original_tag.length > 0) {
+                    GumboStringPiece tag = e.original_tag;
+                    gumbo_tag_from_original_text(&tag);
+                    if (const char* svg = gumbo_normalize_svg_tagname(&tag)) qname = fromCString(svg);
+                }
+                if (qname.isEmpty()) qname = QStringLiteral("unknown");
+            }
+            el = doc.createElement(qname);
+            if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
+            kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
+            el->setSelfClosing(kept && selfClosing);
         }
-        THTMLElement::Ptr el = doc.createElement(qname);
-        if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
-        const bool kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
-        el->setSelfClosing(kept && selfClosing);
         THTMLParser::reserveAttributes(el.get(), e.attributes.length);
         for (unsigned a = 0; a < e.attributes.length; ++a) {
             auto* at = static_cast<const GumboAttribute*>(e.attributes.data[a]);
@@ -438,7 +633,7 @@ struct Converter {
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XML) name = QLatin1String("xml:") + name;
             else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XMLNS && name != QLatin1String("xmlns"))
                 name = QLatin1String("xmlns:") + name;
-            THTMLParser::addAttribute(el.get(), name, restore(decoded(at->value)));
+            THTMLParser::addAttribute(el.get(), std::move(name), restore(decoded(at->value)));
         }
         return el;
     }
@@ -448,12 +643,12 @@ struct Converter {
         switch (g->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(decoded(g->v.text.text)));
+        case GUMBO_NODE_WHITESPACE: return THTMLParser::newLeaf(owner, ntText, restore(decoded(g->v.text.text)));
         case GUMBO_NODE_COMMENT: {
-            const QString text = fromCString(g->v.text.text);
+            QString text = fromCString(g->v.text.text);
             if (text.startsWith(scan.marker) && text.endsWith(QLatin1String("flush"))) return nullptr;
-            if (const QString* script = scriptOf(text)) return doc.createServerScript(*script);
-            return doc.createComment(restore(text));
+            if (const QString* script = scriptOf(text)) return THTMLParser::newLeaf(owner, ntServerScript, *script);
+            return THTMLParser::newLeaf(owner, ntComment, restore(std::move(text)));
         }
         default: return nullptr;
         }
@@ -473,13 +668,15 @@ struct Converter {
             Item it = stack.back();
             stack.pop_back();
             if (it.g->type != GUMBO_NODE_ELEMENT && it.g->type != GUMBO_NODE_TEMPLATE) {
-                if (auto n = leaf(it.g)) attach(it.parent, n);
+                if (THTMLNode::Ptr n = leaf(it.g)) THTMLParser::attach(it.parent, std::move(n));
                 continue;
             }
-            THTMLNode::Ptr el = element(it.g);
-            attach(it.parent, el);
-            THTMLNode* childParent = static_cast<THTMLElement*>(el.get())->selfClosing() ? it.parent : el.get();
+            THTMLElement::Ptr el = element(it.g);
+            THTMLElement* const made = el.get();
+            THTMLParser::attach(it.parent, std::move(el));
             const GumboVector& ch = it.g->v.element.children;
+            THTMLNode* childParent = made->selfClosing() ? it.parent : made;
+            if (childParent == made) THTMLParser::reserveChildren(made, ch.length);
             for (unsigned k = ch.length; k-- > 0;)
                 stack.push_back({static_cast<const GumboNode*>(ch.data[k]), childParent});
         }
@@ -521,7 +718,7 @@ HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QStrin
     }
     // A holder for the converted top-level nodes.
     THTMLElement::Ptr holder = doc.createElement(QStringLiteral("kx_holder"));
-    Converter conv{doc, scan, {}};
+    Converter conv(doc, scan, std::size_t(text.size()));
     if (fragmentContext) {
         conv.convert(out->root->v.element.children, holder.get());
     } else {

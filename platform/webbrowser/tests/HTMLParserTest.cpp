@@ -243,6 +243,40 @@ TEST(HTMLParser, StreamsAndBadInput)
     }
 }
 
+TEST(HTMLParser, TextOfAnyMixOfCharactersReadsAsItsUtf8)
+{
+    // The page is handed to the tree builder as UTF-8, runs of ASCII taken
+    // several units at a time: every character after a run of any length,
+    // also where the scan replaced something before it (a form's end), reads
+    // back as QString::toUtf8 encodes it (a lone surrogate as "?").
+    const QString odd[] = {
+        QString::fromUtf8("\u00e9"),
+        QString::fromUtf8("\u20ac"),
+        QString::fromUtf8("\U0001F600"),
+        QString(QChar(0xD800)),
+        QString(QChar(0xDC00)),
+        QString(QChar(0xD800)) + QChar(u'x'),
+        QString::fromUtf8("\u00e9\u20ac"),
+    };
+    for (const bool splice : {false, true}) {
+        for (int run = 0; run <= 18; ++run) {
+            for (const QString& c : odd) {
+                for (const bool atEnd : {false, true}) {
+                    const QString text =
+                        QString(run, QChar(u'a')) + c + (atEnd ? QString() : QStringLiteral("bcdefghijk"));
+                    const QString page = (splice ? QStringLiteral("<form></form>") : QString()) + "<p>" + text;
+                    auto doc = loadDocument(page);
+                    auto ps = doc->getElementsByTagName("p");
+                    ASSERT_EQ(ps.size(), 1u) << page.toStdString();
+                    ASSERT_EQ(ps.front()->childNodes().size(), 1u) << page.toStdString();
+                    EXPECT_EQ(ps.front()->firstChild()->nodeValue(), QString::fromUtf8(text.toUtf8()))
+                        << "run " << run << " splice " << splice << " " << text.toUtf8().toHex().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(HTMLParser, DeepAndWideDocuments)
 {
     // 100,000 nested elements: refused before the tree builder, with a clear error.
@@ -325,6 +359,36 @@ TEST(HTMLParser, TagNamesInAnyCaseAndScript)
     for (const auto& c : cases) {
         EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdLegacy), QString::fromUtf8(c.legacy)) << c.input;
         EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdHTML5), QString::fromUtf8(c.html5)) << c.input;
+    }
+}
+
+TEST(HTMLParser, TheScanReadsAValueOnlyAfterEqualsAndSelfClosingOutsideIt)
+{
+    // The scan counts depth with each tag read up to its ">": a quote opens
+    // a value only after "=" (white space and further "=" between), and a
+    // "/" closes a prefixed or kest_ element only outside a value.  Each
+    // tag 5,000 times: a self-closed one takes no level, another one does.
+    const struct {
+        const char* tag;
+        HRESULT code;
+    } cases[] = {
+        {"<asp:x a=\"v/\" />", S_OK},
+        {"<asp:x a=\"v/\">", E_NESTING_TOO_DEEP},
+        {"<asp:x a = 'v>' />", S_OK},
+        {"<asp:x a= = \"v\" />", S_OK},
+        {"<asp:x a=\"v\"/>", S_OK},
+        {"<kest_x b=c/>", S_OK},
+        {"<KEST_x b='/>'>", E_NESTING_TOO_DEEP},
+        {"<asp:x \"a=/\">", E_NESTING_TOO_DEEP},
+        {"<div a=\"/>\">", E_NESTING_TOO_DEEP},
+        {"<div/>", E_NESTING_TOO_DEEP},
+    };
+    for (const auto& c : cases) {
+        QString page;
+        for (int i = 0; i < 5000; ++i) page += QString::fromUtf8(c.tag);
+        auto doc = THTMLDocument::create();
+        QString error;
+        EXPECT_EQ(doc->loadHTML(page, &error), c.code) << c.tag << " " << error.toStdString();
     }
 }
 
