@@ -90,6 +90,19 @@ private:
         FData.append(start, n);
     }
     int Offset(int I) const { return FBase + I; }
+    // The end of the run of text bytes from I held so far: the first "<",
+    // ">" or line break, or the end of what is held.
+    int TextRunEnd(int I) const
+    {
+        const char* data = FData.constData();
+        const int size = int(FData.size());
+        while (I < size) {
+            const char c = data[I];
+            if (c == '<' || c == '>' || c == '\r' || c == '\n') break;
+            ++I;
+        }
+        return I;
+    }
     QString Text(int From, int To) const
     {
         return From < To ? QString::fromUtf8(FData.constData() + From, To - From) : QString();
@@ -108,6 +121,18 @@ private:
     QString Name(int& I)
     {
         const int from = I;
+        // The bytes held so far without a check for more each.
+        const char* data = FData.constData();
+        for (const int size = int(FData.size()); I < size;) {
+            const int c = static_cast<unsigned char>(data[I]);
+            if (!isNameChar(c)) return Text(from, I);
+            if (c >= 0xC0) {
+                Advance(I);
+                data = FData.constData();
+            } else {
+                ++I;
+            }
+        }
         while (isNameChar(At(I))) {
             const int c = At(I);
             if (c >= 0xC0) Advance(I);

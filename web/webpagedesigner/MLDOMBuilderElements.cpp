@@ -71,8 +71,9 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
         holdsText(name, QLatin1StringView("designer:")) || holdsText(name, QLatin1StringView("kest_"));
     const IPtr<IDOMNode> a =
         FDOM->AddAttribute(FAttributeHolder, name, value, proprietary ? -1 : S, proprietary ? -1 : End);
-    // Their place in the source still moves the formatting capture on.
-    if (proprietary) FSourceEnds.insert(a.get(), End);
+    // Their place in the source still moves the formatting capture on
+    // (read only where the formatting is captured).
+    if (proprietary && FPreserveFormatting && !FStructureOnly && FHasData) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
 }
 

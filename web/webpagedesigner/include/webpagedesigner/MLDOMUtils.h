@@ -80,6 +80,11 @@ protected:
     TMLDOM* FDOM;
     IPtr<IDOMNode> FWalkFrom;
     IPtr<IDOMNode> FCurrentNode;
+    // Whether WalkNode hands an element's attributes to HandleNode.  A
+    // walker whose handling and AfterWalkNode do nothing with attributes
+    // passes them by; its current node still ends at the last attribute,
+    // as when they are visited.
+    bool FVisitAttributes = true;
 };
 
 class WEBPAGEDESIGNER_EXPORT TMLDOMSearch : public TMLDOMWalker {
