@@ -124,6 +124,23 @@ bool sameTagName(const QString& A, const QString& B)
 
 bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
+// QChar::isSpace of an ASCII byte.
+bool isAsciiSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
+bool isAsciiBytes(QByteArrayView S)
+{
+    return std::all_of(S.begin(), S.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// An ASCII name and ASCII bytes the same without case.
+bool sameAsciiName(const QString& Name, QByteArrayView Bytes)
+{
+    if (Name.size() != Bytes.size()) return false;
+    for (qsizetype i = 0; i < Bytes.size(); ++i)
+        if (lowerAscii(Name[i].unicode()) != lowerAscii(char16_t(uchar(Bytes[i])))) return false;
+    return true;
+}
+
 // URL decoding of a marker value that must hold whitespace only: false for
 // a damaged escape or anything else than blanks, tabs and line breaks.
 // Whitespace is ASCII, so the bytes answer without a decoded text; Text is
@@ -389,12 +406,41 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
     // from text, so the commas and quotes are the text's own.
     const QByteArray value = info->Get_NodeValue();
     const QByteArrayView record = unquotedView(value);
+    // Where every attribute is named in ASCII, an item all ASCII is read
+    // and written as its bytes: its name is found and kept as the
+    // attribute's own (the same name without case).
+    const TDOMNodeList* own = Node->Get_Attributes();
+    const bool asciiNames = !own || std::all_of(own->cbegin(), own->cend(), [](const IPtr<IDOMNode>& a) {
+        return !a || isAsciiText(a->NameRef());
+    });
+    const auto asciiItem = [&](QByteArrayView Item) {
+        qsizetype lead = 0;
+        while (lead < Item.size() && isAsciiSpace(Item[lead])) ++lead;
+        if (lead == Item.size()) return WriteUtf8(Item);
+        const QByteArrayView name = Item.sliced(lead);
+        IDOMNode* attr = nullptr;
+        for (qsizetype i = 0; own && i < own->size() && !attr; ++i)
+            if (IDOMNode* const a = own->at(i).get(); a && sameAsciiName(a->NameRef(), name)) attr = a;
+        if (!attr || !markWritten(attr->NameRef())) return 0;
+        int k = 0;
+        if (!isWhiteSpaceByte(Item.front())) k += Write(u" ");
+        k += WriteUtf8(Item);
+        const IPtr<IDOMNode> a(attr);
+        const bool bare = (isCalled(Node, u"td") && isCalled(a, u"nowrap"))
+                          || (isCalled(Node, u"option") && isCalled(a, u"selected"));
+        if (bare && a->Get_NodeValue().compare("\"true\"", Qt::CaseInsensitive) == 0) return k;
+        return k + WriteAttrAssignment(a);
+    };
     for (qsizetype from = 0; from <= record.size();) {
         qsizetype to = record.indexOf(',', from);
         if (to < 0) to = record.size();
         const QByteArrayView item = unquotedView(record.sliced(from, to - from));
         from = to + 1;
         const bool escaped = item.contains('%') || item.contains('+');
+        if (asciiNames && !escaped && isAsciiBytes(item)) {
+            n += asciiItem(item);
+            continue;
+        }
         const QString text = QString::fromUtf8(escaped ? QByteArrayView(kx::urlFormDecode(item.toByteArray())) : item);
         qsizetype lead = 0;
         while (lead < text.size() && text[lead].isSpace()) ++lead;
