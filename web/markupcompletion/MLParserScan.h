@@ -85,8 +85,21 @@ private:
             if (P_.FReader2)
                 if (const qsizetype hint = P_.FReader2->SizeHint(); hint > FData.capacity()) FData.reserve(hint);
         }
-        int n = 0;
-        while (P_.FReader->BufferAtOffset(n)) ++n;
+        // The fill runs from its start to the first offset without a byte:
+        // found by doubling and halving rather than byte by byte.
+        int n = 1, gap = 0;
+        while (P_.FReader->BufferAtOffset(n)) {
+            gap = n;
+            n *= 2;
+        }
+        // Bytes at [0, gap], none at n: the end lies between.
+        int lo = gap + 1, hi = n;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (P_.FReader->BufferAtOffset(mid)) lo = mid + 1;
+            else hi = mid;
+        }
+        n = lo;
         FData.append(start, n);
     }
     int Offset(int I) const { return FBase + I; }

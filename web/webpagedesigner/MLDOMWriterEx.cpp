@@ -168,11 +168,7 @@ bool decodeWhiteSpace(QByteArrayView Encoded, QByteArray& Storage, QByteArrayVie
 } // namespace
 
 THTMLWriterEx::THTMLWriterEx(TMLDOM* ADOM) : THTMLWriter(ADOM), FHTMLFormatter(std::make_unique<THTMLFormatter>(ADOM))
-{
-    // An element writes its attributes with its start tag; the walk passes
-    // them by.
-    FVisitAttributes = false;
-}
+{}
 
 THTMLWriterEx::~THTMLWriterEx() = default;
 
