@@ -470,7 +470,7 @@ void TMLParser::Scan::Attribute(int& I)
     IPtr<IOTAMLTagAttribute> attr;
     if (!FClosing) {
         if (P_.FCurrentTag) attr = P_.FCurrentTag->FindAttribute(P_.FAttrBuffer);
-        if (!attr) attr = UnknownAttribute(P_.FAttrBuffer);
+        if (!attr) attr = IPtr<IOTAMLTagAttribute>(new TUnknownHTMLAttribute(P_.FAttrBuffer));
         if (start > 0 && Before(start - 1) && Before(nameEnd)) P_.FCurrentAttribute = attr;
     }
     SkipBlanksAndLines(I);
@@ -548,7 +548,7 @@ bool TMLParser::Scan::Value(int& I, QString& V)
             if (c < 0) return false;
             Advance(I);
         }
-        V = I > from ? RecentText(from, I) : QString::fromUtf8(FData.constData() + from, 0);
+        V = QString::fromUtf8(FData.constData() + from, I - from);
         P_.FAttrStrTypeEnd = char(q);
         ++I;
         PopContext(pcString);

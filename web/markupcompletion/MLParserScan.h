@@ -7,9 +7,6 @@
 
 #include "MarkupText.h"
 
-#include <array>
-#include <cstdint>
-
 // ---- one scan of a text -----------------------------------------------------------
 
 // The scan keeps the fills it has read in FData; I is an index into it and
@@ -123,42 +120,6 @@ private:
     {
         return From < To ? QString::fromUtf8(FData.constData() + From, To - From) : QString();
     }
-    // Text(From, To) of a short ASCII run met lately (a name, a value): the
-    // text made then, by a hash of its bytes, rather than a new one.
-    std::array<QString, 256> FRecent;
-    QString RecentText(int From, int To)
-    {
-        const int n = To - From;
-        if (n <= 0 || n > 32) return Text(From, To);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(FData.constData() + From);
-        std::uint32_t h = 2166136261u ^ std::uint32_t(n);
-        for (int i = 0; i < n; ++i) {
-            if (bytes[i] >= 0x80) return Text(From, To);
-            h = (h ^ bytes[i]) * 16777619u;
-        }
-        QString& slot = FRecent[(h ^ (h >> 11)) & (FRecent.size() - 1)];
-        if (slot.size() == n) {
-            const auto* held = reinterpret_cast<const char16_t*>(slot.constData());
-            int i = 0;
-            while (i < n && held[i] == bytes[i]) ++i;
-            if (i == n) return slot;
-        }
-        slot = Text(From, To);
-        return slot;
-    }
-    // The attribute of a name the schema does not know.  Where the scan
-    // reads as the browser control does (for the designer's builder), one
-    // per name met lately, as a schema attribute is one for all its places.
-    std::array<IPtr<IOTAMLTagAttribute>, 64> FUnknown;
-    IPtr<IOTAMLTagAttribute> UnknownAttribute(const QString& Name)
-    {
-        if (!P_.FBrowserAttrNames || Name.size() > 32) return IPtr<IOTAMLTagAttribute>(new TUnknownHTMLAttribute(Name));
-        std::uint32_t h = 2166136261u ^ std::uint32_t(Name.size());
-        for (const QChar c : Name) h = (h ^ c.unicode()) * 16777619u;
-        IPtr<IOTAMLTagAttribute>& slot = FUnknown[(h ^ (h >> 11)) & (FUnknown.size() - 1)];
-        if (!slot || slot->GetName() != Name) slot = IPtr<IOTAMLTagAttribute>(new TUnknownHTMLAttribute(Name));
-        return slot;
-    }
     bool Before(int I);
     void LineBreak(int& I);
     void Advance(int& I);
@@ -177,7 +138,7 @@ private:
         const char* data = FData.constData();
         for (const int size = int(FData.size()); I < size;) {
             const int c = static_cast<unsigned char>(data[I]);
-            if (!isNameChar(c)) return RecentText(from, I);
+            if (!isNameChar(c)) return Text(from, I);
             if (c >= 0xC0) {
                 Advance(I);
                 data = FData.constData();
