@@ -62,6 +62,13 @@ void TMLParser::Scan::Run()
             if (before) ReportText(FTextStart, I);
             break;
         }
+        // Outside a tag every byte but these only moves on: the run up to
+        // the next one is passed at once.
+        if (c != '<' && c != '>' && !isLineBreak(c) && !P_.FInTag && !P_.FInDocType && !P_.FInXSLTemplate
+            && !P_.FCurrentAttribute) {
+            I = TextRunEnd(I);
+            continue;
+        }
         switch (c) {
         case '\r':
         case '\n':
@@ -552,6 +559,12 @@ bool TMLParser::Scan::Value(int& I, QString& V)
         PushContext(pcString, I);
         ++I;
         const int from = I;
+        // A value on one line, held whole: up to its quote at once.
+        const char* data = FData.constData();
+        const auto* quote = static_cast<const char*>(
+            I < FData.size() ? std::memchr(data + I, q, std::size_t(FData.size() - I)) : nullptr);
+        const std::size_t run = quote ? std::size_t(quote - (data + I)) : 0;
+        if (quote && !std::memchr(data + I, '\n', run) && !std::memchr(data + I, '\r', run)) I = int(quote - data);
         for (int c = At(I); c != q; c = At(I)) {
             if (c < 0) return false;
             Advance(I);

@@ -85,11 +85,37 @@ private:
             if (P_.FReader2)
                 if (const qsizetype hint = P_.FReader2->SizeHint(); hint > FData.capacity()) FData.reserve(hint);
         }
-        int n = 0;
-        while (P_.FReader->BufferAtOffset(n)) ++n;
+        // The fill runs from its start to the first offset without a byte:
+        // found by doubling and halving rather than byte by byte.
+        int n = 1, gap = 0;
+        while (P_.FReader->BufferAtOffset(n)) {
+            gap = n;
+            n *= 2;
+        }
+        // Bytes at [0, gap], none at n: the end lies between.
+        int lo = gap + 1, hi = n;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (P_.FReader->BufferAtOffset(mid)) lo = mid + 1;
+            else hi = mid;
+        }
+        n = lo;
         FData.append(start, n);
     }
     int Offset(int I) const { return FBase + I; }
+    // The end of the run of text bytes from I held so far: the first "<",
+    // ">" or line break, or the end of what is held.
+    int TextRunEnd(int I) const
+    {
+        const char* data = FData.constData();
+        const int size = int(FData.size());
+        while (I < size) {
+            const char c = data[I];
+            if (c == '<' || c == '>' || c == '\r' || c == '\n') break;
+            ++I;
+        }
+        return I;
+    }
     QString Text(int From, int To) const
     {
         return From < To ? QString::fromUtf8(FData.constData() + From, To - From) : QString();
@@ -108,6 +134,18 @@ private:
     QString Name(int& I)
     {
         const int from = I;
+        // The bytes held so far without a check for more each.
+        const char* data = FData.constData();
+        for (const int size = int(FData.size()); I < size;) {
+            const int c = static_cast<unsigned char>(data[I]);
+            if (!isNameChar(c)) return Text(from, I);
+            if (c >= 0xC0) {
+                Advance(I);
+                data = FData.constData();
+            } else {
+                ++I;
+            }
+        }
         while (isNameChar(At(I))) {
             const int c = At(I);
             if (c >= 0xC0) Advance(I);

@@ -91,8 +91,15 @@ QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEd
     FTitleAttributes.clear();
     TMLDOMBuilder& b = FMarkup->builder;
     // The first title element met is kept (the callback stays set for the
-    // parse, but looks no further once it has one).
-    b.SetOnElementCallback([this](TMLDOMBuilder* Sender, const IPtr<IOTAMLMarkupPos>&, TTagType, int, int, bool&) {
+    // parse, but looks no further once it has one).  Whether a tag's name
+    // holds a prefix is noted: only such elements are server controls, and
+    // a page without one needs no walk of the validator.
+    bool prefixed = false;
+    b.SetOnElementCallback([this, &prefixed](TMLDOMBuilder* Sender, const IPtr<IOTAMLMarkupPos>&, TTagType Type, int,
+                                             int, bool&) {
+        if (!prefixed
+            && (Type == ttOpen || Type == ttSingleLine || Type == ttDirective || Type == ttClose || Type == ttDocType))
+            prefixed = Sender->MLSymbolManager()->Parser()->FTagBuffer.contains(u':');
         if (FMarkup->titleNode) return;
         const IPtr<IDOMNode> node = Sender->CurrentNode();
         if (node && node->Name().compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) FMarkup->titleNode = node;
@@ -101,7 +108,7 @@ QString THTMLBaseFrameWindow::PrepareHTML(const IPtr<IOTASourceEditor>& SourceEd
     try {
         bool parseOK = true;
         result = PrepareHTML(SourceEditor, Offset, parseOK, OnError);
-        IsValid = result.isEmpty() || (parseOK && FMarkup->validator.Validate());
+        IsValid = result.isEmpty() || (parseOK && (!prefixed || FMarkup->validator.Validate()));
         IsFragment = !FHTMLTagFound && !FBodyORFramesetTagFound && IsValid;
     } catch (...) {
         b.SetOnElementCallback(nullptr);

@@ -35,18 +35,19 @@ FormatUnit& unit()
     return u;
 }
 
-// The document's textarea elements in document order.
+// The document's textarea elements in document order.  The tree is held
+// by the builder throughout: the walk's stack holds its nodes unreferenced.
 QList<IPtr<IDOMNode>> textAreas(const IPtr<IDOMNode>& Root)
 {
     QList<IPtr<IDOMNode>> found;
-    QList<IPtr<IDOMNode>> stack{Root};
+    QList<IDOMNode*> stack{Root.get()};
     while (!stack.isEmpty()) {
-        const IPtr<IDOMNode> n = stack.takeLast();
-        if (n != Root && n->Get_TagType() == ttOpen
-            && n->Name().compare(QLatin1String("textarea"), Qt::CaseInsensitive) == 0)
-            found << n;
+        IDOMNode* const n = stack.takeLast();
+        if (n != Root.get() && n->Get_TagType() == ttOpen
+            && n->NameRef().compare(QLatin1String("textarea"), Qt::CaseInsensitive) == 0)
+            found << IPtr<IDOMNode>(n);
         if (const TDOMNodeList* c = n->Get_Children())
-            for (qsizetype i = c->size() - 1; i >= 0; --i) stack << c->at(i);
+            for (qsizetype i = c->size() - 1; i >= 0; --i) stack << c->at(i).get();
     }
     return found;
 }
@@ -96,7 +97,7 @@ QByteArray formatMarkupText(const QString& FileName, const QString& Markup, cons
     // The browser holds what a person typed into text areas; the markup
     // holds what the page was loaded with.  The text goes in as text, so
     // its "&" and "<" become references.
-    if (TextAreaTexts) {
+    if (TextAreaTexts && !TextAreaTexts->isEmpty()) {
         const QList<IPtr<IDOMNode>> nodes = textAreas(u.builder->DOM().Root());
         for (qsizetype i = 0; i < TextAreaTexts->size() && i < nodes.size(); ++i) {
             const QString text = escapeTextAreaText(TextAreaTexts->at(i));

@@ -203,8 +203,10 @@ public:
     {
         Node = nullptr;
         if (!attributes()) return -1;
-        for (qsizetype i = 0; i < attributes()->size(); ++i)
-            if (const IPtr<IDOMNode>& a = attributes()->at(i); a && sameName(a->NameRef(), Name)) {
+        // Every node is a TNode: its name is read in place.
+        const TDOMNodeList& list = *attributes();
+        for (qsizetype i = 0, n = list.size(); i < n; ++i)
+            if (IDOMNode* const a = list.at(i).get(); a && sameName(static_cast<TNode*>(a)->FName, Name)) {
                 Node = a;
                 return int(i);
             }

@@ -489,8 +489,8 @@ void TMLDOMBuilder::DecodeNode(const IPtr<IDOMNode>& Node)
     case ttOpen:
     case ttSingleLine: {
         IPtr<IDOMNode> original;
-        const int at = Node->FindAttribute(kEncodedName, original);
-        if (sameText(name, kEncoded) && at >= 0) {
+        const int at = sameText(name, kEncoded) ? Node->FindAttribute(kEncodedName, original) : -1;
+        if (at >= 0) {
             const QString restored = QString::fromUtf8(StripQuotes(original->Get_NodeValue()));
             Node->Set_Name(restored);
             Node->Set_Hash(LowerHash(restored));

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace kx::designer;
 
@@ -60,7 +61,7 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
     QByteArray value;
     const int last = parser->GetCurrentTagAttrCount() - 1;
     if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get()) {
-        value = quotedUtf8(v->FValue, v->FStrType);
+        value = valueBytes(v->FValue, v->FStrType);
         // An unquoted value that is a server block ends at its first blank.
         if (v->FStrType == 0 && v->FValue.startsWith(QLatin1String("<%"))) noteServerBlockInTag(true, S);
     }
@@ -71,9 +72,31 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
         holdsText(name, QLatin1StringView("designer:")) || holdsText(name, QLatin1StringView("kest_"));
     const IPtr<IDOMNode> a =
         FDOM->AddAttribute(FAttributeHolder, name, value, proprietary ? -1 : S, proprietary ? -1 : End);
-    // Their place in the source still moves the formatting capture on.
-    if (proprietary) FSourceEnds.insert(a.get(), End);
+    // Their place in the source still moves the formatting capture on
+    // (read only where the formatting is captured).
+    if (proprietary && FPreserveFormatting && !FStructureOnly && FHasData) FSourceEnds.insert(a.get(), End);
     a->Set_Col(a->Get_Col() - (End - S));
+}
+
+QByteArray TMLDOMBuilder::valueBytes(const QString& Value, char Quote)
+{
+    constexpr qsizetype kSlots = 256, kLongest = 64;
+    const auto q = static_cast<unsigned char>(Quote);
+    const qsizetype size = Value.size() + (q != 0 ? 2 : 0);
+    if (q >= 0x80 || size > kLongest || !isAscii(Value)) return quotedUtf8(Value, Quote);
+    const char16_t* text = reinterpret_cast<const char16_t*>(Value.constData());
+    std::uint32_t h = 2166136261u ^ std::uint32_t(size) ^ (std::uint32_t(q) << 8);
+    for (qsizetype i = 0; i < Value.size(); ++i) h = (h ^ std::uint32_t(text[i])) * 16777619u;
+    if (FValueSlots.isEmpty()) FValueSlots.resize(kSlots);
+    QByteArray& slot = FValueSlots[qsizetype((h ^ (h >> 13)) & (kSlots - 1))];
+    if (slot.size() == size) {
+        const char* bytes = slot.constData() + (q != 0 ? 1 : 0);
+        bool same = q == 0 || (slot.front() == Quote && slot.back() == Quote);
+        for (qsizetype i = 0; same && i < Value.size(); ++i) same = bytes[i] == char(text[i]);
+        if (same) return slot;
+    }
+    slot = quotedUtf8(Value, Quote);
+    return slot;
 }
 
 QString TMLDOMBuilder::writtenName(const QString& Name, int S) const

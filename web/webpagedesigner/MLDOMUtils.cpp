@@ -106,6 +106,17 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
     if (!start(Node)) return false;
     while (!stack.isEmpty()) {
         Frame& f = stack.last();
+        if (f.phase == 0 && !FVisitAttributes) {
+            if (const TDOMNodeList* attrs = f.node->Get_Attributes())
+                for (qsizetype i = attrs->size() - 1; i >= 0; --i)
+                    if (attrs->at(i)) {
+                        FCurrentNode = attrs->at(i);
+                        break;
+                    }
+            f.phase = 1;
+            f.next = 0;
+            continue;
+        }
         const TDOMNodeList* list = f.phase == 0 ? f.node->Get_Attributes() : f.node->Get_Children();
         if (list && f.next < list->size()) {
             IPtr<IDOMNode> child = list->at(f.next++);

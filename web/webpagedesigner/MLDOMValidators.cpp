@@ -19,11 +19,20 @@ const TNodeIDItemArray& TASPNETValidator::IDList()
 int TASPNETValidator::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 {
     FIsValidASPMarkup = true;
-    if (Node->Get_TagType() == ttAttribute && Node->Name().compare(u"id", Qt::CaseInsensitive) == 0
-        && IsASPTag(Node->ParentNode()))
+    const auto isID = [](const IPtr<IDOMNode>& A) {
+        return A->Get_TagType() == ttAttribute && A->NameRef().compare(u"id", Qt::CaseInsensitive) == 0;
+    };
+    // An attribute handed over alone (the root's).
+    if (isID(Node) && IsASPTag(Node->ParentNode()))
         FIDList.append({QString::fromUtf8(StripQuotes(Node->Get_NodeValue())), Node->ParentNode()});
-    if (Node->Get_TagType() == ttOpen && IsASPTag(Node)) FIsValidASPMarkup = Node->Get_Closed();
+    const bool server = IsASPTag(Node);
+    if (Node->Get_TagType() == ttOpen && server) FIsValidASPMarkup = Node->Get_Closed();
     Stop = !FIsValidASPMarkup;
+    // A server control's ids, in their order, before what is below it.
+    if (server && !Stop)
+        if (const TDOMNodeList* attrs = Node->Get_Attributes())
+            for (const IPtr<IDOMNode>& a : *attrs)
+                if (a && isID(a)) FIDList.append({QString::fromUtf8(StripQuotes(a->Get_NodeValue())), Node});
     return 0;
 }
 

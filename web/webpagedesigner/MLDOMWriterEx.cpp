@@ -8,7 +8,34 @@ namespace {
 
 bool isCalled(const IPtr<IDOMNode>& Node, QStringView Name)
 {
-    return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
+    return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+bool isAsciiText(QStringView S)
+{
+    for (const QChar c : S)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+char16_t lowerAscii(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
+
+// Whether two names are the same in lower case (as QString::toLower makes
+// them); ASCII names are compared by their letters without a lowered copy.
+bool sameLowered(const QString& A, const QString& B)
+{
+    if (isAsciiText(A) && isAsciiText(B)) {
+        if (A.size() != B.size()) return false;
+        for (qsizetype i = 0; i < A.size(); ++i)
+            if (lowerAscii(A[i].unicode()) != lowerAscii(B[i].unicode())) return false;
+        return true;
+    }
+    return A.toLower() == B.toLower();
+}
+
+bool listed(const QList<QString>& Names, const QString& Name)
+{
+    return std::any_of(Names.cbegin(), Names.cend(), [&Name](const QString& n) { return sameLowered(n, Name); });
 }
 
 // Whether something other than white space and another table's start
@@ -82,7 +109,37 @@ QString controlsAsReplacement(QString Name)
     return Name;
 }
 
+// Whether two tag names are one without case, NUL and the bare controls
+// taken as U+FFFD; ASCII names without a copy of either.
+bool sameTagName(const QString& A, const QString& B)
+{
+    if (!isAsciiText(A) || !isAsciiText(B))
+        return controlsAsReplacement(A).compare(controlsAsReplacement(B), Qt::CaseInsensitive) == 0;
+    if (A.size() != B.size()) return false;
+    const auto folded = [](char16_t c) { return c == 0 || isBareControl(c) ? char16_t(0xFFFD) : lowerAscii(c); };
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if (folded(A[i].unicode()) != folded(B[i].unicode())) return false;
+    return true;
+}
+
 bool isWhiteSpaceByte(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+
+// QChar::isSpace of an ASCII byte.
+bool isAsciiSpace(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
+bool isAsciiBytes(QByteArrayView S)
+{
+    return std::all_of(S.begin(), S.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// An ASCII name and ASCII bytes the same without case.
+bool sameAsciiName(const QString& Name, QByteArrayView Bytes)
+{
+    if (Name.size() != Bytes.size()) return false;
+    for (qsizetype i = 0; i < Bytes.size(); ++i)
+        if (lowerAscii(Name[i].unicode()) != lowerAscii(char16_t(uchar(Bytes[i])))) return false;
+    return true;
+}
 
 // URL decoding of a marker value that must hold whitespace only: false for
 // a damaged escape or anything else than blanks, tabs and line breaks.
@@ -253,9 +310,8 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
         return FormatterHandleNode(Node);
     }
     bool found = false;
-    const int breaks = QString::fromUtf8(unquotedView(markerBytes(opening, QStringLiteral("kest_linebreak"), found)))
-                           .trimmed()
-                           .toInt();
+    const QByteArray lineBreaks = markerBytes(opening, QStringLiteral("kest_linebreak"), found);
+    const int breaks = found ? QString::fromUtf8(unquotedView(lineBreaks)).trimmed().toInt() : 0;
     int n = 0;
     for (int i = 0; i < breaks; ++i) n += Write(u"\r\n");
     return n + THTMLWriter::HandleNode(Node, Stop);
@@ -311,17 +367,18 @@ bool THTMLWriterEx::markWritten(const QString& Name)
     // Names are compared in lower case.  An element has few attributes: a
     // list searched in turn, kept from element to element; a set once it
     // holds many.
+    // The list keeps the names as written and compares them lowered.
     constexpr qsizetype kListed = 24;
-    const QString lower = Name.toLower();
     if (!FWrittenSet.isEmpty()) {
+        const QString lower = Name.toLower();
         if (FWrittenSet.contains(lower)) return false;
         FWrittenSet.insert(lower);
         return true;
     }
-    if (FWrittenNames.contains(lower)) return false;
-    FWrittenNames.append(lower);
+    if (listed(FWrittenNames, Name)) return false;
+    FWrittenNames.append(Name);
     if (FWrittenNames.size() > kListed) {
-        FWrittenSet = QSet<QString>(FWrittenNames.cbegin(), FWrittenNames.cend());
+        for (const QString& n : std::as_const(FWrittenNames)) FWrittenSet.insert(n.toLower());
         FWrittenNames.clear();
     }
     return true;
@@ -330,8 +387,7 @@ bool THTMLWriterEx::markWritten(const QString& Name)
 bool THTMLWriterEx::wasWritten(const QString& Name) const
 {
     if (FWrittenNames.isEmpty() && FWrittenSet.isEmpty()) return false;
-    const QString lower = Name.toLower();
-    return FWrittenSet.isEmpty() ? FWrittenNames.contains(lower) : FWrittenSet.contains(lower);
+    return FWrittenSet.isEmpty() ? listed(FWrittenNames, Name) : FWrittenSet.contains(Name.toLower());
 }
 
 int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
@@ -346,12 +402,41 @@ int THTMLWriterEx::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
     // from text, so the commas and quotes are the text's own.
     const QByteArray value = info->Get_NodeValue();
     const QByteArrayView record = unquotedView(value);
+    // Where every attribute is named in ASCII, an item all ASCII is read
+    // and written as its bytes: its name is found and kept as the
+    // attribute's own (the same name without case).
+    const TDOMNodeList* own = Node->Get_Attributes();
+    const bool asciiNames = !own || std::all_of(own->cbegin(), own->cend(), [](const IPtr<IDOMNode>& a) {
+        return !a || isAsciiText(a->NameRef());
+    });
+    const auto asciiItem = [&](QByteArrayView Item) {
+        qsizetype lead = 0;
+        while (lead < Item.size() && isAsciiSpace(Item[lead])) ++lead;
+        if (lead == Item.size()) return WriteUtf8(Item);
+        const QByteArrayView name = Item.sliced(lead);
+        IDOMNode* attr = nullptr;
+        for (qsizetype i = 0; own && i < own->size() && !attr; ++i)
+            if (IDOMNode* const a = own->at(i).get(); a && sameAsciiName(a->NameRef(), name)) attr = a;
+        if (!attr || !markWritten(attr->NameRef())) return 0;
+        int k = 0;
+        if (!isWhiteSpaceByte(Item.front())) k += Write(u" ");
+        k += WriteUtf8(Item);
+        const IPtr<IDOMNode> a(attr);
+        const bool bare = (isCalled(Node, u"td") && isCalled(a, u"nowrap"))
+                          || (isCalled(Node, u"option") && isCalled(a, u"selected"));
+        if (bare && a->Get_NodeValue().compare("\"true\"", Qt::CaseInsensitive) == 0) return k;
+        return k + WriteAttrAssignment(a);
+    };
     for (qsizetype from = 0; from <= record.size();) {
         qsizetype to = record.indexOf(',', from);
         if (to < 0) to = record.size();
         const QByteArrayView item = unquotedView(record.sliced(from, to - from));
         from = to + 1;
         const bool escaped = item.contains('%') || item.contains('+');
+        if (asciiNames && !escaped && isAsciiBytes(item)) {
+            n += asciiItem(item);
+            continue;
+        }
         const QString text = QString::fromUtf8(escaped ? QByteArrayView(kx::urlFormDecode(item.toByteArray())) : item);
         qsizetype lead = 0;
         while (lead < text.size() && text[lead].isSpace()) ++lead;
@@ -424,10 +509,13 @@ QString THTMLWriterEx::FormatTagName(const IPtr<IDOMNode>& Node)
     bool found = false;
     // The marker holds the name as the source wrote it, its odd characters
     // as %XX (a "%" among them).
-    const QByteArray marker = unquotedView(markerBytes(marked, QStringLiteral("kest_tagcase"), found)).toByteArray();
-    const QString tagCase = QString::fromUtf8(marker.contains('%') ? QByteArray::fromPercentEncoding(marker) : marker);
-    if (found && controlsAsReplacement(tagCase).compare(controlsAsReplacement(Node->Name()), Qt::CaseInsensitive) == 0)
-        return tagCase;
+    const QByteArray bytes = markerBytes(marked, QStringLiteral("kest_tagcase"), found);
+    if (!found) return THTMLWriter::FormatTagName(Node);
+    const QByteArrayView marker = unquotedView(bytes);
+    const QString tagCase = marker.contains('%')
+                                ? QString::fromUtf8(QByteArray::fromPercentEncoding(marker.toByteArray()))
+                                : QString::fromUtf8(marker);
+    if (sameTagName(tagCase, Node->NameRef())) return tagCase;
     return THTMLWriter::FormatTagName(Node);
 }
 

@@ -123,6 +123,7 @@ TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
         {"<html><body><p title=\"open>x</p></body></html>", "page.html", false, false},
         {"<html><body><p", "page.html", false, false},
         {"<html><body><asp:Label runat=\"server\" id=\"l\"><p>x</p></body></html>", "page.aspx", false, false},
+        {"<html><body><asp:Label runat=\"server\" id=\"l\">x</asp:Label></body></html>", "page.aspx", true, false},
         // A page writing the designer's own marker names would lose its
         // text to them: it is shown read-only.  Text naming them is text.
         {"<html><body><p kest_wsp=\"%0A%ZZ+\" kest_tagcase>x<KEST_ENCODED42 "

@@ -292,6 +292,8 @@ TEST_F(BuilderTest, TheServerControlValidator)
         {"<asp:Button id='go' runat=\"server\"/>", true, {"go"}},
         {"<asp:Label ID=\"a\"></asp:Label><p id=b><asp:Button id=c />", true, {"a", "c"}},
         {"<asp:Label id=a></asp:Label><asp:Panel id=p><asp:Button id=c />", false, {"a"}},
+        // A control's ids in their order, before those of the controls inside it.
+        {"<asp:Panel id=p runat=server ID=q><asp:Button id=c /></asp:Panel>", true, {"p", "q", "c"}},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup), QStringLiteral("page.aspx"));

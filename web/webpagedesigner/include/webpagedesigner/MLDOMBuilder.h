@@ -172,6 +172,9 @@ private:
     // Name as the source writes it at byte S, where the two differ in case
     // only; otherwise Name.
     QString writtenName(const QString& Name, int S) const;
+    // An attribute's value in UTF-8 between its quotes; a short ASCII value
+    // met lately is the bytes made then, without a new copy.
+    QByteArray valueBytes(const QString& Value, char Quote);
     void checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
                         bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates);
     // Whether Node or an ancestor below the root has a prefixed name; and
@@ -251,4 +254,6 @@ private:
     QHash<IDOMNode*, bool> FPrefixed;
     // The attributes being handed from the holder to their element.
     TDOMNodeList FHandedOver;
+    // The values valueBytes made lately, by a hash of their text.
+    QList<QByteArray> FValueSlots;
 };

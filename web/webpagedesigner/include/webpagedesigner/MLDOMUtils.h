@@ -80,6 +80,11 @@ protected:
     TMLDOM* FDOM;
     IPtr<IDOMNode> FWalkFrom;
     IPtr<IDOMNode> FCurrentNode;
+    // Whether WalkNode hands an element's attributes to HandleNode.  A
+    // walker whose handling and AfterWalkNode do nothing with attributes
+    // passes them by; its current node still ends at the last attribute,
+    // as when they are visited.
+    bool FVisitAttributes = true;
 };
 
 class WEBPAGEDESIGNER_EXPORT TMLDOMSearch : public TMLDOMWalker {
@@ -127,7 +132,9 @@ public:
 
 class WEBPAGEDESIGNER_EXPORT THTMLWriter : public THTMLDOMWalker {
 public:
-    using THTMLDOMWalker::THTMLDOMWalker;
+    // An element writes its attributes with its start tag: the walk passes
+    // them by.
+    explicit THTMLWriter(TMLDOM* ADOM) : THTMLDOMWalker(ADOM) { FVisitAttributes = false; }
 
     // Writes the document into a new output and answers it; raises
     // "Recursive call to THTMLWriter.Output" when called while it runs.
@@ -227,7 +234,9 @@ using TNodeIDItemArray = QList<TNodeIDItem>;
 // the server controls in document order, up to the first such control.
 class WEBPAGEDESIGNER_EXPORT TASPNETValidator : public THTMLDOMWalker {
 public:
-    using THTMLDOMWalker::THTMLDOMWalker;
+    // The ids of a server control are read with it: the walk passes
+    // attributes by.
+    explicit TASPNETValidator(TMLDOM* ADOM) : THTMLDOMWalker(ADOM) { FVisitAttributes = false; }
     bool Validate();
     void BeforeWalk() override { FIsValidASPMarkup = true; }
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
