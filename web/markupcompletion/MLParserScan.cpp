@@ -575,6 +575,23 @@ bool TMLParser::Scan::Value(int& I, QString& V)
         PopContext(pcString);
         return true;
     }
+    // An unquoted value held whole and without a quote in it: its bytes at
+    // once.
+    {
+        const char* data = FData.constData();
+        const int size = int(FData.size());
+        int j = I;
+        while (j < size) {
+            const char c = data[j];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '"' || c == '\'') break;
+            ++j;
+        }
+        if (j > I && j < size && data[j] != '"' && data[j] != '\'') {
+            V = QString::fromUtf8(data + I, j - I);
+            I = j;
+            return true;
+        }
+    }
     int quote = 0;
     QByteArray bytes;
     for (int c = At(I); c >= 0; c = At(I)) {

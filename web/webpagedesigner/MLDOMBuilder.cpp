@@ -56,6 +56,7 @@ void TMLDOMBuilder::Reset()
     FCurrentNode = FDOM->Root();
     FPrevNode = nullptr;
     FPrefixed.clear();
+    FChildAnswers.clear();
     emptyHolder();
 }
 

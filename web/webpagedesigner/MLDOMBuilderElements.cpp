@@ -310,6 +310,16 @@ void TMLDOMBuilder::isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDO
 // schema does not allow the new one inside it and its close tag may be left
 // out (or it is the same element repeated); then the new element closes it
 // implicitly, and so on upwards.
+bool TMLDOMBuilder::holdsChild(const IPtr<IOTAMLTag>& Tag, const QString& Name)
+{
+    if (Tag->GetAny() || Tag->LookupTag(Name)) return true;
+    const std::pair<IOTAMLTag*, QString> key{Tag.get(), Name};
+    if (const auto at = FChildAnswers.constFind(key); at != FChildAnswers.cend()) return at->Holds;
+    const bool holds = containsChild(Tag, Name);
+    FChildAnswers.insert(key, ChildAnswer{Tag, holds});
+    return holds;
+}
+
 IPtr<IDOMNode> TMLDOMBuilder::findParentNode()
 {
     const IPtr<IDOMNode> root = FDOM->Root();
@@ -318,7 +328,7 @@ IPtr<IDOMNode> TMLDOMBuilder::findParentNode()
     const bool known = bool(schemaTag(FTagName));
     while (parent && parent != root) {
         const IPtr<IOTAMLTag> tag = schemaTag(parent->Name());
-        if (!tag || containsChild(tag, FTagName) || IsASPNETTypeTag(FTagName)) break;
+        if (!tag || holdsChild(tag, FTagName) || IsASPNETTypeTag(FTagName)) break;
         if (FGenerateWarnings) isMissingCloseTag(tag, parent, FTagName);
         if (!sameName(parent, FTagName) && (tag->GetRequiresClosingTag() || !known)) break;
         parent = parent->ParentNode() ? parent->ParentNode() : root;

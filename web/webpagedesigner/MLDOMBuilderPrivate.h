@@ -47,12 +47,17 @@ inline bool isAscii(QStringView S)
 // by its letters, any other as Qt compares without case.
 inline bool holdsText(QStringView Text, QLatin1StringView Part)
 {
-    if (!isAscii(Text)) return Text.contains(Part, Qt::CaseInsensitive);
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    const qsizetype n = Part.size();
-    for (qsizetype i = 0; i + n <= Text.size(); ++i) {
+    const qsizetype n = Part.size(), size = Text.size();
+    if (n == 0) return true;
+    const char16_t* const text = Text.utf16();
+    // One pass: a match among ASCII letters is a match without case in any
+    // text; a text that holds another character is compared as Qt does.
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) return Text.contains(Part, Qt::CaseInsensitive);
+        if (i + n > size) continue;
         qsizetype k = 0;
-        while (k < n && lower(Text[i + k].unicode()) == char16_t(Part[k].unicode())) ++k;
+        while (k < n && lower(text[i + k]) == char16_t(Part[k].unicode())) ++k;
         if (k == n) return true;
     }
     return false;

@@ -255,6 +255,28 @@ TEST_F(MLParserTest, BooleanAttributesAndTheCurrentTagsValues)
     EXPECT_TRUE(parser().InContext(pcElement));
 }
 
+TEST_F(MLParserTest, UnquotedValuesAreReadAsWritten)
+{
+    // The caret after the unfinished tag: its attributes are the current
+    // tag's.  An unquoted value ends at a blank, a line break, ">" or the
+    // end of a part in quotes.
+    const struct {
+        const char* what;
+        QByteArray text;
+        QString value;
+    } cases[] = {
+        {"plain", "<p a=bc d", QStringLiteral("bc")},
+        {"UTF-8", "<p a=\xC3\xA9t\xC3\xA9 d", QStringLiteral(u"\u00E9t\u00E9")},
+        {"a NUL is kept", QByteArray("<p a=b\0c d", 10), QStringView(u"b\0c", 3).toString()},
+        {"a quoted part ends it", "<p a=b'c'd e", QStringLiteral("bc")},
+        {"held to the end of the text", "<p a=bc", QStringLiteral("bc")},
+    };
+    for (const auto& c : cases) {
+        parse(c.text, TOTAEditPos{int(c.text.size()) + 1, 1});
+        EXPECT_EQ(parser().GetCurrentTagAttrValueByName("a"), c.value) << c.what;
+    }
+}
+
 TEST_F(MLParserTest, DoctypeStringsAreReportedAndTheLastWins)
 {
     const QByteArray t = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" 'loose.dtd'><p>";

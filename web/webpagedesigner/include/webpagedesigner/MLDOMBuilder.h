@@ -182,6 +182,10 @@ private:
     bool prefixedFrom(const IPtr<IDOMNode>& Node);
     bool isASPChild(const IPtr<IDOMNode>& Node);
     IPtr<IDOMNode> findParentNode();
+    // Whether the schema's Tag may hold an element called Name (through the
+    // tags whose opening tag may be left out); each answer is kept for the
+    // rest of the build.
+    bool holdsChild(const IPtr<IOTAMLTag>& Tag, const QString& Name);
     void isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDOMNode>& Node, const QString& Before);
     void checkNesting(const IPtr<IDOMNode>& Node, bool WithUnknown);
     void checkRunat(const IPtr<IDOMNode>& Node);
@@ -256,4 +260,11 @@ private:
     TDOMNodeList FHandedOver;
     // The values valueBytes made lately, by a hash of their text.
     QList<QByteArray> FValueSlots;
+    // holdsChild's answers in this build, by tag and name (each holding its
+    // tag, so that no answer outlives the tag it is about).
+    struct ChildAnswer {
+        IPtr<IOTAMLTag> Tag;
+        bool Holds = false;
+    };
+    QHash<std::pair<IOTAMLTag*, QString>, ChildAnswer> FChildAnswers;
 };
