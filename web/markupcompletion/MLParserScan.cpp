@@ -96,8 +96,9 @@ void TMLParser::Scan::Run()
         case '>': TagEnd(I); break;
         case '/':
             // A close tag's "/>" is its ">" where the scan reads as the
-            // browser does.
-            if (P_.FInTag && At(I + 1) == '>' && FClosing && P_.FBrowserRawText) TagEnd(++I);
+            // browser does, and so is that of an element whose content is
+            // raw text: the content runs to its end tag all the same.
+            if (P_.FInTag && At(I + 1) == '>' && (FClosing || FRaw != rawNone) && P_.FBrowserRawText) TagEnd(++I);
             else if (P_.FInTag && At(I + 1) == '>') EmptyElementEnd(I);
             else ++I;
             break;

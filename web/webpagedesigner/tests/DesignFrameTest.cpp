@@ -623,8 +623,9 @@ TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
 // Markup the browser control reads as text or as a comment is read so by
 // the designer too: a "<" before anything but a letter, "/", "!", "?" (or
 // the designer's own "<%" and "<#"), "</" before anything but a letter, "<!"
-// before anything but a comment's dashes or a document type, and a script's
-// or text area's end tag with a blank or "/" after its name.  The design
+// before anything but a comment's dashes or a document type, a script's or
+// text area's end tag with a blank or "/" after its name, and a raw-text
+// element's "/>" (its content still runs to its end tag).  The design
 // view shows what the browser shows, and no marker the designer adds shows
 // as text or reaches the page.
 TEST_F(DesignFrameTest, MarkupTheControlReadsAsTextIsTextToTheDesignerAndNoMarkerShows)
@@ -639,6 +640,7 @@ TEST_F(DesignFrameTest, MarkupTheControlReadsAsTextIsTextToTheDesignerAndNoMarke
         {"<p>a<!-x>b<i>c</i></p>", "abc"},
         {"<p>a<script>x</script y>b<i>c</i></p>", "abc"},
         {"<p>a<textarea>t</textarea/>b<i>c</i></p>", "atbc"},
+        {"<p>a<xmp/>t<b>u</b></xmp>c<i>d</i></p>", "t<b>u</b>"},
     };
     int n = 0;
     for (const auto& c : cases) {
