@@ -298,6 +298,17 @@ int THTMLWriterEx::handleClose(const IPtr<IDOMNode>& Node, bool& Stop)
     if (opening->FindAttribute(QStringLiteral("kest_singleline")) >= 0 && opening->ChildCount() == 0) return 0;
     if (opening->Get_TagType() == ttSingleLine) return 0;
     if (isCalled(Node, u"tbody") && opening->AttributeCount() == 0) return 0;
+    // A text area holding text (typed into it, maybe) ends where its end
+    // tag starts: the blanks its source had before that tag would be more
+    // of its text.
+    if (FDecodeWhiteSpace && opening->ChildCount() > 0 && isCalled(opening, u"textarea")) {
+        IPtr<IDOMNode> marker;
+        const int at = opening->FindAttribute(QStringLiteral("kest_closetagfmt"), marker);
+        if (at >= 0 && marker->Get_NodeValue() != "." && marker->Get_NodeValue() != "\".\"") {
+            removeAttribute(opening, at, marker);
+            return THTMLWriter::HandleNode(Node, Stop);
+        }
+    }
     if (!WriteFormatting(opening, QStringLiteral("kest_closetagfmt"))) {
         // An end tag the source left out stays out, unless the element's
         // text would run on into what follows, or something follows a

@@ -317,18 +317,24 @@ TEST_F(DesignFrameTest, AFailedWriteBackLeavesTheBufferUntouched)
 TEST_F(DesignFrameTest, TextTypedIntoATextAreaGoesBackAsText)
 {
     const struct {
+        QByteArray Source;
         QString Typed, Written;
     } cases[] = {
-        {u"a < b & </textarea><p>x"_s, u">a &lt; b &amp; &lt;/textarea>&lt;p>x</textarea>"_s},
+        {"old", u"a < b & </textarea><p>x"_s, u">a &lt; b &amp; &lt;/textarea>&lt;p>x</textarea>"_s},
         // A text that starts with a line break keeps it: a reader drops
         // the first line break after the start tag.
-        {u"\nsecond line"_s, u">\n\nsecond line</textarea>"_s},
+        {"old", u"\nsecond line"_s, u">\n\nsecond line</textarea>"_s},
+        // Blanks alone in the source before the end tag are no part of
+        // what was typed.
+        {"\n", u"typed"_s, u">typed</textarea>"_s},
+        {"\n\n  ", u"typed"_s, u">typed</textarea>"_s},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
-        const IPtr<TPageContext> ctx = open("<html><body><form><textarea id=\"t\">old</textarea></form></body></html>",
-                                            QStringLiteral("typed%1.html").arg(n++));
+        const IPtr<TPageContext> ctx =
+            open("<html><body><form><textarea id=\"t\">" + c.Source + "</textarea></form></body></html>",
+                 QStringLiteral("typed%1.html").arg(n++));
         THTMLBaseFrameWindow* frame = load(ctx);
         TWebBrowserEx* b = frame->GetWebBrowserEx1();
         byId(b, u"t"_s)->setInnerText(c.Typed);
