@@ -649,9 +649,13 @@ void TMLParser::Scan::Comment(int& I)
     const int from = I;
     for (int c = At(I);; c = At(I)) {
         if (c < 0) return;
+        // As the browser reads it: "<!-->" is a whole comment, and a single
+        // dash before ">" ends one only right after its "<!--".
+        if (c == '>' && P_.FBrowserRawText && I == from) break;
         if (c == '-') {
+            const int run = I;
             while (At(I) == '-') ++I;
-            if (At(I) == '>') break;
+            if (At(I) == '>' && (!P_.FBrowserRawText || I - run >= 2 || run == from)) break;
             continue;
         }
         Advance(I);

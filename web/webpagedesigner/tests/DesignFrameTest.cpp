@@ -631,7 +631,8 @@ TEST_F(DesignFrameTest, MarkupReadAsTheControlReadsItComesBackAsItWas)
 // the designer's own "<%" and "<#"), "</" before anything but a letter, "<!"
 // before anything but a comment's dashes or a document type, a script's or
 // text area's end tag with a blank or "/" after its name, and a raw-text
-// element's "/>" (its content still runs to its end tag).  The design
+// element's "/>" (its content still runs to its end tag), a comment's end
+// with one dash ("->" ends none but "<!--->").  The design
 // view shows what the browser shows, and no marker the designer adds shows
 // as text or reaches the page.
 TEST_F(DesignFrameTest, MarkupTheControlReadsAsTextIsTextToTheDesignerAndNoMarkerShows)
@@ -647,6 +648,7 @@ TEST_F(DesignFrameTest, MarkupTheControlReadsAsTextIsTextToTheDesignerAndNoMarke
         {"<p>a<script>x</script y>b<i>c</i></p>", "abc"},
         {"<p>a<textarea>t</textarea/>b<i>c</i></p>", "atbc"},
         {"<p>a<xmp/>t<b>u</b></xmp>c<i>d</i></p>", "t<b>u</b>"},
+        {"<p>a<!--x->y-->b<!-->c<i>d</i></p>", "abcd"},
     };
     int n = 0;
     for (const auto& c : cases) {
